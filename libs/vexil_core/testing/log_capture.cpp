@@ -1,0 +1,28 @@
+#include "vexil_core/testing/log_capture.h"
+
+#include <mutex>
+
+#include "vexil_core/diag.h"
+
+namespace vexil_core::testing {
+
+namespace {
+std::mutex g_mu;
+std::vector<std::string> g_lines;
+}  // namespace
+
+void start_log_capture() {
+  vexil_core::diag::SINK.set([](std::string_view line) {
+    std::lock_guard lock(g_mu);
+    g_lines.emplace_back(line);
+  });
+  std::lock_guard lock(g_mu);
+  g_lines.clear();
+}
+
+std::vector<std::string> captured_log() {
+  std::lock_guard lock(g_mu);
+  return g_lines;
+}
+
+}  // namespace vexil_core::testing
