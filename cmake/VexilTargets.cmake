@@ -72,10 +72,15 @@ function(vexil_tests name)
       target_link_libraries(${exe} PRIVATE PkgConfig::${var})
     endforeach()
     target_compile_definitions(${exe} PRIVATE VEXIL_TESTDATA="${VEXIL_TESTDATA_DIR}")
+    # Tests of one server share its global state (key grabs, pointer, sinks): run them one at a time.
+    set(lock_property "")
+    if(NOT label STREQUAL "unit")
+      set(lock_property RESOURCE_LOCK ${label}_server)
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${label} TIMEOUT 300)
+      PROPERTIES LABELS ${label} TIMEOUT 300 ${lock_property})
     if(label STREQUAL "unit")
       set_property(GLOBAL APPEND PROPERTY VEXIL_UNIT_TEST_TARGETS ${exe})
     endif()
