@@ -21,15 +21,13 @@
 #include <vector>
 
 #include "vexil_core/json/error.h"
+#include "vexil_core/json/fwd.h"
 #include "vexil_core/json/reader.h"
 #include "vexil_core/json/value.h"
 #include "vexil_core/json/writer.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_core::json {
-
-template <class T>
-struct Tag {};
 
 template <class T, class Enable = void>
 struct Codec;

@@ -85,3 +85,12 @@ struct Codec<E> : CodecBase {
 };
 
 }  // namespace vexil_core::json
+
+// Defines the name table of `Type` in the current namespace (in a .cpp file):
+//   VEXIL_JSON_ENUM_TABLE(ThemeMode, "dark", "light", "system")
+//   VEXIL_JSON_ENUM_TABLE(Lang, {"zh-hans", "en"}, {{"zh", 0}, {"zh-hans", 0}, {"en", 1}})
+#define VEXIL_JSON_ENUM_TABLE(Type, ...)                                                      \
+  const ::vexil_core::json::EnumTable& json_enum_table(::vexil_core::json::Tag<Type>) {       \
+    static const ::vexil_core::json::EnumTable table{__VA_ARGS__};                            \
+    return table;                                                                             \
+  }
