@@ -25,25 +25,25 @@ class Value {
   using Object = std::vector<Member>;
 
   Value() = default;
-  static Value boolean(bool v) { return Value(Storage(std::in_place_index<1>, v)); }
-  static Value u64(uint64_t v) { return Value(Storage(std::in_place_index<2>, v)); }
-  static Value i64(int64_t v) { return Value(Storage(std::in_place_index<3>, v)); }
-  static Value f64(double v) { return Value(Storage(std::in_place_index<4>, v)); }
-  static Value string(std::string v) { return Value(Storage(std::in_place_index<5>, std::move(v))); }
-  static Value array(Array v) { return Value(Storage(std::in_place_index<6>, std::move(v))); }
-  static Value object(Object v) { return Value(Storage(std::in_place_index<7>, std::move(v))); }
+  static Value boolean(bool v);
+  static Value u64(uint64_t v);
+  static Value i64(int64_t v);
+  static Value f64(double v);
+  static Value string(std::string v);
+  static Value array(Array v);
+  static Value object(Object v);
 
-  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  Kind kind() const;
   bool is_null() const { return kind() == Kind::Null; }
-  bool as_bool() const { return std::get<1>(v_); }
-  uint64_t as_u64() const { return std::get<2>(v_); }
-  int64_t as_i64() const { return std::get<3>(v_); }
-  double as_f64() const { return std::get<4>(v_); }
-  const std::string& as_string() const { return std::get<5>(v_); }
-  const Array& as_array() const { return std::get<6>(v_); }
-  Array& as_array() { return std::get<6>(v_); }
-  const Object& as_object() const { return std::get<7>(v_); }
-  Object& as_object() { return std::get<7>(v_); }
+  bool as_bool() const;
+  uint64_t as_u64() const;
+  int64_t as_i64() const;
+  double as_f64() const;
+  const std::string& as_string() const;
+  const Array& as_array() const;
+  Array& as_array();
+  const Object& as_object() const;
+  Object& as_object();
 
   // The member `key` of an object; nullptr when absent or when this is not an object.
   const Value* find(std::string_view key) const;
@@ -60,7 +60,7 @@ class Value {
 
  private:
   using Storage = std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object>;
-  explicit Value(Storage s) : v_(std::move(s)) {}
+  explicit Value(Storage s);
   Storage v_;
 };
 
@@ -71,6 +71,28 @@ struct Value::Member {
     return a.key == b.key && a.value == b.value;
   }
 };
+
+// The members of a value need Member complete, so they are defined after it.
+inline Value::Value(Storage s) : v_(std::move(s)) {}
+inline Value Value::boolean(bool v) { return Value(Storage(std::in_place_index<1>, v)); }
+inline Value Value::u64(uint64_t v) { return Value(Storage(std::in_place_index<2>, v)); }
+inline Value Value::i64(int64_t v) { return Value(Storage(std::in_place_index<3>, v)); }
+inline Value Value::f64(double v) { return Value(Storage(std::in_place_index<4>, v)); }
+inline Value Value::string(std::string v) {
+  return Value(Storage(std::in_place_index<5>, std::move(v)));
+}
+inline Value Value::array(Array v) { return Value(Storage(std::in_place_index<6>, std::move(v))); }
+inline Value Value::object(Object v) { return Value(Storage(std::in_place_index<7>, std::move(v))); }
+inline Value::Kind Value::kind() const { return static_cast<Kind>(v_.index()); }
+inline bool Value::as_bool() const { return std::get<1>(v_); }
+inline uint64_t Value::as_u64() const { return std::get<2>(v_); }
+inline int64_t Value::as_i64() const { return std::get<3>(v_); }
+inline double Value::as_f64() const { return std::get<4>(v_); }
+inline const std::string& Value::as_string() const { return std::get<5>(v_); }
+inline const Value::Array& Value::as_array() const { return std::get<6>(v_); }
+inline Value::Array& Value::as_array() { return std::get<6>(v_); }
+inline const Value::Object& Value::as_object() const { return std::get<7>(v_); }
+inline Value::Object& Value::as_object() { return std::get<7>(v_); }
 
 // Parses a whole JSON text into a tree (syntax errors carry their line and column).
 Result<Value, ReadError> parse_value(std::string_view text);
