@@ -143,12 +143,12 @@ bool operator==(const OverlayLayer& a, const OverlayLayer& b) {
          a.aspect == b.aspect && a.rotate == b.rotate && a.round == b.round &&
          a.feather == b.feather && a.opacity == b.opacity && a.color == b.color &&
          a.shape == b.shape && a.polygon_sides == b.polygon_sides && a.stroke_px == b.stroke_px &&
-         a.stroke_style == b.stroke_style && a.dashed == b.dashed &&
-         a.arrow_head == b.arrow_head && a.both_ends == b.both_ends &&
-         a.path_kind == b.path_kind && a.stroke_motion == b.stroke_motion &&
-         a.stroke_reverse == b.stroke_reverse && a.stroke_loop == b.stroke_loop &&
-         a.stroke_speed == b.stroke_speed && a.fade_in_ms == b.fade_in_ms &&
-         a.fade_out_ms == b.fade_out_ms && a.content() == b.content();
+         a.stroke_style == b.stroke_style && a.dashed == b.dashed && a.arrow_head == b.arrow_head &&
+         a.both_ends == b.both_ends && a.path_kind == b.path_kind &&
+         a.stroke_motion == b.stroke_motion && a.stroke_reverse == b.stroke_reverse &&
+         a.stroke_loop == b.stroke_loop && a.stroke_speed == b.stroke_speed &&
+         a.fade_in_ms == b.fade_in_ms && a.fade_out_ms == b.fade_out_ms &&
+         a.content() == b.content();
 }
 
 // ---- for_mode ----------------------------------------------------------------------------------
@@ -168,19 +168,20 @@ struct ModeDefaults {
 
 // Indexed by OverlayMode.
 constexpr std::array<ModeDefaults, OVERLAY_MODE_COUNT> MODE_DEFAULTS{{
-    {"#000000", 0.92f, 0.06f, 0.28f, 1.0f, 0.18f, OverlayShape::rounded_rect, 8.0f},   // mask
-    {"#243044", 0.36f, 0.18f, 0.42f, 1.0f, 0.16f, OverlayShape::circle, 8.0f},         // highlight
-    {"#EF4444", 1.0f, 0.12f, 0.36f, 1.0f, 0.16f, OverlayShape::circle, 12.0f},         // arrow
-    {"#EF4444", 0.88f, 0.0f, 0.22f, 0.72f, 0.12f, OverlayShape::rounded_rect, 8.0f},   // box
-    {"#EF4444", 1.0f, 0.0f, 0.24f, 0.7f, 0.0f, OverlayShape::rectangle, 4.0f},         // outline
-    {"#EF4444", 0.88f, 0.0f, 0.2f, 1.0f, 0.16f, OverlayShape::circle, 8.0f},           // circle
-    {"#EF4444", 1.0f, 0.0f, 0.28f, 0.38f, 0.22f, OverlayShape::rounded_rect, 14.0f},   // text
-    {"#FFFFFF", 1.0f, 0.0f, 0.24f, 0.7f, 0.08f, OverlayShape::rounded_rect, 12.0f},    // mosaic
-    {"#F5E642", 0.42f, 0.04f, 0.34f, 0.22f, 0.48f, OverlayShape::rounded_rect, 24.0f}, // highlighter
-    {"#EF4444", 1.0f, 0.0f, 0.11f, 1.0f, 0.16f, OverlayShape::circle, 18.0f},          // step
-    {"#C5D0DC", 0.9f, 0.08f, 0.24f, 0.7f, 0.1f, OverlayShape::rounded_rect, 16.0f},    // blur
-    {"#EF4444", 1.0f, 0.0f, 0.36f, 1.0f, 0.16f, OverlayShape::circle, 6.0f},           // pen
-    {"#F8FAFC", 1.0f, 0.0f, 0.18f, 1.0f, 0.16f, OverlayShape::circle, 5.0f},           // magnifier
+    {"#000000", 0.92f, 0.06f, 0.28f, 1.0f, 0.18f, OverlayShape::rounded_rect, 8.0f},  // mask
+    {"#243044", 0.36f, 0.18f, 0.42f, 1.0f, 0.16f, OverlayShape::circle, 8.0f},        // highlight
+    {"#EF4444", 1.0f, 0.12f, 0.36f, 1.0f, 0.16f, OverlayShape::circle, 12.0f},        // arrow
+    {"#EF4444", 0.88f, 0.0f, 0.22f, 0.72f, 0.12f, OverlayShape::rounded_rect, 8.0f},  // box
+    {"#EF4444", 1.0f, 0.0f, 0.24f, 0.7f, 0.0f, OverlayShape::rectangle, 4.0f},        // outline
+    {"#EF4444", 0.88f, 0.0f, 0.2f, 1.0f, 0.16f, OverlayShape::circle, 8.0f},          // circle
+    {"#EF4444", 1.0f, 0.0f, 0.28f, 0.38f, 0.22f, OverlayShape::rounded_rect, 14.0f},  // text
+    {"#FFFFFF", 1.0f, 0.0f, 0.24f, 0.7f, 0.08f, OverlayShape::rounded_rect, 12.0f},   // mosaic
+    {"#F5E642", 0.42f, 0.04f, 0.34f, 0.22f, 0.48f, OverlayShape::rounded_rect,
+     24.0f},                                                                         // highlighter
+    {"#EF4444", 1.0f, 0.0f, 0.11f, 1.0f, 0.16f, OverlayShape::circle, 18.0f},        // step
+    {"#C5D0DC", 0.9f, 0.08f, 0.24f, 0.7f, 0.1f, OverlayShape::rounded_rect, 16.0f},  // blur
+    {"#EF4444", 1.0f, 0.0f, 0.36f, 1.0f, 0.16f, OverlayShape::circle, 6.0f},         // pen
+    {"#F8FAFC", 1.0f, 0.0f, 0.18f, 1.0f, 0.16f, OverlayShape::circle, 5.0f},         // magnifier
 }};
 
 }  // namespace
@@ -278,7 +279,8 @@ OverlayLayer OverlayLayer::clamped(OverlayLayer layer) {
     c.from = clamp_point(c.from, DEFAULT_FROM);
     c.to = clamp_point(c.to, DEFAULT_TO);
     // A point without a position cannot be drawn or edited; it is dropped.
-    std::erase_if(c.points, [](const OverlayPoint& p) { return std::isnan(p.x) || std::isnan(p.y); });
+    std::erase_if(c.points,
+                  [](const OverlayPoint& p) { return std::isnan(p.x) || std::isnan(p.y); });
     for (OverlayPoint& p : c.points) p = clamp_point(p, p);
     truncate_overlay_text(c.text);
     // Not clamped, but kept finite.

@@ -145,22 +145,22 @@ inline constexpr std::size_t OVERLAY_TEXT_MAX_CHARS = 200;
 
 // Text, font, points and the less common style values of a layer.
 struct OverlayContent {
-  std::string text;                          // at most 200 characters after clamping
-  std::string font;                          // empty: the default family
-  std::vector<OverlayPoint> points;          // pen points, or curve control points
-  std::optional<float> text_size;            // 8..256 canvas px; absent: derived from the box
+  std::string text;                  // at most 200 characters after clamping
+  std::string font;                  // empty: the default family
+  std::vector<OverlayPoint> points;  // pen points, or curve control points
+  std::optional<float> text_size;    // 8..256 canvas px; absent: derived from the box
   bool text_bold = false;
-  std::optional<OverlayColor> text_color;    // absent: the rasteriser's choice
+  std::optional<OverlayColor> text_color;  // absent: the rasteriser's choice
   std::optional<OverlayColor> text_bg_color;
-  std::optional<float> text_bg_radius_px;    // 0..48
-  std::optional<OverlayPoint> text_tail;     // tip of a text bubble's tail
+  std::optional<float> text_bg_radius_px;  // 0..48
+  std::optional<OverlayPoint> text_tail;   // tip of a text bubble's tail
   OverlayStepStyle step_style = OverlayStepStyle::filled;
-  bool step_custom = false;                  // typed label, kept when steps are renumbered
+  bool step_custom = false;  // typed label, kept when steps are renumbered
   OverlayHighlightStyle highlight_style = OverlayHighlightStyle::rect;
   OverlayMosaicStyle mosaic_style = OverlayMosaicStyle::classic;
-  float mosaic_cell = 0.0f;                  // 0: the rasteriser chooses
-  std::optional<float> blur_radius;          // 1..64
-  std::optional<float> magnify;              // 1.5..8
+  float mosaic_cell = 0.0f;          // 0: the rasteriser chooses
+  std::optional<float> blur_radius;  // 1..64
+  std::optional<float> magnify;      // 1.5..8
   OverlayPoint from = DEFAULT_FROM;
   OverlayPoint to = DEFAULT_TO;
 
@@ -194,7 +194,7 @@ class OverlayLayer {
   OverlayStrokeMotion stroke_motion = OverlayStrokeMotion::static_;
   bool stroke_reverse = false;
   bool stroke_loop = true;
-  float stroke_speed = 0.45f;  // 0.05..1
+  float stroke_speed = 0.45f;     // 0.05..1
   std::uint32_t fade_in_ms = 0;   // 0..2000
   std::uint32_t fade_out_ms = 0;  // 0..2000
 

@@ -237,7 +237,8 @@ std::vector<OverlayPoint> taper_arrow_polygon(std::span<const OverlayPoint> path
   const float tail = std::max(0.1f * w, 0.55f);
   const float neck = std::max(0.58f * w, tail + 0.5f);
   const float head = std::max(2.55f * w, 2.2f * neck);
-  const float head_len = std::max(std::min(std::max(3.4f * w, 11.0f), 0.45f * total), 0.18f * total);
+  const float head_len =
+      std::max(std::min(std::max(3.4f * w, 11.0f), 0.45f * total), 0.18f * total);
   const float shaft = std::max(total - head_len, 0.5f);
 
   // Head base F and the direction there.
@@ -305,7 +306,7 @@ std::vector<DashRun> dash_pattern(OverlayStrokeStyle style, float width) {
     case OverlayStrokeStyle::short_dash:
       return {{true, std::max(1.2f * a, 4.0f)}, {false, std::max(0.9f * a, 3.0f)}};
     case OverlayStrokeStyle::dash_dot_dot:
-      return {{true, long_run}, {false, gap}, {true, dot_run},
+      return {{true, long_run}, {false, gap},    {true, dot_run},
               {false, gap},     {true, dot_run}, {false, gap}};
   }
   return {{true, 1000000.0f}};

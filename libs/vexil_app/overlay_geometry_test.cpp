@@ -53,22 +53,43 @@ TEST(LayerBounds, BoxesOnCanvasTable) {
   const Case cases[] = {
       {"box", box_layer(S::rectangle, 0.5f, 0.5f, {0.5f, 0.5f}), 1000, 600, {250, 175, 500, 250}},
       {"box at origin", box_layer(S::rectangle, 0.5f, 0.5f, {0, 0}), 1000, 600, {0, 0, 500, 250}},
-      {"box at far corner", box_layer(S::rectangle, 0.5f, 0.5f, {1, 1}), 1000, 600,
+      {"box at far corner",
+       box_layer(S::rectangle, 0.5f, 0.5f, {1, 1}),
+       1000,
+       600,
        {500, 350, 500, 250}},
       {"circle", box_layer(S::circle, 0.5f, 3.0f, {0.5f, 0.5f}), 1000, 600, {350, 150, 300, 300}},
-      {"square ignores aspect", box_layer(S::square, 0.5f, 3.0f, {0.5f, 0.5f}), 1000, 600,
+      {"square ignores aspect",
+       box_layer(S::square, 0.5f, 3.0f, {0.5f, 0.5f}),
+       1000,
+       600,
        {250, 50, 500, 500}},
-      {"tall box cut to canvas", box_layer(S::rounded_rect, 0.5f, 8.0f, {0.5f, 0.5f}), 1000, 600,
+      {"tall box cut to canvas",
+       box_layer(S::rounded_rect, 0.5f, 8.0f, {0.5f, 0.5f}),
+       1000,
+       600,
        {250, 0, 500, 600}},
-      {"minimum 8 px", box_layer(S::rectangle, 0.012f, 0.004f, {0.5f, 0.5f}), 100, 100,
+      {"minimum 8 px",
+       box_layer(S::rectangle, 0.012f, 0.004f, {0.5f, 0.5f}),
+       100,
+       100,
        {46, 46, 8, 8}},
       {"empty canvas", box_layer(S::rectangle, 0.5f, 0.5f, {0.5f, 0.5f}), 0, 0, {0, 0, 8, 8}},
-      {"circle not limited by canvas", box_layer(S::circle, 1.0f, 1.0f, {0.5f, 0.5f}), 4, 4,
+      {"circle not limited by canvas",
+       box_layer(S::circle, 1.0f, 1.0f, {0.5f, 0.5f}),
+       4,
+       4,
        {0, 0, 8, 8}},
-      {"unclamped layer is measured clamped", box_layer(S::rectangle, 5.0f, 0.5f, {-3, 9}), 1000,
-       600, {0, 100, 1000, 500}},
-      {"non-finite canvas counts as empty", box_layer(S::rectangle, 0.5f, 0.5f, {0.5f, 0.5f}), NaN,
-       INF, {0, 0, 8, 8}},
+      {"unclamped layer is measured clamped",
+       box_layer(S::rectangle, 5.0f, 0.5f, {-3, 9}),
+       1000,
+       600,
+       {0, 100, 1000, 500}},
+      {"non-finite canvas counts as empty",
+       box_layer(S::rectangle, 0.5f, 0.5f, {0.5f, 0.5f}),
+       NaN,
+       INF,
+       {0, 0, 8, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,8 +99,8 @@ TEST(LayerBounds, BoxesOnCanvasTable) {
 
 TEST(LayerBounds, NormalisedToCanvas) {
   const OverlayLayer l = box_layer(OverlayShape::rectangle, 0.5f, 0.5f, {0.5f, 0.5f});
-  expect_rect_near(layer_bounds_norm_canvas(l, 1000, 600), {0.25f, 175.0f / 600, 0.5f, 250.0f / 600},
-                   1e-6f);
+  expect_rect_near(layer_bounds_norm_canvas(l, 1000, 600),
+                   {0.25f, 175.0f / 600, 0.5f, 250.0f / 600}, 1e-6f);
   // A zero canvas measures as 1 x 1.
   expect_rect_near(layer_bounds_norm_canvas(l, 0, 0), {0, 0, 8, 8}, 1e-6f);
 }
@@ -90,11 +111,16 @@ TEST(RotatedAabb, Table) {
     OverlayRect want;
   };
   const Case cases[] = {
-      {90, {-5, 5, 20, 10}},      {-90, {-5, 5, 20, 10}},
-      {180, {0, 0, 10, 20}},      {0.005f, {0, 0, 10, 20}},
-      {-0.009f, {0, 0, 10, 20}},  {NaN, {0, 0, 10, 20}},
-      {INF, {0, 0, 10, 20}},      {45, {5 - 15 / std::sqrt(2.0f), 10 - 15 / std::sqrt(2.0f),
-                                        30 / std::sqrt(2.0f), 30 / std::sqrt(2.0f)}},
+      {90, {-5, 5, 20, 10}},
+      {-90, {-5, 5, 20, 10}},
+      {180, {0, 0, 10, 20}},
+      {0.005f, {0, 0, 10, 20}},
+      {-0.009f, {0, 0, 10, 20}},
+      {NaN, {0, 0, 10, 20}},
+      {INF, {0, 0, 10, 20}},
+      {45,
+       {5 - 15 / std::sqrt(2.0f), 10 - 15 / std::sqrt(2.0f), 30 / std::sqrt(2.0f),
+        30 / std::sqrt(2.0f)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deg);
@@ -112,8 +138,7 @@ TEST(CurveKnots, FromPointsTo) {
   c.from = {-0.5f, 0.5f};
   c.to = {0.5f, 2.0f};
   c.points = {{1.5f, 0.3f}};  // control points are taken as stored
-  EXPECT_EQ(l.curve_knots(),
-            (std::vector<OverlayPoint>{{0.0f, 0.5f}, {1.5f, 0.3f}, {0.5f, 1.0f}}));
+  EXPECT_EQ(l.curve_knots(), (std::vector<OverlayPoint>{{0.0f, 0.5f}, {1.5f, 0.3f}, {0.5f, 1.0f}}));
 }
 
 TEST(PathSamples, CountsAndEnds) {
@@ -307,9 +332,9 @@ TEST(Dashes, PatternOn) {
     bool on;
   };
   const Case cases[] = {
-      {St::dashed, 0, true},      {St::dashed, 7.99f, true},  {St::dashed, 8, false},
-      {St::dashed, 13.1f, false}, {St::dashed, 13.3f, true},  {St::dashed, -1, false},
-      {St::dashed, -13.0f, true}, {St::solid, -5, true},      {St::solid, 1e9f, true},
+      {St::dashed, 0, true},      {St::dashed, 7.99f, true},   {St::dashed, 8, false},
+      {St::dashed, 13.1f, false}, {St::dashed, 13.3f, true},   {St::dashed, -1, false},
+      {St::dashed, -13.0f, true}, {St::solid, -5, true},       {St::solid, 1e9f, true},
       {St::dash_dot, 11, false},  {St::dash_dot, 14.5f, true}, {St::dash_dot, 17, false},
       {St::dashed, NaN, true},
   };

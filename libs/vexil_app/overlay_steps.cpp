@@ -138,8 +138,8 @@ std::optional<std::string> step_dotted(const std::string& s, std::int32_t delta)
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = s.find('.', start);
-    const std::string_view part =
-        std::string_view(s).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    const std::string_view part = std::string_view(s).substr(
+        start, dot == std::string::npos ? std::string::npos : dot - start);
     const auto v = parse_u32_digits(part);
     if (!v) return std::nullopt;
     parts.push_back(*v);

@@ -51,10 +51,24 @@ TEST(StepLabel, Sanitize) {
       {" 1 2 ", "12"},
       {"abcdefghijklmnopqrst", "abcdefghijkl"},
       {"\t\n", ""},
-      {"a\xC2\xA0" "b\xE3\x80\x80" "c\xC2\x85" "d\xE2\x80\xAF" "e", "abcde"},  // Unicode blanks
-      {std::string("x\0y\x7F" "z\xC2\x9F", 8), "xyz"},  // control characters
-      {"\xE4\xBD\xA0\xE5\xA5\xBD" "123456789012", "\xE4\xBD\xA0\xE5\xA5\xBD" "1234567890"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},  // a malformed byte reads as U+FFFD
+      {"a\xC2\xA0"
+       "b\xE3\x80\x80"
+       "c\xC2\x85"
+       "d\xE2\x80\xAF"
+       "e",
+       "abcde"},  // Unicode blanks
+      {std::string("x\0y\x7F"
+                   "z\xC2\x9F",
+                   8),
+       "xyz"},  // control characters
+      {"\xE4\xBD\xA0\xE5\xA5\xBD"
+       "123456789012",
+       "\xE4\xBD\xA0\xE5\xA5\xBD"
+       "1234567890"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},  // a malformed byte reads as U+FFFD
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -118,7 +132,9 @@ TEST(StepLabel, NextTable) {
       // anything else
       {"#", F::decimal, 1, "#2"},
       {"#", F::decimal, -1, "#"},
-      {"\xE2\x98\x85", F::decimal, 1, "\xE2\x98\x85" "2"},
+      {"\xE2\x98\x85", F::decimal, 1,
+       "\xE2\x98\x85"
+       "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.label << "\" " << c.delta);
