@@ -170,6 +170,8 @@ struct OverlayContent {
   friend bool operator==(const OverlayContent&, const OverlayContent&) = default;
 };
 
+struct OverlayLayerWire;
+
 // One annotation layer. A default-constructed layer holds the values that a stored layer without
 // any key reads as; `for_mode` gives the starting layer of each kind.
 class OverlayLayer {
@@ -204,6 +206,11 @@ class OverlayLayer {
   OverlayLayer(OverlayLayer&&) noexcept = default;
   OverlayLayer& operator=(OverlayLayer&&) noexcept = default;
   ~OverlayLayer() = default;
+  // The layer of a stored form (overlay_wire.h): colour text that is no colour gives black,
+  // "arrow_head": "both" sets both_ends, and content is created only when some content value
+  // differs from its default. Nothing is clamped; a number that is not finite reads as its
+  // missing key would.
+  explicit OverlayLayer(const OverlayLayerWire& wire);
 
   // The starting layer of a kind.
   static OverlayLayer for_mode(OverlayMode mode);
