@@ -1,38 +1,26 @@
 #include "vexil_app/overlay_unicode.h"
 
+#include "vexil_core/utf8.h"
+
 namespace vexil_app::overlay::unicode {
 
 namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
-bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Decodes one scalar at `i`; sets `len` to the bytes taken (1 for a malformed byte).
 char32_t decode_one(std::string_view s, std::size_t i, std::uint32_t& len) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  len = 1;
-  if (b0 < 0x80) return b0;
-  std::uint32_t need = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3, cp = b0 & 0x07, min = 0x10000;
-  } else {
+  const std::size_t n = vexil_core::utf8::sequence_length(s, i);
+  if (n == 0) {
+    len = 1;
     return REPLACEMENT;
   }
-  if (i + need >= s.size()) return REPLACEMENT;
-  for (std::uint32_t k = 1; k <= need; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if (!is_cont(b)) return REPLACEMENT;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return REPLACEMENT;
-  len = need + 1;
+  len = static_cast<std::uint32_t>(n);
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (n == 1) return b0;
+  char32_t cp = b0 & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   return cp;
 }
 

@@ -143,4 +143,66 @@ OverlayLayer::OverlayLayer(const OverlayLayerWire& w) {
   if (!c.is_default()) set_content(std::move(c));
 }
 
+// ---- stored names ------------------------------------------------------------------------------
+
+using vexil_core::json::EnumTable;
+using vexil_core::json::Tag;
+
+const EnumTable& json_enum_table(Tag<OverlayMode>) {
+  static const EnumTable table{"mask",   "highlight", "arrow",    "box",         "outline",
+                               "circle", "text",      "mosaic",   "highlighter", "step",
+                               "blur",   "pen",       "magnifier"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<OverlayShape>) {
+  static const EnumTable table{"circle", "rounded_rect", "rectangle",
+                               "square", "ellipse",      "polygon"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<OverlayArrowHead>) {
+  static const EnumTable table{"none",  "open",    "filled", "both",
+                               "stick", "diamond", "circle", "taper"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<OverlayStrokeStyle>) {
+  static const EnumTable table{"solid",     "dashed",     "dotted",      "dash_dot",
+                               "long_dash", "short_dash", "dash_dot_dot"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<OverlayPathKind>) {
+  static const EnumTable table{"straight", "curved"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<OverlayStrokeMotion>) {
+  static const EnumTable table{"static", "march"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<OverlayStepStyle>) {
+  static const EnumTable table{"filled", "outline", "square", "square_outline"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<OverlayHighlightStyle>) {
+  static const EnumTable table{"rect", "marker", "chisel", "soft", "spotlight"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<OverlayMosaicStyle>) {
+  static const EnumTable table{"classic", "dots",  "stripes",     "frost",
+                               "brick",   "solid", "blur_smooth", "blur_secure"};
+  return table;
+}
+
+const EnumTable& json_enum_table(Tag<StepNumberFormat>) {
+  static const EnumTable table{"decimal", "upper_alpha", "lower_alpha", "upper_roman",
+                               "lower_roman"};
+  return table;
+}
+
 }  // namespace vexil_app::overlay

@@ -9,6 +9,27 @@
 #include <vector>
 
 #include "vexil_app/overlay.h"
+#include "vexil_core/json/json.h"
+
+// A point is stored as the array [x, y].
+template <>
+struct vexil_core::json::Codec<vexil_app::overlay::OverlayPoint> : vexil_core::json::CodecBase {
+  using Point = vexil_app::overlay::OverlayPoint;
+  using Pair = std::array<float, 2>;
+  static void write(Writer& w, const Point& p) { Codec<Pair>::write(w, Pair{p.x, p.y}); }
+  static Status read(TextReader& r, Point& out) {
+    Pair pair{};
+    VEXIL_TRY(Codec<Pair>::read(r, pair));
+    out = {pair[0], pair[1]};
+    return {};
+  }
+  static Status from_value(const Value& v, Point& out) {
+    Pair pair{};
+    VEXIL_TRY(Codec<Pair>::from_value(v, pair));
+    out = {pair[0], pair[1]};
+    return {};
+  }
+};
 
 namespace vexil_app::overlay {
 
@@ -64,5 +85,49 @@ struct OverlayLayerWire {
 
   friend bool operator==(const OverlayLayerWire&, const OverlayLayerWire&) = default;
 };
+
+// Keys in stored order. Optional keys read null as absent; "text_bg_color", "text_color",
+// "text_bg_radius_px", "magnify" and "text_tail" are left out when absent, "font" when empty and
+// "points" when empty; "blur_radius" and "text_size" are written null when absent.
+constexpr auto json_record(vexil_core::json::Tag<OverlayLayerWire>) {
+  using namespace vexil_core::json;
+  using W = OverlayLayerWire;
+  return record<W>(
+      "OverlayLayerWire", field("enabled", &W::enabled), field("shape", &W::shape),
+      field("center", &W::center), field("size", &W::size), field("aspect", &W::aspect),
+      field("opacity", &W::opacity), field("feather", &W::feather),
+      field("blur_radius", &W::blur_radius), field("round", &W::round), field("color", &W::color),
+      field("stroke_px", &W::stroke_px), field("text", &W::text), field("text_size", &W::text_size),
+      field("text_bold", &W::text_bold),
+      field("text_bg_color", &W::text_bg_color).skip_if(is_absent<std::string>),
+      field("text_color", &W::text_color).skip_if(is_absent<std::string>),
+      field("text_bg_radius_px", &W::text_bg_radius_px).skip_if(is_absent<float>),
+      field("step_style", &W::step_style), field("step_custom", &W::step_custom),
+      field("highlight_style", &W::highlight_style),
+      field("font", &W::font).skip_if(is_empty<std::string>),
+      field("polygon_sides", &W::polygon_sides), field("rotate", &W::rotate),
+      field("mosaic_style", &W::mosaic_style), field("mosaic_cell", &W::mosaic_cell),
+      field("magnify", &W::magnify).skip_if(is_absent<float>),
+      field("text_tail", &W::text_tail).skip_if(is_absent<OverlayPoint>), field("from", &W::from),
+      field("to", &W::to), field("points", &W::points).skip_if(is_empty<std::vector<OverlayPoint>>),
+      field("dashed", &W::dashed), field("stroke_style", &W::stroke_style),
+      field("arrow_head", &W::arrow_head), field("both_ends", &W::both_ends),
+      field("path_kind", &W::path_kind), field("stroke_motion", &W::stroke_motion),
+      field("stroke_reverse", &W::stroke_reverse), field("stroke_loop", &W::stroke_loop),
+      field("stroke_speed", &W::stroke_speed), field("fade_in_ms", &W::fade_in_ms),
+      field("fade_out_ms", &W::fade_out_ms));
+}
+
+// Stored names of the layer enumerations.
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayMode>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayShape>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayArrowHead>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStrokeStyle>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayPathKind>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStrokeMotion>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStepStyle>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayHighlightStyle>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayMosaicStyle>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<StepNumberFormat>);
 
 }  // namespace vexil_app::overlay
