@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,12 +42,13 @@ std::string read_error(std::string_view text) {
   return wire.ok() ? std::string() : wire.error().to_string();
 }
 
+// The top-level keys of a written document, in order.
 std::vector<std::string> keys_of(const std::string& text) {
   std::vector<std::string> keys;
-  static const std::regex key_re(R"re(\n  "([a-z_]+)": )re");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), key_re);
-       it != std::sregex_iterator(); ++it) {
-    keys.push_back((*it)[1]);
+  const std::string lead = "\n  \"";
+  for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+    const std::size_t begin = at + lead.size();
+    keys.push_back(text.substr(begin, text.find('"', begin) - begin));
   }
   return keys;
 }
