@@ -5,8 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "vexil_app/overlay_wire.h"
 
 namespace vexil_app::overlay {
 namespace {
@@ -386,6 +389,53 @@ TEST(OverlayLayer, OffsetSparseMovesContentPointsOnly) {
   OverlayLayer bare;
   bare.offset_sparse(0.1f, 0.1f);
   EXPECT_FALSE(bare.has_content());
+}
+
+// Editing operations fed with NaN, infinities and huge numbers leave every stored float finite,
+// and the layer's stored text reads back to the same text.
+TEST(OverlayLayer, EditsKeepLayersFiniteAndStorable) {
+  std::mt19937 rng(20240611);
+  const float specials[] = {NaN, INF, -INF, 3e38f, -3e38f, 0.0f, 1.0f};
+  const auto value = [&]() {
+    if (rng() % 3 == 0) return specials[rng() % std::size(specials)];
+    return std::uniform_real_distribution<float>(-2.0f, 2.0f)(rng);
+  };
+  for (int round = 0; round < 200; ++round) {
+    OverlayLayer l = OverlayLayer::for_mode(static_cast<OverlayMode>(rng() % OVERLAY_MODE_COUNT));
+    if (rng() % 2) l.path_kind = OverlayPathKind::curved;
+    for (int step = 0; step < 12; ++step) {
+      switch (rng() % 6) {
+        case 0:
+          l = OverlayLayer::clamped(l);
+          break;
+        case 1:
+          l.offset_sparse(value(), value());
+          break;
+        case 2:
+          l.remap_slice_y(value(), value());
+          break;
+        case 3:
+          (void)l.insert_curve_knot(value(), value());
+          break;
+        case 4:
+          l.set_curve_control(rng() % 4, value(), value());
+          break;
+        case 5: {
+          const OverlayPoint hints[] = {{value(), value()}, {value(), value()}};
+          l.reset_curve_controls_directed(hints);
+          break;
+        }
+      }
+      each_float(l, [&](const char* name, float v) {
+        ASSERT_TRUE(std::isfinite(v)) << name << " in round " << round << " step " << step;
+      });
+    }
+    const std::string text = vexil_core::json::to_json(OverlayLayerWire(l)).value();
+    auto back = vexil_core::json::from_json<OverlayLayerWire>(text);
+    ASSERT_TRUE(back.ok()) << back.error().to_string() << "\n" << text;
+    EXPECT_EQ(OverlayLayer(*back), l);
+    EXPECT_EQ(vexil_core::json::to_json(OverlayLayerWire(OverlayLayer(*back))).value(), text);
+  }
 }
 
 }  // namespace
