@@ -80,7 +80,7 @@ std::string OverlayColor::to_hex() const {
 
 bool OverlayContent::is_default() const { return *this == OverlayContent{}; }
 
-// ---- OverlayLayer: content and copying -------------------------------------------------------
+// ---- content box -------------------------------------------------------
 
 namespace {
 
@@ -91,64 +91,23 @@ const OverlayContent& shared_default_content() {
 
 }  // namespace
 
-OverlayLayer::OverlayLayer(const OverlayLayer& other)
-    : enabled(other.enabled),
-      center(other.center),
-      size(other.size),
-      aspect(other.aspect),
-      rotate(other.rotate),
-      round(other.round),
-      feather(other.feather),
-      opacity(other.opacity),
-      color(other.color),
-      shape(other.shape),
-      polygon_sides(other.polygon_sides),
-      stroke_px(other.stroke_px),
-      stroke_style(other.stroke_style),
-      dashed(other.dashed),
-      arrow_head(other.arrow_head),
-      both_ends(other.both_ends),
-      path_kind(other.path_kind),
-      stroke_motion(other.stroke_motion),
-      stroke_reverse(other.stroke_reverse),
-      stroke_loop(other.stroke_loop),
-      stroke_speed(other.stroke_speed),
-      fade_in_ms(other.fade_in_ms),
-      fade_out_ms(other.fade_out_ms),
-      content_(other.content_ ? std::make_unique<OverlayContent>(*other.content_) : nullptr) {}
+OverlayContentBox::OverlayContentBox(const OverlayContentBox& other)
+    : p_(other.p_ ? std::make_unique<OverlayContent>(*other.p_) : nullptr) {}
 
-OverlayLayer& OverlayLayer::operator=(const OverlayLayer& other) {
-  if (this != &other) {
-    OverlayLayer copy(other);
-    *this = std::move(copy);
-  }
+OverlayContentBox& OverlayContentBox::operator=(const OverlayContentBox& other) {
+  if (this != &other) p_ = other.p_ ? std::make_unique<OverlayContent>(*other.p_) : nullptr;
   return *this;
 }
 
-const OverlayContent& OverlayLayer::content() const {
-  return content_ ? *content_ : shared_default_content();
+const OverlayContent& OverlayContentBox::get() const { return p_ ? *p_ : shared_default_content(); }
+
+OverlayContent& OverlayContentBox::get_mut() {
+  if (!p_) p_ = std::make_unique<OverlayContent>();
+  return *p_;
 }
 
-OverlayContent& OverlayLayer::content_mut() {
-  if (!content_) content_ = std::make_unique<OverlayContent>();
-  return *content_;
-}
-
-void OverlayLayer::set_content(OverlayContent content) {
-  content_ = std::make_unique<OverlayContent>(std::move(content));
-}
-
-bool operator==(const OverlayLayer& a, const OverlayLayer& b) {
-  return a.enabled == b.enabled && a.center == b.center && a.size == b.size &&
-         a.aspect == b.aspect && a.rotate == b.rotate && a.round == b.round &&
-         a.feather == b.feather && a.opacity == b.opacity && a.color == b.color &&
-         a.shape == b.shape && a.polygon_sides == b.polygon_sides && a.stroke_px == b.stroke_px &&
-         a.stroke_style == b.stroke_style && a.dashed == b.dashed && a.arrow_head == b.arrow_head &&
-         a.both_ends == b.both_ends && a.path_kind == b.path_kind &&
-         a.stroke_motion == b.stroke_motion && a.stroke_reverse == b.stroke_reverse &&
-         a.stroke_loop == b.stroke_loop && a.stroke_speed == b.stroke_speed &&
-         a.fade_in_ms == b.fade_in_ms && a.fade_out_ms == b.fade_out_ms &&
-         a.content() == b.content();
+void OverlayContentBox::set(OverlayContent content) {
+  p_ = std::make_unique<OverlayContent>(std::move(content));
 }
 
 // ---- for_mode ----------------------------------------------------------------------------------
@@ -270,8 +229,8 @@ OverlayLayer OverlayLayer::clamped(OverlayLayer layer) {
   if (layer.shape == OverlayShape::circle || layer.shape == OverlayShape::square) {
     layer.aspect = 1.0f;
   }
-  if (layer.content_) {
-    OverlayContent& c = *layer.content_;
+  if (layer.has_content()) {
+    OverlayContent& c = layer.content_mut();
     c.blur_radius = clamp_optional(c.blur_radius, 1.0f, 64.0f);
     c.text_size = clamp_optional(c.text_size, 8.0f, 256.0f);
     c.text_bg_radius_px = clamp_optional(c.text_bg_radius_px, 0.0f, 48.0f);
@@ -295,14 +254,14 @@ OverlayLayer OverlayLayer::clamped(OverlayLayer layer) {
 // ---- small edits -------------------------------------------------------------------------------
 
 void OverlayLayer::offset_sparse(float dx, float dy) {
-  if (!content_ || !std::isfinite(dx) || !std::isfinite(dy)) return;
+  if (!has_content() || !std::isfinite(dx) || !std::isfinite(dy)) return;
   const auto move = [dx, dy](OverlayPoint& p) {
     const float x = p.x + dx;
     const float y = p.y + dy;
     if (std::isfinite(x)) p.x = x;
     if (std::isfinite(y)) p.y = y;
   };
-  OverlayContent& c = *content_;
+  OverlayContent& c = content_mut();
   move(c.from);
   move(c.to);
   if (c.text_tail) move(*c.text_tail);
@@ -325,8 +284,8 @@ void OverlayLayer::remap_slice_y(float top, float bottom) {
     return clamp01_or(out / scale, fallback);
   };
   center.y = map(center.y, 0.5f);
-  if (!content_) return;
-  OverlayContent& c = *content_;
+  if (!has_content()) return;
+  OverlayContent& c = content_mut();
   c.from.y = map(c.from.y, DEFAULT_FROM.y);
   c.to.y = map(c.to.y, DEFAULT_TO.y);
   if (c.text_tail) c.text_tail->y = map(c.text_tail->y, 0.5f);

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vexil_app::overlay {
@@ -172,6 +173,32 @@ struct OverlayContent {
 
 struct OverlayLayerWire;
 
+// The optional content of a layer: owned, copied deeply, created on first write. Absent content
+// compares equal to content holding every default.
+class OverlayContentBox {
+ public:
+  OverlayContentBox() = default;
+  OverlayContentBox(const OverlayContentBox& other);
+  OverlayContentBox& operator=(const OverlayContentBox& other);
+  OverlayContentBox(OverlayContentBox&&) noexcept = default;
+  OverlayContentBox& operator=(OverlayContentBox&&) noexcept = default;
+  ~OverlayContentBox() = default;
+
+  bool has_value() const { return p_ != nullptr; }
+  // The content, or the shared default content when absent.
+  const OverlayContent& get() const;
+  OverlayContent& get_mut();
+  void set(OverlayContent content);
+  void reset() { p_.reset(); }
+
+  friend bool operator==(const OverlayContentBox& a, const OverlayContentBox& b) {
+    return a.get() == b.get();
+  }
+
+ private:
+  std::unique_ptr<OverlayContent> p_;
+};
+
 // One annotation layer. A default-constructed layer holds the values that a stored layer without
 // any key reads as; `for_mode` gives the starting layer of each kind.
 class OverlayLayer {
@@ -201,11 +228,6 @@ class OverlayLayer {
   std::uint32_t fade_out_ms = 0;  // 0..2000
 
   OverlayLayer() = default;
-  OverlayLayer(const OverlayLayer& other);
-  OverlayLayer& operator=(const OverlayLayer& other);
-  OverlayLayer(OverlayLayer&&) noexcept = default;
-  OverlayLayer& operator=(OverlayLayer&&) noexcept = default;
-  ~OverlayLayer() = default;
   // The layer of a stored form (overlay_wire.h): colour text that is no colour gives black,
   // "arrow_head": "both" sets both_ends, and content is created only when some content value
   // differs from its default. Nothing is clamped; a number that is not finite reads as its
@@ -218,12 +240,12 @@ class OverlayLayer {
   static OverlayLayer clamped(OverlayLayer layer);
 
   // Content: absent behaves as a content record with every default.
-  bool has_content() const { return content_ != nullptr; }
+  bool has_content() const { return content_.has_value(); }
   // The content, or the shared default content when absent.
-  const OverlayContent& content() const;
+  const OverlayContent& content() const { return content_.get(); }
   // The content for writing, created with defaults when absent.
-  OverlayContent& content_mut();
-  void set_content(OverlayContent content);
+  OverlayContent& content_mut() { return content_.get_mut(); }
+  void set_content(OverlayContent content) { content_.set(std::move(content)); }
   void clear_content() { content_.reset(); }
 
   // Moves from, to, text_tail and every point by (dx, dy); centre and clamping are the caller's.
@@ -244,10 +266,11 @@ class OverlayLayer {
   // Replaces the control points by two that bow toward the side of the hints.
   void reset_curve_controls_directed(std::span<const OverlayPoint> hints);
 
-  friend bool operator==(const OverlayLayer& a, const OverlayLayer& b);
+  // Field by field; absent content equals default content.
+  friend bool operator==(const OverlayLayer&, const OverlayLayer&) = default;
 
  private:
-  std::unique_ptr<OverlayContent> content_;
+  OverlayContentBox content_;
 };
 
 // Shortens a text to its first 200 characters (Unicode scalar values), on a character boundary.
