@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "vexil_core/json/fwd.h"
+
 namespace vexil_app::overlay {
 
 // The kind of a layer. A layer does not carry its kind; the document pairs the two.
@@ -111,6 +113,19 @@ enum class StepNumberFormat : std::uint8_t {
   upper_roman = 3,
   lower_roman = 4,
 };
+
+// Stored names of the layer enumerations, declared beside them so that every user of the
+// enumerations sees them (the JSON engine checks for them once per file).
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayMode>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayShape>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayArrowHead>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStrokeStyle>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayPathKind>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStrokeMotion>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStepStyle>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayHighlightStyle>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayMosaicStyle>);
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<StepNumberFormat>);
 
 // An opaque colour 0xRRGGBB, or transparent: every value from 0x1000000 up.
 struct OverlayColor {

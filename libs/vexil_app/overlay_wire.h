@@ -33,18 +33,6 @@ struct vexil_core::json::Codec<vexil_app::overlay::OverlayPoint> : vexil_core::j
 
 namespace vexil_app::overlay {
 
-// Stored names of the layer enumerations.
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayMode>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayShape>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayArrowHead>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStrokeStyle>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayPathKind>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStrokeMotion>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayStepStyle>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayHighlightStyle>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<OverlayMosaicStyle>);
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<StepNumberFormat>);
-
 // Fields in stored key order; default values are those a missing key reads as.
 struct OverlayLayerWire {
   OverlayLayerWire() = default;

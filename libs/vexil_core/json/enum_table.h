@@ -6,6 +6,10 @@
 // on reading in the order the unknown-variant message lists them. Members must be numbered
 // 0, 1, 2, ... in declaration order.
 //
+// Declare that function in the enumeration's own header (vexil_core/json/fwd.h is enough there):
+// the engine checks for it once per file, so a file that meets the enumeration before the
+// declaration would never see it.
+//
 // Reading accepts the name as a string or as the only key of an object whose value is null.
 #pragma once
 
