@@ -1,0 +1,69 @@
+// CaptureError: the error type of the whole capture component, one case per kind of failure, each
+// with its fixed English text. IoError is an operating-system I/O error (or one of ours with the
+// same kinds), as returned by the file-system helpers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace vexil_capture {
+
+class IoError {
+ public:
+  // An operating-system error, shown with the system's text.
+  explicit IoError(std::error_code code) : code_(code) {}
+  // An error of the given kind with our own text.
+  IoError(std::error_code code, std::string text) : code_(code), text_(std::move(text)) {}
+  static IoError last_os_error();  // from errno
+
+  std::error_code code() const { return code_; }
+  std::string message() const;
+
+  friend bool operator==(const IoError& a, const IoError& b) {
+    return a.code_ == b.code_ && a.text_ == b.text_;
+  }
+
+ private:
+  std::error_code code_;
+  std::string text_;
+};
+
+class CaptureError {
+ public:
+  enum class Kind { PermissionDenied, TargetUnavailable, Encoder, DiskFull, Io, Other };
+
+  // `permission` names the missing permission.
+  static CaptureError permission_denied(std::string permission);
+  static CaptureError target_unavailable(std::string text);
+  static CaptureError encoder(std::string text);
+  static CaptureError disk_full();
+  static CaptureError io(IoError error);
+  // Any other error, shown with its own text; `cause` is the text of what caused it, if known.
+  static CaptureError other(std::string text, std::optional<std::string> cause = std::nullopt);
+
+  Kind kind() const { return kind_; }
+  // The text the case holds (the permission, the target's text, the encoder's text, the wrapped
+  // error's text), without the case's prefix.
+  const std::string& detail() const { return detail_; }
+  // The display text: "capture target unavailable: display index 1 does not exist ...".
+  std::string message() const;
+  // The underlying error's text: the I/O error for Io, the wrapped error's cause for Other.
+  std::optional<std::string> cause() const;
+
+  bool operator==(const CaptureError& other) const = default;
+
+ private:
+  CaptureError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
+  Kind kind_;
+  std::string detail_;
+  std::optional<IoError> io_;
+  std::optional<std::string> cause_;
+};
+
+// The text shown when the screen cannot be read for want of permission.
+inline constexpr const char* kScreenRecordingPermission =
+    "Screen Recording (grant access in System Settings → Privacy & Security → Screen Recording, "
+    "then try again)";
+
+}  // namespace vexil_capture

@@ -1,0 +1,17 @@
+#include "vexil_capture/provider.h"
+
+#include <unistd.h>
+
+#include <limits>
+
+namespace vexil_capture {
+
+std::optional<size_t> bgra_byte_size(uint64_t width, uint64_t height) {
+  constexpr uint64_t kMax = std::numeric_limits<size_t>::max() / 4;
+  if (width != 0 && height > kMax / width) return std::nullopt;
+  return static_cast<size_t>(width * height * 4);
+}
+
+int32_t ContentProvider::own_pid() const { return static_cast<int32_t>(getpid()); }
+
+}  // namespace vexil_capture

@@ -1,0 +1,352 @@
+#include "vexil_capture/sources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace vexil_capture::sources {
+
+namespace {
+
+constexpr uint32_t kMinListedSize = 80;
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
+         c == 0x205f || c == 0x3000;
+}
+
+// Decodes the UTF-8 sequence at text[i]; `len` receives its length (1 for a stray byte).
+char32_t decode_at(std::string_view text, size_t i, size_t& len) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xe ? 3 : (b0 >> 3) == 0x1e ? 4 : 0;
+  if (n == 0 || i + n > text.size()) {
+    len = 1;
+    return 0xfffd;
+  }
+  char32_t c = n == 1 ? b0 : b0 & (0x7f >> n);
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xc0) != 0x80) {
+      len = 1;
+      return 0xfffd;
+    }
+    c = (c << 6) | (b & 0x3f);
+  }
+  len = n;
+  return c;
+}
+
+// Start of the UTF-8 sequence that ends just before `end`.
+size_t previous_start(std::string_view text, size_t end) {
+  size_t i = end - 1;
+  while (i > 0 && end - i < 4 && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) --i;
+  return i;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+}
+
+char32_t lower_char(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 0x20;
+  if ((c >= 0xc0 && c <= 0xde && c != 0xd7)) return c + 0x20;                    // Latin-1
+  if (c == 0x130) return 'i';
+  if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;  // Latin Extended-A
+  if (c >= 0x139 && c <= 0x148 && c % 2 == 1) return c + 1;
+  if (c >= 0x14a && c <= 0x177 && c % 2 == 0) return c + 1;
+  if (c == 0x178) return 0xff;
+  if (c >= 0x179 && c <= 0x17e && c % 2 == 1) return c + 1;
+  if ((c >= 0x391 && c <= 0x3a1) || (c >= 0x3a3 && c <= 0x3ab)) return c + 0x20;  // Greek
+  if (c >= 0x410 && c <= 0x42f) return c + 0x20;                                 // Cyrillic
+  if (c >= 0x400 && c <= 0x40f) return c + 0x50;
+  return c;
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 0x20);
+  }
+  return out;
+}
+
+bool contains_point(double x, double y, double left, double top, uint32_t width,
+                    uint32_t height) {
+  return left <= x && x < left + width && top <= y && y < top + height;
+}
+
+struct Candidate {
+  std::string title;
+  std::string app_name;
+  double x = 0;
+  double y = 0;
+  int32_t pid = 0;
+  uint32_t width = 1;
+  uint32_t height = 1;
+};
+
+}  // namespace
+
+std::string trim_title(std::string_view title) {
+  size_t begin = 0;
+  size_t end = title.size();
+  while (begin < end) {
+    size_t len = 0;
+    if (!is_white_space(decode_at(title, begin, len))) break;
+    begin += len;
+  }
+  while (end > begin) {
+    size_t start = previous_start(title, end);
+    size_t len = 0;
+    if (!is_white_space(decode_at(title, start, len)) || start + len != end) break;
+    end = start;
+  }
+  return std::string(title.substr(begin, end - begin));
+}
+
+bool is_own_overlay_title(std::string_view title) {
+  static constexpr std::string_view kExact[] = {
+      "Vexil Overlay",      "Vexil Shot",          "Vexil Camera",
+      "Vexil Area Guide",   "Vexil Shot Toast",    "Vexil Shot Scroll",
+      "Vexil Shot Overlay", "Vexil Shot Overlay Toast", "Vexil Shot Scroll Preview",
+  };
+  const std::string t = trim_title(title);
+  if (t.rfind("Vexil Overlay ", 0) == 0) return true;
+  return std::find(std::begin(kExact), std::end(kExact), t) != std::end(kExact);
+}
+
+bool is_settings_title(std::string_view title) {
+  const std::string t = trim_title(title);
+  return t == "Settings" || t == "设置";
+}
+
+uint32_t whole_points(double v) {
+  if (!(v >= 1)) return 1;
+  if (v >= 4294967295.0) return 4294967295u;
+  return static_cast<uint32_t>(v);
+}
+
+bool is_minor_own_window(int32_t pid, int32_t own_pid, std::string_view title, uint32_t width,
+                         uint32_t height) {
+  if (pid != own_pid) return false;
+  if (is_own_overlay_title(title)) return true;
+  return trim_title(title).empty() && (width < 400 || height < 120);
+}
+
+bool passes_layer_rule(int32_t layer, std::string_view title, uint32_t width, uint32_t height) {
+  if (layer == 0) return true;
+  if (is_own_overlay_title(title)) return false;
+  return is_settings_title(title) || (width >= 700 && height >= 500);
+}
+
+std::string lower_case(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t len = 0;
+    const char32_t c = decode_at(text, i, len);
+    if (c == 0xfffd && len == 1 && static_cast<unsigned char>(text[i]) >= 0x80) {
+      out += text[i];  // keep stray bytes as they are
+    } else {
+      append_utf8(out, lower_char(c));
+    }
+    i += len;
+  }
+  return out;
+}
+
+vexil_core::Result<std::vector<WindowSource>, CaptureError> list_windows(CaptureBackend backend) {
+  ContentProvider& provider = backend.provider;
+  auto fetched = provider.shareable_content(/*on_screen_only=*/true);
+  if (!fetched.ok()) return vexil_core::Err{std::move(fetched).error()};
+  ShareableContent content = std::move(fetched).value();
+  const std::vector<OnScreenWindow> on_screen = provider.on_screen_windows();
+  const int32_t own = provider.own_pid();
+
+  std::unordered_map<uint64_t, Candidate> candidates;
+  std::vector<uint64_t> content_order;
+  for (const ContentWindow& w : content.windows) {
+    if (!w.on_screen) continue;
+    const uint32_t width = whole_points(w.frame.width);
+    const uint32_t height = whole_points(w.frame.height);
+    if (!passes_layer_rule(w.layer, w.title, width, height)) continue;
+    if (w.title.empty() && w.app_name.empty()) continue;
+    if (is_minor_own_window(w.pid, own, w.title, width, height)) continue;
+    Candidate c{w.title.empty() ? w.app_name : w.title, w.app_name, w.frame.x, w.frame.y,
+                w.pid, width, height};
+    if (candidates.insert_or_assign(w.id, std::move(c)).second) content_order.push_back(w.id);
+  }
+
+  std::vector<WindowSource> out;
+  for (size_t index = 0; index < on_screen.size(); ++index) {
+    const OnScreenWindow& e = on_screen[index];
+    if (!passes_layer_rule(e.layer, e.title, e.width, e.height)) continue;
+    auto it = candidates.find(e.number);
+    if (it == candidates.end()) continue;
+    if (e.width < kMinListedSize || e.height < kMinListedSize) continue;
+    if (is_minor_own_window(e.owner_pid, own, e.title, e.width, e.height)) continue;
+    Candidate c = std::move(it->second);
+    candidates.erase(it);
+    out.push_back({std::move(c.title), std::move(c.app_name), e.number, e.x, e.y, c.pid, e.width,
+                   e.height, static_cast<uint32_t>(std::min<size_t>(index, kNotOnScreenList - 1))});
+  }
+  for (uint64_t id : content_order) {
+    auto it = candidates.find(id);
+    if (it == candidates.end()) continue;
+    const Candidate& c = it->second;
+    if (c.width < kMinListedSize || c.height < kMinListedSize) continue;
+    if (is_minor_own_window(c.pid, own, c.title, c.width, c.height)) continue;
+    out.push_back({c.title, c.app_name, id, c.x, c.y, c.pid, c.width, c.height, kNotOnScreenList});
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const WindowSource& a, const WindowSource& b) { return a.order < b.order; });
+
+  backend.cache.store_shareable_content(std::move(content));
+  return out;
+}
+
+vexil_core::Result<std::vector<DisplaySource>, CaptureError> list_displays(
+    CaptureBackend backend) {
+  auto fetched = backend.provider.shareable_content(/*on_screen_only=*/false);
+  if (!fetched.ok()) return vexil_core::Err{std::move(fetched).error()};
+  ShareableContent content = std::move(fetched).value();
+  std::vector<DisplaySource> out;
+  for (size_t i = 0; i < content.displays.size(); ++i) {
+    const Rect& b = content.displays[i].bounds;
+    out.push_back({b.x, b.y, static_cast<uint32_t>(i), whole_points(b.width),
+                   whole_points(b.height)});
+  }
+  backend.cache.store_shareable_content(std::move(content));
+  return out;
+}
+
+vexil_core::Result<std::vector<AppSource>, CaptureError> list_applications(
+    CaptureBackend backend) {
+  auto fetched = backend.provider.shareable_content(/*on_screen_only=*/false);
+  if (!fetched.ok()) return vexil_core::Err{std::move(fetched).error()};
+  const ShareableContent& content = fetched.value();
+  const int32_t own = backend.provider.own_pid();
+  std::vector<AppSource> out;
+  for (const ContentApp& app : content.applications) {
+    if (app.pid == own) continue;
+    const std::string lower_name = ascii_lower(app.name);
+    if (lower_name == "vexil" || lower_name == "vexil-spike" || lower_name == "glimmet") continue;
+    if (app.name.empty() && app.bundle_id.empty()) continue;
+    if (ascii_lower(app.bundle_id) == "com.apple.loginwindow") continue;
+    const bool seen = std::any_of(out.begin(), out.end(),
+                                  [&](const AppSource& a) { return a.bundle_id == app.bundle_id; });
+    if (seen) continue;
+    out.push_back({app.bundle_id, app.name.empty() ? app.bundle_id : app.name});
+  }
+  std::vector<std::pair<std::string, AppSource>> keyed;
+  keyed.reserve(out.size());
+  for (AppSource& a : out) keyed.emplace_back(lower_case(a.name), std::move(a));
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.clear();
+  for (auto& [key, a] : keyed) out.push_back(std::move(a));
+  return out;
+}
+
+std::optional<Point> cursor_event_point(ContentProvider& provider) {
+  return provider.pointer_location();
+}
+
+std::vector<OnScreenWindow> on_screen_windows(ContentProvider& provider) {
+  return provider.on_screen_windows();
+}
+
+std::optional<int32_t> window_owner_pid(ContentProvider& provider, uint64_t window) {
+  for (const OnScreenWindow& e : provider.on_screen_windows()) {
+    if (e.number == window) return e.owner_pid;
+  }
+  return std::nullopt;
+}
+
+std::optional<Rect> window_bounds(ContentProvider& provider, uint64_t window) {
+  for (const OnScreenWindow& e : provider.on_screen_windows()) {
+    if (e.number == window) return Rect{e.x, e.y, double(e.width), double(e.height)};
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> frontmost_window_at(ContentProvider& provider, double x, double y) {
+  const int32_t own = provider.own_pid();
+  for (const OnScreenWindow& e : provider.on_screen_windows()) {
+    if (e.layer != 0 || e.owner_pid == own) continue;
+    if (contains_point(x, y, e.x, e.y, e.width, e.height)) return e.owner_pid;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint64_t> window_under_cursor(ContentProvider& provider, bool look_through) {
+  const std::optional<Point> p = provider.pointer_location();
+  if (!p) return std::nullopt;
+  const int32_t own = provider.own_pid();
+  for (const OnScreenWindow& e : provider.on_screen_windows()) {
+    if (!passes_layer_rule(e.layer, e.title, e.width, e.height)) continue;
+    if (!contains_point(p->x, p->y, e.x, e.y, e.width, e.height)) continue;
+    if (is_minor_own_window(e.owner_pid, own, e.title, e.width, e.height)) {
+      if (look_through) continue;
+      return std::nullopt;
+    }
+    if (e.width >= kMinListedSize && e.height >= kMinListedSize) return e.number;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> bundle_id_for_pid(ContentProvider& provider, int32_t pid) {
+  auto fetched = provider.shareable_content(/*on_screen_only=*/false);
+  if (!fetched.ok()) return std::nullopt;
+  for (const ContentApp& app : fetched.value().applications) {
+    if (app.pid == pid && !app.bundle_id.empty()) return app.bundle_id;
+  }
+  return std::nullopt;
+}
+
+// The same on the process-wide backend.
+vexil_core::Result<std::vector<WindowSource>, CaptureError> list_windows() {
+  return list_windows(default_backend());
+}
+vexil_core::Result<std::vector<DisplaySource>, CaptureError> list_displays() {
+  return list_displays(default_backend());
+}
+vexil_core::Result<std::vector<AppSource>, CaptureError> list_applications() {
+  return list_applications(default_backend());
+}
+std::optional<Point> cursor_event_point() { return cursor_event_point(default_backend().provider); }
+std::vector<OnScreenWindow> on_screen_windows() {
+  return on_screen_windows(default_backend().provider);
+}
+std::optional<int32_t> window_owner_pid(uint64_t window) {
+  return window_owner_pid(default_backend().provider, window);
+}
+std::optional<Rect> window_bounds(uint64_t window) {
+  return window_bounds(default_backend().provider, window);
+}
+std::optional<int32_t> frontmost_window_at(double x, double y) {
+  return frontmost_window_at(default_backend().provider, x, y);
+}
+std::optional<uint64_t> window_under_cursor(bool look_through) {
+  return window_under_cursor(default_backend().provider, look_through);
+}
+std::optional<std::string> bundle_id_for_pid(int32_t pid) {
+  return bundle_id_for_pid(default_backend().provider, pid);
+}
+
+}  // namespace vexil_capture::sources

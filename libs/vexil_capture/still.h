@@ -1,0 +1,33 @@
+// Still capture: one image of a display, a window or an area of the screen as tightly packed BGRA
+// pixels, with the rectangle it covers in global points. Blocking; callable from any thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vexil_capture/content.h"
+#include "vexil_capture/target.h"
+
+namespace vexil_capture {
+
+struct StillImage {
+  std::vector<uint8_t> pixels;  // BGRA, stride = width × 4, alpha 255
+  Rect rect;                    // the captured rectangle in global points
+  uint32_t width = 0;           // pixel size; width ÷ rect.width is the display's scale
+  uint32_t height = 0;
+};
+
+vexil_core::Result<StillImage, CaptureError> capture_still(CaptureBackend backend,
+                                                           const CaptureTarget& target,
+                                                           const CaptureFilterOptions& options);
+// On default_backend().
+vexil_core::Result<StillImage, CaptureError> capture_still(const CaptureTarget& target,
+                                                           const CaptureFilterOptions& options = {});
+
+// The pixel rectangle of an area inside the full image of its display: `image_width` ×
+// `image_height` pixels showing `display` (global points); `area` is the plan's rectangle.
+// Rounds outwards and clamps to the image; none when the crop is smaller than 2 × 2 pixels.
+std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height,
+                                   const Rect& display, const Rect& area);
+
+}  // namespace vexil_capture
