@@ -158,8 +158,7 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
     auto it = std::find_if(content.windows.begin(), content.windows.end(),
                            [&](const ContentWindow& cw) { return cw.id == w->id; });
     if (it == content.windows.end()) {
-      return vexil_core::Err{CaptureError::target_unavailable(
-          "window id " + std::to_string(w->id) + " does not exist or is closed")};
+      return vexil_core::Err{window_gone(w->id)};
     }
     const Rect& f = it->frame;
     auto index = display_index_at(content, f.x + f.width * 0.5, f.y + f.height * 0.5);
@@ -183,6 +182,11 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
 
   return vexil_core::Err{
       CaptureError::target_unavailable("iOS device capture does not use ScreenCaptureKit")};
+}
+
+CaptureError window_gone(uint64_t id) {
+  return CaptureError::target_unavailable("window id " + std::to_string(id) +
+                                          " does not exist or is closed");
 }
 
 ContentFilter display_filter_without_own_windows(uint32_t display, const ShareableContent& content,

@@ -94,6 +94,10 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
                                                            const CaptureFilterOptions& options,
                                                            ContentProvider& provider);
 
+// The error of a window target that is not (or no longer) there:
+// "window id N does not exist or is closed".
+CaptureError window_gone(uint64_t id);
+
 // A filter of display `display` that leaves out the program's own windows (those of `own_pid`)
 // except the settings window and large windows above the normal layer.
 ContentFilter display_filter_without_own_windows(uint32_t display, const ShareableContent& content,

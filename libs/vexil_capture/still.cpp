@@ -94,7 +94,17 @@ StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
   }
 
   if (p.filter.kind == ContentFilter::Kind::Window) {
-    return to_still(provider.grab_window(p.filter.window), p.rect);
+    auto still = to_still(provider.grab_window(p.filter.window), p.rect);
+    if (!still.ok()) {
+      // The cached content may still list a window that was closed since: say so rather than
+      // report a failed grab.
+      auto fresh = provider.shareable_content(/*on_screen_only=*/false);
+      if (fresh.ok() && std::none_of(fresh->windows.begin(), fresh->windows.end(),
+                                     [&](const ContentWindow& w) { return w.id == p.filter.window; })) {
+        return vexil_core::Err{window_gone(p.filter.window)};
+      }
+    }
+    return still;
   }
   const ContentDisplay& display = content->displays[p.filter.display];
   const PixelRect whole{0, 0, display.pixel_width, display.pixel_height};

@@ -157,6 +157,18 @@ TEST(CaptureStill, FailuresOfTheProvider) {
             0u);
 
   g.provider.grab_error = "BadMatch";
+  // A window the cached content lists but that closed since is reported as gone...
+  g.provider.content.windows.clear();
+  auto closed = capture_still(g.backend, CaptureTarget::Window{9}, {});
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error().message(),
+            "capture target unavailable: window id 9 does not exist or is closed");
+  // ... and one that is still there as a failed grab.
+  g.provider.content.windows = {{9, "W", "App", 3, {10, 10, 50, 50}, 0, true}};
+  auto failed = capture_still(g.backend, CaptureTarget::Window{9}, {});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "encoder error: failed to capture screenshot: BadMatch");
+
   auto refused = capture_still(g.backend, CaptureTarget::Display{0}, {});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message(), "encoder error: failed to capture screenshot: BadMatch");

@@ -1,0 +1,96 @@
+#include "vexil_capture/testing/x11_fixture.h"
+
+#include <algorithm>
+
+namespace vexil_capture::testing {
+
+std::unique_ptr<X11Fixture> X11Fixture::open() {
+  auto conn = x11::Connection::open();
+  if (!conn.ok()) return nullptr;
+  return std::unique_ptr<X11Fixture>(new X11Fixture(std::move(conn).value()));
+}
+
+X11Fixture::~X11Fixture() {
+  for (xcb_window_t w : created_) xcb_destroy_window(conn_->raw(), w);
+  sync();
+}
+
+xcb_window_t X11Fixture::window(int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t rgb,
+                                bool map_now) {
+  xcb_connection_t* c = conn_->raw();
+  const xcb_window_t id = xcb_generate_id(c);
+  const uint32_t values[] = {rgb};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, id, conn_->root(), x, y, w, h, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+  created_.push_back(id);
+  if (map_now) map(id);
+  return id;
+}
+
+xcb_window_t X11Fixture::child(xcb_window_t parent, int16_t x, int16_t y, uint16_t w, uint16_t h,
+                               uint32_t rgb) {
+  xcb_connection_t* c = conn_->raw();
+  const xcb_window_t id = xcb_generate_id(c);
+  const uint32_t values[] = {rgb};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, id, parent, x, y, w, h, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+  xcb_map_window(c, id);
+  return id;
+}
+
+xcb_window_t X11Fixture::quadrants(int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t tl,
+                                   uint32_t tr, uint32_t bl, uint32_t br) {
+  const xcb_window_t top = window(x, y, w, h, 0, /*map=*/false);
+  const uint16_t hw = w / 2, hh = h / 2;
+  child(top, 0, 0, hw, hh, tl);
+  child(top, int16_t(hw), 0, uint16_t(w - hw), hh, tr);
+  child(top, 0, int16_t(hh), hw, uint16_t(h - hh), bl);
+  child(top, int16_t(hw), int16_t(hh), uint16_t(w - hw), uint16_t(h - hh), br);
+  map(top);
+  return top;
+}
+
+void X11Fixture::set_net_wm_name(xcb_window_t w, const std::string& utf8) {
+  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, conn_->atom("_NET_WM_NAME"),
+                      conn_->atom("UTF8_STRING"), 8, uint32_t(utf8.size()), utf8.data());
+}
+
+void X11Fixture::set_wm_name(xcb_window_t w, const std::string& latin1) {
+  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                      8, uint32_t(latin1.size()), latin1.data());
+}
+
+void X11Fixture::set_pid(xcb_window_t w, uint32_t pid) {
+  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, conn_->atom("_NET_WM_PID"),
+                      XCB_ATOM_CARDINAL, 32, 1, &pid);
+}
+
+void X11Fixture::set_wm_class(xcb_window_t w, const std::string& instance,
+                              const std::string& class_name) {
+  std::string value = instance + '\0' + class_name + '\0';
+  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                      8, uint32_t(value.size()), value.data());
+}
+
+void X11Fixture::set_u32_list(xcb_window_t w, const std::string& prop, const char* type,
+                              const std::vector<uint32_t>& values) {
+  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, conn_->atom(prop),
+                      conn_->atom(type), 32, uint32_t(values.size()), values.data());
+}
+
+void X11Fixture::delete_property(xcb_window_t w, const std::string& prop) {
+  xcb_delete_property(conn_->raw(), w, conn_->atom(prop));
+}
+
+void X11Fixture::map(xcb_window_t w) { xcb_map_window(conn_->raw(), w); }
+
+void X11Fixture::unmap(xcb_window_t w) { xcb_unmap_window(conn_->raw(), w); }
+
+void X11Fixture::destroy(xcb_window_t w) {
+  xcb_destroy_window(conn_->raw(), w);
+  created_.erase(std::remove(created_.begin(), created_.end(), w), created_.end());
+}
+
+void X11Fixture::sync() { conn_->sync(); }
+
+}  // namespace vexil_capture::testing

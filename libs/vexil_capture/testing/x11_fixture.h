@@ -1,0 +1,51 @@
+// Fixture windows for tests against a real X server: top-level windows and child windows whose
+// colours the server paints itself (background pixels), with the properties window lists read.
+// Every window made here is destroyed with the fixture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexil_capture/x11/connection.h"
+
+namespace vexil_capture::testing {
+
+class X11Fixture {
+ public:
+  // Connects to $DISPLAY; null when no X server answers (the test should skip).
+  static std::unique_ptr<X11Fixture> open();
+  ~X11Fixture();
+
+  const x11::Connection& conn() const { return *conn_; }
+
+  // A top-level window filled with `rgb` (0xRRGGBB), mapped unless `map` is false.
+  xcb_window_t window(int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t rgb, bool map = true);
+  // A mapped child window of `parent` filled with `rgb`.
+  xcb_window_t child(xcb_window_t parent, int16_t x, int16_t y, uint16_t w, uint16_t h,
+                     uint32_t rgb);
+  // A w × h window at (x, y) split into four quadrants of the colours tl, tr, bl, br.
+  xcb_window_t quadrants(int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t tl, uint32_t tr,
+                         uint32_t bl, uint32_t br);
+
+  void set_net_wm_name(xcb_window_t w, const std::string& utf8);
+  void set_wm_name(xcb_window_t w, const std::string& latin1);
+  void set_pid(xcb_window_t w, uint32_t pid);
+  void set_wm_class(xcb_window_t w, const std::string& instance, const std::string& class_name);
+  void set_u32_list(xcb_window_t w, const std::string& prop, const char* type,
+                    const std::vector<uint32_t>& values);
+  void delete_property(xcb_window_t w, const std::string& prop);
+  void map(xcb_window_t w);
+  void unmap(xcb_window_t w);
+  void destroy(xcb_window_t w);
+  // Waits until the server has handled every request sent so far.
+  void sync();
+
+ private:
+  explicit X11Fixture(std::unique_ptr<x11::Connection> conn) : conn_(std::move(conn)) {}
+  std::unique_ptr<x11::Connection> conn_;
+  std::vector<xcb_window_t> created_;
+};
+
+}  // namespace vexil_capture::testing

@@ -1,0 +1,139 @@
+// The X11 window list and its property helpers against the Xvfb server, with and without an
+// EWMH window manager (stood in for by the root properties such a manager sets).
+#include "vexil_capture/x11/window_list.h"
+
+#include <gtest/gtest.h>
+
+#include "vexil_capture/testing/x11_fixture.h"
+
+namespace vexil_capture::x11 {
+namespace {
+
+using testing::X11Fixture;
+
+const ClientWindow* find(const std::vector<ClientWindow>& list, xcb_window_t id) {
+  for (const auto& w : list) {
+    if (w.id == id) return &w;
+  }
+  return nullptr;
+}
+
+size_t index_of(const std::vector<ClientWindow>& list, xcb_window_t id) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].id == id) return i;
+  }
+  return list.size();
+}
+
+class X11WindowList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+  }
+  std::unique_ptr<X11Fixture> fx_;
+};
+
+TEST_F(X11WindowList, PropertiesOfOneWindow) {
+  const Connection& c = fx_->conn();
+  const xcb_window_t w = fx_->window(10, 10, 50, 50, 0);
+  fx_->set_net_wm_name(w, "Ünïcødé 标题");
+  fx_->set_wm_name(w, "fallback");
+  fx_->set_pid(w, 4321);
+  fx_->set_wm_class(w, "term", "XTerm");
+  fx_->sync();
+  EXPECT_EQ(c.window_title(w), "Ünïcødé 标题");
+  EXPECT_EQ(c.window_pid(w), 4321);
+  EXPECT_EQ(c.wm_class(w).class_name, "XTerm");
+  EXPECT_EQ(c.wm_class(w).instance, "term");
+  fx_->delete_property(w, "_NET_WM_NAME");
+  fx_->sync();
+  EXPECT_EQ(c.window_title(w), "fallback");
+  EXPECT_EQ(c.atom("_NET_WM_PID"), c.atom("_NET_WM_PID"));
+  EXPECT_NE(c.atom("_NET_WM_PID"), XCB_ATOM_NONE);
+
+  const xcb_window_t kid = fx_->child(w, 5, 5, 10, 10, 0);
+  fx_->sync();
+  EXPECT_EQ(top_level_of(c, kid), w);
+  EXPECT_EQ(top_level_of(c, w), w);
+  EXPECT_EQ(top_level_of(c, c.root()), std::nullopt);
+}
+
+TEST_F(X11WindowList, WithoutWindowManagerTheRootChildrenInStackingOrder) {
+  const xcb_window_t a = fx_->window(10, 20, 300, 200, 0);
+  const xcb_window_t b = fx_->window(30, 40, 100, 100, 0);
+  const xcb_window_t unmapped = fx_->window(0, 0, 100, 100, 0, /*map=*/false);
+  fx_->sync();
+  const auto list = list_client_windows(fx_->conn());
+  ASSERT_TRUE(find(list, a) && find(list, b) && find(list, unmapped));
+  EXPECT_LT(index_of(list, b), index_of(list, a));  // b is in front
+  EXPECT_TRUE(find(list, a)->viewable);
+  EXPECT_FALSE(find(list, unmapped)->viewable);
+  EXPECT_EQ(find(list, a)->x, 10);
+  EXPECT_EQ(find(list, a)->y, 20);
+  EXPECT_EQ(find(list, a)->width, 300u);
+  EXPECT_EQ(find(list, a)->frame, a);
+
+  // Raising a puts it in front.
+  const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(fx_->conn().raw(), a, XCB_CONFIG_WINDOW_STACK_MODE, above);
+  fx_->sync();
+  const auto raised = list_client_windows(fx_->conn());
+  EXPECT_LT(index_of(raised, a), index_of(raised, b));
+}
+
+TEST_F(X11WindowList, EwmhWindowManagerListsItsClientsAndActiveWindow) {
+  const Connection& c = fx_->conn();
+  // The root properties go away however the test ends; the server is shared with later tests.
+  struct RootCleanup {
+    X11Fixture& fx;
+    ~RootCleanup() {
+      for (const char* prop : {"_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
+                               "_NET_SUPPORTING_WM_CHECK"}) {
+        fx.delete_property(fx.conn().root(), prop);
+      }
+      fx.sync();
+    }
+  } cleanup{*fx_};
+  const xcb_window_t check = fx_->window(-100, -100, 1, 1, 0, /*map=*/false);
+  const xcb_window_t editor = fx_->window(10, 10, 400, 300, 0);
+  const xcb_window_t dock = fx_->window(0, 1000, 1920, 80, 0);
+  const xcb_window_t palette = fx_->window(500, 10, 200, 200, 0);
+  const xcb_window_t minimised = fx_->window(600, 10, 200, 200, 0);
+  const xcb_window_t unmanaged = fx_->window(700, 10, 200, 200, 0);  // not in the client list
+  fx_->set_pid(editor, 777);
+  fx_->set_u32_list(dock, "_NET_WM_WINDOW_TYPE", "ATOM", {c.atom("_NET_WM_WINDOW_TYPE_DOCK")});
+  fx_->set_u32_list(palette, "_NET_WM_STATE", "ATOM", {c.atom("_NET_WM_STATE_ABOVE")});
+  fx_->set_u32_list(minimised, "_NET_WM_STATE", "ATOM", {c.atom("_NET_WM_STATE_HIDDEN")});
+  // Bottom to top: the editor is stacked above the palette although it was made first.
+  fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW",
+                    {dock, palette, minimised, editor});
+  fx_->set_u32_list(c.root(), "_NET_ACTIVE_WINDOW", "WINDOW", {editor});
+  fx_->set_u32_list(check, "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
+  fx_->set_u32_list(c.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
+  fx_->sync();
+
+  EXPECT_EQ(ewmh_window_manager(c), check);
+  const auto list = list_client_windows(c);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].id, editor);
+  EXPECT_EQ(list[0].pid, 777);
+  EXPECT_EQ(list[0].layer, kLayerNormal);
+  EXPECT_EQ(list[1].id, minimised);
+  EXPECT_FALSE(list[1].viewable);
+  EXPECT_EQ(list[2].id, palette);
+  EXPECT_EQ(list[2].layer, kLayerFloating);
+  EXPECT_EQ(list[3].id, dock);
+  EXPECT_EQ(list[3].layer, kLayerDock);
+  EXPECT_EQ(find(list, unmanaged), nullptr);
+  EXPECT_EQ(active_window(c), editor);
+
+  // A check window left behind by a manager that is gone is not trusted.
+  fx_->destroy(check);
+  fx_->sync();
+  EXPECT_EQ(ewmh_window_manager(c), std::nullopt);
+  EXPECT_NE(find(list_client_windows(c), unmanaged), nullptr);
+}
+
+}  // namespace
+}  // namespace vexil_capture::x11
