@@ -45,10 +45,10 @@ void BM_PlainXcbGetImageDisplay(benchmark::State& state) {
   const Connection& c = *conn.value();
   const xcb_screen_t& s = c.screen();
   for (auto _ : state) {
-    auto image = vexil_capture::x11::reply(
-        xcb_get_image_reply, c.raw(),
-        xcb_get_image(c.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, c.root(), 0, 0, s.width_in_pixels,
-                      s.height_in_pixels, ~0u));
+    auto image =
+        vexil_capture::x11::reply(xcb_get_image_reply, c.raw(),
+                                  xcb_get_image(c.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, c.root(), 0, 0,
+                                                s.width_in_pixels, s.height_in_pixels, ~0u));
     if (!image) {
       state.SkipWithError("GetImage failed");
       return;

@@ -56,7 +56,8 @@ ContentFilter display_filter(uint32_t display, const ShareableContent& content,
 }  // namespace
 
 ShareableContentCache::ShareableContentCache(ContentProvider& provider, Clock clock)
-    : provider_(provider), clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {}
+    : provider_(provider),
+      clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {}
 
 ContentHandle ShareableContentCache::young_content(TimePoint now) const {
   if (!content_) return nullptr;
@@ -111,8 +112,7 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
                                                            const ShareableContent& content,
                                                            const CaptureFilterOptions& options,
                                                            ContentProvider& provider) {
-  vexil_core::diag::SINK.log("screen display length = " +
-                             std::to_string(content.displays.size()));
+  vexil_core::diag::SINK.log("screen display length = " + std::to_string(content.displays.size()));
   using R = vexil_core::Result<CapturePlan, CaptureError>;
   const auto n_displays = content.displays.size();
 

@@ -147,14 +147,22 @@ TEST(BuildFilter, AreaPlacement) {
     uint32_t px_w, px_h;
   } cases[] = {
       // The centre lies on the second display: it starts at that display's left edge.
-      {"centre on second display", {900, 100, 400, 100}, {1000, 100, 400, 100},
-       {0, 100, 400, 100}, 800, 200},
+      {"centre on second display",
+       {900, 100, 400, 100},
+       {1000, 100, 400, 100},
+       {0, 100, 400, 100},
+       800,
+       200},
       {"inside the first display", {10, 20, 30, 40}, {10, 20, 30, 40}, {10, 20, 30, 40}, 30, 40},
       // Partly above and left of the first display: starts at its edge, keeps its size.
       {"partly above and left", {-50, -30, 200, 100}, {0, 0, 200, 100}, {0, 0, 200, 100}, 200, 100},
       // Past the right and bottom edges of the second display: cut at those edges.
-      {"past the edges", {1800, 600, 300, 300}, {1800, 600, 200, 200}, {800, 600, 200, 200},
-       400, 400},
+      {"past the edges",
+       {1800, 600, 300, 300},
+       {1800, 600, 200, 200},
+       {800, 600, 200, 200},
+       400,
+       400},
       // Centre off every display: placed on the first display, one point wide.
       {"off every display", {5000, 5000, 10, 10}, {5000, 5000, 1, 1}, {5000, 5000, 1, 1}, 2, 2},
       // A zero size counts as one point.
@@ -219,17 +227,17 @@ TEST(BuildFilter, OwnWindowsLeftOutOfDisplayCaptures) {
   ShareableContent content;
   content.displays = {display(0, 0, 1920, 1080)};
   content.windows = {
-      {1, "Vexil Overlay", "vexil", 50, {0, 0, 1920, 1080}, 25, true},   // overlay: out
-      {2, " Settings ", "vexil", 50, {10, 10, 300, 200}, 0, true},       // settings: shown
-      {3, "设置", "vexil", 50, {10, 10, 300, 200}, 0, true},             // settings: shown
-      {4, "Vexil Editor", "vexil", 50, {0, 0, 800, 600}, 3, true},       // large, floating: shown
-      {5, "Vexil Editor", "vexil", 50, {0, 0, 800, 600}, 0, true},       // layer 0: out
-      {6, "Palette", "vexil", 50, {0, 0, 699.9, 600}, 3, true},          // too narrow: out
-      {7, "Vexil Overlay", "other", 51, {0, 0, 1920, 1080}, 0, true},    // another process
-      {8, "Vexil Shot Toast", "vexil", 50, {0, 0, 300, 80}, 3, true},    // overlay: out
+      {1, "Vexil Overlay", "vexil", 50, {0, 0, 1920, 1080}, 25, true},  // overlay: out
+      {2, " Settings ", "vexil", 50, {10, 10, 300, 200}, 0, true},      // settings: shown
+      {3, "设置", "vexil", 50, {10, 10, 300, 200}, 0, true},            // settings: shown
+      {4, "Vexil Editor", "vexil", 50, {0, 0, 800, 600}, 3, true},      // large, floating: shown
+      {5, "Vexil Editor", "vexil", 50, {0, 0, 800, 600}, 0, true},      // layer 0: out
+      {6, "Palette", "vexil", 50, {0, 0, 699.9, 600}, 3, true},         // too narrow: out
+      {7, "Vexil Overlay", "other", 51, {0, 0, 1920, 1080}, 0, true},   // another process
+      {8, "Vexil Shot Toast", "vexil", 50, {0, 0, 300, 80}, 3, true},   // overlay: out
   };
-  auto plan = build_filter(CaptureTarget::Display{0}, content, {.exclude_own_windows = true},
-                           provider);
+  auto plan =
+      build_filter(CaptureTarget::Display{0}, content, {.exclude_own_windows = true}, provider);
   ASSERT_TRUE(plan.ok());
   EXPECT_EQ(plan->filter.excluded_windows, (std::vector<uint64_t>{1, 5, 6, 8}));
 

@@ -4,7 +4,9 @@
 
 namespace vexil_capture {
 
-IoError IoError::last_os_error() { return IoError(std::error_code(errno, std::generic_category())); }
+IoError IoError::last_os_error() {
+  return IoError(std::error_code(errno, std::generic_category()));
+}
 
 std::string IoError::message() const { return text_.empty() ? code_.message() : text_; }
 

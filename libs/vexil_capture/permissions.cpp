@@ -71,8 +71,8 @@ PermissionState microphone_state_from(PulseAnswer answer) {
 
 PermissionState camera_state_from(const std::vector<bool>& device_accessible) {
   if (device_accessible.empty()) return PermissionState::NotDetermined;
-  const bool any = std::any_of(device_accessible.begin(), device_accessible.end(),
-                               [](bool ok) { return ok; });
+  const bool any =
+      std::any_of(device_accessible.begin(), device_accessible.end(), [](bool ok) { return ok; });
   return any ? PermissionState::Granted : PermissionState::Denied;
 }
 

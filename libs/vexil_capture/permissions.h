@@ -44,9 +44,9 @@ void open_input_monitoring_settings();
 
 // What the system answered, and the status made of it.
 struct Answers {
-  bool x_server = false;                      // an X display could be opened
-  std::optional<bool> content_fetched;        // probe only: the content fetch succeeded
-  bool xinput2 = false;                       // the server has XInput 2
+  bool x_server = false;                // an X display could be opened
+  std::optional<bool> content_fetched;  // probe only: the content fetch succeeded
+  bool xinput2 = false;                 // the server has XInput 2
   PermissionState microphone = PermissionState::NotDetermined;
   PermissionState camera = PermissionState::NotDetermined;
 };

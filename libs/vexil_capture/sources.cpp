@@ -12,14 +12,18 @@ constexpr uint32_t kMinListedSize = 80;
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
-         c == 0x205f || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
+         c == 0x3000;
 }
 
 // Decodes the UTF-8 sequence at text[i]; `len` receives its length (1 for a stray byte).
 char32_t decode_at(std::string_view text, size_t i, size_t& len) {
   const auto b0 = static_cast<unsigned char>(text[i]);
-  size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xe ? 3 : (b0 >> 3) == 0x1e ? 4 : 0;
+  size_t n = b0 < 0x80           ? 1
+             : (b0 >> 5) == 0x6  ? 2
+             : (b0 >> 4) == 0xe  ? 3
+             : (b0 >> 3) == 0x1e ? 4
+                                 : 0;
   if (n == 0 || i + n > text.size()) {
     len = 1;
     return 0xfffd;
@@ -64,7 +68,7 @@ void append_utf8(std::string& out, char32_t c) {
 
 char32_t lower_char(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 0x20;
-  if ((c >= 0xc0 && c <= 0xde && c != 0xd7)) return c + 0x20;                    // Latin-1
+  if ((c >= 0xc0 && c <= 0xde && c != 0xd7)) return c + 0x20;  // Latin-1
   if (c == 0x130) return 'i';
   if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;  // Latin Extended-A
   if (c >= 0x139 && c <= 0x148 && c % 2 == 1) return c + 1;
@@ -72,7 +76,7 @@ char32_t lower_char(char32_t c) {
   if (c == 0x178) return 0xff;
   if (c >= 0x179 && c <= 0x17e && c % 2 == 1) return c + 1;
   if ((c >= 0x391 && c <= 0x3a1) || (c >= 0x3a3 && c <= 0x3ab)) return c + 0x20;  // Greek
-  if (c >= 0x410 && c <= 0x42f) return c + 0x20;                                 // Cyrillic
+  if (c >= 0x410 && c <= 0x42f) return c + 0x20;                                  // Cyrillic
   if (c >= 0x400 && c <= 0x40f) return c + 0x50;
   return c;
 }
@@ -85,8 +89,7 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-bool contains_point(double x, double y, double left, double top, uint32_t width,
-                    uint32_t height) {
+bool contains_point(double x, double y, double left, double top, uint32_t width, uint32_t height) {
   return left <= x && x < left + width && top <= y && y < top + height;
 }
 
@@ -121,9 +124,15 @@ std::string trim_title(std::string_view title) {
 
 bool is_own_overlay_title(std::string_view title) {
   static constexpr std::string_view kExact[] = {
-      "Vexil Overlay",      "Vexil Shot",          "Vexil Camera",
-      "Vexil Area Guide",   "Vexil Shot Toast",    "Vexil Shot Scroll",
-      "Vexil Shot Overlay", "Vexil Shot Overlay Toast", "Vexil Shot Scroll Preview",
+      "Vexil Overlay",
+      "Vexil Shot",
+      "Vexil Camera",
+      "Vexil Area Guide",
+      "Vexil Shot Toast",
+      "Vexil Shot Scroll",
+      "Vexil Shot Overlay",
+      "Vexil Shot Overlay Toast",
+      "Vexil Shot Scroll Preview",
   };
   const std::string t = trim_title(title);
   if (t.rfind("Vexil Overlay ", 0) == 0) return true;
@@ -187,8 +196,13 @@ vexil_core::Result<std::vector<WindowSource>, CaptureError> list_windows(Capture
     if (!passes_layer_rule(w.layer, w.title, width, height)) continue;
     if (w.title.empty() && w.app_name.empty()) continue;
     if (is_minor_own_window(w.pid, own, w.title, width, height)) continue;
-    Candidate c{w.title.empty() ? w.app_name : w.title, w.app_name, w.frame.x, w.frame.y,
-                w.pid, width, height};
+    Candidate c{w.title.empty() ? w.app_name : w.title,
+                w.app_name,
+                w.frame.x,
+                w.frame.y,
+                w.pid,
+                width,
+                height};
     if (candidates.insert_or_assign(w.id, std::move(c)).second) content_order.push_back(w.id);
   }
 
@@ -220,23 +234,21 @@ vexil_core::Result<std::vector<WindowSource>, CaptureError> list_windows(Capture
   return out;
 }
 
-vexil_core::Result<std::vector<DisplaySource>, CaptureError> list_displays(
-    CaptureBackend backend) {
+vexil_core::Result<std::vector<DisplaySource>, CaptureError> list_displays(CaptureBackend backend) {
   auto fetched = backend.provider.shareable_content(/*on_screen_only=*/false);
   if (!fetched.ok()) return vexil_core::Err{std::move(fetched).error()};
   ShareableContent content = std::move(fetched).value();
   std::vector<DisplaySource> out;
   for (size_t i = 0; i < content.displays.size(); ++i) {
     const Rect& b = content.displays[i].bounds;
-    out.push_back({b.x, b.y, static_cast<uint32_t>(i), whole_points(b.width),
-                   whole_points(b.height)});
+    out.push_back(
+        {b.x, b.y, static_cast<uint32_t>(i), whole_points(b.width), whole_points(b.height)});
   }
   backend.cache.store_shareable_content(std::move(content));
   return out;
 }
 
-vexil_core::Result<std::vector<AppSource>, CaptureError> list_applications(
-    CaptureBackend backend) {
+vexil_core::Result<std::vector<AppSource>, CaptureError> list_applications(CaptureBackend backend) {
   auto fetched = backend.provider.shareable_content(/*on_screen_only=*/false);
   if (!fetched.ok()) return vexil_core::Err{std::move(fetched).error()};
   const ShareableContent& content = fetched.value();

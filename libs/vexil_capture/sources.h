@@ -53,8 +53,7 @@ vexil_core::Result<std::vector<WindowSource>, CaptureError> list_windows();
 vexil_core::Result<std::vector<DisplaySource>, CaptureError> list_displays(CaptureBackend backend);
 vexil_core::Result<std::vector<DisplaySource>, CaptureError> list_displays();
 // Sorted by lower-cased name; the program itself and duplicates of a bundle id left out.
-vexil_core::Result<std::vector<AppSource>, CaptureError> list_applications(
-    CaptureBackend backend);
+vexil_core::Result<std::vector<AppSource>, CaptureError> list_applications(CaptureBackend backend);
 vexil_core::Result<std::vector<AppSource>, CaptureError> list_applications();
 
 // The pointer location in global points.

@@ -77,15 +77,15 @@ TEST(TitleRules, MinorOwnWindowsAndLayerRule) {
 TEST(ListWindows, KeepsCapturableWindowsFrontToBack) {
   Fixture f;
   f.add(1, "Editor", "Code", 10, {0, 0, 800, 600});
-  f.add(2, "", "Terminal", 11, {10, 10, 300, 200});          // listed under its app name
-  f.add(3, "", "", 12, {10, 10, 300, 200});                  // no title, no app: left out
-  f.add(4, "", "vexil", kOwn, {10, 10, 300, 100});           // own, untitled, small: left out
+  f.add(2, "", "Terminal", 11, {10, 10, 300, 200});              // listed under its app name
+  f.add(3, "", "", 12, {10, 10, 300, 200});                      // no title, no app: left out
+  f.add(4, "", "vexil", kOwn, {10, 10, 300, 100});               // own, untitled, small: left out
   f.add(5, "Vexil Overlay", "vexil", kOwn, {0, 0, 1920, 1080});  // own overlay: left out
-  f.add(6, "Settings", "vexil", kOwn, {10, 10, 300, 100});   // own settings: listed
-  f.add(7, "Tiny", "App", 13, {0, 0, 79, 200});              // under 80 points: left out
-  f.add(8, "Palette", "Gimp", 14, {0, 0, 300, 300}, 3);      // small floating: left out
-  f.add(9, "Board", "Gimp", 14, {0, 0, 900, 700}, 3);        // large floating: listed
-  f.add(10, "Square", "App", 13, {0, 0, 80, 80});            // exactly 80: listed
+  f.add(6, "Settings", "vexil", kOwn, {10, 10, 300, 100});       // own settings: listed
+  f.add(7, "Tiny", "App", 13, {0, 0, 79, 200});                  // under 80 points: left out
+  f.add(8, "Palette", "Gimp", 14, {0, 0, 300, 300}, 3);          // small floating: left out
+  f.add(9, "Board", "Gimp", 14, {0, 0, 900, 700}, 3);            // large floating: listed
+  f.add(10, "Square", "App", 13, {0, 0, 80, 80});                // exactly 80: listed
 
   auto list = list_windows(f.backend);
   ASSERT_TRUE(list.ok());
@@ -105,7 +105,7 @@ TEST(ListWindows, OnScreenGeometryWinsAndUnlistedWindowsComeLast) {
   f.add(1, "Back", "App", 10, {0, 0, 500, 500});
   f.add(2, "Front", "App", 10, {0, 0, 500, 500});
   std::swap(f.provider.on_screen[0], f.provider.on_screen[1]);  // 2 is frontmost
-  f.provider.on_screen[0].x = 42;                                // moved since the fetch
+  f.provider.on_screen[0].x = 42;                               // moved since the fetch
   // In the content but not (yet) in the on-screen list.
   f.provider.content.windows.push_back({3, "Fresh", "App", 10, {5, 6, 200, 150}, 0, true});
   // Not on screen at all.
@@ -132,7 +132,8 @@ TEST(ListWindows, FetchErrorIsReturned) {
 
 TEST(ListDisplays, PositionsAndSizesInPoints) {
   Fixture f;
-  f.provider.content.displays = {{{0, 0, 1440.7, 900}, 2880, 1800}, {{1440, -200, 1920, 1080}, 1920, 1080}};
+  f.provider.content.displays = {{{0, 0, 1440.7, 900}, 2880, 1800},
+                                 {{1440, -200, 1920, 1080}, 1920, 1080}};
   auto list = list_displays(f.backend);
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(*list, (std::vector<DisplaySource>{{0, 0, 0, 1440, 900}, {1440, -200, 1, 1920, 1080}}));
@@ -145,15 +146,15 @@ TEST(ListApplications, FiltersDuplicatesAndSortsByName) {
   Fixture f;
   f.provider.content.applications = {
       {20, "zeta", "org.zeta"},
-      {kOwn, "Mine", "org.mine"},           // the program itself
-      {21, "Glimmet", "org.glimmet"},       // an instance of this program by name
+      {kOwn, "Mine", "org.mine"},      // the program itself
+      {21, "Glimmet", "org.glimmet"},  // an instance of this program by name
       {22, "VEXIL-spike", "x"},
-      {23, "", ""},                         // nothing to show
+      {23, "", ""},  // nothing to show
       {24, "Login", "COM.apple.loginwindow"},
-      {25, "Alpha", "org.zeta"},            // same bundle id as zeta: dropped
-      {26, "", "org.only-id"},              // shown under its bundle id
-      {27, "Écran", ""},                    // no bundle id: the first one is kept
-      {28, "beta", ""},                     // a second without bundle id: dropped
+      {25, "Alpha", "org.zeta"},  // same bundle id as zeta: dropped
+      {26, "", "org.only-id"},    // shown under its bundle id
+      {27, "Écran", ""},          // no bundle id: the first one is kept
+      {28, "beta", ""},           // a second without bundle id: dropped
       {29, "Beta", "org.beta"},
   };
   auto list = list_applications(f.backend);
@@ -171,10 +172,8 @@ TEST(ListApplications, FiltersDuplicatesAndSortsByName) {
 TEST(WindowListLookups, OwnerBoundsAndFrontmostWindow) {
   Fixture f;
   f.provider.on_screen = {
-      {"Vexil Shot", 1, 0, 0, 500, 500, 3, kOwn},
-      {"Menu", 2, 0, 0, 500, 500, 101, 30},
-      {"Mine", 3, 0, 0, 500, 500, 0, kOwn},
-      {"Editor", 4, 100, 100, 300, 300, 0, 31},
+      {"Vexil Shot", 1, 0, 0, 500, 500, 3, kOwn}, {"Menu", 2, 0, 0, 500, 500, 101, 30},
+      {"Mine", 3, 0, 0, 500, 500, 0, kOwn},       {"Editor", 4, 100, 100, 300, 300, 0, 31},
       {"Desk", 5, 0, 0, 1000, 1000, 0, 32},
   };
   EXPECT_EQ(window_owner_pid(f.provider, 4), 31);

@@ -13,7 +13,8 @@ using StillResult = vexil_core::Result<StillImage, CaptureError>;
 // A pixel image from the provider, checked: at least width × height × 4 bytes.
 StillResult to_still(vexil_core::Result<BgraImage, std::string> grabbed, const Rect& rect) {
   if (!grabbed.ok()) {
-    return vexil_core::Err{CaptureError::encoder("failed to capture screenshot: " + grabbed.error())};
+    return vexil_core::Err{
+        CaptureError::encoder("failed to capture screenshot: " + grabbed.error())};
   }
   BgraImage image = std::move(grabbed).value();
   const auto need = bgra_byte_size(image.width, image.height);
@@ -35,8 +36,8 @@ int64_t clamped(double v, int64_t lo, int64_t hi) {
 
 }  // namespace
 
-std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height,
-                                   const Rect& display, const Rect& area) {
+std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height, const Rect& display,
+                                   const Rect& area) {
   const int64_t W = image_width;
   const int64_t H = image_height;
   if (W < 2 || H < 2) return std::nullopt;
@@ -84,9 +85,9 @@ StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
     }
     auto crop = area_crop(geometry->pixel_width, geometry->pixel_height, geometry->bounds, p.rect);
     if (!crop) return vexil_core::Err{CaptureError::encoder("area crop empty")};
-    auto still = to_still(provider.grab_display(content->displays[geometry->index], *crop,
-                                                p.filter.excluded_windows),
-                          p.rect);
+    auto still = to_still(
+        provider.grab_display(content->displays[geometry->index], *crop, p.filter.excluded_windows),
+        p.rect);
     if (still.ok() && (still->width != crop->width || still->height != crop->height)) {
       return vexil_core::Err{CaptureError::encoder("area crop empty")};
     }
@@ -99,8 +100,9 @@ StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
       // The cached content may still list a window that was closed since: say so rather than
       // report a failed grab.
       auto fresh = provider.shareable_content(/*on_screen_only=*/false);
-      if (fresh.ok() && std::none_of(fresh->windows.begin(), fresh->windows.end(),
-                                     [&](const ContentWindow& w) { return w.id == p.filter.window; })) {
+      if (fresh.ok() &&
+          std::none_of(fresh->windows.begin(), fresh->windows.end(),
+                       [&](const ContentWindow& w) { return w.id == p.filter.window; })) {
         return vexil_core::Err{window_gone(p.filter.window)};
       }
     }

@@ -21,13 +21,13 @@ vexil_core::Result<StillImage, CaptureError> capture_still(CaptureBackend backen
                                                            const CaptureTarget& target,
                                                            const CaptureFilterOptions& options);
 // On default_backend().
-vexil_core::Result<StillImage, CaptureError> capture_still(const CaptureTarget& target,
-                                                           const CaptureFilterOptions& options = {});
+vexil_core::Result<StillImage, CaptureError> capture_still(
+    const CaptureTarget& target, const CaptureFilterOptions& options = {});
 
 // The pixel rectangle of an area inside the full image of its display: `image_width` ×
 // `image_height` pixels showing `display` (global points); `area` is the plan's rectangle.
 // Rounds outwards and clamps to the image; none when the crop is smaller than 2 × 2 pixels.
-std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height,
-                                   const Rect& display, const Rect& area);
+std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height, const Rect& display,
+                                   const Rect& area);
 
 }  // namespace vexil_capture

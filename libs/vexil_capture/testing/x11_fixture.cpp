@@ -56,8 +56,8 @@ void X11Fixture::set_net_wm_name(xcb_window_t w, const std::string& utf8) {
 }
 
 void X11Fixture::set_wm_name(xcb_window_t w, const std::string& latin1) {
-  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
-                      8, uint32_t(latin1.size()), latin1.data());
+  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      uint32_t(latin1.size()), latin1.data());
 }
 
 void X11Fixture::set_pid(xcb_window_t w, uint32_t pid) {
@@ -68,14 +68,14 @@ void X11Fixture::set_pid(xcb_window_t w, uint32_t pid) {
 void X11Fixture::set_wm_class(xcb_window_t w, const std::string& instance,
                               const std::string& class_name) {
   std::string value = instance + '\0' + class_name + '\0';
-  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
-                      8, uint32_t(value.size()), value.data());
+  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      uint32_t(value.size()), value.data());
 }
 
 void X11Fixture::set_u32_list(xcb_window_t w, const std::string& prop, const char* type,
                               const std::vector<uint32_t>& values) {
-  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, conn_->atom(prop),
-                      conn_->atom(type), 32, uint32_t(values.size()), values.data());
+  xcb_change_property(conn_->raw(), XCB_PROP_MODE_REPLACE, w, conn_->atom(prop), conn_->atom(type),
+                      32, uint32_t(values.size()), values.data());
 }
 
 void X11Fixture::delete_property(xcb_window_t w, const std::string& prop) {

@@ -35,9 +35,8 @@ uint32_t pixel(const StillImage& s, uint32_t x, uint32_t y) {
   for (uint32_t y = y0; y < y0 + h; ++y) {
     for (uint32_t x = x0; x < x0 + w; ++x) {
       if (pixel(s, x, y) != bgra(rgb)) {
-        return ::testing::AssertionFailure()
-               << "pixel (" << x << ", " << y << ") is " << std::hex << pixel(s, x, y)
-               << ", expected " << bgra(rgb);
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex
+                                             << pixel(s, x, y) << ", expected " << bgra(rgb);
       }
     }
   }
@@ -230,11 +229,16 @@ TEST_F(X11Capture, PointerWindowUnderItAndFrontmostApplication) {
   EXPECT_EQ(sources::window_bounds(back), (Rect{500, 500, 300, 300}));
   EXPECT_EQ(sources::frontmost_window_at(600, 650), 1);
 
+  // A still never shows the pointer (Xvfb draws its cursor into the screen in software).
+  auto around = capture_still(CaptureTarget::Area{570, 620, 60, 60});
+  ASSERT_TRUE(around.ok()) << around.error().message();
+  EXPECT_TRUE(filled(*around, 0, 0, 60, 60, kGrey));
+
   xcb_set_input_focus(fx_->conn().raw(), XCB_INPUT_FOCUS_POINTER_ROOT, back, XCB_CURRENT_TIME);
   fx_->sync();
   EXPECT_EQ(sys::frontmost_app_pid(), 1);
-  xcb_set_input_focus(fx_->conn().raw(), XCB_INPUT_FOCUS_POINTER_ROOT,
-                      XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+  xcb_set_input_focus(fx_->conn().raw(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                      XCB_CURRENT_TIME);
   fx_->sync();
 }
 

@@ -34,7 +34,8 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 // Waits for the reply of `cookie` and takes ownership of it and of its error (if any):
 //   auto geo = x11::reply(xcb_get_geometry_reply, conn.raw(), xcb_get_geometry(conn.raw(), w));
 template <class ReplyFn, class Cookie>
-auto reply(ReplyFn fn, xcb_connection_t* c, Cookie cookie, Reply<xcb_generic_error_t>* error = nullptr) {
+auto reply(ReplyFn fn, xcb_connection_t* c, Cookie cookie,
+           Reply<xcb_generic_error_t>* error = nullptr) {
   xcb_generic_error_t* raw_error = nullptr;
   auto* r = fn(c, cookie, &raw_error);
   Reply<xcb_generic_error_t> owned_error(raw_error);

@@ -51,7 +51,8 @@ bool covered_by_others(const Connection& conn, xcb_window_t top, const IntRect& 
     auto a = reply(xcb_get_window_attributes_reply, c, attrs[i]);
     auto g = reply(xcb_get_geometry_reply, c, geos[i]);
     if (covered || !a || !g) continue;  // collect every reply
-    if (a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
+    if (a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+      continue;
     const IntRect r{g->x, g->y, g->width + 2 * int64_t(g->border_width),
                     g->height + 2 * int64_t(g->border_width)};
     covered = r.intersects(area);
@@ -191,8 +192,8 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display(
   if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) {
     return vexil_core::Err{std::string("area lies outside the screen")};
   }
-  return session.grabber->grab(session.conn->root(), *session.root_format, int32_t(x),
-                               int32_t(y), area.width, area.height);
+  return session.grabber->grab(session.conn->root(), *session.root_format, int32_t(x), int32_t(y),
+                               area.width, area.height);
 }
 
 vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_window(uint64_t window) {
@@ -207,8 +208,8 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_window(uint6
 
   auto attr = reply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, w));
   auto geo = reply(xcb_get_geometry_reply, c, xcb_get_geometry(c, w));
-  auto pos = reply(xcb_translate_coordinates_reply, c,
-                   xcb_translate_coordinates(c, w, conn.root(), 0, 0));
+  auto pos =
+      reply(xcb_translate_coordinates_reply, c, xcb_translate_coordinates(c, w, conn.root(), 0, 0));
   auto top = top_level_of(conn, w);
   if (!attr || !geo || !pos || !top) return vexil_core::Err{gone};
   if (attr->map_state != XCB_MAP_STATE_VIEWABLE) {
@@ -243,8 +244,8 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_window(uint6
   std::lock_guard lock(session.redirect_mu);
   auto top_attr = reply(xcb_get_window_attributes_reply, c, xcb_get_window_attributes(c, *top));
   auto top_geo = reply(xcb_get_geometry_reply, c, xcb_get_geometry(c, *top));
-  auto in_top = reply(xcb_translate_coordinates_reply, c,
-                      xcb_translate_coordinates(c, w, *top, 0, 0));
+  auto in_top =
+      reply(xcb_translate_coordinates_reply, c, xcb_translate_coordinates(c, w, *top, 0, 0));
   if (!top_attr || !top_geo || !in_top) return vexil_core::Err{gone};
   auto fmt = pixel_format(conn, top_geo->depth, top_attr->visual);
   if (!fmt) return vexil_core::Err{std::string("unsupported window visual")};

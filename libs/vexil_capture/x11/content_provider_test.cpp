@@ -52,7 +52,8 @@ TEST(X11Connection, OpenWithoutDisplayVariable) {
 
 TEST(X11Properties, DecodersOfTitlesClassesAndPids) {
   auto text = [](xcb_atom_t type, std::string bytes) {
-    return std::optional<Property>(Property{type, 8, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    return std::optional<Property>(
+        Property{type, 8, std::vector<uint8_t>(bytes.begin(), bytes.end())});
   };
   const xcb_atom_t utf8 = 500;  // any atom other than STRING
   EXPECT_EQ(decode_title(text(utf8, "标题"), text(XCB_ATOM_STRING, "old")), "标题");
@@ -60,7 +61,8 @@ TEST(X11Properties, DecodersOfTitlesClassesAndPids) {
   EXPECT_EQ(decode_title(text(utf8, ""), text(utf8, "plain")), "plain");
   EXPECT_EQ(decode_title(std::nullopt, std::nullopt), "");
 
-  const WmClass cls = decode_wm_class(text(XCB_ATOM_STRING, std::string("navigator\0Firefox\0", 18)));
+  const WmClass cls =
+      decode_wm_class(text(XCB_ATOM_STRING, std::string("navigator\0Firefox\0", 18)));
   EXPECT_EQ(cls.instance, "navigator");
   EXPECT_EQ(cls.class_name, "Firefox");
   EXPECT_EQ(decode_wm_class(text(XCB_ATOM_STRING, "only")).class_name, "");

@@ -6,8 +6,8 @@ namespace vexil_capture::x11 {
 
 bool has_randr_monitors(const Connection& conn) {
   if (!conn.has_extension(&xcb_randr_id)) return false;
-  auto v = reply(xcb_randr_query_version_reply, conn.raw(),
-                 xcb_randr_query_version(conn.raw(), 1, 5));
+  auto v =
+      reply(xcb_randr_query_version_reply, conn.raw(), xcb_randr_query_version(conn.raw(), 1, 5));
   return v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
 }
 

@@ -123,8 +123,7 @@ ImageGrabber::ImageGrabber(const Connection& conn, bool use_shm)
     : conn_(conn), shm_ok_(use_shm && conn.has_extension(&xcb_shm_id)) {
   if (!shm_ok_) return;
   // Segments are passed as file descriptors (MIT-SHM 1.2).
-  auto version =
-      reply(xcb_shm_query_version_reply, conn.raw(), xcb_shm_query_version(conn.raw()));
+  auto version = reply(xcb_shm_query_version_reply, conn.raw(), xcb_shm_query_version(conn.raw()));
   shm_ok_ = version && (version->major_version > 1 ||
                         (version->major_version == 1 && version->minor_version >= 2));
 }
@@ -184,9 +183,8 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab(xcb_drawable_t dra
                                                               uint32_t height) {
   if (width == 0 || height == 0 || width > 32767 || height > 32767 || x < -32768 || x > 32767 ||
       y < -32768 || y > 32767) {
-    return vexil_core::Err{"cannot grab " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels at " + std::to_string(x) + ", " +
-                           std::to_string(y)};
+    return vexil_core::Err{"cannot grab " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels at " + std::to_string(x) + ", " + std::to_string(y)};
   }
   const uint64_t bytes = zpixmap_stride(fmt, width) * height;
   std::lock_guard lock(mu_);
@@ -200,9 +198,10 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab(xcb_drawable_t dra
   return grab_plain(drawable, fmt, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height));
 }
 
-vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(
-    xcb_drawable_t drawable, const PixelFormat& fmt, int16_t x, int16_t y, uint16_t width,
-    uint16_t height, size_t bytes) {
+vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t drawable,
+                                                                  const PixelFormat& fmt, int16_t x,
+                                                                  int16_t y, uint16_t width,
+                                                                  uint16_t height, size_t bytes) {
   Reply<xcb_generic_error_t> error;
   auto r = reply(xcb_shm_get_image_reply, conn_.raw(),
                  xcb_shm_get_image(conn_.raw(), drawable, x, y, width, height, ~0u,
@@ -229,10 +228,10 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_plain(xcb_drawable
                                                                     uint16_t width,
                                                                     uint16_t height) {
   Reply<xcb_generic_error_t> error;
-  auto r = reply(xcb_get_image_reply, conn_.raw(),
-                 xcb_get_image(conn_.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, x, y, width,
-                               height, ~0u),
-                 &error);
+  auto r = reply(
+      xcb_get_image_reply, conn_.raw(),
+      xcb_get_image(conn_.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, x, y, width, height, ~0u),
+      &error);
   if (!r) {
     return vexil_core::Err{"the X server refused the image (error " +
                            std::to_string(error ? error->error_code : 0) + ")"};

@@ -54,13 +54,12 @@ class ImageGrabber {
 
  private:
   vexil_core::Result<BgraImage, std::string> grab_shm(xcb_drawable_t drawable,
-                                                      const PixelFormat& fmt, int16_t x,
-                                                      int16_t y, uint16_t width, uint16_t height,
+                                                      const PixelFormat& fmt, int16_t x, int16_t y,
+                                                      uint16_t width, uint16_t height,
                                                       size_t bytes);
   vexil_core::Result<BgraImage, std::string> grab_plain(xcb_drawable_t drawable,
                                                         const PixelFormat& fmt, int16_t x,
-                                                        int16_t y, uint16_t width,
-                                                        uint16_t height);
+                                                        int16_t y, uint16_t width, uint16_t height);
   // Makes the segment at least `bytes` large; false when shared memory cannot be used.
   bool ensure_segment(size_t bytes);
   void release_segment();

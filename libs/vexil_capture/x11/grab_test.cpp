@@ -8,11 +8,11 @@ namespace {
 TEST(ZpixmapToBgra, StandardLayoutKeepsBytesAndForcesAlpha) {
   PixelFormat fmt;  // depth 24, 32 bits a pixel, LSB first, 0xRRGGBB
   // 3 × 2 pixels; rows of 12 bytes.
-  const std::vector<uint8_t> src = {1, 2, 3, 0,  4, 5, 6, 9,  7, 8, 9, 0,
+  const std::vector<uint8_t> src = {1,  2,  3,  0, 4,  5,  6,  9, 7,  8,  9,  0,
                                     10, 11, 12, 0, 13, 14, 15, 0, 16, 17, 18, 77};
   std::vector<uint8_t> dst(24);
   ASSERT_TRUE(zpixmap_to_bgra(src.data(), src.size(), fmt, 3, 2, dst.data()));
-  EXPECT_EQ(dst, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255,
+  EXPECT_EQ(dst, (std::vector<uint8_t>{1,  2,  3,  255, 4,  5,  6,  255, 7,  8,  9,  255,
                                        10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}));
   EXPECT_FALSE(zpixmap_to_bgra(src.data(), src.size() - 1, fmt, 3, 2, dst.data()));
 }

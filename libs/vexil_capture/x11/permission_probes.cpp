@@ -17,8 +17,8 @@ ServerAnswer probe_x_server() {
   const Connection& c = *conn.value();
   out.answers = true;
   if (c.has_extension(&xcb_input_id)) {
-    auto v = reply(xcb_input_xi_query_version_reply, c.raw(),
-                   xcb_input_xi_query_version(c.raw(), 2, 0));
+    auto v =
+        reply(xcb_input_xi_query_version_reply, c.raw(), xcb_input_xi_query_version(c.raw(), 2, 0));
     out.xinput2 = v && v->major_version >= 2;
   }
   return out;
@@ -72,7 +72,8 @@ permissions::PulseAnswer probe_pulse() {
       op = pa_context_get_source_info_list(ctx, on_source, &scan);
       while (op && !scan.done && remaining_us() > 0 && step()) {
       }
-      if (scan.done) answer = scan.has_input ? PulseAnswer::HasInputSource : PulseAnswer::NoInputSource;
+      if (scan.done)
+        answer = scan.has_input ? PulseAnswer::HasInputSource : PulseAnswer::NoInputSource;
     } else if (state == PA_CONTEXT_FAILED && pa_context_errno(ctx) == PA_ERR_ACCESS) {
       answer = PulseAnswer::AccessDenied;
     }

@@ -172,8 +172,8 @@ std::vector<ClientWindow> list_client_windows(const Connection& conn) {
     geo_cookies[i] = xcb_get_geometry(c, ids[i]);
     pos_cookies[i] = xcb_translate_coordinates(c, ids[i], conn.root(), 0, 0);
   }
-  const xcb_atom_t props[] = {a.net_wm_name, XCB_ATOM_WM_NAME, XCB_ATOM_WM_CLASS, a.net_wm_pid,
-                              a.type, a.state};
+  const xcb_atom_t props[] = {a.net_wm_name, XCB_ATOM_WM_NAME, XCB_ATOM_WM_CLASS,
+                              a.net_wm_pid,  a.type,           a.state};
   constexpr size_t kProps = std::size(props);
   const auto values = conn.properties(ids, props);
 

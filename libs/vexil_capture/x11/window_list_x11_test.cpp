@@ -1,10 +1,9 @@
 // The X11 window list and its property helpers against the Xvfb server, with and without an
 // EWMH window manager (stood in for by the root properties such a manager sets).
-#include "vexil_capture/x11/window_list.h"
-
 #include <gtest/gtest.h>
 
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/x11/window_list.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -88,8 +87,8 @@ TEST_F(X11WindowList, EwmhWindowManagerListsItsClientsAndActiveWindow) {
   struct RootCleanup {
     X11Fixture& fx;
     ~RootCleanup() {
-      for (const char* prop : {"_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
-                               "_NET_SUPPORTING_WM_CHECK"}) {
+      for (const char* prop :
+           {"_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"}) {
         fx.delete_property(fx.conn().root(), prop);
       }
       fx.sync();
