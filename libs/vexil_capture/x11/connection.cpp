@@ -5,7 +5,7 @@
 namespace vexil_capture::x11 {
 
 std::string Property::text() const {
-  if (format != 8) return {};
+  if (format != 8 || bytes.empty()) return {};
   const auto* p = reinterpret_cast<const char*>(bytes.data());
   return std::string(p, strnlen(p, bytes.size()));
 }
@@ -53,7 +53,7 @@ std::string decode_title(const std::optional<Property>& net_wm_name,
 
 WmClass decode_wm_class(const std::optional<Property>& wm_class) {
   WmClass out;
-  if (!wm_class || wm_class->format != 8) return out;
+  if (!wm_class || wm_class->format != 8 || wm_class->bytes.empty()) return out;
   const auto* p = reinterpret_cast<const char*>(wm_class->bytes.data());
   const size_t n = wm_class->bytes.size();
   const size_t first = strnlen(p, n);

@@ -217,7 +217,7 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t
   image.pixels.resize(size_t(width) * height * 4);
   if (!zpixmap_to_bgra(mem_, std::min<size_t>(bytes, r->size), fmt, width, height,
                        image.pixels.data())) {
-    return vexil_core::Err{std::string("unsupported pixel format")};
+    return vexil_core::Err{std::string("cannot read the image data of the X server")};
   }
   return image;
 }
@@ -243,7 +243,7 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_plain(xcb_drawable
   const int len = xcb_get_image_data_length(r.get());
   if (!zpixmap_to_bgra(xcb_get_image_data(r.get()), len > 0 ? size_t(len) : 0, fmt, width, height,
                        image.pixels.data())) {
-    return vexil_core::Err{std::string("unsupported pixel format")};
+    return vexil_core::Err{std::string("cannot read the image data of the X server")};
   }
   return image;
 }
