@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "vexil_app/overlay_finite.h"
-#include "vexil_app/overlay_unicode.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_app::overlay {
 
@@ -52,7 +52,7 @@ std::optional<std::uint32_t> read_hex(std::string_view s) {
 }  // namespace
 
 std::optional<OverlayColor> OverlayColor::parse(std::string_view text) {
-  std::string_view s = unicode::trim(text);
+  std::string_view s = vexil_core::utf8::trim(text);
   if (ascii_iequals(s, "transparent") || ascii_iequals(s, "#00000000")) return transparent();
   while (!s.empty() && s.front() == '#') s.remove_prefix(1);
   if (s.size() != 3 && s.size() != 6) return std::nullopt;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "vexil_app/overlay_unicode.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_app::overlay {
 
@@ -212,10 +212,10 @@ std::string format(StepNumberFormat format, std::uint32_t number) {
 std::string sanitize_step_label(std::string_view text) {
   std::string out;
   std::size_t kept = 0;
-  for (const unicode::Scalar& s : unicode::decode(text)) {
-    if (unicode::is_white_space(s.cp) || unicode::is_control(s.cp)) continue;
+  for (const vexil_core::utf8::Scalar& s : vexil_core::utf8::decode(text)) {
+    if (vexil_core::utf8::is_white_space(s.cp) || vexil_core::utf8::is_control(s.cp)) continue;
     if (kept == STEP_LABEL_MAX_CHARS) break;
-    unicode::append_utf8(out, s.cp);
+    vexil_core::utf8::append_utf8(out, s.cp);
     ++kept;
   }
   return out;

@@ -7,6 +7,7 @@
 #include "vexil_capture/sources.h"
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_core/diag.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_capture {
 
@@ -196,7 +197,7 @@ ContentFilter display_filter_without_own_windows(uint32_t display, const Shareab
   f.display = display;
   for (const ContentWindow& w : content.windows) {
     if (w.pid != own_pid) continue;
-    const std::string title = sources::trim_title(w.title);
+    const std::string_view title = vexil_core::utf8::trim(w.title);
     bool excluded;
     if (sources::is_own_overlay_title(title)) {
       excluded = true;

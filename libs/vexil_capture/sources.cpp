@@ -4,67 +4,13 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "vexil_core/utf8.h"
+
 namespace vexil_capture::sources {
 
 namespace {
 
 constexpr uint32_t kMinListedSize = 80;
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-         c == 0x3000;
-}
-
-// Decodes the UTF-8 sequence at text[i]; `len` receives its length (1 for a stray byte).
-char32_t decode_at(std::string_view text, size_t i, size_t& len) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  size_t n = b0 < 0x80           ? 1
-             : (b0 >> 5) == 0x6  ? 2
-             : (b0 >> 4) == 0xe  ? 3
-             : (b0 >> 3) == 0x1e ? 4
-                                 : 0;
-  if (n == 0 || i + n > text.size()) {
-    len = 1;
-    return 0xfffd;
-  }
-  char32_t c = n == 1 ? b0 : b0 & (0x7f >> n);
-  for (size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xc0) != 0x80) {
-      len = 1;
-      return 0xfffd;
-    }
-    c = (c << 6) | (b & 0x3f);
-  }
-  len = n;
-  return c;
-}
-
-// Start of the UTF-8 sequence that ends just before `end`.
-size_t previous_start(std::string_view text, size_t end) {
-  size_t i = end - 1;
-  while (i > 0 && end - i < 4 && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) --i;
-  return i;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-}
 
 char32_t lower_char(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 0x20;
@@ -105,23 +51,6 @@ struct Candidate {
 
 }  // namespace
 
-std::string trim_title(std::string_view title) {
-  size_t begin = 0;
-  size_t end = title.size();
-  while (begin < end) {
-    size_t len = 0;
-    if (!is_white_space(decode_at(title, begin, len))) break;
-    begin += len;
-  }
-  while (end > begin) {
-    size_t start = previous_start(title, end);
-    size_t len = 0;
-    if (!is_white_space(decode_at(title, start, len)) || start + len != end) break;
-    end = start;
-  }
-  return std::string(title.substr(begin, end - begin));
-}
-
 bool is_own_overlay_title(std::string_view title) {
   static constexpr std::string_view kExact[] = {
       "Vexil Overlay",
@@ -134,13 +63,13 @@ bool is_own_overlay_title(std::string_view title) {
       "Vexil Shot Overlay Toast",
       "Vexil Shot Scroll Preview",
   };
-  const std::string t = trim_title(title);
-  if (t.rfind("Vexil Overlay ", 0) == 0) return true;
+  const std::string_view t = vexil_core::utf8::trim(title);
+  if (t.starts_with("Vexil Overlay ")) return true;
   return std::find(std::begin(kExact), std::end(kExact), t) != std::end(kExact);
 }
 
 bool is_settings_title(std::string_view title) {
-  const std::string t = trim_title(title);
+  const std::string_view t = vexil_core::utf8::trim(title);
   return t == "Settings" || t == "设置";
 }
 
@@ -154,7 +83,7 @@ bool is_minor_own_window(int32_t pid, int32_t own_pid, std::string_view title, u
                          uint32_t height) {
   if (pid != own_pid) return false;
   if (is_own_overlay_title(title)) return true;
-  return trim_title(title).empty() && (width < 400 || height < 120);
+  return vexil_core::utf8::trim(title).empty() && (width < 400 || height < 120);
 }
 
 bool passes_layer_rule(int32_t layer, std::string_view title, uint32_t width, uint32_t height) {
@@ -166,15 +95,12 @@ bool passes_layer_rule(int32_t layer, std::string_view title, uint32_t width, ui
 std::string lower_case(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t len = 0;
-    const char32_t c = decode_at(text, i, len);
-    if (c == 0xfffd && len == 1 && static_cast<unsigned char>(text[i]) >= 0x80) {
-      out += text[i];  // keep stray bytes as they are
+  for (const vexil_core::utf8::Scalar& s : vexil_core::utf8::decode(text)) {
+    if (s.len == 1 && s.cp == 0xfffd) {
+      out += text[s.offset];  // keep a malformed byte as it is
     } else {
-      append_utf8(out, lower_char(c));
+      vexil_core::utf8::append_utf8(out, lower_char(s.cp));
     }
-    i += len;
   }
   return out;
 }

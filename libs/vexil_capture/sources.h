@@ -78,7 +78,6 @@ std::optional<std::string> bundle_id_for_pid(ContentProvider& provider, int32_t 
 std::optional<std::string> bundle_id_for_pid(int32_t pid);
 
 // Own-window rules. Titles are trimmed of white space at both ends before any comparison.
-std::string trim_title(std::string_view title);
 // "Vexil Overlay", "Vexil Overlay …", or one of the program's other overlay titles.
 bool is_own_overlay_title(std::string_view title);
 // "Settings" or "设置".

@@ -54,8 +54,6 @@ TEST(TitleRules, OwnOverlaySettingsAndTrimming) {
     EXPECT_EQ(is_own_overlay_title(c.title), c.overlay);
     EXPECT_EQ(is_settings_title(c.title), c.settings);
   }
-  EXPECT_EQ(trim_title(" \t a b \n"), "a b");
-  EXPECT_EQ(trim_title("\xe3\x80\x80"), "");
 }
 
 TEST(TitleRules, MinorOwnWindowsAndLayerRule) {

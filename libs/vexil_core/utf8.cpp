@@ -44,4 +44,89 @@ size_t floor_char_boundary(std::string_view s, size_t max_bytes) {
   return cut;
 }
 
+namespace {
+
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+// Decodes one scalar at `i`; sets `len` to the bytes taken (1 for a malformed byte).
+char32_t decode_one(std::string_view s, std::size_t i, std::uint32_t& len) {
+  const std::size_t n = sequence_length(s, i);
+  if (n == 0) {
+    len = 1;
+    return REPLACEMENT;
+  }
+  len = static_cast<std::uint32_t>(n);
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (n == 1) return b0;
+  char32_t cp = b0 & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return cp;
+}
+
+}  // namespace
+
+std::vector<Scalar> decode(std::string_view text) {
+  std::vector<Scalar> out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::uint32_t len = 1;
+    const char32_t cp = decode_one(text, i, len);
+    out.push_back(Scalar{cp, static_cast<std::uint32_t>(i), len});
+    i += len;
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = REPLACEMENT;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool is_white_space(char32_t cp) {
+  switch (cp) {
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x2000 && cp <= 0x200A);
+  }
+}
+
+bool is_control(char32_t cp) { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
+
+std::string_view trim(std::string_view text) {
+  const auto scalars = decode(text);
+  std::size_t first = 0;
+  while (first < scalars.size() && is_white_space(scalars[first].cp)) ++first;
+  std::size_t last = scalars.size();
+  while (last > first && is_white_space(scalars[last - 1].cp)) --last;
+  if (first == last) return text.substr(0, 0);
+  const std::size_t begin = scalars[first].offset;
+  const std::size_t end = scalars[last - 1].offset + scalars[last - 1].len;
+  return text.substr(begin, end - begin);
+}
+
 }  // namespace vexil_core::utf8

@@ -1,8 +1,13 @@
-// Small UTF-8 helpers on byte strings.
+// Small UTF-8 helpers on byte strings: well-formedness, cuts on character boundaries, decoding
+// into scalar values (a malformed byte reads as U+FFFD), encoding, and the white-space and control
+// classes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexil_core::utf8 {
 
@@ -14,5 +19,23 @@ bool valid(std::string_view s);
 
 // The largest cut at or below `max_bytes` that does not split a character of valid UTF-8.
 size_t floor_char_boundary(std::string_view s, size_t max_bytes);
+
+struct Scalar {
+  char32_t cp;           // the scalar value; U+FFFD for a malformed byte
+  std::uint32_t offset;  // byte offset in the text
+  std::uint32_t len;     // bytes taken
+};
+
+std::vector<Scalar> decode(std::string_view text);
+// Appends `cp` as UTF-8 (U+FFFD for a surrogate or a value past U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t cp);
+// U+0000..U+001F and U+007F..U+009F.
+bool is_control(char32_t cp);
+
+// The text without white space at both ends.
+std::string_view trim(std::string_view text);
 
 }  // namespace vexil_core::utf8

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vexil_core/utf8.h"
+
 namespace vexil_capture::x11 {
 
 std::string Property::text() const {
@@ -27,15 +29,7 @@ std::optional<uint32_t> Property::first_u32() const {
 std::string latin1_to_utf8(std::string_view latin1) {
   std::string out;
   out.reserve(latin1.size());
-  for (char ch : latin1) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xc0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3f));
-    }
-  }
+  for (char ch : latin1) vexil_core::utf8::append_utf8(out, static_cast<unsigned char>(ch));
   return out;
 }
 
