@@ -37,7 +37,7 @@ struct CaptureTarget {
 };
 
 struct CaptureFilterOptions {
-  // Carried to the filter builder; the screen's own menu bar is always part of a display capture.
+  // Carried to the filter builder. X11 display grabs always include panels and menu bars.
   bool include_menu_bar = false;
   // Display and area captures leave out the program's own windows (see
   // display_filter_without_own_windows).

@@ -180,8 +180,8 @@ std::optional<int32_t> X11ContentProvider::frontmost_pid() {
 
 vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display(
     const ContentDisplay& display, const PixelRect& area, const std::vector<uint64_t>&) {
-  // A root-window grab shows every mapped window: the program hides its own windows before it
-  // captures the screen, so the excluded list needs no handling here.
+  // A root-window grab shows every mapped window, the program's own included: X11 cannot leave
+  // single windows out of it, so own windows that must not show are hidden before the capture.
   auto s = session();
   if (!s.ok()) return vexil_core::Err{x11_session_needed(s.error()).message()};
   Session& session = *s.value();
