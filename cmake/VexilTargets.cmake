@@ -14,7 +14,7 @@
 
 set(VEXIL_LIBS_DIR "${CMAKE_SOURCE_DIR}/libs")
 set(VEXIL_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/testdata")
-set_property(GLOBAL PROPERTY VEXIL_UNIT_TEST_TARGETS "")
+set_property(GLOBAL PROPERTY VEXIL_TEST_TARGETS "")
 
 function(vexil_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
@@ -81,8 +81,6 @@ function(vexil_tests name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${label} TIMEOUT 300 ${lock_property})
-    if(label STREQUAL "unit")
-      set_property(GLOBAL APPEND PROPERTY VEXIL_UNIT_TEST_TARGETS ${exe})
-    endif()
+    set_property(GLOBAL APPEND PROPERTY VEXIL_TEST_TARGETS ${exe})
   endforeach()
 endfunction()
