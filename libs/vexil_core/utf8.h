@@ -38,4 +38,8 @@ bool is_control(char32_t cp);
 // The text without white space at both ends.
 std::string_view trim(std::string_view text);
 
+// The bytes as valid UTF-8: each maximal invalid subsequence (a lead byte and the continuation
+// bytes that could still have completed it) becomes one U+FFFD.
+std::string lossy(std::string_view bytes);
+
 }  // namespace vexil_core::utf8

@@ -30,5 +30,29 @@ TEST(Utf8, TrimTakesUnicodeWhiteSpaceOffBothEnds) {
   EXPECT_FALSE(is_control(0xa0));
 }
 
+TEST(Utf8, LossyReplacesEachMaximalInvalidSubsequence) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      // A truncated three-byte sequence is one replacement, then the next byte stands alone.
+      {"\xE6\x97"
+       "x",
+       "\xEF\xBF\xBD"
+       "x"},
+      // Surrogates and overlong forms are invalid byte by byte.
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xF0\x9F\x98", "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lossy(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace vexil_core::utf8

@@ -1,0 +1,73 @@
+#include "vexil_core/fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vexil_core::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class WriteFileAtomic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = stdfs::temp_directory_path() /
+           ("vexil-fs-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(dir_);
+    stdfs::create_directories(dir_);
+  }
+  void TearDown() override { stdfs::remove_all(dir_); }
+
+  static std::string read(const stdfs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : stdfs::directory_iterator(dir_)) out.push_back(e.path().filename());
+    return out;
+  }
+  stdfs::path dir_;
+};
+
+std::span<const uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+TEST_F(WriteFileAtomic, CreatesAndReplacesLeavingNoTemporaryFile) {
+  const stdfs::path p = dir_ / "a.bin";
+  const std::string first = "first", second = "second, longer";
+  ASSERT_TRUE(write_file_atomic(p, bytes_of(first)).ok());
+  EXPECT_EQ(read(p), first);
+  ASSERT_TRUE(write_file_atomic(p, bytes_of(second)).ok());
+  EXPECT_EQ(read(p), second);
+  EXPECT_EQ(names(), std::vector<std::string>{"a.bin"});
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+}
+
+TEST_F(WriteFileAtomic, FailureKeepsTheOldFileAndCleansUp) {
+  const stdfs::path missing = dir_ / "no-such-folder" / "a.bin";
+  auto r = write_file_atomic(missing, bytes_of("x"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
+
+  // The target is a folder: rename fails, the folder stays and the temporary file is gone.
+  stdfs::create_directory(dir_ / "taken");
+  stdfs::create_directory(dir_ / "taken" / "inner");
+  EXPECT_FALSE(write_file_atomic(dir_ / "taken", bytes_of("x")).ok());
+  EXPECT_TRUE(stdfs::is_directory(dir_ / "taken"));
+  EXPECT_EQ(names(), std::vector<std::string>{"taken"});
+}
+
+}  // namespace
+}  // namespace vexil_core::fs
