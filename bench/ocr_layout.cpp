@@ -1,0 +1,118 @@
+// recognize_layout on a text-heavy 1920 × 1080 screen, beside the tesseract command (same
+// languages, page segmentation 3) on the same image in the same run. The command pays for its
+// process start and model loading every time; recognize_layout loads its models once per thread
+// (the first call, run before timing starts).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "vexil_app/screenshot.h"
+#include "vexil_capture/ocr.h"
+#include "vexil_capture/testing/test_image.h"
+
+extern char** environ;
+
+namespace {
+
+using vexil_capture::testing::Canvas;
+
+constexpr const char* WORDS[] = {
+    "capture", "window",  "display", "history", "settings", "record", "annotate",  "export",
+    "the",     "a",       "of",      "and",     "to",       "shot",   "folder",    "pixels",
+    "format",  "quality", "toolbar", "area",    "screen",   "text",   "recognise", "2026",
+    "file",    "open",    "copy",    "paste",   "scroll",   "pin",    "overlay",   "colour"};
+
+// Two columns of 16 px text lines under a title bar and a sidebar of labels.
+const Canvas& text_screen() {
+  static const Canvas canvas = [] {
+    Canvas c = Canvas::filled(1920, 1080, {255, 255, 255, 255});
+    c.fill_rect(0, 0, 1920, 40, {236, 236, 236, 255});
+    vexil_capture::testing::draw_text(c, "Glimmet Settings - Screenshot history", 20, 27, 16);
+    c.fill_rect(0, 40, 260, 1040, {245, 243, 243, 255});
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 80; y < 1060; y += 34) {
+      vexil_capture::testing::draw_text(c, WORDS[next() % 32], 24, y, 15);
+    }
+    for (int column : {300, 1120}) {
+      for (int y = 76; y < 1060; y += 24) {
+        std::string line;
+        while (line.size() < 85) {
+          line += WORDS[(next() >> 8) % 32];
+          line += ' ';
+        }
+        vexil_capture::testing::draw_text(c, line, column, y, 15, {30, 30, 30, 255});
+      }
+    }
+    return c;
+  }();
+  return canvas;
+}
+
+void BM_recognize_layout(benchmark::State& state) {
+  const Canvas& c = text_screen();
+  auto warm = vexil_capture::recognize_layout(c.bgra, c.width, c.height);  // loads the models
+  std::size_t lines = 0, chars = 0;
+  for (auto _ : state) {
+    auto layout = vexil_capture::recognize_layout(c.bgra, c.width, c.height);
+    if (!layout.ok()) {
+      state.SkipWithError(layout.error().message().c_str());
+      break;
+    }
+    lines = layout->lines.size();
+    chars = layout->text().size();
+  }
+  state.counters["lines"] = double(lines);
+  state.counters["chars"] = double(chars);
+}
+
+int run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_tesseract_command(benchmark::State& state) {
+  const Canvas& c = text_screen();
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto png = dir / ("vexil-ocr-bench-" + std::to_string(::getpid()) + ".png");
+  const auto out = dir / ("vexil-ocr-bench-" + std::to_string(::getpid()));
+  if (!vexil_app::screenshot::save_image(png, c.bgra, c.width, c.height,
+                                         vexil_app::settings::ShotExportFormat::Png, 90)
+           .ok()) {
+    state.SkipWithError("cannot write the image");
+    return;
+  }
+  for (auto _ : state) {
+    if (run({"tesseract", png.string(), out.string(), "-l", "chi_sim+chi_tra+eng", "--psm", "3"}) !=
+        0) {
+      state.SkipWithError("the tesseract command is missing or failed (package tesseract-ocr)");
+      break;
+    }
+  }
+  std::filesystem::remove(png);
+  std::filesystem::remove(out.string() + ".txt");
+}
+
+BENCHMARK(BM_recognize_layout)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_tesseract_command)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

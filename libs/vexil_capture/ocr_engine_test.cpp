@@ -1,0 +1,134 @@
+// Recognition with the real engines (Tesseract with the Debian language data, ZXing) on images
+// drawn by the test.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vexil_capture/ocr.h"
+#include "vexil_capture/testing/test_image.h"
+
+namespace vexil_capture {
+namespace {
+
+using testing::Canvas;
+using testing::draw_qr;
+using testing::draw_text;
+
+constexpr std::array<uint8_t, 4> WHITE = {255, 255, 255, 255};
+
+TEST(RecognizeLayout, ReadsALineOfTextWithItsRectangle) {
+  Canvas c = Canvas::filled(600, 100, WHITE);
+  const int end = draw_text(c, "Hello World 2026", 20, 62, 32);
+  auto layout = recognize_layout(c.bgra, c.width, c.height);
+  ASSERT_TRUE(layout.ok()) << layout.error().message();
+  ASSERT_EQ(layout->lines.size(), 1u);
+  const OcrLine& l = layout->lines[0];
+  EXPECT_EQ(l.text, "Hello World 2026");
+  // The rectangle is in pixels of the 600 × 100 input: around the drawn glyphs (cap height
+  // about 23 px above the baseline at 62), not in the padded image.
+  EXPECT_NEAR(l.x, 20, 6);
+  EXPECT_NEAR(l.x + l.width, end, 8);
+  EXPECT_NEAR(l.y, 62 - 23, 6);
+  EXPECT_NEAR(l.y + l.height, 62, 6);
+
+  auto text = recognize_text(c.bgra, c.width, c.height);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(*text, "Hello World 2026");
+}
+
+TEST(RecognizeLayout, LinesComeTopFirst) {
+  Canvas c = Canvas::filled(640, 200, WHITE);
+  // Drawn bottom line first, and the bottom line further left, so neither drawing order nor x
+  // decides the order.
+  draw_text(c, "Second line below", 20, 150, 28);
+  draw_text(c, "First line above", 200, 60, 28);
+  auto layout = recognize_layout(c.bgra, c.width, c.height);
+  ASSERT_TRUE(layout.ok()) << layout.error().message();
+  ASSERT_EQ(layout->lines.size(), 2u);
+  EXPECT_EQ(layout->lines[0].text, "First line above");
+  EXPECT_EQ(layout->lines[1].text, "Second line below");
+  EXPECT_LT(layout->lines[0].y, layout->lines[1].y);
+  EXPECT_EQ(layout->text(), "First line above\nSecond line below");
+}
+
+TEST(RecognizeLayout, BlankImagesHaveNoLines) {
+  for (const auto& colour : {WHITE, std::array<uint8_t, 4>{40, 30, 20, 0}}) {
+    Canvas c = Canvas::filled(300, 120, colour);
+    auto layout = recognize_layout(c.bgra, c.width, c.height);
+    ASSERT_TRUE(layout.ok()) << layout.error().message();
+    EXPECT_TRUE(layout->lines.empty());
+    EXPECT_TRUE(layout->is_blank());
+    EXPECT_EQ(layout->text(), "");
+  }
+}
+
+TEST(RecognizeQrLayout, ReadsACodeMadeHere) {
+  const std::string payload = "https://example.org/a?b=c";
+  Canvas c = Canvas::filled(480, 300, WHITE);
+  draw_qr(c, payload, 40, 30, 200);
+  auto layout = recognize_qr_layout(c.bgra, c.width, c.height);
+  ASSERT_TRUE(layout.ok()) << layout.error().message();
+  ASSERT_FALSE(layout->lines.empty());
+  std::string joined;
+  for (const OcrLine& l : layout->lines) joined += l.text;
+  EXPECT_EQ(joined, payload);
+  // The payload is laid out from the code's top-left corner (inside its quiet zone) downwards.
+  const OcrLine& first = layout->lines[0];
+  EXPECT_GE(first.x, 40);
+  EXPECT_LT(first.x, 80);
+  EXPECT_GE(first.y, 30);
+  EXPECT_LT(first.y, 70);
+  EXPECT_EQ(first.height, 22);
+}
+
+TEST(RecognizeQrLayout, TwoCodesSideBySideLeftFirstAndNoCodeNoLines) {
+  Canvas c = Canvas::filled(640, 260, WHITE);
+  draw_qr(c, "right", 340, 30, 200);
+  draw_qr(c, "left", 40, 30, 200);
+  auto layout = recognize_qr_layout(c.bgra, c.width, c.height);
+  ASSERT_TRUE(layout.ok()) << layout.error().message();
+  ASSERT_EQ(layout->lines.size(), 2u);
+  EXPECT_EQ(layout->lines[0].text, "left");
+  EXPECT_EQ(layout->lines[1].text, "right");
+
+  Canvas text_only = Canvas::filled(400, 100, WHITE);
+  draw_text(text_only, "no code here", 10, 60, 30);
+  auto none = recognize_qr_layout(text_only.bgra, text_only.width, text_only.height);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->lines.empty());
+}
+
+TEST(Recognize, SizeCheck) {
+  struct Case {
+    uint32_t w, h;
+    std::size_t bytes;
+    bool ok;
+  } cases[] = {
+      {1, 10, 1 * 10 * 4, false},
+      {10, 1, 10 * 1 * 4, false},
+      {0, 0, 0, false},
+      {10, 10, 10 * 10 * 4 - 1, false},
+      {10, 10, 10 * 10 * 4, true},
+      {10, 10, 10 * 10 * 4 + 7, true},  // extra bytes are ignored
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> px(c.bytes, 255);
+    auto text = recognize_layout(px, c.w, c.h);
+    auto qr = recognize_qr_layout(px, c.w, c.h);
+    auto plain = recognize_text(px, c.w, c.h);
+    ASSERT_EQ(text.ok(), c.ok) << c.w << "x" << c.h << " " << c.bytes;
+    ASSERT_EQ(qr.ok(), c.ok);
+    ASSERT_EQ(plain.ok(), c.ok);
+    if (c.ok) continue;
+    EXPECT_EQ(text.error().kind(), CaptureError::Kind::TargetUnavailable);
+    EXPECT_EQ(text.error().message(),
+              "capture target unavailable: ocr image buffer is empty or too small");
+    EXPECT_EQ(plain.error(), text.error());
+    EXPECT_EQ(qr.error().kind(), CaptureError::Kind::TargetUnavailable);
+    EXPECT_EQ(qr.error().message(),
+              "capture target unavailable: qr image buffer is empty or too small");
+  }
+}
+
+}  // namespace
+}  // namespace vexil_capture

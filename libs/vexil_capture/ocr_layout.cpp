@@ -1,0 +1,218 @@
+#include "vexil_capture/ocr_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "vexil_core/utf8.h"
+
+namespace vexil_capture::ocr_layout {
+namespace {
+
+namespace utf8 = vexil_core::utf8;
+
+uint32_t saturating_add(uint32_t a, uint32_t b) {
+  return a > std::numeric_limits<uint32_t>::max() - b ? std::numeric_limits<uint32_t>::max()
+                                                      : a + b;
+}
+
+bool blank(std::string_view s) { return utf8::trim(s).empty(); }
+
+void drop_blank(std::vector<Observation>& observations) {
+  std::erase_if(observations, [](const Observation& o) { return blank(o.text); });
+}
+
+bool is_break(char32_t c) {
+  return c == ' ' || c == '&' || c == '-' || c == '/' || c == '=' || c == '?' || c == '_';
+}
+
+// Cuts one line of a payload into chunks of at most n characters, preferring to end a chunk just
+// after a break character that lies more than b characters into it.
+std::vector<std::string> chunks(std::string_view piece, std::size_t n, std::size_t b) {
+  const std::vector<utf8::Scalar> chars = utf8::decode(piece);
+  const std::size_t len = chars.size();
+  auto offset = [&](std::size_t k) { return k < len ? chars[k].offset : piece.size(); };
+  std::vector<std::string> out;
+  for (std::size_t s = 0; s < len;) {
+    std::size_t end = s + n;
+    if (len - s <= n) {
+      end = len;
+    } else {
+      for (std::size_t i = s + n; i-- > s;) {
+        if (is_break(chars[i].cp)) {
+          if (i - s > b) end = i + 1;
+          break;
+        }
+      }
+    }
+    out.emplace_back(piece.substr(offset(s), offset(end) - offset(s)));
+    s = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool too_small(std::span<const uint8_t> pixels, uint32_t width, uint32_t height) {
+  return width < 2 || height < 2 || pixels.size() < uint64_t{width} * height * 4;
+}
+
+PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height) {
+  const std::size_t count = std::size_t{width} * height;
+  uint64_t sum[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int c = 0; c < 3; ++c) sum[c] += pixels[i * 4 + c];
+  }
+  const uint8_t background[4] = {uint8_t(sum[0] / count), uint8_t(sum[1] / count),
+                                 uint8_t(sum[2] / count), 255};
+
+  const uint32_t pw = saturating_add(width, 2 * MARGIN);
+  const uint32_t ph = saturating_add(height, 2 * MARGIN);
+  const uint32_t m = std::max(pw, ph);
+  const uint32_t f = m < MIN_SIDE ? (m + MIN_SIDE - 1) / m : 1;
+
+  PreparedImage out;
+  out.width = pw * f;
+  out.height = ph * f;
+  out.input_width = width;
+  out.input_height = height;
+  out.factor = f;
+  out.bgra.resize(std::size_t{out.width} * out.height * 4);
+  const std::size_t stride = std::size_t{out.width} * 4;
+
+  // The padded image, enlarged f times by repeating pixels: build each source row once, then
+  // repeat it f times.
+  std::vector<uint8_t> row(stride);
+  for (uint32_t y = 0; y < ph; ++y) {
+    const bool in_image = y >= MARGIN && y < MARGIN + height;
+    for (uint32_t x = 0; x < pw; ++x) {
+      const bool inside = in_image && x >= MARGIN && x < MARGIN + width;
+      uint8_t px[4];
+      if (inside) {
+        std::memcpy(px, &pixels[((std::size_t{y} - MARGIN) * width + (x - MARGIN)) * 4], 3);
+        px[3] = 255;
+      } else {
+        std::memcpy(px, background, 4);
+      }
+      for (uint32_t k = 0; k < f; ++k) std::memcpy(&row[(std::size_t{x} * f + k) * 4], px, 4);
+    }
+    for (uint32_t k = 0; k < f; ++k) {
+      std::memcpy(&out.bgra[(std::size_t{y} * f + k) * stride], row.data(), stride);
+    }
+  }
+  return out;
+}
+
+PixelRect map_box(const PreparedImage& image, const NormBox& box) {
+  const double pw = image.width, ph = image.height, f = image.factor;
+  const double w = image.input_width, h = image.input_height;
+  const double margin = MARGIN;
+  PixelRect r;
+  r.left = std::clamp(box.x * pw / f - margin, 0.0, w);
+  r.top = std::clamp((1.0 - box.y - box.h) * ph / f - margin, 0.0, h);
+  r.width = std::min(std::max(box.w * pw / f, 1.0), std::max(w - r.left, 1.0));
+  r.height = std::min(std::max(box.h * ph / f, 1.0), std::max(h - r.top, 1.0));
+  return r;
+}
+
+NormBox norm_box(const PreparedImage& image, double left, double top, double right, double bottom) {
+  const double pw = image.width, ph = image.height;
+  return {left / pw, 1.0 - bottom / ph, (right - left) / pw, (bottom - top) / ph};
+}
+
+OcrLayout text_lines(const PreparedImage& image, std::vector<Observation> observations) {
+  drop_blank(observations);
+  // Higher in the image first (larger y from the bottom).
+  std::stable_sort(observations.begin(), observations.end(),
+                   [](const Observation& a, const Observation& b) { return a.box.y > b.box.y; });
+
+  std::vector<std::vector<const Observation*>> groups;
+  for (const Observation& o : observations) {
+    if (!groups.empty()) {
+      const Observation& first = *groups.back().front();
+      if (std::fabs(o.box.y - first.box.y) <= std::max(o.box.h, first.box.h) / 2) {
+        groups.back().push_back(&o);
+        continue;
+      }
+    }
+    groups.push_back({&o});
+  }
+
+  OcrLayout layout;
+  const float w = static_cast<float>(image.input_width);
+  const float h = static_cast<float>(image.input_height);
+  for (auto& group : groups) {
+    std::stable_sort(group.begin(), group.end(), [](const Observation* a, const Observation* b) {
+      return a->box.x < b->box.x;
+    });
+    std::string text;
+    float left = std::numeric_limits<float>::infinity(), top = left;
+    float right = -left, bottom = -left;
+    for (const Observation* o : group) {
+      if (o != group.front()) text.push_back(' ');
+      text += o->text;
+      const PixelRect r = map_box(image, o->box);
+      const auto l = static_cast<float>(r.left), t = static_cast<float>(r.top);
+      const auto bw = static_cast<float>(r.width), bh = static_cast<float>(r.height);
+      left = std::min(left, l);
+      top = std::min(top, t);
+      right = std::max(right, l + bw);
+      bottom = std::max(bottom, t + bh);
+    }
+    if (blank(text)) continue;
+    OcrLine line{std::move(text), 0, 0, w, h};
+    if (left < right && top < bottom) {
+      line.x = left;
+      line.y = top;
+      line.width = std::max(right - left, 1.0f);
+      line.height = std::max(bottom - top, 1.0f);
+    }
+    layout.lines.push_back(std::move(line));
+  }
+  return layout;
+}
+
+OcrLayout qr_lines(const PreparedImage& image, std::vector<Observation> observations) {
+  constexpr float LINE_HEIGHT = 22, LINE_STEP = 26;
+  drop_blank(observations);
+  std::stable_sort(observations.begin(), observations.end(),
+                   [](const Observation& a, const Observation& b) {
+                     if (a.box.y > b.box.y) return true;
+                     if (b.box.y > a.box.y) return false;
+                     return a.box.x < b.box.x;
+                   });
+
+  OcrLayout layout;
+  const float w = static_cast<float>(image.input_width);
+  const float h = static_cast<float>(image.input_height);
+  const float lowest = std::max(h - LINE_HEIGHT, 0.0f);
+  for (const Observation& o : observations) {
+    const PixelRect r = map_box(image, o.box);
+    const auto left = static_cast<float>(r.left), top = static_cast<float>(r.top);
+    const auto code_width = static_cast<float>(r.width);
+    const float x = std::min(left, std::max(w - 8, 0.0f));
+    const float room = w - x;
+    const float line_width = std::max(std::min(std::max(room - 12, code_width), room), 48.0f);
+    const auto n = static_cast<std::size_t>(std::clamp(std::floor(line_width / 11), 12.0f, 96.0f));
+    const std::size_t b = n * 86 / 256;
+
+    float y = std::min(top, lowest);
+    std::string_view payload = o.text;
+    while (true) {
+      const auto nl = payload.find('\n');
+      const std::string_view piece = payload.substr(0, nl);
+      if (!piece.empty()) {
+        for (std::string& chunk : chunks(piece, n, b)) {
+          layout.lines.push_back(OcrLine{std::move(chunk), x, y, line_width, LINE_HEIGHT});
+          y = std::min(y + LINE_STEP, lowest);
+        }
+      }
+      if (nl == std::string_view::npos) break;
+      payload.remove_prefix(nl + 1);
+    }
+  }
+  return layout;
+}
+
+}  // namespace vexil_capture::ocr_layout

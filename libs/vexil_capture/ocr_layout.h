@@ -1,0 +1,64 @@
+// The engine-independent steps of text and QR recognition: preparing the image (opaque, a
+// 16-pixel margin in the mean colour, small images enlarged by a whole factor), mapping the
+// engine's boxes back to the input image, grouping text into lines and laying out QR payloads.
+// Engines report boxes normalised to the prepared image with the origin at its bottom left.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vexil_capture/ocr.h"
+
+namespace vexil_capture::ocr_layout {
+
+inline constexpr uint32_t MARGIN = 16;
+inline constexpr uint32_t MIN_SIDE = 320;
+
+// The prepared image and what mapping its boxes back needs.
+struct PreparedImage {
+  std::vector<uint8_t> bgra;  // opaque, width × height
+  uint32_t width = 0;         // PW
+  uint32_t height = 0;        // PH
+  uint32_t input_width = 0;   // W
+  uint32_t input_height = 0;  // H
+  uint32_t factor = 1;        // f
+};
+
+// A box normalised to the prepared image, origin at the bottom left.
+struct NormBox {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// A rectangle in pixels of the input image.
+struct PixelRect {
+  double left = 0, top = 0, width = 1, height = 1;
+};
+
+struct Observation {
+  std::string text;
+  NormBox box;
+};
+
+// True when a side is below 2 or the buffer holds fewer than width × height × 4 bytes.
+bool too_small(std::span<const uint8_t> pixels, uint32_t width, uint32_t height);
+
+// Copies the first width × height × 4 bytes with alpha 255, pads them by MARGIN on every side in
+// the mean colour and enlarges the result ⌈MIN_SIDE / m⌉ times when its larger side m is below
+// MIN_SIDE. The buffer must not be too_small.
+PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height);
+
+// A box of the prepared image in pixels of the input image, clamped onto it.
+PixelRect map_box(const PreparedImage& image, const NormBox& box);
+
+// A box of the prepared image from pixel edges (origin top left, right and bottom exclusive).
+NormBox norm_box(const PreparedImage& image, double left, double top, double right, double bottom);
+
+// Text observations grouped into lines top to bottom, each line's words left to right.
+OcrLayout text_lines(const PreparedImage& image, std::vector<Observation> observations);
+
+// QR payloads laid out as lines of at most n characters from each code's position downwards.
+OcrLayout qr_lines(const PreparedImage& image, std::vector<Observation> observations);
+
+}  // namespace vexil_capture::ocr_layout
