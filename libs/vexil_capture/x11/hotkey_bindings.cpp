@@ -1,0 +1,174 @@
+#include "vexil_capture/x11/hotkey_bindings.h"
+
+#include <array>
+
+namespace vexil_capture::x11::hotkeys {
+
+namespace {
+
+struct NamedCode {
+  std::string_view name;
+  uint64_t code;
+};
+
+// Key names of the binding syntax and their codes (ANSI layout).
+constexpr NamedCode kKeyNames[] = {
+    {"a", 0},          {"s", 1},          {"d", 2},           {"f", 3},
+    {"h", 4},          {"g", 5},          {"z", 6},           {"x", 7},
+    {"c", 8},          {"v", 9},          {"b", 11},          {"q", 12},
+    {"w", 13},         {"e", 14},         {"r", 15},          {"y", 16},
+    {"t", 17},         {"o", 31},         {"u", 32},          {"i", 34},
+    {"p", 35},         {"l", 37},         {"j", 38},          {"k", 40},
+    {"n", 45},         {"m", 46},         {"1", 18},          {"2", 19},
+    {"3", 20},         {"4", 21},         {"6", 22},          {"5", 23},
+    {"9", 25},         {"7", 26},         {"8", 28},          {"0", 29},
+    {"=", 24},         {"]", 30},         {"[", 33},          {"'", 39},
+    {";", 41},         {"\\", 42},        {",", 43},          {"/", 44},
+    {".", 47},         {"`", 50},         {"enter", 36},      {"return", 36},
+    {"tab", 48},       {"space", 49},     {"delete", 51},     {"backspace", 51},
+    {"esc", 53},       {"escape", 53},    {"fwd_delete", 117}, {"home", 115},
+    {"end", 119},      {"pageup", 116},   {"page_up", 116},   {"pagedown", 121},
+    {"page_down", 121}, {"left", 123},    {"arrow_left", 123}, {"right", 124},
+    {"arrow_right", 124}, {"down", 125},  {"arrow_down", 125}, {"up", 126},
+    {"arrow_up", 126}, {"f1", 122},       {"f2", 120},        {"f3", 99},
+    {"f4", 118},       {"f5", 96},        {"f6", 97},         {"f7", 98},
+    {"f8", 100},       {"f9", 101},       {"f10", 109},       {"f11", 103},
+    {"f12", 111},
+};
+
+struct DoubleTapName {
+  std::string_view name;
+  std::array<uint64_t, 2> codes;
+  size_t count;
+};
+
+// Names a double tap may use for a modifier; left key first.
+constexpr DoubleTapName kDoubleTapModifiers[] = {
+    {"shift", {56, 60}, 2},
+    {"ctrl", {59, 62}, 2},
+    {"control", {59, 62}, 2},
+    {"alt", {58, 61}, 2},
+    {"option", {58, 61}, 2},
+    {"cmd", {55, 54}, 2},
+    {"command", {55, 54}, 2},
+    {"super", {55, 54}, 2},
+    {"fn", {63, 0}, 1},
+    {"caps", {57, 0}, 1},
+    {"capslock", {57, 0}, 1},
+    {"caps_lock", {57, 0}, 1},
+};
+
+// Length of the Unicode white-space character at the start of `s`, 0 when there is none.
+size_t leading_space_len(std::string_view s) {
+  if (s.empty()) return 0;
+  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char c = b(0);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  if (c == 0xC2 && s.size() >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
+  if (s.size() < 3) return 0;
+  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
+  if (c == 0xE2 && b(1) == 0x80) {
+    unsigned char d = b(2);
+    if ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF) return 3;
+  }
+  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
+  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
+  return 0;
+}
+
+// Length of the Unicode white-space character that ends `s`, 0 when there is none.
+size_t trailing_space_len(std::string_view s) {
+  for (size_t len = 1; len <= 3 && len <= s.size(); ++len)
+    if (leading_space_len(s.substr(s.size() - len)) == len) return len;
+  return 0;
+}
+
+std::string_view trim(std::string_view s) {
+  while (size_t n = leading_space_len(s)) s.remove_prefix(n);
+  while (size_t n = trailing_space_len(s)) s.remove_suffix(n);
+  return s;
+}
+
+std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
+  std::string_view trimmed = trim(raw);
+  if (trimmed.empty()) return std::nullopt;
+  std::string text(trimmed);
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+
+  HotkeyBinding binding;
+  binding.kind = kind;
+  constexpr std::string_view kDouble = "double-";
+  if (text.size() > 6 && std::string_view(text).starts_with(kDouble)) {
+    std::string_view rest = trim(std::string_view(text).substr(kDouble.size()));
+    if (rest.empty() || rest.find('-') != std::string_view::npos) return std::nullopt;
+    binding.double_tap = true;
+    for (const auto& m : kDoubleTapModifiers) {
+      if (m.name == rest) {
+        binding.key_codes.assign(m.codes.begin(), m.codes.begin() + m.count);
+        return binding;
+      }
+    }
+    auto code = key_code_for_name(rest);
+    if (!code) return std::nullopt;
+    binding.key_codes = {*code};
+    return binding;
+  }
+
+  std::optional<uint64_t> key;
+  std::string_view rest = text;
+  while (true) {
+    size_t dash = rest.find('-');
+    std::string_view part = trim(rest.substr(0, dash));
+    if (!part.empty()) {
+      if (part == "cmd" || part == "command") {
+        binding.cmd = true;
+      } else if (part == "shift") {
+        binding.shift = true;
+      } else if (part == "alt" || part == "option") {
+        binding.alt = true;
+      } else if (part == "ctrl" || part == "control") {
+        binding.ctrl = true;
+      } else {
+        if (key) return std::nullopt;  // a chord has exactly one key
+        key = key_code_for_name(part);
+        if (!key) return std::nullopt;
+      }
+    }
+    if (dash == std::string_view::npos) break;
+    rest.remove_prefix(dash + 1);
+  }
+  if (!key) return std::nullopt;
+  binding.key_codes = {*key};
+  return binding;
+}
+
+}  // namespace
+
+std::string_view debug_name(ShotHotkey kind) {
+  switch (kind) {
+    case ShotHotkey::Area: return "Area";
+    case ShotHotkey::Fullscreen: return "Fullscreen";
+    case ShotHotkey::Window: return "Window";
+    case ShotHotkey::PreviousArea: return "PreviousArea";
+    case ShotHotkey::Scrolling: return "Scrolling";
+    case ShotHotkey::Ocr: return "Ocr";
+    case ShotHotkey::Translate: return "Translate";
+  }
+  return "Unknown";
+}
+
+std::optional<uint64_t> key_code_for_name(std::string_view name) {
+  for (const auto& k : kKeyNames)
+    if (k.name == name) return k.code;
+  return std::nullopt;
+}
+
+std::vector<HotkeyBinding> parse_bindings(const BindingTexts& texts) {
+  std::vector<HotkeyBinding> out;
+  for (const auto& [text, kind] : texts)
+    if (auto b = parse_one(text, kind)) out.push_back(std::move(*b));
+  return out;
+}
+
+}  // namespace vexil_capture::x11::hotkeys

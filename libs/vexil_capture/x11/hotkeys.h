@@ -1,0 +1,139 @@
+// Global screenshot hotkeys. A thread of its own, "vexil-shot-hotkey", watches the keyboard on its
+// own X connection (XInput2 raw key events), matches chords and modifier double taps against the
+// bindings, and sends the matched kinds into a channel the user interface drains. Consumed chords
+// are also grabbed (XGrabKey on the root window) so the focused application does not get them.
+// While a shortcut is being recorded, double taps of modifiers are reported as binding texts.
+//
+// The matching itself (tap_callback, DoubleTapTracker) is plain code over key events with
+// injected instants; the X11 part only turns server events into those key events.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/x11/keymap.h"
+#include "vexil_core/channel.h"
+#include "vexil_core/thread.h"
+
+namespace vexil_capture::x11::hotkeys {
+
+using keymap::KeyEvent;
+using keymap::KeyEventType;
+using keymap::ModifierKey;
+using Instant = std::chrono::steady_clock::time_point;
+
+// "double-shift", "double-ctrl", "double-alt", "double-cmd", "double-fn", "double-caps_lock";
+// empty for Plain.
+std::string_view double_tap_text(ModifierKey kind);
+
+// The pending first press of a possible double tap.
+struct DoubleTapTracker {
+  std::optional<ModifierKey> pending_kind;  // Plain for a plain key; empty when nothing is pending
+  uint64_t key_code = 0;
+  Instant pressed_at{};
+  std::optional<Instant> released_at;
+
+  void reset() { pending_kind.reset(); }
+  // True when this press completes a double tap (the tracker is then reset).
+  bool press(ModifierKey kind, uint64_t code, Instant t);
+  void release(ModifierKey kind, uint64_t code, Instant t);
+
+ private:
+  bool same_key(ModifierKey kind, uint64_t code) const;
+};
+
+using CaptureMessage = std::pair<uint64_t, std::string>;  // (capture generation, double-tap text)
+
+// Shared by GlobalHotkeys, every hotkey thread and the matching code.
+struct HotkeyTapState {
+  vexil_core::Channel<ShotHotkey>::Sender events;
+  vexil_core::Channel<CaptureMessage>::Sender captures;
+  std::shared_mutex bindings_mu;
+  std::vector<HotkeyBinding> bindings;
+  std::atomic<uint64_t> capture_generation{0};
+  std::mutex tracker_mu;
+  DoubleTapTracker double_tap_tracker;
+  std::atomic<bool> consume{false};
+  std::atomic<bool> capturing{false};
+  // Raised whenever the bindings, `consume` or `capturing` change, so a running thread knows
+  // to redo its key grabs.
+  std::atomic<uint64_t> revision{0};
+
+  HotkeyTapState(vexil_core::Channel<ShotHotkey>::Sender ev,
+                 vexil_core::Channel<CaptureMessage>::Sender cap)
+      : events(std::move(ev)), captures(std::move(cap)) {}
+};
+
+// Set once when the program quits, never cleared: from then on every key passes, no thread is
+// started and a running one ends at its next slice.
+inline std::atomic<bool> HOTKEYS_SHUT_DOWN{false};
+
+// The keyboard watch of one hotkey thread: its X connection and key grabs.
+class HotkeyTap;
+// The tap of the running thread; null when there is none.
+extern std::atomic<std::shared_ptr<HotkeyTap>> ACTIVE_HOTKEY_TAP;
+// Turns a tap off for good: its grabs are released (synchronously, so another client may take
+// the keys at once) and its events are ignored from then on.
+void disable_tap(HotkeyTap& tap);
+// The quit path: sets HOTKEYS_SHUT_DOWN, then takes the active tap out and disables it.
+void shut_down_hotkeys();
+
+enum class TapVerdict : uint8_t { Pass, Consume };
+
+// Matches one key event against the state: sends kinds or capture messages and says whether the
+// event is to be consumed. `now` is the monotonic instant of the event; `shut_down` is
+// HOTKEYS_SHUT_DOWN (a parameter so tests can use their own flag).
+TapVerdict tap_callback(HotkeyTapState& state, const KeyEvent& event, Instant now,
+                        const std::atomic<bool>& shut_down = HOTKEYS_SHUT_DOWN);
+
+// Owner of the hotkey thread; one per process. Its operations run on the UI's main thread.
+class GlobalHotkeys {
+ public:
+  using KindReceiver = vexil_core::Channel<ShotHotkey>::Receiver;
+  using CaptureReceiver = vexil_core::Channel<CaptureMessage>::Receiver;
+
+  static std::tuple<KindReceiver, GlobalHotkeys, CaptureReceiver> start(const BindingTexts& texts,
+                                                                        bool consume);
+
+  GlobalHotkeys(GlobalHotkeys&&) noexcept = default;
+  GlobalHotkeys& operator=(GlobalHotkeys&&) noexcept;
+  ~GlobalHotkeys();
+
+  // Replaces the bindings and the consume flag; logs "hotkey bindings updated: N entries,
+  // consume=B", resets the double-tap tracker and calls ensure_alive.
+  void update(const BindingTexts& texts, bool consume);
+  // Switches the recording of a new shortcut on or off (on raises the capture generation first).
+  void set_capturing(bool capturing);
+  // Starts a new thread when the current one has no working keyboard watch or has ended.
+  void ensure_alive();
+
+  // The current thread could not grab every consumed chord (another client holds one).
+  bool listen_only() const { return listen_only_->load(); }
+  // The current thread has no working keyboard watch, or none could be started.
+  bool dead() const { return dead_->load(); }
+
+ private:
+  GlobalHotkeys() = default;
+  void spawn_tap_thread();
+  void release();
+
+  std::shared_ptr<std::atomic<bool>> stop_;
+  std::shared_ptr<HotkeyTapState> state_;
+  std::shared_ptr<std::atomic<bool>> listen_only_;
+  std::shared_ptr<std::atomic<bool>> dead_;
+  std::shared_ptr<std::atomic<bool>> finished_;  // the current thread has returned
+  std::optional<vexil_core::JoinHandle> thread_;
+  bool granted_at_spawn_ = false;
+};
+
+}  // namespace vexil_capture::x11::hotkeys
