@@ -1,0 +1,46 @@
+// Input events of a recording (pointer path, clicks, key presses on the recording clock) and the
+// names of the keys held down right now. The X11 monitor that produces the events is
+// x11::InputMonitor.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vexil_capture {
+
+enum class MouseButton : uint8_t { Left, Right, Middle };
+
+struct CursorMove {
+  uint64_t t_ms = 0;
+  double x = 0;
+  double y = 0;
+  bool operator==(const CursorMove&) const = default;
+};
+
+struct Click {
+  uint64_t t_ms = 0;
+  double x = 0;
+  double y = 0;
+  MouseButton button = MouseButton::Left;
+  bool operator==(const Click&) const = default;
+};
+
+struct KeyPress {
+  uint64_t t_ms = 0;
+  std::string key;  // a name of key_name's table, e.g. "command", "a", "keycode:105"
+  bool operator==(const KeyPress&) const = default;
+};
+
+using CaptureEvent = std::variant<CursorMove, Click, KeyPress>;
+
+// Receives the events of a monitor, one at a time, in non-decreasing t_ms.
+using EventSink = std::function<void(CaptureEvent)>;
+
+// The names of the keys held down now ("command", "shift", "a", "left", ...), in the order of
+// their key codes; empty without an X display. Any thread.
+std::vector<std::string> pressed_key_names();
+
+}  // namespace vexil_capture
