@@ -237,6 +237,7 @@ std::optional<KeyEvent> KeyTranslator::press(uint8_t keycode) {
 std::optional<KeyEvent> KeyTranslator::release(uint8_t keycode) {
   uint64_t code = table_[keycode];
   ModifierKey kind = modifier_kind(code);
+  if (!down_[keycode]) return std::nullopt;  // already reported
   down_[keycode] = false;
   if (kind == ModifierKey::CapsLock) return std::nullopt;  // the lock changes on presses only
   if (kind != ModifierKey::Plain) return KeyEvent{KeyEventType::FlagsChanged, code, flags(), false};

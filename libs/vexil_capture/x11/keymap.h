@@ -61,7 +61,8 @@ struct KeyEvent {
 // Keeps the keyboard state from raw key presses and releases and says what each one means.
 // A modifier key going down or up, and Caps Lock going down (which toggles the lock), are flag
 // changes; plain keys give key downs and ups. A press of a key that is already down is an
-// auto-repeat.
+// auto-repeat; a release of a key that is not down says nothing (the server may report one key
+// change twice, raw and through a grab).
 class KeyTranslator {
  public:
   explicit KeyTranslator(const KeycodeTable& table) : table_(table) {}

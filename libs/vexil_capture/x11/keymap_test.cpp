@@ -105,6 +105,7 @@ TEST(Keymap, TranslatorTurnsRawKeysIntoEventsWithFlags) {
   tr.press(50);
   tr.press(62);
   same(tr.release(62), ev(KeyEventType::FlagsChanged, 60, kFlagShift));
+  EXPECT_FALSE(tr.release(62).has_value());  // the same release reported twice
 }
 
 TEST(Keymap, TranslatorStartsFromTheKeysAlreadyDown) {

@@ -1,0 +1,79 @@
+// Test helpers for the input code under Xvfb: synthetic keys and buttons through XTest, and a
+// fixture window that records the key presses and button presses it receives.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace vexil_capture::testing {
+
+// A connection of its own that types and clicks through XTest.
+class XTestInput {
+ public:
+  XTestInput();
+  ~XTestInput();
+  XTestInput(const XTestInput&) = delete;
+  XTestInput& operator=(const XTestInput&) = delete;
+
+  bool ok() const;
+  // The first keycode that produces `keysym`, 0 when none does.
+  uint8_t keycode(uint32_t keysym) const;
+  void key_down(uint32_t keysym);
+  void key_up(uint32_t keysym);
+  // Presses the keys in order, then releases them in reverse order.
+  void chord(const std::vector<uint32_t>& keysyms);
+  void button(uint8_t button);  // press and release
+  void move_pointer(int x, int y);
+  // Waits until the server has handled everything sent so far.
+  void sync();
+
+ private:
+  xcb_connection_t* conn_;
+  uint32_t root_ = 0;
+  struct Keysyms;
+  Keysyms* syms_ = nullptr;
+};
+
+// A mapped top-level window on a connection of its own that logs what it receives.
+class FixtureWindow {
+ public:
+  // Without a window manager the window is placed where asked and can be given the focus.
+  FixtureWindow(int x, int y, int width, int height, const std::string& title, int32_t pid);
+  ~FixtureWindow();
+  FixtureWindow(const FixtureWindow&) = delete;
+  FixtureWindow& operator=(const FixtureWindow&) = delete;
+
+  uint32_t id() const { return window_; }
+  xcb_connection_t* connection() const { return conn_; }
+  void focus();
+  // Reads what arrived until `quiet` passes without an event.
+  void drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+  const std::vector<uint8_t>& key_presses() const { return key_presses_; }
+  const std::vector<uint8_t>& buttons() const { return buttons_; }
+  // The number of rectangles of the window's input shape.
+  int input_shape_rectangles();
+
+ private:
+  xcb_connection_t* conn_;
+  uint32_t window_ = 0;
+  std::vector<uint8_t> key_presses_;
+  std::vector<uint8_t> buttons_;
+};
+
+// Polls `done` every 5 ms until it holds or `timeout` passes; returns its last answer.
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace vexil_capture::testing

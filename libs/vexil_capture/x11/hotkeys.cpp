@@ -1,0 +1,272 @@
+// The hotkey thread and its owner: an InputWatch on a connection of its own, grabs of the
+// consumed chords, and the 50 ms slices in which the thread looks at its stop flags.
+#include "vexil_capture/x11/hotkeys.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "vexil_capture/x11/input_watch.h"
+#include "vexil_core/diag.h"
+
+namespace vexil_capture::x11::hotkeys {
+
+using namespace std::chrono_literals;
+
+std::atomic<std::shared_ptr<HotkeyTap>> ACTIVE_HOTKEY_TAP;
+
+namespace {
+
+constexpr auto kSlice = 50ms;
+
+// Set when a hotkey thread found a display without XInput2: a new thread would fare no better.
+std::atomic<bool> g_xinput_missing{false};
+
+// The stand-in of the input-monitoring permission: an X display we can watch.
+bool input_monitoring_granted() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display && !g_xinput_missing.load();
+}
+
+const char* bool_text(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+class HotkeyTap {
+ public:
+  explicit HotkeyTap(std::unique_ptr<InputWatch> watch) : watch_(std::move(watch)) {}
+
+  InputWatch& watch() { return *watch_; }
+  bool disabled() const { return disabled_.load(); }
+
+  // Grabs every consumed chord (for each NumLock and CapsLock combination) in place of the
+  // earlier grabs, or releases them all when nothing is to be consumed. False when the server
+  // refused a grab because another client holds it.
+  bool regrab(const std::vector<HotkeyBinding>& bindings, bool consume) {
+    std::lock_guard lock(mu_);
+    if (disabled_) return true;
+    xcb_connection_t* c = watch_->connection();
+    xcb_window_t root = watch_->root();
+    xcb_ungrab_key(c, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY);
+    if (!consume) {
+      xcb_flush(c);
+      return true;
+    }
+    const uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, watch_->num_lock_mask(),
+                              static_cast<uint16_t>(XCB_MOD_MASK_LOCK | watch_->num_lock_mask())};
+    std::vector<xcb_void_cookie_t> cookies;
+    for (const auto& b : bindings) {
+      if (b.double_tap || b.key_codes.empty()) continue;
+      uint16_t mods = (b.shift ? XCB_MOD_MASK_SHIFT : 0) | (b.ctrl ? XCB_MOD_MASK_CONTROL : 0) |
+                      (b.alt ? XCB_MOD_MASK_1 : 0) | (b.cmd ? XCB_MOD_MASK_4 : 0);
+      for (uint8_t kc : keymap::keycodes_for(watch_->table(), b.key_codes[0]))
+        for (uint16_t extra : locks)
+          cookies.push_back(xcb_grab_key_checked(c, 1, root, mods | extra, kc,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    }
+    bool all = true;
+    for (auto cookie : cookies) {
+      if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
+        all = false;
+        std::free(e);
+      }
+    }
+    return all;
+  }
+
+  void disable() {
+    std::lock_guard lock(mu_);
+    if (disabled_.exchange(true)) return;
+    xcb_connection_t* c = watch_->connection();
+    xcb_ungrab_key(c, XCB_GRAB_ANY, watch_->root(), XCB_MOD_MASK_ANY);
+    // A round trip, so the keys are free before anyone else asks for them.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  }
+
+ private:
+  std::unique_ptr<InputWatch> watch_;
+  std::mutex mu_;
+  std::atomic<bool> disabled_{false};
+};
+
+void disable_tap(HotkeyTap& tap) { tap.disable(); }
+
+void shut_down_hotkeys() {
+  HOTKEYS_SHUT_DOWN.store(true);
+  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();
+}
+
+namespace {
+
+// Grabs what the state asks for now; returns whether every grab was granted.
+bool grab_for(HotkeyTap& tap, HotkeyTapState& state, uint64_t& seen_revision) {
+  seen_revision = state.revision.load();
+  std::vector<HotkeyBinding> bindings;
+  {
+    std::shared_lock lock(state.bindings_mu);
+    bindings = state.bindings;
+  }
+  bool consume = state.consume.load() && !state.capturing.load();
+  bool ok = tap.regrab(bindings, consume);
+  if (!ok) std::fputs("截图热键：过滤 tap 创建失败，退化为仅监听\n", stderr);
+  return ok;
+}
+
+void run_tap_thread(std::shared_ptr<HotkeyTapState> state, std::shared_ptr<std::atomic<bool>> stop,
+                    std::shared_ptr<std::atomic<bool>> dead,
+                    std::shared_ptr<std::atomic<bool>> listen_only) {
+  auto opened = InputWatch::open(/*buttons=*/false);
+  if (!opened) {
+    if (opened.error().find("XInput") != std::string::npos) g_xinput_missing.store(true);
+    dead->store(true);
+    std::fprintf(stderr, "截图热键：XInput2 监听创建失败（%s）\n", opened.error().c_str());
+    return;
+  }
+  auto tap = std::make_shared<HotkeyTap>(std::move(opened).value());
+  uint64_t revision = 0;
+  listen_only->store(!grab_for(*tap, *state, revision));
+  dead->store(false);
+  ACTIVE_HOTKEY_TAP.store(tap);
+
+  auto stopping = [&] { return stop->load() || HOTKEYS_SHUT_DOWN.load(); };
+  bool ran = false;
+  if (!stopping()) {
+    vexil_core::diag::SINK.log(std::string("hotkey tap running (listen_only=") +
+                               bool_text(listen_only->load()) + ")");
+    ran = true;
+    InputWatch::Handlers handlers;
+    handlers.on_key = [&](const KeyEvent& ev) {
+      if (!tap->disabled()) tap_callback(*state, ev, std::chrono::steady_clock::now());
+    };
+    // New keycodes for the bound keys: grab them again.
+    handlers.on_mapping_changed = [&] { listen_only->store(!grab_for(*tap, *state, revision)); };
+    while (!stopping()) {
+      if (state->revision.load() != revision)
+        listen_only->store(!grab_for(*tap, *state, revision));
+      if (!tap->watch().pump(kSlice, handlers)) {
+        dead->store(true);  // the server went away
+        break;
+      }
+    }
+  }
+  tap->disable();
+  std::shared_ptr<HotkeyTap> expected = tap;
+  ACTIVE_HOTKEY_TAP.compare_exchange_strong(expected, nullptr);
+  if (ran) vexil_core::diag::SINK.log("hotkey tap thread exiting");
+}
+
+}  // namespace
+
+std::tuple<GlobalHotkeys::KindReceiver, GlobalHotkeys, GlobalHotkeys::CaptureReceiver>
+GlobalHotkeys::start(const BindingTexts& texts, bool consume) {
+  auto [kinds_tx, kinds_rx] = vexil_core::channel<ShotHotkey>();
+  auto [captures_tx, captures_rx] = vexil_core::channel<CaptureMessage>();
+  GlobalHotkeys h;
+  h.state_ = std::make_shared<HotkeyTapState>(std::move(kinds_tx), std::move(captures_tx));
+  h.state_->bindings = parse_bindings(texts);
+  h.state_->consume.store(consume);
+  h.stop_ = std::make_shared<std::atomic<bool>>(false);
+  h.listen_only_ = std::make_shared<std::atomic<bool>>(true);
+  h.dead_ = std::make_shared<std::atomic<bool>>(true);
+  h.finished_ = std::make_shared<std::atomic<bool>>(false);
+  h.spawn_tap_thread();
+  return {std::move(kinds_rx), std::move(h), std::move(captures_rx)};
+}
+
+void GlobalHotkeys::spawn_tap_thread() {
+  if (HOTKEYS_SHUT_DOWN.load()) return;
+  bool granted = input_monitoring_granted();
+  if (!granted)
+    std::fputs("截图热键：未授予「输入监控」权限，退化为仅监听（无法接管系统截图快捷键）\n", stderr);
+  stop_ = std::make_shared<std::atomic<bool>>(false);
+  dead_->store(false);
+  listen_only_->store(!granted);
+  granted_at_spawn_ = granted;
+  finished_ = std::make_shared<std::atomic<bool>>(false);
+  auto spawned = vexil_core::spawn_named(
+      "vexil-shot-hotkey",
+      [state = state_, stop = stop_, dead = dead_, listen_only = listen_only_,
+       finished = finished_] {
+        struct MarkFinished {
+          std::atomic<bool>& flag;
+          ~MarkFinished() { flag.store(true); }
+        } mark{*finished};
+        run_tap_thread(state, stop, dead, listen_only);
+      });
+  if (!spawned) {
+    thread_.reset();
+    dead_->store(true);
+    return;
+  }
+  thread_ = std::move(spawned).value();  // an earlier handle is detached
+}
+
+void GlobalHotkeys::update(const BindingTexts& texts, bool consume) {
+  auto parsed = parse_bindings(texts);
+  size_t count = parsed.size();
+  {
+    std::unique_lock lock(state_->bindings_mu);
+    state_->bindings = std::move(parsed);
+  }
+  vexil_core::diag::SINK.log("hotkey bindings updated: " + std::to_string(count) +
+                             " entries, consume=" + bool_text(consume));
+  state_->consume.store(consume);
+  state_->revision.fetch_add(1);
+  {
+    std::lock_guard lock(state_->tracker_mu);
+    state_->double_tap_tracker.reset();
+  }
+  ensure_alive();
+}
+
+void GlobalHotkeys::set_capturing(bool capturing) {
+  if (capturing) state_->capture_generation.fetch_add(1);
+  state_->capturing.store(capturing);
+  state_->revision.fetch_add(1);  // chords are not grabbed while a shortcut is recorded
+  std::lock_guard lock(state_->tracker_mu);
+  state_->double_tap_tracker.reset();
+}
+
+void GlobalHotkeys::ensure_alive() {
+  if (HOTKEYS_SHUT_DOWN.load()) return;
+  bool granted = input_monitoring_granted();
+  bool gone = !thread_ || finished_->load();
+  if (!granted) return;
+  bool upgrade = listen_only_->load() && !granted_at_spawn_;
+  bool dead = dead_->load();
+  if (!dead && !gone && !upgrade) return;
+  vexil_core::diag::SINK.log(std::string("hotkey tap respawn (dead=") + bool_text(dead) +
+                             " thread_gone=" + bool_text(gone) + " upgrade=" + bool_text(upgrade) +
+                             ")");
+  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();
+  stop_->store(true);
+  thread_.reset();
+  spawn_tap_thread();
+}
+
+void GlobalHotkeys::release() {
+  if (!state_) return;  // moved from
+  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();
+  stop_->store(true);
+  thread_.reset();  // detached; it ends within one slice
+  state_.reset();
+}
+
+GlobalHotkeys& GlobalHotkeys::operator=(GlobalHotkeys&& o) noexcept {
+  if (this != &o) {
+    release();
+    stop_ = std::move(o.stop_);
+    state_ = std::move(o.state_);
+    listen_only_ = std::move(o.listen_only_);
+    dead_ = std::move(o.dead_);
+    finished_ = std::move(o.finished_);
+    thread_ = std::move(o.thread_);
+    granted_at_spawn_ = o.granted_at_spawn_;
+  }
+  return *this;
+}
+
+GlobalHotkeys::~GlobalHotkeys() { release(); }
+
+}  // namespace vexil_capture::x11::hotkeys

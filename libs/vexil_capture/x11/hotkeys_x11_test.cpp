@@ -1,0 +1,214 @@
+// The hotkey thread against a real X server (Xvfb, no window manager), driven through XTest.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/hotkeys.h"
+#include "vexil_core/testing/log_capture.h"
+
+namespace vexil_capture::x11::hotkeys {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FixtureWindow;
+using testing::wait_until;
+using testing::XTestInput;
+
+const BindingTexts kScreenshotDefaults = {
+    {"shift-cmd-4", ShotHotkey::Area},      {"shift-cmd-3", ShotHotkey::Fullscreen},
+    {"shift-cmd-5", ShotHotkey::Window},    {"shift-cmd-6", ShotHotkey::PreviousArea},
+    {"shift-cmd-7", ShotHotkey::Scrolling}, {"shift-cmd-2", ShotHotkey::Ocr},
+    {"", ShotHotkey::Translate},
+};
+
+bool log_has(const std::string& line) {
+  auto log = vexil_core::testing::captured_log();
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+std::vector<ShotHotkey> drain(GlobalHotkeys::KindReceiver& rx, std::chrono::milliseconds wait) {
+  std::vector<ShotHotkey> out;
+  while (auto k = rx.recv_timeout(wait)) out.push_back(*k);
+  return out;
+}
+
+class HotkeysX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(input.ok()) << "needs an X display (DISPLAY)";
+    vexil_core::testing::start_log_capture();
+  }
+
+  // Starts the hotkeys and waits until the thread watches the keyboard.
+  auto start(const BindingTexts& texts, bool consume) {
+    auto started = GlobalHotkeys::start(texts, consume);
+    EXPECT_TRUE(wait_until([] { return log_has("hotkey tap running (listen_only=false)") ||
+                                       log_has("hotkey tap running (listen_only=true)"); }));
+    return started;
+  }
+
+  void press_shift_super(uint32_t key) {
+    input.chord({XK_Shift_L, XK_Super_L, key});
+    input.sync();
+  }
+
+  XTestInput input;
+};
+
+TEST_F(HotkeysX11, ConsumedChordSendsOneAreaAndTheFocusedWindowNeverSeesTheKey) {
+  FixtureWindow fixture(100, 100, 300, 200, "fixture", 4242);
+  fixture.focus();
+  auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
+  EXPECT_FALSE(hotkeys.listen_only());
+  EXPECT_FALSE(hotkeys.dead());
+  press_shift_super(XK_4);
+  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  fixture.drain();
+  const auto& keys = fixture.key_presses();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 0);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_Shift_L)), 1);
+  EXPECT_TRUE(log_has("hotkey tap: Area (keycode 21)"));
+  // The chord's key is not stuck: the next plain 4 reaches the window.
+  input.chord({XK_4});
+  input.sync();
+  fixture.drain();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
+  // With NumLock on, the chord is still grabbed.
+  input.chord({XK_Num_Lock});
+  press_shift_super(XK_4);
+  input.chord({XK_Num_Lock});
+  input.sync();
+  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  fixture.drain();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
+}
+
+TEST_F(HotkeysX11, ChordNotConsumedReachesTheFocusedWindow) {
+  FixtureWindow fixture(100, 100, 300, 200, "fixture", 4242);
+  fixture.focus();
+  auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, false);
+  press_shift_super(XK_4);
+  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  fixture.drain();
+  const auto& keys = fixture.key_presses();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
+}
+
+TEST_F(HotkeysX11, ChordGrabbedByAnotherClientGivesListenOnlyAndStillFires) {
+  // Another client holds Shift+Super+4 (without NumLock and CapsLock).
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+  auto cookie = xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
+                                     input.keycode(XK_4), XCB_GRAB_MODE_ASYNC,
+                                     XCB_GRAB_MODE_ASYNC);
+  ASSERT_EQ(xcb_request_check(other, cookie), nullptr);
+
+  auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
+  EXPECT_TRUE(log_has("hotkey tap running (listen_only=true)"));
+  EXPECT_TRUE(hotkeys.listen_only());
+  press_shift_super(XK_4);
+  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  xcb_disconnect(other);
+}
+
+TEST_F(HotkeysX11, UpdateLogsTheNewTableAndRegrabs) {
+  FixtureWindow fixture(100, 100, 300, 200, "fixture", 4242);
+  fixture.focus();
+  auto [kinds, hotkeys, captures] = start({}, false);
+  hotkeys.update(kScreenshotDefaults, true);
+  EXPECT_TRUE(log_has("hotkey bindings updated: 6 entries, consume=true"));
+  EXPECT_FALSE(log_has("hotkey tap respawn (dead=false thread_gone=false upgrade=false)"));
+  std::this_thread::sleep_for(120ms);  // the thread grabs at its next slice
+  press_shift_super(XK_3);
+  press_shift_super(XK_2);
+  EXPECT_EQ(drain(kinds, 300ms),
+            (std::vector<ShotHotkey>{ShotHotkey::Fullscreen, ShotHotkey::Ocr}));
+  fixture.drain();
+  const auto& keys = fixture.key_presses();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_3)), 0);
+  // Not consumed any more: the grabs go.
+  hotkeys.update(kScreenshotDefaults, false);
+  EXPECT_TRUE(log_has("hotkey bindings updated: 6 entries, consume=false"));
+  std::this_thread::sleep_for(120ms);
+  press_shift_super(XK_3);
+  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Fullscreen});
+  fixture.drain();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_3)), 1);
+}
+
+TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndLetsChordsThrough) {
+  FixtureWindow fixture(100, 100, 300, 200, "fixture", 4242);
+  fixture.focus();
+  auto [kinds, hotkeys, captures] =
+      start({{"shift-cmd-4", ShotHotkey::Area}, {"double-alt", ShotHotkey::Ocr}}, true);
+  hotkeys.set_capturing(true);
+  std::this_thread::sleep_for(120ms);  // the grabs go at the next slice
+  input.chord({XK_Alt_L});
+  std::this_thread::sleep_for(60ms);
+  input.chord({XK_Alt_L});
+  input.sync();
+  auto msg = captures.recv_timeout(1s);
+  ASSERT_TRUE(msg.ok());
+  EXPECT_EQ(*msg, (CaptureMessage{1, "double-alt"}));
+  // The shortcut being recorded reaches the focused window (the settings page).
+  press_shift_super(XK_4);
+  fixture.drain();
+  const auto& keys = fixture.key_presses();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
+  EXPECT_TRUE(drain(kinds, 100ms).empty());
+  // Back to normal: the next recording carries generation 2.
+  hotkeys.set_capturing(false);
+  hotkeys.set_capturing(true);
+  input.chord({XK_Alt_R});
+  std::this_thread::sleep_for(60ms);
+  input.chord({XK_Alt_L});
+  input.sync();
+  msg = captures.recv_timeout(1s);
+  ASSERT_TRUE(msg.ok());
+  EXPECT_EQ(*msg, (CaptureMessage{2, "double-alt"}));
+}
+
+TEST_F(HotkeysX11, DroppedHotkeysReleaseTheirGrabsForANewOwner) {
+  auto started = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
+  { auto gone = std::move(std::get<1>(started)); }
+  // The grab is free at once: a second owner gets it without falling back to listen-only.
+  vexil_core::testing::start_log_capture();
+  auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
+  EXPECT_FALSE(hotkeys.listen_only());
+  press_shift_super(XK_4);
+  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  EXPECT_TRUE(drain(std::get<0>(started), 10ms).empty());
+}
+
+// HOTKEYS_SHUT_DOWN is never cleared, so this test runs last; ctest runs every test in a process
+// of its own.
+TEST_F(HotkeysX11, ZZAfterShutDownNothingIsSentAndEnsureAliveStartsNothing) {
+  FixtureWindow fixture(100, 100, 300, 200, "fixture", 4242);
+  fixture.focus();
+  auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
+  shut_down_hotkeys();
+  EXPECT_EQ(ACTIVE_HOTKEY_TAP.load(), nullptr);
+  press_shift_super(XK_4);
+  EXPECT_TRUE(drain(kinds, 300ms).empty());
+  fixture.drain();
+  const auto& keys = fixture.key_presses();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);  // grabs released
+  EXPECT_TRUE(wait_until([] { return log_has("hotkey tap thread exiting"); }));
+  vexil_core::testing::start_log_capture();
+  hotkeys.ensure_alive();
+  hotkeys.update({{"shift-cmd-4", ShotHotkey::Area}}, true);
+  std::this_thread::sleep_for(150ms);
+  EXPECT_EQ(ACTIVE_HOTKEY_TAP.load(), nullptr);
+  for (const auto& line : vexil_core::testing::captured_log())
+    EXPECT_EQ(line.find("respawn"), std::string::npos) << line;
+  press_shift_super(XK_4);
+  EXPECT_TRUE(drain(kinds, 200ms).empty());
+}
+
+}  // namespace
+}  // namespace vexil_capture::x11::hotkeys

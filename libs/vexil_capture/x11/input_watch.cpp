@@ -1,0 +1,177 @@
+#include "vexil_capture/x11/input_watch.h"
+
+#include <X11/keysym.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
+
+namespace vexil_capture::x11 {
+
+namespace {
+
+// The X server may reset a connection that arrives right after another client left; a second
+// attempt a moment later succeeds.
+xcb_connection_t* connect_display(int* screen_no) {
+  xcb_connection_t* c = xcb_connect(nullptr, screen_no);
+  for (int attempt = 0; attempt < 5 && xcb_connection_has_error(c) == XCB_CONN_ERROR; ++attempt) {
+    xcb_disconnect(c);
+    ::poll(nullptr, 0, 10);
+    c = xcb_connect(nullptr, screen_no);
+  }
+  return c;
+}
+
+}  // namespace
+
+struct InputWatch::Keysyms {
+  xcb_key_symbols_t* syms = nullptr;
+  ~Keysyms() {
+    if (syms) xcb_key_symbols_free(syms);
+  }
+};
+
+vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(bool buttons) {
+  std::unique_ptr<InputWatch> w(new InputWatch());
+  int screen_no = 0;
+  w->conn_ = connect_display(&screen_no);
+  if (xcb_connection_has_error(w->conn_))
+    return vexil_core::Err{std::string("cannot connect to the X display")};
+  const xcb_setup_t* setup = xcb_get_setup(w->conn_);
+  auto it = xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < screen_no && it.rem; ++i) xcb_screen_next(&it);
+  if (!it.rem) return vexil_core::Err{std::string("the X display has no screen")};
+  w->root_ = it.data->root;
+
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(w->conn_, &xcb_input_id);
+  if (!ext || !ext->present) return vexil_core::Err{std::string("the X server has no XInputExtension")};
+  w->xi_opcode_ = ext->major_opcode;
+  auto* version = xcb_input_xi_query_version_reply(
+      w->conn_, xcb_input_xi_query_version(w->conn_, 2, 2), nullptr);
+  bool recent = version && (version->major_version > 2 ||
+                            (version->major_version == 2 && version->minor_version >= 2));
+  std::free(version);
+  if (!recent) return vexil_core::Err{std::string("the X server lacks XInput 2.2")};
+
+  struct {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+  } select{};
+  select.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+  select.head.mask_len = 1;
+  select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+  if (buttons) select.mask |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+  xcb_generic_error_t* error =
+      xcb_request_check(w->conn_, xcb_input_xi_select_events_checked(w->conn_, w->root_, 1,
+                                                                     &select.head));
+  if (error) {
+    std::free(error);
+    return vexil_core::Err{std::string("cannot select XInput2 raw events")};
+  }
+  w->keysyms_ = std::make_unique<Keysyms>();
+  w->keysyms_->syms = xcb_key_symbols_alloc(w->conn_);
+  w->load_keyboard();
+  return w;
+}
+
+InputWatch::~InputWatch() {
+  keysyms_.reset();
+  if (conn_) xcb_disconnect(conn_);
+}
+
+void InputWatch::load_keyboard() {
+  const xcb_setup_t* setup = xcb_get_setup(conn_);
+  xcb_key_symbols_t* syms = keysyms_->syms;
+  table_ = keymap::build_keycode_table(
+      setup->min_keycode, setup->max_keycode,
+      [syms](uint8_t kc, int level) { return xcb_key_symbols_get_keysym(syms, kc, level); });
+  translator_.set_table(table_);
+
+  // Which modifier bit NumLock sets: grabs are made with and without it.
+  num_lock_mask_ = XCB_MOD_MASK_2;
+  if (xcb_keycode_t* nl = xcb_key_symbols_get_keycode(syms, XK_Num_Lock)) {
+    auto* mods = xcb_get_modifier_mapping_reply(conn_, xcb_get_modifier_mapping(conn_), nullptr);
+    if (mods) {
+      xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mods);
+      int per = mods->keycodes_per_modifier;
+      for (int m = 0; m < 8; ++m)
+        for (int k = 0; k < per; ++k)
+          for (xcb_keycode_t* n = nl; *n != XCB_NO_SYMBOL; ++n)
+            if (codes[m * per + k] == *n) num_lock_mask_ = static_cast<uint16_t>(1u << m);
+      std::free(mods);
+    }
+    std::free(nl);
+  }
+
+  // Start from the keys that are down now and the Caps Lock state.
+  auto* keymap_reply = xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr);
+  auto* pointer = xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, root_), nullptr);
+  bool caps = pointer && (pointer->mask & XCB_MOD_MASK_LOCK);
+  translator_.reset(keymap_reply ? keymap_reply->keys : nullptr, caps);
+  std::free(keymap_reply);
+  std::free(pointer);
+}
+
+void InputWatch::handle(void* raw, const Handlers& h) {
+  auto* ev = static_cast<xcb_generic_event_t*>(raw);
+  uint8_t type = ev->response_type & 0x7f;
+  if (type == XCB_MAPPING_NOTIFY) {
+    auto* m = reinterpret_cast<xcb_mapping_notify_event_t*>(ev);
+    if (m->request == XCB_MAPPING_POINTER) return;
+    xcb_refresh_keyboard_mapping(keysyms_->syms, m);
+    load_keyboard();
+    if (h.on_mapping_changed) h.on_mapping_changed();
+    return;
+  }
+  if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+    // While one of our own key grabs is active the server sends us core events in place of raw
+    // ones (the press that started the grab came raw as well: it reads as a repeat).
+    auto* k = reinterpret_cast<xcb_key_press_event_t*>(ev);
+    if (!h.on_key) return;
+    auto key = type == XCB_KEY_PRESS ? translator_.press(k->detail) : translator_.release(k->detail);
+    if (key) h.on_key(*key);
+    return;
+  }
+  if (type != XCB_GE_GENERIC) return;
+  auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(ev);
+  if (ge->extension != xi_opcode_) return;
+  auto* rk = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
+  switch (ge->event_type) {
+    case XCB_INPUT_RAW_KEY_PRESS:
+      if (rk->detail < 256 && h.on_key)
+        if (auto k = translator_.press(static_cast<uint8_t>(rk->detail))) h.on_key(*k);
+      break;
+    case XCB_INPUT_RAW_KEY_RELEASE:
+      if (rk->detail < 256 && h.on_key)
+        if (auto k = translator_.release(static_cast<uint8_t>(rk->detail))) h.on_key(*k);
+      break;
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+      if (h.on_button)
+        h.on_button(reinterpret_cast<xcb_input_raw_button_press_event_t*>(ev)->detail);
+      break;
+    default:
+      break;
+  }
+}
+
+bool InputWatch::pump(std::chrono::milliseconds timeout, const Handlers& handlers) {
+  bool any = false;
+  while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
+    handle(ev, handlers);
+    std::free(ev);
+    any = true;
+  }
+  if (!any) {
+    pollfd pfd{xcb_get_file_descriptor(conn_), POLLIN, 0};
+    ::poll(&pfd, 1, static_cast<int>(timeout.count()));
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
+      handle(ev, handlers);
+      std::free(ev);
+    }
+  }
+  return xcb_connection_has_error(conn_) == 0;
+}
+
+}  // namespace vexil_capture::x11
