@@ -14,11 +14,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "vexil_capture/input.h"
 #include "vexil_capture/x11/keymap.h"
-#include "vexil_core/thread.h"
 
 namespace vexil_capture::x11 {
 
@@ -100,8 +100,8 @@ class InputMonitor {
  private:
   InputMonitor() = default;
   std::shared_ptr<std::atomic<bool>> stop_;
-  std::optional<vexil_core::JoinHandle> cursor_thread_;
-  std::optional<vexil_core::JoinHandle> tap_thread_;
+  std::thread cursor_thread_;
+  std::thread tap_thread_;  // not started without XInput2
   std::optional<std::string_view> warning_;
 };
 

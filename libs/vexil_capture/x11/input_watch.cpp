@@ -10,10 +10,6 @@
 
 namespace vexil_capture::x11 {
 
-namespace {
-
-// The X server may reset a connection that arrives right after another client left; a second
-// attempt a moment later succeeds.
 xcb_connection_t* connect_display(int* screen_no) {
   xcb_connection_t* c = xcb_connect(nullptr, screen_no);
   for (int attempt = 0; attempt < 5 && xcb_connection_has_error(c) == XCB_CONN_ERROR; ++attempt) {
@@ -24,7 +20,15 @@ xcb_connection_t* connect_display(int* screen_no) {
   return c;
 }
 
-}  // namespace
+keymap::KeycodeTable load_keycode_table(xcb_connection_t* conn) {
+  const xcb_setup_t* setup = xcb_get_setup(conn);
+  xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn);
+  auto table = keymap::build_keycode_table(
+      setup->min_keycode, setup->max_keycode,
+      [syms](uint8_t kc, int level) { return xcb_key_symbols_get_keysym(syms, kc, level); });
+  xcb_key_symbols_free(syms);
+  return table;
+}
 
 struct InputWatch::Keysyms {
   xcb_key_symbols_t* syms = nullptr;
@@ -73,6 +77,14 @@ vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(bo
   w->keysyms_ = std::make_unique<Keysyms>();
   w->keysyms_->syms = xcb_key_symbols_alloc(w->conn_);
   w->load_keyboard();
+  // Start from the keys that are down now and the Caps Lock state. (Later the events keep the
+  // state: the server's state runs ahead of the events still queued for us.)
+  auto* keys = xcb_query_keymap_reply(w->conn_, xcb_query_keymap(w->conn_), nullptr);
+  auto* pointer = xcb_query_pointer_reply(w->conn_, xcb_query_pointer(w->conn_, w->root_), nullptr);
+  bool caps = pointer && (pointer->mask & XCB_MOD_MASK_LOCK);
+  w->translator_.reset(keys ? keys->keys : nullptr, caps);
+  std::free(keys);
+  std::free(pointer);
   return w;
 }
 
@@ -81,12 +93,14 @@ InputWatch::~InputWatch() {
   if (conn_) xcb_disconnect(conn_);
 }
 
-void InputWatch::load_keyboard() {
+bool InputWatch::load_keyboard() {
   const xcb_setup_t* setup = xcb_get_setup(conn_);
   xcb_key_symbols_t* syms = keysyms_->syms;
-  table_ = keymap::build_keycode_table(
+  keymap::KeycodeTable table = keymap::build_keycode_table(
       setup->min_keycode, setup->max_keycode,
       [syms](uint8_t kc, int level) { return xcb_key_symbols_get_keysym(syms, kc, level); });
+  bool changed = table != table_;
+  table_ = table;
   translator_.set_table(table_);
 
   // Which modifier bit NumLock sets: grabs are made with and without it.
@@ -105,13 +119,7 @@ void InputWatch::load_keyboard() {
     std::free(nl);
   }
 
-  // Start from the keys that are down now and the Caps Lock state.
-  auto* keymap_reply = xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr);
-  auto* pointer = xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, root_), nullptr);
-  bool caps = pointer && (pointer->mask & XCB_MOD_MASK_LOCK);
-  translator_.reset(keymap_reply ? keymap_reply->keys : nullptr, caps);
-  std::free(keymap_reply);
-  std::free(pointer);
+  return changed;
 }
 
 void InputWatch::handle(void* raw, const Handlers& h) {
@@ -120,9 +128,10 @@ void InputWatch::handle(void* raw, const Handlers& h) {
   if (type == XCB_MAPPING_NOTIFY) {
     auto* m = reinterpret_cast<xcb_mapping_notify_event_t*>(ev);
     if (m->request == XCB_MAPPING_POINTER) return;
+    // The server also says so each time another keyboard (a real one, XTest) takes over the
+    // core keyboard; only a new table matters.
     xcb_refresh_keyboard_mapping(keysyms_->syms, m);
-    load_keyboard();
-    if (h.on_mapping_changed) h.on_mapping_changed();
+    if (load_keyboard() && h.on_mapping_changed) h.on_mapping_changed();
     return;
   }
   if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
