@@ -4,11 +4,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-struct xcb_connection_t;
+#include "vexil_capture/testing/x11_fixture.h"
 
 namespace vexil_capture::testing {
 
@@ -33,13 +34,12 @@ class XTestInput {
   void sync();
 
  private:
-  xcb_connection_t* conn_;
-  uint32_t root_ = 0;
+  std::unique_ptr<x11::Connection> conn_;
   struct Keysyms;
-  Keysyms* syms_ = nullptr;
+  std::unique_ptr<Keysyms> syms_;
 };
 
-// A mapped top-level window on a connection of its own that logs what it receives.
+// A mapped top-level window (on a fixture connection of its own) that logs what it receives.
 class FixtureWindow {
  public:
   // Without a window manager the window is placed where asked and can be given the focus.
@@ -49,7 +49,7 @@ class FixtureWindow {
   FixtureWindow& operator=(const FixtureWindow&) = delete;
 
   uint32_t id() const { return window_; }
-  xcb_connection_t* connection() const { return conn_; }
+  xcb_connection_t* connection() const { return fixture_->conn().raw(); }
   void focus();
   // Reads what arrived until `quiet` passes without an event.
   void drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
@@ -59,7 +59,7 @@ class FixtureWindow {
   int input_shape_rectangles();
 
  private:
-  xcb_connection_t* conn_;
+  std::unique_ptr<X11Fixture> fixture_;
   uint32_t window_ = 0;
   std::vector<uint8_t> key_presses_;
   std::vector<uint8_t> buttons_;

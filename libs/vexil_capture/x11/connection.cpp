@@ -1,5 +1,8 @@
 #include "vexil_capture/x11/connection.h"
 
+#include <chrono>
+#include <thread>
+
 #include <cstring>
 
 #include "vexil_core/utf8.h"
@@ -71,6 +74,13 @@ vexil_core::Result<std::unique_ptr<Connection>, std::string> Connection::open(
   if (!name && shown.empty()) return vexil_core::Err{std::string("DISPLAY is not set")};
   int screen_number = 0;
   xcb_connection_t* c = xcb_connect(name, &screen_number);
+  // The server may reset a connection that arrives right after another client left; a second
+  // attempt a moment later succeeds.
+  for (int attempt = 0; attempt < 5 && xcb_connection_has_error(c) == XCB_CONN_ERROR; ++attempt) {
+    xcb_disconnect(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    c = xcb_connect(name, &screen_number);
+  }
   if (xcb_connection_has_error(c)) {
     xcb_disconnect(c);
     return vexil_core::Err{"cannot connect to X display \"" + shown + "\""};

@@ -5,33 +5,28 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <future>
 #include <system_error>
 
+#include "vexil_capture/sys.h"
 #include "vexil_capture/x11/input_watch.h"
+#include "vexil_capture/x11/window_list.h"
 #include "vexil_core/panic.h"
 
 namespace vexil_capture {
 
 std::vector<std::string> pressed_key_names() {
-  xcb_connection_t* c = x11::connect_display();
-  std::vector<std::string> names;
-  if (xcb_connection_has_error(c) == 0) {
-    auto* keys = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
-    if (keys) {
-      x11::keymap::KeycodeTable table = x11::load_keycode_table(c);
-      std::vector<uint64_t> down;
-      for (size_t kc = 0; kc < 256; ++kc)
-        if ((keys->keys[kc / 8] >> (kc % 8)) & 1) down.push_back(table[kc]);
-      names = x11::pressed_names_from([&](uint64_t code) {
-        return std::find(down.begin(), down.end(), code) != down.end();
-      });
-      std::free(keys);
-    }
-  }
-  xcb_disconnect(c);
-  return names;
+  auto conn = x11::Connection::open();
+  if (!conn) return {};
+  xcb_connection_t* c = conn.value()->raw();
+  auto keys = x11::reply(xcb_query_keymap_reply, c, xcb_query_keymap(c));
+  if (!keys) return {};
+  x11::keymap::KeycodeTable table = x11::load_keycode_table(*conn.value());
+  std::vector<uint64_t> down;
+  for (size_t kc = 0; kc < 256; ++kc)
+    if ((keys->keys[kc / 8] >> (kc % 8)) & 1) down.push_back(table[kc]);
+  return x11::pressed_names_from(
+      [&](uint64_t code) { return std::find(down.begin(), down.end(), code) != down.end(); });
 }
 
 }  // namespace vexil_capture
@@ -48,61 +43,33 @@ int64_t monotonic_ns() {
       .count();
 }
 
-xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-  auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-  xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(r);
-  return atom;
-}
-
-// A 32-bit property of a window, or nothing.
-std::optional<uint32_t> card32_property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop) {
-  auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_ANY, 0, 1), nullptr);
-  std::optional<uint32_t> value;
-  if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
-    value = *static_cast<uint32_t*>(xcb_get_property_value(r));
-  std::free(r);
-  return value;
-}
-
 // The process of a top-level window: its _NET_WM_PID, or that of a client window inside it (the
-// frame of a window manager).
-int32_t toplevel_pid(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pid_atom) {
+// frame of a window manager); 0 when unknown.
+int32_t toplevel_pid(const Connection& conn, xcb_window_t w) {
   if (w == XCB_WINDOW_NONE) return 0;
-  if (auto pid = card32_property(c, w, pid_atom)) return static_cast<int32_t>(*pid);
-  auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-  int32_t pid = 0;
-  if (tree) {
-    xcb_window_t* kids = xcb_query_tree_children(tree);
-    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && pid == 0; --i)
-      if (auto p = card32_property(c, kids[i], pid_atom)) pid = static_cast<int32_t>(*p);
-    std::free(tree);
-  }
-  return pid;
+  if (auto pid = conn.window_pid(w)) return *pid;
+  auto tree = reply(xcb_query_tree_reply, conn.raw(), xcb_query_tree(conn.raw(), w));
+  if (!tree) return 0;
+  xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i)
+    if (auto pid = conn.window_pid(kids[i])) return *pid;
+  return 0;
 }
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void run_cursor_sampler(std::shared_ptr<EventSinkState> sink, std::shared_ptr<std::atomic<bool>> stop) {
-  int screen_no = 0;
-  xcb_connection_t* c = connect_display(&screen_no);
-  if (xcb_connection_has_error(c)) {
-    xcb_disconnect(c);
-    return;
-  }
-  auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  for (int i = 0; i < screen_no && it.rem; ++i) xcb_screen_next(&it);
-  xcb_window_t root = it.data->root;
+  auto opened = Connection::open();
+  if (!opened) return;
+  const Connection& conn = *opened.value();
+  xcb_connection_t* c = conn.raw();
   CursorFilter filter;
-  while (!stop->load()) {
-    auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+  while (!stop->load() && !conn.broken()) {
+    auto p = reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, conn.root()));
     if (p && p->same_screen && filter.accept(p->root_x, p->root_y))
       sink->emit_cursor(p->root_x, p->root_y);
-    std::free(p);
-    if (xcb_connection_has_error(c)) break;
     sleep_ms(16);
   }
-  xcb_disconnect(c);
 }
 
 void run_event_thread(std::shared_ptr<EventSinkState> sink, std::shared_ptr<std::atomic<bool>> stop,
@@ -112,10 +79,9 @@ void run_event_thread(std::shared_ptr<EventSinkState> sink, std::shared_ptr<std:
   if (!opened) return;  // the starter sees the thread end without a report
   std::unique_ptr<InputWatch> watch = std::move(opened).value();
   report->set_value();
-  xcb_connection_t* c = watch->connection();
+  const Connection& conn = watch->conn();
+  xcb_connection_t* c = conn.raw();
   bool filtered = owner && *owner >= 1;
-  xcb_atom_t active_atom = filtered ? intern(c, "_NET_ACTIVE_WINDOW") : xcb_atom_t{XCB_ATOM_NONE};
-  xcb_atom_t pid_atom = filtered ? intern(c, "_NET_WM_PID") : xcb_atom_t{XCB_ATOM_NONE};
 
   InputWatch::Handlers h;
   h.on_key = [&](const keymap::KeyEvent& ev) {
@@ -126,34 +92,20 @@ void run_event_thread(std::shared_ptr<EventSinkState> sink, std::shared_ptr<std:
   h.on_button = [&](uint32_t x_button) {
     auto button = click_button(x_button);
     if (!button) return;
-    auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, watch->root()), nullptr);
+    // Raw events carry no position: the pointer is where it is now, a moment after the press.
+    auto p = reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, conn.root()));
     if (!p) return;
-    int32_t target = filtered ? toplevel_pid(c, p->child, pid_atom) : 0;
+    int32_t target = filtered ? toplevel_pid(conn, p->child) : 0;
     if (owner_filter_passes(owner, target, frontmost_pid))
       sink->emit_click(p->root_x, p->root_y, *button);
-    std::free(p);
   };
   while (!stop->load()) {
     if (filtered) {
-      auto active = card32_property(c, watch->root(), active_atom);
-      frontmost_pid = active ? toplevel_pid(c, *active, pid_atom) : 0;
+      auto active = active_window(conn);
+      frontmost_pid = active ? conn.window_pid(*active).value_or(0) : 0;
     }
     if (!watch->pump(50ms, h)) break;
   }
-}
-
-// The process of the active window, 0 when unknown.
-int32_t frontmost_app_pid_now() {
-  xcb_connection_t* c = connect_display();
-  int32_t pid = 0;
-  if (xcb_connection_has_error(c) == 0) {
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_atom_t pid_atom = intern(c, "_NET_WM_PID");
-    if (auto active = card32_property(c, root, intern(c, "_NET_ACTIVE_WINDOW")))
-      pid = toplevel_pid(c, *active, pid_atom);
-  }
-  xcb_disconnect(c);
-  return pid;
 }
 
 template <class F>
@@ -172,7 +124,7 @@ InputMonitor InputMonitor::start(int64_t clock_start_ns, EventSink sink,
   InputMonitor m;
   auto state = std::make_shared<EventSinkState>(clock_start_ns, std::move(sink), monotonic_ns);
   m.stop_ = std::make_shared<std::atomic<bool>>(false);
-  int32_t frontmost = owner_pid && *owner_pid >= 1 ? frontmost_app_pid_now() : 0;
+  int32_t frontmost = owner_pid && *owner_pid >= 1 ? sys::frontmost_app_pid().value_or(0) : 0;
   m.cursor_thread_ = start_thread([state, stop = m.stop_] { run_cursor_sampler(state, stop); });
 
   auto report = std::make_shared<std::promise<void>>();

@@ -10,19 +10,9 @@
 
 namespace vexil_capture::x11 {
 
-xcb_connection_t* connect_display(int* screen_no) {
-  xcb_connection_t* c = xcb_connect(nullptr, screen_no);
-  for (int attempt = 0; attempt < 5 && xcb_connection_has_error(c) == XCB_CONN_ERROR; ++attempt) {
-    xcb_disconnect(c);
-    ::poll(nullptr, 0, 10);
-    c = xcb_connect(nullptr, screen_no);
-  }
-  return c;
-}
-
-keymap::KeycodeTable load_keycode_table(xcb_connection_t* conn) {
-  const xcb_setup_t* setup = xcb_get_setup(conn);
-  xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn);
+keymap::KeycodeTable load_keycode_table(const Connection& conn) {
+  const xcb_setup_t* setup = xcb_get_setup(conn.raw());
+  xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn.raw());
   auto table = keymap::build_keycode_table(
       setup->min_keycode, setup->max_keycode,
       [syms](uint8_t kc, int level) { return xcb_key_symbols_get_keysym(syms, kc, level); });
@@ -39,24 +29,17 @@ struct InputWatch::Keysyms {
 
 vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(bool buttons) {
   std::unique_ptr<InputWatch> w(new InputWatch());
-  int screen_no = 0;
-  w->conn_ = connect_display(&screen_no);
-  if (xcb_connection_has_error(w->conn_))
-    return vexil_core::Err{std::string("cannot connect to the X display")};
-  const xcb_setup_t* setup = xcb_get_setup(w->conn_);
-  auto it = xcb_setup_roots_iterator(setup);
-  for (int i = 0; i < screen_no && it.rem; ++i) xcb_screen_next(&it);
-  if (!it.rem) return vexil_core::Err{std::string("the X display has no screen")};
-  w->root_ = it.data->root;
-
-  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(w->conn_, &xcb_input_id);
-  if (!ext || !ext->present) return vexil_core::Err{std::string("the X server has no XInputExtension")};
-  w->xi_opcode_ = ext->major_opcode;
-  auto* version = xcb_input_xi_query_version_reply(
-      w->conn_, xcb_input_xi_query_version(w->conn_, 2, 2), nullptr);
+  auto conn = Connection::open();
+  if (!conn) return vexil_core::Err{std::move(conn).error()};
+  w->conn_ = std::move(conn).value();
+  xcb_connection_t* c = w->conn_->raw();
+  if (!w->conn_->has_extension(&xcb_input_id))
+    return vexil_core::Err{std::string("the X server has no XInputExtension")};
+  w->xi_opcode_ = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
+  auto version =
+      reply(xcb_input_xi_query_version_reply, c, xcb_input_xi_query_version(c, 2, 2));
   bool recent = version && (version->major_version > 2 ||
                             (version->major_version == 2 && version->minor_version >= 2));
-  std::free(version);
   if (!recent) return vexil_core::Err{std::string("the X server lacks XInput 2.2")};
 
   struct {
@@ -67,34 +50,26 @@ vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(bo
   select.head.mask_len = 1;
   select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
   if (buttons) select.mask |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
-  xcb_generic_error_t* error =
-      xcb_request_check(w->conn_, xcb_input_xi_select_events_checked(w->conn_, w->root_, 1,
-                                                                     &select.head));
-  if (error) {
-    std::free(error);
-    return vexil_core::Err{std::string("cannot select XInput2 raw events")};
-  }
+  Reply<xcb_generic_error_t> error(
+      xcb_request_check(c, xcb_input_xi_select_events_checked(c, w->root(), 1, &select.head)));
+  if (error) return vexil_core::Err{std::string("cannot select XInput2 raw events")};
   w->keysyms_ = std::make_unique<Keysyms>();
-  w->keysyms_->syms = xcb_key_symbols_alloc(w->conn_);
+  w->keysyms_->syms = xcb_key_symbols_alloc(c);
   w->load_keyboard();
   // Start from the keys that are down now and the Caps Lock state. (Later the events keep the
   // state: the server's state runs ahead of the events still queued for us.)
-  auto* keys = xcb_query_keymap_reply(w->conn_, xcb_query_keymap(w->conn_), nullptr);
-  auto* pointer = xcb_query_pointer_reply(w->conn_, xcb_query_pointer(w->conn_, w->root_), nullptr);
+  auto keys = reply(xcb_query_keymap_reply, c, xcb_query_keymap(c));
+  auto pointer = reply(xcb_query_pointer_reply, c, xcb_query_pointer(c, w->root()));
   bool caps = pointer && (pointer->mask & XCB_MOD_MASK_LOCK);
   w->translator_.reset(keys ? keys->keys : nullptr, caps);
-  std::free(keys);
-  std::free(pointer);
   return w;
 }
 
-InputWatch::~InputWatch() {
-  keysyms_.reset();
-  if (conn_) xcb_disconnect(conn_);
-}
+InputWatch::~InputWatch() { keysyms_.reset(); }
 
 bool InputWatch::load_keyboard() {
-  const xcb_setup_t* setup = xcb_get_setup(conn_);
+  xcb_connection_t* c = conn_->raw();
+  const xcb_setup_t* setup = xcb_get_setup(c);
   xcb_key_symbols_t* syms = keysyms_->syms;
   keymap::KeycodeTable table = keymap::build_keycode_table(
       setup->min_keycode, setup->max_keycode,
@@ -106,15 +81,14 @@ bool InputWatch::load_keyboard() {
   // Which modifier bit NumLock sets: grabs are made with and without it.
   num_lock_mask_ = XCB_MOD_MASK_2;
   if (xcb_keycode_t* nl = xcb_key_symbols_get_keycode(syms, XK_Num_Lock)) {
-    auto* mods = xcb_get_modifier_mapping_reply(conn_, xcb_get_modifier_mapping(conn_), nullptr);
+    auto mods = reply(xcb_get_modifier_mapping_reply, c, xcb_get_modifier_mapping(c));
     if (mods) {
-      xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mods);
+      xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mods.get());
       int per = mods->keycodes_per_modifier;
       for (int m = 0; m < 8; ++m)
         for (int k = 0; k < per; ++k)
           for (xcb_keycode_t* n = nl; *n != XCB_NO_SYMBOL; ++n)
             if (codes[m * per + k] == *n) num_lock_mask_ = static_cast<uint16_t>(1u << m);
-      std::free(mods);
     }
     std::free(nl);
   }
@@ -167,20 +141,20 @@ void InputWatch::handle(void* raw, const Handlers& h) {
 
 bool InputWatch::pump(std::chrono::milliseconds timeout, const Handlers& handlers) {
   bool any = false;
-  while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
+  while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_->raw())) {
     handle(ev, handlers);
     std::free(ev);
     any = true;
   }
   if (!any) {
-    pollfd pfd{xcb_get_file_descriptor(conn_), POLLIN, 0};
+    pollfd pfd{xcb_get_file_descriptor(conn_->raw()), POLLIN, 0};
     ::poll(&pfd, 1, static_cast<int>(timeout.count()));
-    while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_->raw())) {
       handle(ev, handlers);
       std::free(ev);
     }
   }
-  return xcb_connection_has_error(conn_) == 0;
+  return !conn_->broken();
 }
 
 }  // namespace vexil_capture::x11
