@@ -1,6 +1,6 @@
 #include "vexil_capture/x11/hotkey_bindings.h"
 
-#include <array>
+#include "vexil_capture/sources.h"
 
 namespace vexil_capture::x11::hotkeys {
 
@@ -58,41 +58,12 @@ constexpr DoubleTapName kDoubleTapModifiers[] = {
     {"caps_lock", {57, 0}, 1},
 };
 
-// Length of the Unicode white-space character at the start of `s`, 0 when there is none.
-size_t leading_space_len(std::string_view s) {
-  if (s.empty()) return 0;
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && s.size() >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (s.size() < 3) return 0;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && b(1) == 0x80) {
-    unsigned char d = b(2);
-    if ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF) return 3;
-  }
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
-
-// Length of the Unicode white-space character that ends `s`, 0 when there is none.
-size_t trailing_space_len(std::string_view s) {
-  for (size_t len = 1; len <= 3 && len <= s.size(); ++len)
-    if (leading_space_len(s.substr(s.size() - len)) == len) return len;
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  while (size_t n = leading_space_len(s)) s.remove_prefix(n);
-  while (size_t n = trailing_space_len(s)) s.remove_suffix(n);
-  return s;
-}
+// Unicode white space off both ends.
+std::string trim(std::string_view s) { return sources::trim_title(s); }
 
 std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
-  std::string_view trimmed = trim(raw);
-  if (trimmed.empty()) return std::nullopt;
-  std::string text(trimmed);
+  std::string text = trim(raw);
+  if (text.empty()) return std::nullopt;
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 
@@ -100,8 +71,8 @@ std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
   binding.kind = kind;
   constexpr std::string_view kDouble = "double-";
   if (text.size() > 6 && std::string_view(text).starts_with(kDouble)) {
-    std::string_view rest = trim(std::string_view(text).substr(kDouble.size()));
-    if (rest.empty() || rest.find('-') != std::string_view::npos) return std::nullopt;
+    std::string rest = trim(std::string_view(text).substr(kDouble.size()));
+    if (rest.empty() || rest.find('-') != std::string::npos) return std::nullopt;
     binding.double_tap = true;
     for (const auto& m : kDoubleTapModifiers) {
       if (m.name == rest) {
@@ -119,7 +90,7 @@ std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
   std::string_view rest = text;
   while (true) {
     size_t dash = rest.find('-');
-    std::string_view part = trim(rest.substr(0, dash));
+    std::string part = trim(rest.substr(0, dash));
     if (!part.empty()) {
       if (part == "cmd" || part == "command") {
         binding.cmd = true;
