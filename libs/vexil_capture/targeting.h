@@ -1,0 +1,73 @@
+// Acting on other applications' windows for the scrolling capture and the pickers: bringing an
+// application to the front, finding, raising and focusing the window to scroll (optionally
+// clicking into it), injecting scroll-wheel clicks, and letting the program's own overlay windows
+// ignore the pointer while input is injected. X11: _NET_ACTIVE_WINDOW (without a window manager
+// raise and input focus), XTest buttons 4 to 7, an empty XFixes input shape on the overlays.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "vexil_capture/provider.h"
+
+namespace vexil_capture::sources {
+
+// The window a scrolling capture works on; window 0 and an empty rect when only the application
+// is known.
+struct ScrollTarget {
+  uint64_t window = 0;
+  int32_t pid = 0;
+  Rect rect;
+  bool operator==(const ScrollTarget&) const = default;
+};
+
+// The process of the last scroll target (never cleared); 0 at start.
+inline std::atomic<int32_t> SCROLL_TARGET_PID{0};
+// Injections in progress; the own overlays ignore the pointer while it is above 0.
+inline std::atomic<int32_t> IGNORE_MOUSE_DEPTH{0};
+
+// Brings the application of `pid` to the front: nothing for pid ≤ 0, the program itself or the
+// application already in front.
+void activate_pid(int32_t pid);
+
+// Chooses the window at (x, y) (or uses `target`), raises and focuses it and, with `click`,
+// moves the pointer there and clicks into it (not into document applications). Sleeps up to
+// 236 ms when clicking.
+std::optional<ScrollTarget> focus_scroll_target(double x, double y, bool click,
+                                                std::optional<ScrollTarget> target);
+
+// Scrolls the window under the pointer: `repeat` (at least 1) events of max(|amount|, 1) lines,
+// up (or left) unless `negative`.
+void post_scroll_wheel(int32_t amount, uint32_t repeat, bool negative, bool horizontal);
+
+// Gives the program's overlay windows ("Vexil Overlay", "Vexil Overlay …", "Vexil Shot Overlay")
+// an empty input shape, or their normal one back. Any thread.
+void set_own_windows_ignore_mouse(bool ignore);
+
+// Raises IGNORE_MOUSE_DEPTH for its lifetime; the overlays ignore the pointer until the last
+// scope ends.
+class IgnoreMouseScope {
+ public:
+  IgnoreMouseScope();
+  ~IgnoreMouseScope();
+  IgnoreMouseScope(const IgnoreMouseScope&) = delete;
+  IgnoreMouseScope& operator=(const IgnoreMouseScope&) = delete;
+};
+
+// The scroll-wheel clicks of one event: X button 4 (up), 5 (down), 6 (left) or 7 (right), one
+// click per line. Lines are capped at kMaxWheelLines.
+inline constexpr uint32_t kMaxWheelLines = 1000;
+struct WheelClicks {
+  uint8_t button = 4;
+  uint32_t lines = 1;
+  bool operator==(const WheelClicks&) const = default;
+};
+WheelClicks wheel_clicks(int32_t amount, bool negative, bool horizontal);
+
+// The first normal-layer window of another process than `own_pid` that contains (x, y).
+std::optional<ScrollTarget> scroll_target_at(const std::vector<OnScreenWindow>& windows, double x,
+                                             double y, int32_t own_pid);
+
+}  // namespace vexil_capture::sources

@@ -1,0 +1,154 @@
+// Window targeting against Xvfb (no window manager: raise and focus go straight to the server).
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "vexil_capture/accessibility.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/targeting.h"
+
+namespace vexil_capture::sources {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FixtureWindow;
+using testing::XTestInput;
+
+const int32_t kOwn = static_cast<int32_t>(getpid());
+
+uint32_t focused_window(xcb_connection_t* c) {
+  auto* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  uint32_t w = r ? r->focus : 0;
+  std::free(r);
+  return w;
+}
+
+class TargetingX11 : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(input.ok()) << "needs an X display (DISPLAY)"; }
+  XTestInput input;
+};
+
+TEST_F(TargetingX11, ScrollWheelSendsOneButtonClickPerLine) {
+  FixtureWindow target(200, 200, 400, 300, "target", 600);
+  input.move_pointer(300, 300);
+  input.sync();
+  post_scroll_wheel(3, 2, /*negative=*/true, /*horizontal=*/false);
+  post_scroll_wheel(0, 0, false, false);
+  post_scroll_wheel(-2, 1, false, true);
+  post_scroll_wheel(1, 1, true, true);
+  target.drain();
+  EXPECT_EQ(target.buttons(), (std::vector<uint8_t>{5, 5, 5, 5, 5, 5, 4, 6, 6, 7}));
+  EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 0);
+}
+
+TEST_F(TargetingX11, OverlappingBurstsKeepTheOverlaysIgnoringThePointerUntilTheLastEnds) {
+  FixtureWindow overlay(0, 0, 800, 600, "Vexil Overlay", kOwn);
+  FixtureWindow numbered(0, 0, 100, 100, " Vexil Overlay 2 ", kOwn);
+  FixtureWindow settings(0, 0, 100, 100, "Settings", kOwn);
+  FixtureWindow foreign(0, 0, 100, 100, "Vexil Overlay", kOwn + 1);
+  ASSERT_EQ(overlay.input_shape_rectangles(), 1);
+
+  std::mutex mu;
+  std::condition_variable cv;
+  bool first_in = false, release_first = false;
+  std::thread first([&] {
+    IgnoreMouseScope scope;
+    std::unique_lock lock(mu);
+    first_in = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release_first; });
+  });
+  {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return first_in; });
+  }
+  EXPECT_EQ(overlay.input_shape_rectangles(), 0);
+  {
+    IgnoreMouseScope second;
+    {
+      std::lock_guard lock(mu);
+      release_first = true;
+    }
+    cv.notify_all();
+    first.join();  // the first burst ends while the second still runs
+    EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 1);
+    EXPECT_EQ(overlay.input_shape_rectangles(), 0);
+    EXPECT_EQ(numbered.input_shape_rectangles(), 0);
+    EXPECT_EQ(settings.input_shape_rectangles(), 1);
+    EXPECT_EQ(foreign.input_shape_rectangles(), 1);
+  }
+  EXPECT_EQ(IGNORE_MOUSE_DEPTH.load(), 0);
+  EXPECT_EQ(overlay.input_shape_rectangles(), 1);
+  EXPECT_EQ(numbered.input_shape_rectangles(), 1);
+}
+
+TEST_F(TargetingX11, ActivatePidRaisesAndFocusesItsWindow) {
+  FixtureWindow first(100, 100, 300, 300, "first", 601);
+  FixtureWindow second(150, 150, 300, 300, "second", 602);
+  activate_pid(601);
+  EXPECT_EQ(focused_window(first.connection()), first.id());
+  // Stacked above the second window now: the point they share is the first's.
+  input.move_pointer(200, 200);
+  input.button(1);
+  input.sync();
+  first.drain();
+  second.drain();
+  EXPECT_EQ(first.buttons(), std::vector<uint8_t>{1});
+  EXPECT_TRUE(second.buttons().empty());
+  // Nothing for pid 0, for the program itself, or for the application already in front.
+  activate_pid(0);
+  activate_pid(kOwn);
+  activate_pid(601);
+  EXPECT_EQ(focused_window(first.connection()), first.id());
+}
+
+TEST_F(TargetingX11, FocusScrollTargetLooksThroughOwnOverlaysAndClicksTheWindowBelow) {
+  forget_scroll_zorder();
+  FixtureWindow target(100, 100, 400, 300, "document", 700);
+  FixtureWindow overlay(0, 0, 1000, 800, "Vexil Overlay", kOwn);  // in front, over the target
+  auto chosen = focus_scroll_target(200, 200, /*click=*/true, std::nullopt);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->window, target.id());
+  EXPECT_EQ(chosen->pid, 700);
+  EXPECT_EQ(chosen->rect, (Rect{100, 100, 400, 300}));
+  EXPECT_EQ(SCROLL_TARGET_PID.load(), 700);
+  EXPECT_EQ(focused_window(target.connection()), target.id());
+  target.drain();
+  overlay.drain();
+  EXPECT_EQ(target.buttons(), std::vector<uint8_t>{1});
+  EXPECT_TRUE(overlay.buttons().empty());
+  EXPECT_EQ(overlay.input_shape_rectangles(), 1);  // the pointer is the overlay's again
+}
+
+TEST_F(TargetingX11, FocusScrollTargetWithoutAWindowThereMovesThePointerOnly) {
+  forget_scroll_zorder();
+  FixtureWindow elsewhere(1500, 900, 100, 100, "elsewhere", 701);
+  EXPECT_FALSE(focus_scroll_target(300, 400, /*click=*/true, std::nullopt));
+  auto* p = xcb_query_pointer_reply(elsewhere.connection(),
+                                    xcb_query_pointer(elsewhere.connection(),
+                                                      xcb_setup_roots_iterator(xcb_get_setup(
+                                                          elsewhere.connection())).data->root),
+                                    nullptr);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->root_x, 300);
+  EXPECT_EQ(p->root_y, 400);
+  std::free(p);
+  elsewhere.drain();
+  EXPECT_TRUE(elsewhere.buttons().empty());
+}
+
+TEST(AccessibilityX11, WithoutAnAccessibilityBusNothingIsFound) {
+  for (const char* var : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"})
+    unsetenv(var);
+  EXPECT_FALSE(ui_element_chain_at(static_cast<int32_t>(getppid()), 1, Rect{0, 0, 500, 500}, 10,
+                                   10));
+}
+
+}  // namespace
+}  // namespace vexil_capture::sources
