@@ -14,7 +14,8 @@ namespace vexil_capture::x11::hotkeys {
 
 using namespace std::chrono_literals;
 
-std::atomic<std::shared_ptr<HotkeyTap>> ACTIVE_HOTKEY_TAP;
+std::atomic<std::shared_ptr<HotkeyTap>>& ACTIVE_HOTKEY_TAP =
+    *new std::atomic<std::shared_ptr<HotkeyTap>>();
 
 namespace {
 

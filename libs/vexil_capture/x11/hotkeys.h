@@ -80,8 +80,9 @@ inline std::atomic<bool> HOTKEYS_SHUT_DOWN{false};
 
 // The keyboard watch of one hotkey thread: its X connection and key grabs.
 class HotkeyTap;
-// The tap of the running thread; null when there is none.
-extern std::atomic<std::shared_ptr<HotkeyTap>> ACTIVE_HOTKEY_TAP;
+// The tap of the running thread; null when there is none. Never destroyed: a hotkey thread may
+// still be ending while the process exits.
+extern std::atomic<std::shared_ptr<HotkeyTap>>& ACTIVE_HOTKEY_TAP;
 // Turns a tap off for good: its grabs are released (synchronously, so another client may take
 // the keys at once) and its events are ignored from then on.
 void disable_tap(HotkeyTap& tap);

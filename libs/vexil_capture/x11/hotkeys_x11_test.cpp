@@ -43,11 +43,26 @@ class HotkeysX11 : public ::testing::Test {
     vexil_core::testing::start_log_capture();
   }
 
-  // Starts the hotkeys and waits until the thread watches the keyboard.
+  // Every thread started has ended (they are detached when their owner goes; one must not still
+  // log while the process exits).
+  void TearDown() override {
+    EXPECT_TRUE(wait_until([] { return running() == count("hotkey tap thread exiting"); }));
+  }
+
+  static long count(const std::string& line) {
+    auto log = vexil_core::testing::captured_log();
+    return std::count(log.begin(), log.end(), line);
+  }
+  static long running() {
+    return count("hotkey tap running (listen_only=false)") +
+           count("hotkey tap running (listen_only=true)");
+  }
+
+  // Starts the hotkeys and waits until the new thread watches the keyboard.
   auto start(const BindingTexts& texts, bool consume) {
+    long before = running();
     auto started = GlobalHotkeys::start(texts, consume);
-    EXPECT_TRUE(wait_until([] { return log_has("hotkey tap running (listen_only=false)") ||
-                                       log_has("hotkey tap running (listen_only=true)"); }));
+    EXPECT_TRUE(wait_until([&] { return running() > before; }));
     return started;
   }
 
@@ -177,7 +192,6 @@ TEST_F(HotkeysX11, DroppedHotkeysReleaseTheirGrabsForANewOwner) {
   auto started = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
   { auto gone = std::move(std::get<1>(started)); }
   // The grab is free at once: a second owner gets it without falling back to listen-only.
-  vexil_core::testing::start_log_capture();
   auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
   EXPECT_FALSE(hotkeys.listen_only());
   press_shift_super(XK_4);
