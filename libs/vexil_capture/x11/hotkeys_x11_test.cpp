@@ -21,7 +21,7 @@ using testing::XTestInput;
 const BindingTexts kScreenshotDefaults = {
     {"shift-cmd-4", ShotHotkey::Area},      {"shift-cmd-3", ShotHotkey::Fullscreen},
     {"shift-cmd-5", ShotHotkey::Window},    {"shift-cmd-6", ShotHotkey::PreviousArea},
-    {"shift-cmd-7", ShotHotkey::Scrolling}, {"shift-cmd-2", ShotHotkey::Ocr},
+    {"shift-alt-cmd-4", ShotHotkey::Scrolling}, {"shift-cmd-2", ShotHotkey::Ocr},
     {"", ShotHotkey::Translate},
 };
 
@@ -141,11 +141,14 @@ TEST_F(HotkeysX11, UpdateLogsTheNewTableAndRegrabs) {
   std::this_thread::sleep_for(120ms);  // the thread grabs at its next slice
   press_shift_super(XK_3);
   press_shift_super(XK_2);
-  EXPECT_EQ(drain(kinds, 300ms),
-            (std::vector<ShotHotkey>{ShotHotkey::Fullscreen, ShotHotkey::Ocr}));
+  input.chord({XK_Shift_L, XK_Alt_L, XK_Super_L, XK_4});
+  input.sync();
+  EXPECT_EQ(drain(kinds, 300ms), (std::vector<ShotHotkey>{ShotHotkey::Fullscreen, ShotHotkey::Ocr,
+                                                          ShotHotkey::Scrolling}));
   fixture.drain();
   const auto& keys = fixture.key_presses();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_3)), 0);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 0);
   // Not consumed any more: the grabs go.
   hotkeys.update(kScreenshotDefaults, false);
   EXPECT_TRUE(log_has("hotkey bindings updated: 6 entries, consume=false"));
