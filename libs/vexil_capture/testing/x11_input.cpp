@@ -89,6 +89,11 @@ void FixtureWindow::focus() {
   fixture_->sync();
 }
 
+void FixtureWindow::set_wm_class(const std::string& instance, const std::string& class_name) {
+  fixture_->set_wm_class(window_, instance, class_name);
+  fixture_->sync();
+}
+
 void FixtureWindow::drain(std::chrono::milliseconds quiet) {
   xcb_connection_t* c = connection();
   while (true) {

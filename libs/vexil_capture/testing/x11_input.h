@@ -51,6 +51,7 @@ class FixtureWindow {
   uint32_t id() const { return window_; }
   xcb_connection_t* connection() const { return fixture_->conn().raw(); }
   void focus();
+  void set_wm_class(const std::string& instance, const std::string& class_name);
   // Reads what arrived until `quiet` passes without an event.
   void drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
   const std::vector<uint8_t>& key_presses() const { return key_presses_; }

@@ -143,6 +143,18 @@ TEST_F(TargetingX11, FocusScrollTargetWithoutAWindowThereMovesThePointerOnly) {
   EXPECT_TRUE(elsewhere.buttons().empty());
 }
 
+TEST_F(TargetingX11, DocumentApplicationsAreNotClickedInto) {
+  forget_scroll_zorder();
+  FixtureWindow sheet(100, 100, 400, 300, "budget", 703);
+  sheet.set_wm_class("et", "cn.wps.moffice.et");
+  auto chosen = focus_scroll_target(250, 250, /*click=*/true, std::nullopt);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->window, sheet.id());
+  sheet.drain();
+  EXPECT_TRUE(sheet.buttons().empty());
+  EXPECT_EQ(focused_window(sheet.connection()), sheet.id());
+}
+
 TEST(AccessibilityX11, WithoutAnAccessibilityBusNothingIsFound) {
   for (const char* var : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"})
     unsetenv(var);
