@@ -6,6 +6,7 @@
 
 #include "vexil_capture/sources.h"
 #include "vexil_core/diag.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_capture {
 
@@ -254,9 +255,7 @@ std::optional<std::vector<OnScreenWindow>> remembered_scroll_zorder() {
 }
 
 bool is_document_scroll_family(std::string_view bundle_id) {
-  std::string id = sources::trim_title(bundle_id);
-  for (char& c : id)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string id = sources::ascii_lower(vexil_core::utf8::trim(bundle_id));
   std::string_view v = id;
   for (std::string_view prefix : {"com.apple.iwork.", "cn.wps.", "com.kingsoft.wps",
                                   "com.microsoft.excel", "com.microsoft.word",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "vexil_capture/targeting.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_capture::sources {
@@ -25,14 +26,6 @@ char32_t lower_char(char32_t c) {
   if (c >= 0x410 && c <= 0x42f) return c + 0x20;                                  // Cyrillic
   if (c >= 0x400 && c <= 0x40f) return c + 0x50;
   return c;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 0x20);
-  }
-  return out;
 }
 
 bool contains_point(double x, double y, double left, double top, uint32_t width, uint32_t height) {
@@ -90,6 +83,14 @@ bool passes_layer_rule(int32_t layer, std::string_view title, uint32_t width, ui
   if (layer == 0) return true;
   if (is_own_overlay_title(title)) return false;
   return is_settings_title(title) || (width >= 700 && height >= 500);
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 0x20);
+  }
+  return out;
 }
 
 std::string lower_case(std::string_view text) {
@@ -224,12 +225,9 @@ std::optional<Rect> window_bounds(ContentProvider& provider, uint64_t window) {
 }
 
 std::optional<int32_t> frontmost_window_at(ContentProvider& provider, double x, double y) {
-  const int32_t own = provider.own_pid();
-  for (const OnScreenWindow& e : provider.on_screen_windows()) {
-    if (e.layer != 0 || e.owner_pid == own) continue;
-    if (contains_point(x, y, e.x, e.y, e.width, e.height)) return e.owner_pid;
-  }
-  return std::nullopt;
+  auto entry = scroll_target_at(provider.on_screen_windows(), x, y, provider.own_pid());
+  if (!entry) return std::nullopt;
+  return entry->pid;
 }
 
 std::optional<uint64_t> window_under_cursor(ContentProvider& provider, bool look_through) {

@@ -1,9 +1,8 @@
 #include "vexil_capture/x11/connection.h"
 
 #include <chrono>
-#include <thread>
-
 #include <cstring>
+#include <thread>
 
 #include "vexil_core/utf8.h"
 

@@ -1,6 +1,7 @@
 #include "vexil_capture/x11/hotkey_bindings.h"
 
 #include "vexil_capture/sources.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_capture::x11::hotkeys {
 
@@ -58,21 +59,18 @@ constexpr DoubleTapName kDoubleTapModifiers[] = {
     {"caps_lock", {57, 0}, 1},
 };
 
-// Unicode white space off both ends.
-std::string trim(std::string_view s) { return sources::trim_title(s); }
+using vexil_core::utf8::trim;
 
 std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
-  std::string text = trim(raw);
+  std::string text = sources::ascii_lower(trim(raw));
   if (text.empty()) return std::nullopt;
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 
   HotkeyBinding binding;
   binding.kind = kind;
   constexpr std::string_view kDouble = "double-";
   if (text.size() > 6 && std::string_view(text).starts_with(kDouble)) {
-    std::string rest = trim(std::string_view(text).substr(kDouble.size()));
-    if (rest.empty() || rest.find('-') != std::string::npos) return std::nullopt;
+    std::string_view rest = trim(std::string_view(text).substr(kDouble.size()));
+    if (rest.empty() || rest.find('-') != std::string_view::npos) return std::nullopt;
     binding.double_tap = true;
     for (const auto& m : kDoubleTapModifiers) {
       if (m.name == rest) {
@@ -90,7 +88,7 @@ std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
   std::string_view rest = text;
   while (true) {
     size_t dash = rest.find('-');
-    std::string part = trim(rest.substr(0, dash));
+    std::string_view part = trim(rest.substr(0, dash));
     if (!part.empty()) {
       if (part == "cmd" || part == "command") {
         binding.cmd = true;

@@ -17,6 +17,7 @@
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/window_list.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_capture::sources {
 
@@ -60,7 +61,7 @@ void activate_window(const Connection& conn, xcb_window_t window) {
 }
 
 bool is_ignoring_overlay_title(std::string_view title) {
-  std::string t = trim_title(title);
+  std::string_view t = vexil_core::utf8::trim(title);
   return t == "Vexil Overlay" || t.starts_with("Vexil Overlay ") || t == "Vexil Shot Overlay";
 }
 
