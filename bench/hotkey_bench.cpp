@@ -62,8 +62,13 @@ void BM_HotkeyPressToKind(benchmark::State& state) {
   input.sync();
   report(state, samples);
 }
-BENCHMARK(BM_HotkeyPressToKind)->Arg(1)->Arg(0)->ArgName("consume")->Iterations(200)
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_HotkeyPressToKind)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("consume")
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The comparison: the same XTest key press delivered by the server to a focused window.
 void BM_XServerKeyPressToWindow(benchmark::State& state) {
@@ -94,7 +99,10 @@ void BM_XServerKeyPressToWindow(benchmark::State& state) {
   }
   report(state, samples);
 }
-BENCHMARK(BM_XServerKeyPressToWindow)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_XServerKeyPressToWindow)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -17,7 +17,8 @@ constexpr int kMaxVisits = 480;
 constexpr int kMaxAncestorSteps = 32;
 constexpr size_t kMaxChain = 15;
 
-bool is_one_of(const std::optional<std::string>& role, std::initializer_list<std::string_view> set) {
+bool is_one_of(const std::optional<std::string>& role,
+               std::initializer_list<std::string_view> set) {
   return role && std::find(set.begin(), set.end(), *role) != set.end();
 }
 
@@ -257,9 +258,9 @@ std::optional<std::vector<OnScreenWindow>> remembered_scroll_zorder() {
 bool is_document_scroll_family(std::string_view bundle_id) {
   std::string id = sources::ascii_lower(vexil_core::utf8::trim(bundle_id));
   std::string_view v = id;
-  for (std::string_view prefix : {"com.apple.iwork.", "cn.wps.", "com.kingsoft.wps",
-                                  "com.microsoft.excel", "com.microsoft.word",
-                                  "com.microsoft.powerpoint", "com.microsoft.onenote"})
+  for (std::string_view prefix :
+       {"com.apple.iwork.", "cn.wps.", "com.kingsoft.wps", "com.microsoft.excel",
+        "com.microsoft.word", "com.microsoft.powerpoint", "com.microsoft.onenote"})
     if (v.starts_with(prefix)) return true;
   return v.find("wpsoffice") != std::string_view::npos;
 }

@@ -13,7 +13,8 @@ namespace {
 // accessibility hit test.
 class FakeElement : public AxElement, public std::enable_shared_from_this<FakeElement> {
  public:
-  FakeElement(std::string role, std::optional<Rect> frame) : role_(std::move(role)), frame_(frame) {}
+  FakeElement(std::string role, std::optional<Rect> frame)
+      : role_(std::move(role)), frame_(frame) {}
 
   std::shared_ptr<FakeElement> add(std::string role, std::optional<Rect> frame) {
     auto kid = std::make_shared<FakeElement>(std::move(role), frame);
@@ -203,11 +204,16 @@ TEST(Accessibility, DocumentScrollFamily) {
     const char* id;
     bool family;
   } cases[] = {
-      {"com.apple.iWork.Pages", true},   {"COM.MICROSOFT.WORD ", true},
-      {" com.microsoft.Excel", true},    {"com.microsoft.onenote.mac", true},
-      {"com.microsoft.VSCode", false},   {"com.microsoft.teams", false},
-      {"cn.wps.moffice", true},          {"com.kingsoft.wpsoffice.mac", true},
-      {"org.example.WPSOffice-viewer", true}, {"", false},
+      {"com.apple.iWork.Pages", true},
+      {"COM.MICROSOFT.WORD ", true},
+      {" com.microsoft.Excel", true},
+      {"com.microsoft.onenote.mac", true},
+      {"com.microsoft.VSCode", false},
+      {"com.microsoft.teams", false},
+      {"cn.wps.moffice", true},
+      {"com.kingsoft.wpsoffice.mac", true},
+      {"org.example.WPSOffice-viewer", true},
+      {"", false},
       {"libreoffice-writer", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_document_scroll_family(c.id), c.family) << c.id;

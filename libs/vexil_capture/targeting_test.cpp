@@ -13,8 +13,12 @@ TEST(Targeting, WheelClicksPerDirection) {
     bool negative, horizontal;
     WheelClicks want;
   } cases[] = {
-      {3, false, false, {4, 3}},   {3, true, false, {5, 3}},    {-3, false, false, {4, 3}},
-      {0, false, false, {4, 1}},   {0, true, true, {7, 1}},     {2, false, true, {6, 2}},
+      {3, false, false, {4, 3}},
+      {3, true, false, {5, 3}},
+      {-3, false, false, {4, 3}},
+      {0, false, false, {4, 1}},
+      {0, true, true, {7, 1}},
+      {2, false, true, {6, 2}},
       {INT_MIN, true, false, {5, kMaxWheelLines}},
   };
   for (const auto& c : cases)

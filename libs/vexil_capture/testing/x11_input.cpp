@@ -35,8 +35,8 @@ uint8_t XTestInput::keycode(uint32_t keysym) const {
 }
 
 void XTestInput::key_down(uint32_t keysym) {
-  xcb_test_fake_input(conn_->raw(), XCB_KEY_PRESS, keycode(keysym), XCB_CURRENT_TIME,
-                      conn_->root(), 0, 0, 0);
+  xcb_test_fake_input(conn_->raw(), XCB_KEY_PRESS, keycode(keysym), XCB_CURRENT_TIME, conn_->root(),
+                      0, 0, 0);
   xcb_flush(conn_->raw());
 }
 

@@ -32,11 +32,13 @@ bool bus_reachable() {
   if (set("AT_SPI_BUS_ADDRESS") || set("DBUS_SESSION_BUS_ADDRESS")) return true;
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
     struct stat st {};
-    if (stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return true;
+    if (stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+      return true;
   }
   auto conn = x11::Connection::open();
   if (!conn) return false;
-  return conn.value()->property(conn.value()->root(), conn.value()->atom("AT_SPI_BUS"), 4096)
+  return conn.value()
+      ->property(conn.value()->root(), conn.value()->atom("AT_SPI_BUS"), 4096)
       .has_value();
 }
 
@@ -59,16 +61,21 @@ void clear(GError*& e) {
 
 std::string ax_role(AtspiRole role) {
   switch (role) {
-    case ATSPI_ROLE_APPLICATION: return "AXApplication";
+    case ATSPI_ROLE_APPLICATION:
+      return "AXApplication";
     case ATSPI_ROLE_FRAME:
     case ATSPI_ROLE_WINDOW:
     case ATSPI_ROLE_DIALOG:
     case ATSPI_ROLE_ALERT:
-    case ATSPI_ROLE_FILE_CHOOSER: return "AXWindow";
-    case ATSPI_ROLE_MENU_BAR: return "AXMenuBar";
+    case ATSPI_ROLE_FILE_CHOOSER:
+      return "AXWindow";
+    case ATSPI_ROLE_MENU_BAR:
+      return "AXMenuBar";
     case ATSPI_ROLE_UNKNOWN:
-    case ATSPI_ROLE_INVALID: return "AXUnknown";
-    case ATSPI_ROLE_SEPARATOR: return "AXSplitter";
+    case ATSPI_ROLE_INVALID:
+      return "AXUnknown";
+    case ATSPI_ROLE_SEPARATOR:
+      return "AXSplitter";
     default: {
       gchar* name = atspi_role_get_name(role);
       std::string out = name ? name : "";

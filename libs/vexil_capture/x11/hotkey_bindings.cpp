@@ -14,26 +14,86 @@ struct NamedCode {
 
 // Key names of the binding syntax and their codes (ANSI layout).
 constexpr NamedCode kKeyNames[] = {
-    {"a", 0},          {"s", 1},          {"d", 2},           {"f", 3},
-    {"h", 4},          {"g", 5},          {"z", 6},           {"x", 7},
-    {"c", 8},          {"v", 9},          {"b", 11},          {"q", 12},
-    {"w", 13},         {"e", 14},         {"r", 15},          {"y", 16},
-    {"t", 17},         {"o", 31},         {"u", 32},          {"i", 34},
-    {"p", 35},         {"l", 37},         {"j", 38},          {"k", 40},
-    {"n", 45},         {"m", 46},         {"1", 18},          {"2", 19},
-    {"3", 20},         {"4", 21},         {"6", 22},          {"5", 23},
-    {"9", 25},         {"7", 26},         {"8", 28},          {"0", 29},
-    {"=", 24},         {"]", 30},         {"[", 33},          {"'", 39},
-    {";", 41},         {"\\", 42},        {",", 43},          {"/", 44},
-    {".", 47},         {"`", 50},         {"enter", 36},      {"return", 36},
-    {"tab", 48},       {"space", 49},     {"delete", 51},     {"backspace", 51},
-    {"esc", 53},       {"escape", 53},    {"fwd_delete", 117}, {"home", 115},
-    {"end", 119},      {"pageup", 116},   {"page_up", 116},   {"pagedown", 121},
-    {"page_down", 121}, {"left", 123},    {"arrow_left", 123}, {"right", 124},
-    {"arrow_right", 124}, {"down", 125},  {"arrow_down", 125}, {"up", 126},
-    {"arrow_up", 126}, {"f1", 122},       {"f2", 120},        {"f3", 99},
-    {"f4", 118},       {"f5", 96},        {"f6", 97},         {"f7", 98},
-    {"f8", 100},       {"f9", 101},       {"f10", 109},       {"f11", 103},
+    {"a", 0},
+    {"s", 1},
+    {"d", 2},
+    {"f", 3},
+    {"h", 4},
+    {"g", 5},
+    {"z", 6},
+    {"x", 7},
+    {"c", 8},
+    {"v", 9},
+    {"b", 11},
+    {"q", 12},
+    {"w", 13},
+    {"e", 14},
+    {"r", 15},
+    {"y", 16},
+    {"t", 17},
+    {"o", 31},
+    {"u", 32},
+    {"i", 34},
+    {"p", 35},
+    {"l", 37},
+    {"j", 38},
+    {"k", 40},
+    {"n", 45},
+    {"m", 46},
+    {"1", 18},
+    {"2", 19},
+    {"3", 20},
+    {"4", 21},
+    {"6", 22},
+    {"5", 23},
+    {"9", 25},
+    {"7", 26},
+    {"8", 28},
+    {"0", 29},
+    {"=", 24},
+    {"]", 30},
+    {"[", 33},
+    {"'", 39},
+    {";", 41},
+    {"\\", 42},
+    {",", 43},
+    {"/", 44},
+    {".", 47},
+    {"`", 50},
+    {"enter", 36},
+    {"return", 36},
+    {"tab", 48},
+    {"space", 49},
+    {"delete", 51},
+    {"backspace", 51},
+    {"esc", 53},
+    {"escape", 53},
+    {"fwd_delete", 117},
+    {"home", 115},
+    {"end", 119},
+    {"pageup", 116},
+    {"page_up", 116},
+    {"pagedown", 121},
+    {"page_down", 121},
+    {"left", 123},
+    {"arrow_left", 123},
+    {"right", 124},
+    {"arrow_right", 124},
+    {"down", 125},
+    {"arrow_down", 125},
+    {"up", 126},
+    {"arrow_up", 126},
+    {"f1", 122},
+    {"f2", 120},
+    {"f3", 99},
+    {"f4", 118},
+    {"f5", 96},
+    {"f6", 97},
+    {"f7", 98},
+    {"f8", 100},
+    {"f9", 101},
+    {"f10", 109},
+    {"f11", 103},
     {"f12", 111},
 };
 
@@ -45,18 +105,10 @@ struct DoubleTapName {
 
 // Names a double tap may use for a modifier; left key first.
 constexpr DoubleTapName kDoubleTapModifiers[] = {
-    {"shift", {56, 60}, 2},
-    {"ctrl", {59, 62}, 2},
-    {"control", {59, 62}, 2},
-    {"alt", {58, 61}, 2},
-    {"option", {58, 61}, 2},
-    {"cmd", {55, 54}, 2},
-    {"command", {55, 54}, 2},
-    {"super", {55, 54}, 2},
-    {"fn", {63, 0}, 1},
-    {"caps", {57, 0}, 1},
-    {"capslock", {57, 0}, 1},
-    {"caps_lock", {57, 0}, 1},
+    {"shift", {56, 60}, 2},   {"ctrl", {59, 62}, 2},    {"control", {59, 62}, 2},
+    {"alt", {58, 61}, 2},     {"option", {58, 61}, 2},  {"cmd", {55, 54}, 2},
+    {"command", {55, 54}, 2}, {"super", {55, 54}, 2},   {"fn", {63, 0}, 1},
+    {"caps", {57, 0}, 1},     {"capslock", {57, 0}, 1}, {"caps_lock", {57, 0}, 1},
 };
 
 using vexil_core::utf8::trim;
@@ -116,13 +168,20 @@ std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
 
 std::string_view debug_name(ShotHotkey kind) {
   switch (kind) {
-    case ShotHotkey::Area: return "Area";
-    case ShotHotkey::Fullscreen: return "Fullscreen";
-    case ShotHotkey::Window: return "Window";
-    case ShotHotkey::PreviousArea: return "PreviousArea";
-    case ShotHotkey::Scrolling: return "Scrolling";
-    case ShotHotkey::Ocr: return "Ocr";
-    case ShotHotkey::Translate: return "Translate";
+    case ShotHotkey::Area:
+      return "Area";
+    case ShotHotkey::Fullscreen:
+      return "Fullscreen";
+    case ShotHotkey::Window:
+      return "Window";
+    case ShotHotkey::PreviousArea:
+      return "PreviousArea";
+    case ShotHotkey::Scrolling:
+      return "Scrolling";
+    case ShotHotkey::Ocr:
+      return "Ocr";
+    case ShotHotkey::Translate:
+      return "Translate";
   }
   return "Unknown";
 }

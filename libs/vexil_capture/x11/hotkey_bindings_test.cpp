@@ -88,10 +88,11 @@ TEST(HotkeyBindings, KeyNameTable) {
   struct Case {
     const char* name;
     uint64_t code;
-  } cases[] = {{"a", 0},    {"m", 46},    {"0", 29},       {"5", 23},       {"=", 24},
-               {"'", 39},   {".", 47},    {"return", 36},  {"enter", 36},   {"backspace", 51},
-               {"esc", 53}, {"home", 115}, {"end", 119},   {"pageup", 116}, {"fwd_delete", 117},
-               {"up", 126}, {"arrow_left", 123}, {"f1", 122}, {"f12", 111}, {"space", 49}};
+  } cases[] = {
+      {"a", 0},    {"m", 46},           {"0", 29},      {"5", 23},       {"=", 24},
+      {"'", 39},   {".", 47},           {"return", 36}, {"enter", 36},   {"backspace", 51},
+      {"esc", 53}, {"home", 115},       {"end", 119},   {"pageup", 116}, {"fwd_delete", 117},
+      {"up", 126}, {"arrow_left", 123}, {"f1", 122},    {"f12", 111},    {"space", 49}};
   for (const auto& c : cases) EXPECT_EQ(key_code_for_name(c.name), c.code) << c.name;
   for (const char* missing : {"-", "f13", "A", "shift", "cmd", "kp_1", ""})
     EXPECT_FALSE(key_code_for_name(missing).has_value()) << missing;

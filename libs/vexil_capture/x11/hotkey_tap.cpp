@@ -15,9 +15,9 @@ using keymap::kFlagControl;
 using keymap::kFlagOption;
 using keymap::kFlagShift;
 
-constexpr auto kMinGap = 40ms;      // a second press sooner than this is a new first press
-constexpr auto kMaxHold = 280ms;    // the first press must come up within this
-constexpr auto kMaxPause = 500ms;   // the second press must follow the release within this
+constexpr auto kMinGap = 40ms;     // a second press sooner than this is a new first press
+constexpr auto kMaxHold = 280ms;   // the first press must come up within this
+constexpr auto kMaxPause = 500ms;  // the second press must follow the release within this
 
 struct Held {
   bool cmd, shift, alt, ctrl;
@@ -33,11 +33,20 @@ Held held_modifiers(uint64_t flags) {
 Held held_without_own(uint64_t flags, ModifierKey kind) {
   Held h = held_modifiers(flags);
   switch (kind) {
-    case ModifierKey::Shift: h.shift = false; break;
-    case ModifierKey::Control: h.ctrl = false; break;
-    case ModifierKey::Option: h.alt = false; break;
-    case ModifierKey::Command: h.cmd = false; break;
-    default: break;
+    case ModifierKey::Shift:
+      h.shift = false;
+      break;
+    case ModifierKey::Control:
+      h.ctrl = false;
+      break;
+    case ModifierKey::Option:
+      h.alt = false;
+      break;
+    case ModifierKey::Command:
+      h.cmd = false;
+      break;
+    default:
+      break;
   }
   return h;
 }
@@ -92,8 +101,7 @@ TapVerdict capture_branch(HotkeyTapState& state, const KeyEvent& ev, ModifierKey
   return TapVerdict::Pass;
 }
 
-TapVerdict hotkey_branch(HotkeyTapState& state, const KeyEvent& ev, ModifierKey kind,
-                         Instant now) {
+TapVerdict hotkey_branch(HotkeyTapState& state, const KeyEvent& ev, ModifierKey kind, Instant now) {
   bool is_modifier = kind != ModifierKey::Plain;
   if (ev.type != KeyEventType::FlagsChanged && is_modifier) return TapVerdict::Pass;
   bool own = (ev.flags & keymap::own_flag(kind)) != 0;
@@ -161,13 +169,20 @@ TapVerdict hotkey_branch(HotkeyTapState& state, const KeyEvent& ev, ModifierKey 
 
 std::string_view double_tap_text(ModifierKey kind) {
   switch (kind) {
-    case ModifierKey::Shift: return "double-shift";
-    case ModifierKey::Control: return "double-ctrl";
-    case ModifierKey::Option: return "double-alt";
-    case ModifierKey::Command: return "double-cmd";
-    case ModifierKey::Fn: return "double-fn";
-    case ModifierKey::CapsLock: return "double-caps_lock";
-    case ModifierKey::Plain: return "";
+    case ModifierKey::Shift:
+      return "double-shift";
+    case ModifierKey::Control:
+      return "double-ctrl";
+    case ModifierKey::Option:
+      return "double-alt";
+    case ModifierKey::Command:
+      return "double-cmd";
+    case ModifierKey::Fn:
+      return "double-fn";
+    case ModifierKey::CapsLock:
+      return "double-caps_lock";
+    case ModifierKey::Plain:
+      return "";
   }
   return "";
 }

@@ -63,8 +63,8 @@ class HotkeyTap {
                       (b.alt ? XCB_MOD_MASK_1 : 0) | (b.cmd ? XCB_MOD_MASK_4 : 0);
       for (uint8_t kc : keymap::keycodes_for(watch_->table(), b.key_codes[0]))
         for (uint16_t extra : locks)
-          cookies.push_back(xcb_grab_key_checked(c, 1, root, mods | extra, kc,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+          cookies.push_back(xcb_grab_key_checked(c, 1, root, mods | extra, kc, XCB_GRAB_MODE_ASYNC,
+                                                 XCB_GRAB_MODE_ASYNC));
     }
     bool all = true;
     for (auto cookie : cookies) {
@@ -143,8 +143,7 @@ void run_tap_thread(std::shared_ptr<HotkeyTapState> state, std::shared_ptr<std::
     // New keycodes for the bound keys: grab them again.
     handlers.on_mapping_changed = [&] { listen_only->store(!grab_for(*tap, *state, revision)); };
     while (!stopping()) {
-      if (state->revision.load() != revision)
-        listen_only->store(!grab_for(*tap, *state, revision));
+      if (state->revision.load() != revision) listen_only->store(!grab_for(*tap, *state, revision));
       if (!tap->watch().pump(kSlice, handlers)) {
         dead->store(true);  // the server went away
         break;
@@ -179,16 +178,16 @@ void GlobalHotkeys::spawn_tap_thread() {
   if (HOTKEYS_SHUT_DOWN.load()) return;
   bool granted = input_monitoring_granted();
   if (!granted)
-    std::fputs("截图热键：未授予「输入监控」权限，退化为仅监听（无法接管系统截图快捷键）\n", stderr);
+    std::fputs("截图热键：未授予「输入监控」权限，退化为仅监听（无法接管系统截图快捷键）\n",
+               stderr);
   stop_ = std::make_shared<std::atomic<bool>>(false);
   dead_->store(false);
   listen_only_->store(!granted);
   granted_at_spawn_ = granted;
   finished_ = std::make_shared<std::atomic<bool>>(false);
   auto spawned = vexil_core::spawn_named(
-      "vexil-shot-hotkey",
-      [state = state_, stop = stop_, dead = dead_, listen_only = listen_only_,
-       finished = finished_] {
+      "vexil-shot-hotkey", [state = state_, stop = stop_, dead = dead_, listen_only = listen_only_,
+                            finished = finished_] {
         struct MarkFinished {
           std::atomic<bool>& flag;
           ~MarkFinished() { flag.store(true); }

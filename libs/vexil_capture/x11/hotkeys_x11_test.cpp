@@ -19,9 +19,12 @@ using testing::wait_until;
 using testing::XTestInput;
 
 const BindingTexts kScreenshotDefaults = {
-    {"shift-cmd-4", ShotHotkey::Area},      {"shift-cmd-3", ShotHotkey::Fullscreen},
-    {"shift-cmd-5", ShotHotkey::Window},    {"shift-cmd-6", ShotHotkey::PreviousArea},
-    {"shift-alt-cmd-4", ShotHotkey::Scrolling}, {"shift-cmd-2", ShotHotkey::Ocr},
+    {"shift-cmd-4", ShotHotkey::Area},
+    {"shift-cmd-3", ShotHotkey::Fullscreen},
+    {"shift-cmd-5", ShotHotkey::Window},
+    {"shift-cmd-6", ShotHotkey::PreviousArea},
+    {"shift-alt-cmd-4", ShotHotkey::Scrolling},
+    {"shift-cmd-2", ShotHotkey::Ocr},
     {"", ShotHotkey::Translate},
 };
 
@@ -39,7 +42,7 @@ std::vector<ShotHotkey> drain(GlobalHotkeys::KindReceiver& rx, std::chrono::mill
 class HotkeysX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(input.ok()) << "needs an X display (DISPLAY)";
+    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
     vexil_core::testing::start_log_capture();
   }
 
@@ -119,8 +122,7 @@ TEST_F(HotkeysX11, ChordGrabbedByAnotherClientGivesListenOnlyAndStillFires) {
   ASSERT_EQ(xcb_connection_has_error(other), 0);
   xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
   auto cookie = xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
-                                     input.keycode(XK_4), XCB_GRAB_MODE_ASYNC,
-                                     XCB_GRAB_MODE_ASYNC);
+                                     input.keycode(XK_4), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
   ASSERT_EQ(xcb_request_check(other, cookie), nullptr);
 
   auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);

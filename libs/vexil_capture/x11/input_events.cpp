@@ -11,40 +11,65 @@ namespace {
 using keymap::KeyEventType;
 
 constexpr std::string_view kNames0To63[64] = {
-    "a", "s", "d", "f", "h", "g", "z", "x", "c", "v",                   // 0-9
-    "",  "b", "q", "w", "e", "r", "y", "t",                            // 10-17
-    "1", "2", "3", "4", "6", "5", "=", "9", "7", "-", "8", "0",         // 18-29
-    "]", "o", "u", "[", "i", "p",                                      // 30-35
-    "return", "l", "j", "'", "k", ";", "\\", ",", "/", "n", "m", ".",  // 36-47
-    "tab", "space", "`", "delete",                                     // 48-51
-    "", "escape", "command", "command", "shift", "caps_lock", "option", "control",  // 52-59
-    "shift", "option", "control", "fn",                                            // 60-63
+    "a",      "s",      "d",       "f",       "h",     "g",         "z",      "x",
+    "c",      "v",                                                                  // 0-9
+    "",       "b",      "q",       "w",       "e",     "r",         "y",      "t",  // 10-17
+    "1",      "2",      "3",       "4",       "6",     "5",         "=",      "9",
+    "7",      "-",      "8",       "0",                      // 18-29
+    "]",      "o",      "u",       "[",       "i",     "p",  // 30-35
+    "return", "l",      "j",       "'",       "k",     ";",         "\\",     ",",
+    "/",      "n",      "m",       ".",                                                   // 36-47
+    "tab",    "space",  "`",       "delete",                                              // 48-51
+    "",       "escape", "command", "command", "shift", "caps_lock", "option", "control",  // 52-59
+    "shift",  "option", "control", "fn",                                                  // 60-63
 };
 
 std::string_view name_above_95(uint64_t code) {
   switch (code) {
-    case 96: return "f5";
-    case 97: return "f6";
-    case 98: return "f7";
-    case 99: return "f3";
-    case 100: return "f8";
-    case 101: return "f9";
-    case 103: return "f11";
-    case 109: return "f10";
-    case 111: return "f12";
-    case 115: return "home";
-    case 116: return "page_up";
-    case 117: return "fwd_delete";
-    case 118: return "f4";
-    case 119: return "end";
-    case 120: return "f2";
-    case 121: return "page_down";
-    case 122: return "f1";
-    case 123: return "arrow_left";
-    case 124: return "arrow_right";
-    case 125: return "arrow_down";
-    case 126: return "arrow_up";
-    default: return "";
+    case 96:
+      return "f5";
+    case 97:
+      return "f6";
+    case 98:
+      return "f7";
+    case 99:
+      return "f3";
+    case 100:
+      return "f8";
+    case 101:
+      return "f9";
+    case 103:
+      return "f11";
+    case 109:
+      return "f10";
+    case 111:
+      return "f12";
+    case 115:
+      return "home";
+    case 116:
+      return "page_up";
+    case 117:
+      return "fwd_delete";
+    case 118:
+      return "f4";
+    case 119:
+      return "end";
+    case 120:
+      return "f2";
+    case 121:
+      return "page_down";
+    case 122:
+      return "f1";
+    case 123:
+      return "arrow_left";
+    case 124:
+      return "arrow_right";
+    case 125:
+      return "arrow_down";
+    case 126:
+      return "arrow_up";
+    default:
+      return "";
   }
 }
 
@@ -64,15 +89,15 @@ struct PressedKey {
   std::string_view name;
 };
 constexpr PressedKey kPressedKeys[] = {
-    {0, "a"},       {1, "s"},      {2, "d"},      {3, "f"},       {4, "h"},       {5, "g"},
-    {6, "z"},       {7, "x"},      {8, "c"},      {9, "v"},       {11, "b"},      {12, "q"},
-    {13, "w"},      {14, "e"},     {15, "r"},     {16, "y"},      {17, "t"},      {18, "1"},
-    {19, "2"},      {20, "3"},     {21, "4"},     {22, "6"},      {23, "5"},      {24, "="},
-    {25, "9"},      {26, "7"},     {27, "-"},     {28, "8"},      {29, "0"},      {31, "o"},
-    {32, "u"},      {34, "i"},     {35, "p"},     {36, "return"}, {37, "l"},      {38, "j"},
-    {40, "k"},      {45, "n"},     {46, "m"},     {48, "tab"},    {49, "space"},  {51, "delete"},
-    {53, "escape"}, {55, "command"}, {56, "shift"}, {58, "option"}, {59, "control"},
-    {123, "left"},  {124, "right"}, {125, "down"}, {126, "up"},
+    {0, "a"},       {1, "s"},        {2, "d"},      {3, "f"},       {4, "h"},        {5, "g"},
+    {6, "z"},       {7, "x"},        {8, "c"},      {9, "v"},       {11, "b"},       {12, "q"},
+    {13, "w"},      {14, "e"},       {15, "r"},     {16, "y"},      {17, "t"},       {18, "1"},
+    {19, "2"},      {20, "3"},       {21, "4"},     {22, "6"},      {23, "5"},       {24, "="},
+    {25, "9"},      {26, "7"},       {27, "-"},     {28, "8"},      {29, "0"},       {31, "o"},
+    {32, "u"},      {34, "i"},       {35, "p"},     {36, "return"}, {37, "l"},       {38, "j"},
+    {40, "k"},      {45, "n"},       {46, "m"},     {48, "tab"},    {49, "space"},   {51, "delete"},
+    {53, "escape"}, {55, "command"}, {56, "shift"}, {58, "option"}, {59, "control"}, {123, "left"},
+    {124, "right"}, {125, "down"},   {126, "up"},
 };
 static_assert(std::size(kPressedKeys) == 51);
 
@@ -80,8 +105,10 @@ static_assert(std::size(kPressedKeys) == 51);
 
 std::string key_name(uint64_t code) {
   std::string_view name;
-  if (code < 64) name = kNames0To63[code];
-  else name = name_above_95(code);
+  if (code < 64)
+    name = kNames0To63[code];
+  else
+    name = name_above_95(code);
   if (name.empty()) return "keycode:" + std::to_string(code);
   return std::string(name);
 }
@@ -129,11 +156,19 @@ bool owner_filter_passes(std::optional<int32_t> owner, int32_t event_pid, int32_
 
 std::optional<MouseButton> click_button(uint32_t x_button) {
   switch (x_button) {
-    case 1: return MouseButton::Left;
-    case 3: return MouseButton::Right;
-    case 4: case 5: case 6: case 7: return std::nullopt;  // the wheel
-    case 0: return std::nullopt;
-    default: return MouseButton::Middle;
+    case 1:
+      return MouseButton::Left;
+    case 3:
+      return MouseButton::Right;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      return std::nullopt;  // the wheel
+    case 0:
+      return std::nullopt;
+    default:
+      return MouseButton::Middle;
   }
 }
 

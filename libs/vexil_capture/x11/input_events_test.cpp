@@ -16,18 +16,53 @@ TEST(InputEvents, KeyNameTable) {
     uint64_t code;
     const char* name;
   } cases[] = {
-      {0, "a"},          {9, "v"},           {10, "keycode:10"}, {11, "b"},
-      {17, "t"},         {22, "6"},          {24, "="},          {27, "-"},
-      {29, "0"},         {30, "]"},          {36, "return"},     {39, "'"},
-      {42, "\\"},        {47, "."},          {48, "tab"},        {50, "`"},
-      {51, "delete"},    {52, "keycode:52"}, {53, "escape"},     {54, "command"},
-      {55, "command"},   {56, "shift"},      {57, "caps_lock"},  {58, "option"},
-      {59, "control"},   {60, "shift"},      {61, "option"},     {62, "control"},
-      {63, "fn"},        {64, "keycode:64"}, {95, "keycode:95"}, {96, "f5"},
-      {99, "f3"},        {102, "keycode:102"}, {103, "f11"},     {105, "keycode:105"},
-      {109, "f10"},      {111, "f12"},       {114, "keycode:114"}, {115, "home"},
-      {117, "fwd_delete"}, {121, "page_down"}, {122, "f1"},     {123, "arrow_left"},
-      {126, "arrow_up"}, {127, "keycode:127"}, {65636, "keycode:65636"},
+      {0, "a"},
+      {9, "v"},
+      {10, "keycode:10"},
+      {11, "b"},
+      {17, "t"},
+      {22, "6"},
+      {24, "="},
+      {27, "-"},
+      {29, "0"},
+      {30, "]"},
+      {36, "return"},
+      {39, "'"},
+      {42, "\\"},
+      {47, "."},
+      {48, "tab"},
+      {50, "`"},
+      {51, "delete"},
+      {52, "keycode:52"},
+      {53, "escape"},
+      {54, "command"},
+      {55, "command"},
+      {56, "shift"},
+      {57, "caps_lock"},
+      {58, "option"},
+      {59, "control"},
+      {60, "shift"},
+      {61, "option"},
+      {62, "control"},
+      {63, "fn"},
+      {64, "keycode:64"},
+      {95, "keycode:95"},
+      {96, "f5"},
+      {99, "f3"},
+      {102, "keycode:102"},
+      {103, "f11"},
+      {105, "keycode:105"},
+      {109, "f10"},
+      {111, "f12"},
+      {114, "keycode:114"},
+      {115, "home"},
+      {117, "fwd_delete"},
+      {121, "page_down"},
+      {122, "f1"},
+      {123, "arrow_left"},
+      {126, "arrow_up"},
+      {127, "keycode:127"},
+      {65636, "keycode:65636"},
   };
   for (const auto& c : cases) EXPECT_EQ(key_name(c.code), c.name) << c.code;
 }
@@ -94,9 +129,14 @@ TEST(InputEvents, OwnerFilter) {
     int32_t event_pid, frontmost;
     bool passes;
   } cases[] = {
-      {std::nullopt, 502, 502, true}, {0, 502, 7, true},     {501, 502, 501, false},
-      {501, 501, 7, true},            {501, 0, 501, true},   {501, 0, 0, true},
-      {501, -1, 502, false},          {501, 0, 502, false},
+      {std::nullopt, 502, 502, true},
+      {0, 502, 7, true},
+      {501, 502, 501, false},
+      {501, 501, 7, true},
+      {501, 0, 501, true},
+      {501, 0, 0, true},
+      {501, -1, 502, false},
+      {501, 0, 502, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(owner_filter_passes(c.owner, c.event_pid, c.frontmost), c.passes)
@@ -125,8 +165,8 @@ TEST(InputEvents, CursorFilterReportsMovesOfHalfAPoint) {
 TEST(InputEvents, StampsAreNonDecreasingMillisecondsOnTheRecordingClock) {
   std::vector<CaptureEvent> got;
   int64_t now = 0;
-  EventSinkState s(1'000'000'000, [&](CaptureEvent e) { got.push_back(std::move(e)); },
-                   [&] { return now; });
+  EventSinkState s(
+      1'000'000'000, [&](CaptureEvent e) { got.push_back(std::move(e)); }, [&] { return now; });
   now = 500'000'000;  // before the start: 0
   s.emit_cursor(1, 2);
   now = 1'000'000'000 + 5'999'999;

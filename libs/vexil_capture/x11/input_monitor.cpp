@@ -58,7 +58,8 @@ int32_t toplevel_pid(const Connection& conn, xcb_window_t w) {
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void run_cursor_sampler(std::shared_ptr<EventSinkState> sink, std::shared_ptr<std::atomic<bool>> stop) {
+void run_cursor_sampler(std::shared_ptr<EventSinkState> sink,
+                        std::shared_ptr<std::atomic<bool>> stop) {
   auto opened = Connection::open();
   if (!opened) return;
   const Connection& conn = *opened.value();

@@ -58,7 +58,9 @@ class Recorder {
 
 class InputMonitorX11 : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(input.ok()) << "needs an X display (DISPLAY)"; }
+  void SetUp() override {
+    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+  }
   XTestInput input;
   Recorder rec;
 };
@@ -70,8 +72,8 @@ TEST_F(InputMonitorX11, PointerAtRestGivesOneCursorMove) {
   EXPECT_FALSE(m.warning().has_value());
   std::this_thread::sleep_for(1s);
   m.stop();
-  EXPECT_EQ(rec.events(), (std::vector<CaptureEvent>{CursorMove{rec.only<CursorMove>().at(0).t_ms,
-                                                                300, 200}}));
+  EXPECT_EQ(rec.events(),
+            (std::vector<CaptureEvent>{CursorMove{rec.only<CursorMove>().at(0).t_ms, 300, 200}}));
   EXPECT_LT(rec.only<CursorMove>().at(0).t_ms, 100u);
 }
 

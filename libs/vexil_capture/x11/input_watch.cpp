@@ -36,8 +36,7 @@ vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(bo
   if (!w->conn_->has_extension(&xcb_input_id))
     return vexil_core::Err{std::string("the X server has no XInputExtension")};
   w->xi_opcode_ = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
-  auto version =
-      reply(xcb_input_xi_query_version_reply, c, xcb_input_xi_query_version(c, 2, 2));
+  auto version = reply(xcb_input_xi_query_version_reply, c, xcb_input_xi_query_version(c, 2, 2));
   bool recent = version && (version->major_version > 2 ||
                             (version->major_version == 2 && version->minor_version >= 2));
   if (!recent) return vexil_core::Err{std::string("the X server lacks XInput 2.2")};
@@ -113,7 +112,8 @@ void InputWatch::handle(void* raw, const Handlers& h) {
     // ones (the press that started the grab came raw as well: it reads as a repeat).
     auto* k = reinterpret_cast<xcb_key_press_event_t*>(ev);
     if (!h.on_key) return;
-    auto key = type == XCB_KEY_PRESS ? translator_.press(k->detail) : translator_.release(k->detail);
+    auto key =
+        type == XCB_KEY_PRESS ? translator_.press(k->detail) : translator_.release(k->detail);
     if (key) h.on_key(*key);
     return;
   }

@@ -144,25 +144,43 @@ constexpr KeysymCode kKeysyms[] = {
 
 ModifierKey modifier_kind(uint64_t code) {
   switch (code) {
-    case 56: case 60: return ModifierKey::Shift;
-    case 59: case 62: return ModifierKey::Control;
-    case 58: case 61: return ModifierKey::Option;
-    case 55: case 54: return ModifierKey::Command;
-    case 63: return ModifierKey::Fn;
-    case 57: return ModifierKey::CapsLock;
-    default: return ModifierKey::Plain;
+    case 56:
+    case 60:
+      return ModifierKey::Shift;
+    case 59:
+    case 62:
+      return ModifierKey::Control;
+    case 58:
+    case 61:
+      return ModifierKey::Option;
+    case 55:
+    case 54:
+      return ModifierKey::Command;
+    case 63:
+      return ModifierKey::Fn;
+    case 57:
+      return ModifierKey::CapsLock;
+    default:
+      return ModifierKey::Plain;
   }
 }
 
 uint64_t own_flag(ModifierKey kind) {
   switch (kind) {
-    case ModifierKey::Shift: return kFlagShift;
-    case ModifierKey::Control: return kFlagControl;
-    case ModifierKey::Option: return kFlagOption;
-    case ModifierKey::Command: return kFlagCommand;
-    case ModifierKey::Fn: return kFlagFn;
-    case ModifierKey::CapsLock: return kFlagCapsLock;
-    case ModifierKey::Plain: return 0;
+    case ModifierKey::Shift:
+      return kFlagShift;
+    case ModifierKey::Control:
+      return kFlagControl;
+    case ModifierKey::Option:
+      return kFlagOption;
+    case ModifierKey::Command:
+      return kFlagCommand;
+    case ModifierKey::Fn:
+      return kFlagFn;
+    case ModifierKey::CapsLock:
+      return kFlagCapsLock;
+    case ModifierKey::Plain:
+      return 0;
   }
   return 0;
 }

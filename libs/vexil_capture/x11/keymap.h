@@ -30,7 +30,8 @@ enum class ModifierKey : uint8_t { Shift, Control, Option, Command, Fn, CapsLock
 
 // The kind of a key code: left and right modifier keys share a kind; every other key is Plain.
 ModifierKey modifier_kind(uint64_t code);
-// The flag bit a modifier kind sets while it is down (Caps Lock: while the lock is on); 0 for Plain.
+// The flag bit a modifier kind sets while it is down (Caps Lock: while the lock is on); 0 for
+// Plain.
 uint64_t own_flag(ModifierKey kind);
 
 // The code of a keysym, or nothing for a keysym without one.

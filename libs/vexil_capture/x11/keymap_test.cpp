@@ -12,11 +12,21 @@ namespace {
 
 // A small US-like keyboard mapping: keycode → keysyms by level.
 const std::map<uint8_t, std::vector<uint32_t>> kUsMapping = {
-    {9, {XK_Escape}},         {10, {XK_1, XK_exclam}},   {13, {XK_4, XK_dollar}},
-    {38, {XK_a, XK_A}},       {50, {XK_Shift_L}},        {62, {XK_Shift_R}},
-    {64, {XK_Alt_L, XK_Meta_L}}, {66, {XK_Caps_Lock}},   {133, {XK_Super_L}},
-    {134, {XK_Super_R}},      {37, {XK_Control_L}},      {114, {XK_Right}},
-    {79, {XK_KP_Home, XK_KP_7}}, {191, {XK_F13}},        {121, {0x1008FF12}}  /* XF86AudioMute */,
+    {9, {XK_Escape}},
+    {10, {XK_1, XK_exclam}},
+    {13, {XK_4, XK_dollar}},
+    {38, {XK_a, XK_A}},
+    {50, {XK_Shift_L}},
+    {62, {XK_Shift_R}},
+    {64, {XK_Alt_L, XK_Meta_L}},
+    {66, {XK_Caps_Lock}},
+    {133, {XK_Super_L}},
+    {134, {XK_Super_R}},
+    {37, {XK_Control_L}},
+    {114, {XK_Right}},
+    {79, {XK_KP_Home, XK_KP_7}},
+    {191, {XK_F13}},
+    {121, {0x1008FF12}} /* XF86AudioMute */,
     {200, {0, XK_4}},  // a layout that puts the digit on the second level
 };
 
@@ -37,7 +47,7 @@ TEST(Keymap, KeycodeTableFromTheServerMapping) {
   EXPECT_EQ(t[134], 54u);
   EXPECT_EQ(t[64], 58u);
   EXPECT_EQ(t[66], 57u);
-  EXPECT_EQ(t[79], 89u);   // keypad 7
+  EXPECT_EQ(t[79], 89u);    // keypad 7
   EXPECT_EQ(t[191], 105u);  // F13
   EXPECT_EQ(t[114], 124u);
   EXPECT_EQ(t[121], kUnmappedBase + 121);  // no code of our own
@@ -47,9 +57,11 @@ TEST(Keymap, KeycodeTableFromTheServerMapping) {
 }
 
 TEST(Keymap, EveryBindingKeyNameHasAKeysymThatMapsBack) {
-  for (const char* name : {"a", "z", "0", "9", "=", "]", "[", "'", ";", "\\", ",", "/", ".", "`",
-                           "return", "tab", "space", "delete", "esc", "fwd_delete", "home", "end",
-                           "pageup", "pagedown", "left", "right", "down", "up", "f1", "f5", "f12"}) {
+  for (const char* name :
+       {"a",     "z",      "0",    "9",          "=",    "]",   "[",      "'",
+        ";",     "\\",     ",",    "/",          ".",    "`",   "return", "tab",
+        "space", "delete", "esc",  "fwd_delete", "home", "end", "pageup", "pagedown",
+        "left",  "right",  "down", "up",         "f1",   "f5",  "f12"}) {
     auto code = hotkeys::key_code_for_name(name);
     ASSERT_TRUE(code) << name;
     auto sym = keysym_for_code(*code);

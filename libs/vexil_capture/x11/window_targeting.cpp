@@ -82,8 +82,9 @@ void fake_button(const Connection& conn, uint8_t type, uint8_t button) {
 // A button event sent to one window (for a window that another covers at the point).
 void send_button(const Connection& conn, xcb_window_t window, uint8_t type, double x, double y) {
   xcb_connection_t* c = conn.raw();
-  auto local = x11::reply(xcb_translate_coordinates_reply, c,
-                          xcb_translate_coordinates(c, conn.root(), window, int16_t(x), int16_t(y)));
+  auto local =
+      x11::reply(xcb_translate_coordinates_reply, c,
+                 xcb_translate_coordinates(c, conn.root(), window, int16_t(x), int16_t(y)));
   xcb_button_press_event_t ev{};
   ev.response_type = type;
   ev.detail = 1;

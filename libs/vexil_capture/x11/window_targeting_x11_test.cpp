@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "vexil_capture/accessibility.h"
-#include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/targeting.h"
+#include "vexil_capture/testing/x11_input.h"
 
 namespace vexil_capture::sources {
 namespace {
@@ -30,7 +30,9 @@ uint32_t focused_window(xcb_connection_t* c) {
 
 class TargetingX11 : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(input.ok()) << "needs an X display (DISPLAY)"; }
+  void SetUp() override {
+    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+  }
   XTestInput input;
 };
 
@@ -130,11 +132,11 @@ TEST_F(TargetingX11, FocusScrollTargetWithoutAWindowThereMovesThePointerOnly) {
   forget_scroll_zorder();
   FixtureWindow elsewhere(1500, 900, 100, 100, "elsewhere", 701);
   EXPECT_FALSE(focus_scroll_target(300, 400, /*click=*/true, std::nullopt));
-  auto* p = xcb_query_pointer_reply(elsewhere.connection(),
-                                    xcb_query_pointer(elsewhere.connection(),
-                                                      xcb_setup_roots_iterator(xcb_get_setup(
-                                                          elsewhere.connection())).data->root),
-                                    nullptr);
+  auto* p = xcb_query_pointer_reply(
+      elsewhere.connection(),
+      xcb_query_pointer(elsewhere.connection(),
+                        xcb_setup_roots_iterator(xcb_get_setup(elsewhere.connection())).data->root),
+      nullptr);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->root_x, 300);
   EXPECT_EQ(p->root_y, 400);
@@ -158,8 +160,8 @@ TEST_F(TargetingX11, DocumentApplicationsAreNotClickedInto) {
 TEST(AccessibilityX11, WithoutAnAccessibilityBusNothingIsFound) {
   for (const char* var : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"})
     unsetenv(var);
-  EXPECT_FALSE(ui_element_chain_at(static_cast<int32_t>(getppid()), 1, Rect{0, 0, 500, 500}, 10,
-                                   10));
+  EXPECT_FALSE(
+      ui_element_chain_at(static_cast<int32_t>(getppid()), 1, Rect{0, 0, 500, 500}, 10, 10));
 }
 
 }  // namespace
