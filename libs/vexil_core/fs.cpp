@@ -1,6 +1,7 @@
 #include "vexil_core/fs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,7 +28,7 @@ Result<void, std::error_code> write_all(int fd, std::span<const uint8_t> bytes) 
 }  // namespace
 
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
-                                                std::span<const uint8_t> bytes) {
+                                                std::span<const uint8_t> bytes, unsigned mode) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path name = path.filename();
   if (name.empty()) return Err{std::make_error_code(std::errc::is_a_directory)};
@@ -40,7 +41,8 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
   tmp_name.append(std::to_string(counter.fetch_add(1, std::memory_order_relaxed)));
   tmp.replace_filename(tmp_name);
 
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        static_cast<mode_t>(mode & 07777));
   if (fd < 0) return Err{last_error()};
   auto fail = [&](std::error_code ec) -> Result<void, std::error_code> {
     ::close(fd);
@@ -60,6 +62,45 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
     return Err{ec};
   }
   return {};
+}
+
+Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
+                                                std::string_view bytes, unsigned mode) {
+  return write_file_atomic(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+      mode);
+}
+
+Result<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Err{last_error()};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const std::error_code ec = last_error();
+    ::close(fd);
+    return Err{ec};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Err{std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                          : std::errc::invalid_argument)};
+  }
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code ec = last_error();
+      ::close(fd);
+      return Err{ec};
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
 }
 
 }  // namespace vexil_core::fs

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "vexil_core/result.h"
@@ -12,9 +14,16 @@ namespace vexil_core::fs {
 
 // Writes `bytes` to a temporary file in the folder of `path`, flushes it to disk and renames it
 // over `path` (creating or replacing it; a symbolic link at `path` is replaced, not followed).
-// New files get the permission bits 0666 before the process umask. On failure the temporary file
-// is removed and `path` is left as it was.
+// The new file gets the permission bits `mode` (0666 unless given) before the process umask. On
+// failure the temporary file is removed and `path` is left as it was.
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
-                                                std::span<const uint8_t> bytes);
+                                                std::span<const uint8_t> bytes,
+                                                unsigned mode = 0666);
+Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
+                                                std::string_view bytes, unsigned mode = 0666);
+
+// The whole content of a regular file. A folder or another kind of file in its place is an error
+// (std::errc::is_a_directory, std::errc::invalid_argument).
+Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
 
 }  // namespace vexil_core::fs

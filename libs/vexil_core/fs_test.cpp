@@ -69,5 +69,35 @@ TEST_F(WriteFileAtomic, FailureKeepsTheOldFileAndCleansUp) {
   EXPECT_EQ(names(), std::vector<std::string>{"taken"});
 }
 
+TEST_F(WriteFileAtomic, PrivateModeAppliesToNewAndReplacedFiles) {
+  const stdfs::path p = dir_ / "secret.json";
+  {
+    std::ofstream(p) << "old";
+    stdfs::permissions(p, stdfs::perms::all);
+  }
+  ASSERT_TRUE(write_file_atomic(p, std::string_view("new"), 0600).ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(read(p), "new");
+}
+
+TEST_F(WriteFileAtomic, ReadFileReturnsBytesAndRefusesWhatIsNoFile) {
+  const stdfs::path p = dir_ / "b.bin";
+  std::string bytes("a\0b\xff", 4);
+  bytes.append(200000, 'x');  // more than one read buffer
+  ASSERT_TRUE(write_file_atomic(p, std::string_view(bytes)).ok());
+  auto got = read_file(p);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(*got, bytes);
+
+  auto missing = read_file(dir_ / "none");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+  auto folder = read_file(dir_);
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), std::errc::is_a_directory);
+}
+
 }  // namespace
 }  // namespace vexil_core::fs

@@ -66,6 +66,7 @@ struct FieldDesc {
     f.default_fn = fn;
     return f;
   }
+  constexpr bool has_default_fn() const { return default_fn != nullptr; }
 };
 
 template <class C = void, class R, class M>
@@ -152,7 +153,7 @@ struct RecordInfo {
   static void apply_missing(R& rec) {
     const auto& f = field_desc<I>();
     using M = typename FieldT<I>::member_type;
-    if (f.default_fn) {
+    if constexpr (field_desc<I>().has_default_fn()) {
       rec.*(f.member) = f.default_fn();
     } else if (!f.has_default) {
       rec.*(f.member) = M{};  // an optional without a default: absent

@@ -1,0 +1,7 @@
+#include "vexil_app/settings_shortcuts.h"
+
+namespace vexil_app::settings {
+
+std::string default_shortcut_palette() { return "cmd-shift-p"; }
+
+}  // namespace vexil_app::settings

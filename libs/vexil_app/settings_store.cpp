@@ -1,0 +1,198 @@
+// Loading and saving settings.json: the strict read, the backup of a file that does not read,
+// the migration of old flat keys, the load repairs, the finite guard of stored floats and the
+// private, atomic save.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <utility>
+
+#include "vexil_app/settings.h"
+#include "vexil_app/settings_json.h"
+#include "vexil_core/fs.h"
+
+namespace vexil_app::settings {
+
+namespace {
+
+namespace json = vexil_core::json;
+namespace stdfs = std::filesystem;
+using Kind = json::Value::Kind;
+
+constexpr unsigned kPrivateFile = 0600;
+constexpr mode_t kPrivateFolder = 0700;
+
+void finite_or_default(float& v, float fallback) {
+  if (!std::isfinite(v)) v = fallback;
+}
+
+// The value of `key` in `object` when it has the kind `kind`.
+const json::Value* member_of_kind(const json::Value* object, std::string_view key, Kind kind) {
+  if (object == nullptr || object->kind() != Kind::Object) return nullptr;
+  const json::Value* v = object->find(key);
+  return v != nullptr && v->kind() == kind ? v : nullptr;
+}
+
+template <class E>
+void read_old_enum(const json::Value& root, std::string_view key, E& out) {
+  if (const json::Value* v = root.find(key)) {
+    E e{};
+    if (json::deserialize_from_value(*v, e).ok()) out = e;
+  }
+}
+
+void read_old_bool(const json::Value& root, std::string_view key, bool& out) {
+  if (const json::Value* v = member_of_kind(&root, key, Kind::Bool)) out = v->as_bool();
+}
+
+// Keys of the first versions, which kept some settings at the top level. Each is used only when
+// it has the right type; anything else is passed over.
+void migrate_old_keys(const json::Value& root, Settings& s) {
+  if (root.find("general") == nullptr) {
+    read_old_enum(root, "theme", s.general.theme);
+    read_old_bool(root, "permissions_prompted", s.general.permissions_prompted);
+  }
+
+  if (root.find("recording") == nullptr) {
+    RecordingSettings& r = s.recording;
+    read_old_enum(root, "bar_style", r.bar_style);
+    if (const json::Value* v = member_of_kind(&root, "countdown_secs", Kind::U64))
+      r.countdown_secs = static_cast<uint8_t>(v->as_u64() & 0xFF);
+    read_old_bool(root, "sys_audio", r.sys_audio);
+    read_old_bool(root, "mic", r.mic);
+    read_old_bool(root, "camera", r.camera);
+    read_old_enum(root, "pip_corner", r.pip_corner);
+    if (const json::Value* v = root.find("camera_device")) {
+      if (v->kind() == Kind::String) {
+        r.camera_device = v->as_string();
+      } else {
+        r.camera_device.reset();
+      }
+    }
+    if (const json::Value* v = root.find("bar_position")) {
+      // Two numbers that fit 32-bit floats; anything else (null included) clears it.
+      std::pair<float, float> p;
+      if (json::deserialize_from_value(*v, p).ok()) {
+        r.bar_position = p;
+      } else {
+        r.bar_position.reset();
+      }
+    }
+  }
+
+  const json::Value* recording = root.find("recording");
+  const bool has_mode = member_of_kind(&root, "recording", Kind::Object) != nullptr &&
+                        recording->find("sys_audio_mode") != nullptr;
+  if (!has_mode) {
+    const json::Value* flag = member_of_kind(recording, "sys_audio", Kind::Bool);
+    if (flag == nullptr) flag = member_of_kind(&root, "sys_audio", Kind::Bool);
+    if (flag != nullptr && flag->as_bool()) s.recording.sys_audio_mode = SysAudioMode::AllApps;
+  }
+
+  const json::Value* shortcuts = member_of_kind(&root, "shortcuts", Kind::Object);
+  if (shortcuts != nullptr && shortcuts->find("recording") == nullptr) {
+    const std::pair<std::string_view, std::string RecordingShortcuts::*> old_keys[] = {
+        {"record", &RecordingShortcuts::start},
+        {"stop", &RecordingShortcuts::stop},
+        {"hide_bar", &RecordingShortcuts::hide},
+        {"settings", &RecordingShortcuts::settings},
+        {"new_recording", &RecordingShortcuts::new_recording},
+    };
+    for (const auto& [key, member] : old_keys)
+      if (const json::Value* v = member_of_kind(shortcuts, key, Kind::String))
+        s.shortcuts.recording.*member = v->as_string();
+  }
+}
+
+// Fixed repairs applied to every loaded record.
+void repair(Settings& s) {
+  s.recording.sys_audio = s.recording.sys_audio_mode != SysAudioMode::Off;
+  // "cmd-shift-p" is the command palette's binding; an old default gave it to pause as well.
+  if (s.shortcuts.recording.pause == "cmd-shift-p") s.shortcuts.recording.pause = "ctrl-shift-p";
+  if (!s.general.hide_dock_migrated) {
+    s.general.hide_dock_icon = true;
+    s.general.hide_dock_migrated = true;
+    s.general.show_in_menubar = true;
+  }
+  s.quick_export.fps = snap_quick_export_fps(s.quick_export.format, s.quick_export.fps);
+}
+
+SettingsIoError io_error(std::error_code ec) { return SettingsIoError{ec, {}}; }
+
+// Creates the folder of the settings file: missing parents with the usual permissions, the folder
+// itself private to the user. With `tighten`, an existing folder is made private as well.
+vexil_core::Result<void, SettingsIoError> make_folder(const stdfs::path& folder, bool tighten) {
+  if (folder.empty()) return {};
+  std::error_code ec;
+  const stdfs::path parent = folder.parent_path();
+  if (!parent.empty()) {
+    stdfs::create_directories(parent, ec);
+    if (ec) return vexil_core::Err{io_error(ec)};
+  }
+  if (::mkdir(folder.c_str(), kPrivateFolder) != 0) {
+    if (errno != EEXIST) return vexil_core::Err{io_error({errno, std::system_category()})};
+    if (tighten) ::chmod(folder.c_str(), kPrivateFolder);
+  }
+  return {};
+}
+
+vexil_core::Result<void, SettingsIoError> save_file(const Settings& s, const stdfs::path& file,
+                                                    bool tighten_folder) {
+  VEXIL_TRY(make_folder(file.parent_path(), tighten_folder));
+  auto text = write_settings_json(s);
+  if (!text.ok())
+    return vexil_core::Err{
+        SettingsIoError{std::make_error_code(std::errc::illegal_byte_sequence), text.error()}};
+  auto written = vexil_core::fs::write_file_atomic(file, std::string_view(*text), kPrivateFile);
+  if (!written.ok()) return vexil_core::Err{io_error(written.error())};
+  return {};
+}
+
+}  // namespace
+
+void keep_finite(Settings& s) {
+  finite_or_default(s.editing.zoom_scale, EditingSettings{}.zoom_scale);
+  finite_or_default(s.editing.cursor_scale, EditingSettings{}.cursor_scale);
+  if (auto& p = s.recording.bar_position; p && !(std::isfinite(p->first) && std::isfinite(p->second)))
+    p.reset();
+  finite_or_default(s.screenshot.region_record.speed, RegionRecordPrefs{}.speed);
+  for (FixedSizePreset& preset : s.screenshot.fixed_size_presets)
+    if (preset.delay_secs && !std::isfinite(*preset.delay_secs)) preset.delay_secs.reset();
+}
+
+vexil_core::Result<std::string, std::string> write_settings_json(const Settings& settings) {
+  Settings finite = settings;
+  keep_finite(finite);
+  return json::to_json(finite);
+}
+
+vexil_core::Result<Settings, json::ReadError> read_settings_json(std::string_view text) {
+  VEXIL_TRY_ASSIGN(json::Value root, json::parse_value(text));
+  VEXIL_TRY_ASSIGN(Settings s, json::from_value<Settings>(root));
+  if (root.kind() == Kind::Object) migrate_old_keys(root, s);
+  repair(s);
+  return s;
+}
+
+Settings Settings::load() { return load_from(settings_path()); }
+
+Settings Settings::load_from(const stdfs::path& file) {
+  auto bytes = vexil_core::fs::read_file(file);
+  if (!bytes.ok()) return Settings::default_();
+  auto read = read_settings_json(*bytes);
+  if (read.ok()) return std::move(*read);
+  // Keep the file as it was for the user; a failure to write the copy changes nothing.
+  (void)vexil_core::fs::write_file_atomic(backup_path(file), std::string_view(*bytes),
+                                          kPrivateFile);
+  return Settings::default_();
+}
+
+vexil_core::Result<void, SettingsIoError> Settings::save() const {
+  return save_file(*this, settings_path(), true);
+}
+
+vexil_core::Result<void, SettingsIoError> Settings::save_to(const stdfs::path& file) const {
+  return save_file(*this, file, false);
+}
+
+}  // namespace vexil_app::settings

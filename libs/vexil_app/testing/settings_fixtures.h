@@ -1,0 +1,49 @@
+// Test helpers of the settings store: a private temporary folder, environment overrides and a
+// settings record with every optional value set.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "vexil_app/settings.h"
+
+namespace vexil_app::settings::testing {
+
+// A fresh folder under the system's temporary folder, removed again with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets (or unsets, with nullopt) an environment variable for the lifetime of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+std::string read_text(const std::filesystem::path& file);
+void write_text(const std::filesystem::path& file, const std::string& text);
+// The permission bits of a file or folder.
+unsigned mode_of(const std::filesystem::path& p);
+
+// A record in which every optional value is set and every section differs from its defaults.
+Settings full_settings();
+
+}  // namespace vexil_app::settings::testing
