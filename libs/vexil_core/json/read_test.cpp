@@ -64,6 +64,19 @@ constexpr auto json_record(vexil_core::json::Tag<Named>) {
   return record<Named>("Named", required("name", &Named::name), field("n", &Named::n));
 }
 
+// A flag that is true in a new record but false when a present object lacks its key.
+struct Flagged {
+  bool migrated = true;
+  uint32_t n = 1;
+};
+inline bool read_as_false() { return false; }
+constexpr auto json_record(vexil_core::json::Tag<Flagged>) {
+  using namespace vexil_core::json;
+  return record<Flagged>("Flagged",
+                         field("migrated", &Flagged::migrated).skip_if(is_false).default_to(&read_as_false),
+                         field("n", &Flagged::n));
+}
+
 }  // namespace demo
 
 namespace vexil_core::json {
@@ -172,6 +185,16 @@ TEST(JsonRead, MissingAndPositionalFields) {
   EXPECT_EQ(text_error<CaptureRect>(R"("r")"),
             "invalid type: string \"r\", expected struct CaptureRect at line 1 column 3");
   EXPECT_EQ(value_error<CaptureRect>("true"), "invalid type: boolean `true`, expected struct CaptureRect");
+}
+
+TEST(JsonRead, MissingKeyDefaultThatDiffersFromTheNewRecord) {
+  EXPECT_TRUE(demo::Flagged{}.migrated);
+  EXPECT_FALSE(from_json<demo::Flagged>("{}")->migrated);
+  EXPECT_FALSE(from_value<demo::Flagged>(parse_value(R"({"n": 2})").value())->migrated);
+  EXPECT_FALSE(from_json<demo::Flagged>("[]")->migrated);
+  EXPECT_TRUE(from_json<demo::Flagged>(R"({"migrated": true})")->migrated);
+  EXPECT_EQ(to_json(demo::Flagged{}).value(), "{\n  \"migrated\": true,\n  \"n\": 1\n}");
+  EXPECT_EQ(to_json(demo::Flagged{false, 1}).value(), "{\n  \"n\": 1\n}");
 }
 
 TEST(JsonRead, Tuples) {
