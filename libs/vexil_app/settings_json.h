@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vexil_app/settings.h"
+#include "vexil_app/shot_watermark_json.h"
 #include "vexil_core/json/json.h"
 
 namespace vexil_app::settings::json_forms {
@@ -160,6 +161,65 @@ constexpr auto json_record(vexil_core::json::Tag<RegionRecordPrefs>) {
       field("last_dir", &R::last_dir).skip_if(is_absent<std::string>));
 }
 
+constexpr auto json_record(vexil_core::json::Tag<ShotAnnotateToolPrefs>) {
+  using namespace vexil_core::json;
+  using R = ShotAnnotateToolPrefs;
+  using overlay::OverlayArrowHead, overlay::OverlayHighlightStyle, overlay::OverlayMosaicStyle,
+      overlay::OverlayPathKind, overlay::OverlayShape, overlay::OverlayStepStyle,
+      overlay::OverlayStrokeStyle, overlay::StepNumberFormat;
+  return record<R>(
+      "ShotAnnotateToolPrefs", field("color", &R::color).skip_if(is_absent<std::string>),
+      field("stroke_px", &R::stroke_px).skip_if(is_absent<float>),
+      field("opacity", &R::opacity).skip_if(is_absent<float>),
+      field("text_size", &R::text_size).skip_if(is_absent<float>),
+      field("text_bold", &R::text_bold).skip_if(is_absent<bool>),
+      field("text_bg", &R::text_bg).skip_if(is_absent<bool>),
+      field("text_bg_color", &R::text_bg_color).skip_if(is_absent<std::string>),
+      field("text_bg_radius_px", &R::text_bg_radius_px).skip_if(is_absent<float>),
+      field("font", &R::font).skip_if(is_absent<std::string>),
+      field("highlight_style", &R::highlight_style).skip_if(is_absent<OverlayHighlightStyle>),
+      field("mosaic_style", &R::mosaic_style).skip_if(is_absent<OverlayMosaicStyle>),
+      field("mosaic_cell", &R::mosaic_cell).skip_if(is_absent<float>),
+      field("step_style", &R::step_style).skip_if(is_absent<OverlayStepStyle>),
+      field("step_size", &R::step_size).skip_if(is_absent<float>),
+      field("step_format", &R::step_format).skip_if(is_absent<StepNumberFormat>),
+      field("step_text_color", &R::step_text_color).skip_if(is_absent<std::string>),
+      field("shape", &R::shape).skip_if(is_absent<OverlayShape>),
+      field("fill", &R::fill).skip_if(is_absent<bool>),
+      field("round", &R::round).skip_if(is_absent<float>),
+      field("arrow_head", &R::arrow_head).skip_if(is_absent<OverlayArrowHead>),
+      field("both_ends", &R::both_ends).skip_if(is_absent<bool>),
+      field("path_kind", &R::path_kind).skip_if(is_absent<OverlayPathKind>),
+      field("stroke_style", &R::stroke_style).skip_if(is_absent<OverlayStrokeStyle>),
+      field("polygon_sides", &R::polygon_sides).skip_if(is_absent<uint8_t>),
+      field("spotlight_opacity", &R::spotlight_opacity).skip_if(is_absent<float>),
+      field("spotlight_blur", &R::spotlight_blur).skip_if(is_absent<float>),
+      field("blur_radius", &R::blur_radius).skip_if(is_absent<float>),
+      field("magnify", &R::magnify).skip_if(is_absent<float>));
+}
+
+constexpr auto json_record(vexil_core::json::Tag<ShotAnnotateMemory>) {
+  using namespace vexil_core::json;
+  using R = ShotAnnotateMemory;
+  using P = ShotAnnotateToolPrefs;
+  return record<R>("ShotAnnotateMemory", field("arrow", &R::arrow).skip_if(is_absent<P>),
+                   field("shape", &R::shape).skip_if(is_absent<P>),
+                   field("highlighter", &R::highlighter).skip_if(is_absent<P>),
+                   field("spotlight", &R::spotlight).skip_if(is_absent<P>),
+                   field("mosaic", &R::mosaic).skip_if(is_absent<P>),
+                   field("blur", &R::blur).skip_if(is_absent<P>),
+                   field("text", &R::text).skip_if(is_absent<P>),
+                   field("step", &R::step).skip_if(is_absent<P>),
+                   field("pen", &R::pen).skip_if(is_absent<P>),
+                   field("magnifier", &R::magnifier).skip_if(is_absent<P>),
+                   field("watermark", &R::watermark)
+                       .skip_if(is_absent<shot_watermark::ShotWatermark>));
+}
+
+namespace json_forms {
+inline bool memory_is_empty(const ShotAnnotateMemory& m) { return m.is_empty(); }
+}  // namespace json_forms
+
 constexpr auto json_record(vexil_core::json::Tag<ScreenshotSettings>) {
   using namespace vexil_core::json;
   using R = ScreenshotSettings;
@@ -180,6 +240,8 @@ constexpr auto json_record(vexil_core::json::Tag<ScreenshotSettings>) {
       field("annotate_export_gif_delay_ms", &R::annotate_export_gif_delay_ms),
       field("auto_copy_on_annotate_close", &R::auto_copy_on_annotate_close),
       field("remember_annotate_style", &R::remember_annotate_style),
+      field("annotate_style_memory", &R::annotate_style_memory)
+          .skip_if(&json_forms::memory_is_empty),
       field("hotkey_takeover", &R::hotkey_takeover),
       field("takeover_prompted", &R::takeover_prompted), field("last_area", &R::last_area),
       field("timed_delay_secs", &R::timed_delay_secs),

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexil_app/settings_annotate.h"
 #include "vexil_app/settings_enums.h"
 
 namespace vexil_app::settings {
@@ -79,6 +80,7 @@ struct ScreenshotSettings {
   uint32_t annotate_export_gif_delay_ms = 500;
   bool auto_copy_on_annotate_close = true;
   bool remember_annotate_style = true;
+  ShotAnnotateMemory annotate_style_memory;  // left out of the file while empty
   bool hotkey_takeover = true;
   bool takeover_prompted = false;
   std::optional<CaptureArea> last_area;
