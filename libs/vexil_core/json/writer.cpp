@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "vexil_core/json/number_format.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_core::json {
 
@@ -120,6 +121,19 @@ void Writer::append_escaped(std::string_view s) {
   size_t run = 0;  // start of the current run of bytes that need no escape
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      // A byte that starts no well-formed UTF-8 sequence would make the document unreadable:
+      // it is written as U+FFFD.
+      size_t len = utf8::sequence_length(s, i);
+      if (len > 0) {
+        i += len - 1;
+        continue;
+      }
+      out_.append(s.data() + run, i - run);
+      run = i + 1;
+      out_ += "\xEF\xBF\xBD";
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out_.append(s.data() + run, i - run);
     run = i + 1;

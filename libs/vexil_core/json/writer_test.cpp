@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "vexil_core/json/value.h"
+
 namespace vexil_core::json {
 namespace {
 
@@ -75,6 +77,24 @@ TEST(JsonWriter, IntegersAndStrings) {
   EXPECT_EQ(w.finish(),
             "[\n  18446744073709551615,\n  -5,\n  0,\n"
             "  \"a\\tb\\\"c\\u0001d\\u001b/\x7f\xC3\xA9\\\\\\b\\f\\n\\r\"\n]");
+}
+
+TEST(JsonWriter, BytesThatAreNotUtf8AreWrittenAsReplacementCharacters) {
+  struct Case {
+    std::string_view in, out;
+  } cases[] = {
+      {"\xff", "\"\xEF\xBF\xBD\""},
+      {"a\xC3", "\"a\xEF\xBF\xBD\""},                      // cut sequence at the end
+      {"\xC3\xA9\xED\xA0\x80z", "\"\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz\""},  // surrogate
+      {"\xF0\x9F\x98\x80\"", "\"\xF0\x9F\x98\x80\\\"\""},         // valid 4-byte, then a quote
+  };
+  for (const Case& c : cases) {
+    Writer w;
+    w.string(c.in);
+    std::string out = w.finish();
+    EXPECT_EQ(out, c.out);
+    EXPECT_TRUE(parse_value(out).ok()) << out;
+  }
 }
 
 TEST(JsonWriter, LayoutOfNestedAndEmptyContainers) {
