@@ -19,15 +19,20 @@ namespace stdfs = std::filesystem;
 settings::Settings full_record() {
   settings::Settings s = settings::testing::full_settings();
   for (int i = 0; i < 6; ++i)
-    s.screenshot.upsert_fixed_size_preset({"preset-" + std::to_string(i), "Preset " + std::to_string(i),
-                                           640u + 10u * i, 480u, i, -i, 1.5f, i % 2 == 0});
+    s.screenshot.upsert_fixed_size_preset({"preset-" + std::to_string(i),
+                                           "Preset " + std::to_string(i), 640u + 10u * i, 480u, i,
+                                           -i, 1.5f, i % 2 == 0});
   using overlay_mode = vexil_app::overlay::OverlayMode;
-  const std::pair<const char*, overlay_mode> tools[] = {
-      {"arrow", overlay_mode::arrow}, {"shape", overlay_mode::box},
-      {"highlighter", overlay_mode::highlighter}, {"spotlight", overlay_mode::highlight},
-      {"mosaic", overlay_mode::mosaic}, {"blur", overlay_mode::blur},
-      {"text", overlay_mode::text}, {"step", overlay_mode::step},
-      {"pen", overlay_mode::pen}, {"magnifier", overlay_mode::magnifier}};
+  const std::pair<const char*, overlay_mode> tools[] = {{"arrow", overlay_mode::arrow},
+                                                        {"shape", overlay_mode::box},
+                                                        {"highlighter", overlay_mode::highlighter},
+                                                        {"spotlight", overlay_mode::highlight},
+                                                        {"mosaic", overlay_mode::mosaic},
+                                                        {"blur", overlay_mode::blur},
+                                                        {"text", overlay_mode::text},
+                                                        {"step", overlay_mode::step},
+                                                        {"pen", overlay_mode::pen},
+                                                        {"magnifier", overlay_mode::magnifier}};
   for (const auto& [tool, mode] : tools)
     s.screenshot.annotate_style_memory.set(
         tool, settings::ShotAnnotateToolPrefs::from_layer(

@@ -137,9 +137,9 @@ ShotAnnotateToolPrefs ShotAnnotateToolPrefs::from_layer(OverlayMode mode,
 }
 
 void ShotAnnotateToolPrefs::keep_finite() {
-  for (std::optional<float>* v : {&stroke_px, &opacity, &text_size, &text_bg_radius_px,
-                                  &mosaic_cell, &step_size, &round, &spotlight_opacity,
-                                  &spotlight_blur, &blur_radius, &magnify})
+  for (std::optional<float>* v :
+       {&stroke_px, &opacity, &text_size, &text_bg_radius_px, &mosaic_cell, &step_size, &round,
+        &spotlight_opacity, &spotlight_blur, &blur_radius, &magnify})
     if (*v && !std::isfinite(**v)) v->reset();
 }
 

@@ -124,8 +124,13 @@ TEST(AnnotateMemory, StyleTakenFromLayers) {
 
   // Magnifier: the factor limited to 1.5..8, 2 when none.
   OverlayLayer mag = layer_with(OverlayMode::magnifier);
-  for (auto [factor, expected] : std::initializer_list<std::pair<std::optional<float>, float>>{
-           {10.0f, 8.0f}, {1.0f, 1.5f}, {std::nullopt, 2.0f}, {3.0f, 3.0f}, {kNaN, 2.0f}, {kInf, 8.0f}}) {
+  for (auto [factor, expected] :
+       std::initializer_list<std::pair<std::optional<float>, float>>{{10.0f, 8.0f},
+                                                                     {1.0f, 1.5f},
+                                                                     {std::nullopt, 2.0f},
+                                                                     {3.0f, 3.0f},
+                                                                     {kNaN, 2.0f},
+                                                                     {kInf, 8.0f}}) {
     mag.content_mut().magnify = factor;
     p = ShotAnnotateToolPrefs::from_layer(OverlayMode::magnifier, mag);
     EXPECT_EQ(p.magnify, expected);
@@ -162,10 +167,13 @@ TEST(AnnotateMemory, StyleTakenFromLayers) {
   EXPECT_EQ(p.polygon_sides, 7);
   EXPECT_EQ(p.stroke_style, overlay::OverlayStrokeStyle::dashed);
   EXPECT_EQ(p.stroke_px, 8.0f);
-  EXPECT_EQ(ShotAnnotateToolPrefs::from_layer(OverlayMode::outline, layer_with(OverlayMode::outline)).fill,
-            false);
-  EXPECT_EQ(ShotAnnotateToolPrefs::from_layer(OverlayMode::circle, layer_with(OverlayMode::circle)).fill,
-            true);
+  EXPECT_EQ(
+      ShotAnnotateToolPrefs::from_layer(OverlayMode::outline, layer_with(OverlayMode::outline))
+          .fill,
+      false);
+  EXPECT_EQ(
+      ShotAnnotateToolPrefs::from_layer(OverlayMode::circle, layer_with(OverlayMode::circle)).fill,
+      true);
 
   // Arrow and pen: the primary stroke style wins over the dashed flag.
   OverlayLayer arrow = layer_with(OverlayMode::arrow);
@@ -180,7 +188,8 @@ TEST(AnnotateMemory, StyleTakenFromLayers) {
   EXPECT_EQ(p.arrow_head, overlay::OverlayArrowHead::diamond);
   EXPECT_EQ(p.path_kind, overlay::OverlayPathKind::curved);
   EXPECT_FALSE(p.shape.has_value());
-  EXPECT_EQ(ShotAnnotateToolPrefs::from_layer(OverlayMode::pen, layer_with(OverlayMode::pen)).stroke_style,
+  EXPECT_EQ(ShotAnnotateToolPrefs::from_layer(OverlayMode::pen, layer_with(OverlayMode::pen))
+                .stroke_style,
             overlay::OverlayStrokeStyle::solid);
 
   // Step, mosaic and highlighter.
@@ -204,7 +213,8 @@ TEST(AnnotateMemory, StyleTakenFromLayers) {
   EXPECT_FALSE(p.opacity.has_value());
   EXPECT_EQ(p.mosaic_style, overlay::OverlayMosaicStyle::frost);
   EXPECT_EQ(p.mosaic_cell, 14.0f);
-  p = ShotAnnotateToolPrefs::from_layer(OverlayMode::highlighter, layer_with(OverlayMode::highlighter));
+  p = ShotAnnotateToolPrefs::from_layer(OverlayMode::highlighter,
+                                        layer_with(OverlayMode::highlighter));
   EXPECT_EQ(p.highlight_style, overlay::OverlayHighlightStyle::marker);
   EXPECT_EQ(p.stroke_px, 24.0f);
 
@@ -221,7 +231,8 @@ TEST(AnnotateMemory, StyleTakenFromLayers) {
 
 TEST(AnnotateMemory, StoredForm) {
   // Missing key, empty object, empty array and null members: the empty memory, left out again.
-  EXPECT_TRUE(read_settings_json(R"({"screenshot": {}})")->screenshot.annotate_style_memory.is_empty());
+  EXPECT_TRUE(
+      read_settings_json(R"({"screenshot": {}})")->screenshot.annotate_style_memory.is_empty());
   for (const char* value : {"{}", "[]", R"({"arrow": null})", R"({"Arrow": {}, "ruler": 5})"}) {
     ShotAnnotateMemory m = memory_of(value);
     EXPECT_TRUE(m.is_empty()) << value;
@@ -230,8 +241,9 @@ TEST(AnnotateMemory, StoredForm) {
   // A present, empty tool entry stays and is written as {}.
   ShotAnnotateMemory m = memory_of(R"({"arrow": {}})");
   EXPECT_FALSE(m.is_empty());
-  EXPECT_NE(written_memory(m).find("\"remember_annotate_style\": true,\n    \"annotate_style_memory\": {\n"
-                                   "      \"arrow\": {}\n    },\n    \"hotkey_takeover\""),
+  EXPECT_NE(written_memory(m).find(
+                "\"remember_annotate_style\": true,\n    \"annotate_style_memory\": {\n"
+                "      \"arrow\": {}\n    },\n    \"hotkey_takeover\""),
             std::string::npos);
   // Positional form: element 2 is "shape".
   m = memory_of(R"([null, ["#00FF00"]])");
@@ -239,7 +251,8 @@ TEST(AnnotateMemory, StoredForm) {
   ASSERT_TRUE(m.shape.has_value());
   EXPECT_EQ(m.shape->color, "#00FF00");
   // Any member order reads alike; writing restores the stored order, watermark last.
-  m = memory_of(R"({"watermark": {"text": "W"}, "pen": {"stroke_px": 3}, "arrow": {"color": "red"}})");
+  m = memory_of(
+      R"({"watermark": {"text": "W"}, "pen": {"stroke_px": 3}, "arrow": {"color": "red"}})");
   EXPECT_EQ(m.arrow->color, "red");  // colour text is not checked
   EXPECT_EQ(m.pen->stroke_px, 3.0f);
   EXPECT_EQ(m.watermark->text, "W");
@@ -252,9 +265,11 @@ TEST(AnnotateMemory, StoredForm) {
   EXPECT_EQ(memory_error("5"), "invalid type: integer `5`, expected struct ShotAnnotateMemory");
   EXPECT_EQ(memory_error(R"({"arrow": "#FF0000"})"),
             "invalid type: string \"#FF0000\", expected struct ShotAnnotateToolPrefs");
-  EXPECT_EQ(memory_error("[null, null, null, null, null, null, null, null, null, null, null, null]"),
-            "invalid length 12, expected fewer elements in array");
-  EXPECT_EQ(memory_error(R"({"watermark": 1})"), "invalid type: integer `1`, expected struct ShotWatermark");
+  EXPECT_EQ(
+      memory_error("[null, null, null, null, null, null, null, null, null, null, null, null]"),
+      "invalid length 12, expected fewer elements in array");
+  EXPECT_EQ(memory_error(R"({"watermark": 1})"),
+            "invalid type: integer `1`, expected struct ShotWatermark");
 }
 
 TEST(AnnotateMemory, ToolPrefsForms) {
@@ -262,47 +277,99 @@ TEST(AnnotateMemory, ToolPrefsForms) {
     ShotAnnotateMemory m = memory_of(R"({"arrow": )" + value + "}");
     return m.arrow.value_or(ShotAnnotateToolPrefs{});
   };
-  auto prefs_error = [](const std::string& value) { return memory_error(R"({"arrow": )" + value + "}"); };
+  auto prefs_error = [](const std::string& value) {
+    return memory_error(R"({"arrow": )" + value + "}");
+  };
   EXPECT_EQ(prefs(R"({"stroke_px": 3})").stroke_px, 3.0f);
   EXPECT_EQ(prefs(R"({"polygon_sides": 6})").polygon_sides, 6);
-  EXPECT_EQ(prefs(R"({"shape": {"ellipse": null}, "path_kind": "curved"})").shape, overlay::OverlayShape::ellipse);
+  EXPECT_EQ(prefs(R"({"shape": {"ellipse": null}, "path_kind": "curved"})").shape,
+            overlay::OverlayShape::ellipse);
   EXPECT_EQ(prefs(R"({"color": "not a colour"})").color, "not a colour");
   EXPECT_EQ(prefs(R"({"shape": null, "stroke_px": null})"), ShotAnnotateToolPrefs{});
   EXPECT_EQ(prefs(R"({"feather": 1, "text_color": "#000"})"), ShotAnnotateToolPrefs{});
   EXPECT_EQ(prefs(R"(["#ABCDEF"])").color, "#ABCDEF");
-  EXPECT_EQ(prefs(R"({"step_format": "upper_roman", "highlight_style": "spotlight", "mosaic_style": "blur_secure"})").step_format,
-            overlay::StepNumberFormat::upper_roman);
+  EXPECT_EQ(
+      prefs(
+          R"({"step_format": "upper_roman", "highlight_style": "spotlight", "mosaic_style": "blur_secure"})")
+          .step_format,
+      overlay::StepNumberFormat::upper_roman);
   EXPECT_EQ(prefs_error(R"({"stroke_px": "3"})"), "invalid type: string \"3\", expected f32");
-  EXPECT_EQ(prefs_error(R"({"polygon_sides": 6.0})"), "invalid type: floating point `6.0`, expected u8");
-  EXPECT_EQ(prefs_error(R"({"polygon_sides": 6.5})"), "invalid type: floating point `6.5`, expected u8");
+  EXPECT_EQ(prefs_error(R"({"polygon_sides": 6.0})"),
+            "invalid type: floating point `6.0`, expected u8");
+  EXPECT_EQ(prefs_error(R"({"polygon_sides": 6.5})"),
+            "invalid type: floating point `6.5`, expected u8");
   EXPECT_EQ(prefs_error(R"({"polygon_sides": 300})"), "invalid value: integer `300`, expected u8");
   EXPECT_EQ(prefs_error(R"({"polygon_sides": -1})"), "invalid value: integer `-1`, expected u8");
   EXPECT_EQ(prefs_error(R"({"text_bold": 1})"), "invalid type: integer `1`, expected a boolean");
   EXPECT_EQ(prefs_error(R"({"shape": "hexagon"})"),
             "unknown variant `hexagon`, expected one of `circle`, `rounded_rect`, `rectangle`, "
             "`square`, `ellipse`, `polygon`");
-  EXPECT_EQ(prefs_error(R"({"path_kind": {"curved": 1}})"), "invalid type: integer `1`, expected unit");
+  EXPECT_EQ(prefs_error(R"({"path_kind": {"curved": 1}})"),
+            "invalid type: integer `1`, expected unit");
   std::string nulls = "[null";
   for (int i = 0; i < 28; ++i) nulls += ", null";
   EXPECT_EQ(prefs_error(nulls + "]"), "invalid length 29, expected fewer elements in array");
 
   // Every field set: written in stored order, read back equal.
-  ShotAnnotateToolPrefs all{"#112233", 2.5f, 0.75f, 18.0f, true, false, "#FFFFFF", 4.0f, "Mono",
-                            overlay::OverlayHighlightStyle::chisel, overlay::OverlayMosaicStyle::dots,
-                            6.0f, overlay::OverlayStepStyle::outline, 0.1f,
-                            overlay::StepNumberFormat::lower_alpha, "#000000",
-                            overlay::OverlayShape::square, false, 0.25f,
-                            overlay::OverlayArrowHead::taper, true, overlay::OverlayPathKind::curved,
-                            overlay::OverlayStrokeStyle::dash_dot_dot, 12, 0.5f, 3.0f, 16.0f, 4.0f};
+  ShotAnnotateToolPrefs all{"#112233",
+                            2.5f,
+                            0.75f,
+                            18.0f,
+                            true,
+                            false,
+                            "#FFFFFF",
+                            4.0f,
+                            "Mono",
+                            overlay::OverlayHighlightStyle::chisel,
+                            overlay::OverlayMosaicStyle::dots,
+                            6.0f,
+                            overlay::OverlayStepStyle::outline,
+                            0.1f,
+                            overlay::StepNumberFormat::lower_alpha,
+                            "#000000",
+                            overlay::OverlayShape::square,
+                            false,
+                            0.25f,
+                            overlay::OverlayArrowHead::taper,
+                            true,
+                            overlay::OverlayPathKind::curved,
+                            overlay::OverlayStrokeStyle::dash_dot_dot,
+                            12,
+                            0.5f,
+                            3.0f,
+                            16.0f,
+                            4.0f};
   ShotAnnotateMemory m;
   m.text = all;
   std::string text = written_memory(m);
-  const char* keys[] = {"color", "stroke_px", "opacity", "text_size", "text_bold", "text_bg",
-                        "text_bg_color", "text_bg_radius_px", "font", "highlight_style",
-                        "mosaic_style", "mosaic_cell", "step_style", "step_size", "step_format",
-                        "step_text_color", "shape", "fill", "round", "arrow_head", "both_ends",
-                        "path_kind", "stroke_style", "polygon_sides", "spotlight_opacity",
-                        "spotlight_blur", "blur_radius", "magnify"};
+  const char* keys[] = {"color",
+                        "stroke_px",
+                        "opacity",
+                        "text_size",
+                        "text_bold",
+                        "text_bg",
+                        "text_bg_color",
+                        "text_bg_radius_px",
+                        "font",
+                        "highlight_style",
+                        "mosaic_style",
+                        "mosaic_cell",
+                        "step_style",
+                        "step_size",
+                        "step_format",
+                        "step_text_color",
+                        "shape",
+                        "fill",
+                        "round",
+                        "arrow_head",
+                        "both_ends",
+                        "path_kind",
+                        "stroke_style",
+                        "polygon_sides",
+                        "spotlight_opacity",
+                        "spotlight_blur",
+                        "blur_radius",
+                        "magnify"};
   size_t at = 0;
   for (const char* key : keys) {
     size_t next = text.find("\"" + std::string(key) + "\": ", at);
@@ -358,10 +425,11 @@ TEST(Watermark, BothReadPathsAgree) {
   EXPECT_EQ(a.angle, 90.0f);
   EXPECT_TRUE(a.digital);
   EXPECT_EQ(json::from_json<ShotWatermark>(json::to_json(a).value()).value(), a);
-  EXPECT_EQ(json::to_json(ShotWatermark{}).value(),
-            "{\n  \"text\": \"\",\n  \"anchor\": \"tile\",\n  \"opacity\": 0.22,\n  \"size\": 0.38,\n"
-            "  \"spacing\": 0.55,\n  \"angle\": -28.0,\n  \"font\": \"\",\n  \"color\": \"#FFFFFF\",\n"
-            "  \"bold\": false,\n  \"digital\": false\n}");
+  EXPECT_EQ(
+      json::to_json(ShotWatermark{}).value(),
+      "{\n  \"text\": \"\",\n  \"anchor\": \"tile\",\n  \"opacity\": 0.22,\n  \"size\": 0.38,\n"
+      "  \"spacing\": 0.55,\n  \"angle\": -28.0,\n  \"font\": \"\",\n  \"color\": \"#FFFFFF\",\n"
+      "  \"bold\": false,\n  \"digital\": false\n}");
   EXPECT_EQ(json::from_json<std::optional<ShotWatermark>>("null").value(), std::nullopt);
   EXPECT_EQ(json::from_json<ShotWatermark>(R"({"anchor": "bottom_right"})")->anchor,
             WatermarkAnchor::BottomRight);

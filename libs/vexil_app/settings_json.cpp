@@ -112,10 +112,14 @@ void Codec<CaptureArea>::write(Writer& w, const CaptureArea& a) {
 Status Codec<CaptureArea>::read(TextReader& r, CaptureArea& out) {
   return detail::read_tuple_text<4>(r, [&](size_t i) -> Status {
     switch (i) {
-      case 0: return Codec<int32_t>::read(r, out.x);
-      case 1: return Codec<int32_t>::read(r, out.y);
-      case 2: return Codec<uint32_t>::read(r, out.width);
-      default: return Codec<uint32_t>::read(r, out.height);
+      case 0:
+        return Codec<int32_t>::read(r, out.x);
+      case 1:
+        return Codec<int32_t>::read(r, out.y);
+      case 2:
+        return Codec<uint32_t>::read(r, out.width);
+      default:
+        return Codec<uint32_t>::read(r, out.height);
     }
   });
 }
@@ -123,10 +127,14 @@ Status Codec<CaptureArea>::read(TextReader& r, CaptureArea& out) {
 Status Codec<CaptureArea>::from_value(const Value& v, CaptureArea& out) {
   return detail::read_tuple_value<4>(v, [&](size_t i, const Value& item) -> Status {
     switch (i) {
-      case 0: return Codec<int32_t>::from_value(item, out.x);
-      case 1: return Codec<int32_t>::from_value(item, out.y);
-      case 2: return Codec<uint32_t>::from_value(item, out.width);
-      default: return Codec<uint32_t>::from_value(item, out.height);
+      case 0:
+        return Codec<int32_t>::from_value(item, out.x);
+      case 1:
+        return Codec<int32_t>::from_value(item, out.y);
+      case 2:
+        return Codec<uint32_t>::from_value(item, out.width);
+      default:
+        return Codec<uint32_t>::from_value(item, out.height);
     }
   });
 }

@@ -102,17 +102,15 @@ constexpr auto json_record(vexil_core::json::Tag<RecordingSettings>) {
       "RecordingSettings", field("bar_style", &R::bar_style),
       field("countdown_secs", &R::countdown_secs), field("screen", &R::screen),
       field("sys_audio", &R::sys_audio), field("sys_audio_mode", &R::sys_audio_mode),
-      field("sys_audio_app", &R::sys_audio_app), field("mic", &R::mic),
-      field("camera", &R::camera), field("pip_corner", &R::pip_corner),
-      field("camera_device", &R::camera_device), field("bar_position", &R::bar_position),
-      field("include_menu_bar", &R::include_menu_bar),
+      field("sys_audio_app", &R::sys_audio_app), field("mic", &R::mic), field("camera", &R::camera),
+      field("pip_corner", &R::pip_corner), field("camera_device", &R::camera_device),
+      field("bar_position", &R::bar_position), field("include_menu_bar", &R::include_menu_bar),
       field("hide_system_icons", &R::hide_system_icons),
       field("hide_menu_bar_icons", &R::hide_menu_bar_icons),
       field("hide_desktop_icons", &R::hide_desktop_icons), field("hide_dock", &R::hide_dock),
       field("hide_menu_bar", &R::hide_menu_bar), field("hide_other_apps", &R::hide_other_apps),
       field("hide_vexil", &R::hide_vexil), field("hide_camera_preview", &R::hide_camera_preview),
-      field<json_forms::CameraResolutionCodec>("camera_max_resolution",
-                                               &R::camera_max_resolution),
+      field<json_forms::CameraResolutionCodec>("camera_max_resolution", &R::camera_max_resolution),
       field("show_speaker_notes", &R::show_speaker_notes),
       field("speaker_notes", &R::speaker_notes),
       field("capture_keystrokes", &R::capture_keystrokes));
@@ -202,18 +200,16 @@ constexpr auto json_record(vexil_core::json::Tag<ShotAnnotateMemory>) {
   using namespace vexil_core::json;
   using R = ShotAnnotateMemory;
   using P = ShotAnnotateToolPrefs;
-  return record<R>("ShotAnnotateMemory", field("arrow", &R::arrow).skip_if(is_absent<P>),
-                   field("shape", &R::shape).skip_if(is_absent<P>),
-                   field("highlighter", &R::highlighter).skip_if(is_absent<P>),
-                   field("spotlight", &R::spotlight).skip_if(is_absent<P>),
-                   field("mosaic", &R::mosaic).skip_if(is_absent<P>),
-                   field("blur", &R::blur).skip_if(is_absent<P>),
-                   field("text", &R::text).skip_if(is_absent<P>),
-                   field("step", &R::step).skip_if(is_absent<P>),
-                   field("pen", &R::pen).skip_if(is_absent<P>),
-                   field("magnifier", &R::magnifier).skip_if(is_absent<P>),
-                   field("watermark", &R::watermark)
-                       .skip_if(is_absent<shot_watermark::ShotWatermark>));
+  return record<R>(
+      "ShotAnnotateMemory", field("arrow", &R::arrow).skip_if(is_absent<P>),
+      field("shape", &R::shape).skip_if(is_absent<P>),
+      field("highlighter", &R::highlighter).skip_if(is_absent<P>),
+      field("spotlight", &R::spotlight).skip_if(is_absent<P>),
+      field("mosaic", &R::mosaic).skip_if(is_absent<P>),
+      field("blur", &R::blur).skip_if(is_absent<P>), field("text", &R::text).skip_if(is_absent<P>),
+      field("step", &R::step).skip_if(is_absent<P>), field("pen", &R::pen).skip_if(is_absent<P>),
+      field("magnifier", &R::magnifier).skip_if(is_absent<P>),
+      field("watermark", &R::watermark).skip_if(is_absent<shot_watermark::ShotWatermark>));
 }
 
 namespace json_forms {
@@ -248,8 +244,7 @@ constexpr auto json_record(vexil_core::json::Tag<ScreenshotSettings>) {
       field("picker_dwell_ms", &R::picker_dwell_ms),
       field("dwell_capture_annotate", &R::dwell_capture_annotate),
       field("scroll_horizontal", &R::scroll_horizontal),
-      field("translate_target_lang", &R::translate_target_lang)
-          .skip_if(is_absent<TranslateLang>),
+      field("translate_target_lang", &R::translate_target_lang).skip_if(is_absent<TranslateLang>),
       field("fixed_size_presets", &R::fixed_size_presets)
           .skip_if(is_empty<std::vector<FixedSizePreset>>),
       field("default_fixed_size_preset_id", &R::default_fixed_size_preset_id)
@@ -269,11 +264,10 @@ constexpr auto json_record(vexil_core::json::Tag<RecordingShortcuts>) {
 constexpr auto json_record(vexil_core::json::Tag<EditingShortcuts>) {
   using namespace vexil_core::json;
   using R = EditingShortcuts;
-  return record<R>("EditingShortcuts", field("play", &R::play),
-                   field("prev_frame", &R::prev_frame), field("next_frame", &R::next_frame),
-                   field("split", &R::split), field("split_before", &R::split_before),
-                   field("split_after", &R::split_after), field("undo", &R::undo),
-                   field("redo", &R::redo), field("fit", &R::fit),
+  return record<R>("EditingShortcuts", field("play", &R::play), field("prev_frame", &R::prev_frame),
+                   field("next_frame", &R::next_frame), field("split", &R::split),
+                   field("split_before", &R::split_before), field("split_after", &R::split_after),
+                   field("undo", &R::undo), field("redo", &R::redo), field("fit", &R::fit),
                    field("actual_size", &R::actual_size), field("export", &R::export_),
                    field("palette", &R::palette));
 }
@@ -300,18 +294,16 @@ constexpr auto json_record(vexil_core::json::Tag<TranscriptionSettings>) {
   using R = TranscriptionSettings;
   return record<R>("TranscriptionSettings", field("provider", &R::provider),
                    field("elevenlabs_api_key", &R::elevenlabs_api_key),
-                   field("whisper_model", &R::whisper_model),
-                   field("whisper_bin", &R::whisper_bin), field("language", &R::language),
-                   field("audio_track", &R::audio_track),
+                   field("whisper_model", &R::whisper_model), field("whisper_bin", &R::whisper_bin),
+                   field("language", &R::language), field("audio_track", &R::audio_track),
                    field("guided_setup_done", &R::guided_setup_done));
 }
 
 constexpr auto json_record(vexil_core::json::Tag<AiChatSettings>) {
   using namespace vexil_core::json;
   using R = AiChatSettings;
-  return record<R>("AiChatSettings", field("provider", &R::provider),
-                   field("api_key", &R::api_key), field("model", &R::model),
-                   field("base_url", &R::base_url));
+  return record<R>("AiChatSettings", field("provider", &R::provider), field("api_key", &R::api_key),
+                   field("model", &R::model), field("base_url", &R::base_url));
 }
 
 constexpr auto json_record(vexil_core::json::Tag<Settings>) {

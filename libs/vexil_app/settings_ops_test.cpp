@@ -79,19 +79,20 @@ TEST(SettingsOps, ControlCenterItemsAndStageOptions) {
 }
 
 TEST(SettingsOps, RegionRecordClampTables) {
-  const std::pair<uint32_t, uint32_t> delays[] = {{0, 0},  {1, 0},  {2, 3},  {3, 3},   {4, 3},
-                                                  {5, 5},  {6, 5},  {7, 5},  {8, 10},  {10, 10},
-                                                  {11, 10}, {1000, 10}, {4294967295u, 10}};
+  const std::pair<uint32_t, uint32_t> delays[] = {
+      {0, 0}, {1, 0},  {2, 3},   {3, 3},   {4, 3},     {5, 5},           {6, 5},
+      {7, 5}, {8, 10}, {10, 10}, {11, 10}, {1000, 10}, {4294967295u, 10}};
   for (auto [in, out] : delays) EXPECT_EQ(clamp_region_record_delay(in), out) << in;
 
   struct Fps {
     uint32_t in;
     bool allow_24;
     uint32_t out;
-  } rates[] = {{0, false, 8},   {8, false, 8},   {9, false, 8},   {10, true, 10},  {11, false, 10},
-               {12, false, 12}, {13, false, 12}, {14, false, 15}, {15, true, 15},  {20, true, 24},
-               {20, false, 15}, {19, true, 15},  {24, false, 15}, {24, true, 24},  {60, true, 24},
-               {60, false, 15}, {4294967295u, true, 24}};
+  } rates[] = {{0, false, 8},          {8, false, 8},   {9, false, 8},   {10, true, 10},
+               {11, false, 10},        {12, false, 12}, {13, false, 12}, {14, false, 15},
+               {15, true, 15},         {20, true, 24},  {20, false, 15}, {19, true, 15},
+               {24, false, 15},        {24, true, 24},  {60, true, 24},  {60, false, 15},
+               {4294967295u, true, 24}};
   for (const Fps& f : rates)
     EXPECT_EQ(clamp_region_record_fps_for(f.in, f.allow_24), f.out) << f.in << " " << f.allow_24;
 }
@@ -123,8 +124,8 @@ TEST(SettingsOps, ExportFormatFromPath) {
 }
 
 FixedSizePreset preset(std::string id, std::string name) {
-  return FixedSizePreset{std::move(id), std::move(name), 100, 50, std::nullopt, std::nullopt,
-                         std::nullopt, false};
+  return FixedSizePreset{std::move(id), std::move(name), 100,          50,
+                         std::nullopt,  std::nullopt,    std::nullopt, false};
 }
 
 std::vector<std::string> ids(const ScreenshotSettings& s) {
@@ -146,7 +147,7 @@ TEST(SettingsOps, FixedSizePresetManagement) {
   s.set_default_fixed_size_preset("b");
   ASSERT_NE(s.default_fixed_size_preset(), nullptr);
   EXPECT_EQ(s.default_fixed_size_preset()->name, "B");  // the first with that id
-  s.set_default_fixed_size_preset("zzz");  // unknown: the old default stays
+  s.set_default_fixed_size_preset("zzz");               // unknown: the old default stays
   EXPECT_EQ(s.default_fixed_size_preset_id, "b");
   s.remove_fixed_size_preset("zzz");  // nothing changes
   EXPECT_EQ(ids(s), (std::vector<std::string>{"a:A2", "b:B", "c:C", "b:B-dup"}));

@@ -30,9 +30,12 @@ class Gen {
   T integer() {
     // Mostly small values, now and then the extremes of the type.
     switch (below(4)) {
-      case 0: return std::numeric_limits<T>::max();
-      case 1: return std::numeric_limits<T>::min();
-      default: return static_cast<T>(u64());
+      case 0:
+        return std::numeric_limits<T>::max();
+      case 1:
+        return std::numeric_limits<T>::min();
+      default:
+        return static_cast<T>(u64());
     }
   }
 
@@ -44,25 +47,31 @@ class Gen {
   // Any float: ordinary, extreme, subnormal, negative zero, NaN or an infinity.
   float any_float() {
     switch (below(10)) {
-      case 0: return std::numeric_limits<float>::quiet_NaN();
-      case 1: return coin() ? std::numeric_limits<float>::infinity()
-                            : -std::numeric_limits<float>::infinity();
-      case 2: return coin() ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
-      case 3: return coin() ? std::numeric_limits<float>::denorm_min() : -0.0f;
+      case 0:
+        return std::numeric_limits<float>::quiet_NaN();
+      case 1:
+        return coin() ? std::numeric_limits<float>::infinity()
+                      : -std::numeric_limits<float>::infinity();
+      case 2:
+        return coin() ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+      case 3:
+        return coin() ? std::numeric_limits<float>::denorm_min() : -0.0f;
       case 4: {
         uint32_t bits = static_cast<uint32_t>(u64());
         float f;
         std::memcpy(&f, &bits, sizeof f);
         return f;  // every bit pattern, NaNs with payloads included
       }
-      default: return static_cast<float>(static_cast<double>(u64() % 2000000) / 1000.0 - 1000.0);
+      default:
+        return static_cast<float>(static_cast<double>(u64() % 2000000) / 1000.0 - 1000.0);
     }
   }
 
   // Text with escapes, controls, non-ASCII characters and, rarely, bytes that are not UTF-8.
   std::string text() {
-    static const char* const kPieces[] = {"a", "Z", "0", " ", "\"", "\\", "/", "\n", "\t", "\x01",
-                                          "\x7f", "é", "漢字", "😀", "-", "cmd", "#FF00AA", "system"};
+    static const char* const kPieces[] = {"a",    "Z",  "0",  " ",    "\"",      "\\",
+                                          "/",    "\n", "\t", "\x01", "\x7f",    "é",
+                                          "漢字", "😀",  "-",  "cmd",  "#FF00AA", "system"};
     std::string out;
     uint64_t n = below(8);
     for (uint64_t i = 0; i < n; ++i) {
@@ -75,7 +84,9 @@ class Gen {
     return out;
   }
 
-  std::optional<std::string> maybe_text() { return coin() ? std::optional<std::string>(text()) : std::nullopt; }
+  std::optional<std::string> maybe_text() {
+    return coin() ? std::optional<std::string>(text()) : std::nullopt;
+  }
 
   std::vector<std::string> texts() {
     std::vector<std::string> out(below(4));
@@ -176,20 +187,22 @@ Settings random_settings(Gen& g) {
   sh.annotate_export_scale_pct = g.integer<uint8_t>();
   sh.annotate_export_jpeg_quality = g.integer<uint8_t>();
   sh.annotate_export_gif_delay_ms = g.integer<uint32_t>();
-  if (g.coin()) sh.last_area = CaptureArea{g.integer<int32_t>(), g.integer<int32_t>(),
-                                           g.integer<uint32_t>(), g.integer<uint32_t>()};
+  if (g.coin())
+    sh.last_area = CaptureArea{g.integer<int32_t>(), g.integer<int32_t>(), g.integer<uint32_t>(),
+                               g.integer<uint32_t>()};
   sh.picker_dwell_ms = g.integer<uint32_t>();
   if (g.coin()) sh.translate_target_lang = g.pick<TranslateLang>(5);
   for (uint64_t i = g.below(4); i > 0; --i) {
-    FixedSizePreset p{g.text(), g.text(), g.integer<uint32_t>(), g.integer<uint32_t>(),
-                      std::nullopt, std::nullopt, std::nullopt, g.coin()};
+    FixedSizePreset p{g.text(),     g.text(),     g.integer<uint32_t>(), g.integer<uint32_t>(),
+                      std::nullopt, std::nullopt, std::nullopt,          g.coin()};
     if (g.coin()) p.x = g.integer<int32_t>();
     if (g.coin()) p.y = g.integer<int32_t>();
     if (g.coin()) p.delay_secs = g.any_float();
     sh.upsert_fixed_size_preset(std::move(p));
   }
   if (!sh.fixed_size_presets.empty() && g.coin())
-    sh.set_default_fixed_size_preset(sh.fixed_size_presets[g.below(sh.fixed_size_presets.size())].id);
+    sh.set_default_fixed_size_preset(
+        sh.fixed_size_presets[g.below(sh.fixed_size_presets.size())].id);
   sh.region_record.fps = clamp_region_record_fps_for(g.integer<uint32_t>(), g.coin());
   sh.region_record.delay_secs = clamp_region_record_delay(g.integer<uint32_t>());
   sh.region_record.quality = g.integer<uint8_t>();
@@ -200,11 +213,16 @@ Settings random_settings(Gen& g) {
 
   // Tool styles through the public operations, from layers that may hold any number.
   static const std::pair<const char*, OverlayMode> kTools[] = {
-      {"arrow", OverlayMode::arrow},       {"shape", OverlayMode::box},
-      {"highlighter", OverlayMode::highlighter}, {"spotlight", OverlayMode::highlight},
-      {"mosaic", OverlayMode::mosaic},     {"blur", OverlayMode::blur},
-      {"text", OverlayMode::text},         {"step", OverlayMode::step},
-      {"pen", OverlayMode::pen},           {"magnifier", OverlayMode::magnifier}};
+      {"arrow", OverlayMode::arrow},
+      {"shape", OverlayMode::box},
+      {"highlighter", OverlayMode::highlighter},
+      {"spotlight", OverlayMode::highlight},
+      {"mosaic", OverlayMode::mosaic},
+      {"blur", OverlayMode::blur},
+      {"text", OverlayMode::text},
+      {"step", OverlayMode::step},
+      {"pen", OverlayMode::pen},
+      {"magnifier", OverlayMode::magnifier}};
   ShotAnnotateMemory& memory = sh.annotate_style_memory;
   for (const auto& [tool, mode] : kTools) {
     if (!g.coin(3)) continue;
@@ -239,16 +257,22 @@ Settings random_settings(Gen& g) {
   a.crash_upload_url = g.maybe_text();
   a.proxy = {g.pick<ProxyKind>(3), g.text(), g.integer<uint16_t>(), g.text(), g.text()};
   a.unsplash_access_key = g.text();
-  s.transcription = {g.pick<TranscriptionProvider>(2), g.text(), g.pick<WhisperModel>(3),
-                     g.maybe_text(), g.maybe_text(), g.pick<TranscriptionAudioTrack>(3), g.coin()};
+  s.transcription = {g.pick<TranscriptionProvider>(2),
+                     g.text(),
+                     g.pick<WhisperModel>(3),
+                     g.maybe_text(),
+                     g.maybe_text(),
+                     g.pick<TranscriptionAudioTrack>(3),
+                     g.coin()};
   s.ai_chat = {g.pick<AiProvider>(3), g.text(), g.text(), g.text()};
 
   s.disabled_plugins = g.texts();
   s.last_source = g.pick<RecordSource>(4);
   s.last_display = g.integer<uint32_t>();
   if (g.coin()) s.last_window = g.integer<uint64_t>();
-  if (g.coin()) s.last_area = CaptureArea{g.integer<int32_t>(), g.integer<int32_t>(),
-                                          g.integer<uint32_t>(), g.integer<uint32_t>()};
+  if (g.coin())
+    s.last_area = CaptureArea{g.integer<int32_t>(), g.integer<int32_t>(), g.integer<uint32_t>(),
+                              g.integer<uint32_t>()};
   s.last_ios_device = g.maybe_text();
   if (g.coin()) s.last_bundle = std::filesystem::path("/b/" + std::to_string(g.u64()) + ".quorrel");
   return s;

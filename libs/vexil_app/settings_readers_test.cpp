@@ -34,7 +34,8 @@ TEST(SettingsReaders, General) {
   EXPECT_EQ(s.general.locale, "en-US");
   EXPECT_TRUE(s.general.show_in_menubar);
   EXPECT_TRUE(s.general.hide_dock_icon);
-  EXPECT_EQ(read_ok(R"({"general": {"theme": {"light": null}, "hide_dock_migrated": true}})").general.theme,
+  EXPECT_EQ(read_ok(R"({"general": {"theme": {"light": null}, "hide_dock_migrated": true}})")
+                .general.theme,
             ThemeMode::Light);
   EXPECT_EQ(read_ok(R"({"general": ["light"]})").general.theme, ThemeMode::Light);
   s = read_ok(R"({"general": {"theme": "dark", "brand_colors": [], "beta": {"x": [1, 2]}}})");
@@ -45,7 +46,8 @@ TEST(SettingsReaders, General) {
       {R"({"general": []})", "invalid length 0, expected struct GeneralSettings with 10 elements"},
       {R"({"general": {"theme": "Dark"}})",
        "unknown variant `Dark`, expected one of `dark`, `light`, `system`"},
-      {R"({"general": {"theme": "dark", "locale": null}})", "invalid type: null, expected a string"},
+      {R"({"general": {"theme": "dark", "locale": null}})",
+       "invalid type: null, expected a string"},
       {R"({"general": {"theme": "dark", "hide_dock_icon": "true"}})",
        "invalid type: string \"true\", expected a boolean"},
       {R"({"general": {"theme": "dark", "open_at_login": 1}})",
@@ -120,26 +122,31 @@ TEST(SettingsReaders, CameraResolutionIsReadLeniently) {
   for (const Case& c : cases) {
     std::string text = std::string(R"({"recording": {"camera_max_resolution": )") + c.value + "}}";
     Settings s = read_ok(text);
-    EXPECT_EQ(s.recording.camera_max_resolution, (CameraMaxResolution{c.width, c.height})) << c.value;
+    EXPECT_EQ(s.recording.camera_max_resolution, (CameraMaxResolution{c.width, c.height}))
+        << c.value;
   }
   // The text path reads it the same way.
-  auto text_path = vexil_core::json::from_json<RecordingSettings>(R"({"camera_max_resolution": "4k"})");
+  auto text_path =
+      vexil_core::json::from_json<RecordingSettings>(R"({"camera_max_resolution": "4k"})");
   ASSERT_TRUE(text_path.ok());
   EXPECT_EQ(text_path->camera_max_resolution, (CameraMaxResolution{3840, 2160}));
 }
 
 TEST(SettingsReaders, EditingAndQuickExport) {
-  Settings s = read_ok(R"({"editing": {"zoom_scale": 2, "cursor_scale": -3.5}, "quick_export": {"fps": 30, "resolution": {"uhd4k": null}}})");
+  Settings s = read_ok(
+      R"({"editing": {"zoom_scale": 2, "cursor_scale": -3.5}, "quick_export": {"fps": 30, "resolution": {"uhd4k": null}}})");
   EXPECT_EQ(s.editing.zoom_scale, 2.0f);
   EXPECT_EQ(s.editing.cursor_scale, -3.5f);
   EXPECT_EQ(s.quick_export.resolution, ExportResolution::Uhd4k);
   expect_rejections({
       {R"({"editing": {"zoom_scale": "2"}})", "invalid type: string \"2\", expected f32"},
-      {R"({"editing": {"zoom_scale": 1e39}})", "invalid value: floating point `1e39`, expected f32"},
+      {R"({"editing": {"zoom_scale": 1e39}})",
+       "invalid value: floating point `1e39`, expected f32"},
       {R"({"quick_export": {"fps": 30.0}})", "invalid type: floating point `30.0`, expected u32"},
       {R"({"quick_export": {"fps": -1}})", "invalid value: integer `-1`, expected u32"},
       {R"({"quick_export": {"format": "webm"}})",
-       "unknown variant `webm`, expected one of `mp4`, `mov`, `mov_hevc`, `mov_pro_res`, `gif`, `fcp_xml`"},
+       "unknown variant `webm`, expected one of `mp4`, `mov`, `mov_hevc`, `mov_pro_res`, `gif`, "
+       "`fcp_xml`"},
       {R"({"quick_export": {"resolution": {"uhd4k": null, "p720": null}}})",
        "invalid value: map, expected map with a single key"},
       {R"({"quick_export": {"compression": null}})", "invalid type: null, expected string or map"},
@@ -166,11 +173,13 @@ TEST(SettingsReaders, Screenshot) {
   EXPECT_EQ(s.screenshot.translate_target_lang, TranslateLang::ZhHant);
   EXPECT_NE(write_settings_json(s).value().find("\"translate_target_lang\": \"zh-hant\""),
             std::string::npos);
-  EXPECT_EQ(read_ok(R"({"screenshot": {"translate_target_lang": "zh-Hant"}})").screenshot.translate_target_lang,
+  EXPECT_EQ(read_ok(R"({"screenshot": {"translate_target_lang": "zh-Hant"}})")
+                .screenshot.translate_target_lang,
             TranslateLang::ZhHant);
 
   expect_rejections({
-      {R"({"screenshot": {"overlay_auto_close_secs": -1}})", "invalid value: integer `-1`, expected u32"},
+      {R"({"screenshot": {"overlay_auto_close_secs": -1}})",
+       "invalid value: integer `-1`, expected u32"},
       {R"({"screenshot": {"overlay_auto_close_secs": 4294967296}})",
        "invalid value: integer `4294967296`, expected u32"},
       {R"({"screenshot": {"overlay_auto_close_secs": 8.5}})",
@@ -184,14 +193,17 @@ TEST(SettingsReaders, Screenshot) {
       {R"({"screenshot": {"annotate_done_action": "close"}})",
        "unknown variant `close`, expected one of `copy`, `export`, `save`"},
       {R"({"screenshot": {"translate_target_lang": "zh-Hans"}})",
-       "unknown variant `zh-Hans`, expected one of `zh`, `zh-CN`, `zh-cn`, `zh-hans`, `en`, `en-US`, "
+       "unknown variant `zh-Hans`, expected one of `zh`, `zh-CN`, `zh-cn`, `zh-hans`, `en`, "
+       "`en-US`, "
        "`en-us`, `ja`, `ko`, `zh-Hant`, `zh-TW`, `zh-hant`, `zh-tw`"},
       {R"({"screenshot": {"last_area": [10, 20, -300, 200]}})",
        "invalid value: integer `-300`, expected u32"},
-      {R"({"screenshot": {"last_area": [1, 2, 3]}})", "invalid length 3, expected a tuple of size 4"},
+      {R"({"screenshot": {"last_area": [1, 2, 3]}})",
+       "invalid length 3, expected a tuple of size 4"},
       {R"({"screenshot": {"last_area": [1, 2, 3, 4, 5]}})",
        "invalid length 5, expected fewer elements in array"},
-      {R"({"screenshot": {"last_area": {"x": 1}}})", "invalid type: map, expected a tuple of size 4"},
+      {R"({"screenshot": {"last_area": {"x": 1}}})",
+       "invalid type: map, expected a tuple of size 4"},
       {R"({"screenshot": [null, true, "bottom_right", 8, false, false, false, false, true, true, 30,
                           "copy", "png", false, 50, 90, 500, true, true, {}, true, false, null, 3,
                           1000, false, false, null, [], null, {}, 1]})",
@@ -201,18 +213,23 @@ TEST(SettingsReaders, Screenshot) {
 }
 
 TEST(SettingsReaders, FixedSizePresets) {
-  Settings s = read_ok(R"({"screenshot": {"fixed_size_presets": [{"id": "a1", "name": "Square", "width": 800, "height": 800}]}})");
+  Settings s = read_ok(
+      R"({"screenshot": {"fixed_size_presets": [{"id": "a1", "name": "Square", "width": 800, "height": 800}]}})");
   ASSERT_EQ(s.screenshot.fixed_size_presets.size(), 1u);
-  EXPECT_EQ(s.screenshot.fixed_size_presets[0],
-            (FixedSizePreset{"a1", "Square", 800, 800, std::nullopt, std::nullopt, std::nullopt, false}));
-  EXPECT_EQ(read_ok(R"({"screenshot": {"fixed_size_presets": [["a1", "Square", 800, 800]]}})").screenshot,
-            s.screenshot);
-  s = read_ok(R"({"screenshot": {"fixed_size_presets": [{"id": "", "name": "", "width": 0, "height": 0,
+  EXPECT_EQ(
+      s.screenshot.fixed_size_presets[0],
+      (FixedSizePreset{"a1", "Square", 800, 800, std::nullopt, std::nullopt, std::nullopt, false}));
+  EXPECT_EQ(
+      read_ok(R"({"screenshot": {"fixed_size_presets": [["a1", "Square", 800, 800]]}})").screenshot,
+      s.screenshot);
+  s = read_ok(
+      R"({"screenshot": {"fixed_size_presets": [{"id": "", "name": "", "width": 0, "height": 0,
                   "x": -40, "y": null, "delay_secs": 3, "lock_aspect": true}]}})");
   EXPECT_EQ(s.screenshot.fixed_size_presets[0].x, -40);
   EXPECT_FALSE(s.screenshot.fixed_size_presets[0].y.has_value());
   EXPECT_EQ(s.screenshot.fixed_size_presets[0].delay_secs, 3.0f);
-  EXPECT_TRUE(read_ok(R"({"screenshot": {"fixed_size_presets": []}})").screenshot.fixed_size_presets.empty());
+  EXPECT_TRUE(read_ok(R"({"screenshot": {"fixed_size_presets": []}})")
+                  .screenshot.fixed_size_presets.empty());
   expect_rejections({
       {R"({"screenshot": {"fixed_size_presets": [["a1","Square",800]]}})",
        "invalid length 3, expected struct FixedSizePreset with 8 elements"},
@@ -221,7 +238,8 @@ TEST(SettingsReaders, FixedSizePresets) {
       {R"({"screenshot": {"fixed_size_presets": [{"name": "Square", "width": 800, "height": 800}]}})",
        "missing field `id`"},
       {R"({"screenshot": {"fixed_size_presets": [{"id": "a1"}]}})", "missing field `name`"},
-      {R"({"screenshot": {"fixed_size_presets": null}})", "invalid type: null, expected a sequence"},
+      {R"({"screenshot": {"fixed_size_presets": null}})",
+       "invalid type: null, expected a sequence"},
       {R"({"screenshot": {"fixed_size_presets": [{"id": "a1", "name": "S", "width": 1, "height": 1, "x": 2147483648}]}})",
        "invalid value: integer `2147483648`, expected i32"},
       {R"({"screenshot": {"fixed_size_presets": [{"id": "a1", "name": "S", "width": 1, "height": 1, "delay_secs": "3"}]}})",
@@ -232,28 +250,36 @@ TEST(SettingsReaders, FixedSizePresets) {
 }
 
 TEST(SettingsReaders, RegionRecordPrefs) {
-  Settings s = read_ok(R"({"screenshot": {"region_record": {"speed": 2, "last_dir": null, "fps": 60, "delay_secs": 7}}})");
+  Settings s = read_ok(
+      R"({"screenshot": {"region_record": {"speed": 2, "last_dir": null, "fps": 60, "delay_secs": 7}}})");
   EXPECT_EQ(s.screenshot.region_record.speed, 2.0f);
   EXPECT_FALSE(s.screenshot.region_record.last_dir.has_value());
   EXPECT_EQ(s.screenshot.region_record.fps, 60u);  // the reader does not snap
   EXPECT_EQ(s.screenshot.region_record.delay_secs, 7u);
-  EXPECT_EQ(read_ok(R"({"screenshot": {"region_record": {"speed": -1}}})").screenshot.region_record.speed, -1.0f);
+  EXPECT_EQ(
+      read_ok(R"({"screenshot": {"region_record": {"speed": -1}}})").screenshot.region_record.speed,
+      -1.0f);
   expect_rejections({
       {R"({"screenshot": {"region_record": {"fps": 12.0}}})",
        "invalid type: floating point `12.0`, expected u32"},
-      {R"({"screenshot": {"region_record": {"quality": 300}}})", "invalid value: integer `300`, expected u8"},
-      {R"({"screenshot": {"region_record": {"show_keys": null}}})", "invalid type: null, expected a boolean"},
+      {R"({"screenshot": {"region_record": {"quality": 300}}})",
+       "invalid value: integer `300`, expected u8"},
+      {R"({"screenshot": {"region_record": {"show_keys": null}}})",
+       "invalid type: null, expected a boolean"},
       {R"({"screenshot": {"region_record": {"format": "MP4"}}})",
        "unknown variant `MP4`, expected one of `gif`, `webp`, `mp4`"},
-      {R"({"screenshot": {"region_record": {"key_filter": null}}})", "invalid type: null, expected string or map"},
+      {R"({"screenshot": {"region_record": {"key_filter": null}}})",
+       "invalid type: null, expected string or map"},
       {R"({"screenshot": {"region_record": [8, 75, 0, "gif", true, true, true, true, false, "all", false, 1.0, null, 1]}})",
        "invalid length 14, expected fewer elements in array"},
-      {R"({"screenshot": {"region_record": 5}})", "invalid type: integer `5`, expected struct RegionRecordPrefs"},
+      {R"({"screenshot": {"region_record": 5}})",
+       "invalid type: integer `5`, expected struct RegionRecordPrefs"},
   });
 }
 
 TEST(SettingsReaders, Shortcuts) {
-  Settings s = read_ok(R"({"shortcuts": {"screenshot": {"area": "double-cmd", "Area": "x", "translate": ""}}})");
+  Settings s = read_ok(
+      R"({"shortcuts": {"screenshot": {"area": "double-cmd", "Area": "x", "translate": ""}}})");
   EXPECT_EQ(s.shortcuts.screenshot.area, "double-cmd");
   EXPECT_EQ(s.shortcuts.screenshot.fullscreen, "shift-cmd-3");
   EXPECT_EQ(s.shortcuts.screenshot.translate, "");
@@ -265,14 +291,17 @@ TEST(SettingsReaders, Shortcuts) {
   EXPECT_EQ(s.shortcuts.editing.play, "enter");
   EXPECT_EQ(s.shortcuts.editing.prev_frame, "up");
   EXPECT_EQ(s.shortcuts.editing.next_frame, "right");
-  EXPECT_EQ(read_ok(R"({"shortcuts": {"editing": {"Play": "x", "undo": "u", "what": {"a": [1]}}}})").shortcuts.editing.play,
+  EXPECT_EQ(read_ok(R"({"shortcuts": {"editing": {"Play": "x", "undo": "u", "what": {"a": [1]}}}})")
+                .shortcuts.editing.play,
             "space");
   EXPECT_EQ(default_shortcut_palette(), "cmd-shift-p");
   EXPECT_EQ(EditingShortcuts::default_().palette, default_shortcut_palette());
   expect_rejections({
       {R"({"shortcuts": {"editing": {"undo": null}}})", "invalid type: null, expected a string"},
-      {R"({"shortcuts": {"recording": {"stop": 5}}})", "invalid type: integer `5`, expected a string"},
-      {R"({"shortcuts": {"screenshot": null}})", "invalid type: null, expected struct ScreenshotShortcuts"},
+      {R"({"shortcuts": {"recording": {"stop": 5}}})",
+       "invalid type: integer `5`, expected a string"},
+      {R"({"shortcuts": {"screenshot": null}})",
+       "invalid type: null, expected struct ScreenshotShortcuts"},
       {R"({"shortcuts": {"editing": ["a","b","c","d","e","f","g","h","i","j","k","l","m"]}})",
        "invalid length 13, expected fewer elements in array"},
       {R"({"shortcuts": [{}, {}, {}, {}]})", "invalid length 4, expected fewer elements in array"},
@@ -281,17 +310,22 @@ TEST(SettingsReaders, Shortcuts) {
 }
 
 TEST(SettingsReaders, AdvancedAndProxy) {
-  Settings s = read_ok(R"({"advanced": {"proxy": {"kind": "socks5", "host": "127.0.0.1", "port": 1080}}})");
+  Settings s =
+      read_ok(R"({"advanced": {"proxy": {"kind": "socks5", "host": "127.0.0.1", "port": 1080}}})");
   EXPECT_EQ(s.advanced.proxy, (ProxySettings{ProxyKind::Socks5, "127.0.0.1", 1080, "", ""}));
   EXPECT_EQ(read_ok(R"({"advanced": {"proxy": ["http", "10.0.0.2", 3128]}})").advanced.proxy,
             (ProxySettings{ProxyKind::Http, "10.0.0.2", 3128, "", ""}));
   EXPECT_EQ(read_ok(R"({"advanced": {"proxy": []}})").advanced.proxy, ProxySettings{});
-  EXPECT_FALSE(read_ok(R"({"advanced": {"recordings_folder": null}})").advanced.recordings_folder.has_value());
+  EXPECT_FALSE(read_ok(R"({"advanced": {"recordings_folder": null}})")
+                   .advanced.recordings_folder.has_value());
   expect_rejections({
-      {R"({"advanced": {"recordings_folder": 5}})", "invalid type: integer `5`, expected path string"},
+      {R"({"advanced": {"recordings_folder": 5}})",
+       "invalid type: integer `5`, expected path string"},
       {R"({"advanced": {"crash_upload_url": 5}})", "invalid type: integer `5`, expected a string"},
-      {R"({"advanced": {"proxy": {"port": 65536}}})", "invalid value: integer `65536`, expected u16"},
-      {R"({"advanced": {"proxy": {"port": "8080"}}})", "invalid type: string \"8080\", expected u16"},
+      {R"({"advanced": {"proxy": {"port": 65536}}})",
+       "invalid value: integer `65536`, expected u16"},
+      {R"({"advanced": {"proxy": {"port": "8080"}}})",
+       "invalid type: string \"8080\", expected u16"},
       {R"({"advanced": {"proxy": {"kind": "HTTP"}}})",
        "unknown variant `HTTP`, expected one of `off`, `http`, `socks5`"},
       {R"({"advanced": {"unsplash_access_key": null}})", "invalid type: null, expected a string"},
@@ -299,7 +333,8 @@ TEST(SettingsReaders, AdvancedAndProxy) {
 }
 
 TEST(SettingsReaders, TranscriptionAndAiChat) {
-  Settings s = read_ok(R"({"ai_chat": {"provider": "open_ai"}, "transcription": {"language": "", "audio_track": {"mix": null}, "whisper_bin": null}})");
+  Settings s = read_ok(
+      R"({"ai_chat": {"provider": "open_ai"}, "transcription": {"language": "", "audio_track": {"mix": null}, "whisper_bin": null}})");
   EXPECT_EQ(s.ai_chat, (AiChatSettings{AiProvider::OpenAi, "", "", ""}));
   EXPECT_EQ(s.transcription.language, "");
   EXPECT_EQ(s.transcription.audio_track, TranscriptionAudioTrack::Mix);
@@ -308,7 +343,8 @@ TEST(SettingsReaders, TranscriptionAndAiChat) {
   EXPECT_NE(text.find("\"ai_chat\": {\n    \"provider\": \"open_ai\",\n    \"api_key\": \"\",\n"
                       "    \"model\": \"\",\n    \"base_url\": \"\"\n  }"),
             std::string::npos);
-  EXPECT_FALSE(read_ok(R"({"transcription": {"language": null}})").transcription.language.has_value());
+  EXPECT_FALSE(
+      read_ok(R"({"transcription": {"language": null}})").transcription.language.has_value());
   expect_rejections({
       {R"({"ai_chat": {"provider": "openai"}})",
        "unknown variant `openai`, expected one of `off`, `open_ai`, `anthropic`"},

@@ -153,15 +153,16 @@ vexil_core::Result<void, SettingsIoError> save_file(const Settings& s, const std
 void keep_finite(Settings& s) {
   finite_or_default(s.editing.zoom_scale, EditingSettings{}.zoom_scale);
   finite_or_default(s.editing.cursor_scale, EditingSettings{}.cursor_scale);
-  if (auto& p = s.recording.bar_position; p && !(std::isfinite(p->first) && std::isfinite(p->second)))
+  if (auto& p = s.recording.bar_position;
+      p && !(std::isfinite(p->first) && std::isfinite(p->second)))
     p.reset();
   finite_or_default(s.screenshot.region_record.speed, RegionRecordPrefs{}.speed);
   for (FixedSizePreset& preset : s.screenshot.fixed_size_presets)
     if (preset.delay_secs && !std::isfinite(*preset.delay_secs)) preset.delay_secs.reset();
   ShotAnnotateMemory& memory = s.screenshot.annotate_style_memory;
-  for (auto* prefs : {&memory.arrow, &memory.shape, &memory.highlighter, &memory.spotlight,
-                      &memory.mosaic, &memory.blur, &memory.text, &memory.step, &memory.pen,
-                      &memory.magnifier})
+  for (auto* prefs :
+       {&memory.arrow, &memory.shape, &memory.highlighter, &memory.spotlight, &memory.mosaic,
+        &memory.blur, &memory.text, &memory.step, &memory.pen, &memory.magnifier})
     if (*prefs) (*prefs)->keep_finite();
   if (memory.watermark) shot_watermark::keep_finite(*memory.watermark);
 }

@@ -18,7 +18,9 @@ using testing::ScopedEnv;
 using testing::TempDir;
 using testing::write_text;
 
-std::string golden_default() { return read_text(stdfs::path(VEXIL_TESTDATA) / "settings" / "default.json"); }
+std::string golden_default() {
+  return read_text(stdfs::path(VEXIL_TESTDATA) / "settings" / "default.json");
+}
 
 Settings read_ok(const std::string& text) {
   auto r = read_settings_json(text);
@@ -47,16 +49,18 @@ TEST(SettingsDocument, FullRecordWritesReadsAndWritesIdentically) {
   EXPECT_EQ(back, full);
   EXPECT_EQ(write_settings_json(back).value(), first);
   // Keys written only when set are present here.
-  for (const char* key : {"\"disabled_plugins\": [", "\"translate_target_lang\": \"zh-hant\"",
-                          "\"fixed_size_presets\": [", "\"default_fixed_size_preset_id\": \"b2\"",
-                          "\"last_dir\": \"/tmp/rec\"", "\"delay_secs\": 2.5", "\"x\": -40",
-                          "\"last_area\": [\n    10,\n    -20,\n    300,\n    200\n  ]",
-                          "\"locale\": \"zh-CN\"", "\"bar_position\": [\n      -12.5,\n      1e-7\n    ]"})
+  for (const char* key :
+       {"\"disabled_plugins\": [", "\"translate_target_lang\": \"zh-hant\"",
+        "\"fixed_size_presets\": [", "\"default_fixed_size_preset_id\": \"b2\"",
+        "\"last_dir\": \"/tmp/rec\"", "\"delay_secs\": 2.5", "\"x\": -40",
+        "\"last_area\": [\n    10,\n    -20,\n    300,\n    200\n  ]", "\"locale\": \"zh-CN\"",
+        "\"bar_position\": [\n      -12.5,\n      1e-7\n    ]"})
     EXPECT_NE(first.find(key), std::string::npos) << key;
   // A preset without position and delay writes id, name, width, height and lock_aspect only.
-  EXPECT_NE(first.find("{\n        \"id\": \"b2\",\n        \"name\": \"Wide\",\n        \"width\": "
-                       "1920,\n        \"height\": 1080,\n        \"lock_aspect\": false\n      }"),
-            std::string::npos);
+  EXPECT_NE(
+      first.find("{\n        \"id\": \"b2\",\n        \"name\": \"Wide\",\n        \"width\": "
+                 "1920,\n        \"height\": 1080,\n        \"lock_aspect\": false\n      }"),
+      std::string::npos);
 }
 
 TEST(SettingsDocument, OptionalKeysAndLocaleForms) {
@@ -67,11 +71,13 @@ TEST(SettingsDocument, OptionalKeysAndLocaleForms) {
   EXPECT_NE(text.find("\"locale\": \"system\""), std::string::npos);
   EXPECT_EQ(text.find("hide_dock_migrated"), std::string::npos);
   // "system" for theme and locale: theme system, locale unset, written back as "system".
-  Settings back = read_ok(R"({"general": {"theme": "system", "locale": "system", "hide_dock_migrated": true}})");
+  Settings back = read_ok(
+      R"({"general": {"theme": "system", "locale": "system", "hide_dock_migrated": true}})");
   EXPECT_EQ(back.general.theme, ThemeMode::System);
   EXPECT_FALSE(back.general.locale.has_value());
   EXPECT_NE(write_settings_json(back).value().find("\"locale\": \"system\""), std::string::npos);
-  EXPECT_EQ(read_ok(R"({"general": {"theme": "dark", "locale": "System"}})").general.locale, "System");
+  EXPECT_EQ(read_ok(R"({"general": {"theme": "dark", "locale": "System"}})").general.locale,
+            "System");
   EXPECT_EQ(read_ok(R"({"general": {"theme": "dark", "locale": ""}})").general.locale, "");
 }
 
@@ -126,12 +132,13 @@ TEST_F(SettingsFile, NoFileGivesDefaultsAndWritesNothing) {
 
 TEST_F(SettingsFile, UnreadableDocumentsAreKeptAsBackupByteForByte) {
   const std::string cases[] = {
-      "",                                    // empty file
-      "\xEF\xBB\xBF{}",                      // byte-order mark
-      "{}x",                                 // trailing text
-      "{\"general\": {}}",                   // theme required
+      "",                   // empty file
+      "\xEF\xBB\xBF{}",     // byte-order mark
+      "{}x",                // trailing text
+      "{\"general\": {}}",  // theme required
       "{\"recording\": {\"countdown_secs\": 300}}",
-      "[{\"theme\": \"dark\"}, 1, 2, 3, 4, 5, 6, 7, 8, [], \"display\", 0, null, null, null, null, 1]",
+      "[{\"theme\": \"dark\"}, 1, 2, 3, 4, 5, 6, 7, 8, [], \"display\", 0, null, null, null, null, "
+      "1]",
       std::string(200, '[') + std::string(200, ']'),  // nested too deep
       "{\"general\": {\"theme\": \"dark\", \"brand_colors\": [\"\\u00e9\", 7]}, \"x\": \"\xff\"}",
   };
@@ -221,13 +228,15 @@ TEST(SettingsLoad, EmptyObjectKeepsDefaultsAndTheDockRepairDoesNothing) {
 }
 
 TEST(SettingsLoad, PresentGeneralWithoutMigrationFlagTurnsDockAndMenuBarOn) {
-  Settings s = read_ok(R"({"general": {"theme": "light", "show_in_menubar": false, "hide_dock_icon": false}})");
+  Settings s = read_ok(
+      R"({"general": {"theme": "light", "show_in_menubar": false, "hide_dock_icon": false}})");
   EXPECT_EQ(s.general.theme, ThemeMode::Light);
   EXPECT_TRUE(s.general.hide_dock_icon);
   EXPECT_TRUE(s.general.hide_dock_migrated);
   EXPECT_TRUE(s.general.show_in_menubar);
   // Once migrated, the user's choice stays.
-  s = read_ok(R"({"general": {"theme": "light", "show_in_menubar": false, "hide_dock_icon": false, "hide_dock_migrated": true}})");
+  s = read_ok(
+      R"({"general": {"theme": "light", "show_in_menubar": false, "hide_dock_icon": false, "hide_dock_migrated": true}})");
   EXPECT_FALSE(s.general.hide_dock_icon);
   EXPECT_FALSE(s.general.show_in_menubar);
 }
@@ -273,7 +282,8 @@ TEST(SettingsLoad, OldKeysOfTheWrongTypeArePassedOver) {
 }
 
 TEST(SettingsLoad, OldKeysGiveWayToPresentSections) {
-  Settings s = read_ok(R"({"theme": "light", "general": {"theme": "dark", "hide_dock_migrated": true},
+  Settings s =
+      read_ok(R"({"theme": "light", "general": {"theme": "dark", "hide_dock_migrated": true},
                            "countdown_secs": 9, "recording": {}, "shortcuts": {"record": "q", "recording": {}}})");
   EXPECT_EQ(s.general.theme, ThemeMode::Dark);
   EXPECT_EQ(s.recording.countdown_secs, 3);
@@ -300,9 +310,11 @@ TEST(SettingsLoad, SystemAudioModeKeyWinsOverTheOldFlag) {
 }
 
 TEST(SettingsLoad, PauseBindingOfThePaletteIsRepaired) {
-  EXPECT_EQ(read_ok(R"({"shortcuts": {"recording": {"pause": "cmd-shift-p"}}})").shortcuts.recording.pause,
+  EXPECT_EQ(read_ok(R"({"shortcuts": {"recording": {"pause": "cmd-shift-p"}}})")
+                .shortcuts.recording.pause,
             "ctrl-shift-p");
-  EXPECT_EQ(read_ok(R"({"shortcuts": {"recording": {"pause": "cmd-shift-P"}}})").shortcuts.recording.pause,
+  EXPECT_EQ(read_ok(R"({"shortcuts": {"recording": {"pause": "cmd-shift-P"}}})")
+                .shortcuts.recording.pause,
             "cmd-shift-P");
 }
 
@@ -311,10 +323,10 @@ TEST(SettingsLoad, QuickExportFrameRatesSnapToTheFormat) {
     const char* format;
     uint32_t fps, expected;
   } cases[] = {
-      {"gif", 60, 15}, {"gif", 30, 15}, {"gif", 11, 10}, {"gif", 0, 10},   {"gif", 13, 12},
-      {"gif", 17, 15}, {"gif", 18, 20}, {"gif", 22, 20}, {"gif", 29, 24},  {"gif", 24, 24},
-      {"mp4", 45, 30}, {"mp4", 46, 60}, {"mp4", 0, 30},  {"mov", 4294967295u, 60},
-      {"fcp_xml", 30, 30}, {"mov_hevc", 60, 60},
+      {"gif", 60, 15}, {"gif", 30, 15},          {"gif", 11, 10},     {"gif", 0, 10},
+      {"gif", 13, 12}, {"gif", 17, 15},          {"gif", 18, 20},     {"gif", 22, 20},
+      {"gif", 29, 24}, {"gif", 24, 24},          {"mp4", 45, 30},     {"mp4", 46, 60},
+      {"mp4", 0, 30},  {"mov", 4294967295u, 60}, {"fcp_xml", 30, 30}, {"mov_hevc", 60, 60},
   };
   for (const Case& c : cases) {
     std::string text = std::string(R"({"quick_export": {"format": ")") + c.format +
@@ -328,11 +340,13 @@ TEST(SettingsLoad, RepeatedKeysKeepTheLaterValue) {
 }
 
 TEST(SettingsLoad, RootArrayIsReadPositionally) {
-  Settings s = read_ok(R"([{"theme": "light", "hide_dock_migrated": true}, {"countdown_secs": 5}])");
+  Settings s =
+      read_ok(R"([{"theme": "light", "hide_dock_migrated": true}, {"countdown_secs": 5}])");
   EXPECT_EQ(s.general.theme, ThemeMode::Light);
   EXPECT_EQ(s.recording.countdown_secs, 5);
   EXPECT_EQ(s.editing, EditingSettings{});
-  for (const char* root : {"1", "\"x\"", "null", "true"}) EXPECT_FALSE(read_settings_json(root).ok());
+  for (const char* root : {"1", "\"x\"", "null", "true"})
+    EXPECT_FALSE(read_settings_json(root).ok());
 }
 
 // ---- folders ----
@@ -343,7 +357,8 @@ TEST(SettingsFolders, FollowXdgAndTheUserDirsFile) {
   ScopedEnv x("XDG_CONFIG_HOME", std::nullopt);
   EXPECT_EQ(config_dir(), home.path() / ".config" / "Glimmet");
   EXPECT_EQ(settings_path(), home.path() / ".config" / "Glimmet" / "settings.json");
-  EXPECT_EQ(backup_path(settings_path()), home.path() / ".config" / "Glimmet" / "settings.json.bak");
+  EXPECT_EQ(backup_path(settings_path()),
+            home.path() / ".config" / "Glimmet" / "settings.json.bak");
   EXPECT_EQ(default_screenshot_dir(), home.path() / "Pictures" / "Glimmet");
   EXPECT_EQ(default_recordings_dir(), home.path() / "Videos" / "Glimmet");
 

@@ -22,11 +22,11 @@ struct ShotWatermark {
   float opacity = 0.22f;
   float size = 0.38f;
   float spacing = 0.55f;
-  float angle = -28.0f;      // degrees, positive turns clockwise on screen
-  std::string font;          // empty: the system interface font
+  float angle = -28.0f;  // degrees, positive turns clockwise on screen
+  std::string font;      // empty: the system interface font
   std::string color = "#FFFFFF";
   bool bold = false;
-  bool digital = false;      // embed the text invisibly instead of drawing it
+  bool digital = false;  // embed the text invisibly instead of drawing it
 
   friend bool operator==(const ShotWatermark&, const ShotWatermark&) = default;
 };

@@ -83,7 +83,7 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return Err{std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                          : std::errc::invalid_argument)};
+                                                        : std::errc::invalid_argument)};
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));

@@ -98,8 +98,8 @@ Settings full_settings() {
   r.capture_keystrokes = false;
 
   s.editing = {false, 2.25f, false, false, false, 0.1f, false};
-  s.quick_export = {QuickExportFormat::Gif, 24, ExportResolution::P720, ExportCompression::WebLow,
-                    false, true};
+  s.quick_export = {QuickExportFormat::Gif,    24,    ExportResolution::P720,
+                    ExportCompression::WebLow, false, true};
 
   ScreenshotSettings& sh = s.screenshot;
   sh.save_dir = "/home/u/Shots";
@@ -134,8 +134,9 @@ Settings full_settings() {
       FixedSizePreset{"b2", "Wide", 1920, 1080, std::nullopt, std::nullopt, std::nullopt, false},
   };
   sh.default_fixed_size_preset_id = "b2";
-  sh.region_record = {24, 255, 10, RegionRecordFormat::Mp4, false, false, false, false, true,
-                      KeyFilter::Letters, true, 0.5f, "/tmp/rec"};
+  sh.region_record = {24,        255,   10,   RegionRecordFormat::Mp4, false, false,
+                      false,     false, true, KeyFilter::Letters,      true,  0.5f,
+                      "/tmp/rec"};
 
   s.shortcuts.recording.start = "shift-cmd-2";
   s.shortcuts.editing.export_ = "";
@@ -151,8 +152,9 @@ Settings full_settings() {
   a.proxy = {ProxyKind::Socks5, "::1", 1080, "a b", "p@ss"};
   a.unsplash_access_key = "key-123";
 
-  s.transcription = {TranscriptionProvider::Whisper, "el-key", WhisperModel::Small,
-                     "/usr/local/bin/whisper", "de", TranscriptionAudioTrack::Mix, true};
+  s.transcription = {
+      TranscriptionProvider::Whisper, "el-key", WhisperModel::Small, "/usr/local/bin/whisper", "de",
+      TranscriptionAudioTrack::Mix,   true};
   s.ai_chat = {AiProvider::Anthropic, "sk-xyz", "model-a", "https://ai.example.org"};
 
   s.disabled_plugins = {"alpha", "beta"};
