@@ -45,6 +45,7 @@ struct FieldDesc {
   std::string_view alias_key{};
   bool (*skip)(const M&) = nullptr;
   M (*default_fn)() = nullptr;
+  bool has_default_fn = false;  // kept apart so that no code tests the function's address
 
   constexpr FieldDesc no_default() const {
     FieldDesc f = *this;
@@ -64,9 +65,9 @@ struct FieldDesc {
   constexpr FieldDesc default_to(M (*fn)()) const {
     FieldDesc f = *this;
     f.default_fn = fn;
+    f.has_default_fn = true;
     return f;
   }
-  constexpr bool has_default_fn() const { return default_fn != nullptr; }
 };
 
 template <class C = void, class R, class M>
@@ -153,7 +154,7 @@ struct RecordInfo {
   static void apply_missing(R& rec) {
     const auto& f = field_desc<I>();
     using M = typename FieldT<I>::member_type;
-    if constexpr (field_desc<I>().has_default_fn()) {
+    if constexpr (field_desc<I>().has_default_fn) {
       rec.*(f.member) = f.default_fn();
     } else if (!f.has_default) {
       rec.*(f.member) = M{};  // an optional without a default: absent
