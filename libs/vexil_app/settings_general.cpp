@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "vexil_app/overlay_unicode.h"
 #include "vexil_app/settings.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_app::settings {
 
@@ -42,7 +42,7 @@ std::string percent_encode(std::string_view s) {
 std::vector<std::string> GeneralSettings::annotate_palette() const {
   std::vector<std::string> out;
   for (const std::string& text : brand_colors) {
-    std::string_view s = overlay::unicode::trim(text);
+    std::string_view s = vexil_core::utf8::trim(text);
     while (!s.empty() && s.front() == '#') s.remove_prefix(1);
     if (s.size() != 6) continue;
     bool hex = true;
@@ -58,11 +58,11 @@ std::vector<std::string> GeneralSettings::annotate_palette() const {
 
 std::optional<std::string> ProxySettings::uri() const {
   if (kind == ProxyKind::Off) return std::nullopt;
-  std::string_view h = overlay::unicode::trim(host);
+  std::string_view h = vexil_core::utf8::trim(host);
   if (h.empty()) return std::nullopt;
   const bool socks = kind == ProxyKind::Socks5;
   std::string out = socks ? "socks5://" : "http://";
-  std::string_view user = overlay::unicode::trim(username);
+  std::string_view user = vexil_core::utf8::trim(username);
   if (!user.empty()) {
     out += percent_encode(user);
     out += ':';

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "vexil_app/overlay_unicode.h"
 #include "vexil_app/settings.h"
 #include "vexil_app/settings_internal.h"
 #include "vexil_core/utf8.h"
@@ -24,7 +23,7 @@ std::string ascii_lower(std::string_view s) {
 
 std::filesystem::path ScreenshotSettings::screenshot_dir() const {
   if (save_dir) {
-    std::string_view dir = overlay::unicode::trim(*save_dir);
+    std::string_view dir = vexil_core::utf8::trim(*save_dir);
     if (!dir.empty()) return std::filesystem::path(std::string(dir));
   }
   return default_screenshot_dir();
