@@ -6,7 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+
+#include "vexil_core/fs.h"
 
 namespace vexil_app::settings::testing {
 
@@ -43,8 +44,7 @@ ScopedEnv::~ScopedEnv() {
 }
 
 std::string read_text(const stdfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return vexil_core::fs::read_file(file).value_or(std::string());
 }
 
 void write_text(const stdfs::path& file, const std::string& text) {
