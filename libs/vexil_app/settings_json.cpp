@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "vexil_capture/sources.h"
+
 namespace vexil_app::settings::json_forms {
 
 namespace {
 constexpr std::string_view kSystemLocale = "system";
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // A non-negative integer member, cut to its low 32 bits and held within lo..hi; `fallback` for
 // anything else.
@@ -60,10 +53,10 @@ CameraMaxResolution camera_resolution_from_value(const json::Value& v) {
     out.width = resolution_side(v, "width", 160, 7680, 1920);
     out.height = resolution_side(v, "height", 120, 4320, 1080);
   } else if (v.kind() == json::Value::Kind::String) {
-    std::string_view s = v.as_string();
-    if (ascii_iequals(s, "4k") || ascii_iequals(s, "uhd4k") || ascii_iequals(s, "u_hd4k")) {
+    const std::string s = vexil_capture::sources::ascii_lower(v.as_string());
+    if (s == "4k" || s == "uhd4k" || s == "u_hd4k") {
       out = {3840, 2160};
-    } else if (ascii_iequals(s, "p720") || ascii_iequals(s, "720p")) {
+    } else if (s == "p720" || s == "720p") {
       out = {1280, 720};
     }
   }

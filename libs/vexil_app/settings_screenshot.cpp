@@ -6,20 +6,10 @@
 
 #include "vexil_app/settings.h"
 #include "vexil_app/settings_internal.h"
+#include "vexil_capture/sources.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::settings {
-
-namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
 
 std::filesystem::path ScreenshotSettings::screenshot_dir() const {
   if (save_dir) {
@@ -92,7 +82,7 @@ std::optional<ShotExportFormat> shot_export_format_from_path(const std::filesyst
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   std::string_view ext = std::string_view(name).substr(dot + 1);
   if (ext.empty() || !vexil_core::utf8::valid(ext)) return std::nullopt;
-  std::string lower = ascii_lower(ext);
+  std::string lower = vexil_capture::sources::ascii_lower(ext);
   if (lower == "png") return ShotExportFormat::Png;
   if (lower == "webp") return ShotExportFormat::Webp;
   if (lower == "jpeg" || lower == "jpg") return ShotExportFormat::Jpeg;
