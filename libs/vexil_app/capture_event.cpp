@@ -115,13 +115,13 @@ std::string read_field(Fields& f, std::string_view name, const Value& v) {
 CaptureEvent make(Kind kind, Fields f) {
   switch (kind) {
     case Kind::CursorMove:
-      return {CursorMove{f.t_ms, f.x, f.y}};
+      return CursorMove{f.t_ms, f.x, f.y};
     case Kind::Click:
-      return {Click{f.t_ms, f.x, f.y, f.button}};
+      return Click{f.t_ms, f.x, f.y, f.button};
     case Kind::KeyPress:
       break;
   }
-  return {KeyPress{f.t_ms, std::move(f.key)}};
+  return KeyPress{f.t_ms, std::move(f.key)};
 }
 
 // Object form: "type" anywhere among the keys; every other key is held until the object ends,
@@ -211,8 +211,8 @@ Status read_array(TextReader& r, CaptureEvent& out) {
 
 }  // namespace
 
-uint64_t CaptureEvent::t_ms() const {
-  return std::visit([](const auto& e) { return e.t_ms; }, value);
+uint64_t event_t_ms(const CaptureEvent& event) {
+  return std::visit([](const auto& e) { return e.t_ms; }, event);
 }
 
 Status deserialize_from_json(TextReader& r, CaptureEvent& out) {
@@ -223,7 +223,7 @@ Status deserialize_from_json(TextReader& r, CaptureEvent& out) {
   return Err{r.invalid_type_here("internally tagged enum CaptureEvent")};
 }
 
-vexil_core::Result<CaptureEvent, ReadError> CaptureEvent::from_json_line(std::string_view line) {
+vexil_core::Result<CaptureEvent, ReadError> capture_event_from_json_line(std::string_view line) {
   TextReader r(line);
   CaptureEvent event;
   VEXIL_TRY(deserialize_from_json(r, event));

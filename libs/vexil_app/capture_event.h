@@ -1,15 +1,15 @@
 // The input events of recording bundles of the older layout, one JSON object per line of
 // events.jsonl: {"type": "cursor_move" | "click" | "key_press", ...fields of the kind}, or an
-// array of the kind's name followed by its fields in order. The program only reads these lines
-// (to learn a bundle's duration); it never writes them.
+// array of the kind's name followed by its fields in order. The events are the capture
+// component's (vexil_capture/input.h). The program only reads these lines (to learn a bundle's
+// duration); it never writes them.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <variant>
 
 #include "vexil_app/mouse_button.h"
+#include "vexil_capture/input.h"
 #include "vexil_core/json/error.h"
 #include "vexil_core/result.h"
 
@@ -19,39 +19,17 @@ class TextReader;
 
 namespace vexil_app::project {
 
-struct CursorMove {
-  uint64_t t_ms = 0;
-  double x = 0;
-  double y = 0;
-  friend bool operator==(const CursorMove&, const CursorMove&) = default;
-};
+using vexil_capture::CaptureEvent;
+using vexil_capture::Click;
+using vexil_capture::CursorMove;
+using vexil_capture::KeyPress;
 
-struct Click {
-  uint64_t t_ms = 0;
-  double x = 0;
-  double y = 0;
-  MouseButton button = MouseButton::Left;
-  friend bool operator==(const Click&, const Click&) = default;
-};
+// Milliseconds from the start of the recording.
+uint64_t event_t_ms(const CaptureEvent& event);
 
-struct KeyPress {
-  uint64_t t_ms = 0;
-  std::string key;
-  friend bool operator==(const KeyPress&, const KeyPress&) = default;
-};
-
-struct CaptureEvent {
-  std::variant<CursorMove, Click, KeyPress> value;
-
-  // Milliseconds from the start of the recording.
-  uint64_t t_ms() const;
-
-  // One line of events.jsonl; only white space may follow the event.
-  static vexil_core::Result<CaptureEvent, vexil_core::json::ReadError> from_json_line(
-      std::string_view line);
-
-  friend bool operator==(const CaptureEvent&, const CaptureEvent&) = default;
-};
+// One line of events.jsonl; only white space may follow the event.
+vexil_core::Result<CaptureEvent, vexil_core::json::ReadError> capture_event_from_json_line(
+    std::string_view line);
 
 // Reads one event at the reader's position (the text path).
 vexil_core::Result<void, vexil_core::json::ReadError> deserialize_from_json(

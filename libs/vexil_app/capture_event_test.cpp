@@ -14,7 +14,7 @@ namespace vexil_app::project {
 namespace {
 
 CaptureEvent read_ok(std::string_view line) {
-  auto r = CaptureEvent::from_json_line(line);
+  auto r = capture_event_from_json_line(line);
   EXPECT_TRUE(r.ok()) << line << ": " << (r.ok() ? "" : r.error().to_string());
   return r.ok() ? *r : CaptureEvent{};
 }
@@ -25,28 +25,28 @@ TEST(CaptureEventLine, ReadsEveryKindInObjectAndArrayForm) {
     CaptureEvent event;
   };
   const Case cases[] = {
-      {R"({"t_ms": 1500, "x": 3, "y": 4, "type": "cursor_move"})", {CursorMove{1500, 3.0, 4.0}}},
-      {R"({"type": "cursor_move", "t_ms": 0, "x": -1.5, "y": 1e3})", {CursorMove{0, -1.5, 1000.0}}},
-      {R"(["cursor_move", 7, 1.25, 2])", {CursorMove{7, 1.25, 2.0}}},
+      {R"({"t_ms": 1500, "x": 3, "y": 4, "type": "cursor_move"})", CursorMove{1500, 3.0, 4.0}},
+      {R"({"type": "cursor_move", "t_ms": 0, "x": -1.5, "y": 1e3})", CursorMove{0, -1.5, 1000.0}},
+      {R"(["cursor_move", 7, 1.25, 2])", CursorMove{7, 1.25, 2.0}},
       {R"({"type": "click", "t_ms": 9, "x": 1, "y": 2, "button": "middle"})",
-       {Click{9, 1, 2, MouseButton::Middle}}},
+       Click{9, 1, 2, MouseButton::Middle}},
       {R"({"type": "click", "t_ms": 9, "x": 1, "y": 2, "button": {"right": null}})",
-       {Click{9, 1, 2, MouseButton::Right}}},
+       Click{9, 1, 2, MouseButton::Right}},
       {R"({"type": "click", "t_ms": 9, "x": 1, "y": 2, "button": {"left": {}}})",
-       {Click{9, 1, 2, MouseButton::Left}}},
+       Click{9, 1, 2, MouseButton::Left}},
       {R"(["click", 18446744073709551615, 0.5, 0.25, "right"])",
-       {Click{18446744073709551615ull, 0.5, 0.25, MouseButton::Right}}},
-      {R"({"type": "key_press", "t_ms": 20, "key": "command"})", {KeyPress{20, "command"}}},
-      {R"(["key_press", 20, "command"])", {KeyPress{20, "command"}}},
+       Click{18446744073709551615ull, 0.5, 0.25, MouseButton::Right}},
+      {R"({"type": "key_press", "t_ms": 20, "key": "command"})", KeyPress{20, "command"}},
+      {R"(["key_press", 20, "command"])", KeyPress{20, "command"}},
       // Keys a kind lacks are dropped, also fields of other kinds and arrays of modifiers.
       {R"({"type": "key_press", "t_ms": 5, "key": "a", "x": 3, "mods": ["shift", {"n": [1]}]})",
-       {KeyPress{5, "a"}}},
+       KeyPress{5, "a"}},
       {R"({"type": "key_press", "x": 1, "x": 2, "t_ms": 5, "key": "\u00e9"})",
-       {KeyPress{5, "\xc3\xa9"}}},
-      {" \t{\"type\":\"key_press\",\"t_ms\":1,\"key\":\"\"}  \r", {KeyPress{1, ""}}},
+       KeyPress{5, "\xc3\xa9"}},
+      {" \t{\"type\":\"key_press\",\"t_ms\":1,\"key\":\"\"}  \r", KeyPress{1, ""}},
   };
   for (const Case& c : cases) EXPECT_EQ(read_ok(c.line), c.event) << c.line;
-  EXPECT_EQ(read_ok(R"(["key_press", 42, "b"])").t_ms(), 42u);
+  EXPECT_EQ(event_t_ms(read_ok(R"(["key_press", 42, "b"])")), 42u);
 }
 
 TEST(CaptureEventLine, ErrorsByCause) {
@@ -110,7 +110,7 @@ TEST(CaptureEventLine, ErrorsByCause) {
       {"", "EOF while parsing a value"},
   };
   for (const Case& c : cases) {
-    auto r = CaptureEvent::from_json_line(c.line);
+    auto r = capture_event_from_json_line(c.line);
     ASSERT_FALSE(r.ok()) << c.line;
     EXPECT_EQ(r.error().message, c.message) << c.line;
     EXPECT_TRUE(r.error().has_position()) << c.line;
@@ -123,8 +123,8 @@ TEST(CaptureEventLine, NestingStopsAtTheRecursionLimit) {
     held += std::string(static_cast<size_t>(levels - 1), ']');
     return R"({"type": "key_press", "t_ms": 1, "key": "a", "deep": )" + held + "}";
   };
-  EXPECT_TRUE(CaptureEvent::from_json_line(nested(127)).ok());
-  auto r = CaptureEvent::from_json_line(nested(128));
+  EXPECT_TRUE(capture_event_from_json_line(nested(127)).ok());
+  auto r = capture_event_from_json_line(nested(128));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "recursion limit exceeded");
 }
@@ -162,7 +162,7 @@ std::string write_line(const CaptureEvent& e) {
           }
         }
       },
-      e.value);
+      e);
   w.end_object();
   return w.finish();
 }
@@ -197,17 +197,17 @@ TEST(CaptureEventLine, RandomEventsSurviveWritingAndReading) {
     uint64_t t = rng() % 3 == 0 ? rng() : rng() % 100000;
     switch (rng() % 3) {
       case 0:
-        e.value = CursorMove{t, any_double(), any_double()};
+        e = CursorMove{t, any_double(), any_double()};
         break;
       case 1:
-        e.value = Click{t, any_double(), any_double(), static_cast<MouseButton>(rng() % 3)};
+        e = Click{t, any_double(), any_double(), static_cast<MouseButton>(rng() % 3)};
         break;
       default:
-        e.value = KeyPress{t, any_key()};
+        e = KeyPress{t, any_key()};
         break;
     }
     const std::string text = write_line(e);
-    auto back = CaptureEvent::from_json_line(text);
+    auto back = capture_event_from_json_line(text);
     ASSERT_TRUE(back.ok()) << text << ": " << back.error().to_string();
     ASSERT_EQ(write_line(*back), text);
   }
