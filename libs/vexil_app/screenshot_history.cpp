@@ -1,6 +1,5 @@
 #include "vexil_app/screenshot_history.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,28 +60,6 @@ void delete_regular_file(const stdfs::path& p) {
   if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
 }
 
-// The whole file; an error code when it cannot be read (ENOENT when there is none).
-vexil_core::Result<std::string, int> read_whole_file(const stdfs::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return vexil_core::Err{errno};
-  std::string text;
-  char buf[16384];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      text.append(buf, static_cast<size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int err = errno;
-      ::close(fd);
-      return vexil_core::Err{err};
-    }
-  }
-  ::close(fd);
-  return text;
-}
-
 bool finite_rect(const CaptureRect& r) {
   return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
          std::isfinite(r.height);
@@ -141,9 +118,9 @@ std::optional<std::vector<ShotEntry>> ScreenshotLibrary::parse(std::string_view 
 
 void ScreenshotLibrary::load() {
   entries_.clear();
-  auto text = read_whole_file(file());
+  auto text = vexil_core::fs::read_file(file());
   // A file that is there but cannot be read now is not replaced by what this value holds.
-  file_unreadable_ = !text.ok() && text.error() != ENOENT;
+  file_unreadable_ = !text.ok() && text.error() != std::errc::no_such_file_or_directory;
   if (!text.ok()) return;
   if (auto entries = parse(*text)) entries_ = std::move(*entries);
 }
@@ -169,8 +146,7 @@ void ScreenshotLibrary::save() const {
   if (file_unreadable_) return;
   auto text = serialize(entries_);
   if (!text) return;
-  (void)vexil_core::fs::write_file_atomic(
-      file(), std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size()));
+  (void)vexil_core::fs::write_file_atomic(file(), *text);
 }
 
 void ScreenshotLibrary::prune() {

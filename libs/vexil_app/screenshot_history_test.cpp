@@ -3,46 +3,26 @@
 #include "vexil_app/screenshot_history.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
+
+#include "vexil_app/testing/settings_fixtures.h"
 
 namespace vexil_app::screenshot {
 namespace {
 
 namespace stdfs = std::filesystem;
+using settings::testing::read_text;
+using settings::testing::write_text;
 
 constexpr uint64_t kNow = 1'800'000'000;
 constexpr uint64_t kDay = 86400;
 
-std::string read_text(const stdfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const stdfs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
 class History : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = stdfs::temp_directory_path() /
-           ("vexil-history-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    stdfs::remove_all(dir_);
-    stdfs::create_directories(dir_);
-  }
-  void TearDown() override { stdfs::remove_all(dir_); }
-
   stdfs::path shot(const std::string& name) {
     stdfs::path p = dir_ / name;
     write_text(p, "png");
@@ -63,7 +43,8 @@ class History : public ::testing::Test {
   std::string history_text() { return read_text(dir_ / ScreenshotLibrary::kFileName); }
   std::vector<ShotEntry> stored() { return ScreenshotLibrary::parse(history_text()).value(); }
 
-  stdfs::path dir_;
+  settings::testing::TempDir temp_;
+  const stdfs::path dir_ = temp_.path();
 };
 
 TEST_F(History, FileIsPrettyWithWholeFloatsAndEmptyBrackets) {
