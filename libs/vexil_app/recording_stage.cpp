@@ -93,10 +93,9 @@ std::optional<std::string> StageGlimshot::serialize() const {
   return std::move(text).value();
 }
 
-std::optional<StageGlimshot> StageGlimshot::parse(std::string_view text) {
-  auto rec = vexil_core::json::from_json<StageGlimshot>(text);
-  if (!rec.ok()) return std::nullopt;
-  return std::move(rec).value();
+vexil_core::Result<StageGlimshot, vexil_core::json::ReadError> StageGlimshot::parse(
+    std::string_view text) {
+  return vexil_core::json::from_json<StageGlimshot>(text);
 }
 
 DesktopStage::DesktopStage(vexil_core::process::CommandRunner& runner, stdfs::path state_file)
@@ -259,7 +258,7 @@ void DesktopStage::restore_locked() {
   if (!text.ok()) return;
   std::error_code ignored;
   auto saved = StageGlimshot::parse(*text);
-  if (!saved) {
+  if (!saved.ok()) {
     stdfs::remove(state_file_, ignored);  // nothing could ever be restored from it
     return;
   }

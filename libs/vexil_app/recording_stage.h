@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "vexil_app/settings_recording.h"
+#include "vexil_core/json/error.h"
 #include "vexil_core/process.h"
+#include "vexil_core/result.h"
 
 namespace vexil_app::recording_stage {
 
@@ -61,8 +63,9 @@ struct StageGlimshot {
   // The file's text: pretty JSON, all five keys, untouched parts null. None when it cannot be
   // written.
   std::optional<std::string> serialize() const;
-  // The record of a file's text; none when it does not read.
-  static std::optional<StageGlimshot> parse(std::string_view text);
+  // The record of a file's text, or why it does not read.
+  static vexil_core::Result<StageGlimshot, vexil_core::json::ReadError> parse(
+      std::string_view text);
 };
 
 // A stage with its own runner, state file and flags. The program uses the process-wide one

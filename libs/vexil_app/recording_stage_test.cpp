@@ -247,7 +247,7 @@ TEST_F(Stage, PreferencesAsTheyWereComeBack) {
   o.hide_other_apps = false;
   ASSERT_TRUE(stage_.apply_stage(o));
   auto saved = StageGlimshot::parse(settings::testing::read_text(file()));
-  ASSERT_TRUE(saved.has_value());
+  ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved->desktop, DesktopGlim{false});
   EXPECT_EQ(saved->control_center, (ControlCenterItems{{"Battery", 18}, {"WiFi", std::nullopt}}));
   EXPECT_EQ(saved->dock, (DockGlim{false, std::nullopt}));
@@ -266,7 +266,7 @@ TEST_F(Stage, UnknownPreviousValuesRestoreAsVisibleShownAndNotHidden) {
   StageOptions o = everything();
   o.control_center_items = {"Sound"};
   ASSERT_TRUE(stage_.apply_stage(o));  // as on Linux: every tool unavailable
-  EXPECT_EQ(StageGlimshot::parse(settings::testing::read_text(file())),
+  EXPECT_EQ(StageGlimshot::parse(settings::testing::read_text(file())).value(),
             (StageGlimshot{DesktopGlim{}, ControlCenterItems{{"Sound", std::nullopt}}, DockGlim{},
                            MenuBarGlim{}, true}));
 
@@ -526,7 +526,7 @@ TEST(StageRecordProperty, RandomRecordsSurviveWritingAndReading) {
     s.other_apps = rng() % 2;
     const std::string text = s.serialize().value();
     auto back = StageGlimshot::parse(text);
-    ASSERT_TRUE(back.has_value()) << text;
+    ASSERT_TRUE(back.ok()) << text;
     ASSERT_EQ(back->serialize().value(), text);
   }
 }

@@ -110,10 +110,9 @@ std::optional<std::string> ScreenshotLibrary::serialize(const std::vector<ShotEn
   return std::move(text).value();
 }
 
-std::optional<std::vector<ShotEntry>> ScreenshotLibrary::parse(std::string_view text) {
-  auto entries = vexil_core::json::from_json<std::vector<ShotEntry>>(text);
-  if (!entries.ok()) return std::nullopt;
-  return std::move(entries).value();
+vexil_core::Result<std::vector<ShotEntry>, vexil_core::json::ReadError> ScreenshotLibrary::parse(
+    std::string_view text) {
+  return vexil_core::json::from_json<std::vector<ShotEntry>>(text);
 }
 
 void ScreenshotLibrary::load() {
@@ -122,7 +121,7 @@ void ScreenshotLibrary::load() {
   // A file that is there but cannot be read now is not replaced by what this value holds.
   file_unreadable_ = !text.ok() && text.error() != std::errc::no_such_file_or_directory;
   if (!text.ok()) return;
-  if (auto entries = parse(*text)) entries_ = std::move(*entries);
+  if (auto entries = parse(*text); entries.ok()) entries_ = std::move(entries).value();
 }
 
 uint64_t ScreenshotLibrary::cutoff() const {

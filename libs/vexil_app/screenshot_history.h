@@ -21,6 +21,8 @@
 
 #include "vexil_app/capture_rect.h"
 #include "vexil_app/shot_capture_mode.h"
+#include "vexil_core/json/error.h"
+#include "vexil_core/result.h"
 
 namespace vexil_app::screenshot {
 
@@ -90,8 +92,9 @@ class ScreenshotLibrary {
   // The history file's text for `entries` (pretty JSON, [] when empty); none when a path is not
   // valid UTF-8.
   static std::optional<std::string> serialize(const std::vector<ShotEntry>& entries);
-  // The entries of a history file's text; none when it is not a valid history.
-  static std::optional<std::vector<ShotEntry>> parse(std::string_view text);
+  // The entries of a history file's text, or why it is not a valid history.
+  static vexil_core::Result<std::vector<ShotEntry>, vexil_core::json::ReadError> parse(
+      std::string_view text);
 
  private:
   ScreenshotLibrary(std::filesystem::path folder, uint32_t retention_days,

@@ -90,25 +90,50 @@ TEST_F(History, ReadingDefaultsAndInvalidFiles) {
              "unknown": {"deep": [1, 2]}},
            {"path": "/b.png", "created_unix": 1, "width": 1, "height": 1, "mode": {"window": null},
             "capture_rect": [1, 2, 3, 4], "baked": true} ] )");
-  ASSERT_TRUE(ok.has_value());
+  ASSERT_TRUE(ok.ok()) << ok.error().to_string();
   ASSERT_EQ(ok->size(), 2u);
   EXPECT_EQ((*ok)[0],
             (ShotEntry{"/a.png", 9, 3, 4, ShotCaptureMode::Display, std::nullopt, false}));
   EXPECT_EQ((*ok)[1],
             (ShotEntry{"/b.png", 1, 1, 1, ShotCaptureMode::Window, CaptureRect{1, 2, 3, 4}, true}));
 
-  const char* invalid[] = {
-      R"([{"path": "/a.png", "created_unix": 9, "height": 4}])",  // no width
-      R"([{"path": "/a.png", "path": "/b", "created_unix": 9, "width": 1, "height": 4}])",
-      R"([{"path": 5, "created_unix": 9, "width": 1, "height": 4}])",
-      R"([{"path": "/a.png", "created_unix": -1, "width": 1, "height": 4}])",
-      R"([{"path": "/a.png", "created_unix": 1, "width": 1, "height": 4, "mode": "Area"}])",
-      R"([{"path": "/a.png", "created_unix": 1, "width": 1, "height": 4, "mode": null}])",
-      R"([] x)",
-      R"({"entries": []})",
-      "",
+  struct Case {
+    std::string text;
+    const char* message;
   };
-  for (const char* text : invalid) EXPECT_FALSE(ScreenshotLibrary::parse(text).has_value()) << text;
+  auto one = [](const std::string& members) {
+    return "[{\"path\": \"/a.png\", \"created_unix\": 1, " + members + "}]";
+  };
+  const Case invalid[] = {
+      {R"([{"path": "/a.png", "created_unix": 9, "height": 4}])", "missing field `width`"},
+      {R"([{"path": "/a.png", "path": "/b", "created_unix": 9, "width": 1, "height": 4}])",
+       "duplicate field `path`"},
+      {R"([{"path": 5, "created_unix": 9, "width": 1, "height": 4}])",
+       "invalid type: integer `5`, expected path string"},
+      {one(R"("width": 1, "height": 4.0)"), "invalid type: floating point `4.0`, expected u32"},
+      {one(R"("width": -1, "height": 4)"), "invalid value: integer `-1`, expected u32"},
+      {one(R"("width": 4294967296, "height": 4)"),
+       "invalid value: integer `4294967296`, expected u32"},
+      {one(R"("width": 1, "height": 4, "mode": "Area")"),
+       "unknown variant `Area`, expected one of `display`, `window`, `area`, `scrolling`"},
+      {one(R"("width": 1, "height": 4, "mode": null)"), "expected value"},
+      {one(R"("width": 1, "height": 4, "capture_rect": [1, 2, 3])"),
+       "invalid length 3, expected struct CaptureRect with 4 elements"},
+      {one(R"("width": 1, "height": 4, "capture_rect": {"x": 1, "y": 2, "height": 4})"),
+       "missing field `width`"},
+      {one(R"("width": 1, "height": 4, "capture_rect": "r")"),
+       "invalid type: string \"r\", expected struct CaptureRect"},
+      {one(R"("width": 1, "height": 4, "baked": 0)"),
+       "invalid type: integer `0`, expected a boolean"},
+      {"[] x", "trailing characters"},
+      {R"({"entries": []})", "invalid type: map, expected a sequence"},
+      {"", "EOF while parsing a value"},
+  };
+  for (const Case& c : invalid) {
+    auto r = ScreenshotLibrary::parse(c.text);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error().message, c.message) << c.text;
+  }
 }
 
 TEST_F(History, InvalidFileReadsEmptyAndIsReplacedByTheNextRecord) {
@@ -355,7 +380,7 @@ TEST(HistoryProperty, RandomEntriesSurviveWritingAndReading) {
     e.baked = rng() % 2;
     const std::string text = ScreenshotLibrary::serialize({e}).value();
     auto back = ScreenshotLibrary::parse(text);
-    ASSERT_TRUE(back.has_value()) << text;
+    ASSERT_TRUE(back.ok()) << text;
     ASSERT_EQ(back->size(), 1u);
     ASSERT_EQ(ScreenshotLibrary::serialize(*back).value(), text);
   }

@@ -69,7 +69,7 @@ TEST(PipelineX11, AreaCaptureIsSavedAndRecorded) {
 
   auto entries =
       ScreenshotLibrary::parse(settings::testing::read_text(folder / ScreenshotLibrary::kFileName));
-  ASSERT_TRUE(entries.has_value());
+  ASSERT_TRUE(entries.ok());
   ASSERT_EQ(entries->size(), 1u);
   const ShotEntry& e = entries->front();
   EXPECT_EQ(e.path, *shot->saved_path);
