@@ -9,6 +9,7 @@
 
 #include "vexil_app/recording_stage_json.h"
 #include "vexil_app/settings.h"
+#include "vexil_core/decimal.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 #include "vexil_core/quit.h"
@@ -37,25 +38,6 @@ constexpr const char* kHideOtherApps =
 constexpr const char* kShowAllApps =
     "tell application \"System Events\" to set visible of (every process whose background only "
     "is false) to true";
-
-// A signed 32-bit decimal: an optional sign, then digits only, no overflow.
-std::optional<int32_t> parse_i32(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (negative) v = -v;
-  if (v > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(v);
-}
 
 // A finite float as text (an optional sign, decimal or exponent notation).
 std::optional<double> parse_f64(std::string_view s) {
@@ -197,7 +179,7 @@ bool DesktopStage::apply_stage(const StageOptions& options) {
     for (const std::string& item : options.control_center_items) {
       auto text =
           read_output("defaults", {"-currentHost", "read", std::string(kControlCenter), item});
-      items.emplace_back(item, text ? parse_i32(*text) : std::nullopt);
+      items.emplace_back(item, text ? vexil_core::parse_decimal<int32_t>(*text) : std::nullopt);
     }
     previous.control_center = std::move(items);
   }
