@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
-#include <random>
 #include <string>
 
 #include "vexil_core/json/writer.h"
+#include "vexil_core/testing/random_gen.h"
 
 namespace vexil_app::project {
 namespace {
@@ -168,42 +166,19 @@ std::string write_line(const CaptureEvent& e) {
 }
 
 TEST(CaptureEventLine, RandomEventsSurviveWritingAndReading) {
-  std::mt19937_64 rng(20261214);
-  auto any_double = [&] {
-    switch (rng() % 4) {
-      case 0:
-        return static_cast<double>(static_cast<int64_t>(rng() % 8000) - 2000);
-      case 1:
-        return std::uniform_real_distribution<double>(-1e4, 1e4)(rng);
-      case 2: {
-        double d;
-        uint64_t bits = rng();
-        std::memcpy(&d, &bits, sizeof d);
-        return std::isfinite(d) ? d : 0.5;
-      }
-      default:
-        return -0.0;
-    }
-  };
-  auto any_key = [&] {
-    static const char* const pieces[] = {
-        "a", "command", "\"", "\\", "\n", "\x01", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", " "};
-    std::string s;
-    for (size_t n = rng() % 5; n > 0; --n) s += pieces[rng() % std::size(pieces)];
-    return s;
-  };
+  vexil_core::testing::RandomGen g(20261214);
   for (int i = 0; i < 10000; ++i) {
     CaptureEvent e;
-    uint64_t t = rng() % 3 == 0 ? rng() : rng() % 100000;
-    switch (rng() % 3) {
+    const uint64_t t = g.integer<uint64_t>();
+    switch (g.below(3)) {
       case 0:
-        e = CursorMove{t, any_double(), any_double()};
+        e = CursorMove{t, g.finite_double(), g.finite_double()};
         break;
       case 1:
-        e = Click{t, any_double(), any_double(), static_cast<MouseButton>(rng() % 3)};
+        e = Click{t, g.finite_double(), g.finite_double(), g.pick<MouseButton>(3)};
         break;
       default:
-        e = KeyPress{t, any_key()};
+        e = KeyPress{t, g.text()};
         break;
     }
     const std::string text = write_line(e);

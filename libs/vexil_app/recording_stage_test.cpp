@@ -7,9 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <map>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -17,6 +15,7 @@
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/quit.h"
 #include "vexil_core/testing/fake_command_runner.h"
+#include "vexil_core/testing/random_gen.h"
 #include "vexil_core/thread.h"
 
 namespace vexil_app::recording_stage {
@@ -486,44 +485,28 @@ TEST(StageRecordReaders, PartsAndTheirErrors) {
 }
 
 TEST(StageRecordProperty, RandomRecordsSurviveWritingAndReading) {
-  std::mt19937_64 rng(2120);
+  vexil_core::testing::RandomGen g(2120);
   auto maybe_bool = [&]() -> std::optional<bool> {
-    switch (rng() % 3) {
-      case 0:
-        return std::nullopt;
-      case 1:
-        return true;
-      default:
-        return false;
-    }
-  };
-  auto any_double = [&] {
-    double d;
-    uint64_t bits = rng();
-    std::memcpy(&d, &bits, sizeof d);
-    return rng() % 2 ? std::uniform_real_distribution<double>(-10, 10)(rng)
-                     : (std::isfinite(d) ? d : 0.5);
+    if (g.coin(3)) return std::nullopt;
+    return g.coin();
   };
   for (int i = 0; i < 10000; ++i) {
     StageGlimshot s;
-    if (rng() % 2) s.desktop = DesktopGlim{maybe_bool()};
-    if (rng() % 2) {
-      ControlCenterItems items;
-      for (size_t n = rng() % 4; n > 0; --n) {
-        std::string name = rng() % 2 ? "Battery" : "\"Wi\\Fi\"\n\xe4\xb8\xad";
-        std::optional<int32_t> v;
-        if (rng() % 3) v = static_cast<int32_t>(rng());
-        items.emplace_back(std::move(name), v);
+    if (g.coin()) s.desktop = DesktopGlim{maybe_bool()};
+    if (g.coin()) {
+      ControlCenterItems items(g.below(4));
+      for (auto& [name, value] : items) {
+        name = g.text();
+        if (!g.coin(3)) value = g.integer<int32_t>();
       }
       s.control_center = std::move(items);
     }
-    if (rng() % 2) {
-      DockGlim d{maybe_bool(), std::nullopt};
-      if (rng() % 2) d.previous_delay = any_double();
-      s.dock = d;
+    if (g.coin()) {
+      s.dock = DockGlim{maybe_bool(), std::nullopt};
+      if (g.coin()) s.dock->previous_delay = g.finite_double();
     }
-    if (rng() % 2) s.menu_bar = MenuBarGlim{maybe_bool()};
-    s.other_apps = rng() % 2;
+    if (g.coin()) s.menu_bar = MenuBarGlim{maybe_bool()};
+    s.other_apps = g.coin();
     const std::string text = s.serialize().value();
     auto back = StageGlimshot::parse(text);
     ASSERT_TRUE(back.ok()) << text;

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
-#include <random>
 #include <thread>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/testing/random_gen.h"
 
 namespace vexil_app::screenshot {
 namespace {
@@ -333,51 +331,19 @@ TEST(HistoryPaths, SamePathComparesComponents) {
 }
 
 TEST(HistoryProperty, RandomEntriesSurviveWritingAndReading) {
-  std::mt19937_64 rng(6112);
-  auto any_double = [&] {
-    switch (rng() % 4) {
-      case 0:
-        return static_cast<double>(static_cast<int64_t>(rng() % 10000) - 3000);
-      case 1:
-        return std::uniform_real_distribution<double>(-5000, 5000)(rng);
-      case 2: {
-        double d;
-        uint64_t bits = rng();
-        std::memcpy(&d, &bits, sizeof d);
-        return std::isfinite(d) ? d : 1440.0;
-      }
-      default:
-        return -0.0;
-    }
-  };
-  auto any_path = [&] {
-    static const char* const pieces[] = {"/",
-                                         "shots",
-                                         " ",
-                                         "\"",
-                                         "\\",
-                                         "\n",
-                                         "\t",
-                                         "\x1f",
-                                         "é",
-                                         "\xe4\xb8\xad",
-                                         "\xf0\x9f\x93\xb7",
-                                         ".png",
-                                         "-2"};
-    std::string s;
-    for (size_t n = 1 + rng() % 6; n > 0; --n) s += pieces[rng() % std::size(pieces)];
-    return s;
-  };
+  vexil_core::testing::RandomGen g(6112);
   for (int i = 0; i < 10000; ++i) {
     ShotEntry e;
-    e.path = any_path();
-    e.created_unix = rng() % 2 ? rng() : rng() % 2'000'000'000;
-    e.width = static_cast<uint32_t>(rng());
-    e.height = static_cast<uint32_t>(rng() % 10000);
-    e.mode = static_cast<ShotCaptureMode>(rng() % 4);
-    if (rng() % 3)
-      e.capture_rect = CaptureRect{any_double(), any_double(), any_double(), any_double()};
-    e.baked = rng() % 2;
+    e.path = g.text(/*utf8_only=*/true);
+    e.created_unix = g.integer<uint64_t>();
+    e.width = g.integer<uint32_t>();
+    e.height = g.integer<uint32_t>();
+    e.mode = g.pick<ShotCaptureMode>(4);
+    if (g.coin(3)) {
+      e.capture_rect =
+          CaptureRect{g.finite_double(), g.finite_double(), g.finite_double(), g.finite_double()};
+    }
+    e.baked = g.coin();
     const std::string text = ScreenshotLibrary::serialize({e}).value();
     auto back = ScreenshotLibrary::parse(text);
     ASSERT_TRUE(back.ok()) << text;
