@@ -1,13 +1,11 @@
-// The pointer button of a recorded click event.
+// The pointer button of a recorded click event: the capture component's button, whose stored
+// names ("left", "right", "middle") are declared beside it.
 #pragma once
 
-#include <cstdint>
-
-#include "vexil_core/json/fwd.h"
+#include "vexil_capture/input.h"
 
 namespace vexil_app::project {
 
-enum class MouseButton : uint8_t { Left, Right, Middle };
-const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<MouseButton>);
+using MouseButton = vexil_capture::MouseButton;
 
 }  // namespace vexil_app::project

@@ -83,6 +83,10 @@ vexil_core::Result<Settings, vexil_core::json::ReadError> read_settings_json(std
 // are relative to the current directory.
 // $XDG_CONFIG_HOME/Glimmet, else ~/.config/Glimmet; without a home folder "./.glimmet".
 std::filesystem::path config_dir();
+// Creates a folder of the configuration (private to the user, 0700) and its missing parents
+// (usual permissions). An existing folder is no error and keeps its permissions.
+vexil_core::Result<void, std::error_code> create_private_folder(
+    const std::filesystem::path& folder);
 // config_dir() / "settings.json".
 std::filesystem::path settings_path();
 // The backup beside a settings file: "settings.json.bak".

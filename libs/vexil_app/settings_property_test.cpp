@@ -3,13 +3,10 @@
 // again to the same text.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <random>
 #include <string>
 
 #include "vexil_app/settings.h"
+#include "vexil_core/testing/random_gen.h"
 
 namespace vexil_app::settings {
 namespace {
@@ -18,85 +15,7 @@ using overlay::OverlayColor;
 using overlay::OverlayLayer;
 using overlay::OverlayMode;
 
-class Gen {
- public:
-  explicit Gen(uint64_t seed) : rng_(seed) {}
-
-  uint64_t u64() { return rng_(); }
-  bool coin(int one_in = 2) { return below(static_cast<uint64_t>(one_in)) == 0; }
-  uint64_t below(uint64_t n) { return n == 0 ? 0 : rng_() % n; }
-
-  template <class T>
-  T integer() {
-    // Mostly small values, now and then the extremes of the type.
-    switch (below(4)) {
-      case 0:
-        return std::numeric_limits<T>::max();
-      case 1:
-        return std::numeric_limits<T>::min();
-      default:
-        return static_cast<T>(u64());
-    }
-  }
-
-  template <class E>
-  E pick(int count) {
-    return static_cast<E>(below(static_cast<uint64_t>(count)));
-  }
-
-  // Any float: ordinary, extreme, subnormal, negative zero, NaN or an infinity.
-  float any_float() {
-    switch (below(10)) {
-      case 0:
-        return std::numeric_limits<float>::quiet_NaN();
-      case 1:
-        return coin() ? std::numeric_limits<float>::infinity()
-                      : -std::numeric_limits<float>::infinity();
-      case 2:
-        return coin() ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
-      case 3:
-        return coin() ? std::numeric_limits<float>::denorm_min() : -0.0f;
-      case 4: {
-        uint32_t bits = static_cast<uint32_t>(u64());
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;  // every bit pattern, NaNs with payloads included
-      }
-      default:
-        return static_cast<float>(static_cast<double>(u64() % 2000000) / 1000.0 - 1000.0);
-    }
-  }
-
-  // Text with escapes, controls, non-ASCII characters and, rarely, bytes that are not UTF-8.
-  std::string text() {
-    static const char* const kPieces[] = {"a",    "Z",  "0",  " ",    "\"",      "\\",
-                                          "/",    "\n", "\t", "\x01", "\x7f",    "é",
-                                          "漢字", "😀",  "-",  "cmd",  "#FF00AA", "system"};
-    std::string out;
-    uint64_t n = below(8);
-    for (uint64_t i = 0; i < n; ++i) {
-      if (coin(40)) {
-        out += static_cast<char>(0x80 + below(0x80));  // a stray byte
-      } else {
-        out += kPieces[below(std::size(kPieces))];
-      }
-    }
-    return out;
-  }
-
-  std::optional<std::string> maybe_text() {
-    return coin() ? std::optional<std::string>(text()) : std::nullopt;
-  }
-
-  std::vector<std::string> texts() {
-    std::vector<std::string> out(below(4));
-    for (auto& s : out) s = text();
-    return out;
-  }
-
- private:
-  std::mt19937_64 rng_;
-};
+using Gen = vexil_core::testing::RandomGen;
 
 OverlayLayer random_layer(Gen& g, OverlayMode mode) {
   OverlayLayer layer = OverlayLayer::for_mode(mode);

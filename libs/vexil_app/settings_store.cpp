@@ -119,20 +119,12 @@ void repair(Settings& s) {
 
 SettingsIoError io_error(std::error_code ec) { return SettingsIoError{ec, {}}; }
 
-// Creates the folder of the settings file: missing parents with the usual permissions, the folder
-// itself private to the user. With `tighten`, an existing folder is made private as well.
+// Creates the folder of the settings file (see create_private_folder). With `tighten`, an
+// existing folder is made private as well.
 vexil_core::Result<void, SettingsIoError> make_folder(const stdfs::path& folder, bool tighten) {
-  if (folder.empty()) return {};
-  std::error_code ec;
-  const stdfs::path parent = folder.parent_path();
-  if (!parent.empty()) {
-    stdfs::create_directories(parent, ec);
-    if (ec) return vexil_core::Err{io_error(ec)};
-  }
-  if (::mkdir(folder.c_str(), kPrivateFolder) != 0) {
-    if (errno != EEXIST) return vexil_core::Err{io_error({errno, std::system_category()})};
-    if (tighten) ::chmod(folder.c_str(), kPrivateFolder);
-  }
+  auto made = create_private_folder(folder);
+  if (!made.ok()) return vexil_core::Err{io_error(made.error())};
+  if (tighten && !folder.empty()) ::chmod(folder.c_str(), kPrivateFolder);
   return {};
 }
 
@@ -149,6 +141,19 @@ vexil_core::Result<void, SettingsIoError> save_file(const Settings& s, const std
 }
 
 }  // namespace
+
+vexil_core::Result<void, std::error_code> create_private_folder(const stdfs::path& folder) {
+  if (folder.empty()) return {};
+  std::error_code ec;
+  const stdfs::path parent = folder.parent_path();
+  if (!parent.empty()) {
+    stdfs::create_directories(parent, ec);
+    if (ec) return vexil_core::Err{ec};
+  }
+  if (::mkdir(folder.c_str(), kPrivateFolder) != 0 && errno != EEXIST)
+    return vexil_core::Err{std::error_code(errno, std::system_category())};
+  return {};
+}
 
 void keep_finite(Settings& s) {
   finite_or_default(s.editing.zoom_scale, EditingSettings{}.zoom_scale);

@@ -1,11 +1,9 @@
 #include "vexil_app/url_scheme.h"
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
 #include <map>
-#include <type_traits>
 
+#include "vexil_core/decimal.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::url_scheme {
@@ -106,34 +104,10 @@ const std::string* param(const Params& params, std::string_view key) {
   return it == params.end() ? nullptr : &it->second;
 }
 
-// An optional sign and one or more ASCII digits that fit T; "-" only for signed types.
-template <class T>
-std::optional<T> parse_int(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    if (negative && !std::is_signed_v<T>) return std::nullopt;
-    s.remove_prefix(1);
-  }
-  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  uint64_t magnitude = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if (negative) {
-    const uint64_t limit = uint64_t{1} << (sizeof(T) * 8 - 1);
-    if (magnitude > limit) return std::nullopt;
-    return static_cast<T>(-static_cast<int64_t>(magnitude));
-  }
-  if (magnitude > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
-  return static_cast<T>(magnitude);
-}
-
 template <class T>
 std::optional<T> int_param(const Params& params, std::string_view key) {
   const std::string* v = param(params, key);
-  return v ? parse_int<T>(*v) : std::nullopt;
+  return v ? vexil_core::parse_decimal<T>(*v) : std::nullopt;
 }
 
 std::optional<UrlRegion> region_of(const Params& params) {

@@ -9,9 +9,13 @@
 #include <variant>
 #include <vector>
 
+#include "vexil_core/json/fwd.h"
+
 namespace vexil_capture {
 
 enum class MouseButton : uint8_t { Left, Right, Middle };
+// Stored as "left", "right", "middle" (the click events of older recording bundles).
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<MouseButton>);
 
 struct CursorMove {
   uint64_t t_ms = 0;

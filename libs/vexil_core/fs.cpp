@@ -27,8 +27,12 @@ Result<void, std::error_code> write_all(int fd, std::span<const uint8_t> bytes) 
 
 }  // namespace
 
-Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
-                                                std::span<const uint8_t> bytes, unsigned mode) {
+namespace {
+
+// Writes `bytes` to a new temporary file beside `path` and flushes it to disk; its path.
+Result<std::filesystem::path, std::error_code> write_temporary(const std::filesystem::path& path,
+                                                               std::span<const uint8_t> bytes,
+                                                               unsigned mode) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path name = path.filename();
   if (name.empty()) return Err{std::make_error_code(std::errc::is_a_directory)};
@@ -44,7 +48,7 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                         static_cast<mode_t>(mode & 07777));
   if (fd < 0) return Err{last_error()};
-  auto fail = [&](std::error_code ec) -> Result<void, std::error_code> {
+  auto fail = [&](std::error_code ec) -> Result<std::filesystem::path, std::error_code> {
     ::close(fd);
     ::unlink(tmp.c_str());
     return Err{ec};
@@ -56,12 +60,50 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
     ::unlink(tmp.c_str());
     return Err{ec};
   }
+  return tmp;
+}
+
+// Creates `path` exclusively and writes `bytes` into it; the file is removed again on failure.
+Result<void, std::error_code> write_exclusive_in_place(const std::filesystem::path& path,
+                                                       std::span<const uint8_t> bytes,
+                                                       unsigned mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        static_cast<mode_t>(mode & 07777));
+  if (fd < 0) return Err{last_error()};
+  auto w = write_all(fd, bytes);
+  if (w.ok() && ::fsync(fd) != 0) w = Err{last_error()};
+  if (::close(fd) != 0 && w.ok()) w = Err{last_error()};
+  if (!w.ok()) ::unlink(path.c_str());
+  return w;
+}
+
+}  // namespace
+
+Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
+                                                std::span<const uint8_t> bytes, unsigned mode) {
+  VEXIL_TRY_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode));
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const std::error_code ec = last_error();
     ::unlink(tmp.c_str());
     return Err{ec};
   }
   return {};
+}
+
+Result<void, std::error_code> write_new_file(const std::filesystem::path& path,
+                                             std::span<const uint8_t> bytes, unsigned mode) {
+  VEXIL_TRY_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode));
+  // A hard link never replaces an existing entry, and the file appears complete.
+  const int linked = ::link(tmp.c_str(), path.c_str());
+  const int link_errno = errno;
+  ::unlink(tmp.c_str());
+  if (linked == 0) return {};
+  if (link_errno == EEXIST) return Err{std::make_error_code(std::errc::file_exists)};
+  if (link_errno != EPERM && link_errno != EOPNOTSUPP && link_errno != EMLINK &&
+      link_errno != ENOSYS)
+    return Err{std::error_code(link_errno, std::system_category())};
+  // A file system without hard links: create the file exclusively in place.
+  return write_exclusive_in_place(path, bytes, mode);
 }
 
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,

@@ -1,4 +1,4 @@
-// File writing that never leaves a half-written file at the target path.
+// File writing that never leaves a half-written file at the target path, and file reading.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,14 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
                                                 unsigned mode = 0666);
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                 std::string_view bytes, unsigned mode = 0666);
+
+// Creates `path` with `bytes`, never replacing anything: when an entry of that name exists
+// (also a dangling symbolic link) it fails with std::errc::file_exists and leaves it untouched.
+// The file is written under a temporary name, flushed and linked into place, so it never appears
+// half-written (on file systems without hard links it is created exclusively and written in
+// place, and removed again on failure).
+Result<void, std::error_code> write_new_file(const std::filesystem::path& path,
+                                             std::span<const uint8_t> bytes, unsigned mode = 0666);
 
 // The whole content of a regular file. A folder or another kind of file in its place is an error
 // (std::errc::is_a_directory, std::errc::invalid_argument).

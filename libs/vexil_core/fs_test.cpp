@@ -99,5 +99,28 @@ TEST_F(WriteFileAtomic, ReadFileReturnsBytesAndRefusesWhatIsNoFile) {
   EXPECT_EQ(folder.error(), std::errc::is_a_directory);
 }
 
+TEST_F(WriteFileAtomic, NewFileNeverReplacesAnything) {
+  const stdfs::path p = dir_ / "shot.png";
+  ASSERT_TRUE(write_new_file(p, bytes_of("first")).ok());
+  EXPECT_EQ(read(p), "first");
+
+  auto again = write_new_file(p, bytes_of("second"));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), std::errc::file_exists);
+  EXPECT_EQ(read(p), "first");
+
+  const stdfs::path dangling = dir_ / "link.png";
+  stdfs::create_symlink(dir_ / "elsewhere.png", dangling);
+  auto over_link = write_new_file(dangling, bytes_of("x"));
+  ASSERT_FALSE(over_link.ok());
+  EXPECT_EQ(over_link.error(), std::errc::file_exists);
+  EXPECT_FALSE(stdfs::exists(dir_ / "elsewhere.png"));
+
+  auto no_folder = write_new_file(dir_ / "missing" / "a.png", bytes_of("x"));
+  ASSERT_FALSE(no_folder.ok());
+  EXPECT_EQ(no_folder.error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(names().size(), 2u);  // shot.png and link.png, no temporary file left
+}
+
 }  // namespace
 }  // namespace vexil_core::fs

@@ -39,14 +39,22 @@ bool Value::erase(std::string_view key) {
 
 std::string Value::describe() const {
   switch (kind()) {
-    case Kind::Null: return found::null();
-    case Kind::Bool: return found::boolean(as_bool());
-    case Kind::U64: return found::integer(as_u64());
-    case Kind::I64: return found::integer(as_i64());
-    case Kind::F64: return found::floating(as_f64());
-    case Kind::String: return found::string(as_string());
-    case Kind::Array: return found::sequence();
-    case Kind::Object: return found::map();
+    case Kind::Null:
+      return found::null();
+    case Kind::Bool:
+      return found::boolean(as_bool());
+    case Kind::U64:
+      return found::integer(as_u64());
+    case Kind::I64:
+      return found::integer(as_i64());
+    case Kind::F64:
+      return found::floating(as_f64());
+    case Kind::String:
+      return found::string(as_string());
+    case Kind::Array:
+      return found::sequence();
+    case Kind::Object:
+      return found::map();
   }
   return {};
 }
@@ -57,15 +65,8 @@ namespace {
 
 class TreeParser {
  public:
-  explicit TreeParser(std::string_view text) : r_(text) {}
+  explicit TreeParser(TextReader& r) : r_(r) {}
 
-  Result<Value, ReadError> document() {
-    VEXIL_TRY_ASSIGN(Value v, value());
-    VEXIL_TRY(r_.end_document());
-    return v;
-  }
-
- private:
   Result<Value, ReadError> value() {
     int c = r_.peek_ws();
     switch (c) {
@@ -142,21 +143,31 @@ class TreeParser {
         if (c == '-' || (c >= '0' && c <= '9')) {
           VEXIL_TRY_ASSIGN(Number n, r_.number());
           switch (n.kind) {
-            case Number::Kind::U64: return Value::u64(n.u);
-            case Number::Kind::I64: return Value::i64(n.i);
-            case Number::Kind::F64: return Value::f64(n.f);
+            case Number::Kind::U64:
+              return Value::u64(n.u);
+            case Number::Kind::I64:
+              return Value::i64(n.i);
+            case Number::Kind::F64:
+              return Value::f64(n.f);
           }
         }
         return Err{r_.peek_error("expected value")};
     }
   }
 
-  TextReader r_;
+  TextReader& r_;
   std::string scratch_;
 };
 
 }  // namespace
 
-Result<Value, ReadError> parse_value(std::string_view text) { return TreeParser(text).document(); }
+Result<Value, ReadError> parse_value(std::string_view text) {
+  TextReader r(text);
+  VEXIL_TRY_ASSIGN(Value v, TreeParser(r).value());
+  VEXIL_TRY(r.end_document());
+  return v;
+}
+
+Result<Value, ReadError> read_value(TextReader& r) { return TreeParser(r).value(); }
 
 }  // namespace vexil_core::json

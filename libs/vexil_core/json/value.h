@@ -17,6 +17,8 @@
 
 namespace vexil_core::json {
 
+class TextReader;
+
 class Value {
  public:
   enum class Kind : uint8_t { Null, Bool, U64, I64, F64, String, Array, Object };
@@ -59,7 +61,8 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
 
  private:
-  using Storage = std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object>;
+  using Storage =
+      std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object>;
   explicit Value(Storage s);
   Storage v_;
 };
@@ -82,7 +85,9 @@ inline Value Value::string(std::string v) {
   return Value(Storage(std::in_place_index<5>, std::move(v)));
 }
 inline Value Value::array(Array v) { return Value(Storage(std::in_place_index<6>, std::move(v))); }
-inline Value Value::object(Object v) { return Value(Storage(std::in_place_index<7>, std::move(v))); }
+inline Value Value::object(Object v) {
+  return Value(Storage(std::in_place_index<7>, std::move(v)));
+}
 inline Value::Kind Value::kind() const { return static_cast<Kind>(v_.index()); }
 inline bool Value::as_bool() const { return std::get<1>(v_); }
 inline uint64_t Value::as_u64() const { return std::get<2>(v_); }
@@ -96,5 +101,8 @@ inline Value::Object& Value::as_object() { return std::get<7>(v_); }
 
 // Parses a whole JSON text into a tree (syntax errors carry their line and column).
 Result<Value, ReadError> parse_value(std::string_view text);
+// Reads the one value at the reader's position into a tree (for readers that must hold a value
+// until they know what it is).
+Result<Value, ReadError> read_value(TextReader& r);
 
 }  // namespace vexil_core::json

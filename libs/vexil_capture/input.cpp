@@ -1,9 +1,9 @@
-#include "vexil_app/mouse_button.h"
+#include "vexil_capture/input.h"
 
 #include "vexil_core/json/enum_table.h"
 
-namespace vexil_app::project {
+namespace vexil_capture {
 
 VEXIL_JSON_ENUM_TABLE(MouseButton, "left", "right", "middle")
 
-}  // namespace vexil_app::project
+}  // namespace vexil_capture
