@@ -222,8 +222,8 @@ Font* Engine::open(const std::string& path, int index, bool embolden, const std:
   font->units_per_em = static_cast<float>(upem);
   font->ascent = static_cast<float>(font->ft->ascender);
   font->descent = static_cast<float>(-font->ft->descender);
-  font->leading = std::max(
-      0.0f, static_cast<float>(font->ft->height) - font->ascent - font->descent);
+  font->leading =
+      std::max(0.0f, static_cast<float>(font->ft->height) - font->ascent - font->descent);
   Font* raw = font.get();
   fonts_.emplace(std::move(key), std::move(font));
   return raw;
@@ -468,10 +468,10 @@ void Engine::draw_glyph(const ShapedGlyph& g, float pen_x, float baseline, float
   const float fx = std::floor(x);
   const float fy = std::floor(y);
   GlyphKey key{g.font, g.glyph, 0,
-               static_cast<std::uint8_t>(std::min<int>(
-                   static_cast<int>((x - fx) * kSubpixelSteps), kSubpixelSteps - 1)),
-               static_cast<std::uint8_t>(std::min<int>(
-                   static_cast<int>((y - fy) * kSubpixelSteps), kSubpixelSteps - 1))};
+               static_cast<std::uint8_t>(
+                   std::min<int>(static_cast<int>((x - fx) * kSubpixelSteps), kSubpixelSteps - 1)),
+               static_cast<std::uint8_t>(
+                   std::min<int>(static_cast<int>((y - fy) * kSubpixelSteps), kSubpixelSteps - 1))};
   std::memcpy(&key.size_bits, &size, sizeof size);
   const int ix = static_cast<int>(fx);
   const int iy = static_cast<int>(fy);
@@ -514,9 +514,10 @@ std::optional<TextBitmap> Engine::rasterize(std::string_view text, std::uint32_t
   }
 
   TextBitmap out;
-  out.width = static_cast<std::uint32_t>(std::clamp(std::ceil(max_width + kExtraWidth), 1.0f, kMaxSide));
-  out.height =
-      static_cast<std::uint32_t>(std::clamp(std::ceil(total_height + kExtraHeight), 1.0f, kMaxSide));
+  out.width =
+      static_cast<std::uint32_t>(std::clamp(std::ceil(max_width + kExtraWidth), 1.0f, kMaxSide));
+  out.height = static_cast<std::uint32_t>(
+      std::clamp(std::ceil(total_height + kExtraHeight), 1.0f, kMaxSide));
   out.pixels.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
 
   // Lines stack upwards from 4 pixels above the bottom edge.
@@ -531,8 +532,8 @@ std::optional<TextBitmap> Engine::rasterize(std::string_view text, std::uint32_t
 
 }  // namespace
 
-std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32_t color,
-                                              bool bold, std::optional<std::string_view> font_name,
+std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32_t color, bool bold,
+                                              std::optional<std::string_view> font_name,
                                               float size) {
   if (text.empty() || !std::isfinite(size) || size <= 0) return std::nullopt;
   const std::string_view family = font_name ? trim_ascii(*font_name) : std::string_view();

@@ -28,8 +28,8 @@ struct TextBitmap {
 // 1 to 8192; glyphs start 12 pixels from the left and the last line's bottom edge lies 4 pixels
 // above the bottom. Empty text, a size that is not a positive finite number, or no usable font
 // give nothing. Text that does not fit is cut off at the edges.
-std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32_t color,
-                                              bool bold, std::optional<std::string_view> font_name,
+std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32_t color, bool bold,
+                                              std::optional<std::string_view> font_name,
                                               float size);
 
 }  // namespace vexil_capture::x11::text_raster

@@ -18,7 +18,9 @@ constexpr std::uint32_t kOpaqueRed = 0xFF0000FF;
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
 double line_height(double size) { return kLineUnits * size / 2048; }
-std::uint32_t expected_side(double content) { return static_cast<std::uint32_t>(std::ceil(content)); }
+std::uint32_t expected_side(double content) {
+  return static_cast<std::uint32_t>(std::ceil(content));
+}
 
 struct InkBox {
   int left = -1, top = -1, right = -1, bottom = -1;  // inclusive; -1 when nothing is inked
@@ -150,8 +152,9 @@ TEST_F(TextRaster, LinesStackFirstOnTopAndATrailingLineFeedAddsALine) {
 
 TEST_F(TextRaster, NothingForEmptyTextOrABadSize) {
   EXPECT_FALSE(rasterize_text_font("", kOpaqueWhite, false, std::nullopt, 12));
-  for (float size : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
-                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+  for (float size :
+       {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
     SCOPED_TRACE(size);
     EXPECT_FALSE(rasterize_text_font("abc", kOpaqueWhite, false, std::nullopt, size));
   }
