@@ -16,6 +16,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "vexil_core/utf8.h"
+
 namespace vexil_capture::x11::text_raster {
 namespace {
 
@@ -151,30 +153,18 @@ std::vector<std::uint32_t> decode_utf8(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int len = 0;
-    std::uint32_t cp = 0;
-    std::uint32_t min = 0;
-    if (c < 0x80) {
-      out.push_back(c);
+    const std::size_t n = vexil_core::utf8::sequence_length(s, i);
+    if (n == 0) {
+      out.push_back(0xFFFD);
       ++i;
       continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, min = 0x10000;
     }
-    bool ok = len > 0 && i + len <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = cp << 6 | (cc & 0x3F);
-    }
-    ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    out.push_back(ok ? cp : 0xFFFD);
-    i += ok ? len : 1;
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp = n == 1 ? b0 : b0 & (0x7Fu >> n);
+    for (std::size_t k = 1; k < n; ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    out.push_back(cp);
+    i += n;
   }
   return out;
 }
