@@ -530,4 +530,29 @@ std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32
   return engine().rasterize(text, color, bold, family, std::min(size, kMaxSize));
 }
 
+InkRect ink_rect(const TextBitmap& bitmap, std::uint8_t min_alpha) {
+  const InkRect whole{0, 0, bitmap.width, bitmap.height};
+  const std::uint64_t w = bitmap.width;
+  if (bitmap.pixels.size() / 4 < w * bitmap.height) return whole;
+  std::uint32_t x0 = bitmap.width, y0 = bitmap.height, x1 = 0, y1 = 0;
+  bool any = false;
+  for (std::uint32_t y = 0; y < bitmap.height; ++y) {
+    const std::uint8_t* row = bitmap.pixels.data() + y * w * 4;
+    for (std::uint32_t x = 0; x < bitmap.width; ++x) {
+      if (row[x * 4 + 3] < min_alpha) continue;
+      any = true;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (!any) return whole;
+  if (x0 > 0) --x0;
+  if (y0 > 0) --y0;
+  if (x1 + 1 < bitmap.width) ++x1;
+  if (y1 + 1 < bitmap.height) ++y1;
+  return InkRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 }  // namespace vexil_capture::x11::text_raster

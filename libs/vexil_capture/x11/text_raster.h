@@ -32,4 +32,17 @@ std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32
                                               std::optional<std::string_view> font_name,
                                               float size);
 
+// A rectangle of a bitmap's pixels.
+struct InkRect {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const InkRect&) const = default;
+};
+
+// The inked part of a bitmap: the pixels with alpha at least `min_alpha`, with one pixel of margin
+// on each side where the bitmap has one. The whole bitmap when no pixel is that opaque.
+InkRect ink_rect(const TextBitmap& bitmap, std::uint8_t min_alpha = 13);
+
 }  // namespace vexil_capture::x11::text_raster

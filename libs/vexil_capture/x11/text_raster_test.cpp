@@ -213,5 +213,26 @@ TEST_F(TextRaster, ConcurrentCallersGetTheSameBitmap) {
   }
 }
 
+TEST(TextRasterInk, InkRectKeepsAOnePixelMarginWhereTheBitmapHasOne) {
+  TextBitmap bmp;
+  bmp.width = 6;
+  bmp.height = 4;
+  bmp.pixels.assign(6 * 4 * 4, 0);
+  const auto set_alpha = [&](int x, int y, std::uint8_t a) { bmp.pixels[(y * 6 + x) * 4 + 3] = a; };
+  // Nothing at least 13 opaque: the whole bitmap.
+  set_alpha(2, 1, 12);
+  EXPECT_EQ(ink_rect(bmp), (InkRect{0, 0, 6, 4}));
+  // Ink at (2, 1) and (3, 2): margin on every side.
+  set_alpha(2, 1, 13);
+  set_alpha(3, 2, 255);
+  EXPECT_EQ(ink_rect(bmp), (InkRect{1, 0, 4, 4}));
+  // Ink touching the left and bottom edges: no margin there.
+  set_alpha(0, 3, 200);
+  EXPECT_EQ(ink_rect(bmp), (InkRect{0, 0, 5, 4}));
+  // A short buffer is taken whole.
+  bmp.pixels.resize(10);
+  EXPECT_EQ(ink_rect(bmp), (InkRect{0, 0, 6, 4}));
+}
+
 }  // namespace
 }  // namespace vexil_capture::x11::text_raster
