@@ -169,11 +169,22 @@ std::vector<std::uint32_t> decode_utf8(std::string_view s) {
   return out;
 }
 
+// Control characters have no glyph: a tab shows as a space, the others (a carriage return left
+// before a line feed, say) as nothing rather than a missing-glyph box.
+void blank_controls(std::vector<std::uint32_t>& cps) {
+  for (std::uint32_t& cp : cps) {
+    if (cp == '\t') {
+      cp = ' ';
+    } else if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+      cp = 0x200B;  // zero width space
+    }
+  }
+}
+
 // Characters that never pick a font of their own: they stay in the run around them.
 bool follows_neighbours(std::uint32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x200C || cp == 0x200D ||
-         (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) ||
-         (cp >= 0x0300 && cp <= 0x036F);
+  return cp == 0x200B || cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+         (cp >= 0xE0100 && cp <= 0xE01EF) || (cp >= 0x0300 && cp <= 0x036F);
 }
 
 std::uint8_t div255(unsigned v) { return static_cast<std::uint8_t>((v + 127) / 255); }
@@ -496,7 +507,9 @@ std::optional<TextBitmap> Engine::rasterize(std::string_view text, std::uint32_t
   while (true) {
     const std::size_t nl = text.find('\n', start);
     const auto piece = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
-    lines.push_back(shape_line(decode_utf8(piece), *primary, bold, size));
+    std::vector<std::uint32_t> cps = decode_utf8(piece);
+    blank_controls(cps);
+    lines.push_back(shape_line(cps, *primary, bold, size));
     max_width = std::max(max_width, lines.back().width);
     total_height += lines.back().height;
     if (nl == std::string_view::npos) break;

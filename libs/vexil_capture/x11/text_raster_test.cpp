@@ -144,10 +144,20 @@ TEST_F(TextRaster, LinesStackFirstOnTopAndATrailingLineFeedAddsALine) {
   EXPECT_GE(lower.top, split);
   // The empty last line of "A\n" stays empty: the A sits on the upper line.
   EXPECT_LT(ink_box(*trailing).bottom, split);
-  // A carriage return stays part of its line.
+  // A carriage return stays part of its line, drawn as nothing.
   auto crlf = rasterize_text_font("A\r\nB", kOpaqueWhite, false, std::nullopt, size);
   ASSERT_TRUE(crlf.has_value());
   EXPECT_EQ(crlf->height, two->height);
+  EXPECT_EQ(crlf->pixels, two->pixels);
+}
+
+TEST_F(TextRaster, ControlCharactersDrawNoMissingGlyphBoxes) {
+  auto plain = rasterize_text_font("A B", kOpaqueWhite, false, std::nullopt, 32);
+  auto tab = rasterize_text_font("A\tB", kOpaqueWhite, false, std::nullopt, 32);
+  auto bell = rasterize_text_font("A\x07 B\x7f", kOpaqueWhite, false, std::nullopt, 32);
+  ASSERT_TRUE(plain && tab && bell);
+  EXPECT_EQ(tab->pixels, plain->pixels);  // a tab shows as a space
+  EXPECT_EQ(bell->pixels, plain->pixels);
 }
 
 TEST_F(TextRaster, NothingForEmptyTextOrABadSize) {
