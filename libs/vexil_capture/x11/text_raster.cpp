@@ -140,32 +140,12 @@ Engine& engine() {
   return *e;
 }
 
-std::string_view trim_ascii(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  const auto b = s.find_first_not_of(kSpace);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
-}
-
-// UTF-8 to code points; a byte that does not start a well-formed sequence becomes U+FFFD.
+// UTF-8 to code points for shaping; a malformed byte reads as U+FFFD.
 std::vector<std::uint32_t> decode_utf8(std::string_view s) {
   std::vector<std::uint32_t> out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t n = vexil_core::utf8::sequence_length(s, i);
-    if (n == 0) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp = n == 1 ? b0 : b0 & (0x7Fu >> n);
-    for (std::size_t k = 1; k < n; ++k)
-      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-    out.push_back(cp);
-    i += n;
-  }
+  const auto scalars = vexil_core::utf8::decode(s);
+  out.reserve(scalars.size());
+  for (const auto& sc : scalars) out.push_back(static_cast<std::uint32_t>(sc.cp));
   return out;
 }
 
@@ -175,7 +155,7 @@ void blank_controls(std::vector<std::uint32_t>& cps) {
   for (std::uint32_t& cp : cps) {
     if (cp == '\t') {
       cp = ' ';
-    } else if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+    } else if (vexil_core::utf8::is_control(static_cast<char32_t>(cp))) {
       cp = 0x200B;  // zero width space
     }
   }
@@ -539,7 +519,8 @@ std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32
                                               std::optional<std::string_view> font_name,
                                               float size) {
   if (text.empty() || !std::isfinite(size) || size <= 0) return std::nullopt;
-  const std::string_view family = font_name ? trim_ascii(*font_name) : std::string_view();
+  const std::string_view family =
+      font_name ? vexil_core::utf8::trim(*font_name) : std::string_view();
   return engine().rasterize(text, color, bold, family, std::min(size, kMaxSize));
 }
 
