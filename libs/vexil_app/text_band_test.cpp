@@ -2,30 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "vexil_capture/testing/test_fonts.h"
-#include "vexil_capture/x11/text_raster.h"
+#include "vexil_capture/testing/test_image.h"
 
 namespace vexil_app::text_band {
 namespace {
 
-// A white BGRA image with black rectangles painted on it.
+// A white image; dark(x0, x1, y0, y1) paints columns [x0, x1) of rows [y0, y1) black.
 struct Canvas {
+  vexil_capture::testing::Canvas image;
   std::uint32_t w, h;
-  std::vector<std::uint8_t> px;
-  Canvas(std::uint32_t w_, std::uint32_t h_) : w(w_), h(h_), px(std::size_t{w_} * h_ * 4, 255) {}
-  // Columns [x0, x1), rows [y0, y1).
-  void dark(std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
-    for (std::uint32_t y = y0; y < y1; ++y) {
-      for (std::uint32_t x = x0; x < x1; ++x) {
-        std::uint8_t* p = &px[(std::size_t{y} * w + x) * 4];
-        p[0] = p[1] = p[2] = 0;
-      }
-    }
+  Canvas(std::uint32_t w_, std::uint32_t h_)
+      : image(vexil_capture::testing::Canvas::filled(w_, h_, {255, 255, 255, 255})), w(w_), h(h_) {}
+  void dark(int x0, int x1, int y0, int y1) {
+    image.fill_rect(x0, y0, x1 - x0, y1 - y0, {0, 0, 0, 255});
   }
   std::optional<Band> detect(std::uint32_t x, std::uint32_t y) const {
-    return detect_text_band(px, w, h, x, y);
+    return detect_text_band(image.bgra, w, h, x, y);
   }
 };
 
@@ -102,7 +97,8 @@ TEST(TextBand, NothingWithoutALineOfText) {
   Canvas ok(300, 200);
   ok.dark(100, 160, kTextTop, kTextBottom);
   ASSERT_TRUE(ok.detect(130, 110));
-  EXPECT_FALSE(detect_text_band(std::span(ok.px).first(ok.px.size() - 4), 300, 200, 130, 110));
+  EXPECT_FALSE(detect_text_band(std::span(ok.image.bgra).first(ok.image.bgra.size() - 4), 300, 200,
+                                130, 110));
   EXPECT_FALSE(ok.detect(300, 110));
   EXPECT_FALSE(ok.detect(130, 200));
 
@@ -113,29 +109,24 @@ TEST(TextBand, NothingWithoutALineOfText) {
 }
 
 TEST(TextBand, FindsARenderedLineOfText) {
-  vexil_capture::testing::pin_test_fonts();
-  auto text = vexil_capture::x11::text_raster::rasterize_text_font(
-      "Snap the highlighter to this line", 0xFF000000, false, std::nullopt, 20);
-  ASSERT_TRUE(text.has_value());
   Canvas c(800, 200);
-  // Black text (premultiplied) over white, placed at (100, 60).
+  const int left = 100, baseline = 80,
+            right = vexil_capture::testing::draw_text(c.image, "Snap the highlighter to this line",
+                                                      left, baseline, 20);
+  // Ink of the text: from its first to its last dark pixel.
   int ink_left = 1 << 30, ink_right = -1, ink_top = 1 << 30, ink_bottom = -1;
-  for (std::uint32_t y = 0; y < text->height; ++y) {
-    for (std::uint32_t x = 0; x < text->width; ++x) {
-      const std::uint8_t a = text->pixels[(std::size_t{y} * text->width + x) * 4 + 3];
-      std::uint8_t* p = &c.px[(std::size_t{y + 60} * c.w + x + 100) * 4];
-      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(255 - a);
-      if (a < 128) continue;
-      ink_left = std::min<int>(ink_left, x + 100);
-      ink_right = std::max<int>(ink_right, x + 100);
-      ink_top = std::min<int>(ink_top, y + 60);
-      ink_bottom = std::max<int>(ink_bottom, y + 60);
+  for (int y = 0; y < static_cast<int>(c.h); ++y) {
+    for (int x = 0; x < static_cast<int>(c.w); ++x) {
+      if (c.image.bgra[(static_cast<std::size_t>(y) * c.w + x) * 4] > 127) continue;
+      ink_left = std::min(ink_left, x), ink_right = std::max(ink_right, x);
+      ink_top = std::min(ink_top, y), ink_bottom = std::max(ink_bottom, y);
     }
   }
+  ASSERT_LT(ink_right, right);
   // A point on a dark pixel in the middle row, a few letters in.
   const std::uint32_t mid = static_cast<std::uint32_t>((ink_top + ink_bottom) / 2);
   std::uint32_t x = static_cast<std::uint32_t>(ink_left + 60);
-  while (x < c.w && c.px[(std::size_t{mid} * c.w + x) * 4] > 64) ++x;
+  while (x < c.w && c.image.bgra[(std::size_t{mid} * c.w + x) * 4] > 64) ++x;
   const auto band = c.detect(x, mid);
   ASSERT_TRUE(band.has_value());
   EXPECT_LE(static_cast<int>(band->x), ink_left);
@@ -149,11 +140,11 @@ TEST(TextBand, FindsARenderedLineOfText) {
 TEST(TextBand, InkInRectClipsAndOrdersItsBounds) {
   Canvas c(20, 20);
   c.dark(5, 10, 5, 10);  // 25 dark pixels, 7 x 7 with the edge ring
-  EXPECT_EQ(ink_in_rect(c.px, 20, 20, 0, 19, 0, 19, 255), 49u);
-  EXPECT_EQ(ink_in_rect(c.px, 20, 20, 100, -100, 50, -3, 255), 49u);
-  EXPECT_EQ(ink_in_rect(c.px, 20, 20, 30, 40, 0, 19, 255), 0u);
+  EXPECT_EQ(ink_in_rect(c.image.bgra, 20, 20, 0, 19, 0, 19, 255), 49u);
+  EXPECT_EQ(ink_in_rect(c.image.bgra, 20, 20, 100, -100, 50, -3, 255), 49u);
+  EXPECT_EQ(ink_in_rect(c.image.bgra, 20, 20, 30, 40, 0, 19, 255), 0u);
   // Against a dark background the white pixels far from the edge are the ink.
-  EXPECT_EQ(ink_in_rect(c.px, 20, 20, 0, 19, 0, 19, 0), 400u - 9u);
+  EXPECT_EQ(ink_in_rect(c.image.bgra, 20, 20, 0, 19, 0, 19, 0), 400u - 9u);
 }
 
 TEST(TextBand, BandsMergeWhenTheyOverlapByHalfTheSmallerHeight) {
