@@ -338,6 +338,56 @@ void apply_drag_geometry(OverlayLayer& layer, OverlayMode mode, OverlayPoint sta
   }
 }
 
+std::vector<ShotLayer> remap_layers_to_canvas(std::span<const ShotLayer> layers,
+                                              const OverlayRect& target, std::uint16_t rotate,
+                                              bool flip_h, bool flip_v, float old_width,
+                                              float new_width) {
+  const float x = finite_or(target.x, 0.0f);
+  const float y = finite_or(target.y, 0.0f);
+  const float w = clamp_or(target.width, 0.0001f, 1e6f, 1.0f);
+  const float h = clamp_or(target.height, 0.0001f, 1e6f, 1.0f);
+  const float k = canvas_px(new_width) * w / canvas_px(old_width);
+  const int quarter = rotate == 90 || rotate == 180 || rotate == 270 ? rotate : 0;
+  const bool orient = flip_h || flip_v || quarter != 0;
+
+  const auto map = [&](OverlayPoint p) {
+    if (orient) {
+      if (flip_h) p.x = 1 - p.x;
+      if (flip_v) p.y = 1 - p.y;
+      if (quarter == 90) {
+        p = {1 - p.y, p.x};
+      } else if (quarter == 180) {
+        p = {1 - p.x, 1 - p.y};
+      } else if (quarter == 270) {
+        p = {p.y, 1 - p.x};
+      }
+    }
+    return OverlayPoint{keep_finite(x + w * p.x, x + w / 2), keep_finite(y + h * p.y, y + h / 2)};
+  };
+
+  std::vector<ShotLayer> out;
+  out.reserve(layers.size());
+  for (const ShotLayer& entry : layers) {
+    ShotLayer copy = entry;
+    OverlayLayer& layer = copy.layer;
+    layer.center = map(layer.center);
+    if (layer.has_content()) {
+      auto& c = layer.content_mut();
+      c.from = map(c.from);
+      c.to = map(c.to);
+      if (c.text_tail) c.text_tail = map(*c.text_tail);
+      for (OverlayPoint& p : c.points) p = map(p);
+      if (c.blur_radius) c.blur_radius = finite_or(*c.blur_radius * k, *c.blur_radius);
+      if (c.mosaic_cell > 0) c.mosaic_cell = finite_or(c.mosaic_cell * k, c.mosaic_cell);
+    }
+    if (orient) layer.rotate = finite_or(layer.rotate + static_cast<float>(quarter), 0.0f);
+    layer.size = clamp_or(w * layer.size, 0.002f, 2.0f, OverlayLayer{}.size);
+    layer.stroke_px = clamp_or(k * layer.stroke_px, 1.0f, 192.0f, OverlayLayer{}.stroke_px);
+    out.push_back(std::move(copy));
+  }
+  return out;
+}
+
 std::vector<OverlayRect> rect_subtract(const OverlayRect& a, const OverlayRect& b) {
   if (!(a.width > 0) || !(a.height > 0)) return {};
   if (!overlaps(a, b)) return {a};

@@ -9,6 +9,7 @@
 // Every value written into a layer is finite: a NaN pointer position moves nothing.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -64,6 +65,34 @@ void apply_layer_rotate(overlay::OverlayLayer& target, const overlay::OverlayLay
 void apply_drag_geometry(overlay::OverlayLayer& layer, overlay::OverlayMode mode,
                          overlay::OverlayPoint start, overlay::OverlayPoint end, float canvas_width,
                          float canvas_height);
+
+// Copies of the layers carried into the rectangle `target` (fractions of the new canvas),
+// flipped (`flip_h`, `flip_v`) and turned clockwise by `rotate` degrees first (only 90, 180 and
+// 270 turn); sizes and stroke widths follow the change of scale from `old_width` to `new_width`
+// pixels.
+std::vector<ShotLayer> remap_layers_to_canvas(std::span<const ShotLayer> layers,
+                                              const overlay::OverlayRect& target,
+                                              std::uint16_t rotate, bool flip_h, bool flip_v,
+                                              float old_width, float new_width);
+
+// A shot's turn and flips: `ShotTransform` (shot_transform.h) or anything with its three fields.
+template <class T>
+concept QuarterTurnTransform = requires(const T& t) {
+  { t.rotate } -> std::convertible_to<std::uint16_t>;
+  { t.flip_h } -> std::convertible_to<bool>;
+  { t.flip_v } -> std::convertible_to<bool>;
+};
+
+// The same with the turn and flips of a shot transform.
+template <QuarterTurnTransform T>
+std::vector<ShotLayer> remap_layers_to_canvas(std::span<const ShotLayer> layers,
+                                              const overlay::OverlayRect& target,
+                                              const T& transform, float old_width,
+                                              float new_width) {
+  return remap_layers_to_canvas(layers, target, static_cast<std::uint16_t>(transform.rotate),
+                                static_cast<bool>(transform.flip_h),
+                                static_cast<bool>(transform.flip_v), old_width, new_width);
+}
 
 // a minus b: at most four rectangles (above, below, left, right of b).
 std::vector<overlay::OverlayRect> rect_subtract(const overlay::OverlayRect& a,

@@ -265,6 +265,68 @@ TEST(EditGeometry, DragPlacement) {
   }
 }
 
+// The fields of a shot transform.
+struct Turn {
+  std::uint16_t rotate = 0;
+  bool flip_h = false;
+  bool flip_v = false;
+};
+
+TEST(EditGeometry, RemapLayersToAnotherCanvas) {
+  ShotLayer e;
+  e.mode = OverlayMode::mosaic;
+  e.layer = OverlayLayer::for_mode(OverlayMode::mosaic);
+  e.layer.center = {0.2f, 0.1f};
+  e.layer.size = 0.4f;
+  e.layer.stroke_px = 10;
+  e.layer.content_mut().blur_radius = 4.0f;
+  e.layer.content_mut().mosaic_cell = 6.0f;
+  e.layer.content_mut().points = {{0.2f, 0.1f}};
+  const std::vector<ShotLayer> layers{e};
+  const OverlayRect right_half{0.5f, 0, 0.5f, 1};
+  {
+    SCOPED_TRACE("a 45 degree turn neither turns nor flips");
+    const auto out = remap_layers_to_canvas(layers, right_half, Turn{.rotate = 45}, 1000, 4000);
+    const OverlayLayer& l = out[0].layer;
+    EXPECT_FLOAT_EQ(l.center.x, 0.6f);
+    EXPECT_FLOAT_EQ(l.center.y, 0.1f);
+    EXPECT_EQ(l.rotate, 0.0f);
+    EXPECT_FLOAT_EQ(l.size, 0.2f);
+    // Width scale 4000 x 0.5 / 1000 = 2.
+    EXPECT_FLOAT_EQ(l.stroke_px, 20.0f);
+    EXPECT_FLOAT_EQ(*l.content().blur_radius, 8.0f);
+    EXPECT_FLOAT_EQ(l.content().mosaic_cell, 12.0f);
+    EXPECT_EQ(l.content().points[0], l.center);
+  }
+  {
+    SCOPED_TRACE("a quarter turn and a flip");
+    const auto out = remap_layers_to_canvas(layers, {0, 0, 1, 1}, Turn{.rotate = 90}, 1000, 1000);
+    EXPECT_NEAR(out[0].layer.center.x, 0.9f, 1e-6);  // (1 - y, x)
+    EXPECT_NEAR(out[0].layer.center.y, 0.2f, 1e-6);
+    EXPECT_EQ(out[0].layer.rotate, 90.0f);
+    const auto flipped =
+        remap_layers_to_canvas(layers, {0, 0, 1, 1}, Turn{.flip_h = true}, 1000, 1000);
+    EXPECT_NEAR(flipped[0].layer.center.x, 0.8f, 1e-6);
+    EXPECT_EQ(flipped[0].layer.rotate, 0.0f);
+    const auto turned = remap_layers_to_canvas(layers, {0, 0, 1, 1},
+                                               Turn{.rotate = 270, .flip_v = true}, 1000, 1000);
+    EXPECT_NEAR(turned[0].layer.center.x, 0.9f, 1e-6);  // flip to (0.2, 0.9), then (y, 1 - x)
+    EXPECT_NEAR(turned[0].layer.center.y, 0.8f, 1e-6);
+  }
+  {
+    SCOPED_TRACE("limits: sizes, strokes, a degenerate rectangle");
+    auto small = layers;
+    small[0].layer.content_mut().mosaic_cell = 0;
+    const auto out =
+        remap_layers_to_canvas(small, {0.2f, 0.2f, 0, kNaN}, 0, false, false, 4000, 10);
+    const OverlayLayer& l = out[0].layer;
+    EXPECT_FLOAT_EQ(l.size, 0.002f);
+    EXPECT_FLOAT_EQ(l.stroke_px, 1.0f);
+    EXPECT_EQ(l.content().mosaic_cell, 0.0f);
+    expect_finite(l);
+  }
+}
+
 TEST(EditGeometry, RectangleDifference) {
   const OverlayRect a{0, 0, 10, 10};
   EXPECT_EQ(rect_subtract(a, {10, 0, 5, 5}), (std::vector<OverlayRect>{a}));  // touching edge

@@ -52,7 +52,7 @@ TEST(FiniteEdits, NaNDragsLeaveLayersFiniteAndStorable) {
     for (int step = 0; step < 25; ++step) {
       const std::size_t n = doc.layers().size();
       const std::size_t index = n == 0 ? 0 : rng() % (n + 1);  // sometimes past the end
-      switch (rng() % 14) {
+      switch (rng() % 15) {
         case 0: {
           const auto mode = static_cast<OverlayMode>(rng() % overlay::OVERLAY_MODE_COUNT);
           ShotLayer e{std::nullopt, OverlayLayer::for_mode(mode), mode};
@@ -100,6 +100,13 @@ TEST(FiniteEdits, NaNDragsLeaveLayersFiniteAndStorable) {
           doc.slice_vertical_band(value(), value());
           break;
         case 8:
+          doc.checkpoint();
+          doc.replace_layers(
+              remap_layers_to_canvas(doc.layers(), {value(), value(), value(), value()},
+                                     static_cast<std::uint16_t>(45 * (rng() % 8)), rng() % 2 == 0,
+                                     rng() % 2 == 0, canvas(), canvas()));
+          break;
+        case 14:
           doc.remove_layers({index, rng() % 5});
           break;
         case 9:
