@@ -1,0 +1,119 @@
+// Geometry of editing gestures: the resize handle under the pointer, resizing, rotating and
+// placing a layer by a drag, holding a drag square, carrying layers onto another canvas, and the
+// rectangle and pixel-row arithmetic behind the mosaic eraser and the removal of a band of rows.
+// Called on every pointer event of a drag; nothing here touches a document or takes a checkpoint.
+//
+// Layer positions and sizes are fractions of the canvas; W and H are the canvas size in pixels,
+// raised to at least 1 (a size that is not a number counts as 1). Pixel boxes are (x, y, width,
+// height) with y growing downwards; angles are degrees, positive turning clockwise on screen.
+// Every value written into a layer is finite: a NaN pointer position moves nothing.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "vexil_app/overlay.h"
+#include "vexil_app/overlay_geometry.h"
+#include "vexil_app/shot_annotate.h"
+
+namespace vexil_app::shot_annotate {
+
+// Resize handles: corners 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right; edges 4 top,
+// 5 bottom, 6 right, 7 left; 8 none.
+inline constexpr int HANDLE_TOP_LEFT = 0;
+inline constexpr int HANDLE_TOP_RIGHT = 1;
+inline constexpr int HANDLE_BOTTOM_LEFT = 2;
+inline constexpr int HANDLE_BOTTOM_RIGHT = 3;
+inline constexpr int HANDLE_TOP = 4;
+inline constexpr int HANDLE_BOTTOM = 5;
+inline constexpr int HANDLE_RIGHT = 6;
+inline constexpr int HANDLE_LEFT = 7;
+inline constexpr int HANDLE_NONE = 8;
+
+// The layer's box in pixels, centred on its centre and not kept on the canvas: at least 8 pixels
+// a side; circles measure their diameter on the shorter canvas side, squares ignore the aspect.
+overlay::OverlayRect layer_pixel_box(const overlay::OverlayLayer& layer, float canvas_width,
+                                     float canvas_height);
+
+// The handle of `box` within `radius` pixels of the pointer; corners before edges.
+int hit_box_handle(const overlay::OverlayRect& box, float x, float y, float radius);
+// The same for a box turned by `degrees` about its centre: corners and edge midpoints only.
+int hit_box_handle_rotated(const overlay::OverlayRect& box, float degrees, float x, float y,
+                           float radius);
+
+// Resizes `start_layer` by dragging `handle` from `start` to `current` (fractions) into `target`.
+// Opposite edges stay at least 16 pixels apart; circles and squares stay square. Text and step
+// layers are not resized, and no handle changes nothing.
+void apply_box_resize(overlay::OverlayLayer& target, overlay::OverlayMode mode, int handle,
+                      const overlay::OverlayLayer& start_layer, overlay::OverlayPoint start,
+                      overlay::OverlayPoint current, float canvas_width, float canvas_height);
+
+// The current point moved so the drag from `anchor` spans a square in pixels.
+overlay::OverlayPoint lock_drag_square(overlay::OverlayPoint anchor, overlay::OverlayPoint current,
+                                       float canvas_width, float canvas_height);
+
+// Turns `start_layer` about its centre by the angle the pointer swept from `start` to `current`.
+void apply_layer_rotate(overlay::OverlayLayer& target, const overlay::OverlayLayer& start_layer,
+                        overlay::OverlayPoint start, overlay::OverlayPoint current,
+                        float canvas_width, float canvas_height);
+
+// Places a layer by a drag from `start` to `end`: an arrow runs between them, any other layer
+// fills the box they span. A drag under 4 pixels only centres the layer on `start`.
+void apply_drag_geometry(overlay::OverlayLayer& layer, overlay::OverlayMode mode,
+                         overlay::OverlayPoint start, overlay::OverlayPoint end, float canvas_width,
+                         float canvas_height);
+
+// Copies of the layers carried into the rectangle `target` (fractions of the new canvas),
+// flipped (`flip_h`, `flip_v`) and turned clockwise by `rotate` degrees first (only 90, 180 and
+// 270 turn); sizes and stroke widths follow the change of scale from `old_width` to `new_width`
+// pixels.
+std::vector<ShotLayer> remap_layers_to_canvas(std::span<const ShotLayer> layers,
+                                              const overlay::OverlayRect& target,
+                                              std::uint16_t rotate, bool flip_h, bool flip_v,
+                                              float old_width, float new_width);
+
+// A shot's turn and flips: `ShotTransform` (shot_transform.h) or anything with its three fields.
+template <class T>
+concept QuarterTurnTransform = requires(const T& t) {
+  { t.rotate } -> std::convertible_to<std::uint16_t>;
+  { t.flip_h } -> std::convertible_to<bool>;
+  { t.flip_v } -> std::convertible_to<bool>;
+};
+
+// The same with the turn and flips of a shot transform.
+template <QuarterTurnTransform T>
+std::vector<ShotLayer> remap_layers_to_canvas(std::span<const ShotLayer> layers,
+                                              const overlay::OverlayRect& target,
+                                              const T& transform, float old_width,
+                                              float new_width) {
+  return remap_layers_to_canvas(layers, target, static_cast<std::uint16_t>(transform.rotate),
+                                static_cast<bool>(transform.flip_h),
+                                static_cast<bool>(transform.flip_v), old_width, new_width);
+}
+
+// a minus b: at most four rectangles (above, below, left, right of b).
+std::vector<overlay::OverlayRect> rect_subtract(const overlay::OverlayRect& a,
+                                                const overlay::OverlayRect& b);
+
+// BGRA pixels without some rows, and their new height.
+struct SplicedRows {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t height = 0;
+};
+
+// The image without rows [first_row, end_row); nothing when no row or every row would go, the
+// image is empty, or the buffer is shorter than width x height x 4 bytes.
+std::optional<SplicedRows> splice_out_rows(std::span<const std::uint8_t> pixels,
+                                           std::uint32_t width, std::uint32_t height,
+                                           std::uint32_t first_row, std::uint32_t end_row);
+
+// Copies of the layers with the eraser rectangle (fractions) cut out of every unrotated mosaic
+// layer: what is left of each becomes up to four mosaic layers; pieces under 4 pixels go.
+std::vector<ShotLayer> erase_mosaic_layers(std::span<const ShotLayer> layers,
+                                           const overlay::OverlayRect& eraser, float canvas_width,
+                                           float canvas_height);
+
+}  // namespace vexil_app::shot_annotate
