@@ -137,6 +137,7 @@ TEST_F(SettingsFile, UnreadableDocumentsAreKeptAsBackupByteForByte) {
       "{}x",                // trailing text
       "{\"general\": {}}",  // theme required
       "{\"recording\": {\"countdown_secs\": 300}}",
+      "{\"editing\": {\"zoom_scale\": 1e39}}",  // no 32-bit float: never read as infinity
       "[{\"theme\": \"dark\"}, 1, 2, 3, 4, 5, 6, 7, 8, [], \"display\", 0, null, null, null, null, "
       "1]",
       std::string(200, '[') + std::string(200, ']'),  // nested too deep
