@@ -19,6 +19,14 @@ std::optional<uint64_t> byte_len(uint32_t width, uint32_t height);
 // True when the buffer holds at least width x height x 4 bytes.
 bool holds(size_t buffer_len, uint32_t width, uint32_t height);
 
+// An image with its size. `pixels` normally holds width x height x 4 bytes; functions that
+// accept images say what they do with a shorter buffer.
+struct Image {
+  std::vector<uint8_t> pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
 // A canvas that could not be allocated.
 struct AllocError {
   uint64_t width = 0;

@@ -1,0 +1,325 @@
+#include "vexil_app/shot_3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "vexil_app/shot_annotate/pixel_ops.h"
+
+namespace vexil_app::shot_3d {
+
+namespace pixel_ops = shot_annotate::pixel_ops;
+
+const std::array<Shot3dPreset, 5> PRESETS = {{
+    {"shot-3d-preset-flat", 0, 0, 50, 0},
+    {"shot-3d-preset-hero", 22, 12, 50, 0.42f},
+    {"shot-3d-preset-overhead", 8, 28, 35, 0.28f},
+    {"shot-3d-preset-side", 34, 6, 85, 0.36f},
+    {"shot-3d-preset-corridor", 4, 18, 18, 0.22f},
+}};
+
+namespace {
+
+// Lower bound first, then the upper one; NaN ends at the lower bound.
+float clamp_range(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
+
+double clamp01(double v) { return std::fmin(std::fmax(v, 0.0), 1.0); }
+
+uint8_t round_byte(double v) {
+  double r = std::round(v);  // half away from zero
+  if (!(r > 0)) return 0;
+  return r >= 255 ? 255 : static_cast<uint8_t>(r);
+}
+
+// Sine and cosine of an angle in degrees, exact at multiples of 90 so that quarter turns map
+// pixel centres onto pixel centres.
+void sincos_deg(double deg, double& s, double& c) {
+  double q = deg / 90.0;
+  if (q == std::floor(q) && std::fabs(q) < 1e9) {
+    static const double kS[4] = {0, 1, 0, -1}, kC[4] = {1, 0, -1, 0};
+    int k = static_cast<int>(std::fmod(q, 4.0));
+    if (k < 0) k += 4;
+    s = kS[k];
+    c = kC[k];
+    return;
+  }
+  double rad = deg * M_PI / 180.0;
+  s = std::sin(rad);
+  c = std::cos(rad);
+}
+
+// Bilinear sample with pixel centres at integer coordinates; transparent outside the image.
+struct Sampler {
+  const uint8_t* px;
+  uint32_t w, h;
+  bool sample(double x, double y, double out[4]) const {
+    if (!(x >= 0 && y >= 0 && x <= w - 1.0 && y <= h - 1.0)) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+      return false;
+    }
+    uint32_t x0 = static_cast<uint32_t>(x), y0 = static_cast<uint32_t>(y);
+    uint32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    double fx = x - x0, fy = y - y0;
+    const uint8_t* a = px + (size_t{y0} * w + x0) * 4;
+    const uint8_t* b = px + (size_t{y0} * w + x1) * 4;
+    const uint8_t* c = px + (size_t{y1} * w + x0) * 4;
+    const uint8_t* d = px + (size_t{y1} * w + x1) * 4;
+    for (int k = 0; k < 4; ++k) {
+      double top = a[k] + (double(b[k]) - a[k]) * fx;
+      double bottom = c[k] + (double(d[k]) - c[k]) * fx;
+      out[k] = top + (bottom - top) * fy;
+    }
+    return true;
+  }
+};
+
+struct D2 {
+  double x, y;
+};
+
+}  // namespace
+
+Shot3d Shot3d::clamped() const {
+  Shot3d c = *this;
+  c.yaw_deg = clamp_range(yaw_deg, -50, 50);
+  c.pitch_deg = clamp_range(pitch_deg, -35, 35);
+  c.roll_deg = clamp_range(roll_deg, -20, 20);
+  c.height = clamp_range(height, 0, 1);
+  c.focal_mm = clamp_range(focal_mm, 16, 200);
+  c.aperture = clamp_range(aperture, 1.2f, 16);
+  c.focus_x = clamp_range(focus_x, 0, 1);
+  c.focus_y = clamp_range(focus_y, 0, 1);
+  c.shadow = clamp_range(shadow, 0, 1);
+  c.reflection = clamp_range(reflection, 0, 1);
+  c.offset_x = clamp_range(offset_x, -0.35f, 0.35f);
+  c.offset_y = clamp_range(offset_y, -0.35f, 0.35f);
+  return c;
+}
+
+uint32_t Shot3d::matching_preset() const {
+  for (uint32_t k = 1; k < PRESETS.size(); ++k) {
+    const auto& p = PRESETS[k];
+    if (std::fabs(yaw_deg - p.yaw_deg) < 1.5f && std::fabs(pitch_deg - p.pitch_deg) < 1.5f &&
+        std::fabs(focal_mm - p.focal_mm) < 2.0f && std::fabs(height - p.height) < 0.08f) {
+      return k;
+    }
+  }
+  return NO_PRESET;
+}
+
+Shot3d starting_look() {
+  Shot3d s;
+  s.yaw_deg = 22;
+  s.pitch_deg = 12;
+  s.height = 0.42f;
+  s.aperture = 5.6f;
+  s.shadow = 0.48f;
+  s.reflection = 0.16f;
+  return s;
+}
+
+std::optional<Vec2> inverse_bilinear(Vec2 point, const Quad& quad) {
+  const D2 q0{quad[0].x, quad[0].y}, q1{quad[1].x, quad[1].y}, q2{quad[2].x, quad[2].y},
+      q3{quad[3].x, quad[3].y};
+  const D2 e{q1.x - q0.x, q1.y - q0.y};
+  const D2 f{q3.x - q0.x, q3.y - q0.y};
+  const D2 g{q0.x - q1.x + q2.x - q3.x, q0.y - q1.y + q2.y - q3.y};
+  const D2 h{point.x - q0.x, point.y - q0.y};
+  const double A = g.x * f.y - f.x * g.y;
+  const double B = h.x * g.y + (e.x * f.y - e.y * f.x) - h.y * g.x;
+  const double C = h.x * e.y - h.y * e.x;
+
+  auto u_for = [&](double v) -> std::optional<double> {
+    double den = e.x + g.x * v;
+    if (std::fabs(den) >= 1e-8) return (h.x - f.x * v) / den;
+    den = e.y + g.y * v;
+    if (std::fabs(den) >= 1e-8) return (h.y - f.y * v) / den;
+    return std::nullopt;
+  };
+  auto inside = [](double t) { return t >= 0.0 && t <= 1.0; };
+  auto answer = [&](double v) -> std::optional<Vec2> {
+    auto u = u_for(v);
+    if (!u || !inside(*u) || !inside(v)) return std::nullopt;
+    return Vec2{static_cast<float>(*u), static_cast<float>(v)};
+  };
+
+  if (std::fabs(A) < 1e-8) {
+    if (std::fabs(B) < 1e-8) return std::nullopt;
+    return answer(-C / B);
+  }
+  const double D = B * B - 4 * A * C;
+  if (!(D >= 0)) return std::nullopt;
+  const double root = std::sqrt(D);
+  if (auto first = answer((-B - root) / (2 * A))) return first;
+  return answer((-B + root) / (2 * A));
+}
+
+vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> roll_bgra(std::span<const uint8_t> pixels,
+                                                                     uint32_t width,
+                                                                     uint32_t height,
+                                                                     float roll_deg) {
+  if (width == 0 || height == 0 || !bgra::holds(pixels.size(), width, height) ||
+      !(std::fabs(roll_deg) >= 0.15f)) {
+    return bgra::copy(pixels, width, height);
+  }
+  VEXIL_TRY_ASSIGN(std::vector<uint8_t> out, bgra::allocate(width, height));
+  double s, c;
+  sincos_deg(roll_deg, s, c);
+  const double cx = (width - 1.0) / 2.0, cy = (height - 1.0) / 2.0;
+  Sampler src{pixels.data(), width, height};
+  double v[4];
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = out.data() + size_t{y} * width * 4;
+    const double dy = y - cy;
+    for (uint32_t x = 0; x < width; ++x) {
+      const double dx = x - cx;
+      if (!src.sample(cx + c * dx + s * dy, cy + c * dy - s * dx, v)) continue;
+      for (int k = 0; k < 4; ++k) row[x * 4 + k] = round_byte(v[k]);
+    }
+  }
+  return out;
+}
+
+vexil_core::Result<void, bgra::AllocError> apply_reflection(std::span<uint8_t> pixels,
+                                                            uint32_t width, uint32_t height,
+                                                            const Quad& quad, float strength) {
+  const double s = clamp01(strength);
+  if (width <= 3 || height <= 3 || s < 0.02 || !bgra::holds(pixels.size(), width, height)) {
+    return {};
+  }
+  const double len = std::hypot(double{quad[2].x} - quad[3].x, double{quad[2].y} - quad[3].y);
+  const double baseline = (double{quad[3].y} + quad[2].y) / 2.0;
+  if (!std::isfinite(baseline) || !std::isfinite(len)) return {};
+  // The depth is kept within 0.42 of the height even where that is below 12 pixels.
+  const double depth = std::min(std::max((s + 0.45) * std::max(len, 8.0) * 0.55, 12.0), 0.42 * height);
+
+  VEXIL_TRY_ASSIGN(std::vector<uint8_t> copy, bgra::copy(pixels.first(size_t{width} * height * 4), width, height));
+  Sampler src{copy.data(), width, height};
+  auto rows = pixel_ops::clip_range(baseline, baseline + depth, height);
+  double v[4];
+  for (uint32_t i = rows.begin; i < rows.end; ++i) {
+    const double m = i + 0.5 - baseline;
+    if (!(m > 0.5 && baseline - m >= 0)) continue;
+    const double fade = 1.0 - std::min(m / depth, 1.0);
+    const double a = s * fade * fade * 0.72;
+    if (a < 0.01) continue;
+    uint8_t* row = pixels.data() + size_t{i} * width * 4;
+    for (uint32_t x = 0; x < width; ++x) {
+      src.sample(x + 0.5, baseline - m, v);
+      const double t = v[3];
+      if (t <= 7) continue;
+      const double w = a * t / 255.0;
+      uint8_t* p = row + size_t{x} * 4;
+      for (int k = 0; k < 3; ++k) p[k] = round_byte((1 - w) * p[k] + w * v[k]);
+      p[3] = std::max<uint8_t>(p[3], round_byte(w * t));
+    }
+  }
+  return {};
+}
+
+std::array<int, 2> dof_blur_radii(const Shot3d& settings) {
+  const double k = clamp01((16.0 - settings.aperture) / 14.8);
+  const double q = k * k;
+  double scale = 1, hf = 1, vf = 1;
+  switch (settings.bokeh) {
+    case Shot3dBokeh::hexagon:
+      scale = 0.82;
+      break;
+    case Shot3dBokeh::anamorphic:
+      hf = 1.85;
+      vf = 0.72;
+      break;
+    case Shot3dBokeh::circle:
+      break;
+  }
+  const double r = std::max(std::clamp(q * 22 + 4, 4.0, 28.0) * 0.55 * scale, 2.0);
+  auto radius = [](double v) { return static_cast<int>(std::clamp(std::round(v), 1.0, 24.0)); };
+  return {radius(hf * r), radius(vf * r)};
+}
+
+namespace {
+
+// Box blur of `n` samples `step` apart (4 channels each) with the edge repeated, into `out`.
+void box_line(const uint8_t* in, size_t step, uint32_t n, int r, uint8_t* out, size_t out_step) {
+  const pixel_ops::TruncDiv div(2 * r + 1);
+  auto at = [&](int64_t j) { return in + size_t(std::clamp<int64_t>(j, 0, n - 1)) * step; };
+  uint32_t sum[4] = {0, 0, 0, 0};
+  for (int64_t j = -r; j <= r; ++j)
+    for (int k = 0; k < 4; ++k) sum[k] += at(j)[k];
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t* o = out + size_t{i} * out_step;
+    for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>(div(sum[k]));
+    const uint8_t* add = at(int64_t{i} + r + 1);
+    const uint8_t* sub = at(int64_t{i} - r);
+    for (int k = 0; k < 4; ++k) sum[k] = sum[k] + add[k] - sub[k];
+  }
+}
+
+}  // namespace
+
+vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, uint32_t width,
+                                                     uint32_t height, const Quad& quad, Pose pose,
+                                                     const Shot3d& settings) {
+  if (width < 8 || height < 8 || !(settings.aperture < 7.4f) ||
+      !bgra::holds(pixels.size(), width, height)) {
+    return {};
+  }
+  const double k = clamp01((16.0 - settings.aperture) / 14.8);
+  const double q = k * k;
+  const auto [rx, ry] = dof_blur_radii(settings);
+
+  // Depths of the card's corners and of the focus point.
+  const double ca = std::cos(double{pose.yaw}) * std::sin(double{pose.pitch});
+  const double sa = std::sin(double{pose.yaw});
+  const double d0 = sa - ca, d1 = -sa - ca, d2 = ca - sa, d3 = sa + ca;
+  auto depth_at = [&](double u, double v) {
+    const double top = d0 + (d1 - d0) * u, bottom = d3 + (d2 - d3) * u;
+    return top + (bottom - top) * v;
+  };
+  const double focus = depth_at(clamp01(settings.focus_x), clamp01(settings.focus_y));
+  const double hi = std::max({0.0, d0, d1, d2, d3}), lo = std::min({0.0, d0, d1, d2, d3});
+  const double range = std::max(std::fabs(hi - lo), 0.08);
+  const double background = 0.8 * range + std::max({focus, d0, d1, d2, d3});
+
+  Quad fq;
+  for (int i = 0; i < 4; ++i) fq[i] = {quad[i].x / float(width), quad[i].y / float(height)};
+
+  // Horizontal pass over the whole image; the vertical pass runs row by row from running sums.
+  VEXIL_TRY_ASSIGN(std::vector<uint8_t> horiz, bgra::allocate(width, height));
+  const size_t stride = size_t{width} * 4;
+  for (uint32_t y = 0; y < height; ++y)
+    box_line(pixels.data() + y * stride, 4, width, rx, horiz.data() + y * stride, 4);
+
+  std::vector<uint32_t> sums(stride, 0);
+  auto row_of = [&](int64_t j) {
+    return horiz.data() + size_t(std::clamp<int64_t>(j, 0, height - 1)) * stride;
+  };
+  for (int64_t j = -ry; j <= ry; ++j) {
+    const uint8_t* r = row_of(j);
+    for (size_t i = 0; i < stride; ++i) sums[i] += r[i];
+  }
+  const pixel_ops::TruncDiv div(2 * ry + 1);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = pixels.data() + y * stride;
+    const double fy = (y + 0.5) / height;
+    for (uint32_t x = 0; x < width; ++x) {
+      const double fx = (x + 0.5) / width;
+      auto uv = inverse_bilinear({float(fx), float(fy)}, fq);
+      const double depth = uv ? depth_at(uv->x, uv->y) : background;
+      const double b = q * std::min(std::fabs(depth - focus) / range, 1.0);
+      if (b < 0.04) continue;
+      const double bp = clamp01(std::pow(b, 0.85));
+      uint8_t* p = row + size_t{x} * 4;
+      for (int c = 0; c < 4; ++c) {
+        const double blurred = div(sums[size_t{x} * 4 + c]);
+        p[c] = round_byte(p[c] + bp * (blurred - p[c]));
+      }
+    }
+    const uint8_t* add = row_of(int64_t{y} + ry + 1);
+    const uint8_t* sub = row_of(int64_t{y} - ry);
+    for (size_t i = 0; i < stride; ++i) sums[i] = sums[i] + add[i] - sub[i];
+  }
+  return {};
+}
+
+}  // namespace vexil_app::shot_3d
