@@ -43,6 +43,21 @@ struct Range {
 // [floor(lo), ceil(hi)) clipped to [0, limit); empty for NaN bounds.
 Range clip_range(double lo, double hi, uint32_t limit);
 
+// The pixels a filter rewrites for a box (x, y, w, h): columns from the integer part of x (at
+// least 0) to ceil(x + w) (at most the width), rows likewise within the whole rows of the buffer.
+struct Region {
+  uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  uint32_t w() const { return x1 - x0; }
+  uint32_t h() const { return y1 - y0; }
+};
+
+inline Region filter_region(const Canvas& c, float x, float y, float w, float h) {
+  Range xs = clip_range(x, double{x} + w, c.width);
+  Range ys = clip_range(y, double{y} + h, full_rows(c));
+  return {xs.begin, xs.end, ys.begin, ys.end};
+}
+
 // Saturating conversion of a float to an unsigned count (NaN and negatives give 0).
 inline uint32_t sat_u32(double v) {
   if (!(v > 0)) return 0;

@@ -9,89 +9,15 @@
 namespace vexil_app::shot_annotate {
 
 using pixel_ops::Canvas;
-using pixel_ops::TruncDiv;
+using pixel_ops::Region;
 
 namespace {
 
-struct Region {
-  uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-  uint32_t w() const { return x1 - x0; }
-  uint32_t h() const { return y1 - y0; }
-};
-
 Region region_of(const Canvas& c, const PixelBox& b) {
-  auto xs = pixel_ops::clip_range(b.x, double{b.x} + b.w, c.width);
-  auto ys = pixel_ops::clip_range(b.y, double{b.y} + b.h, pixel_ops::full_rows(c));
-  return {xs.begin, xs.end, ys.begin, ys.end};
+  return pixel_ops::filter_region(c, b.x, b.y, b.w, b.h);
 }
 
 uint32_t mosaic_cell(uint32_t c) { return c < 3 ? 2 : c; }
-
-// One pass of the box blur along a line of n pixels `step` bytes apart, through prefix sums in
-// `sums` (4 lanes a position; the alpha lane is summed but never written back).
-void blur_line(uint8_t* line, size_t step, uint32_t n, uint32_t r, std::vector<uint32_t>& sums) {
-  sums.resize((size_t{n} + 1) * 4);
-  uint32_t* s = sums.data();
-  s[0] = s[1] = s[2] = s[3] = 0;
-  for (uint32_t k = 0; k < n; ++k) {
-    const uint8_t* p = line + size_t{k} * step;
-    for (int c = 0; c < 4; ++c) s[(k + 1) * 4 + c] = s[k * 4 + c] + p[c];
-  }
-  auto put = [&](uint32_t i, uint32_t lo, uint32_t hi, const TruncDiv& div) {
-    uint8_t* p = line + size_t{i} * step;
-    for (int c = 0; c < 3; ++c)
-      p[c] = static_cast<uint8_t>(div(s[size_t{hi} * 4 + c] - s[size_t{lo} * 4 + c]));
-  };
-  auto put_edge = [&](uint32_t i) {
-    uint32_t lo = i > r ? i - r : 0;
-    uint32_t hi = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{i} + r + 1, n));
-    put(i, lo, hi, TruncDiv(hi - lo));
-  };
-  // Windows of full width 2r + 1 lie between the two edges where the window shrinks.
-  const uint32_t a = std::min(r, n);
-  const uint32_t b = std::max(n > r ? n - r : 0, a);
-  for (uint32_t i = 0; i < a; ++i) put_edge(i);
-  if (a < b) {
-    TruncDiv div(2 * r + 1);
-    for (uint32_t i = a; i < b; ++i) put(i, i - r, i + r + 1, div);
-  }
-  for (uint32_t i = b; i < n; ++i) put_edge(i);
-}
-
-// A vertical pass over a strip of columns at once, so that every row is read contiguously.
-void blur_columns(const Canvas& c, const Region& g, uint32_t r, std::vector<uint32_t>& sums) {
-  constexpr uint32_t kStrip = 64;
-  const uint32_t n = g.h();
-  const size_t stride = size_t{c.width} * 4;
-  for (uint32_t xs = g.x0; xs < g.x1; xs += kStrip) {
-    const uint32_t sw = std::min(kStrip, g.x1 - xs);
-    const size_t lanes = size_t{sw} * 4;
-    sums.resize((size_t{n} + 1) * lanes);
-    uint32_t* s = sums.data();
-    std::fill(s, s + lanes, 0u);
-    for (uint32_t k = 0; k < n; ++k) {
-      const uint8_t* p = c.at(xs, g.y0 + k);
-      const uint32_t* prev = s + size_t{k} * lanes;
-      uint32_t* cur = s + size_t{k + 1} * lanes;
-      for (size_t j = 0; j < lanes; ++j) cur[j] = prev[j] + p[j];
-    }
-    uint8_t* top = c.at(xs, g.y0);
-    for (uint32_t i = 0; i < n; ++i) {
-      uint32_t lo = i > r ? i - r : 0;
-      uint32_t hi = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{i} + r + 1, n));
-      TruncDiv div(hi - lo);
-      const uint32_t* a = s + size_t{lo} * lanes;
-      const uint32_t* b = s + size_t{hi} * lanes;
-      uint8_t* p = top + size_t{i} * stride;
-      for (uint32_t j = 0; j < sw; ++j) {
-        p[j * 4 + 0] = static_cast<uint8_t>(div(b[j * 4 + 0] - a[j * 4 + 0]));
-        p[j * 4 + 1] = static_cast<uint8_t>(div(b[j * 4 + 1] - a[j * 4 + 1]));
-        p[j * 4 + 2] = static_cast<uint8_t>(div(b[j * 4 + 2] - a[j * 4 + 2]));
-      }
-    }
-  }
-}
 
 void fill_rect(const Canvas& c, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1,
                const std::array<uint8_t, 3>& bgr) {
@@ -141,18 +67,6 @@ uint32_t cell_hash(uint32_t row, uint32_t col) {
   uint32_t a = row * 0x9E3779B1u + col * 0x85EBCA77u;
   uint32_t b = (a ^ (a >> 13)) * 0xC2B2AE3Du;
   return b ^ (b >> 16);
-}
-
-void box_blur_region(std::span<uint8_t> pixels, uint32_t width, uint32_t height, uint32_t radius,
-                     const PixelBox& box) {
-  Canvas c = pixel_ops::make_canvas(pixels, width, height);
-  Region g = region_of(c, box);
-  if (g.empty() || radius == 0) return;
-  std::vector<uint32_t> sums;
-  for (int round = 0; round < 2; ++round) {
-    for (uint32_t y = g.y0; y < g.y1; ++y) blur_line(c.at(g.x0, y), 4, g.w(), radius, sums);
-    blur_columns(c, g, radius, sums);
-  }
 }
 
 std::array<uint8_t, 3> region_average(std::span<const uint8_t> pixels, uint32_t width,
