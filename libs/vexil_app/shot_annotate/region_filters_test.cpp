@@ -31,7 +31,8 @@ Img random_image(uint32_t w, uint32_t h, uint32_t seed) {
   return img;
 }
 
-// Straightforward blur of one channel line by line, for comparison with the optimised one.
+// The blur as plainly stated: per line, prefix sums of each channel, then each pixel the
+// truncated mean of its window, which shrinks at the region's edges.
 void reference_blur(Img& img, uint32_t r, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
   auto pass = [&](bool horizontal) {
     uint32_t lines = horizontal ? y1 - y0 : x1 - x0;
@@ -40,15 +41,13 @@ void reference_blur(Img& img, uint32_t r, uint32_t x0, uint32_t x1, uint32_t y0,
       auto px = [&](uint32_t i) {
         return horizontal ? img.at(x0 + i, y0 + l) : img.at(x0 + l, y0 + i);
       };
-      std::vector<uint8_t> orig(size_t{n} * 3);
-      for (uint32_t i = 0; i < n; ++i)
-        for (int c = 0; c < 3; ++c) orig[i * 3 + c] = px(i)[c];
-      for (uint32_t i = 0; i < n; ++i) {
-        uint32_t lo = i > r ? i - r : 0, hi = std::min<uint64_t>(uint64_t{i} + r + 1, n);
-        for (int c = 0; c < 3; ++c) {
-          uint32_t s = 0;
-          for (uint32_t k = lo; k < hi; ++k) s += orig[k * 3 + c];
-          px(i)[c] = static_cast<uint8_t>(s / (hi - lo));
+      for (int c = 0; c < 3; ++c) {
+        std::vector<uint32_t> sum(n + 1, 0);
+        for (uint32_t i = 0; i < n; ++i) sum[i + 1] = sum[i] + px(i)[c];
+        for (uint32_t i = 0; i < n; ++i) {
+          uint32_t lo = i > r ? i - r : 0;
+          uint32_t hi = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{i} + r + 1, n));
+          px(i)[c] = static_cast<uint8_t>((sum[hi] - sum[lo]) / (hi - lo));
         }
       }
     }
@@ -123,7 +122,10 @@ TEST(BoxBlurRegion, MatchesReferenceForManyRadiiAndShapes) {
       {40, 30, {-5, -5, 20, 100}, 7, 0, 15, 0, 30},      // clipped by the image
       {150, 20, {0, 0, 150, 20}, 64, 0, 150, 0, 20},     // radius wider than a column
       {70, 70, {1, 1, 67, 66}, 200, 1, 68, 1, 67},       // radius wider than the region
-      {130, 9, {0, 0, 130, 9}, 33, 0, 130, 0, 9},        // columns across two strips
+      {130, 9, {0, 0, 130, 9}, 33, 0, 130, 0, 9},        // width not a multiple of 4
+      {301, 12, {0.5f, 0, 300, 12}, 5, 0, 301, 0, 12},   // columns in two strips
+      {5000, 3, {0, 0, 5000, 3}, 2500, 0, 5000, 0, 3},   // windows past the float divisor
+      {3, 5000, {0, 0, 3, 5000}, 2100, 0, 3, 0, 5000},
   };
   for (const auto& c : cases) {
     Img img = random_image(c.w, c.h, c.r * 31 + c.w);
