@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "vexil_app/shot_annotate/pixel_ops.h"
+#include "vexil_core/json/enum_table.h"
 
 namespace vexil_app::shot_3d {
 
 namespace pixel_ops = shot_annotate::pixel_ops;
+
+VEXIL_JSON_ENUM_TABLE(Shot3dBokeh, "circle", "hexagon", "anamorphic")
 
 const std::array<Shot3dPreset, 5> PRESETS = {{
     {"shot-3d-preset-flat", 0, 0, 50, 0},

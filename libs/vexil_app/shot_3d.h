@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "vexil_app/bgra.h"
+#include "vexil_core/json/fwd.h"
+#include "vexil_core/json/record.h"
 #include "vexil_core/result.h"
 
 namespace vexil_app::shot_3d {
 
 // Shape of the depth-of-field blur.
 enum class Shot3dBokeh : uint8_t { circle = 0, hexagon = 1, anamorphic = 2 };
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<Shot3dBokeh>);
 
 struct Shot3d {
   float yaw_deg = 0;      // -50..50
@@ -41,6 +44,36 @@ struct Shot3d {
 
   friend bool operator==(const Shot3d&, const Shot3d&) = default;
 };
+
+namespace detail {
+// Write conditions of the stored form: a field is left out while it is (close to) its default.
+constexpr bool near(float v, float to, float tolerance) {
+  return (v > to ? v - to : to - v) < tolerance;
+}
+constexpr bool is_zero(const float& v) { return v == 0.0f; }
+}  // namespace detail
+
+// Stored form: the 13 keys in field order, each left out at its default (focal length and
+// aperture within 0.05, the focus within 0.0001), so the default record is {}.
+constexpr auto json_record(vexil_core::json::Tag<Shot3d>) {
+  using namespace vexil_core::json;
+  using detail::is_zero;
+  using detail::near;
+  return record<Shot3d>(
+      "Shot3d", field("yaw_deg", &Shot3d::yaw_deg).skip_if(is_zero),
+      field("pitch_deg", &Shot3d::pitch_deg).skip_if(is_zero),
+      field("roll_deg", &Shot3d::roll_deg).skip_if(is_zero),
+      field("height", &Shot3d::height).skip_if(is_zero),
+      field("focal_mm", &Shot3d::focal_mm).skip_if(+[](const float& v) { return near(v, 50, 0.05f); }),
+      field("aperture", &Shot3d::aperture).skip_if(+[](const float& v) { return near(v, 8, 0.05f); }),
+      field("focus_x", &Shot3d::focus_x).skip_if(+[](const float& v) { return near(v, 0.5f, 0.0001f); }),
+      field("focus_y", &Shot3d::focus_y).skip_if(+[](const float& v) { return near(v, 0.5f, 0.0001f); }),
+      field("bokeh", &Shot3d::bokeh).skip_if(+[](const Shot3dBokeh& v) { return v == Shot3dBokeh::circle; }),
+      field("shadow", &Shot3d::shadow).skip_if(+[](const float& v) { return v == 0.4f; }),
+      field("reflection", &Shot3d::reflection).skip_if(is_zero),
+      field("offset_x", &Shot3d::offset_x).skip_if(is_zero),
+      field("offset_y", &Shot3d::offset_y).skip_if(is_zero));
+}
 
 // The look the editor starts from when 3D is first turned on.
 Shot3d starting_look();

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "vexil_app/shot_transform.h"
+#include "vexil_core/json/json.h"
 
 namespace vexil_app::shot_3d {
 namespace {
@@ -50,6 +51,45 @@ TEST(Shot3d, MatchingPreset) {
     EXPECT_EQ(s.matching_preset(), c.want) << c.yaw << " " << c.pitch << " " << c.lens;
   }
   EXPECT_EQ(starting_look().matching_preset(), 1u);
+}
+
+TEST(Shot3d, StoredFormLeavesDefaultsOut) {
+  using vexil_core::json::from_json;
+  using vexil_core::json::to_json;
+  EXPECT_EQ(to_json(Shot3d{}).value(), "{}");
+  Shot3d s;
+  s.shadow = 0;
+  EXPECT_EQ(to_json(s).value(), "{\n  \"shadow\": 0.0\n}");
+  EXPECT_EQ(from_json<Shot3d>(to_json(s).value()).value().shadow, 0.0f);
+  s = Shot3d{};
+  s.focal_mm = 50.04f;
+  s.focus_x = 0.50005f;
+  EXPECT_EQ(to_json(s).value(), "{}");
+
+  Shot3d look = starting_look();
+  look.bokeh = Shot3dBokeh::anamorphic;
+  look.offset_y = -0.2f;
+  const char* want =
+      "{\n  \"yaw_deg\": 22.0,\n  \"pitch_deg\": 12.0,\n  \"height\": 0.42,\n"
+      "  \"aperture\": 5.6,\n  \"bokeh\": \"anamorphic\",\n  \"shadow\": 0.48,\n"
+      "  \"reflection\": 0.16,\n  \"offset_y\": -0.2\n}";
+  EXPECT_EQ(to_json(look).value(), want);
+  EXPECT_EQ(from_json<Shot3d>(want).value(), look);
+
+  // Missing keys read as the defaults; an unknown bokeh lists the three names.
+  auto partial = from_json<Shot3d>(R"({"roll_deg": 3, "unknown": null})");
+  ASSERT_TRUE(partial.ok());
+  EXPECT_EQ(partial->roll_deg, 3.0f);
+  EXPECT_EQ(partial->focal_mm, 50.0f);
+  EXPECT_EQ(partial->aperture, 8.0f);
+  EXPECT_EQ(partial->focus_y, 0.5f);
+  EXPECT_EQ(partial->shadow, 0.4f);
+  auto bad = from_json<Shot3d>(R"({"bokeh": "square"})");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().message.find("unknown variant `square`, expected one of `circle`, "
+                                     "`hexagon`, `anamorphic`"),
+            std::string::npos)
+      << bad.error().message;
 }
 
 TEST(InverseBilinear, CornersInsideAndOutside) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vexil_app/bgra.h"
+#include "vexil_core/json/record.h"
 #include "vexil_core/result.h"
 
 namespace vexil_app::shot_transform {
@@ -29,5 +30,16 @@ struct ShotTransform {
 
   friend bool operator==(const ShotTransform&, const ShotTransform&) = default;
 };
+
+// Stored form: {"rotate", "flip_h", "flip_v"}, each written only when it is not its default, so
+// the identity is {}; a rotation above 65535 does not read.
+constexpr auto json_record(vexil_core::json::Tag<ShotTransform>) {
+  using namespace vexil_core::json;
+  return record<ShotTransform>(
+      "ShotTransform",
+      field("rotate", &ShotTransform::rotate).skip_if(+[](const uint16_t& v) { return v == 0; }),
+      field("flip_h", &ShotTransform::flip_h).skip_if(is_false),
+      field("flip_v", &ShotTransform::flip_v).skip_if(is_false));
+}
 
 }  // namespace vexil_app::shot_transform

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "vexil_core/json/json.h"
+
 namespace vexil_app::shot_transform {
 namespace {
 
@@ -70,6 +72,28 @@ TEST(ShotTransform, IdentityEmptyAndShortBuffers) {
   EXPECT_EQ(shortbuf->pixels, (std::vector<uint8_t>{9, 9, 9, 9}));
   EXPECT_EQ(shortbuf->width, 3u);
   EXPECT_EQ(shortbuf->height, 2u);
+}
+
+TEST(ShotTransform, StoredForm) {
+  using vexil_core::json::from_json;
+  using vexil_core::json::to_json;
+  EXPECT_EQ(to_json(ShotTransform{}).value(), "{}");
+  EXPECT_EQ(to_json(ShotTransform{45, false, false}).value(), "{\n  \"rotate\": 45\n}");
+  EXPECT_EQ(to_json(ShotTransform{90, true, true}).value(),
+            "{\n  \"rotate\": 90,\n  \"flip_h\": true,\n  \"flip_v\": true\n}");
+
+  auto read = from_json<ShotTransform>(R"({"flip_v": true, "other": [1], "rotate": 270})");
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(*read, (ShotTransform{270, false, true}));
+  EXPECT_EQ(from_json<ShotTransform>("{}").value(), ShotTransform{});
+  EXPECT_EQ(from_json<ShotTransform>("[180, true]").value(), (ShotTransform{180, true, false}));
+
+  auto too_big = from_json<ShotTransform>(R"({"rotate": 65536})");
+  ASSERT_FALSE(too_big.ok());
+  EXPECT_NE(too_big.error().message.find("u16"), std::string::npos) << too_big.error().message;
+  auto twice = from_json<ShotTransform>(R"({"flip_h": true, "flip_h": false})");
+  ASSERT_FALSE(twice.ok());
+  EXPECT_NE(twice.error().message.find("duplicate field `flip_h`"), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The watermark of a finished shot: its text, where it goes (tiled or in one corner), strength,
 // size, spacing, angle, font, colour and weight, or an invisible mark instead. Kept in packages,
 // background presets and the remembered annotation styles; its stored form is in
-// shot_watermark_json.h.
+// shot_watermark_json.h. The invisible mark hides the text in the lowest bit of each pixel's blue
+// byte; drawing the visible text is the burn-in's (shot_annotate/watermark_burn.h).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "vexil_core/json/fwd.h"
 
@@ -34,5 +37,17 @@ struct ShotWatermark {
 // Makes every number finite: a NaN takes the field's default, an infinity the bound of the
 // drawing range it runs into.
 void keep_finite(ShotWatermark& watermark);
+
+// Magic and version at the start of the invisible watermark's payload.
+inline constexpr std::string_view LSB_MAGIC = "VXWM";
+inline constexpr uint8_t LSB_VERSION = 1;
+
+// Hides `text` (trimmed, cut to at most 65535 bytes at a character boundary) in the lowest bit
+// of the first byte of each pixel, one payload bit per pixel in row-major order, most significant
+// bit first: "VXWM", version 1, the length as 16-bit big-endian, the text. Does nothing for an
+// empty image or text, a buffer shorter than width x height x 4, or an image with fewer pixels
+// than payload bits.
+void embed_lsb_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
+                         std::string_view text);
 
 }  // namespace vexil_app::shot_watermark
