@@ -208,7 +208,7 @@ void blur_rows(const Canvas& c, const Region& g, uint32_t r) {
 void box_blur_region(std::span<uint8_t> pixels, uint32_t width, uint32_t height, uint32_t radius,
                      const PixelBox& box) {
   Canvas c = pixel_ops::make_canvas(pixels, width, height);
-  Region g = pixel_ops::filter_region(c, box.x, box.y, box.w, box.h);
+  Region g = pixel_ops::filter_region(c, box.x, box.y, box.width, box.height);
   if (g.empty() || radius == 0) return;
   for (int round = 0; round < 2; ++round) {
     blur_cols(c, g, radius);

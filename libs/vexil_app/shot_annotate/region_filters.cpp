@@ -14,7 +14,7 @@ using pixel_ops::Region;
 namespace {
 
 Region region_of(const Canvas& c, const PixelBox& b) {
-  return pixel_ops::filter_region(c, b.x, b.y, b.w, b.h);
+  return pixel_ops::filter_region(c, b.x, b.y, b.width, b.height);
 }
 
 uint32_t mosaic_cell(uint32_t c) { return c < 3 ? 2 : c; }

@@ -12,7 +12,7 @@ namespace vexil_app::shot_annotate {
 
 // A rectangle in pixels, top-left corner and size.
 struct PixelBox {
-  float x = 0, y = 0, w = 0, h = 0;
+  float x = 0, y = 0, width = 0, height = 0;
 };
 
 // Two rounds of a horizontal then a vertical box blur of `radius` over the region; the window
