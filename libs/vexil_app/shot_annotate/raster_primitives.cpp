@@ -121,6 +121,10 @@ void for_each_segment(std::span<const PixelPoint> pts, bool closed, Fn fn) {
 
 }  // namespace
 
+PixelPoint turn_about(PixelPoint p, PixelPoint centre, float angle) {
+  return Turn(angle, centre.x, centre.y).forward(p);
+}
+
 PixelBounds rotated_pixel_bounds(uint32_t width, uint32_t height, const PixelBox& box,
                                  float margin, float angle) {
   float bx = box.x, by = box.y, bw = box.width, bh = box.height;
@@ -246,6 +250,17 @@ void stroke_round_rect_solid(std::span<uint8_t> px, uint32_t width, uint32_t hei
   for (const auto& band : bands) fill_round_rect(px, width, height, c, false, band, 0.0f, opacity, 0.0f);
 }
 
+void stroke_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
+                       overlay::OverlayStrokeStyle style, const PixelBox& box, float stroke,
+                       float opacity, float corner, float angle) {
+  if (style == overlay::OverlayStrokeStyle::solid) {
+    stroke_round_rect_solid(px, width, height, c, box, stroke, opacity, corner, angle);
+    return;
+  }
+  const auto outline = round_rect_outline(box, corner, angle);
+  stroke_polyline(px, width, height, outline, true, c, stroke, opacity, style);
+}
+
 std::vector<PixelPoint> round_rect_outline(const PixelBox& box, float corner, float angle) {
   const float x = box.x, y = box.y, w = box.width, h = box.height;
   const float side = std::min(w, h);
@@ -307,6 +322,22 @@ void fill_polygon(std::span<uint8_t> px, uint32_t width, uint32_t height,
         }
       }
       if (inside) pixel_ops::blend_normal(cv.at(x, y), col, a);
+    }
+  }
+}
+
+void stroke_polyline(std::span<uint8_t> px, uint32_t width, uint32_t height,
+                     std::span<const PixelPoint> points, bool closed, Rgb c, float stroke,
+                     float opacity, overlay::OverlayStrokeStyle style) {
+  switch (style) {
+    case overlay::OverlayStrokeStyle::solid:
+      return stroke_polyline_solid(px, width, height, points, closed, c, stroke, opacity);
+    case overlay::OverlayStrokeStyle::dotted:
+      return stroke_polyline_dotted(px, width, height, points, closed, c, stroke, opacity);
+    default: {
+      if (points.size() < 2) return;
+      const auto runs = overlay::dash_pattern(style, std::fmax(stroke, 1.0f));
+      return stroke_polyline_runs(px, width, height, points, closed, c, stroke, opacity, runs);
     }
   }
 }
@@ -397,7 +428,7 @@ void stroke_polyline_dotted(std::span<uint8_t> px, uint32_t width, uint32_t heig
 
 void stroke_polyline_runs(std::span<uint8_t> px, uint32_t width, uint32_t height,
                           std::span<const PixelPoint> points, bool closed, Rgb c, float stroke,
-                          float opacity, std::span<const DashRunPx> runs) {
+                          float opacity, std::span<const overlay::DashRun> runs) {
   if (points.size() < 2 || !all_finite(points)) return;
   const float hw = std::fmax(stroke, 1.0f) / 2.0f;
   float total = 0.0f;
@@ -437,6 +468,45 @@ void stroke_polyline_runs(std::span<uint8_t> px, uint32_t width, uint32_t height
     if (open) stroke_capsule(px, width, height, c, false, at(start), p1, hw, opacity);
     run += len;
   });
+}
+
+void draw_arrow_head(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
+                     overlay::OverlayArrowHead head, PixelPoint tip, PixelPoint dir,
+                     float head_length, float half_width, float opacity) {
+  using overlay::OverlayArrowHead;
+  const float l = head_length;
+  const PixelPoint n{-dir.y, dir.x};
+  const PixelPoint base{tip.x - l * dir.x, tip.y - l * dir.y};
+  auto side = [&](PixelPoint from, float k) { return PixelPoint{from.x + k * n.x, from.y + k * n.y}; };
+  switch (head) {
+    case OverlayArrowHead::open:
+    case OverlayArrowHead::stick: {
+      const float spread = head == OverlayArrowHead::open ? 0.5f : 0.38f;
+      stroke_capsule(px, width, height, c, false, tip, side(base, spread * l), half_width, opacity);
+      stroke_capsule(px, width, height, c, false, tip, side(base, -spread * l), half_width, opacity);
+      return;
+    }
+    case OverlayArrowHead::filled:
+    case OverlayArrowHead::both: {
+      const PixelPoint tri[3] = {tip, side(base, 0.5f * l), side(base, -0.5f * l)};
+      fill_polygon(px, width, height, tri, c, opacity);
+      return;
+    }
+    case OverlayArrowHead::diamond: {
+      const PixelPoint mid{tip.x - 0.7f * l * dir.x, tip.y - 0.7f * l * dir.y};
+      const PixelPoint quad[4] = {tip, side(mid, 0.5f * l),
+                                  {tip.x - 1.4f * l * dir.x, tip.y - 1.4f * l * dir.y},
+                                  side(mid, -0.5f * l)};
+      fill_polygon(px, width, height, quad, c, opacity);
+      return;
+    }
+    case OverlayArrowHead::circle:
+      fill_disc(px, width, height, c, tip, 1.6f * half_width, opacity);
+      return;
+    case OverlayArrowHead::none:
+    case OverlayArrowHead::taper:
+      return;
+  }
 }
 
 std::vector<PixelPoint> trim_polyline_end(std::span<const PixelPoint> points, float length) {

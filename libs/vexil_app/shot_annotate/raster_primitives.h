@@ -26,21 +26,16 @@ struct Rgb {
 };
 
 // A point in image pixels.
-struct PixelPoint {
-  float x = 0, y = 0;
-  friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
-};
+using PixelPoint = overlay::OverlayPoint;
+
+// p turned by `angle` degrees (clockwise on screen) about `centre`; unchanged when the angle is
+// not finite or below 0.01 in magnitude.
+PixelPoint turn_about(PixelPoint p, PixelPoint centre, float angle);
 
 // Columns x0..x1 and rows y0..y1 to visit, end bounds exclusive.
 struct PixelBounds {
   uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   friend bool operator==(const PixelBounds&, const PixelBounds&) = default;
-};
-
-// One run of a dash pattern: drawn (on) or a gap, length in pixels.
-struct DashRunPx {
-  bool on = true;
-  float length = 0;
 };
 
 // The box (turned by `angle` about its centre) grown by `margin`, floored and ceiled, clipped to
@@ -69,6 +64,12 @@ void stroke_ellipse(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb 
 void fill_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
                      bool multiply, const PixelBox& box, float corner, float opacity, float angle);
 
+// Rectangle outline of stroke width `stroke`: dashed styles along round_rect_outline (centred on
+// the box's edge), solid as stroke_round_rect_solid (inside the box).
+void stroke_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
+                       overlay::OverlayStrokeStyle style, const PixelBox& box, float stroke,
+                       float opacity, float corner, float angle);
+
 // A solid rectangle outline inside the box: a distance-field ring when rounded or turned,
 // otherwise four bands whose corner squares blend twice.
 void stroke_round_rect_solid(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
@@ -81,6 +82,11 @@ std::vector<PixelPoint> round_rect_outline(const PixelBox& box, float corner, fl
 // Even-odd fill of the polygon, without anti-aliasing; fewer than three points draw nothing.
 void fill_polygon(std::span<uint8_t> px, uint32_t width, uint32_t height,
                   std::span<const PixelPoint> points, Rgb c, float opacity);
+
+// Polyline of stroke width `stroke` in a dash style; fewer than two points draw nothing.
+void stroke_polyline(std::span<uint8_t> px, uint32_t width, uint32_t height,
+                     std::span<const PixelPoint> points, bool closed, Rgb c, float stroke,
+                     float opacity, overlay::OverlayStrokeStyle style);
 
 // Solid polyline through a coverage mask, so joints and overlaps blend once.
 void stroke_polyline_solid(std::span<uint8_t> px, uint32_t width, uint32_t height,
@@ -95,7 +101,13 @@ void stroke_polyline_dotted(std::span<uint8_t> px, uint32_t width, uint32_t heig
 // Dashed polyline: each dash of `runs` drawn on its own as a capsule.
 void stroke_polyline_runs(std::span<uint8_t> px, uint32_t width, uint32_t height,
                           std::span<const PixelPoint> points, bool closed, Rgb c, float stroke,
-                          float opacity, std::span<const DashRunPx> runs);
+                          float opacity, std::span<const overlay::DashRun> runs);
+
+// One arrow head with its tip at `tip`, pointing along the unit direction `dir`, of length
+// `head_length`; open and stick heads are capsules of half-width `half_width`.
+void draw_arrow_head(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
+                     overlay::OverlayArrowHead head, PixelPoint tip, PixelPoint dir,
+                     float head_length, float half_width, float opacity);
 
 // The polyline shortened by `length` at its end; the first point alone when less than 0.25 px
 // would remain.

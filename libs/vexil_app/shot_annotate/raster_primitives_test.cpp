@@ -185,14 +185,14 @@ TEST(StrokePolyline, DashClosingWithinAQuarterPixelIsDropped) {
   // Segment (1, 4) -> (8.2, 4) is sampled at 0, 1, ..., 7 and 7.2 px. The runs open a dash at 0
   // (closed at 1, drawn) and at 7; at 7.2 the pattern is off again, 0.2 px after the opening.
   const std::vector<PixelPoint> pts{{1, 4}, {8.2f, 4}};
-  const std::vector<DashRunPx> closing{{true, 1}, {false, 6}, {true, 0.15f}, {false, 5}};
+  const std::vector<overlay::DashRun> closing{{true, 1}, {false, 6}, {true, 0.15f}, {false, 5}};
   Img img(10, 8);
   stroke_polyline_runs(img.px, 10, 8, pts, false, kWhite, 1, 1.0f, closing);
   EXPECT_TRUE(img.touched(1, 4));
   EXPECT_FALSE(img.touched(5, 4));
   EXPECT_FALSE(img.touched(8, 4));
   // A dash still open at the segment's end is drawn to the end, however short.
-  const std::vector<DashRunPx> open{{true, 1}, {false, 6}, {true, 5}};
+  const std::vector<overlay::DashRun> open{{true, 1}, {false, 6}, {true, 5}};
   Img img2(10, 8);
   stroke_polyline_runs(img2.px, 10, 8, pts, false, kWhite, 1, 1.0f, open);
   EXPECT_TRUE(img2.touched(8, 4));

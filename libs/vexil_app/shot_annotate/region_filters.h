@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <span>
 
+#include "vexil_app/overlay_geometry.h"
+
 namespace vexil_app::shot_annotate {
 
-// A rectangle in pixels, top-left corner and size.
-struct PixelBox {
-  float x = 0, y = 0, width = 0, height = 0;
-};
+// A rectangle in image pixels: top-left corner and size.
+using PixelBox = overlay::OverlayRect;
 
 // Two rounds of a horizontal then a vertical box blur of `radius` over the region; the window
 // shrinks at the region's edges. Cost per round does not depend on the radius.
