@@ -3,10 +3,13 @@
 // rounds of box_blur_region).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "vexil_app/shot_annotate/layer_raster.h"
+#include "vexil_app/shot_annotate/raster_primitives.h"
 #include "vexil_app/shot_annotate/region_filters.h"
 
 #ifdef VEXIL_BENCH_OPENCV
@@ -51,6 +54,27 @@ void BM_OpenCvBlurTwice4K(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCvBlurTwice4K)->Arg(2)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 #endif
+
+// A 500-point pen stroke 24 px wide, wandering across a 1920 x 1080 shot.
+void BM_PenStroke500(benchmark::State& state) {
+  constexpr uint32_t w = 1920, h = 1080;
+  auto px = noise(w, h);
+  vexil_app::overlay::OverlayLayer pen =
+      vexil_app::overlay::OverlayLayer::for_mode(vexil_app::overlay::OverlayMode::pen);
+  pen.stroke_px = 24;
+  auto& pts = pen.content_mut().points;
+  for (int i = 0; i < 500; ++i) {
+    const double t = i / 499.0;
+    pts.push_back({float(0.1 + 0.8 * t), float(0.5 + 0.3 * std::sin(t * 12.0))});
+  }
+  const auto scales = vexil_app::shot_annotate::draw_scales(w, h, w);
+  for (auto _ : state) {
+    vexil_app::shot_annotate::draw_layer(px, w, h, vexil_app::overlay::OverlayMode::pen, pen,
+                                         scales);
+    benchmark::DoNotOptimize(px.data());
+  }
+}
+BENCHMARK(BM_PenStroke500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,10 @@
 
 #include "vexil_app/shot_annotate/pixel_ops.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vexil_app::shot_annotate {
 
 using pixel_ops::Canvas;
@@ -342,6 +346,50 @@ void stroke_polyline(std::span<uint8_t> px, uint32_t width, uint32_t height,
   }
 }
 
+// Lowers m[x] to the squared distance of each pixel centre of a row to the segment a-b, for
+// columns x0..x1. The same arithmetic as segment_distance_sq, laid out so it vectorises.
+void min_distance_row(float* m, uint32_t x0, uint32_t x1, float yc, PixelPoint a, PixelPoint b) {
+  const float ex = b.x - a.x, ey = b.y - a.y;
+  const float len2 = ex * ex + ey * ey;
+  const float dyc = yc - a.y;
+  if (len2 < 0.00000001f) {
+    for (uint32_t x = x0; x < x1; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) - a.x;
+      const float d2 = dx * dx + dyc * dyc;
+      m[x] = m[x] < d2 ? m[x] : d2;
+    }
+    return;
+  }
+  uint32_t x = x0;
+#if defined(__SSE2__)
+  {
+    const __m128 vax = _mm_set1_ps(a.x), vex = _mm_set1_ps(ex), vey = _mm_set1_ps(ey);
+    const __m128 vdy = _mm_set1_ps(dyc * ey), vlen2 = _mm_set1_ps(len2);
+    const __m128 vay = _mm_set1_ps(a.y), vyc = _mm_set1_ps(yc);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    for (; x + 4 <= x1; x += 4) {
+      const __m128i xi = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(x)), _mm_setr_epi32(0, 1, 2, 3));
+      const __m128 pxc = _mm_add_ps(_mm_cvtepi32_ps(xi), half);
+      __m128 t = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(pxc, vax), vex), vdy), vlen2);
+      t = _mm_min_ps(_mm_max_ps(t, zero), one);
+      const __m128 dx = _mm_sub_ps(pxc, _mm_add_ps(vax, _mm_mul_ps(t, vex)));
+      const __m128 dy = _mm_sub_ps(vyc, _mm_add_ps(vay, _mm_mul_ps(t, vey)));
+      const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+      _mm_storeu_ps(m + x, _mm_min_ps(_mm_loadu_ps(m + x), d2));
+    }
+  }
+#endif
+  for (; x < x1; ++x) {
+    const float pxc = static_cast<float>(x) + 0.5f;
+    float t = ((pxc - a.x) * ex + dyc * ey) / len2;
+    t = t < 0.0f ? 0.0f : t;
+    t = t > 1.0f ? 1.0f : t;
+    const float dx = pxc - (a.x + t * ex), dy = yc - (a.y + t * ey);
+    const float d2 = dx * dx + dy * dy;
+    m[x] = m[x] < d2 ? m[x] : d2;
+  }
+}
+
 void stroke_polyline_solid(std::span<uint8_t> px, uint32_t width, uint32_t height,
                            std::span<const PixelPoint> points, bool closed, Rgb c, float stroke,
                            float opacity) {
@@ -359,45 +407,41 @@ void stroke_polyline_solid(std::span<uint8_t> px, uint32_t width, uint32_t heigh
   auto region = bounds_of(minx - grow, miny - grow, maxx + grow, maxy + grow, width, cv.rows);
   if (region.x0 >= region.x1 || region.y0 >= region.y1) return;
   const uint32_t rw = region.x1 - region.x0, rh = region.y1 - region.y0;
-  std::vector<float> mask(size_t{rw} * rh, 0.0f);
-  // Rows of the mask that a segment reached, and the columns reached in each, so the blend pass
-  // skips what no segment touched.
+  // The mask keeps each pixel's smallest squared distance to any segment: the coverage is
+  // monotone in the distance, so the largest coverage over the segments is the coverage of that
+  // distance, and it is computed once per pixel.
+  std::vector<float> mask(size_t{rw} * rh, INFINITY);
+  // Columns reached in each row, so the blend pass skips what no segment touched.
   std::vector<uint32_t> row_lo(rh, UINT32_MAX), row_hi(rh, 0);
 
-  const DiscCoverage cov(hw);
   for_each_segment(points, closed, [&](PixelPoint a, PixelPoint b) {
     auto sb = bounds_of(std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow,
                         std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow, region.x1,
                         region.y1);
     sb.x0 = std::max(sb.x0, region.x0);
     sb.y0 = std::max(sb.y0, region.y0);
+    if (sb.x0 >= sb.x1) return;
     for (uint32_t y = sb.y0; y < sb.y1; ++y) {
-      const float yc = static_cast<float>(y) + 0.5f;
-      float* m = mask.data() + size_t{y - region.y0} * rw - region.x0;
-      bool any = false;
-      for (uint32_t x = sb.x0; x < sb.x1; ++x) {
-        const float k = cov(segment_distance_sq(static_cast<float>(x) + 0.5f, yc, a, b));
-        if (k > m[x]) {
-          m[x] = k;
-          any = true;
-        }
-      }
-      if (any) {
-        const uint32_t r = y - region.y0;
-        row_lo[r] = std::min(row_lo[r], sb.x0);
-        row_hi[r] = std::max(row_hi[r], sb.x1);
-      }
+      const uint32_t r = y - region.y0;
+      min_distance_row(mask.data() + size_t{r} * rw - region.x0, sb.x0, sb.x1,
+                       static_cast<float>(y) + 0.5f, a, b);
+      row_lo[r] = std::min(row_lo[r], sb.x0);
+      row_hi[r] = std::max(row_hi[r], sb.x1);
     }
   });
 
   const Rgb3 col = rgb3(c);
+  const DiscCoverage cov(hw);
   for (uint32_t r = 0; r < rh; ++r) {
     if (row_lo[r] >= row_hi[r]) continue;
     const uint32_t y = region.y0 + r;
     const uint32_t x1 = std::min(row_hi[r], cv.cols(y));
     const float* m = mask.data() + size_t{r} * rw - region.x0;
-    for (uint32_t x = row_lo[r]; x < x1; ++x)
-      if (m[x] > 0.0f) pixel_ops::blend_normal(cv.at(x, y), col, clamp01(opacity * m[x]));
+    for (uint32_t x = row_lo[r]; x < x1; ++x) {
+      if (m[x] >= cov.far_sq) continue;
+      const float k = cov(m[x]);
+      if (k > 0.0f) pixel_ops::blend_normal(cv.at(x, y), col, clamp01(opacity * k));
+    }
   }
 }
 

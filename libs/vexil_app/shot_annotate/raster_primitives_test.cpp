@@ -167,6 +167,16 @@ TEST(StrokePolyline, SolidOverlapsBlendOnce) {
   EXPECT_EQ(closed.px, img.px);  // the closing segment lies on the others
 }
 
+TEST(StrokePolyline, SolidSegmentMatchesTheCapsule) {
+  std::mt19937 rng(11);
+  Img a(64, 40), b(64, 40);
+  for (size_t i = 0; i < a.px.size(); ++i) a.px[i] = b.px[i] = static_cast<uint8_t>(rng());
+  const std::vector<PixelPoint> seg{{3.3f, 30.2f}, {58.9f, 7.6f}};
+  stroke_polyline_solid(a.px, 64, 40, seg, false, {30, 60, 90}, 7, 0.7f);
+  stroke_capsule(b.px, 64, 40, {30, 60, 90}, false, seg[0], seg[1], 3.5f, 0.7f);
+  EXPECT_EQ(a.px, b.px);
+}
+
 TEST(StrokePolyline, DottedStepsThePattern) {
   // Stroke 2: dots of 1.6 and gaps of 3.4 (period 5), discs of radius 1 at whole-pixel steps
   // 0, 1, 5, 6, 10, ... along the line.
