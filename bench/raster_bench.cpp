@@ -76,6 +76,73 @@ void BM_PenStroke500(benchmark::State& state) {
 }
 BENCHMARK(BM_PenStroke500)->Unit(benchmark::kMillisecond);
 
+// Twenty layers of mixed kinds, as an annotated shot might hold them.
+std::vector<std::pair<vexil_app::overlay::OverlayMode, vexil_app::overlay::OverlayLayer>>
+mixed_layers() {
+  using vexil_app::overlay::OverlayLayer;
+  using vexil_app::overlay::OverlayMode;
+  std::vector<std::pair<OverlayMode, OverlayLayer>> out;
+  auto add = [&](OverlayMode mode, float cx, float cy, auto&& edit) {
+    OverlayLayer l = OverlayLayer::for_mode(mode);
+    l.center = {cx, cy};
+    edit(l);
+    out.emplace_back(mode, std::move(l));
+  };
+  auto none = [](OverlayLayer&) {};
+  add(OverlayMode::box, 0.2f, 0.2f, none);
+  add(OverlayMode::box, 0.7f, 0.3f, [](OverlayLayer& l) { l.rotate = 12; });
+  add(OverlayMode::mask, 0.4f, 0.8f, none);
+  add(OverlayMode::outline, 0.3f, 0.5f, none);
+  add(OverlayMode::outline, 0.6f, 0.6f, [](OverlayLayer& l) { l.dashed = true; l.round = 0.2f; });
+  add(OverlayMode::circle, 0.8f, 0.7f, none);
+  for (int i = 0; i < 4; ++i) {
+    add(OverlayMode::arrow, 0.5f, 0.5f, [i](OverlayLayer& l) {
+      l.content_mut().from = {0.1f + 0.2f * i, 0.9f};
+      l.content_mut().to = {0.2f + 0.2f * i, 0.2f};
+      if (i == 1) l.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+      if (i == 2) l.arrow_head = vexil_app::overlay::OverlayArrowHead::both;
+      if (i == 3) l.arrow_head = vexil_app::overlay::OverlayArrowHead::taper;
+    });
+  }
+  for (int i = 0; i < 2; ++i) {
+    add(OverlayMode::pen, 0.5f, 0.5f, [i](OverlayLayer& l) {
+      for (int k = 0; k < 100; ++k)
+        l.content_mut().points.push_back(
+            {0.1f + 0.008f * k, 0.3f + 0.4f * i + 0.05f * std::sin(k * 0.3f)});
+    });
+  }
+  for (int i = 0; i < 2; ++i) {
+    add(OverlayMode::highlighter, 0.5f, 0.5f, [i](OverlayLayer& l) {
+      l.content_mut().points = {{0.15f, 0.25f + 0.5f * i}, {0.85f, 0.26f + 0.5f * i}};
+    });
+  }
+  add(OverlayMode::mosaic, 0.25f, 0.65f, none);
+  add(OverlayMode::blur, 0.75f, 0.15f, none);
+  add(OverlayMode::magnifier, 0.5f, 0.45f, none);
+  add(OverlayMode::box, 0.1f, 0.9f, [](OverlayLayer& l) { l.size = 0.1f; });
+  add(OverlayMode::outline, 0.9f, 0.1f, [](OverlayLayer& l) { l.shape = vexil_app::overlay::OverlayShape::polygon; });
+  add(OverlayMode::circle, 0.5f, 0.15f, [](OverlayLayer& l) { l.size = 0.08f; });
+  return out;
+}
+
+void BM_MixedLayers1080p(benchmark::State& state) {
+  constexpr uint32_t w = 1920, h = 1080;
+  const auto base = noise(w, h);
+  auto px = base;
+  const auto layers = mixed_layers();
+  const auto scales = vexil_app::shot_annotate::draw_scales(w, h, w);
+  for (auto _ : state) {
+    state.PauseTiming();
+    px = base;
+    state.ResumeTiming();
+    for (const auto& [mode, layer] : layers)
+      vexil_app::shot_annotate::draw_layer(px, w, h, mode, layer, scales);
+    benchmark::DoNotOptimize(px.data());
+  }
+  state.counters["layers"] = double(layers.size());
+}
+BENCHMARK(BM_MixedLayers1080p)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

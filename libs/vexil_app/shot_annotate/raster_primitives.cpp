@@ -80,6 +80,7 @@ inline float round_box_distance(float px, float py, float cx, float cy, float hx
                                 float k) {
   const float qx = std::fabs(px - cx) - (hx - k);
   const float qy = std::fabs(py - cy) - (hy - k);
+  if (qx <= 0.0f && qy <= 0.0f) return std::max(qx, qy) - k;  // inside: the length term is 0
   const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - k;
 }
