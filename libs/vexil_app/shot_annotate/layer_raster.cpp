@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "vexil_app/bgra.h"
 #include "vexil_app/overlay_geometry.h"
 #include "vexil_app/shot_annotate/layer_raster_internal.h"
 #include "vexil_app/shot_annotate/pixel_ops.h"
@@ -312,6 +313,18 @@ void draw_layer(std::span<uint8_t> pixels, uint32_t width, uint32_t height, Over
   } catch (const std::bad_alloc&) {
     // A working buffer (coverage mask, brush copy) that cannot be had: the layer is left out.
     vexil_core::diag::SINK.log("rasteriser: layer skipped, out of memory");
+  }
+}
+
+void composite_layers_scaled(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
+                             std::span<const ShotLayer> layers, float layout_width,
+                             float layout_height, float output_width) {
+  if (width == 0 || height == 0 || layers.empty() || !bgra::holds(pixels.size(), width, height)) {
+    return;
+  }
+  const DrawScales scales = draw_scales(layout_width, layout_height, output_width);
+  for (const ShotLayer& entry : layers) {
+    draw_layer(pixels, width, height, entry.mode, entry.layer, scales);
   }
 }
 

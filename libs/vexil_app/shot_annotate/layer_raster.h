@@ -8,6 +8,7 @@
 #include <span>
 
 #include "vexil_app/overlay.h"
+#include "vexil_app/shot_annotate.h"
 
 namespace vexil_app::shot_annotate {
 
@@ -18,6 +19,14 @@ struct DrawScales {
   float s = 1, k = 1, sk = 1;
 };
 DrawScales draw_scales(float layout_width, float layout_height, float output_width);
+
+// Draws the layers into the image in list order (later layers over earlier ones). The layout
+// width and height are the canvas size the layers were made on; the output width is the width of
+// the image they are drawn into. Nothing happens for an empty image, a buffer shorter than
+// width x height x 4 or an empty list.
+void composite_layers_scaled(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
+                             std::span<const ShotLayer> layers, float layout_width,
+                             float layout_height, float output_width);
 
 // Draws one layer of kind `mode` as the layer rasteriser does, skipping what it skips: disabled
 // layers, spotlights (mode highlight, or a highlighter in the spotlight style) and transparent

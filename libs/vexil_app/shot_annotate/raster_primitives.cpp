@@ -609,35 +609,23 @@ void blit_premultiplied(std::span<uint8_t> px, uint32_t width, uint32_t height,
   }
 }
 
-bgra::Image trim_text_bitmap(std::span<const uint8_t> bitmap, uint32_t bitmap_width,
-                             uint32_t bitmap_height) {
-  bgra::Image same{std::vector<uint8_t>(bitmap.begin(), bitmap.end()), bitmap_width,
-                   bitmap_height};
-  if (bitmap_width == 0 || bitmap_height == 0 ||
-      !bgra::holds(bitmap.size(), bitmap_width, bitmap_height)) {
-    return same;
+vexil_capture::x11::text_raster::TextBitmap trim_text_bitmap(
+    const vexil_capture::x11::text_raster::TextBitmap& bitmap) {
+  namespace tr = vexil_capture::x11::text_raster;
+  if (bitmap.width == 0 || bitmap.height == 0 ||
+      !bgra::holds(bitmap.pixels.size(), bitmap.width, bitmap.height)) {
+    return bitmap;
   }
-  uint32_t minx = UINT32_MAX, maxx = 0, miny = UINT32_MAX, maxy = 0;
-  for (uint32_t y = 0; y < bitmap_height; ++y) {
-    const uint8_t* row = bitmap.data() + size_t{y} * bitmap_width * 4;
-    for (uint32_t x = 0; x < bitmap_width; ++x) {
-      if (row[size_t{x} * 4 + 3] < 13) continue;
-      minx = std::min(minx, x);
-      maxx = std::max(maxx, x);
-      miny = std::min(miny, y);
-      maxy = std::max(maxy, y);
-    }
-  }
-  if (minx == UINT32_MAX) return same;
-  const uint32_t x0 = minx > 0 ? minx - 1 : 0, x1 = std::min(maxx + 2, bitmap_width);
-  const uint32_t y0 = miny > 0 ? miny - 1 : 0, y1 = std::min(maxy + 2, bitmap_height);
-  bgra::Image out;
-  out.width = x1 - x0;
-  out.height = y1 - y0;
-  out.pixels.resize(size_t{out.width} * out.height * 4);
-  for (uint32_t y = y0; y < y1; ++y) {
-    std::memcpy(out.pixels.data() + size_t{y - y0} * out.width * 4,
-                bitmap.data() + (size_t{y} * bitmap_width + x0) * 4, size_t{out.width} * 4);
+  const tr::InkRect ink = tr::ink_rect(bitmap, 13);
+  if (ink.width == bitmap.width && ink.height == bitmap.height) return bitmap;
+  tr::TextBitmap out;
+  out.width = ink.width;
+  out.height = ink.height;
+  out.pixels.resize(size_t{ink.width} * ink.height * 4);
+  for (uint32_t y = 0; y < ink.height; ++y) {
+    std::memcpy(out.pixels.data() + size_t{y} * ink.width * 4,
+                bitmap.pixels.data() + (size_t{ink.y + y} * bitmap.width + ink.x) * 4,
+                size_t{ink.width} * 4);
   }
   return out;
 }

@@ -220,31 +220,33 @@ TEST(TrimPolylineEnd, ShortensFromTheEnd) {
   EXPECT_EQ(trim_polyline_end(bent, 15), (std::vector<PixelPoint>{{0, 0}, {5, 0}}));
 }
 
-std::vector<uint8_t> bitmap(uint32_t w, uint32_t h) { return std::vector<uint8_t>(size_t{w} * h * 4, 0); }
-void ink(std::vector<uint8_t>& bm, uint32_t w, uint32_t x, uint32_t y, uint8_t alpha) {
-  bm[(size_t{y} * w + x) * 4 + 3] = alpha;
+using vexil_capture::x11::text_raster::TextBitmap;
+
+TextBitmap bitmap(uint32_t w, uint32_t h) { return TextBitmap{std::vector<uint8_t>(size_t{w} * h * 4, 0), w, h}; }
+void ink(TextBitmap& bm, uint32_t x, uint32_t y, uint8_t alpha) {
+  bm.pixels[(size_t{y} * bm.width + x) * 4 + 3] = alpha;
 }
 
 TEST(TrimTextBitmap, CropsToInkWithOnePixelMargin) {
   auto empty = bitmap(6, 5);
-  ink(empty, 6, 2, 2, 12);  // below the ink threshold
-  auto same = trim_text_bitmap(empty, 6, 5);
+  ink(empty, 2, 2, 12);  // below the ink threshold
+  auto same = trim_text_bitmap(empty);
   EXPECT_EQ(same.width, 6u);
   EXPECT_EQ(same.height, 5u);
-  EXPECT_EQ(same.pixels, empty);
+  EXPECT_EQ(same.pixels, empty.pixels);
 
   auto mid = bitmap(6, 5);
-  ink(mid, 6, 2, 2, 13);
-  ink(mid, 6, 3, 2, 200);
-  auto t = trim_text_bitmap(mid, 6, 5);
-  EXPECT_EQ(t.width, 4u);  // columns 1..4
+  ink(mid, 2, 2, 13);
+  ink(mid, 3, 2, 200);
+  auto t = trim_text_bitmap(mid);
+  EXPECT_EQ(t.width, 4u);   // columns 1..4
   EXPECT_EQ(t.height, 3u);  // rows 1..3
   EXPECT_EQ(t.pixels[(1 * 4 + 2) * 4 + 3], 200);
 
   auto edge = bitmap(6, 5);
-  ink(edge, 6, 0, 0, 255);
-  ink(edge, 6, 5, 4, 255);
-  auto e = trim_text_bitmap(edge, 6, 5);
+  ink(edge, 0, 0, 255);
+  ink(edge, 5, 4, 255);
+  auto e = trim_text_bitmap(edge);
   EXPECT_EQ(e.width, 6u);
   EXPECT_EQ(e.height, 5u);
 }
