@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
+
+#include "vexil_core/diag.h"
+#include "vexil_core/utf8.h"
 
 namespace vexil_app::shot_annotate {
 
@@ -124,6 +128,54 @@ void tile_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
                          bitmap.image.height, static_cast<float>(x), static_cast<float>(y),
                          opacity);
     }
+  }
+}
+
+void burn_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
+                    const shot_watermark::ShotWatermark& watermark) {
+  namespace text_raster = vexil_capture::x11::text_raster;
+  const std::string_view text = vexil_core::utf8::trim(watermark.text);
+  if (width == 0 || height == 0 || !bgra::holds(pixels.size(), width, height) || text.empty()) {
+    return;
+  }
+  if (watermark.digital) {
+    shot_watermark::embed_lsb_watermark(pixels, width, height, text);
+    return;
+  }
+  const WatermarkLayout layout = watermark_layout(width, height, watermark);
+  overlay::OverlayColor colour = overlay::OverlayColor::parse_or_black(watermark.color);
+  if (colour.is_transparent()) colour = overlay::OverlayColor{0};
+  const uint32_t packed = (colour.value >> 16 & 0xFF) | (colour.value & 0xFF00) |
+                          (colour.value & 0xFF) << 16 | 0xFF000000u;
+  const std::optional<std::string_view> font =
+      watermark.font.empty() ? std::nullopt : std::optional<std::string_view>(watermark.font);
+  try {
+    auto bitmap = text_raster::rasterize_text_font(text, packed, watermark.bold, font, layout.font_px);
+    if (!bitmap) return;
+    auto ink = trim_text_bitmap(*bitmap);
+    if (ink.width == 0 || ink.height == 0) return;
+    const float tw = static_cast<float>(ink.width), th = static_cast<float>(ink.height);
+    const TurnedBitmap turned = rotate_watermark_bitmap(
+        bgra::Image{std::move(ink.pixels), ink.width, ink.height}, layout.angle_rad);
+
+    using shot_watermark::WatermarkAnchor;
+    if (watermark.anchor == WatermarkAnchor::tile) {
+      tile_watermark(pixels, width, height, turned, tw, th, layout.opacity, layout.spacing);
+      return;
+    }
+    // The text's corner on the anchor's side sits `corner_margin` from both edges there.
+    const bool right = watermark.anchor == WatermarkAnchor::top_right ||
+                       watermark.anchor == WatermarkAnchor::bottom_right;
+    const bool bottom = watermark.anchor == WatermarkAnchor::bottom_left ||
+                        watermark.anchor == WatermarkAnchor::bottom_right;
+    const PixelPoint corner = watermark_corner_point(turned, {right ? tw : 0.0f, bottom ? th : 0.0f});
+    const float m = layout.corner_margin;
+    const float x = (right ? static_cast<float>(width) - m : m) - corner.x;
+    const float y = (bottom ? static_cast<float>(height) - m : m) - corner.y;
+    blit_premultiplied(pixels, width, height, turned.image.pixels, turned.image.width,
+                       turned.image.height, x, y, layout.opacity);
+  } catch (const std::bad_alloc&) {
+    vexil_core::diag::SINK.log("watermark: skipped, out of memory");
   }
 }
 
