@@ -11,6 +11,7 @@
 #include "vexil_app/shot_annotate/layer_raster.h"
 #include "vexil_app/shot_annotate/raster_primitives.h"
 #include "vexil_app/shot_annotate/region_filters.h"
+#include "vexil_capture/testing/test_fonts.h"
 
 #ifdef VEXIL_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -119,24 +120,27 @@ mixed_layers() {
   add(OverlayMode::mosaic, 0.25f, 0.65f, none);
   add(OverlayMode::blur, 0.75f, 0.15f, none);
   add(OverlayMode::magnifier, 0.5f, 0.45f, none);
-  add(OverlayMode::box, 0.1f, 0.9f, [](OverlayLayer& l) { l.size = 0.1f; });
-  add(OverlayMode::outline, 0.9f, 0.1f, [](OverlayLayer& l) { l.shape = vexil_app::overlay::OverlayShape::polygon; });
-  add(OverlayMode::circle, 0.5f, 0.15f, [](OverlayLayer& l) { l.size = 0.08f; });
+  add(OverlayMode::text, 0.3f, 0.1f, [](OverlayLayer& l) {
+    l.content_mut().text = "Click here to continue";
+    l.content_mut().text_bg_color = vexil_app::overlay::OverlayColor{0x202020};
+  });
+  add(OverlayMode::step, 0.9f, 0.1f, none);
+  add(OverlayMode::step, 0.9f, 0.9f, [](OverlayLayer& l) { l.content_mut().text = "12"; });
   return out;
 }
 
 void BM_MixedLayers1080p(benchmark::State& state) {
   constexpr uint32_t w = 1920, h = 1080;
+  vexil_capture::testing::pin_test_fonts();
   const auto base = noise(w, h);
   auto px = base;
-  const auto layers = mixed_layers();
-  const auto scales = vexil_app::shot_annotate::draw_scales(w, h, w);
+  std::vector<vexil_app::shot_annotate::ShotLayer> layers;
+  for (auto& [mode, layer] : mixed_layers()) layers.push_back({std::nullopt, layer, mode});
   for (auto _ : state) {
     state.PauseTiming();
     px = base;
     state.ResumeTiming();
-    for (const auto& [mode, layer] : layers)
-      vexil_app::shot_annotate::draw_layer(px, w, h, mode, layer, scales);
+    vexil_app::shot_annotate::composite_layers_scaled(px, w, h, layers, w, h, w);
     benchmark::DoNotOptimize(px.data());
   }
   state.counters["layers"] = double(layers.size());

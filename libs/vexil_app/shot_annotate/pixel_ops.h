@@ -105,6 +105,10 @@ inline void blend(uint8_t* p, const Rgb3& c, float a, bool multiply) {
     blend_normal(p, c, a);
 }
 
+// blend() with one strength over n consecutive pixels, four at a time where SSE2 is there; the
+// arithmetic per channel is the same as blend()'s.
+void blend_span(uint8_t* p, size_t n, const Rgb3& c, float a, bool multiply);
+
 // Truncating division x / d of channel sums (x <= 255 d), exact: below kFloatDivMax the quotient
 // comes from one float multiply, whose error stays under the gap between (x + 0.5) / d and the
 // nearest integer; larger divisors divide in integers.

@@ -68,6 +68,31 @@ void paint(const Canvas& cv, const PixelBounds& b, const Rgb3& col, float opacit
   }
 }
 
+// paint() for a shape drawn unturned whose coverage along a row never rises away from the shape's
+// centre: from each end only the pixels up to the first one fully covered are measured, and the
+// run between those two is fully covered too.
+template <class Coverage>
+void paint_convex(const Canvas& cv, const PixelBounds& b, const Rgb3& col, float opacity,
+                  bool multiply, Coverage cov) {
+  const float full = clamp01(opacity);
+  const uint32_t y1 = std::min(b.y1, cv.rows);
+  for (uint32_t y = b.y0; y < y1; ++y) {
+    const uint32_t x1 = std::min(b.x1, cv.cols(y));
+    const float py = static_cast<float>(y) + 0.5f;
+    auto edge = [&](uint32_t x) {
+      const float k = cov(static_cast<float>(x) + 0.5f, py);
+      if (k > 0.0f && k < 1.0f) pixel_ops::blend(cv.at(x, y), col, clamp01(opacity * k), multiply);
+      return k >= 1.0f;
+    };
+    uint32_t xa = b.x0;
+    while (xa < x1 && !edge(xa)) ++xa;
+    if (xa >= x1) continue;
+    uint32_t xb = x1;
+    while (xb - 1 > xa && !edge(xb - 1)) --xb;
+    pixel_ops::blend_span(cv.at(xa, y), xb - xa, col, full, multiply);
+  }
+}
+
 PixelBounds bounds_of(double x0, double y0, double x1, double y1, uint32_t width,
                       uint32_t height) {
   auto xs = pixel_ops::clip_range(x0, x1, width);
@@ -186,11 +211,15 @@ void fill_ellipse(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
   const float rx = std::fmax(box.width / 2.0f, 1.0f), ry = std::fmax(box.height / 2.0f, 1.0f);
   const float m = std::min(rx, ry);
   const Turn t(angle, box.x + box.width / 2.0f, box.y + box.height / 2.0f);
-  paint(cv, b, rgb3(c), opacity, false, [&](float x, float y) {
+  auto cov = [&](float x, float y) {
     const PixelPoint q = t.back(x, y);
     const float u = (q.x - t.cx) / rx, v = (q.y - t.cy) / ry;
     return clamp01(0.5f - m * (std::sqrt(u * u + v * v) - 1.0f));
-  });
+  };
+  if (t.on)
+    paint(cv, b, rgb3(c), opacity, false, cov);
+  else
+    paint_convex(cv, b, rgb3(c), opacity, false, cov);
 }
 
 void stroke_ellipse(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
@@ -218,10 +247,14 @@ void fill_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb
                       std::fmax(hy, 0.0f));
   if (!(k > 0.25f)) k = 0.0f;
   const Turn t(angle, box.x + hx, box.y + hy);
-  paint(cv, b, rgb3(c), opacity, multiply, [&](float x, float y) {
+  auto cov = [&](float x, float y) {
     const PixelPoint q = t.back(x, y);
     return clamp01(0.5f - round_box_distance(q.x, q.y, t.cx, t.cy, hx, hy, k));
-  });
+  };
+  if (t.on)
+    paint(cv, b, rgb3(c), opacity, multiply, cov);
+  else
+    paint_convex(cv, b, rgb3(c), opacity, multiply, cov);
 }
 
 void stroke_round_rect_solid(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,

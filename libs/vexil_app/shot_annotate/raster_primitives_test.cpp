@@ -1,5 +1,7 @@
 #include "vexil_app/shot_annotate/raster_primitives.h"
 
+#include "vexil_app/shot_annotate/pixel_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -269,6 +271,54 @@ TEST(BlitPremultiplied, BlendsAndClipsAtTheEdges) {
   Img half(2, 2, 200);
   blit_premultiplied(half.px, 2, 2, bm, 2, 2, 0, 0, 0.5f);
   EXPECT_EQ(half.b(1, 1), 199);
+}
+
+// Unturned filled shapes take a faster path (spans of full coverage, four pixels a blend); it
+// must give the bytes of the plain per-pixel rule.
+TEST(Primitives, FastFillsMatchThePerPixelRule) {
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<float> pos(-5, 45), size(0, 40), frac(0, 0.6f), op(0, 1.2f);
+  for (int round = 0; round < 300; ++round) {
+    Img base(40, 30);
+    for (auto& v : base.px) v = static_cast<uint8_t>(rng());
+    const PixelBox box{pos(rng), pos(rng), size(rng), size(rng)};
+    const float corner = frac(rng), opacity = op(rng);
+    const bool multiply = round % 2 == 1;
+    const Rgb c{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    const pixel_ops::Rgb3 col{float(c.r), float(c.g), float(c.b)};
+
+    Img got = base, want = base;
+    fill_round_rect(got.px, 40, 30, c, multiply, box, corner, opacity, 0);
+    const float hx = box.width / 2, hy = box.height / 2;
+    float k = std::fmin(std::fmin(corner * std::min(box.width, box.height), std::fmax(hx, 0.0f)),
+                        std::fmax(hy, 0.0f));
+    if (!(k > 0.25f)) k = 0;
+    const auto b = rotated_pixel_bounds(40, 30, box, 1, 0);
+    for (uint32_t y = b.y0; y < b.y1; ++y) {
+      for (uint32_t x = b.x0; x < b.x1; ++x) {
+        const float qx = std::fabs(x + 0.5f - (box.x + hx)) - (hx - k);
+        const float qy = std::fabs(y + 0.5f - (box.y + hy)) - (hy - k);
+        const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        const float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - k;
+        const float cov = pixel_ops::clamp01(0.5f - d);
+        if (cov > 0) pixel_ops::blend(&want.px[(y * 40 + x) * 4], col, pixel_ops::clamp01(opacity * cov), multiply);
+      }
+    }
+    ASSERT_EQ(got.px, want.px) << "round rect " << round;
+
+    got = base;
+    want = base;
+    fill_ellipse(got.px, 40, 30, c, box, opacity, 0);
+    const float rx = std::fmax(hx, 1.0f), ry = std::fmax(hy, 1.0f), m = std::min(rx, ry);
+    for (uint32_t y = b.y0; y < b.y1; ++y) {
+      for (uint32_t x = b.x0; x < b.x1; ++x) {
+        const float u = (x + 0.5f - (box.x + hx)) / rx, v = (y + 0.5f - (box.y + hy)) / ry;
+        const float cov = pixel_ops::clamp01(0.5f - m * (std::sqrt(u * u + v * v) - 1.0f));
+        if (cov > 0) pixel_ops::blend_normal(&want.px[(y * 40 + x) * 4], col, pixel_ops::clamp01(opacity * cov));
+      }
+    }
+    ASSERT_EQ(got.px, want.px) << "ellipse " << round;
+  }
 }
 
 TEST(Primitives, ShortBufferIsNeverOverrun) {
