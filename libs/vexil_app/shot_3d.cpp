@@ -177,7 +177,7 @@ vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> roll_bgra(std::span<c
     for (uint32_t x = 0; x < width; ++x) {
       const double dx = x - cx;
       if (!src.sample(cx + c * dx + s * dy, cy + c * dy - s * dx, v)) continue;
-      for (int k = 0; k < 4; ++k) row[x * 4 + k] = round_byte(v[k]);
+      for (int k = 0; k < 4; ++k) row[size_t{x} * 4 + k] = round_byte(v[k]);
     }
   }
   return out;
