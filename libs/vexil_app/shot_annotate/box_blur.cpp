@@ -82,7 +82,7 @@ void blur_row(uint8_t* p, const uint8_t* o, uint32_t n, uint32_t r) {
   uint32_t i = 0;
   for (; i < a; ++i) step(i);
 #if defined(__SSE2__)
-  if (2 * r + 1 <= kFloatDivMax && b - i >= 4) {
+  if (uint64_t{r} * 2 + 1 <= kFloatDivMax && b - i >= 4) {
     const __m128 inv = _mm_set1_ps(1.0f / static_cast<float>(2 * r + 1));
     __m128i s = _mm_setr_epi32(int(sum[0]), int(sum[1]), int(sum[2]), int(sum[3]));
     __m128i in[4], out[4];
