@@ -345,22 +345,38 @@ void fill_polygon(std::span<uint8_t> px, uint32_t width, uint32_t height,
   const float a = clamp01(opacity);
   const Rgb3 col = rgb3(c);
   const uint32_t y1 = std::min(b.y1, cv.rows);
+  // Row by row: a pixel centre is inside when an odd number of the row's edge crossings lie to
+  // its right (the even-odd rule, with the crossing of each edge computed as the rule states).
+  std::vector<float> cross;
   for (uint32_t y = b.y0; y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
+    cross.clear();
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+      const PixelPoint& pi = points[i];
+      const PixelPoint& pj = points[j];
+      if ((yc < pi.y) == (yc < pj.y)) continue;
+      const float x = pi.x + (yc - pi.y) * (pj.x - pi.x) / (pj.y - pi.y + 0.00000011920929f);
+      if (!std::isnan(x)) cross.push_back(x);
+    }
+    if (cross.empty()) continue;
+    std::sort(cross.begin(), cross.end());
     const uint32_t x1 = std::min(b.x1, cv.cols(y));
+    size_t passed = 0;  // crossings at or left of the pixel centre
+    uint32_t run = 0;
+    bool in_run = false;
     for (uint32_t x = b.x0; x < x1; ++x) {
       const float xc = static_cast<float>(x) + 0.5f;
-      bool inside = false;
-      for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-        const PixelPoint& pi = points[i];
-        const PixelPoint& pj = points[j];
-        if ((yc < pi.y) != (yc < pj.y) &&
-            xc < pi.x + (yc - pi.y) * (pj.x - pi.x) / (pj.y - pi.y + 0.00000011920929f)) {
-          inside = !inside;
-        }
+      while (passed < cross.size() && cross[passed] <= xc) ++passed;
+      const bool inside = (cross.size() - passed) % 2 == 1;
+      if (inside && !in_run) {
+        run = x;
+        in_run = true;
+      } else if (!inside && in_run) {
+        pixel_ops::blend_span(cv.at(run, y), x - run, col, a, false);
+        in_run = false;
       }
-      if (inside) pixel_ops::blend_normal(cv.at(x, y), col, a);
     }
+    if (in_run) pixel_ops::blend_span(cv.at(run, y), x1 - run, col, a, false);
   }
 }
 

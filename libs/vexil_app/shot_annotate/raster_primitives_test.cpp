@@ -318,6 +318,29 @@ TEST(Primitives, FastFillsMatchThePerPixelRule) {
       }
     }
     ASSERT_EQ(got.px, want.px) << "ellipse " << round;
+
+    // A random polygon of 3 to 9 corners, self-intersecting as it comes.
+    std::vector<PixelPoint> poly(3 + round % 7);
+    for (auto& p : poly) p = {pos(rng), pos(rng) * 0.75f};
+    if (round % 5 == 0) poly[1].y = poly[0].y;  // a level edge
+    got = base;
+    want = base;
+    fill_polygon(got.px, 40, 30, poly, c, opacity);
+    for (uint32_t y = 0; y < 30; ++y) {
+      for (uint32_t x = 0; x < 40; ++x) {
+        const float xc = x + 0.5f, yc = y + 0.5f;
+        bool inside = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+          if ((yc < poly[i].y) != (yc < poly[j].y) &&
+              xc < poly[i].x + (yc - poly[i].y) * (poly[j].x - poly[i].x) /
+                                   (poly[j].y - poly[i].y + 0.00000011920929f)) {
+            inside = !inside;
+          }
+        }
+        if (inside) pixel_ops::blend_normal(&want.px[(y * 40 + x) * 4], col, pixel_ops::clamp01(opacity));
+      }
+    }
+    ASSERT_EQ(got.px, want.px) << "polygon " << round;
   }
 }
 
