@@ -1,7 +1,7 @@
 // The layer rasteriser: draws annotation layers into a BGRA image at any output scale. Shapes,
-// arrows, pen strokes, mosaic and blur patches are drawn here (layer_raster.cpp); text with its
-// bubble, step markers, the highlighter and the magnifier in layer_raster_marks.cpp. Spotlight
-// layers are left to the burn-in, which dims around them first.
+// arrows, pen strokes, mosaic and blur patches are drawn in layer_raster.cpp, text with its
+// bubble and step markers in layer_raster_text.cpp, the highlighter and the magnifier in
+// layer_raster_marks.cpp. Spotlight layers are left to the burn-in, which dims around them first.
 #pragma once
 
 #include <cstdint>

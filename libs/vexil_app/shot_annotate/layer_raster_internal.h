@@ -1,4 +1,4 @@
-// Pieces shared by the two sources of the layer rasteriser.
+// Pieces shared by the sources of the layer rasteriser.
 #pragma once
 
 #include <cstdint>
