@@ -94,7 +94,10 @@ mixed_layers() {
   add(OverlayMode::box, 0.7f, 0.3f, [](OverlayLayer& l) { l.rotate = 12; });
   add(OverlayMode::mask, 0.4f, 0.8f, none);
   add(OverlayMode::outline, 0.3f, 0.5f, none);
-  add(OverlayMode::outline, 0.6f, 0.6f, [](OverlayLayer& l) { l.dashed = true; l.round = 0.2f; });
+  add(OverlayMode::outline, 0.6f, 0.6f, [](OverlayLayer& l) {
+    l.dashed = true;
+    l.round = 0.2f;
+  });
   add(OverlayMode::circle, 0.8f, 0.7f, none);
   for (int i = 0; i < 4; ++i) {
     add(OverlayMode::arrow, 0.5f, 0.5f, [i](OverlayLayer& l) {

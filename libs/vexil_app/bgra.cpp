@@ -17,15 +17,14 @@ bool holds(size_t buffer_len, uint32_t width, uint32_t height) {
 }
 
 std::string AllocError::message() const {
-  return "cannot allocate a " + std::to_string(width) + " x " + std::to_string(height) +
-         " image";
+  return "cannot allocate a " + std::to_string(width) + " x " + std::to_string(height) + " image";
 }
 
 namespace {
 
 template <class Fill>
 vexil_core::Result<std::vector<uint8_t>, AllocError> make(uint64_t len, uint32_t width,
-                                                           uint32_t height, Fill fill) {
+                                                          uint32_t height, Fill fill) {
   if (len > kMaxCanvasBytes || len > SIZE_MAX) return vexil_core::Err{AllocError{width, height}};
   try {
     std::vector<uint8_t> out;

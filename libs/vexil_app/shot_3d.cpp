@@ -157,10 +157,8 @@ std::optional<Vec2> inverse_bilinear(Vec2 point, const Quad& quad) {
   return answer((-B + root) / (2 * A));
 }
 
-vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> roll_bgra(std::span<const uint8_t> pixels,
-                                                                     uint32_t width,
-                                                                     uint32_t height,
-                                                                     float roll_deg) {
+vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> roll_bgra(
+    std::span<const uint8_t> pixels, uint32_t width, uint32_t height, float roll_deg) {
   if (width == 0 || height == 0 || !bgra::holds(pixels.size(), width, height) ||
       !(std::fabs(roll_deg) >= 0.15f)) {
     return bgra::copy(pixels, width, height);
@@ -194,9 +192,11 @@ vexil_core::Result<void, bgra::AllocError> apply_reflection(std::span<uint8_t> p
   const double baseline = (double{quad[3].y} + quad[2].y) / 2.0;
   if (!std::isfinite(baseline) || !std::isfinite(len)) return {};
   // The depth is kept within 0.42 of the height even where that is below 12 pixels.
-  const double depth = std::min(std::max((s + 0.45) * std::max(len, 8.0) * 0.55, 12.0), 0.42 * height);
+  const double depth =
+      std::min(std::max((s + 0.45) * std::max(len, 8.0) * 0.55, 12.0), 0.42 * height);
 
-  VEXIL_TRY_ASSIGN(std::vector<uint8_t> copy, bgra::copy(pixels.first(size_t{width} * height * 4), width, height));
+  VEXIL_TRY_ASSIGN(std::vector<uint8_t> copy,
+                   bgra::copy(pixels.first(size_t{width} * height * 4), width, height));
   Sampler src{copy.data(), width, height};
   auto rows = pixel_ops::clip_range(baseline, baseline + depth, height);
   double v[4];

@@ -22,19 +22,19 @@ enum class Shot3dBokeh : uint8_t { circle = 0, hexagon = 1, anamorphic = 2 };
 const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<Shot3dBokeh>);
 
 struct Shot3d {
-  float yaw_deg = 0;      // -50..50
-  float pitch_deg = 0;    // -35..35
-  float roll_deg = 0;     // -20..20
-  float height = 0;       // 0..1
-  float focal_mm = 50;    // 16..200
-  float aperture = 8;     // 1.2..16; below 7.4 the depth of field blurs
-  float focus_x = 0.5f;   // 0..1
-  float focus_y = 0.5f;   // 0..1
+  float yaw_deg = 0;     // -50..50
+  float pitch_deg = 0;   // -35..35
+  float roll_deg = 0;    // -20..20
+  float height = 0;      // 0..1
+  float focal_mm = 50;   // 16..200
+  float aperture = 8;    // 1.2..16; below 7.4 the depth of field blurs
+  float focus_x = 0.5f;  // 0..1
+  float focus_y = 0.5f;  // 0..1
   Shot3dBokeh bokeh = Shot3dBokeh::circle;
-  float shadow = 0.4f;    // 0..1
-  float reflection = 0;   // 0..1
-  float offset_x = 0;     // -0.35..0.35
-  float offset_y = 0;     // -0.35..0.35
+  float shadow = 0.4f;   // 0..1
+  float reflection = 0;  // 0..1
+  float offset_x = 0;    // -0.35..0.35
+  float offset_y = 0;    // -0.35..0.35
 
   // A copy with every float in its range (lower bound first); the bokeh is kept.
   Shot3d clamped() const;
@@ -64,11 +64,21 @@ constexpr auto json_record(vexil_core::json::Tag<Shot3d>) {
       field("pitch_deg", &Shot3d::pitch_deg).skip_if(is_zero),
       field("roll_deg", &Shot3d::roll_deg).skip_if(is_zero),
       field("height", &Shot3d::height).skip_if(is_zero),
-      field("focal_mm", &Shot3d::focal_mm).skip_if(+[](const float& v) { return near(v, 50, 0.05f); }),
-      field("aperture", &Shot3d::aperture).skip_if(+[](const float& v) { return near(v, 8, 0.05f); }),
-      field("focus_x", &Shot3d::focus_x).skip_if(+[](const float& v) { return near(v, 0.5f, 0.0001f); }),
-      field("focus_y", &Shot3d::focus_y).skip_if(+[](const float& v) { return near(v, 0.5f, 0.0001f); }),
-      field("bokeh", &Shot3d::bokeh).skip_if(+[](const Shot3dBokeh& v) { return v == Shot3dBokeh::circle; }),
+      field("focal_mm", &Shot3d::focal_mm).skip_if(+[](const float& v) {
+        return near(v, 50, 0.05f);
+      }),
+      field("aperture", &Shot3d::aperture).skip_if(+[](const float& v) {
+        return near(v, 8, 0.05f);
+      }),
+      field("focus_x", &Shot3d::focus_x).skip_if(+[](const float& v) {
+        return near(v, 0.5f, 0.0001f);
+      }),
+      field("focus_y", &Shot3d::focus_y).skip_if(+[](const float& v) {
+        return near(v, 0.5f, 0.0001f);
+      }),
+      field("bokeh", &Shot3d::bokeh).skip_if(+[](const Shot3dBokeh& v) {
+        return v == Shot3dBokeh::circle;
+      }),
       field("shadow", &Shot3d::shadow).skip_if(+[](const float& v) { return v == 0.4f; }),
       field("reflection", &Shot3d::reflection).skip_if(is_zero),
       field("offset_x", &Shot3d::offset_x).skip_if(is_zero),
@@ -99,10 +109,8 @@ std::optional<Vec2> inverse_bilinear(Vec2 point, const Quad& quad);
 // The image turned by roll_deg about its centre (clockwise on screen) into a new buffer of the
 // same size; corners that fall outside stay transparent. Below 0.15 degrees, for an empty image
 // or a short buffer, a copy of the input.
-vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> roll_bgra(std::span<const uint8_t> pixels,
-                                                                     uint32_t width,
-                                                                     uint32_t height,
-                                                                     float roll_deg);
+vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> roll_bgra(
+    std::span<const uint8_t> pixels, uint32_t width, uint32_t height, float roll_deg);
 
 // Mirrors the card's lower part onto the floor below its bottom edge, fading with distance.
 vexil_core::Result<void, bgra::AllocError> apply_reflection(std::span<uint8_t> pixels,

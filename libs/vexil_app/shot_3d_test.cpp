@@ -94,9 +94,9 @@ TEST(Shot3d, StoredFormLeavesDefaultsOut) {
 
 TEST(InverseBilinear, CornersInsideAndOutside) {
   const Quad quads[] = {
-      {{{10, 0}, {90, 0}, {100, 50}, {0, 50}}},       // trapezoid (quadratic case)
-      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},         // square (linear case)
-      {{{12, 7}, {95, 20}, {80, 70}, {5, 55}}},       // general quad
+      {{{10, 0}, {90, 0}, {100, 50}, {0, 50}}},  // trapezoid (quadratic case)
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},    // square (linear case)
+      {{{12, 7}, {95, 20}, {80, 70}, {5, 55}}},  // general quad
   };
   const Vec2 want[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (const auto& q : quads) {
@@ -149,7 +149,7 @@ TEST(RollBgra, CornersOutsideTurnTransparentAndCentreStays) {
   std::vector<uint8_t> px(9 * 9 * 4, 200);
   auto out = roll_bgra(px, 9, 9, 10);
   ASSERT_TRUE(out.ok());
-  for (int k = 0; k < 4; ++k) EXPECT_EQ((*out)[k], 0);                  // corner (0, 0)
+  for (int k = 0; k < 4; ++k) EXPECT_EQ((*out)[k], 0);                      // corner (0, 0)
   for (int k = 0; k < 4; ++k) EXPECT_EQ((*out)[(4 * 9 + 4) * 4 + k], 200);  // centre
   auto short_in = roll_bgra(std::span<const uint8_t>(px).first(10), 9, 9, 10);
   ASSERT_TRUE(short_in.ok());

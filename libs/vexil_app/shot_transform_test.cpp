@@ -20,7 +20,8 @@ std::string as_letters(const bgra::Image& img) {
   std::string s;
   for (uint32_t y = 0; y < img.height; ++y) {
     if (y) s += '/';
-    for (uint32_t x = 0; x < img.width; ++x) s += static_cast<char>(img.pixels[(y * img.width + x) * 4]);
+    for (uint32_t x = 0; x < img.width; ++x)
+      s += static_cast<char>(img.pixels[(y * img.width + x) * 4]);
   }
   return s;
 }
@@ -33,12 +34,12 @@ TEST(ShotTransform, QuarterTurnsAndFlipsOfA3x2Image) {
     const char* want;
   };
   const Case cases[] = {
-      {{90, false, false}, 2, 3, "da/eb/fc"},   // former bottom-left now top-left
+      {{90, false, false}, 2, 3, "da/eb/fc"},  // former bottom-left now top-left
       {{180, false, false}, 3, 2, "fed/cba"},
       {{270, false, false}, 2, 3, "cf/be/ad"},  // former top-right now top-left
       {{90, true, false}, 2, 3, "fc/eb/da"},    // mirrored first, then turned
       {{0, true, false}, 3, 2, "cba/fed"},
-      {{45, false, true}, 3, 2, "def/abc"},     // 45 is no turn: only the vertical mirror
+      {{45, false, true}, 3, 2, "def/abc"},  // 45 is no turn: only the vertical mirror
       {{270, true, true}, 2, 3, "da/eb/fc"},
   };
   for (const auto& c : cases) {
@@ -46,8 +47,8 @@ TEST(ShotTransform, QuarterTurnsAndFlipsOfA3x2Image) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->width, c.w);
     EXPECT_EQ(r->height, c.h);
-    EXPECT_EQ(as_letters(*r), c.want) << "rotate " << c.t.rotate << " h " << c.t.flip_h << " v "
-                                      << c.t.flip_v;
+    EXPECT_EQ(as_letters(*r), c.want)
+        << "rotate " << c.t.rotate << " h " << c.t.flip_h << " v " << c.t.flip_v;
   }
 }
 

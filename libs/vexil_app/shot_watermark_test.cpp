@@ -13,7 +13,8 @@ namespace {
 // at a time, most significant first.
 std::vector<uint8_t> read_bits(const std::vector<uint8_t>& px, size_t bytes) {
   std::vector<uint8_t> out(bytes, 0);
-  for (size_t k = 0; k < bytes * 8; ++k) out[k / 8] = static_cast<uint8_t>((out[k / 8] << 1) | (px[k * 4] & 1));
+  for (size_t k = 0; k < bytes * 8; ++k)
+    out[k / 8] = static_cast<uint8_t>((out[k / 8] << 1) | (px[k * 4] & 1));
   return out;
 }
 

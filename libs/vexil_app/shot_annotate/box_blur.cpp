@@ -126,8 +126,11 @@ void emit_row(uint8_t* dst, const uint32_t* sums, uint32_t px, uint32_t d) {
 #if defined(__SSE2__)
   if (d <= kFloatDivMax) {
     const __m128 inv = _mm_set1_ps(1.0f / static_cast<float>(d));
-    auto at = [&](uint32_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + size_t{k} * 4)); };
-    for (; j + 4 <= px; j += 4) emit4(dst + size_t{j} * 4, at(j), at(j + 1), at(j + 2), at(j + 3), inv);
+    auto at = [&](uint32_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + size_t{k} * 4));
+    };
+    for (; j + 4 <= px; j += 4)
+      emit4(dst + size_t{j} * 4, at(j), at(j + 1), at(j + 2), at(j + 3), inv);
   }
 #endif
   for (; j < px; ++j) put_pixel(dst + size_t{j} * 4, sums + size_t{j} * 4, div);

@@ -81,8 +81,8 @@ bool inside(const Spot& s, float px, float py) {
   const float k = std::fmax(std::min(w, h) * s.round, 0.0f);
   if (!(k > 0.25f)) return true;
   // Corner squares keep only their quarter discs.
-  const bool left = px < x + k, right = px > x + w - k - 1.0f;
-  const bool top = py < y + k, bottom = py > y + h - k - 1.0f;
+  const bool left = px<x + k, right = px> x + w - k - 1.0f;
+  const bool top = py<y + k, bottom = py> y + h - k - 1.0f;
   if (!((left || right) && (top || bottom))) return true;
   const float cx = left ? x + k : x + w - k - 1.0f;
   const float cy = top ? y + k : y + h - k - 1.0f;

@@ -24,7 +24,9 @@ std::vector<uint8_t> noise(uint32_t w, uint32_t h, uint32_t seed, uint8_t alpha 
   return px;
 }
 
-ShotLayer entry(OverlayMode mode, OverlayLayer l) { return ShotLayer{std::nullopt, std::move(l), mode}; }
+ShotLayer entry(OverlayMode mode, OverlayLayer l) {
+  return ShotLayer{std::nullopt, std::move(l), mode};
+}
 
 ShotLayer spotlight() {
   OverlayLayer l = OverlayLayer::for_mode(OverlayMode::highlight);  // circle 0.42, #243044, 0.36

@@ -66,8 +66,9 @@ std::vector<PixelPoint> polygon_corners(const PixelBox& box, const OverlayLayer&
   const float rx = std::fmax(box.width / 2.0f, 1.0f), ry = std::fmax(box.height / 2.0f, 1.0f);
   std::vector<PixelPoint> pts;
   for (int i = 0; i < n; ++i) {
-    const float t = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n) -
-                    std::numbers::pi_v<float> / 2.0f;
+    const float t =
+        2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n) -
+        std::numbers::pi_v<float> / 2.0f;
     pts.push_back(turn_about({c.x + rx * std::cos(t), c.y + ry * std::sin(t)}, c, l.rotate));
   }
   return pts;
@@ -92,7 +93,8 @@ void draw_outline(const Target& t, const OverlayLayer& l) {
   if (rect_shape(l.shape)) {
     stroke_round_rect(t.px, t.w, t.h, c, style, box, l.stroke_px, l.opacity, l.round, l.rotate);
   } else if (l.shape == OverlayShape::polygon) {
-    stroke_polyline(t.px, t.w, t.h, polygon_corners(box, l), true, c, l.stroke_px, l.opacity, style);
+    stroke_polyline(t.px, t.w, t.h, polygon_corners(box, l), true, c, l.stroke_px, l.opacity,
+                    style);
   } else if (style == OverlayStrokeStyle::solid) {
     stroke_ellipse(t.px, t.w, t.h, c, box, l.stroke_px, l.opacity, l.rotate);
   } else {
@@ -104,8 +106,8 @@ void draw_outline(const Target& t, const OverlayLayer& l) {
     float d = 0.0f;
     for (float a = 0.0f; a < 2.0f * std::numbers::pi_v<float>; a += step, d += 1.0f) {
       if (!overlay::pattern_on(style, d, 2.0f * hw)) continue;
-      const PixelPoint p = turn_about({centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)},
-                                      centre, l.rotate);
+      const PixelPoint p =
+          turn_about({centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)}, centre, l.rotate);
       fill_disc(t.px, t.w, t.h, c, p, hw, l.opacity);
     }
   }
@@ -145,10 +147,17 @@ void draw_arrow(const Target& t, const OverlayLayer& l) {
   const float head_len = std::fmax(3.5f * l.stroke_px, 12.0f);
   float trim = 0.0f;
   switch (head) {
-    case OverlayArrowHead::filled: trim = head_len; break;
-    case OverlayArrowHead::diamond: trim = 1.4f * head_len; break;
-    case OverlayArrowHead::circle: trim = 1.6f * hw; break;
-    default: break;
+    case OverlayArrowHead::filled:
+      trim = head_len;
+      break;
+    case OverlayArrowHead::diamond:
+      trim = 1.4f * head_len;
+      break;
+    case OverlayArrowHead::circle:
+      trim = 1.6f * hw;
+      break;
+    default:
+      break;
   }
   if (trim > 0.0f) {
     path = trim_polyline_end(path, trim);
@@ -195,19 +204,24 @@ void draw_mosaic(const Target& t, const OverlayLayer& l, const DrawScales& sc) {
                        : std::clamp(int_part(std::min(box.width, box.height) / 12.0f), 8, 24);
   const uint32_t c = static_cast<uint32_t>(std::max(cell, 0));
   switch (content.mosaic_style) {
-    case OverlayMosaicStyle::classic: return mosaic_classic(t.px, t.w, t.h, c, box);
-    case OverlayMosaicStyle::dots: return mosaic_dots(t.px, t.w, t.h, c, box);
-    case OverlayMosaicStyle::stripes: return mosaic_stripes(t.px, t.w, t.h, c, box);
-    case OverlayMosaicStyle::frost: return mosaic_frost(t.px, t.w, t.h, c, box);
-    case OverlayMosaicStyle::brick: return mosaic_brick(t.px, t.w, t.h, c, box);
+    case OverlayMosaicStyle::classic:
+      return mosaic_classic(t.px, t.w, t.h, c, box);
+    case OverlayMosaicStyle::dots:
+      return mosaic_dots(t.px, t.w, t.h, c, box);
+    case OverlayMosaicStyle::stripes:
+      return mosaic_stripes(t.px, t.w, t.h, c, box);
+    case OverlayMosaicStyle::frost:
+      return mosaic_frost(t.px, t.w, t.h, c, box);
+    case OverlayMosaicStyle::brick:
+      return mosaic_brick(t.px, t.w, t.h, c, box);
     case OverlayMosaicStyle::solid:
       if (!l.color.is_transparent())
         fill_round_rect(t.px, t.w, t.h, rgb_of(l.color), false, box, l.round, l.opacity, 0.0f);
       return;
     case OverlayMosaicStyle::blur_smooth:
     case OverlayMosaicStyle::blur_secure: {
-      uint32_t r = blur_radius(content.blur_radius, sc.sk,
-                               std::min(box.width, box.height) * 0.0625f, 64);
+      uint32_t r =
+          blur_radius(content.blur_radius, sc.sk, std::min(box.width, box.height) * 0.0625f, 64);
       if (content.mosaic_style == OverlayMosaicStyle::blur_secure) {
         shuffle_tiles(t.px, t.w, t.h, std::max(c, 6u), box);
         r = std::min(r, 60u) + 4;
@@ -260,7 +274,8 @@ void draw_blur(const Target& t, const OverlayLayer& l, const DrawScales& sc) {
         const PixelPoint a = pts[i - 1], b = pts[i];
         const float ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
         float s = 0.0f;
-        if (!(len2 < 0.000001f)) s = std::clamp(((pxc - a.x) * ex + (pyc - a.y) * ey) / len2, 0.0f, 1.0f);
+        if (!(len2 < 0.000001f))
+          s = std::clamp(((pxc - a.x) * ex + (pyc - a.y) * ey) / len2, 0.0f, 1.0f);
         const float dx = pxc - (a.x + s * ex), dy = pyc - (a.y + s * ey);
         near = dx * dx + dy * dy <= reach_sq;
       }
@@ -298,17 +313,28 @@ void draw_layer(std::span<uint8_t> pixels, uint32_t width, uint32_t height, Over
     switch (mode) {
       case OverlayMode::mask:
       case OverlayMode::box:
-      case OverlayMode::circle: return draw_filled(t, l);
-      case OverlayMode::outline: return draw_outline(t, l);
-      case OverlayMode::arrow: return draw_arrow(t, l);
-      case OverlayMode::pen: return draw_pen(t, l);
-      case OverlayMode::mosaic: return draw_mosaic(t, l, scales);
-      case OverlayMode::blur: return draw_blur(t, l, scales);
-      case OverlayMode::text: return draw_text(t, l, scales);
-      case OverlayMode::step: return draw_step(t, l, scales);
-      case OverlayMode::highlighter: return draw_highlighter(t, l);
-      case OverlayMode::magnifier: return draw_magnifier(t, l);
-      case OverlayMode::highlight: return;
+      case OverlayMode::circle:
+        return draw_filled(t, l);
+      case OverlayMode::outline:
+        return draw_outline(t, l);
+      case OverlayMode::arrow:
+        return draw_arrow(t, l);
+      case OverlayMode::pen:
+        return draw_pen(t, l);
+      case OverlayMode::mosaic:
+        return draw_mosaic(t, l, scales);
+      case OverlayMode::blur:
+        return draw_blur(t, l, scales);
+      case OverlayMode::text:
+        return draw_text(t, l, scales);
+      case OverlayMode::step:
+        return draw_step(t, l, scales);
+      case OverlayMode::highlighter:
+        return draw_highlighter(t, l);
+      case OverlayMode::magnifier:
+        return draw_magnifier(t, l);
+      case OverlayMode::highlight:
+        return;
     }
   } catch (const std::bad_alloc&) {
     // A working buffer (coverage mask, brush copy) that cannot be had: the layer is left out.

@@ -86,7 +86,7 @@ void draw_highlighter(const Target& t, const OverlayLayer& l) {
   }
   if (style == OverlayHighlightStyle::spotlight) return;
   const float o = std::clamp(l.opacity, 0.22f, 0.62f);
-  const float v = style == OverlayHighlightStyle::marker  ? std::fmax(l.stroke_px, 8.0f) * 0.7f
+  const float v = style == OverlayHighlightStyle::marker   ? std::fmax(l.stroke_px, 8.0f) * 0.7f
                   : style == OverlayHighlightStyle::chisel ? std::fmax(l.stroke_px, 10.0f) * 0.95f
                                                            : std::fmax(l.stroke_px, 8.0f) * 0.85f;
   const auto stamps = highlighter_stamps(l, t.w, t.h, v);
@@ -115,8 +115,10 @@ void draw_highlighter(const Target& t, const OverlayLayer& l) {
   std::vector<float> mask(size_t{rw} * rh, 0.0f);
   for (const auto& s : stamps) {
     const float g = s.radius + 1.0f;
-    const auto sx = pixel_ops::clip_range(std::min(s.a.x, s.b.x) - g, std::max(s.a.x, s.b.x) + g, xs.end);
-    const auto sy = pixel_ops::clip_range(std::min(s.a.y, s.b.y) - g, std::max(s.a.y, s.b.y) + g, ys.end);
+    const auto sx =
+        pixel_ops::clip_range(std::min(s.a.x, s.b.x) - g, std::max(s.a.x, s.b.x) + g, xs.end);
+    const auto sy =
+        pixel_ops::clip_range(std::min(s.a.y, s.b.y) - g, std::max(s.a.y, s.b.y) + g, ys.end);
     const float ex = s.b.x - s.a.x, ey = s.b.y - s.a.y, len2 = ex * ex + ey * ey;
     for (uint32_t y = std::max(sy.begin, ys.begin); y < sy.end; ++y) {
       const float pyc = float(y) + 0.5f;
@@ -124,9 +126,11 @@ void draw_highlighter(const Target& t, const OverlayLayer& l) {
       for (uint32_t x = std::max(sx.begin, xs.begin); x < sx.end; ++x) {
         const float pxc = float(x) + 0.5f;
         float f = 0.0f;
-        if (!(len2 < 0.00000001f)) f = std::clamp(((pxc - s.a.x) * ex + (pyc - s.a.y) * ey) / len2, 0.0f, 1.0f);
+        if (!(len2 < 0.00000001f))
+          f = std::clamp(((pxc - s.a.x) * ex + (pyc - s.a.y) * ey) / len2, 0.0f, 1.0f);
         const float dx = pxc - (s.a.x + f * ex), dy = pyc - (s.a.y + f * ey);
-        const float cov = pixel_ops::clamp01(s.radius - std::sqrt(dx * dx + dy * dy) + 0.5f) * s.alpha;
+        const float cov =
+            pixel_ops::clamp01(s.radius - std::sqrt(dx * dx + dy * dy) + 0.5f) * s.alpha;
         m[x] = std::max(m[x], cov);
       }
     }
@@ -152,8 +156,10 @@ void draw_magnifier(const Target& t, const OverlayLayer& l) {
   // The zoomed source, copied before anything is drawn over it.
   pixel_ops::Canvas cv = pixel_ops::make_canvas(t.px, t.w, t.h);
   const uint32_t rows = pixel_ops::full_rows(cv);
-  const auto sxr = pixel_ops::clip_range(std::floor(cx - rx / z) - 1.0, std::ceil(cx + rx / z) + 1.0, t.w);
-  const auto syr = pixel_ops::clip_range(std::floor(cy - ry / z) - 1.0, std::ceil(cy + ry / z) + 1.0, rows);
+  const auto sxr =
+      pixel_ops::clip_range(std::floor(cx - rx / z) - 1.0, std::ceil(cx + rx / z) + 1.0, t.w);
+  const auto syr =
+      pixel_ops::clip_range(std::floor(cy - ry / z) - 1.0, std::ceil(cy + ry / z) + 1.0, rows);
   const uint32_t sw = sxr.end - sxr.begin, sh = syr.end - syr.begin;
   std::vector<uint8_t> src(size_t{sw} * sh * 4);
   for (uint32_t r = 0; r < sh; ++r)

@@ -18,7 +18,8 @@ using overlay::OverlayMode;
 struct Img {
   uint32_t w, h;
   std::vector<uint8_t> px;
-  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t a = 7) : w(w_), h(h_), px(size_t{w_} * h_ * 4, v) {
+  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t a = 7)
+      : w(w_), h(h_), px(size_t{w_} * h_ * 4, v) {
     for (size_t i = 3; i < px.size(); i += 4) px[i] = a;
   }
   const uint8_t* at(uint32_t x, uint32_t y) const { return &px[(size_t{y} * w + x) * 4]; }
@@ -119,10 +120,10 @@ TEST(DrawLayer, MosaicCellFromTheBoxOrTheScaledSetting) {
     uint32_t want_cell;
   };
   const Case cases[] = {
-      {240, 120, 120, 60, 0, kOne, 8},              // 60 / 12 = 5, raised to 8
-      {800, 800, 600, 600, 0, kOne, 24},            // 50, lowered to 24
+      {240, 120, 120, 60, 0, kOne, 8},                           // 60 / 12 = 5, raised to 8
+      {800, 800, 600, 600, 0, kOne, 24},                         // 50, lowered to 24
       {160, 90, 80, 40, 10, draw_scales(1920, 1080, 3840), 20},  // 10 x sk 2
-      {160, 90, 80, 40, 0.6f, kOne, 2},             // round(0.6) = 1, raised to 2
+      {160, 90, 80, 40, 0.6f, kOne, 2},                          // round(0.6) = 1, raised to 2
   };
   for (const auto& c : cases) {
     OverlayLayer l = boxed(OverlayMode::mosaic, float(c.cw), float(c.ch), c.w, c.h);
@@ -161,7 +162,7 @@ TEST(DrawLayer, BlurPatchRadiusAndSecureShuffle) {
   img = before;
   want = before;
   draw(img, OverlayMode::blur, b, draw_scales(160, 80, 320));  // sk = 2 x 0.75
-  box_blur_region(want.px, 160, 80, 8, box);  // round(1.5 x 5) = 8
+  box_blur_region(want.px, 160, 80, 8, box);                   // round(1.5 x 5) = 8
   EXPECT_EQ(img.px, want.px);
 }
 
@@ -283,7 +284,7 @@ TEST(DrawLayer, MagnifierZoomsAndRingsAndPolygonIsARoundedLens) {
   l.size = 0.5f;
   Img img = ramp;
   draw(img, OverlayMode::magnifier, l);
-  EXPECT_EQ(img.b(24, 20), 89);   // samples x = 20 + 4.5 / 2 = 22.25: 4 x 22.25
+  EXPECT_EQ(img.b(24, 20), 89);    // samples x = 20 + 4.5 / 2 = 22.25: 4 x 22.25
   EXPECT_EQ(img.b(20, 10), 0xFC);  // on the ring: the layer colour #F8FAFC
   EXPECT_EQ(img.b(20, 8), 0xFC);   // ring outside the lens
 
@@ -291,7 +292,7 @@ TEST(DrawLayer, MagnifierZoomsAndRingsAndPolygonIsARoundedLens) {
   Img clear = ramp;
   draw(clear, OverlayMode::magnifier, l);
   EXPECT_EQ(clear.b(24, 20), 89);
-  EXPECT_EQ(clear.b(20, 8), ramp.b(20, 8));  // no ring
+  EXPECT_EQ(clear.b(20, 8), ramp.b(20, 8));    // no ring
   EXPECT_EQ(clear.b(11, 11), ramp.b(11, 11));  // outside the circle
 
   l.shape = overlay::OverlayShape::polygon;

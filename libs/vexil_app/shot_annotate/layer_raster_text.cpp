@@ -30,7 +30,9 @@ uint32_t raster_colour(Rgb c) {
 void log_text_bounds(float x, float y, float w, float h) {
   if (!vexil_core::diag::SINK.is_set()) return;
   std::string line = "text: layout bounds x=";
-  auto num = [&](float v) { vexil_core::json::append_float(line, v, vexil_core::json::FloatStyle::F32); };
+  auto num = [&](float v) {
+    vexil_core::json::append_float(line, v, vexil_core::json::FloatStyle::F32);
+  };
   num(x);
   line += ", y=";
   num(y);

@@ -32,8 +32,8 @@ std::vector<uint8_t> canvas(uint32_t w, uint32_t h) {
 // The pixels a trimmed text bitmap leaves when blitted like the rasteriser does.
 void blit_text(std::vector<uint8_t>& px, uint32_t w, uint32_t h, std::string_view text,
                uint32_t colour, bool bold, std::optional<std::string_view> font, float size,
-               float x, float y, float opacity, bool centre_in = false, float bw = 0,
-               float bh = 0, float bx = 0, float by = 0) {
+               float x, float y, float opacity, bool centre_in = false, float bw = 0, float bh = 0,
+               float bx = 0, float by = 0) {
   auto bm = text_raster::rasterize_text_font(text, colour, bold, font, size);
   ASSERT_TRUE(bm.has_value());
   auto ink = trim_text_bitmap(*bm);
@@ -77,8 +77,8 @@ TEST_F(TextLayers, TransparentOrBlankTextDrawsOnlyTheBubble) {
   l.content_mut().text_bg_radius_px = 10.0f;
   // The bubble alone: 200 x 76 at (100, 112), radius 0.75 x 10 (k 0.75 on a 400 x 300 canvas).
   auto bubble = canvas(400, 300);
-  fill_round_rect(bubble, 400, 300, {0x10, 0x20, 0x30}, false, {100, 112, 200, 76}, 7.5f / 76,
-                  1.0f, 0);
+  fill_round_rect(bubble, 400, 300, {0x10, 0x20, 0x30}, false, {100, 112, 200, 76}, 7.5f / 76, 1.0f,
+                  0);
   for (int variant = 0; variant < 3; ++variant) {
     OverlayLayer v = l;
     if (variant == 0) v.color = OverlayColor::transparent();
@@ -142,7 +142,8 @@ TEST_F(TextLayers, StepLabelTooWideIsDrawnAfterFiveTries) {
   // White ink left of the badge: the last, still too wide, bitmap was drawn.
   bool outside = false;
   for (uint32_t y = uint32_t(box.y); y < uint32_t(box.y + box.height); ++y)
-    for (uint32_t x = 0; x < uint32_t(box.x); ++x) outside |= got[(size_t{y} * 400 + x) * 4 + 1] > 0;
+    for (uint32_t x = 0; x < uint32_t(box.x); ++x)
+      outside |= got[(size_t{y} * 400 + x) * 4 + 1] > 0;
   EXPECT_TRUE(outside);
 }
 

@@ -21,9 +21,7 @@ struct Canvas {
   uint32_t last_cols = 0;
 
   uint32_t cols(uint32_t row) const { return row + 1 == rows ? last_cols : width; }
-  uint8_t* at(uint32_t col, uint32_t row) const {
-    return data + (size_t{row} * width + col) * 4;
-  }
+  uint8_t* at(uint32_t col, uint32_t row) const { return data + (size_t{row} * width + col) * 4; }
 };
 
 Canvas make_canvas(std::span<uint8_t> pixels, uint32_t width, uint32_t height);

@@ -93,8 +93,7 @@ void paint_convex(const Canvas& cv, const PixelBounds& b, const Rgb3& col, float
   }
 }
 
-PixelBounds bounds_of(double x0, double y0, double x1, double y1, uint32_t width,
-                      uint32_t height) {
+PixelBounds bounds_of(double x0, double y0, double x1, double y1, uint32_t width, uint32_t height) {
   auto xs = pixel_ops::clip_range(x0, x1, width);
   auto ys = pixel_ops::clip_range(y0, y1, height);
   return {xs.begin, ys.begin, xs.end, ys.end};
@@ -155,13 +154,12 @@ PixelPoint turn_about(PixelPoint p, PixelPoint centre, float angle) {
   return Turn(angle, centre.x, centre.y).forward(p);
 }
 
-PixelBounds rotated_pixel_bounds(uint32_t width, uint32_t height, const PixelBox& box,
-                                 float margin, float angle) {
+PixelBounds rotated_pixel_bounds(uint32_t width, uint32_t height, const PixelBox& box, float margin,
+                                 float angle) {
   float bx = box.x, by = box.y, bw = box.width, bh = box.height;
   if (angle_applies(angle)) {
     Turn t(angle, box.x + box.width / 2.0f, box.y + box.height / 2.0f);
-    const PixelPoint corners[4] = {t.forward({box.x, box.y}),
-                                   t.forward({box.x + box.width, box.y}),
+    const PixelPoint corners[4] = {t.forward({box.x, box.y}), t.forward({box.x + box.width, box.y}),
                                    t.forward({box.x + box.width, box.y + box.height}),
                                    t.forward({box.x, box.y + box.height})};
     float minx = corners[0].x, maxx = minx, miny = corners[0].y, maxy = miny;
@@ -196,9 +194,9 @@ void stroke_capsule(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb 
                     PixelPoint p0, PixelPoint p1, float half_width, float opacity) {
   const float r = std::fmax(half_width, 0.5f);
   Canvas cv = pixel_ops::make_canvas(px, width, height);
-  auto b = bounds_of(std::min(p0.x, p1.x) - (r + 1.0f), std::min(p0.y, p1.y) - (r + 1.0f),
-                     std::max(p0.x, p1.x) + r + 1.0f, std::max(p0.y, p1.y) + r + 1.0f, width,
-                     height);
+  auto b =
+      bounds_of(std::min(p0.x, p1.x) - (r + 1.0f), std::min(p0.y, p1.y) - (r + 1.0f),
+                std::max(p0.x, p1.x) + r + 1.0f, std::max(p0.y, p1.y) + r + 1.0f, width, height);
   const DiscCoverage cov(r);
   paint(cv, b, rgb3(c), opacity, multiply,
         [&](float x, float y) { return cov(segment_distance_sq(x, y, p0, p1)); });
@@ -237,9 +235,8 @@ void stroke_ellipse(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb 
   });
 }
 
-void fill_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
-                     bool multiply, const PixelBox& box, float corner, float opacity,
-                     float angle) {
+void fill_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c, bool multiply,
+                     const PixelBox& box, float corner, float opacity, float angle) {
   Canvas cv = pixel_ops::make_canvas(px, width, height);
   const auto b = rotated_pixel_bounds(width, height, box, 1.0f, angle);
   const float hx = box.width / 2.0f, hy = box.height / 2.0f;
@@ -266,9 +263,9 @@ void stroke_round_rect_solid(std::span<uint8_t> px, uint32_t width, uint32_t hei
     Canvas cv = pixel_ops::make_canvas(px, width, height);
     const auto b = rotated_pixel_bounds(width, height, box, g + 1.0f, angle);
     const float hx = w / 2.0f, hy = h / 2.0f;
-    const float ro = std::fmin(std::fmin(std::fmax(std::min(w, h) * std::fmax(corner, 0.0f), 1.0f),
-                                         std::fmax(hx, 0.0f)),
-                               std::fmax(hy, 0.0f));
+    const float ro = std::fmin(
+        std::fmin(std::fmax(std::min(w, h) * std::fmax(corner, 0.0f), 1.0f), std::fmax(hx, 0.0f)),
+        std::fmax(hy, 0.0f));
     const float ix = std::fmax((w - 2.0f * g) / 2.0f, 0.0f);
     const float iy = std::fmax((h - 2.0f * g) / 2.0f, 0.0f);
     const float ri = std::fmin(std::fmax(ro - g, 0.0f), std::min(ix, iy));
@@ -284,8 +281,10 @@ void stroke_round_rect_solid(std::span<uint8_t> px, uint32_t width, uint32_t hei
     return;
   }
   // Four bands; the corner squares are blended twice.
-  const PixelBox bands[4] = {{x, y, w, g}, {x, y + h - g, w, g}, {x, y, g, h}, {x + w - g, y, g, h}};
-  for (const auto& band : bands) fill_round_rect(px, width, height, c, false, band, 0.0f, opacity, 0.0f);
+  const PixelBox bands[4] = {
+      {x, y, w, g}, {x, y + h - g, w, g}, {x, y, g, h}, {x + w - g, y, g, h}};
+  for (const auto& band : bands)
+    fill_round_rect(px, width, height, c, false, band, 0.0f, opacity, 0.0f);
 }
 
 void stroke_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
@@ -418,7 +417,8 @@ void min_distance_row(float* m, uint32_t x0, uint32_t x1, float yc, PixelPoint a
     const __m128 vay = _mm_set1_ps(a.y), vyc = _mm_set1_ps(yc);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
     for (; x + 4 <= x1; x += 4) {
-      const __m128i xi = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(x)), _mm_setr_epi32(0, 1, 2, 3));
+      const __m128i xi =
+          _mm_add_epi32(_mm_set1_epi32(static_cast<int>(x)), _mm_setr_epi32(0, 1, 2, 3));
       const __m128 pxc = _mm_add_ps(_mm_cvtepi32_ps(xi), half);
       __m128 t = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(pxc, vax), vex), vdy), vlen2);
       t = _mm_min_ps(_mm_max_ps(t, zero), one);
@@ -466,8 +466,7 @@ void stroke_polyline_solid(std::span<uint8_t> px, uint32_t width, uint32_t heigh
 
   for_each_segment(points, closed, [&](PixelPoint a, PixelPoint b) {
     auto sb = bounds_of(std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow,
-                        std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow, region.x1,
-                        region.y1);
+                        std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow, region.x1, region.y1);
     sb.x0 = std::max(sb.x0, region.x0);
     sb.y0 = std::max(sb.y0, region.y0);
     if (sb.x0 >= sb.x1) return;
@@ -514,7 +513,8 @@ void stroke_polyline_dotted(std::span<uint8_t> px, uint32_t width, uint32_t heig
       const float o = std::min(static_cast<float>(x), len);
       float v = std::fmod(run + o, period);
       if (v < 0.0f) v += period;
-      if (v < g || !(v - g < f)) fill_disc(px, width, height, c, {p0.x + ex * o, p0.y + ey * o}, hw, opacity);
+      if (v < g || !(v - g < f))
+        fill_disc(px, width, height, c, {p0.x + ex * o, p0.y + ey * o}, hw, opacity);
     }
     run += len;
   });
@@ -571,13 +571,16 @@ void draw_arrow_head(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb
   const float l = head_length;
   const PixelPoint n{-dir.y, dir.x};
   const PixelPoint base{tip.x - l * dir.x, tip.y - l * dir.y};
-  auto side = [&](PixelPoint from, float k) { return PixelPoint{from.x + k * n.x, from.y + k * n.y}; };
+  auto side = [&](PixelPoint from, float k) {
+    return PixelPoint{from.x + k * n.x, from.y + k * n.y};
+  };
   switch (head) {
     case OverlayArrowHead::open:
     case OverlayArrowHead::stick: {
       const float spread = head == OverlayArrowHead::open ? 0.5f : 0.38f;
       stroke_capsule(px, width, height, c, false, tip, side(base, spread * l), half_width, opacity);
-      stroke_capsule(px, width, height, c, false, tip, side(base, -spread * l), half_width, opacity);
+      stroke_capsule(px, width, height, c, false, tip, side(base, -spread * l), half_width,
+                     opacity);
       return;
     }
     case OverlayArrowHead::filled:
@@ -588,7 +591,8 @@ void draw_arrow_head(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb
     }
     case OverlayArrowHead::diamond: {
       const PixelPoint mid{tip.x - 0.7f * l * dir.x, tip.y - 0.7f * l * dir.y};
-      const PixelPoint quad[4] = {tip, side(mid, 0.5f * l),
+      const PixelPoint quad[4] = {tip,
+                                  side(mid, 0.5f * l),
                                   {tip.x - 1.4f * l * dir.x, tip.y - 1.4f * l * dir.y},
                                   side(mid, -0.5f * l)};
       fill_polygon(px, width, height, quad, c, opacity);

@@ -41,8 +41,8 @@ struct PixelBounds {
 
 // The box (turned by `angle` about its centre) grown by `margin`, floored and ceiled, clipped to
 // the image.
-PixelBounds rotated_pixel_bounds(uint32_t width, uint32_t height, const PixelBox& box,
-                                 float margin, float angle);
+PixelBounds rotated_pixel_bounds(uint32_t width, uint32_t height, const PixelBox& box, float margin,
+                                 float angle);
 
 // Filled disc; a radius below 0.5 draws as 0.5.
 void fill_disc(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c, PixelPoint centre,
@@ -62,8 +62,8 @@ void stroke_ellipse(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb 
                     const PixelBox& box, float stroke, float opacity, float angle);
 
 // Filled rectangle with corner radius corner x min(w, h) (sharp when that is 0.25 px or less).
-void fill_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c,
-                     bool multiply, const PixelBox& box, float corner, float opacity, float angle);
+void fill_round_rect(std::span<uint8_t> px, uint32_t width, uint32_t height, Rgb c, bool multiply,
+                     const PixelBox& box, float corner, float opacity, float angle);
 
 // Rectangle outline of stroke width `stroke`: dashed styles along round_rect_outline (centred on
 // the box's edge), solid as stroke_round_rect_solid (inside the box).

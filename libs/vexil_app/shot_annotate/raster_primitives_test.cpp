@@ -1,12 +1,12 @@
 #include "vexil_app/shot_annotate/raster_primitives.h"
 
-#include "vexil_app/shot_annotate/pixel_ops.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include "vexil_app/shot_annotate/pixel_ops.h"
 
 namespace vexil_app::shot_annotate {
 namespace {
@@ -14,7 +14,8 @@ namespace {
 struct Img {
   uint32_t w, h;
   std::vector<uint8_t> px;
-  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t a = 7) : w(w_), h(h_), px(size_t{w_} * h_ * 4, v) {
+  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t a = 7)
+      : w(w_), h(h_), px(size_t{w_} * h_ * 4, v) {
     for (size_t i = 3; i < px.size(); i += 4) px[i] = a;
   }
   const uint8_t* at(uint32_t x, uint32_t y) const { return &px[(size_t{y} * w + x) * 4]; }
@@ -224,7 +225,9 @@ TEST(TrimPolylineEnd, ShortensFromTheEnd) {
 
 using vexil_capture::x11::text_raster::TextBitmap;
 
-TextBitmap bitmap(uint32_t w, uint32_t h) { return TextBitmap{std::vector<uint8_t>(size_t{w} * h * 4, 0), w, h}; }
+TextBitmap bitmap(uint32_t w, uint32_t h) {
+  return TextBitmap{std::vector<uint8_t>(size_t{w} * h * 4, 0), w, h};
+}
 void ink(TextBitmap& bm, uint32_t x, uint32_t y, uint8_t alpha) {
   bm.pixels[(size_t{y} * bm.width + x) * 4 + 3] = alpha;
 }
@@ -256,8 +259,7 @@ TEST(TrimTextBitmap, CropsToInkWithOnePixelMargin) {
 TEST(BlitPremultiplied, BlendsAndClipsAtTheEdges) {
   // A 2 x 2 bitmap of premultiplied (100, 50, 0, 128) placed at (-0.5, 2.5) -> (-1, 3): only its
   // right column lands, on pixels (0, 3) and (0, 4).
-  const std::vector<uint8_t> bm{100, 50, 0, 128, 100, 50, 0, 128,
-                                100, 50, 0, 128, 100, 50, 0, 128};
+  const std::vector<uint8_t> bm{100, 50, 0, 128, 100, 50, 0, 128, 100, 50, 0, 128, 100, 50, 0, 128};
   Img img(4, 5, 200);
   blit_premultiplied(img.px, 4, 5, bm, 2, 2, -0.5f, 2.5f, 1.0f);
   EXPECT_EQ(img.at(0, 3)[0], 199);  // 100 + (1 - 128/255) x 200 = 199.6
@@ -284,7 +286,8 @@ TEST(Primitives, FastFillsMatchThePerPixelRule) {
     const PixelBox box{pos(rng), pos(rng), size(rng), size(rng)};
     const float corner = frac(rng), opacity = op(rng);
     const bool multiply = round % 2 == 1;
-    const Rgb c{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    const Rgb c{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                static_cast<uint8_t>(rng())};
     const pixel_ops::Rgb3 col{float(c.r), float(c.g), float(c.b)};
 
     Img got = base, want = base;
@@ -301,7 +304,9 @@ TEST(Primitives, FastFillsMatchThePerPixelRule) {
         const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
         const float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - k;
         const float cov = pixel_ops::clamp01(0.5f - d);
-        if (cov > 0) pixel_ops::blend(&want.px[(y * 40 + x) * 4], col, pixel_ops::clamp01(opacity * cov), multiply);
+        if (cov > 0)
+          pixel_ops::blend(&want.px[(y * 40 + x) * 4], col, pixel_ops::clamp01(opacity * cov),
+                           multiply);
       }
     }
     ASSERT_EQ(got.px, want.px) << "round rect " << round;
@@ -314,7 +319,9 @@ TEST(Primitives, FastFillsMatchThePerPixelRule) {
       for (uint32_t x = b.x0; x < b.x1; ++x) {
         const float u = (x + 0.5f - (box.x + hx)) / rx, v = (y + 0.5f - (box.y + hy)) / ry;
         const float cov = pixel_ops::clamp01(0.5f - m * (std::sqrt(u * u + v * v) - 1.0f));
-        if (cov > 0) pixel_ops::blend_normal(&want.px[(y * 40 + x) * 4], col, pixel_ops::clamp01(opacity * cov));
+        if (cov > 0)
+          pixel_ops::blend_normal(&want.px[(y * 40 + x) * 4], col,
+                                  pixel_ops::clamp01(opacity * cov));
       }
     }
     ASSERT_EQ(got.px, want.px) << "ellipse " << round;
@@ -337,7 +344,8 @@ TEST(Primitives, FastFillsMatchThePerPixelRule) {
             inside = !inside;
           }
         }
-        if (inside) pixel_ops::blend_normal(&want.px[(y * 40 + x) * 4], col, pixel_ops::clamp01(opacity));
+        if (inside)
+          pixel_ops::blend_normal(&want.px[(y * 40 + x) * 4], col, pixel_ops::clamp01(opacity));
       }
     }
     ASSERT_EQ(got.px, want.px) << "polygon " << round;

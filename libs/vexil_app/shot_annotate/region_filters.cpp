@@ -111,7 +111,8 @@ void mosaic_frost(std::span<uint8_t> pixels, uint32_t width, uint32_t height, ui
                   auto m = average(c, x0, x1, y0, y1);
                   int v = static_cast<int>(cell_hash(i, j) % 73) - 36;
                   std::array<uint8_t, 3> f;
-                  for (int k = 0; k < 3; ++k) f[k] = static_cast<uint8_t>(std::clamp(m[k] + v, 0, 255));
+                  for (int k = 0; k < 3; ++k)
+                    f[k] = static_cast<uint8_t>(std::clamp(m[k] + v, 0, 255));
                   fill_rect(c, x0, x1, y0, y1, f);
                 });
 }
@@ -179,8 +180,10 @@ void shuffle_tiles(std::span<uint8_t> pixels, uint32_t width, uint32_t height, u
       uint64_t ch = std::min(tile_h(i), tile_h(pi));
       if (cw == 0 || ch == 0) continue;
       for (uint64_t y = 0; y < ch; ++y) {
-        uint8_t* a = c.at(static_cast<uint32_t>(g.x0 + t * j), static_cast<uint32_t>(g.y0 + t * i + y));
-        uint8_t* b = c.at(static_cast<uint32_t>(g.x0 + t * pj), static_cast<uint32_t>(g.y0 + t * pi + y));
+        uint8_t* a =
+            c.at(static_cast<uint32_t>(g.x0 + t * j), static_cast<uint32_t>(g.y0 + t * i + y));
+        uint8_t* b =
+            c.at(static_cast<uint32_t>(g.x0 + t * pj), static_cast<uint32_t>(g.y0 + t * pi + y));
         std::swap_ranges(a, a + cw * 4, b);
       }
     }

@@ -16,7 +16,8 @@ namespace {
 struct Img {
   uint32_t w, h;
   std::vector<uint8_t> px;
-  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t a = 255) : w(w_), h(h_), px(size_t{w_} * h_ * 4, v) {
+  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t a = 255)
+      : w(w_), h(h_), px(size_t{w_} * h_ * 4, v) {
     for (size_t i = 3; i < px.size(); i += 4) px[i] = a;
   }
   uint8_t* at(uint32_t x, uint32_t y) { return &px[(size_t{y} * w + x) * 4]; }
@@ -119,12 +120,12 @@ TEST(BoxBlurRegion, MatchesReferenceForManyRadiiAndShapes) {
   const Case cases[] = {
       {40, 30, {0, 0, 40, 30}, 1, 0, 40, 0, 30},
       {40, 30, {3.5f, 2.2f, 20, 11}, 4, 3, 24, 2, 14},
-      {40, 30, {-5, -5, 20, 100}, 7, 0, 15, 0, 30},      // clipped by the image
-      {150, 20, {0, 0, 150, 20}, 64, 0, 150, 0, 20},     // radius wider than a column
-      {70, 70, {1, 1, 67, 66}, 200, 1, 68, 1, 67},       // radius wider than the region
-      {130, 9, {0, 0, 130, 9}, 33, 0, 130, 0, 9},        // width not a multiple of 4
-      {301, 12, {0.5f, 0, 300, 12}, 5, 0, 301, 0, 12},   // columns in two strips
-      {5000, 3, {0, 0, 5000, 3}, 2500, 0, 5000, 0, 3},   // windows past the float divisor
+      {40, 30, {-5, -5, 20, 100}, 7, 0, 15, 0, 30},     // clipped by the image
+      {150, 20, {0, 0, 150, 20}, 64, 0, 150, 0, 20},    // radius wider than a column
+      {70, 70, {1, 1, 67, 66}, 200, 1, 68, 1, 67},      // radius wider than the region
+      {130, 9, {0, 0, 130, 9}, 33, 0, 130, 0, 9},       // width not a multiple of 4
+      {301, 12, {0.5f, 0, 300, 12}, 5, 0, 301, 0, 12},  // columns in two strips
+      {5000, 3, {0, 0, 5000, 3}, 2500, 0, 5000, 0, 3},  // windows past the float divisor
       {3, 5000, {0, 0, 3, 5000}, 2100, 0, 3, 0, 5000},
   };
   for (const auto& c : cases) {
@@ -251,8 +252,8 @@ TEST(MosaicDots, DotOfTheCellMeanWithImageBetweenDots) {
   mosaic_dots(img.span(), 4, 4, 3, {0, 0, 4, 4});
   EXPECT_EQ(img.b(1, 1), 10);  // distance 0.71: full coverage
   EXPECT_EQ(img.at(1, 1)[3], 255);
-  EXPECT_EQ(img.b(0, 1), 3);   // distance 1.58: coverage 0.359 of 10
-  EXPECT_EQ(img.b(0, 0), 0);   // distance 2.12: untouched, alpha too
+  EXPECT_EQ(img.b(0, 1), 3);  // distance 1.58: coverage 0.359 of 10
+  EXPECT_EQ(img.b(0, 0), 0);  // distance 2.12: untouched, alpha too
   EXPECT_EQ(img.at(0, 0)[3], 7);
 }
 

@@ -74,8 +74,7 @@ TurnedBitmap rotate_watermark_bitmap(const bgra::Image& bitmap, float angle) {
       // The pixel's corner, not its centre, is mapped back.
       const PixelPoint src = rot.about({minx + float(i), miny + float(j)}, out.pivot, -1);
       if (!(src.x >= 0.0f && src.x < w - 0.001f && src.y >= 0.0f && src.y < h - 0.001f)) continue;
-      const uint8_t* s =
-          &bitmap.pixels[(size_t(src.y) * bitmap.width + size_t(src.x)) * 4];
+      const uint8_t* s = &bitmap.pixels[(size_t(src.y) * bitmap.width + size_t(src.x)) * 4];
       if (s[3] >= 8) std::memcpy(&out.image.pixels[(size_t{j} * nw + i) * 4], s, 4);
     }
   }
@@ -89,8 +88,7 @@ PixelPoint watermark_corner_point(const TurnedBitmap& bitmap, PixelPoint point) 
 }
 
 void tile_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
-                    const TurnedBitmap& bitmap, float tw, float th, float opacity,
-                    float spacing) {
+                    const TurnedBitmap& bitmap, float tw, float th, float opacity, float spacing) {
   if (!(tw >= 1.0f && th >= 1.0f)) return;
   const double bw = bitmap.image.width, bh = bitmap.image.height;
   const double W = width, H = height;
@@ -150,7 +148,8 @@ void burn_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
   const std::optional<std::string_view> font =
       watermark.font.empty() ? std::nullopt : std::optional<std::string_view>(watermark.font);
   try {
-    auto bitmap = text_raster::rasterize_text_font(text, packed, watermark.bold, font, layout.font_px);
+    auto bitmap =
+        text_raster::rasterize_text_font(text, packed, watermark.bold, font, layout.font_px);
     if (!bitmap) return;
     auto ink = trim_text_bitmap(*bitmap);
     if (ink.width == 0 || ink.height == 0) return;
@@ -168,7 +167,8 @@ void burn_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
                        watermark.anchor == WatermarkAnchor::bottom_right;
     const bool bottom = watermark.anchor == WatermarkAnchor::bottom_left ||
                         watermark.anchor == WatermarkAnchor::bottom_right;
-    const PixelPoint corner = watermark_corner_point(turned, {right ? tw : 0.0f, bottom ? th : 0.0f});
+    const PixelPoint corner =
+        watermark_corner_point(turned, {right ? tw : 0.0f, bottom ? th : 0.0f});
     const float m = layout.corner_margin;
     const float x = (right ? static_cast<float>(width) - m : m) - corner.x;
     const float y = (bottom ? static_cast<float>(height) - m : m) - corner.y;

@@ -25,10 +25,10 @@ struct TurnedBitmap {
 
 // How a watermark is drawn on a width x height shot: its settings clamped to their ranges.
 struct WatermarkLayout {
-  float font_px = 10;   // max(min(W, H), 1) x (0.016 + 0.1 size), within 10..280
-  float opacity = 0.22f;  // within 0.05..1
-  float angle_rad = 0;  // within -60..60 degrees
-  float spacing = 0.55f;  // within 0..1
+  float font_px = 10;        // max(min(W, H), 1) x (0.016 + 0.1 size), within 10..280
+  float opacity = 0.22f;     // within 0.05..1
+  float angle_rad = 0;       // within -60..60 degrees
+  float spacing = 0.55f;     // within 0..1
   float corner_margin = 16;  // distance of a corner anchor from the edges
 };
 WatermarkLayout watermark_layout(uint32_t width, uint32_t height,

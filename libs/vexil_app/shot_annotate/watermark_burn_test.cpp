@@ -69,7 +69,9 @@ TEST(RotateWatermarkBitmap, TurnedInkKeepsItsAreaAndFaintPixelsAreDropped) {
   auto t = rotate_watermark_bitmap(solid_bitmap(40, 10, 255), std::numbers::pi_v<float> / 6);
   EXPECT_EQ(t.image.width, 40u);
   EXPECT_EQ(t.image.height, 29u);
-  auto alpha = [&](uint32_t x, uint32_t y) { return t.image.pixels[(y * t.image.width + x) * 4 + 3]; };
+  auto alpha = [&](uint32_t x, uint32_t y) {
+    return t.image.pixels[(y * t.image.width + x) * 4 + 3];
+  };
   EXPECT_EQ(alpha(20, 14), 255);
   EXPECT_EQ(alpha(0, 0), 0);
   EXPECT_EQ(alpha(39, 28), 0);
