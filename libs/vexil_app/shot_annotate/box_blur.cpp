@@ -3,6 +3,8 @@
 // of the row's original pixels, the vertical pass keeps a ring of the last radius + 1 original
 // rows and runs over strips of columns that stay in cache. All four channels are summed so the
 // arithmetic runs on whole pixels (four at a time with SSE2); alpha is written back as it was.
+#include "vexil_app/shot_annotate/box_blur.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -108,17 +110,6 @@ void blur_row(uint8_t* p, const uint8_t* o, uint32_t n, uint32_t r) {
   for (; i < n; ++i) step(i);
 }
 
-// Horizontal pass over the region.
-void blur_cols(const Canvas& c, const Region& g, uint32_t r) {
-  const uint32_t n = g.w();
-  std::vector<uint8_t> orig(size_t{n} * 4);
-  for (uint32_t y = g.y0; y < g.y1; ++y) {
-    uint8_t* p = c.at(g.x0, y);
-    std::memcpy(orig.data(), p, orig.size());
-    blur_row(p, orig.data(), n, r);
-  }
-}
-
 // The quotients of one row of a strip: sums of `px` pixels over windows of d rows.
 void emit_row(uint8_t* dst, const uint32_t* sums, uint32_t px, uint32_t d) {
   const TruncDiv div(d);
@@ -172,8 +163,23 @@ bool emit_and_slide(uint8_t* dst, uint32_t* sums, const uint8_t* add, const uint
 #endif
 }
 
+}  // namespace
+
+namespace box_blur {
+
+// Horizontal pass over the region.
+void horizontal_pass(const Canvas& c, const Region& g, uint32_t r) {
+  const uint32_t n = g.w();
+  std::vector<uint8_t> orig(size_t{n} * 4);
+  for (uint32_t y = g.y0; y < g.y1; ++y) {
+    uint8_t* p = c.at(g.x0, y);
+    std::memcpy(orig.data(), p, orig.size());
+    blur_row(p, orig.data(), n, r);
+  }
+}
+
 // Vertical pass over the region, one strip of columns at a time.
-void blur_rows(const Canvas& c, const Region& g, uint32_t r) {
+void vertical_pass(const Canvas& c, const Region& g, uint32_t r) {
   constexpr uint32_t kStrip = 256;
   const uint32_t n = g.h();
   const size_t stride = size_t{c.width} * 4;
@@ -206,7 +212,7 @@ void blur_rows(const Canvas& c, const Region& g, uint32_t r) {
   }
 }
 
-}  // namespace
+}  // namespace box_blur
 
 void box_blur_region(std::span<uint8_t> pixels, uint32_t width, uint32_t height, uint32_t radius,
                      const PixelBox& box) {
@@ -214,8 +220,8 @@ void box_blur_region(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
   Region g = pixel_ops::filter_region(c, box.x, box.y, box.width, box.height);
   if (g.empty() || radius == 0) return;
   for (int round = 0; round < 2; ++round) {
-    blur_cols(c, g, radius);
-    blur_rows(c, g, radius);
+    box_blur::horizontal_pass(c, g, radius);
+    box_blur::vertical_pass(c, g, radius);
   }
 }
 

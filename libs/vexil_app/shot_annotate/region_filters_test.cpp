@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "vexil_app/shot_annotate/box_blur.h"
 #include "vexil_app/shot_annotate/pixel_ops.h"
 
 namespace vexil_app::shot_annotate {
@@ -74,6 +75,16 @@ TEST(TruncDiv, MatchesIntegerDivisionForEveryChannelSum) {
     for (uint32_t q = 0; q <= 255; ++q)  // exact multiples and their neighbours
       for (uint32_t x : {q * d, q * d + d - 1}) ASSERT_EQ(div(x), x / d);
   }
+}
+
+TEST(BoxBlurRegion, FirstHorizontalPass) {
+  Img img(3, 1);
+  img.b(1, 0) = 90;
+  auto c = pixel_ops::make_canvas(img.span(), 3, 1);
+  box_blur::horizontal_pass(c, pixel_ops::filter_region(c, 0, 0, 3, 1), 1);
+  EXPECT_EQ(img.b(0, 0), 45);  // (0 + 90) / 2
+  EXPECT_EQ(img.b(1, 0), 30);  // (0 + 90 + 0) / 3
+  EXPECT_EQ(img.b(2, 0), 45);
 }
 
 TEST(BoxBlurRegion, SingleRowTwoRounds) {
