@@ -140,12 +140,12 @@ TEST(BurnIn, EmptyOrShortInputIsCopied) {
   EXPECT_EQ(*out, short_buf);
 }
 
-class Watermark : public ::testing::Test {
+class BurnWatermark : public ::testing::Test {
  protected:
   void SetUp() override { vexil_capture::testing::pin_test_fonts(); }
 };
 
-TEST_F(Watermark, BlankTextDrawsNothingAndDigitalOnlyTouchesLowBits) {
+TEST_F(BurnWatermark, BlankTextDrawsNothingAndDigitalOnlyTouchesLowBits) {
   const auto input = noise(100, 80, 5);
   shot_watermark::ShotWatermark w;
   w.text = "   ";
@@ -162,11 +162,11 @@ TEST_F(Watermark, BlankTextDrawsNothingAndDigitalOnlyTouchesLowBits) {
   for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i] >> 1, input[i] >> 1);
 }
 
-TEST_F(Watermark, BottomRightCornerSixteenPixelsFromTheEdges) {
+TEST_F(BurnWatermark, BottomRightCornerSixteenPixelsFromTheEdges) {
   std::vector<uint8_t> px(1000 * 800 * 4, 0);
   shot_watermark::ShotWatermark w;
   w.text = "Glimmet";
-  w.anchor = shot_watermark::WatermarkAnchor::bottom_right;
+  w.anchor = shot_watermark::WatermarkAnchor::BottomRight;
   w.spacing = 0;
   w.angle = 0;
   w.opacity = 1;
@@ -185,7 +185,7 @@ TEST_F(Watermark, BottomRightCornerSixteenPixelsFromTheEdges) {
   EXPECT_LT(min_x, 900u);
 }
 
-TEST_F(Watermark, TiledWatermarkCoversTheWholeShot) {
+TEST_F(BurnWatermark, TiledWatermarkCoversTheWholeShot) {
   std::vector<uint8_t> px(400 * 300 * 4, 0);
   shot_watermark::ShotWatermark w;
   w.text = "draft";

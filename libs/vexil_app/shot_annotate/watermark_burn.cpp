@@ -158,15 +158,15 @@ void burn_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
         bgra::Image{std::move(ink.pixels), ink.width, ink.height}, layout.angle_rad);
 
     using shot_watermark::WatermarkAnchor;
-    if (watermark.anchor == WatermarkAnchor::tile) {
+    if (watermark.anchor == WatermarkAnchor::Tile) {
       tile_watermark(pixels, width, height, turned, tw, th, layout.opacity, layout.spacing);
       return;
     }
     // The text's corner on the anchor's side sits `corner_margin` from both edges there.
-    const bool right = watermark.anchor == WatermarkAnchor::top_right ||
-                       watermark.anchor == WatermarkAnchor::bottom_right;
-    const bool bottom = watermark.anchor == WatermarkAnchor::bottom_left ||
-                        watermark.anchor == WatermarkAnchor::bottom_right;
+    const bool right = watermark.anchor == WatermarkAnchor::TopRight ||
+                       watermark.anchor == WatermarkAnchor::BottomRight;
+    const bool bottom = watermark.anchor == WatermarkAnchor::BottomLeft ||
+                        watermark.anchor == WatermarkAnchor::BottomRight;
     const PixelPoint corner =
         watermark_corner_point(turned, {right ? tw : 0.0f, bottom ? th : 0.0f});
     const float m = layout.corner_margin;
