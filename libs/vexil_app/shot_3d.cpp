@@ -23,9 +23,6 @@ const std::array<Shot3dPreset, 5> PRESETS = {{
 
 namespace {
 
-// Lower bound first, then the upper one; NaN ends at the lower bound.
-float clamp_range(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
-
 double clamp01(double v) { return std::fmin(std::fmax(v, 0.0), 1.0); }
 
 uint8_t round_byte(double v) {
@@ -84,18 +81,18 @@ struct D2 {
 
 Shot3d Shot3d::clamped() const {
   Shot3d c = *this;
-  c.yaw_deg = clamp_range(yaw_deg, -50, 50);
-  c.pitch_deg = clamp_range(pitch_deg, -35, 35);
-  c.roll_deg = clamp_range(roll_deg, -20, 20);
-  c.height = clamp_range(height, 0, 1);
-  c.focal_mm = clamp_range(focal_mm, 16, 200);
-  c.aperture = clamp_range(aperture, 1.2f, 16);
-  c.focus_x = clamp_range(focus_x, 0, 1);
-  c.focus_y = clamp_range(focus_y, 0, 1);
-  c.shadow = clamp_range(shadow, 0, 1);
-  c.reflection = clamp_range(reflection, 0, 1);
-  c.offset_x = clamp_range(offset_x, -0.35f, 0.35f);
-  c.offset_y = clamp_range(offset_y, -0.35f, 0.35f);
+  c.yaw_deg = pixel_ops::clamp_low(yaw_deg, -50, 50);
+  c.pitch_deg = pixel_ops::clamp_low(pitch_deg, -35, 35);
+  c.roll_deg = pixel_ops::clamp_low(roll_deg, -20, 20);
+  c.height = pixel_ops::clamp_low(height, 0, 1);
+  c.focal_mm = pixel_ops::clamp_low(focal_mm, 16, 200);
+  c.aperture = pixel_ops::clamp_low(aperture, 1.2f, 16);
+  c.focus_x = pixel_ops::clamp_low(focus_x, 0, 1);
+  c.focus_y = pixel_ops::clamp_low(focus_y, 0, 1);
+  c.shadow = pixel_ops::clamp_low(shadow, 0, 1);
+  c.reflection = pixel_ops::clamp_low(reflection, 0, 1);
+  c.offset_x = pixel_ops::clamp_low(offset_x, -0.35f, 0.35f);
+  c.offset_y = pixel_ops::clamp_low(offset_y, -0.35f, 0.35f);
   return c;
 }
 

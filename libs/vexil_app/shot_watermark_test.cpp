@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 namespace vexil_app::shot_watermark {
 namespace {
 

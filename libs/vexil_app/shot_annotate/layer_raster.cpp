@@ -12,6 +12,7 @@
 #include "vexil_app/shot_annotate/layer_raster_internal.h"
 #include "vexil_app/shot_annotate/pixel_ops.h"
 #include "vexil_app/shot_annotate/region_filters.h"
+#include "vexil_app/shot_annotate/text_layout.h"
 #include "vexil_core/diag.h"
 
 namespace vexil_app::shot_annotate {
@@ -291,7 +292,7 @@ void draw_blur(const Target& t, const OverlayLayer& l, const DrawScales& sc) {
 DrawScales draw_scales(float layout_width, float layout_height, float output_width) {
   DrawScales sc;
   sc.s = output_width / std::fmax(layout_width, 1.0f);
-  sc.k = std::clamp(std::fmax(std::fmin(layout_width, layout_height), 1.0f) / 1080.0f, 0.75f, 4.0f);
+  sc.k = text_canvas_scale(layout_width, layout_height);
   sc.sk = sc.s * sc.k;
   return sc;
 }

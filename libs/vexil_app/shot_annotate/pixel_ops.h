@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "vexil_app/overlay_finite.h"
+
 namespace vexil_app::shot_annotate::pixel_ops {
 
 // A BGRA buffer with its nominal size. Only pixels whose four bytes lie inside the buffer are
@@ -61,6 +63,11 @@ inline uint32_t sat_u32(double v) {
   if (!(v > 0)) return 0;
   if (v >= 4294967295.0) return UINT32_MAX;
   return static_cast<uint32_t>(v);
+}
+
+// Clamped to lo..hi; NaN ends at the lower bound.
+inline float clamp_low(float v, float lo, float hi) {
+  return overlay::finite::clamp_or(v, lo, hi, lo);
 }
 
 // Clamp to [0, 1]; NaN gives 0.

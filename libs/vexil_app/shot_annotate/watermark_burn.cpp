@@ -6,15 +6,13 @@
 #include <new>
 #include <numbers>
 
+#include "vexil_app/shot_annotate/pixel_ops.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::shot_annotate {
 
 namespace {
-
-// Lower bound first, then the upper one; NaN ends at the lower bound.
-float clamp_range(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
 
 struct Rot {
   double c, s;
@@ -32,10 +30,11 @@ WatermarkLayout watermark_layout(uint32_t width, uint32_t height,
                                  const shot_watermark::ShotWatermark& watermark) {
   WatermarkLayout l;
   const float m = std::fmax(static_cast<float>(std::min(width, height)), 1.0f);
-  l.font_px = clamp_range(m * (0.016f + 0.1f * clamp_range(watermark.size, 0, 1)), 10, 280);
-  l.opacity = clamp_range(watermark.opacity, 0.05f, 1);
-  l.angle_rad = clamp_range(watermark.angle, -60, 60) * std::numbers::pi_v<float> / 180.0f;
-  l.spacing = clamp_range(watermark.spacing, 0, 1);
+  l.font_px = pixel_ops::clamp_low(m * (0.016f + 0.1f * pixel_ops::clamp_low(watermark.size, 0, 1)),
+                                   10, 280);
+  l.opacity = pixel_ops::clamp_low(watermark.opacity, 0.05f, 1);
+  l.angle_rad = pixel_ops::clamp_low(watermark.angle, -60, 60) * std::numbers::pi_v<float> / 180.0f;
+  l.spacing = pixel_ops::clamp_low(watermark.spacing, 0, 1);
   l.corner_margin = std::min(m * l.spacing * 0.28f + 16.0f, m * 0.38f);
   return l;
 }
