@@ -7,6 +7,7 @@
 
 #include "vexil_app/shot_annotate/raster_primitives.h"
 #include "vexil_app/shot_annotate/region_filters.h"
+#include "vexil_app/testing/test_canvas.h"
 
 namespace vexil_app::shot_annotate {
 namespace {
@@ -15,17 +16,7 @@ using overlay::OverlayColor;
 using overlay::OverlayLayer;
 using overlay::OverlayMode;
 
-struct Img {
-  uint32_t w, h;
-  std::vector<uint8_t> px;
-  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t a = 7)
-      : w(w_), h(h_), px(size_t{w_} * h_ * 4, v) {
-    for (size_t i = 3; i < px.size(); i += 4) px[i] = a;
-  }
-  const uint8_t* at(uint32_t x, uint32_t y) const { return &px[(size_t{y} * w + x) * 4]; }
-  uint8_t b(uint32_t x, uint32_t y) const { return at(x, y)[0]; }
-  bool touched(uint32_t x, uint32_t y) const { return at(x, y)[3] == 255; }
-};
+using Img = testing::TestCanvas;
 
 Img noise(uint32_t w, uint32_t h, uint32_t seed) {
   Img img(w, h);

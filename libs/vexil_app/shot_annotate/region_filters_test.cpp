@@ -10,20 +10,15 @@
 
 #include "vexil_app/shot_annotate/box_blur.h"
 #include "vexil_app/shot_annotate/pixel_ops.h"
+#include "vexil_app/testing/test_canvas.h"
 
 namespace vexil_app::shot_annotate {
 namespace {
 
-struct Img {
-  uint32_t w, h;
-  std::vector<uint8_t> px;
-  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t a = 255)
-      : w(w_), h(h_), px(size_t{w_} * h_ * 4, v) {
-    for (size_t i = 3; i < px.size(); i += 4) px[i] = a;
-  }
-  uint8_t* at(uint32_t x, uint32_t y) { return &px[(size_t{y} * w + x) * 4]; }
-  uint8_t& b(uint32_t x, uint32_t y) { return at(x, y)[0]; }
-  std::span<uint8_t> span() { return px; }
+// Opaque unless a test says otherwise.
+struct Img : testing::TestCanvas {
+  Img(uint32_t w_, uint32_t h_, uint8_t v = 0, uint8_t alpha = 255)
+      : TestCanvas(w_, h_, v, alpha) {}
 };
 
 Img random_image(uint32_t w, uint32_t h, uint32_t seed) {
