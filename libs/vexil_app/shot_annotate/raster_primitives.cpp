@@ -1,6 +1,7 @@
 #include "vexil_app/shot_annotate/raster_primitives.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -329,9 +330,8 @@ std::vector<PixelPoint> round_rect_outline(const PixelBox& box, float corner, fl
   return pts;
 }
 
-void fill_polygon(std::span<uint8_t> px, uint32_t width, uint32_t height,
-                  std::span<const PixelPoint> points, Rgb c, float opacity) {
-  if (points.size() < 3 || !all_finite(points)) return;
+// The smallest box holding every point (points non-empty): min x, min y, max x, max y.
+static std::array<float, 4> extent_of(std::span<const PixelPoint> points) {
   float minx = points[0].x, maxx = minx, miny = points[0].y, maxy = miny;
   for (const auto& p : points) {
     minx = std::min(minx, p.x);
@@ -339,6 +339,13 @@ void fill_polygon(std::span<uint8_t> px, uint32_t width, uint32_t height,
     miny = std::min(miny, p.y);
     maxy = std::max(maxy, p.y);
   }
+  return {minx, miny, maxx, maxy};
+}
+
+void fill_polygon(std::span<uint8_t> px, uint32_t width, uint32_t height,
+                  std::span<const PixelPoint> points, Rgb c, float opacity) {
+  if (points.size() < 3 || !all_finite(points)) return;
+  const auto [minx, miny, maxx, maxy] = extent_of(points);
   Canvas cv = pixel_ops::make_canvas(px, width, height);
   const auto b = bounds_of(minx, miny, maxx, maxy, width, height);
   const float a = clamp01(opacity);
@@ -446,13 +453,7 @@ void stroke_polyline_solid(std::span<uint8_t> px, uint32_t width, uint32_t heigh
   if (points.size() < 2 || !all_finite(points)) return;
   const float hw = std::fmax(std::fmax(stroke, 1.0f) / 2.0f, 0.5f);
   const float grow = hw + 1.0f;
-  float minx = points[0].x, maxx = minx, miny = points[0].y, maxy = miny;
-  for (const auto& p : points) {
-    minx = std::min(minx, p.x);
-    maxx = std::max(maxx, p.x);
-    miny = std::min(miny, p.y);
-    maxy = std::max(maxy, p.y);
-  }
+  const auto [minx, miny, maxx, maxy] = extent_of(points);
   Canvas cv = pixel_ops::make_canvas(px, width, height);
   auto region = bounds_of(minx - grow, miny - grow, maxx + grow, maxy + grow, width, cv.rows);
   if (region.x0 >= region.x1 || region.y0 >= region.y1) return;
