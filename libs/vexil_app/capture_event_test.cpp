@@ -91,6 +91,11 @@ TEST(CaptureEventLine, ErrorsByCause) {
        "invalid value: map, expected map with a single key"},
       {R"({"type": "click", "t_ms": 1, "x": 1, "y": 2, "button": {}})",
        "invalid value: map, expected map with a single key"},
+      // A name given twice is two keys, as written.
+      {R"({"type": "click", "t_ms": 1, "x": 1, "y": 2, "button": {"left": null, "left": null}})",
+       "invalid value: map, expected map with a single key"},
+      {R"(["click", 1, 1, 2, {"right": {}, "right": {}}])",
+       "invalid value: map, expected map with a single key"},
       {R"({"type": "click", "t_ms": 1, "x": 1, "y": 2, "button": {"left": 1}})",
        "invalid type: integer `1`, expected unit"},
       {R"(["cursor_move", 1, 2])",

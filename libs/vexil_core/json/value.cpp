@@ -65,7 +65,9 @@ namespace {
 
 class TreeParser {
  public:
-  explicit TreeParser(TextReader& r) : r_(r) {}
+  // keep_repeated: a key given twice stays two members, as written (values held for a reader that
+  // decides later); otherwise the later value takes the first one's place.
+  TreeParser(TextReader& r, bool keep_repeated) : r_(r), keep_repeated_(keep_repeated) {}
 
   Result<Value, ReadError> value() {
     int c = r_.peek_ws();
@@ -119,10 +121,10 @@ class TreeParser {
           VEXIL_TRY(r_.colon());
           VEXIL_TRY_ASSIGN(Value item, value());
           size_t at = members.size();
-          if (members.size() < 16) {
+          if (!keep_repeated_ && members.size() < 16) {
             for (size_t i = 0; i < members.size(); ++i)
               if (members[i].key == key) at = i;
-          } else {
+          } else if (!keep_repeated_) {
             if (index.empty())
               for (size_t i = 0; i < members.size(); ++i) index.emplace(members[i].key, i);
             auto it = index.find(key);
@@ -156,6 +158,7 @@ class TreeParser {
   }
 
   TextReader& r_;
+  bool keep_repeated_;
   std::string scratch_;
 };
 
@@ -163,11 +166,11 @@ class TreeParser {
 
 Result<Value, ReadError> parse_value(std::string_view text) {
   TextReader r(text);
-  VEXIL_TRY_ASSIGN(Value v, TreeParser(r).value());
+  VEXIL_TRY_ASSIGN(Value v, TreeParser(r, false).value());
   VEXIL_TRY(r.end_document());
   return v;
 }
 
-Result<Value, ReadError> read_value(TextReader& r) { return TreeParser(r).value(); }
+Result<Value, ReadError> read_value(TextReader& r) { return TreeParser(r, true).value(); }
 
 }  // namespace vexil_core::json

@@ -102,7 +102,8 @@ inline Value::Object& Value::as_object() { return std::get<7>(v_); }
 // Parses a whole JSON text into a tree (syntax errors carry their line and column).
 Result<Value, ReadError> parse_value(std::string_view text);
 // Reads the one value at the reader's position into a tree (for readers that must hold a value
-// until they know what it is).
+// until they know what it is). The value is held as written: a key given twice inside it stays
+// two members.
 Result<Value, ReadError> read_value(TextReader& r);
 
 }  // namespace vexil_core::json
