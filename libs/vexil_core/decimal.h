@@ -31,7 +31,7 @@ std::optional<T> parse_decimal(std::string_view s) {
   if (negative) {
     const uint64_t limit = uint64_t{1} << (sizeof(T) * 8 - 1);
     if (magnitude > limit) return std::nullopt;
-    return static_cast<T>(-static_cast<int64_t>(magnitude));
+    return static_cast<T>(0 - magnitude);  // modular: the smallest value too
   }
   if (magnitude > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
   return static_cast<T>(magnitude);

@@ -16,6 +16,8 @@ TEST(ParseDecimal, SignsBoundsAndRefusals) {
   EXPECT_EQ(parse_decimal<int32_t>("-2147483649"), std::nullopt);
   EXPECT_EQ(parse_decimal<uint32_t>("4294967295"), UINT32_MAX);
   EXPECT_EQ(parse_decimal<uint32_t>("-1"), std::nullopt);
+  EXPECT_EQ(parse_decimal<int64_t>("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(parse_decimal<int64_t>("-9223372036854775809"), std::nullopt);
   EXPECT_EQ(parse_decimal<uint64_t>("18446744073709551615"), UINT64_MAX);
   EXPECT_EQ(parse_decimal<uint64_t>("18446744073709551616"), std::nullopt);
   for (const char* bad : {"", "+", "-", " 1", "1 ", "1.0", "1e3", "0x10", "--1", "+-1", "1a"})
