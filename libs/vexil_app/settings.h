@@ -70,8 +70,8 @@ struct Settings {
 };
 
 // The whole document in its fixed key order (two-space indent, no final newline). Stored floats
-// that are not finite are written as their defaults, so the document always reads back. The
-// only error is a path that is not valid UTF-8.
+// that are not finite are written as their defaults, or as null where the key is optional, so
+// the document always reads back. The only error is a path that is not valid UTF-8.
 vexil_core::Result<std::string, std::string> write_settings_json(const Settings& settings);
 
 // Reads a settings document strictly (any syntax error, wrong type, out-of-range integer,
@@ -97,9 +97,10 @@ std::filesystem::path default_recordings_dir();
 // The XDG pictures folder (~/Pictures) joined with "Glimmet"; without a home folder "./Glimmet".
 std::filesystem::path default_screenshot_dir();
 
-// Keeps every stored float of the record finite: a NaN takes the field's default, an infinity
-// its default or the bound it runs into. Used by the writer and the operations that store
-// floats.
+// Keeps every stored float of the record that has no null form finite: a NaN takes the field's
+// default, an infinity its default or the bound it runs into. Optional floats (a preset's delay,
+// the numbers of a tool style) are left as they are: the writer writes null for one that is not
+// finite, which reads back as absent. Used by the writer.
 void keep_finite(Settings& settings);
 
 }  // namespace vexil_app::settings

@@ -379,10 +379,11 @@ TEST(AnnotateMemory, ToolPrefsForms) {
   EXPECT_EQ(read_settings_json(text)->screenshot.annotate_style_memory.text, all);
 }
 
-TEST(AnnotateMemory, NumbersThatAreNotFiniteNeverReachTheFile) {
+TEST(AnnotateMemory, NumbersThatAreNotFiniteAreWrittenSoTheFileReadsBack) {
   Settings s;
   ShotAnnotateToolPrefs p;
   p.stroke_px = kNaN;
+  p.magnify = kInf;
   p.opacity = 0.5f;
   s.screenshot.annotate_style_memory.pen = p;  // set directly, not through set()
   ShotWatermark w;
@@ -391,14 +392,21 @@ TEST(AnnotateMemory, NumbersThatAreNotFiniteNeverReachTheFile) {
   w.angle = -kInf;
   s.screenshot.annotate_style_memory.watermark = w;
   const std::string text = write_settings_json(s).value();
-  EXPECT_EQ(text.find("stroke_px"), std::string::npos);
+  // A tool-style number that is not finite is written null and reads back as absent.
+  EXPECT_NE(text.find("\"stroke_px\": null,\n        \"opacity\": 0.5,"), std::string::npos);
+  EXPECT_NE(text.find("\"magnify\": null\n"), std::string::npos);
   Settings back = read_settings_json(text).value();
   EXPECT_EQ(back.screenshot.annotate_style_memory.pen->opacity, 0.5f);
+  EXPECT_FALSE(back.screenshot.annotate_style_memory.pen->stroke_px.has_value());
+  EXPECT_FALSE(back.screenshot.annotate_style_memory.pen->magnify.has_value());
+  // The watermark's numbers have no null form: they are held within the drawing range.
   const ShotWatermark& bw = *back.screenshot.annotate_style_memory.watermark;
   EXPECT_EQ(bw.opacity, 1.0f);
   EXPECT_EQ(bw.size, 0.38f);
   EXPECT_EQ(bw.angle, -60.0f);
-  EXPECT_EQ(write_settings_json(back).value(), text);
+  const std::string again = write_settings_json(back).value();
+  EXPECT_EQ(again.find("stroke_px"), std::string::npos);
+  EXPECT_EQ(read_settings_json(again).value(), back);
 }
 
 TEST(Watermark, BothReadPathsAgree) {

@@ -162,14 +162,10 @@ void keep_finite(Settings& s) {
       p && !(std::isfinite(p->first) && std::isfinite(p->second)))
     p.reset();
   finite_or_default(s.screenshot.region_record.speed, RegionRecordPrefs{}.speed);
-  for (FixedSizePreset& preset : s.screenshot.fixed_size_presets)
-    if (preset.delay_secs && !std::isfinite(*preset.delay_secs)) preset.delay_secs.reset();
-  ShotAnnotateMemory& memory = s.screenshot.annotate_style_memory;
-  for (auto* prefs :
-       {&memory.arrow, &memory.shape, &memory.highlighter, &memory.spotlight, &memory.mosaic,
-        &memory.blur, &memory.text, &memory.step, &memory.pen, &memory.magnifier})
-    if (*prefs) (*prefs)->keep_finite();
-  if (memory.watermark) shot_watermark::keep_finite(*memory.watermark);
+  // A preset's delay and the numbers of a tool style are optional: the null written for a value
+  // that is not finite reads back as absent, so they are left to the writer.
+  if (auto& watermark = s.screenshot.annotate_style_memory.watermark)
+    shot_watermark::keep_finite(*watermark);
 }
 
 vexil_core::Result<std::string, std::string> write_settings_json(const Settings& settings) {

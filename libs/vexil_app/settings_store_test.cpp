@@ -103,6 +103,8 @@ TEST(SettingsDocument, StoredFloatsThatAreNotFiniteAreWrittenAsTheirDefaults) {
   const std::string text = write_settings_json(s).value();
   EXPECT_NE(text.find("\"zoom_scale\": 1.5,"), std::string::npos);
   EXPECT_NE(text.find("\"bar_position\": null,"), std::string::npos);
+  // An optional preset delay reads back from null as absent, so it is written null.
+  EXPECT_NE(text.find("\"delay_secs\": null,\n        \"lock_aspect\": false"), std::string::npos);
   Settings back = read_ok(text);
   EXPECT_EQ(back.editing.zoom_scale, 1.5f);
   EXPECT_EQ(back.editing.cursor_scale, 1.5f);
