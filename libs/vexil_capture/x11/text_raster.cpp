@@ -100,6 +100,7 @@ struct Line {
   float width = 0;
   float ascent = 0;
   float descent = 0;
+  float leading = 0;
   float height = 0;
 };
 
@@ -312,9 +313,11 @@ Line Engine::shape_line(const std::vector<std::uint32_t>& cps, const Font& prima
     }
     line.ascent = std::max(line.ascent, font->ascent * k);
     line.descent = std::max(line.descent, font->descent * k);
-    line.height = std::max(line.height, (font->ascent + font->descent + font->leading) * k);
+    line.leading = std::max(line.leading, font->leading * k);
   }
   line.width = std::max(pen, 0.0f);
+  // A line of several fonts reaches as high as the tallest and as low as the deepest of them.
+  line.height = line.ascent + line.descent + line.leading;
   if (runs.empty() || line.height < 1) {
     const float k = size / primary.units_per_em;
     line.ascent = primary.ascent * k;

@@ -151,6 +151,21 @@ TEST_F(TextRaster, LinesStackFirstOnTopAndATrailingLineFeedAddsALine) {
   EXPECT_EQ(crlf->pixels, two->pixels);
 }
 
+TEST_F(TextRaster, ALineInTwoFontsTakesTheLargestAscentDescentAndLeadingOfEach) {
+  // U+210A is only in DejaVu Math TeX Gyre: ascender 792, descender 208 and a line gap of 200 in
+  // 1000 units. Beside DejaVu Sans (1901 and 483 of 2048, no gap) the line is Sans' ascent and
+  // descent plus Math's leading high, more than either font's own line height.
+  const double size = 100;
+  const double mixed = (1901.0 + 483.0) * size / 2048 + 200.0 * size / 1000;
+  auto one = rasterize_text_font("A\u210A", kOpaqueWhite, false, std::nullopt, size);
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(one->height, expected_side(mixed + 16));
+
+  auto two = rasterize_text_font("A\u210A\nB", kOpaqueWhite, false, std::nullopt, size);
+  ASSERT_TRUE(two.has_value());
+  EXPECT_EQ(two->height, expected_side(mixed + line_height(size) + 16));
+}
+
 TEST_F(TextRaster, ControlCharactersDrawNoMissingGlyphBoxes) {
   auto plain = rasterize_text_font("A B", kOpaqueWhite, false, std::nullopt, 32);
   auto tab = rasterize_text_font("A\tB", kOpaqueWhite, false, std::nullopt, 32);
