@@ -48,7 +48,8 @@ void sincos_deg(double deg, double& s, double& c) {
   c = std::cos(rad);
 }
 
-// Bilinear sample with pixel centres at integer coordinates; transparent outside the image.
+// Bilinear sample with pixel centres at integer coordinates, each channel rounded to a byte;
+// transparent outside the image.
 struct Sampler {
   const uint8_t* px;
   uint32_t w, h;
@@ -67,7 +68,7 @@ struct Sampler {
     for (int k = 0; k < 4; ++k) {
       double top = a[k] + (double(b[k]) - a[k]) * fx;
       double bottom = c[k] + (double(d[k]) - c[k]) * fx;
-      out[k] = top + (bottom - top) * fy;
+      out[k] = round_byte(top + (bottom - top) * fy);
     }
     return true;
   }

@@ -187,6 +187,32 @@ TEST(ApplyReflection, MirrorsRowsAboveTheBaselineWithFadingStrength) {
   EXPECT_EQ(untouched, before);
 }
 
+TEST(ApplyReflection, BlendsTheRoundedSample) {
+  // 4 x 40: rows 0..9 alternate columns (0, 0, 0, alpha 200) and (255, 255, 255, alpha 201);
+  // below them everything is 0. Row 11 samples at x + 0.5 between two columns: 127.5 rounds to
+  // 128 and alpha 200.5 to 201, so w = 0.55125 x 201 / 255 = 0.43451; blue becomes
+  // round(0.43451 x 128) = 56 (55 with the unrounded sample) and alpha round(0.43451 x 201) = 87.
+  const uint32_t w = 4, h = 40;
+  std::vector<uint8_t> px(size_t{w} * h * 4, 0);
+  for (uint32_t y = 0; y < 10; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &px[(y * w + x) * 4];
+      const bool odd = x % 2 == 1;
+      p[0] = p[1] = p[2] = odd ? 255 : 0;
+      p[3] = odd ? 201 : 200;
+    }
+  }
+  Quad quad{{{0, 0}, {4, 0}, {4, 10}, {0, 10}}};
+  ASSERT_TRUE(apply_reflection(px, w, h, quad, 1.0f).ok());
+  for (uint32_t x = 0; x < 3; ++x) {
+    const uint8_t* p = &px[(11 * w + x) * 4];
+    EXPECT_EQ(p[0], 56) << x;
+    EXPECT_EQ(p[1], 56) << x;
+    EXPECT_EQ(p[2], 56) << x;
+    EXPECT_EQ(p[3], 87) << x;
+  }
+}
+
 TEST(ApplyDof, RadiiByApertureAndBokeh) {
   Shot3d s;
   s.aperture = 1.2f;
