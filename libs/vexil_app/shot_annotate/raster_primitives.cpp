@@ -510,7 +510,7 @@ void stroke_polyline_dotted(std::span<uint8_t> px, uint32_t width, uint32_t heig
     const float len = std::fmax(std::sqrt(dx * dx + dy * dy), 0.001f);
     const float ex = dx / len, ey = dy / len;
     const uint32_t steps = pixel_ops::sat_u32(std::ceil(len));
-    for (uint32_t x = 0; x <= steps; ++x) {
+    for (uint64_t x = 0; x <= steps; ++x) {
       const float o = std::min(static_cast<float>(x), len);
       float v = std::fmod(run + o, period);
       if (v < 0.0f) v += period;
@@ -547,7 +547,7 @@ void stroke_polyline_runs(std::span<uint8_t> px, uint32_t width, uint32_t height
     bool open = false;
     float start = 0.0f;
     const uint32_t steps = pixel_ops::sat_u32(std::ceil(len));
-    for (uint32_t x = 0; x <= steps; ++x) {
+    for (uint64_t x = 0; x <= steps; ++x) {
       const float o = std::min(static_cast<float>(x), len);
       if (on_at(run + o)) {
         if (!open) {
