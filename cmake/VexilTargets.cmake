@@ -1,8 +1,9 @@
 # Helpers that keep each component's CMakeLists short.
 #
-# vexil_library(<name> [DEPS <targets...>] [PKG <pkg-config modules...>])
+# vexil_library(<name> [DEPS <targets...>] [PKG <pkg-config modules...>] [QT <Qt6 components...>])
 #   A static library from every .cpp in the component folder (recursively), except tests.
 #   Includes resolve from libs/, so code writes #include "vexil_core/result.h".
+#   QT links the named Qt 6 components and runs moc and rcc on the library (and its tests).
 #
 # vexil_tests(<name>)
 #   One GoogleTest executable per label from the component's test files:
@@ -17,8 +18,10 @@ set(VEXIL_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/testdata")
 set_property(GLOBAL PROPERTY VEXIL_TEST_TARGETS "")
 
 function(vexil_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PKG;QT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE resources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  list(APPEND sources ${resources})
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "/testing/")
   if(sources)
@@ -37,12 +40,24 @@ function(vexil_library name)
     pkg_check_modules(${var} REQUIRED IMPORTED_TARGET ${pkg})
     target_link_libraries(${name} ${scope} PkgConfig::${var})
   endforeach()
+  if(ARG_QT)
+    find_package(Qt6 REQUIRED COMPONENTS ${ARG_QT})
+    foreach(component IN LISTS ARG_QT)
+      target_link_libraries(${name} ${scope} Qt6::${component})
+    endforeach()
+    if(NOT scope STREQUAL "INTERFACE")
+      set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    endif()
+  endif()
   # Shared test helpers (fakes, fixtures) of the component, linked into its tests only.
   file(GLOB_RECURSE testing_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/testing/*.cpp")
   list(FILTER testing_sources EXCLUDE REGEX "_test\\.cpp$")
   if(testing_sources)
     add_library(${name}_testing STATIC ${testing_sources})
     target_link_libraries(${name}_testing PUBLIC ${name} GTest::gtest)
+    if(ARG_QT)
+      set_target_properties(${name}_testing PROPERTIES AUTOMOC ON)
+    endif()
   endif()
 endfunction()
 
@@ -62,6 +77,10 @@ function(vexil_tests name)
       continue()
     endif()
     add_executable(${exe} ${files})
+    get_target_property(library_moc ${name} AUTOMOC)
+    if(library_moc)
+      set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    endif()
     target_link_libraries(${exe} PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     if(TARGET ${name}_testing)
       target_link_libraries(${exe} PRIVATE ${name}_testing)
