@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vexil_app/overlay_wire.h"
+#include "vexil_app/overlay/wire.h"
 #include "vexil_core/json/json.h"
 
 namespace bench {

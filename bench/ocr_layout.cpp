@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "vexil_app/screenshot.h"
+#include "vexil_app/screenshot/screenshot.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_capture/testing/test_image.h"
 

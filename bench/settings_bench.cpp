@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "vexil_app/settings.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vexil_app/screenshot.h"
+#include "vexil_app/screenshot/screenshot.h"
 
 namespace {
 

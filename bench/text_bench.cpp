@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "vexil_capture/testing/test_fonts.h"
-#include "vexil_capture/x11/text_raster.h"
+#include "vexil_capture/text/text_raster.h"
 
 namespace {
 
-using vexil_capture::x11::text_raster::rasterize_text_font;
+using vexil_capture::text::rasterize_text_font;
 
 std::string label() {
   const std::string line1 =

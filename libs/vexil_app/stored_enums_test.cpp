@@ -1,10 +1,10 @@
 // The stored names of the settings, background, shot-mode and click-button enumerations.
 #include <gtest/gtest.h>
 
-#include "vexil_app/background_enums.h"
-#include "vexil_app/mouse_button.h"
-#include "vexil_app/settings_enums.h"
-#include "vexil_app/shot_capture_mode.h"
+#include "vexil_app/shot_package/background_enums.h"
+#include "vexil_app/project/mouse_button.h"
+#include "vexil_app/settings/enums.h"
+#include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_core/json/json.h"
 
 namespace vexil_app {

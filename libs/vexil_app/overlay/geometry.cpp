@@ -1,10 +1,10 @@
-#include "vexil_app/overlay_geometry.h"
+#include "vexil_app/overlay/geometry.h"
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "vexil_app/overlay_finite.h"
+#include "vexil_app/overlay/finite.h"
 
 namespace vexil_app::overlay {
 

@@ -1,7 +1,7 @@
 // Pure geometry of annotation layers: the pixel box of a layer on a canvas, the bounds of a rotated
 // box, the outline of a tapered arrow, the dash patterns of strokes and the choice of the timed
 // overlays visible at a moment. Curve knots and control-point edits are members of OverlayLayer
-// (declared in overlay.h, defined in overlay_geometry.cpp).
+// (declared in overlay.h, defined in geometry.cpp).
 #pragma once
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_app/overlay.h"
+#include "vexil_app/overlay/overlay.h"
 
 namespace vexil_app::overlay {
 

@@ -1,4 +1,4 @@
-#include "vexil_app/overlay_geometry.h"
+#include "vexil_app/overlay/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "vexil_app/overlay.h"
+#include "vexil_app/overlay/overlay.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "vexil_app/overlay_finite.h"
+#include "vexil_app/overlay/finite.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::overlay {

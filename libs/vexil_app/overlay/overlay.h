@@ -2,7 +2,7 @@
 // step, highlighter, spotlight, mosaic, blur, pen, magnifier, mask), its optional content record,
 // its colour type and its style enumerations, with the per-kind defaults, clamping to legal ranges
 // and the small edits that move, remap or trim a layer. Curve editing lives in
-// overlay_geometry.cpp, step labels in overlay_steps.h, the stored form in overlay_wire.h.
+// geometry.cpp, step labels in steps.h, the stored form in wire.h.
 //
 // Positions are normalised canvas coordinates (0..1 from the left / top edge); text sizes, radii,
 // mosaic cells and blur radii are canvas pixels; angles degrees; times milliseconds.
@@ -243,7 +243,7 @@ class OverlayLayer {
   std::uint32_t fade_out_ms = 0;  // 0..2000
 
   OverlayLayer() = default;
-  // The layer of a stored form (overlay_wire.h): colour text that is no colour gives black,
+  // The layer of a stored form (wire.h): colour text that is no colour gives black,
   // "arrow_head": "both" sets both_ends, and content is created only when some content value
   // differs from its default. Nothing is clamped; a number that is not finite reads as its
   // missing key would.
@@ -269,7 +269,7 @@ class OverlayLayer {
   // Adjusts y coordinates after the rows between the normalised heights top and bottom were cut.
   void remap_slice_y(float top, float bottom);
 
-  // Curves (overlay_geometry.cpp).
+  // Curves (geometry.cpp).
   // from, every control point, to; from and to clamped to 0..1.
   std::vector<OverlayPoint> curve_knots() const;
   // Points of the drawn path; `budget` is the wished number of samples.

@@ -1,4 +1,4 @@
-#include "vexil_app/overlay.h"
+#include "vexil_app/overlay/overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vexil_app/overlay_wire.h"
+#include "vexil_app/overlay/wire.h"
 #include "vexil_app/testing/layer_floats.h"
 
 namespace vexil_app::overlay {

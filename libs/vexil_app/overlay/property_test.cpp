@@ -3,8 +3,8 @@
 // both paths and written again to the same text.
 #include <gtest/gtest.h>
 
-#include "vexil_app/overlay.h"
-#include "vexil_app/overlay_wire.h"
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_app/overlay/wire.h"
 #include "vexil_core/json/json.h"
 #include "vexil_core/testing/random_gen.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vexil_app/overlay.h"
+#include "vexil_app/overlay/overlay.h"
 
 namespace vexil_app::overlay {
 

@@ -1,4 +1,4 @@
-#include "vexil_app/overlay_steps.h"
+#include "vexil_app/overlay/steps.h"
 
 #include <gtest/gtest.h>
 

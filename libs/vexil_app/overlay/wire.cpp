@@ -1,8 +1,8 @@
-#include "vexil_app/overlay_wire.h"
+#include "vexil_app/overlay/wire.h"
 
 #include <cmath>
 
-#include "vexil_app/overlay_finite.h"
+#include "vexil_app/overlay/finite.h"
 
 namespace vexil_app::overlay {
 

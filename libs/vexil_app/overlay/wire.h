@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vexil_app/overlay.h"
+#include "vexil_app/overlay/overlay.h"
 #include "vexil_core/json/json.h"
 
 // A point is stored as the array [x, y].

@@ -1,4 +1,4 @@
-#include "vexil_app/overlay_wire.h"
+#include "vexil_app/overlay/wire.h"
 
 #include <gtest/gtest.h>
 

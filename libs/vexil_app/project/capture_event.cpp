@@ -1,4 +1,4 @@
-#include "vexil_app/capture_event.h"
+#include "vexil_app/project/capture_event.h"
 
 #include <array>
 #include <optional>

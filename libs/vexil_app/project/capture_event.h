@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vexil_app/mouse_button.h"
+#include "vexil_app/project/mouse_button.h"
 #include "vexil_capture/input.h"
 #include "vexil_core/json/error.h"
 #include "vexil_core/result.h"

@@ -1,5 +1,5 @@
 // Event lines of older recording bundles: the accepted forms and the errors of each cause.
-#include "vexil_app/capture_event.h"
+#include "vexil_app/project/capture_event.h"
 
 #include <gtest/gtest.h>
 

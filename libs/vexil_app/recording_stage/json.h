@@ -3,7 +3,7 @@
 // missing keys null, "other_apps" false) or from an array of the values in key order.
 #pragma once
 
-#include "vexil_app/recording_stage.h"
+#include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_core/json/json.h"
 
 namespace vexil_app::recording_stage {

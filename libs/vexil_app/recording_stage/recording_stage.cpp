@@ -1,4 +1,4 @@
-#include "vexil_app/recording_stage.h"
+#include "vexil_app/recording_stage/recording_stage.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <system_error>
 
-#include "vexil_app/recording_stage_json.h"
-#include "vexil_app/settings.h"
+#include "vexil_app/recording_stage/json.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_core/decimal.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"

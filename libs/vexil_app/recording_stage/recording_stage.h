@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_app/settings_recording.h"
+#include "vexil_app/settings/recording.h"
 #include "vexil_core/json/error.h"
 #include "vexil_core/process.h"
 #include "vexil_core/result.h"

@@ -1,6 +1,6 @@
 // The desktop stage against a fake command runner: the exact commands and their order, the
 // record file, restoring at launch, ownership by screenshots, and the readers of the record.
-#include "vexil_app/recording_stage.h"
+#include "vexil_app/recording_stage/recording_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "vexil_app/recording_stage_json.h"
+#include "vexil_app/recording_stage/json.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/quit.h"
 #include "vexil_core/testing/fake_command_runner.h"

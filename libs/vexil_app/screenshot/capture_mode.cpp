@@ -1,4 +1,4 @@
-#include "vexil_app/shot_capture_mode.h"
+#include "vexil_app/screenshot/capture_mode.h"
 
 #include "vexil_core/json/enum_table.h"
 

@@ -4,7 +4,7 @@
 // the four numbers; an optional rectangle stored as null is absent.
 #pragma once
 
-#include "vexil_app/capture_rect.h"
+#include "vexil_app/screenshot/capture_rect.h"
 #include "vexil_core/json/record.h"
 
 namespace vexil_app::screenshot {

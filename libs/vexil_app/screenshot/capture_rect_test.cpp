@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "vexil_app/capture_rect_json.h"
+#include "vexil_app/screenshot/capture_rect_json.h"
 #include "vexil_core/json/json.h"
 
 namespace vexil_app::screenshot {

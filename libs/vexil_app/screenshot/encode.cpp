@@ -16,8 +16,8 @@
 #include <memory>
 #include <new>
 
-#include "vexil_app/screenshot.h"
-#include "vexil_app/shot_image_overlay.h"
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_core/fs.h"
 
 namespace vexil_app::screenshot {

@@ -1,4 +1,4 @@
-#include "vexil_app/screenshot.h"
+#include "vexil_app/screenshot/screenshot.h"
 
 namespace vexil_app::screenshot {
 

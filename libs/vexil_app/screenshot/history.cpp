@@ -1,4 +1,4 @@
-#include "vexil_app/screenshot_history.h"
+#include "vexil_app/screenshot/history.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "vexil_app/capture_rect_json.h"
+#include "vexil_app/screenshot/capture_rect_json.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 

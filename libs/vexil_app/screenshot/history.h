@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vexil_app/capture_rect.h"
-#include "vexil_app/shot_capture_mode.h"
+#include "vexil_app/screenshot/capture_rect.h"
+#include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_core/json/error.h"
 #include "vexil_core/result.h"
 

@@ -1,6 +1,6 @@
 // The screenshot history: its file format, pruning, the operations and their edge cases, and
 // updates from several threads.
-#include "vexil_app/screenshot_history.h"
+#include "vexil_app/screenshot/history.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vexil_app/screenshot.h"
+#include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/testing/image_decode.h"
 
 namespace vexil_app::screenshot {

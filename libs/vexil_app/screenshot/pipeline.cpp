@@ -1,4 +1,4 @@
-#include "vexil_app/screenshot_pipeline.h"
+#include "vexil_app/screenshot/pipeline.h"
 
 #include <sys/stat.h>
 
@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "vexil_app/recording_stage.h"
-#include "vexil_app/screenshot_history.h"
-#include "vexil_app/settings.h"
+#include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_capture/sources.h"
 #include "vexil_core/fs.h"
 

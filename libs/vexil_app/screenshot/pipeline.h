@@ -17,9 +17,9 @@
 #include <string>
 #include <utility>
 
-#include "vexil_app/capture_rect.h"
-#include "vexil_app/screenshot.h"
-#include "vexil_app/shot_capture_mode.h"
+#include "vexil_app/screenshot/capture_rect.h"
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_capture/still.h"
 

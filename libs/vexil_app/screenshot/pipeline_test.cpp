@@ -1,6 +1,6 @@
 // The screenshot pipeline over a fake display (2 pixels a point where it matters), a fake
 // command runner for the desktop stage and a temporary screenshot folder.
-#include "vexil_app/screenshot_pipeline.h"
+#include "vexil_app/screenshot/pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <set>
 #include <thread>
 
-#include "vexil_app/recording_stage.h"
-#include "vexil_app/screenshot_history.h"
-#include "vexil_app/settings.h"
+#include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/fake_provider.h"

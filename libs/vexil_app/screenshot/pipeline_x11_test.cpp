@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "vexil_app/screenshot_history.h"
-#include "vexil_app/screenshot_pipeline.h"
-#include "vexil_app/settings.h"
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/screenshot/pipeline.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/x11_fixture.h"

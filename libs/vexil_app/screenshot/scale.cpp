@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vexil_app/screenshot.h"
+#include "vexil_app/screenshot/screenshot.h"
 
 namespace vexil_app::screenshot {
 namespace {

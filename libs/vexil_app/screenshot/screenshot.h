@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "vexil_app/settings_enums.h"
+#include "vexil_app/settings/enums.h"
 #include "vexil_capture/error.h"
 #include "vexil_core/result.h"
 

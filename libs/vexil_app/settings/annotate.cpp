@@ -1,4 +1,4 @@
-#include "vexil_app/settings_annotate.h"
+#include "vexil_app/settings/annotate.h"
 
 #include <algorithm>
 #include <array>

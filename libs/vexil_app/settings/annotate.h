@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "vexil_app/overlay.h"
-#include "vexil_app/shot_watermark.h"
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_app/shot_watermark/shot_watermark.h"
 
 namespace vexil_app::settings {
 

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "vexil_app/settings.h"
-#include "vexil_app/settings_json.h"
-#include "vexil_app/shot_watermark_json.h"
+#include "vexil_app/settings/settings.h"
+#include "vexil_app/settings/json.h"
+#include "vexil_app/shot_watermark/json.h"
 
 namespace vexil_app::settings {
 namespace {

@@ -1,4 +1,4 @@
-#include "vexil_app/settings_enums.h"
+#include "vexil_app/settings/enums.h"
 
 #include "vexil_core/json/enum_table.h"
 

@@ -1,8 +1,8 @@
-#include "vexil_app/settings_general.h"
+#include "vexil_app/settings/general.h"
 
 #include <array>
 
-#include "vexil_app/settings.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::settings {

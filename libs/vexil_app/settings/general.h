@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vexil_app/settings_enums.h"
+#include "vexil_app/settings/enums.h"
 
 namespace vexil_app::settings {
 

@@ -1,4 +1,4 @@
-#include "vexil_app/settings_json.h"
+#include "vexil_app/settings/json.h"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "vexil_app/settings.h"
-#include "vexil_app/shot_watermark_json.h"
+#include "vexil_app/settings/settings.h"
+#include "vexil_app/shot_watermark/json.h"
 #include "vexil_core/json/json.h"
 
 namespace vexil_app::settings::json_forms {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "vexil_app/config.h"
-#include "vexil_app/settings.h"
+#include "vexil_app/settings/settings.h"
 
 namespace vexil_app::settings {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vexil_app/settings.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_core/fs.h"
 
 namespace vexil_app::settings {

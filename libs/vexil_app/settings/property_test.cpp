@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "vexil_app/settings.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_core/testing/random_gen.h"
 
 namespace vexil_app::settings {

@@ -1,8 +1,8 @@
-#include "vexil_app/settings_recording.h"
+#include "vexil_app/settings/recording.h"
 
 #include <array>
 
-#include "vexil_app/settings_internal.h"
+#include "vexil_app/settings/internal.h"
 
 namespace vexil_app::settings {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_app/settings_enums.h"
-#include "vexil_app/settings_general.h"
+#include "vexil_app/settings/enums.h"
+#include "vexil_app/settings/general.h"
 
 namespace vexil_app::settings {
 

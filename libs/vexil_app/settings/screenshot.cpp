@@ -1,11 +1,11 @@
-#include "vexil_app/settings_screenshot.h"
+#include "vexil_app/settings/screenshot.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "vexil_app/settings.h"
-#include "vexil_app/settings_internal.h"
+#include "vexil_app/settings/settings.h"
+#include "vexil_app/settings/internal.h"
 #include "vexil_capture/sources.h"
 #include "vexil_core/utf8.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vexil_app/settings_annotate.h"
-#include "vexil_app/settings_enums.h"
+#include "vexil_app/settings/annotate.h"
+#include "vexil_app/settings/enums.h"
 
 namespace vexil_app::settings {
 

@@ -2,8 +2,8 @@
 // in the configuration folder. Loading is strict (a file that does not read is kept as
 // settings.json.bak and the defaults are used), migrates old flat keys and applies fixed
 // repairs; saving writes the whole record in its fixed key order through a temporary file.
-// The sections live in settings_general.h, settings_recording.h, settings_screenshot.h and
-// settings_shortcuts.h; their stored form in settings_json.h.
+// The sections live in general.h, recording.h, screenshot.h and
+// shortcuts.h; their stored form in json.h.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "vexil_app/settings_enums.h"
-#include "vexil_app/settings_general.h"
-#include "vexil_app/settings_recording.h"
-#include "vexil_app/settings_screenshot.h"
-#include "vexil_app/settings_shortcuts.h"
+#include "vexil_app/settings/enums.h"
+#include "vexil_app/settings/general.h"
+#include "vexil_app/settings/recording.h"
+#include "vexil_app/settings/screenshot.h"
+#include "vexil_app/settings/shortcuts.h"
 #include "vexil_core/json/error.h"
 #include "vexil_core/result.h"
 

@@ -1,4 +1,4 @@
-#include "vexil_app/settings_shortcuts.h"
+#include "vexil_app/settings/shortcuts.h"
 
 namespace vexil_app::settings {
 

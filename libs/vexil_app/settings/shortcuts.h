@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "vexil_app/settings_enums.h"
+#include "vexil_app/settings/enums.h"
 
 namespace vexil_app::settings {
 

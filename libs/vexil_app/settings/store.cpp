@@ -7,8 +7,8 @@
 #include <cmath>
 #include <utility>
 
-#include "vexil_app/settings.h"
-#include "vexil_app/settings_json.h"
+#include "vexil_app/settings/settings.h"
+#include "vexil_app/settings/json.h"
 #include "vexil_core/fs.h"
 
 namespace vexil_app::settings {

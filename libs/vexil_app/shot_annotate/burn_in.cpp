@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "vexil_app/overlay_geometry.h"
+#include "vexil_app/overlay/geometry.h"
 #include "vexil_app/shot_annotate/layer_raster.h"
 #include "vexil_app/shot_annotate/pixel_ops.h"
 #include "vexil_app/shot_annotate/region_filters.h"

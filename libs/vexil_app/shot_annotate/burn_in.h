@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vexil_app/bgra.h"
-#include "vexil_app/shot_annotate.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_core/result.h"
 
 namespace vexil_app::shot_annotate {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "vexil_app/overlay_finite.h"
+#include "vexil_app/overlay/finite.h"
 #include "vexil_app/shot_annotate/guards.h"
 
 namespace vexil_app::shot_annotate {

@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "vexil_app/overlay.h"
-#include "vexil_app/overlay_geometry.h"
-#include "vexil_app/shot_annotate.h"
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_app/overlay/geometry.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
 
 namespace vexil_app::shot_annotate {
 

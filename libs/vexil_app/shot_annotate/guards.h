@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "vexil_app/overlay.h"
-#include "vexil_app/overlay_finite.h"
-#include "vexil_app/shot_annotate.h"
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_app/overlay/finite.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
 
 namespace vexil_app::shot_annotate::guards {
 

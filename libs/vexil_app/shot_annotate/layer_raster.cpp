@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vexil_app/bgra.h"
-#include "vexil_app/overlay_geometry.h"
+#include "vexil_app/overlay/geometry.h"
 #include "vexil_app/shot_annotate/layer_raster_internal.h"
 #include "vexil_app/shot_annotate/pixel_ops.h"
 #include "vexil_app/shot_annotate/region_filters.h"

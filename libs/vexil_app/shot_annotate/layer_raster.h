@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "vexil_app/overlay.h"
-#include "vexil_app/shot_annotate.h"
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
 
 namespace vexil_app::shot_annotate {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "vexil_app/overlay.h"
+#include "vexil_app/overlay/overlay.h"
 #include "vexil_app/shot_annotate/layer_raster.h"
 #include "vexil_app/shot_annotate/raster_primitives.h"
 

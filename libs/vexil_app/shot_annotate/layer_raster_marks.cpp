@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "vexil_app/overlay_geometry.h"
+#include "vexil_app/overlay/geometry.h"
 #include "vexil_app/shot_annotate/layer_raster_internal.h"
 #include "vexil_app/shot_annotate/pixel_ops.h"
 

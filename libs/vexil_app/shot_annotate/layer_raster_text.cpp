@@ -7,7 +7,7 @@
 
 #include "vexil_app/shot_annotate/layer_raster_internal.h"
 #include "vexil_app/shot_annotate/text_layout.h"
-#include "vexil_capture/x11/text_raster.h"
+#include "vexil_capture/text/text_raster.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/json/number_format.h"
 #include "vexil_core/utf8.h"
@@ -18,7 +18,7 @@ using overlay::OverlayColor;
 using overlay::OverlayLayer;
 using overlay::OverlayShape;
 using overlay::OverlayStepStyle;
-namespace text_raster = vexil_capture::x11::text_raster;
+namespace text_raster = vexil_capture::text;
 
 namespace {
 

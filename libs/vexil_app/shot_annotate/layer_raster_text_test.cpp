@@ -7,7 +7,7 @@
 #include "vexil_app/shot_annotate/layer_raster.h"
 #include "vexil_app/shot_annotate/raster_primitives.h"
 #include "vexil_capture/testing/test_fonts.h"
-#include "vexil_capture/x11/text_raster.h"
+#include "vexil_capture/text/text_raster.h"
 #include "vexil_core/testing/log_capture.h"
 
 namespace vexil_app::shot_annotate {
@@ -16,7 +16,7 @@ namespace {
 using overlay::OverlayColor;
 using overlay::OverlayLayer;
 using overlay::OverlayMode;
-namespace text_raster = vexil_capture::x11::text_raster;
+namespace text_raster = vexil_capture::text;
 
 class TextLayers : public ::testing::Test {
  protected:

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "vexil_app/overlay_finite.h"
+#include "vexil_app/overlay/finite.h"
 
 namespace vexil_app::shot_annotate::pixel_ops {
 

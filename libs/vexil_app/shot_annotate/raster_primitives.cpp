@@ -663,9 +663,9 @@ void blit_premultiplied(std::span<uint8_t> px, uint32_t width, uint32_t height,
   }
 }
 
-vexil_capture::x11::text_raster::TextBitmap trim_text_bitmap(
-    const vexil_capture::x11::text_raster::TextBitmap& bitmap) {
-  namespace tr = vexil_capture::x11::text_raster;
+vexil_capture::text::TextBitmap trim_text_bitmap(
+    const vexil_capture::text::TextBitmap& bitmap) {
+  namespace tr = vexil_capture::text;
   if (bitmap.width == 0 || bitmap.height == 0 ||
       !bgra::holds(bitmap.pixels.size(), bitmap.width, bitmap.height)) {
     return bitmap;

@@ -213,7 +213,7 @@ TEST(TrimPolylineEnd, ShortensFromTheEnd) {
   EXPECT_EQ(trim_polyline_end(bent, 15), (std::vector<PixelPoint>{{0, 0}, {5, 0}}));
 }
 
-using vexil_capture::x11::text_raster::TextBitmap;
+using vexil_capture::text::TextBitmap;
 
 TextBitmap bitmap(uint32_t w, uint32_t h) {
   return TextBitmap{std::vector<uint8_t>(size_t{w} * h * 4, 0), w, h};

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "vexil_app/overlay_geometry.h"
+#include "vexil_app/overlay/geometry.h"
 
 namespace vexil_app::shot_annotate {
 

@@ -1,11 +1,11 @@
-#include "vexil_app/shot_annotate.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "vexil_app/overlay_finite.h"
-#include "vexil_app/overlay_steps.h"
+#include "vexil_app/overlay/finite.h"
+#include "vexil_app/overlay/steps.h"
 #include "vexil_app/shot_annotate/guards.h"
 #include "vexil_app/shot_annotate/text_layout.h"
 

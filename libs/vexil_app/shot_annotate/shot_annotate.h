@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_app/overlay.h"
+#include "vexil_app/overlay/overlay.h"
 
 namespace vexil_app::shot_annotate {
 

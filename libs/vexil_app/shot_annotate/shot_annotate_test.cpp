@@ -1,4 +1,4 @@
-#include "vexil_app/shot_annotate.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "vexil_app/overlay_finite.h"
+#include "vexil_app/overlay/finite.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_annotate/guards.h"
-#include "vexil_capture/x11/text_raster.h"
+#include "vexil_capture/text/text_raster.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::shot_annotate {
@@ -152,9 +152,9 @@ std::string fit_text_layer_from(OverlayLayer& layer, std::string_view text, floa
 
   float box_w = 0;
   float box_h = 0;
-  if (auto bmp = vexil_capture::x11::text_raster::rasterize_text_font(wrapped, kOpaqueWhite, bold,
+  if (auto bmp = vexil_capture::text::rasterize_text_font(wrapped, kOpaqueWhite, bold,
                                                                       font, f)) {
-    const auto ink = vexil_capture::x11::text_raster::ink_rect(*bmp, kInkAlpha);
+    const auto ink = vexil_capture::text::ink_rect(*bmp, kInkAlpha);
     box_w = std::min(2 * px + std::max(static_cast<float>(ink.width), 0.8f * f), available);
     box_h = std::max(2 * py + static_cast<float>(ink.height), 1.05f * f);
   } else {

@@ -7,7 +7,7 @@
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_capture/testing/test_fonts.h"
-#include "vexil_capture/x11/text_raster.h"
+#include "vexil_capture/text/text_raster.h"
 
 namespace vexil_app::shot_annotate {
 namespace {
@@ -89,10 +89,10 @@ TEST_F(TextLayout, FitsTheBoxToTheInkedText) {
   EXPECT_EQ(l.shape, overlay::OverlayShape::rounded_rect);
 
   // The box is the inked text plus 0.22 f each side and 0.1 f above and below.
-  auto bmp = vexil_capture::x11::text_raster::rasterize_text_font("Jumping high", 0xFFFFFFFF, false,
+  auto bmp = vexil_capture::text::rasterize_text_font("Jumping high", 0xFFFFFFFF, false,
                                                                   std::nullopt, 40);
   ASSERT_TRUE(bmp.has_value());
-  const auto ink = vexil_capture::x11::text_raster::ink_rect(*bmp);
+  const auto ink = vexil_capture::text::ink_rect(*bmp);
   const float bw = 2 * 0.22f * 40 + static_cast<float>(ink.width);
   const float bh = 2 * 0.1f * 40 + static_cast<float>(ink.height);
   EXPECT_NEAR(l.size * W, bw, 1e-3);

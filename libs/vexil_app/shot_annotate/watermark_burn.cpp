@@ -130,7 +130,7 @@ void tile_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
 
 void burn_watermark(std::span<uint8_t> pixels, uint32_t width, uint32_t height,
                     const shot_watermark::ShotWatermark& watermark) {
-  namespace text_raster = vexil_capture::x11::text_raster;
+  namespace text_raster = vexil_capture::text;
   const std::string_view text = vexil_core::utf8::trim(watermark.text);
   if (width == 0 || height == 0 || !bgra::holds(pixels.size(), width, height) || text.empty()) {
     return;

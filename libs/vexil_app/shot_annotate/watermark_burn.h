@@ -9,7 +9,7 @@
 
 #include "vexil_app/bgra.h"
 #include "vexil_app/shot_annotate/raster_primitives.h"
-#include "vexil_app/shot_watermark.h"
+#include "vexil_app/shot_watermark/shot_watermark.h"
 
 namespace vexil_app::shot_annotate {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "vexil_app/shot_image_overlay.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_core/fs.h"
 
 namespace vexil_app::shot_image_overlay {

@@ -1,4 +1,4 @@
-#include "vexil_app/shot_image_overlay.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "vexil_app/background_enums.h"
+#include "vexil_app/shot_package/background_enums.h"
 
 #include "vexil_core/json/enum_table.h"
 

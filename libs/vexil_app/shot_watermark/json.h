@@ -2,7 +2,7 @@
 // "font", "color", "bold", "digital" in this order; every key may be missing.
 #pragma once
 
-#include "vexil_app/shot_watermark.h"
+#include "vexil_app/shot_watermark/shot_watermark.h"
 #include "vexil_core/json/json.h"
 
 namespace vexil_app::shot_watermark {

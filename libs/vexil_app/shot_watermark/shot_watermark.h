@@ -1,7 +1,7 @@
 // The watermark of a finished shot: its text, where it goes (tiled or in one corner), strength,
 // size, spacing, angle, font, colour and weight, or an invisible mark instead. Kept in packages,
 // background presets and the remembered annotation styles; its stored form is in
-// shot_watermark_json.h. The invisible mark hides the text in the lowest bit of each pixel's blue
+// json.h. The invisible mark hides the text in the lowest bit of each pixel's blue
 // byte; drawing the visible text is the burn-in's (shot_annotate/watermark_burn.h).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "vexil_app/shot_watermark.h"
+#include "vexil_app/shot_watermark/shot_watermark.h"
 
 #include <gtest/gtest.h>
 

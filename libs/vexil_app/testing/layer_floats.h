@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "vexil_app/overlay.h"
+#include "vexil_app/overlay/overlay.h"
 
 namespace vexil_app::testing {
 

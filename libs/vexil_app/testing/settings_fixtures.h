@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "vexil_app/settings.h"
+#include "vexil_app/settings/settings.h"
 
 namespace vexil_app::settings::testing {
 

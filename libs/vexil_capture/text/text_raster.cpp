@@ -1,4 +1,4 @@
-#include "vexil_capture/x11/text_raster.h"
+#include "vexil_capture/text/text_raster.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -18,7 +18,7 @@
 
 #include "vexil_core/utf8.h"
 
-namespace vexil_capture::x11::text_raster {
+namespace vexil_capture::text {
 namespace {
 
 constexpr float kMaxSide = 8192.0f;
@@ -552,4 +552,4 @@ InkRect ink_rect(const TextBitmap& bitmap, std::uint8_t min_alpha) {
   return InkRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-}  // namespace vexil_capture::x11::text_raster
+}  // namespace vexil_capture::text

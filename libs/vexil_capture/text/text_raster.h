@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vexil_capture::x11::text_raster {
+namespace vexil_capture::text {
 
 // Premultiplied pixels, bytes B, G, R, A, rows from the top packed end to end. Pixels outside
 // the glyphs are all zero. Width and height are each 1 to 8192.
@@ -45,4 +45,4 @@ struct InkRect {
 // on each side where the bitmap has one. The whole bitmap when no pixel is that opaque.
 InkRect ink_rect(const TextBitmap& bitmap, std::uint8_t min_alpha = 13);
 
-}  // namespace vexil_capture::x11::text_raster
+}  // namespace vexil_capture::text

@@ -1,4 +1,4 @@
-#include "vexil_capture/x11/text_raster.h"
+#include "vexil_capture/text/text_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "vexil_capture/testing/test_fonts.h"
 
-namespace vexil_capture::x11::text_raster {
+namespace vexil_capture::text {
 namespace {
 
 // DejaVu metrics, in font units of 2048 to the em: ascender 1901, descender 483, no line gap.
@@ -260,4 +260,4 @@ TEST(TextRasterInk, InkRectKeepsAOnePixelMarginWhereTheBitmapHasOne) {
 }
 
 }  // namespace
-}  // namespace vexil_capture::x11::text_raster
+}  // namespace vexil_capture::text
