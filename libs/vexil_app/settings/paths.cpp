@@ -40,12 +40,16 @@ std::optional<stdfs::path> home_dir() {
   return std::nullopt;
 }
 
-// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
-std::optional<stdfs::path> config_home(const std::optional<stdfs::path>& home) {
-  if (auto xdg = env("XDG_CONFIG_HOME"); xdg && stdfs::path(*xdg).is_absolute())
-    return stdfs::path(*xdg);
-  if (home) return *home / ".config";
+// $<variable> when it is an absolute path, else `fallback` under the home folder.
+std::optional<stdfs::path> base_dir(const char* variable, const char* fallback,
+                                    const std::optional<stdfs::path>& home) {
+  if (auto xdg = env(variable); xdg && stdfs::path(*xdg).is_absolute()) return stdfs::path(*xdg);
+  if (home) return *home / fallback;
   return std::nullopt;
+}
+
+std::optional<stdfs::path> config_home(const std::optional<stdfs::path>& home) {
+  return base_dir("XDG_CONFIG_HOME", ".config", home);
 }
 
 // The folder named `XDG_<name>_DIR` in user-dirs.dirs, read the way the XDG user-dirs tools
@@ -129,6 +133,16 @@ stdfs::path config_dir() {
   if (auto base = config_home(home_dir())) return *base / kProductDir;
   return stdfs::path(".") / ".glimmet";
 }
+
+std::optional<stdfs::path> state_home() {
+  return base_dir("XDG_STATE_HOME", ".local/state", home_dir());
+}
+
+std::optional<stdfs::path> data_home() {
+  return base_dir("XDG_DATA_HOME", ".local/share", home_dir());
+}
+
+std::optional<stdfs::path> cache_home() { return base_dir("XDG_CACHE_HOME", ".cache", home_dir()); }
 
 stdfs::path settings_path() { return config_dir() / "settings.json"; }
 

@@ -87,6 +87,12 @@ std::filesystem::path config_dir();
 // (usual permissions). An existing folder is no error and keeps its permissions.
 vexil_core::Result<void, std::error_code> create_private_folder(
     const std::filesystem::path& folder);
+// The XDG base folders: $XDG_STATE_HOME (~/.local/state), $XDG_DATA_HOME (~/.local/share) and
+// $XDG_CACHE_HOME (~/.cache); a variable counts only when it holds an absolute path. None without
+// a home folder.
+std::optional<std::filesystem::path> state_home();
+std::optional<std::filesystem::path> data_home();
+std::optional<std::filesystem::path> cache_home();
 // config_dir() / "settings.json".
 std::filesystem::path settings_path();
 // The backup beside a settings file: "settings.json.bak".
