@@ -1,0 +1,74 @@
+// Pending reports and their upload on "vexil-crash-upload".
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "vexil_app/settings/general.h"
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/thread.h"
+#include "vexil_core/utf8.h"
+#include "vexil_ui/crash/crash.h"
+#include "vexil_ui/dlog.h"
+#include "vexil_ui/http.h"
+
+namespace vexil_ui::crash {
+
+namespace stdfs = std::filesystem;
+
+std::vector<stdfs::path> pending_artifacts(const stdfs::path& root) {
+  std::vector<stdfs::path> out;
+  std::error_code ec;
+  stdfs::directory_iterator it(root / "pending", ec);
+  if (ec) return out;
+  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const stdfs::path& path = it->path();
+    // "a.json" has the extension json; ".json" is a hidden name without one.
+    if (path.extension() == ".json" && path.stem() != "") out.push_back(path);
+  }
+  std::sort(out.begin(), out.end());
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::vector<stdfs::path> pending_artifacts() { return pending_artifacts(crashes_root()); }
+
+void upload_pending(const std::vector<stdfs::path>& reports, const std::string& url,
+                    const stdfs::path& root) {
+  for (const stdfs::path& path : reports) {
+    auto bytes = vexil_core::fs::read_file(path);
+    if (!bytes.ok()) {
+      dlog::log_line("crash: upload " + path.string() + " failed: " + bytes.error().message());
+      continue;
+    }
+    std::string name = path.filename().string();
+    if (name.empty()) name = "panic.json";
+    if (!vexil_core::utf8::valid(name)) name = "panic.json";
+    auto sent = http::agent(30, true).post_file(
+        url, {"upload_file_minidump", name, "application/json", std::move(*bytes)});
+    if (!sent.ok()) {
+      dlog::log_line("crash: upload " + path.string() + " failed: " + sent.error());
+      continue;
+    }
+    const stdfs::path uploaded = root / "uploaded";
+    (void)vexil_app::settings::create_private_folder(uploaded);
+    std::error_code ec;
+    stdfs::rename(path, uploaded / path.filename(), ec);
+    dlog::log_line("crash: uploaded " + (uploaded / path.filename()).string());
+  }
+}
+
+void spawn_upload(const vexil_app::settings::AdvancedSettings& advanced) {
+  if (!advanced.crash_reporting || !advanced.crash_upload_url) return;
+  if (vexil_core::utf8::trim(*advanced.crash_upload_url).empty()) return;
+  auto reports = pending_artifacts();
+  if (reports.empty()) return;
+  // Dropping the handle detaches the thread; a failure to start it is ignored.
+  (void)vexil_core::spawn_named("vexil-crash-upload",
+                                [reports, url = *advanced.crash_upload_url, root = crashes_root()] {
+                                  upload_pending(reports, url, root);
+                                });
+}
+
+}  // namespace vexil_ui::crash
