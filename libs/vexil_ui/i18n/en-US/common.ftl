@@ -1,0 +1,3 @@
+# Common texts: buttons, the updater, the camera window, first-run setup.
+common-ok = OK
+common-cancel = Cancel

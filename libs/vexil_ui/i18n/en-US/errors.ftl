@@ -1,0 +1,2 @@
+# Error messages shown to the user.
+error-logo-decode = Could not decode logo.png

@@ -1,0 +1,1 @@
+# permissions 文本。

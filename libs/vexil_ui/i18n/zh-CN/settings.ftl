@@ -1,0 +1,1 @@
+# settings 文本。
