@@ -40,6 +40,8 @@ Answers gather(bool fetch_content) {
 
 }  // namespace
 
+bool default_mic_is_bluetooth() { return x11::default_source_is_bluetooth(); }
+
 PermissionKind permission_kind_from_byte(uint8_t value) {
   return value <= 2 ? static_cast<PermissionKind>(value) : PermissionKind::InputMonitoring;
 }

@@ -37,6 +37,9 @@ struct PermissionStatus {
 PermissionStatus probe_fast();
 // Screen recording confirmed by fetching the shareable content.
 PermissionStatus probe();
+// Whether the default audio input is a Bluetooth device (PulseAudio "device.bus"); false when
+// that cannot be told.
+bool default_mic_is_bluetooth();
 // Logs that X11 has no permission prompt for `kind`, and returns.
 void request(PermissionKind kind);
 // Logs that X11 has no input-monitoring settings pane, and returns.

@@ -5,6 +5,8 @@
 #include <xcb/xinput.h>
 
 #include <chrono>
+#include <string>
+#include <string_view>
 
 #include "vexil_capture/x11/connection.h"
 
@@ -41,53 +43,113 @@ void on_source(pa_context*, const pa_source_info* info, int eol, void* user) {
   if (info && info->monitor_of_sink == PA_INVALID_INDEX) scan->has_input = true;
 }
 
+// One short-lived connection to the PulseAudio server (never starting one), stepped until a
+// query is answered or half a second has passed.
+class PulseSession {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  PulseSession() : deadline_(Clock::now() + std::chrono::milliseconds(500)) {
+    loop_ = pa_mainloop_new();
+    if (loop_) ctx_ = pa_context_new(pa_mainloop_get_api(loop_), "vexil-permission-probe");
+    if (ctx_ && pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+      state_ = pa_context_get_state(ctx_);
+      while (PA_CONTEXT_IS_GOOD(state_) && state_ != PA_CONTEXT_READY && step())
+        state_ = pa_context_get_state(ctx_);
+    }
+  }
+  ~PulseSession() {
+    if (ctx_) {
+      pa_context_disconnect(ctx_);
+      pa_context_unref(ctx_);
+    }
+    if (loop_) pa_mainloop_free(loop_);
+  }
+  PulseSession(const PulseSession&) = delete;
+  PulseSession& operator=(const PulseSession&) = delete;
+
+  bool ready() const { return state_ == PA_CONTEXT_READY; }
+  bool access_denied() const {
+    return state_ == PA_CONTEXT_FAILED && pa_context_errno(ctx_) == PA_ERR_ACCESS;
+  }
+  pa_context* context() { return ctx_; }
+
+  // Runs the loop until `done` holds or time is up; cancels and releases `op`. True when done.
+  template <class Done>
+  bool wait(pa_operation* op, Done done) {
+    while (op && !done() && step()) {
+    }
+    bool finished = done();
+    if (op) {
+      if (!finished) pa_operation_cancel(op);
+      pa_operation_unref(op);
+    }
+    return finished;
+  }
+
+ private:
+  bool step() {
+    auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - Clock::now()).count();
+    if (left <= 0) return false;
+    if (pa_mainloop_prepare(loop_, static_cast<int>(left)) < 0) return false;
+    if (pa_mainloop_poll(loop_) < 0) return false;
+    return pa_mainloop_dispatch(loop_) >= 0;
+  }
+
+  Clock::time_point deadline_;
+  pa_mainloop* loop_ = nullptr;
+  pa_context* ctx_ = nullptr;
+  pa_context_state_t state_ = PA_CONTEXT_UNCONNECTED;
+};
+
+struct DefaultSource {
+  bool named = false;
+  std::string name;
+  bool done = false;
+  bool bluetooth = false;
+};
+
 }  // namespace
 
 permissions::PulseAnswer probe_pulse() {
   using permissions::PulseAnswer;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(500);
-  auto remaining_us = [&] {
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-  };
-
-  pa_mainloop* loop = pa_mainloop_new();
-  if (!loop) return PulseAnswer::NoServer;
-  pa_context* ctx = pa_context_new(pa_mainloop_get_api(loop), "vexil-permission-probe");
-  PulseAnswer answer = PulseAnswer::NoServer;
-  pa_operation* op = nullptr;
+  PulseSession session;
+  if (session.access_denied()) return PulseAnswer::AccessDenied;
+  if (!session.ready()) return PulseAnswer::NoServer;
   SourceScan scan;
-  auto step = [&] {
-    if (pa_mainloop_prepare(loop, remaining_us()) < 0) return false;
-    if (pa_mainloop_poll(loop) < 0) return false;
-    return pa_mainloop_dispatch(loop) >= 0;
+  if (!session.wait(pa_context_get_source_info_list(session.context(), on_source, &scan),
+                    [&] { return scan.done; }))
+    return PulseAnswer::NoServer;
+  return scan.has_input ? PulseAnswer::HasInputSource : PulseAnswer::NoInputSource;
+}
+
+bool default_source_is_bluetooth() {
+  PulseSession session;
+  if (!session.ready()) return false;
+  DefaultSource source;
+  auto on_server = [](pa_context*, const pa_server_info* info, void* user) {
+    auto* s = static_cast<DefaultSource*>(user);
+    if (info && info->default_source_name) s->name = info->default_source_name;
+    s->named = true;
   };
-  if (ctx && pa_context_connect(ctx, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-    pa_context_state_t state = pa_context_get_state(ctx);
-    while (PA_CONTEXT_IS_GOOD(state) && state != PA_CONTEXT_READY && remaining_us() > 0 && step()) {
-      state = pa_context_get_state(ctx);
+  if (!session.wait(pa_context_get_server_info(session.context(), on_server, &source),
+                    [&] { return source.named; }) ||
+      source.name.empty())
+    return false;
+  auto on_info = [](pa_context*, const pa_source_info* info, int eol, void* user) {
+    auto* s = static_cast<DefaultSource*>(user);
+    if (eol != 0) {
+      s->done = true;
+      return;
     }
-    if (state == PA_CONTEXT_READY) {
-      op = pa_context_get_source_info_list(ctx, on_source, &scan);
-      while (op && !scan.done && remaining_us() > 0 && step()) {
-      }
-      if (scan.done)
-        answer = scan.has_input ? PulseAnswer::HasInputSource : PulseAnswer::NoInputSource;
-    } else if (state == PA_CONTEXT_FAILED && pa_context_errno(ctx) == PA_ERR_ACCESS) {
-      answer = PulseAnswer::AccessDenied;
-    }
-  }
-  if (op) {
-    if (!scan.done) pa_operation_cancel(op);
-    pa_operation_unref(op);
-  }
-  if (ctx) {
-    pa_context_disconnect(ctx);
-    pa_context_unref(ctx);
-  }
-  pa_mainloop_free(loop);
-  return answer;
+    const char* bus = info ? pa_proplist_gets(info->proplist, PA_PROP_DEVICE_BUS) : nullptr;
+    s->bluetooth = bus != nullptr && std::string_view(bus) == "bluetooth";
+  };
+  session.wait(
+      pa_context_get_source_info_by_name(session.context(), source.name.c_str(), on_info, &source),
+      [&] { return source.done; });
+  return source.bluetooth;
 }
 
 std::vector<bool> video_device_access(const std::filesystem::path& dev) {

@@ -19,6 +19,10 @@ ServerAnswer probe_x_server();
 // half a second.
 permissions::PulseAnswer probe_pulse();
 
+// Whether the default PulseAudio source is a Bluetooth device ("device.bus" is "bluetooth"); false
+// without a server or an answer within half a second.
+bool default_source_is_bluetooth();
+
 // One entry per /dev/video* device: whether it opens for reading and writing.
 std::vector<bool> video_device_access(const std::filesystem::path& dev = "/dev");
 

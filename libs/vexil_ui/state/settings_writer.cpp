@@ -1,0 +1,98 @@
+#include "vexil_ui/state/settings_writer.h"
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/quit.h"
+#include "vexil_core/thread.h"
+
+namespace vexil_ui::state {
+
+namespace {
+
+// One write, so the line is never torn by other output.
+void report_failure(const std::string& error) {
+  std::string line = "写入 settings.json 失败：" + error + "\n";
+  (void)!::write(2, line.data(), line.size());
+}
+
+}  // namespace
+
+struct SettingsWriter::Shared {
+  struct Job {
+    vexil_app::settings::Settings settings;
+    bool quiet;
+    vexil_core::QuitBarrier::Hold hold;
+  };
+  SaveFn save;
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<Job> queue;
+  bool busy = false;
+  bool closing = false;
+  std::optional<vexil_core::JoinHandle> thread;
+
+  void run() {
+    std::unique_lock lock(mu);
+    for (;;) {
+      cv.wait(lock, [&] { return !queue.empty() || closing; });
+      if (queue.empty()) return;
+      Job job = std::move(queue.front());
+      queue.pop_front();
+      busy = true;
+      lock.unlock();
+      auto saved = save(job.settings);
+      if (!saved.ok() && !job.quiet) report_failure(saved.error());
+      lock.lock();
+      busy = false;
+      cv.notify_all();
+    }
+  }
+};
+
+SettingsWriter::SettingsWriter(SaveFn save) : shared_(std::make_shared<Shared>()) {
+  shared_->save = save ? std::move(save) : [](const vexil_app::settings::Settings& s) {
+    auto saved = s.save();
+    return saved.ok() ? vexil_core::Result<void, std::string>()
+                      : vexil_core::Result<void, std::string>(
+                            vexil_core::Err{saved.error().to_string()});
+  };
+  auto spawned = vexil_core::spawn_named("vexil-settings-writer", [s = shared_] { s->run(); });
+  if (spawned.ok()) shared_->thread.emplace(std::move(*spawned));
+}
+
+SettingsWriter::~SettingsWriter() {
+  {
+    std::lock_guard lock(shared_->mu);
+    shared_->closing = true;
+  }
+  shared_->cv.notify_all();
+  if (shared_->thread) (void)shared_->thread->join();
+}
+
+void SettingsWriter::save(const vexil_app::settings::Settings& settings, bool quiet) {
+  if (!shared_->thread) {
+    // No writer thread could be started: save in place rather than lose the change.
+    auto saved = shared_->save(settings);
+    if (!saved.ok() && !quiet) report_failure(saved.error());
+    return;
+  }
+  {
+    std::lock_guard lock(shared_->mu);
+    shared_->queue.push_back({settings, quiet, vexil_core::QUIT_BARRIER.hold()});
+  }
+  shared_->cv.notify_all();
+}
+
+void SettingsWriter::wait_idle() {
+  std::unique_lock lock(shared_->mu);
+  shared_->cv.wait(lock, [&] { return shared_->queue.empty() && !shared_->busy; });
+}
+
+}  // namespace vexil_ui::state

@@ -1,0 +1,260 @@
+#include "vexil_ui/state/state.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <cstdio>
+
+#include "vexil_capture/sys.h"
+#include "vexil_capture/x11/hotkeys.h"
+#include "vexil_core/panic.h"
+#include "vexil_core/thread.h"
+#include "vexil_ui/dlog.h"
+#include "vexil_ui/http.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/settings_writer.h"
+
+namespace vexil_ui::state {
+
+namespace {
+
+namespace settings = vexil_app::settings;
+
+constexpr uint64_t kCriticalBytes = 314'572'800;  // 300 MiB
+constexpr uint64_t kLowBytes = 1'073'741'824;     // 1 GiB
+
+AppState* g_app_handle = nullptr;
+
+}  // namespace
+
+const char* permission_state_name(PermissionState state) {
+  switch (state) {
+    case PermissionState::Granted: return "Granted";
+    case PermissionState::Denied: return "Denied";
+    case PermissionState::NotDetermined: return "NotDetermined";
+  }
+  return "NotDetermined";
+}
+
+const char* phase_name(RecordPhase phase) {
+  switch (phase) {
+    case RecordPhase::Idle: return "Idle";
+    case RecordPhase::Countdown: return "Countdown";
+    case RecordPhase::Starting: return "Starting";
+    case RecordPhase::Recording: return "Recording";
+    case RecordPhase::Paused: return "Paused";
+    case RecordPhase::Saving: return "Saving";
+  }
+  return "Idle";
+}
+
+std::string format_bytes(uint64_t n) {
+  char buf[48];
+  const double v = static_cast<double>(n);
+  if (n < 1024) {
+    std::snprintf(buf, sizeof buf, "%llu B", static_cast<unsigned long long>(n));
+  } else if (n < 1'048'576) {
+    std::snprintf(buf, sizeof buf, "%.1f KB", v / 1024.0);
+  } else if (n < 1'073'741'824) {
+    std::snprintf(buf, sizeof buf, "%.1f MB", v / 1'048'576.0);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.1f GB", v / 1'073'741'824.0);
+  }
+  return buf;
+}
+
+uint64_t recording_bytes_per_second(bool sys_audio, bool mic) {
+  uint64_t bits = 60'000'000;
+  if (sys_audio) bits += 256'000;
+  if (mic) bits += 256'000;
+  return bits / 8;
+}
+
+std::optional<DiskWarning> disk_warning_for(uint64_t free_bytes, uint64_t bytes_per_second) {
+  const uint64_t minutes = free_bytes / bytes_per_second / 60;
+  bool critical = free_bytes < kCriticalBytes || minutes < 1;
+  if (!critical && free_bytes >= kLowBytes && minutes >= 5) return std::nullopt;
+  return DiskWarning{format_bytes(free_bytes), minutes, critical};
+}
+
+std::string DiskWarning::message() const {
+  return i18n::manager::lookup_message(critical ? "error-disk-critical" : "error-disk-low",
+                                       {{"free", free_text}, {"minutes", std::to_string(minutes)}});
+}
+
+StateServices StateServices::system() {
+  StateServices s;
+  s.probe_fast = [] { return vexil_capture::permissions::probe_fast(); };
+  s.probe_full = [] { return vexil_capture::permissions::probe(); };
+  s.free_disk_space =
+      [](const std::filesystem::path& dir) -> vexil_core::Result<uint64_t, std::string> {
+    auto free = vexil_capture::sys::free_disk_space(dir);
+    if (!free.ok()) return vexil_core::Err{free.error().message()};
+    return *free;
+  };
+  s.default_mic_is_bluetooth = [] { return vexil_capture::permissions::default_mic_is_bluetooth(); };
+  s.find_incomplete_recordings = [](const std::filesystem::path&) {
+    return std::vector<IncompleteRecording>{};
+  };
+  return s;
+}
+
+AppState::AppState(StateServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+  // A service left empty by a test takes the system's.
+  StateServices system = StateServices::system();
+  if (!services_.probe_fast) services_.probe_fast = system.probe_fast;
+  if (!services_.probe_full) services_.probe_full = system.probe_full;
+  if (!services_.free_disk_space) services_.free_disk_space = system.free_disk_space;
+  if (!services_.default_mic_is_bluetooth)
+    services_.default_mic_is_bluetooth = system.default_mic_is_bluetooth;
+  if (!services_.find_incomplete_recordings)
+    services_.find_incomplete_recordings = system.find_incomplete_recordings;
+  writer_ = std::make_unique<SettingsWriter>(services_.save_settings);
+
+  settings = settings::Settings::load();
+  i18n::manager::init(settings.general.locale);
+  // This program never records the microphone or the camera: both start off.
+  if (settings.recording.mic || settings.recording.camera) {
+    settings.recording.mic = false;
+    settings.recording.camera = false;
+    writer_->save(settings, /*quiet=*/true);
+  }
+  INCLUDE_OWN_WINDOWS.store(settings.screenshot.include_vexil, std::memory_order_release);
+  dlog::log_line("state: settings+i18n ready");
+
+  permissions = services_.probe_fast();
+  dlog::log_line("state: permissions probed (fast)");
+
+  refresh_preflight_warnings();
+  dlog::log_line("state: preflight warnings done");
+
+  scan_incomplete_recordings();
+  dlog::log_line("state: incomplete scan done");
+
+  after_apply_hook_ =
+      i18n::manager::add_after_apply_hook([this](const std::optional<std::string>& locale) {
+        settings.general.locale = locale;
+        write_settings();
+        refresh_preflight_warnings();
+        emit changed();
+      });
+}
+
+AppState::~AppState() {
+  i18n::manager::remove_after_apply_hook(after_apply_hook_);
+  if (g_app_handle == this) g_app_handle = nullptr;
+}
+
+uint64_t AppState::free_bytes() const {
+  auto free = services_.free_disk_space(settings.advanced.recordings_dir());
+  return free.ok() ? *free : 0;  // an unanswered query counts as a full disk
+}
+
+uint64_t AppState::estimated_minutes() const {
+  const uint64_t rate = recording_bytes_per_second(
+      settings.recording.sys_audio_mode != settings::SysAudioMode::Off, settings.recording.mic);
+  return free_bytes() / rate / 60;
+}
+
+bool AppState::refresh_preflight_warnings() {
+  disk_warning = disk_warning_for(
+      free_bytes(), recording_bytes_per_second(
+                        settings.recording.sys_audio_mode != settings::SysAudioMode::Off,
+                        settings.recording.mic));
+  bluetooth_mic_warning = settings.recording.mic &&
+                          permissions.microphone == PermissionState::Granted &&
+                          services_.default_mic_is_bluetooth();
+  return bluetooth_mic_warning;
+}
+
+void AppState::refresh_permissions() {
+  const PermissionSnapshot fresh = services_.probe_fast();
+  const bool notify_now = fresh != permissions;
+  permissions = fresh;
+  if (notify_now) emit changed();
+  if (permissions.screen_recording == PermissionState::Granted || full_probe_running) return;
+  full_probe_running = true;
+  QPointer<AppState> self(this);
+  auto probe = services_.probe_full;
+  auto worker = vexil_core::spawn_named("vexil-perm-probe", [self, probe] {
+    const PermissionSnapshot full = probe();
+    // Queued to the state's thread; dropped when the state is gone.
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, full] {
+          if (!self) return;
+          self->full_probe_running = false;
+          if (full.screen_recording != self->permissions.screen_recording) {
+            self->permissions.screen_recording = full.screen_recording;
+            emit self->changed();
+          }
+        },
+        Qt::QueuedConnection);
+  });
+  if (!worker.ok()) full_probe_running = false;
+}
+
+void AppState::scan_incomplete_recordings() {
+  auto found = services_.find_incomplete_recordings(settings.advanced.recordings_dir());
+  if (found.empty()) {
+    incomplete.reset();
+  } else {
+    incomplete = std::move(found.front());
+  }
+}
+
+void AppState::set_bar_style(settings::RecordBarStyle style) {
+  settings.recording.bar_style = style;
+  write_settings();
+}
+
+void AppState::set_camera_device(std::optional<std::string> device) {
+  settings.recording.camera_device = std::move(device);
+  write_settings();
+}
+
+void AppState::set_sys_audio_app(std::optional<std::string> app) {
+  auto& rec = settings.recording;
+  if (app && !app->empty()) {
+    rec.sys_audio_app = std::move(app);
+    rec.sys_audio_mode = settings::SysAudioMode::App;
+    rec.sys_audio = true;
+  } else {
+    rec.sys_audio_app.reset();
+    rec.sys_audio = rec.sys_audio_mode != settings::SysAudioMode::Off;
+  }
+  write_settings();
+}
+
+void AppState::set_sys_audio_mode(settings::SysAudioMode mode) {
+  settings.recording.sys_audio_mode = mode;
+  settings.recording.sys_audio = mode != settings::SysAudioMode::Off;
+  write_settings();
+}
+
+void AppState::toggle_camera() {
+  if (phase == RecordPhase::Recording || phase == RecordPhase::Paused) return;
+  if (permissions.camera == PermissionState::Denied ||
+      permissions.camera == PermissionState::NotDetermined)
+    return;
+  settings.recording.camera = !settings.recording.camera;
+  write_settings();
+}
+
+void AppState::write_settings() {
+  http::apply_proxy(settings.advanced.proxy);
+  writer_->save(settings);
+}
+
+void AppState::flush_settings() { writer_->wait_idle(); }
+
+void set_app_handle(AppState* state) { g_app_handle = state; }
+
+bool has_app_state() { return g_app_handle != nullptr; }
+
+AppState& app_state() {
+  if (g_app_handle == nullptr) VEXIL_PANIC("no state of type vexil_ui::state::AppHandle exists");
+  return *g_app_handle;
+}
+
+}  // namespace vexil_ui::state

@@ -1,0 +1,147 @@
+#include "vexil_ui/state/state.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "vexil_ui/dlog.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace vexil_ui::state;
+using vexil_app::settings::Settings;
+
+TEST(FormatBytesTest, UnitsOfPowersOf1024) {
+  struct Case {
+    uint64_t n;
+    const char* text;
+  } cases[] = {{0, "0 B"},
+               {1023, "1023 B"},
+               {1536, "1.5 KB"},
+               {1048575, "1024.0 KB"},
+               {1048576, "1.0 MB"},
+               {1073741824, "1.0 GB"}};
+  for (const auto& c : cases) EXPECT_EQ(format_bytes(c.n), c.text) << c.n;
+}
+
+TEST(DiskWarningTest, ThresholdsOfTheScreenOnlyRate) {
+  const uint64_t rate = recording_bytes_per_second(false, false);
+  EXPECT_EQ(rate, 7'500'000u);
+  EXPECT_EQ(recording_bytes_per_second(true, true), 7'564'000u);
+
+  auto at_59_seconds = disk_warning_for(449'999'999, rate);
+  ASSERT_TRUE(at_59_seconds);
+  EXPECT_TRUE(at_59_seconds->critical);
+  EXPECT_EQ(at_59_seconds->minutes, 0u);
+  auto at_one_minute = disk_warning_for(450'000'000, rate);
+  ASSERT_TRUE(at_one_minute);
+  EXPECT_FALSE(at_one_minute->critical);
+  EXPECT_EQ(at_one_minute->minutes, 1u);
+  EXPECT_FALSE(disk_warning_for(2'250'000'000, rate));
+}
+
+// A state over a temporary configuration folder with fixed system answers.
+class AppStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vexil-state-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("XDG_CONFIG_HOME");
+    stdfs::remove_all(dir_);
+  }
+  static StateServices fakes(bool disk_ok = true) {
+    StateServices s;
+    s.probe_fast = [] {
+      PermissionSnapshot p;
+      p.screen_recording = p.microphone = p.camera = p.input_monitoring =
+          PermissionState::Granted;
+      return p;
+    };
+    s.probe_full = s.probe_fast;
+    s.free_disk_space =
+        [disk_ok](const stdfs::path&) -> vexil_core::Result<uint64_t, std::string> {
+      if (!disk_ok) return vexil_core::Err{std::string("statvfs failed")};
+      return uint64_t{100} << 30;
+    };
+    s.default_mic_is_bluetooth = [] { return true; };
+    return s;
+  }
+  stdfs::path dir_;
+};
+
+TEST_F(AppStateTest, FailedFreeSpaceQueryIsACriticalZero) {
+  AppState state(fakes(/*disk_ok=*/false));
+  ASSERT_TRUE(state.disk_warning);
+  EXPECT_TRUE(state.disk_warning->critical);
+  EXPECT_EQ(state.disk_warning->free_text, "0 B");
+  EXPECT_EQ(state.disk_warning->minutes, 0u);
+  AppState roomy(fakes());
+  EXPECT_FALSE(roomy.disk_warning);
+}
+
+TEST_F(AppStateTest, StoredMicrophoneIsSwitchedOffAndSaved) {
+  Settings stored;
+  stored.recording.mic = true;
+  stored.recording.camera = true;
+  ASSERT_TRUE(stored.save().ok());
+
+  AppState state(fakes());
+  EXPECT_FALSE(state.settings.recording.mic);
+  EXPECT_FALSE(state.settings.recording.camera);
+  EXPECT_FALSE(state.bluetooth_mic_warning);  // the microphone is off
+  state.flush_settings();
+  Settings reloaded = Settings::load();
+  EXPECT_FALSE(reloaded.recording.mic);
+  EXPECT_FALSE(reloaded.recording.camera);
+}
+
+TEST_F(AppStateTest, CreationLogsItsStagesInOrder) {
+  AppState state(fakes());
+  auto crumbs = vexil_ui::dlog::breadcrumbs();
+  std::vector<std::string> stages;
+  for (const auto& c : crumbs)
+    if (c.find(" state: ") != std::string::npos) stages.push_back(c.substr(c.find(' ') + 1));
+  ASSERT_GE(stages.size(), 4u);
+  std::vector<std::string> last(stages.end() - 4, stages.end());
+  EXPECT_EQ(last, (std::vector<std::string>{
+                      "state: settings+i18n ready", "state: permissions probed (fast)",
+                      "state: preflight warnings done", "state: incomplete scan done"}));
+}
+
+TEST_F(AppStateTest, SettersChangeTheCopyAndSaveIt) {
+  AppState state(fakes());
+  state.set_sys_audio_app(std::string("Music"));
+  EXPECT_EQ(state.settings.recording.sys_audio_mode, vexil_app::settings::SysAudioMode::App);
+  EXPECT_TRUE(state.settings.recording.sys_audio);
+  state.set_sys_audio_mode(vexil_app::settings::SysAudioMode::Off);
+  state.set_sys_audio_app(std::nullopt);
+  EXPECT_FALSE(state.settings.recording.sys_audio);
+  EXPECT_FALSE(state.settings.recording.sys_audio_app);
+  state.toggle_camera();
+  EXPECT_TRUE(state.settings.recording.camera);
+  state.flush_settings();
+  EXPECT_TRUE(Settings::load().recording.camera);
+}
+
+TEST_F(AppStateTest, FailedSaveKeepsTheChangeAndSaysSo) {
+  StateServices s = fakes();
+  s.save_settings = [](const Settings&) -> vexil_core::Result<void, std::string> {
+    return vexil_core::Err{std::string("disk full")};
+  };
+  AppState state(s);
+  ::testing::internal::CaptureStderr();
+  state.set_bar_style(vexil_app::settings::RecordBarStyle::Labeled);
+  state.flush_settings();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "写入 settings.json 失败：disk full\n");
+  EXPECT_EQ(state.settings.recording.bar_style, vexil_app::settings::RecordBarStyle::Labeled);
+}
+
+}  // namespace
