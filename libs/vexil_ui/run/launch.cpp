@@ -1,0 +1,130 @@
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_capture/permissions.h"
+#include "vexil_core/thread.h"
+#include "vexil_ui/crash/crash.h"
+#include "vexil_ui/dlog.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/quit.h"
+#include "vexil_ui/run/run.h"
+#include "vexil_ui/status_item.h"
+#include "vexil_ui/windows/x11_win.h"
+
+namespace vexil_ui::run {
+
+namespace {
+
+using state::AppState;
+using state::PermissionState;
+
+// The Dock-icon rule; X11 keeps only the flag, and no window keeps the icon shown yet.
+bool dock_icon_hidden(const AppState& s) { return s.settings.general.hide_dock_icon; }
+
+bool missing(PermissionState p) {
+  return p == PermissionState::Denied || p == PermissionState::NotDetermined;
+}
+
+void detach(const char* name, std::function<void()> body) {
+  (void)vexil_core::spawn_named(name, std::move(body));
+}
+
+void ask_for_permissions(AppState& s, const LaunchHooks& hooks) {
+  const PermissionState screen = s.permissions.screen_recording;
+  const PermissionState input = s.permissions.input_monitoring;
+  const bool prompt = missing(screen);
+  dlog::log_line(std::string("launch: screen=") + state::permission_state_name(screen) +
+                 " input=" + state::permission_state_name(input) +
+                 " prompt=" + (prompt ? "true" : "false"));
+  using vexil_capture::permissions::PermissionKind;
+  if (prompt) {
+    dlog::log_line("launch: requesting permissions");
+    detach("vexil-perm-request", [] {
+      vexil_capture::permissions::request(PermissionKind::ScreenRecording);
+      vexil_capture::permissions::request(PermissionKind::InputMonitoring);
+    });
+    if (hooks.open_permissions) hooks.open_permissions(s, true);
+  } else if (missing(input)) {
+    dlog::log_line("launch: requesting input monitoring");
+    detach("vexil-perm-request", [] {
+      vexil_capture::permissions::request(PermissionKind::InputMonitoring);
+      const bool granted = vexil_capture::permissions::probe_fast().input_monitoring ==
+                           PermissionState::Granted;
+      dlog::log_line(std::string("launch: input monitoring request granted=") +
+                     (granted ? "true" : "false"));
+    });
+    if (!s.settings.general.permissions_prompted && hooks.open_permissions)
+      hooks.open_permissions(s, true);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
+  dlog::begin_session();
+  dlog::log_line("launch: begin");
+  auto owned = std::make_unique<AppState>(hooks.state_services ? hooks.state_services()
+                                                               : state::StateServices::system());
+  AppState& s = *owned;
+  dlog::log_line("launch: state ready");
+  if (hooks.app_menus) hooks.app_menus(s);
+  s.refresh_permissions();
+  i18n::manager::boot(s.settings.general.locale);
+  state::set_app_handle(&s);
+
+  if (hooks.url_task) {
+    hooks.url_task(s, std::move(urls));
+  } else {
+    // Nothing handles URLs yet: the queue stays open, so URLs wait instead of being dropped.
+    auto* kept = new UrlReceiver(std::move(urls));
+    QObject::connect(&s, &QObject::destroyed, [kept] { delete kept; });
+  }
+  if (s.settings.advanced.verbose_log) dlog::set_verbose(true);
+  if (hooks.key_bindings) hooks.key_bindings(s);
+  if (hooks.dock_reveal_hook)
+    QTimer::singleShot(0, &s, [&s, hook = hooks.dock_reveal_hook] { hook(s); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &s, [] { on_application_quit(); });
+
+  if (hooks.restore_stage) {
+    hooks.restore_stage(s);
+  } else {
+    vexil_app::recording_stage::restore_in_background();
+  }
+  if (hooks.action_handlers) hooks.action_handlers(s);
+  if (hooks.hotkeys) hooks.hotkeys(s);
+  if (hooks.status_item) {
+    hooks.status_item(s);
+  } else {
+    status_item::install_stand_in([] { quit_app(); });
+  }
+  if (hooks.recording_tick) hooks.recording_tick(s);
+  if (hooks.open_record_bar) hooks.open_record_bar(s);
+  dlog::log_line("launch: capture control bar ready");
+
+  windows::x11_win::set_dock_icon_hidden(dock_icon_hidden(s));
+  QTimer::singleShot(0, &s,
+                     [&s] { windows::x11_win::set_dock_icon_hidden(dock_icon_hidden(s)); });
+  if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);
+  ask_for_permissions(s, hooks);
+  dlog::log_line("---- app launched ----");
+
+  auto* heartbeat = new QTimer(&s);
+  heartbeat->setInterval(hooks.heartbeat_period);
+  QObject::connect(heartbeat, &QTimer::timeout, &s, [&s, count = uint64_t{0}]() mutable {
+    dlog::log_line("heartbeat #" + std::to_string(++count) + " phase=" + state::phase_name(s.phase));
+  });
+  heartbeat->start();
+
+  crash::spawn_upload(s.settings.advanced);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect bounds = screen->geometry();
+    crash::note_screen_size(static_cast<uint32_t>(bounds.width()),
+                            static_cast<uint32_t>(bounds.height()));
+  }
+  return owned;
+}
+
+}  // namespace vexil_ui::run

@@ -1,0 +1,125 @@
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/diag.h"
+#include "vexil_core/utf8.h"
+#include "vexil_ui/crash/crash.h"
+#include "vexil_ui/dlog.h"
+#include "vexil_ui/http.h"
+#include "vexil_ui/quit.h"
+#include "vexil_ui/run/run.h"
+#include "vexil_ui/single_instance.h"
+#include "vexil_ui/windows/x11_win.h"
+
+namespace vexil_ui::run {
+
+namespace {
+
+std::mutex g_url_mu;
+std::optional<vexil_core::Channel<std::string>::Sender> g_url_sender;
+
+// Qt ends the process when its platform cannot start; say why in one line instead.
+bool display_reachable() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform == nullptr || std::string_view(platform).rfind("xcb", 0) != 0) return true;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool ok = c != nullptr && xcb_connection_has_error(c) == 0;
+  if (c) xcb_disconnect(c);
+  return ok;
+}
+
+}  // namespace
+
+bool is_url_argument(std::string_view arg) {
+  for (std::string_view prefix : kUrlPrefixes)
+    if (arg.substr(0, prefix.size()) == prefix) return true;
+  return false;
+}
+
+std::vector<std::string> url_arguments(int argc, char** argv) {
+  std::vector<std::string> out;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (vexil_core::utf8::valid(arg) && is_url_argument(arg)) out.emplace_back(arg);
+  }
+  return out;
+}
+
+void open_urls(const std::vector<std::string>& urls) {
+  for (const std::string& url : urls) {
+    dlog::log_line("url scheme: open " + url);
+    std::lock_guard lock(g_url_mu);
+    if (g_url_sender) (void)g_url_sender->send(url);
+  }
+}
+
+int run(int argc, char** argv, LaunchHooks hooks) {
+  const std::vector<std::string> urls = url_arguments(argc, argv);
+
+  // 1. One instance per user: a later start hands its URLs over and ends.
+  const single_instance::Claim claim = single_instance::claim(urls);
+  if (claim.kind == single_instance::Claim::Kind::HandedOff) return 0;
+  if (claim.kind == single_instance::Claim::Kind::NoAnswer) {
+    std::fputs("glimmet: a running instance did not answer\n", stderr);
+    return 1;
+  }
+  catch_termination_signals();
+
+  // 2. The updater's folder, whatever the parent process set.
+  ::setenv("VEXIL_UPDATES_DIR", (vexil_app::settings::config_dir() / "updates").c_str(), 1);
+
+  // 3.-7. The services that exist before any window.
+  const vexil_app::settings::Settings startup = vexil_app::settings::Settings::load();
+  if (startup.advanced.verbose_log) dlog::set_verbose(true);
+  http::apply_proxy(startup.advanced.proxy);
+  crash::init(startup.advanced);
+  (void)vexil_core::diag::SINK.set([](std::string_view line) { dlog::log_line(line); });
+
+  // 8.-9. The URL queue, with the URLs of the command line first.
+  auto [sender, receiver] = vexil_core::channel<std::string>();
+  for (const std::string& url : urls) (void)sender.send(url);
+
+  // 10.-11. The application object.
+  ::setenv("QT_QPA_PLATFORM", "xcb", 0);
+  if (!display_reachable()) {
+    std::fputs("glimmet: no X11 display (is DISPLAY set?)\n", stderr);
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Glimmet");
+  QApplication::setDesktopFileName("glimmet");
+  app.setQuitOnLastWindowClosed(false);
+  windows::x11_win::DOCK_ICON_HIDDEN.store(startup.general.hide_dock_icon);
+
+  // 13. The open-URL handler: URLs handed over by later starts.
+  {
+    std::lock_guard lock(g_url_mu);
+    g_url_sender.emplace(std::move(sender));
+  }
+  std::unique_ptr<single_instance::Server> server;
+  if (claim.kind == single_instance::Claim::Kind::Listening)
+    server = std::make_unique<single_instance::Server>(
+        claim.listen_fd, [](const std::string& url) { open_urls({url}); },
+        [] { windows::x11_win::REVEAL_REQUESTED.store(true); });
+  watch_termination_signals();
+
+  // 14. The event loop, with the launch as its first event.
+  std::unique_ptr<state::AppState> state;
+  QTimer::singleShot(0, &app, [&] { state = launch(std::move(receiver), hooks); });
+  app.exec();
+  {
+    std::lock_guard lock(g_url_mu);
+    g_url_sender.reset();
+  }
+  if (state) state->flush_settings();
+  return 0;
+}
+
+}  // namespace vexil_ui::run
