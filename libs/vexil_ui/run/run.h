@@ -46,6 +46,10 @@ bool is_url_argument(std::string_view arg);
 // The arguments after the program name that are URLs (valid UTF-8 only), in order.
 std::vector<std::string> url_arguments(int argc, char** argv);
 
+// Sets VEXIL_UPDATES_DIR to the "updates" folder of the configuration folder, replacing what the
+// parent process passed down.
+void set_updates_dir();
+
 // The open-URL handler: logs "url scheme: open <url>" and queues each URL; dropped silently when
 // the queue is gone.
 void open_urls(const std::vector<std::string>& urls);

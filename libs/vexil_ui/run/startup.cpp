@@ -52,6 +52,10 @@ std::vector<std::string> url_arguments(int argc, char** argv) {
   return out;
 }
 
+void set_updates_dir() {
+  ::setenv("VEXIL_UPDATES_DIR", (vexil_app::settings::config_dir() / "updates").c_str(), 1);
+}
+
 void open_urls(const std::vector<std::string>& urls) {
   for (const std::string& url : urls) {
     dlog::log_line("url scheme: open " + url);
@@ -73,7 +77,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   catch_termination_signals();
 
   // 2. The updater's folder, whatever the parent process set.
-  ::setenv("VEXIL_UPDATES_DIR", (vexil_app::settings::config_dir() / "updates").c_str(), 1);
+  set_updates_dir();
 
   // 3.-7. The services that exist before any window.
   const vexil_app::settings::Settings startup = vexil_app::settings::Settings::load();

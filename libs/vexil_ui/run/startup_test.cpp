@@ -1,0 +1,37 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vexil_ui/run/run.h"
+
+namespace {
+
+using vexil_ui::run::url_arguments;
+
+std::vector<std::string> urls_of(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return url_arguments(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(StartupTest, UrlArgumentsAreQueuedInOrderAndOthersIgnored) {
+  EXPECT_EQ(urls_of({"glimmet", "glimmet:x", "GLIMMET:x", "file:///a", "/a.png", "vexil:",
+                     "quorrel://open", "--verbose"}),
+            (std::vector<std::string>{"glimmet:x", "file:///a", "vexil:", "quorrel://open"}));
+  EXPECT_TRUE(urls_of({"glimmet"}).empty());
+  // The program name is never a URL, and text that is not UTF-8 is skipped.
+  EXPECT_EQ(urls_of({"glimmet:self", "file:///\xff", "file:///ok"}),
+            (std::vector<std::string>{"file:///ok"}));
+}
+
+TEST(StartupTest, InheritedUpdatesFolderIsReplaced) {
+  ::setenv("XDG_CONFIG_HOME", "/tmp/vexil-startup-config", 1);
+  ::setenv("VEXIL_UPDATES_DIR", "/somewhere/else", 1);
+  vexil_ui::run::set_updates_dir();
+  EXPECT_STREQ(std::getenv("VEXIL_UPDATES_DIR"), "/tmp/vexil-startup-config/Glimmet/updates");
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
