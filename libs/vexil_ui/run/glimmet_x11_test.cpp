@@ -1,0 +1,187 @@
+// The program as a process: the single instance, the hand-off of URLs and quitting by signal.
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vexil_core/fs.h"
+
+extern char** environ;
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A private home for the program: configuration (verbose log on), state, data, runtime folders.
+class Home {
+ public:
+  Home() {
+    char tmpl[] = "/tmp/vexil-glimmet-XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt"})
+      stdfs::create_directories(root_ / sub);
+    stdfs::permissions(root_ / "rt", stdfs::perms::owner_all);
+    settings_text_ = "{\"advanced\": {\"verbose_log\": true}}";
+    EXPECT_TRUE(vexil_core::fs::write_file_atomic(settings(), settings_text_).ok());
+  }
+  ~Home() { stdfs::remove_all(root_); }
+
+  stdfs::path settings() const { return root_ / "cfg" / "Glimmet" / "settings.json"; }
+  stdfs::path socket() const { return root_ / "rt" / "glim.tarnell.app"; }
+  stdfs::path log() const { return root_ / "state" / "Glimmet" / "glimmet.log"; }
+  const std::string& settings_text() const { return settings_text_; }
+
+  pid_t start(const std::vector<std::string>& args) const {
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+      std::string_view v(*e);
+      if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
+      env_text.emplace_back(v);
+    }
+    env_text.push_back("XDG_CONFIG_HOME=" + (root_ / "cfg").string());
+    env_text.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
+    env_text.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
+    env_text.push_back("XDG_CACHE_HOME=" + (root_ / "cache").string());
+    env_text.push_back("XDG_RUNTIME_DIR=" + (root_ / "rt").string());
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {VEXIL_GLIMMET_EXE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  std::vector<std::string> log_lines() const {
+    std::vector<std::string> out;
+    auto text = vexil_core::fs::read_file(log());
+    if (!text.ok()) return out;
+    size_t at = 0;
+    while (at < text->size()) {
+      size_t nl = text->find('\n', at);
+      std::string line = text->substr(at, nl - at);
+      size_t stamp_end = line.find("] ");
+      out.push_back(stamp_end == std::string::npos ? line : line.substr(stamp_end + 2));
+      at = nl == std::string::npos ? text->size() : nl + 1;
+    }
+    return out;
+  }
+
+  size_t count(const std::string& line) const {
+    size_t n = 0;
+    for (const auto& l : log_lines()) n += l == line;
+    return n;
+  }
+
+  bool wait_for_line(const std::string& line, size_t times = 1) const {
+    for (int i = 0; i < 200; ++i) {
+      if (count(line) >= times) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+ private:
+  stdfs::path root_;
+  std::string settings_text_;
+};
+
+// The exit status, or none when the process still runs after `limit`.
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return std::nullopt;
+}
+
+void terminate_and_check(const Home& home, pid_t pid) {
+  ::kill(pid, SIGTERM);
+  auto status = wait_exit(pid, 10s);
+  ASSERT_TRUE(status) << "still running after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(home.count("quit: system terminate"), 1u);
+  EXPECT_EQ(home.count("quit: terminate stalled, exiting"), 0u);
+}
+
+TEST(GlimmetProcessTest, SecondStartHandsItsLinksOverAndEnds) {
+  Home home;
+  // A socket left by an instance that is gone must not block the start.
+  {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, home.socket().c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+  }
+  pid_t a = home.start({});
+  ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+  const auto settings_time = stdfs::last_write_time(home.settings());
+
+  pid_t b = home.start({"glimmet://capture-area?x=1", "GLIMMET:x", "file:///srv/shots/a.png"});
+  auto b_status = wait_exit(b, 10s);
+  ASSERT_TRUE(b_status);
+  EXPECT_TRUE(WIFEXITED(*b_status) && WEXITSTATUS(*b_status) == 0) << *b_status;
+  EXPECT_EQ(vexil_core::fs::read_file(home.settings()).value_or(""), home.settings_text());
+  EXPECT_EQ(stdfs::last_write_time(home.settings()), settings_time);
+  EXPECT_FALSE(stdfs::exists(home.settings().string() + ".bak"));
+
+  ASSERT_TRUE(home.wait_for_line("url scheme: open file:///srv/shots/a.png"));
+  std::vector<std::string> opened;
+  for (const auto& line : home.log_lines())
+    if (line.starts_with("url scheme: open ")) opened.push_back(line);
+  EXPECT_EQ(opened, (std::vector<std::string>{"url scheme: open glimmet://capture-area?x=1",
+                                              "url scheme: open file:///srv/shots/a.png"}));
+  EXPECT_EQ(home.count("---- app launched ----"), 1u) << "B never launched";
+
+  terminate_and_check(home, a);
+}
+
+TEST(GlimmetProcessTest, TwoStartsAtOnceLeaveOneInstance) {
+  Home home;
+  pid_t first = home.start({});
+  pid_t second = home.start({});
+  ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+  // One of them hands off and ends with 0; the other stays.
+  std::optional<int> first_status, second_status;
+  for (int i = 0; i < 250 && !first_status && !second_status; ++i) {
+    first_status = wait_exit(first, 20ms);
+    if (!first_status) second_status = wait_exit(second, 20ms);
+  }
+  ASSERT_TRUE(first_status || second_status) << "both still run";
+  const int status = first_status ? *first_status : *second_status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const pid_t survivor = first_status ? second : first;
+  EXPECT_FALSE(wait_exit(survivor, 500ms)) << "the instance ended";
+  EXPECT_EQ(home.count("---- app launched ----"), 1u);
+  terminate_and_check(home, survivor);
+}
+
+}  // namespace
