@@ -1,17 +1,52 @@
-// The executable's entry: registers the program with the desktop when it runs from a build
-// folder (so glimmet: links and .glim files open it), then starts the tray agent.
+// The program's entry, kept small so that a second start costs little: it hands its URL
+// arguments to a running instance and ends, or, as the new instance, registers the program with
+// the desktop and replaces itself with the agent (glimmet-agent beside it), passing the listening
+// socket on.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "vexil_core/process.h"
 #include "vexil_ui/desktop_entry.h"
-#include "vexil_ui/run/run.h"
+#include "vexil_ui/run/arguments.h"
+#include "vexil_ui/single_instance.h"
+
+namespace {
+
+// Must match vexil_ui::run::kInstanceFdVariable.
+constexpr const char* kInstanceFdVariable = "VEXIL_INSTANCE_FD";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  using vexil_ui::single_instance::Claim;
+  const Claim claim = vexil_ui::single_instance::claim(vexil_ui::run::url_arguments(argc, argv));
+  if (claim.kind == Claim::Kind::HandedOff) return 0;
+  if (claim.kind == Claim::Kind::NoAnswer) {
+    std::fputs("glimmet: a running instance did not answer\n", stderr);
+    return 1;
+  }
+  if (claim.kind == Claim::Kind::Listening) {
+    ::fcntl(claim.listen_fd, F_SETFD, 0);  // the agent keeps listening on it
+    ::setenv(kInstanceFdVariable, std::to_string(claim.listen_fd).c_str(), 1);
+  }
+
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) vexil_ui::desktop_entry::install(exe, vexil_core::process::system_runner());
-  return vexil_ui::run::run(argc, argv);
+  if (ec) {
+    std::fprintf(stderr, "glimmet: cannot find the program's own path: %s\n", ec.message().c_str());
+    return 1;
+  }
+  vexil_ui::desktop_entry::install(exe, vexil_core::process::system_runner());
+  const std::string agent = (exe.parent_path() / "glimmet-agent").string();
+  ::execv(agent.c_str(), argv);
+  std::fprintf(stderr, "glimmet: cannot start %s: %s\n", agent.c_str(), std::strerror(errno));
+  return 1;
 }

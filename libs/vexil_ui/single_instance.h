@@ -9,14 +9,10 @@
 // connections of its own user.
 #pragma once
 
-#include <QObject>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-class QLocalServer;
-class QLocalSocket;
 
 namespace vexil_ui::single_instance {
 
@@ -46,23 +42,10 @@ Claim claim(const std::vector<std::string>& texts,
 // The frames of `texts`, ended by the empty frame.
 std::string encode_frames(const std::vector<std::string>& texts);
 
-// Serves hand-offs on a socket from claim(); each text goes to `on_text` in order, then
-// `after_texts` runs once per hand-off. Lives on the main thread.
-class Server : public QObject {
-  Q_OBJECT
+// Whether the peer of a connected local socket runs as this user; its pid into `pid`.
+bool peer_is_own_user(int fd, int* pid);
 
- public:
-  Server(int listen_fd, std::function<void(const std::string&)> on_text,
-         std::function<void()> after_texts, QObject* parent = nullptr);
-  ~Server() override;
-
- private:
-  void accept_pending();
-  void read_from(QLocalSocket* socket);
-
-  QLocalServer* server_;
-  std::function<void(const std::string&)> on_text_;
-  std::function<void()> after_texts_;
-};
+// The byte the instance answers once it has handled a hand-off.
+inline constexpr char kAck = 0x06;
 
 }  // namespace vexil_ui::single_instance

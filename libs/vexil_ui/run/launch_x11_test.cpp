@@ -54,7 +54,9 @@ class LaunchTest : public ::testing::Test {
       ::setenv(var, dir_.c_str(), 1);
   }
   void TearDown() override {
-    stdfs::remove_all(dir_);
+    // The detached permission-request thread may still be writing the sound server's cookie.
+    std::error_code ec;
+    stdfs::remove_all(dir_, ec);
     status_item::remove();
   }
 

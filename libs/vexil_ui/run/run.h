@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vexil_core/channel.h"
+#include "vexil_ui/run/arguments.h"
 #include "vexil_ui/state/state.h"
 
 namespace vexil_ui::run {
@@ -40,12 +41,6 @@ struct LaunchHooks {
   std::chrono::milliseconds heartbeat_period{5000};        // 24
 };
 
-// The prefixes that make a command-line argument a URL to open, compared exactly.
-inline constexpr std::string_view kUrlPrefixes[] = {"glimmet:", "quorrel:", "vexil:", "file:"};
-bool is_url_argument(std::string_view arg);
-// The arguments after the program name that are URLs (valid UTF-8 only), in order.
-std::vector<std::string> url_arguments(int argc, char** argv);
-
 // Sets VEXIL_UPDATES_DIR to the "updates" folder of the configuration folder, replacing what the
 // parent process passed down.
 void set_updates_dir();
@@ -54,8 +49,13 @@ void set_updates_dir();
 // the queue is gone.
 void open_urls(const std::vector<std::string>& urls);
 
+// The listening socket of the single instance, handed from the program's entry to the agent
+// across exec.
+inline constexpr const char* kInstanceFdVariable = "VEXIL_INSTANCE_FD";
+
 // The whole start-up; returns the exit code (0 also after a hand-off to the running instance,
-// 1 without an X11 display).
+// 1 without an X11 display). When the entry already claimed the instance, the listening socket
+// comes in kInstanceFdVariable.
 int run(int argc, char** argv, LaunchHooks hooks = {});
 
 // The 27 launch steps; the returned state lives until the event loop has ended.

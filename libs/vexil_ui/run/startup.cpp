@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -9,13 +11,13 @@
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/diag.h"
-#include "vexil_core/utf8.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/quit.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/single_instance.h"
+#include "vexil_ui/single_instance_server.h"
 #include "vexil_ui/windows/x11_win.h"
 
 namespace vexil_ui::run {
@@ -35,22 +37,31 @@ bool display_reachable() {
   return ok;
 }
 
+// The listening socket the entry passed down, when it is one: a listening local socket.
+std::optional<single_instance::Claim> inherited_claim() {
+  const char* text = std::getenv(kInstanceFdVariable);
+  if (text == nullptr) return std::nullopt;
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  ::unsetenv(kInstanceFdVariable);
+  if (end == text || *end != '\0' || fd < 3 || fd > 65535) return std::nullopt;
+  int listening = 0;
+  int domain = 0;
+  socklen_t len = sizeof listening;
+  socklen_t dlen = sizeof domain;
+  if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 ||
+      !listening ||
+      ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_DOMAIN, &domain, &dlen) != 0 ||
+      domain != AF_UNIX)
+    return std::nullopt;
+  ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+  single_instance::Claim claim;
+  claim.kind = single_instance::Claim::Kind::Listening;
+  claim.listen_fd = static_cast<int>(fd);
+  return claim;
+}
+
 }  // namespace
-
-bool is_url_argument(std::string_view arg) {
-  for (std::string_view prefix : kUrlPrefixes)
-    if (arg.substr(0, prefix.size()) == prefix) return true;
-  return false;
-}
-
-std::vector<std::string> url_arguments(int argc, char** argv) {
-  std::vector<std::string> out;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (vexil_core::utf8::valid(arg) && is_url_argument(arg)) out.emplace_back(arg);
-  }
-  return out;
-}
 
 void set_updates_dir() {
   ::setenv("VEXIL_UPDATES_DIR", (vexil_app::settings::config_dir() / "updates").c_str(), 1);
@@ -68,7 +79,8 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   const std::vector<std::string> urls = url_arguments(argc, argv);
 
   // 1. One instance per user: a later start hands its URLs over and ends.
-  const single_instance::Claim claim = single_instance::claim(urls);
+  const std::optional<single_instance::Claim> inherited = inherited_claim();
+  const single_instance::Claim claim = inherited ? *inherited : single_instance::claim(urls);
   if (claim.kind == single_instance::Claim::Kind::HandedOff) return 0;
   if (claim.kind == single_instance::Claim::Kind::NoAnswer) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);

@@ -1,0 +1,17 @@
+// The command line of the program: which arguments are URLs to open. Free of Qt, so the
+// program's small entry can use it before it decides to start the agent.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexil_ui::run {
+
+// The prefixes that make a command-line argument a URL to open, compared exactly.
+inline constexpr std::string_view kUrlPrefixes[] = {"glimmet:", "quorrel:", "vexil:", "file:"};
+bool is_url_argument(std::string_view arg);
+// The arguments after the program name that are URLs (valid UTF-8 only), in order.
+std::vector<std::string> url_arguments(int argc, char** argv);
+
+}  // namespace vexil_ui::run
