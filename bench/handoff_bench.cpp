@@ -105,22 +105,21 @@ void time_start(benchmark::State& state, const char* program, std::vector<std::s
 void BM_SecondStartHandoff(benchmark::State& state) {
   time_start(state, VEXIL_GLIMMET_EXE, {"glimmet://capture-area?x=1"});
 }
-BENCHMARK(BM_SecondStartHandoff)
-    ->Iterations(1)
-    ->Repetitions(50)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("p95", p95)
-    ->ReportAggregatesOnly(true);
 
 void BM_SpawnBinTrue(benchmark::State& state) { time_start(state, "/bin/true", {}); }
-BENCHMARK(BM_SpawnBinTrue)
-    ->Iterations(1)
-    ->Repetitions(50)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("p95", p95)
-    ->ReportAggregatesOnly(true);
+
+// 50 single starts, reported as their aggregates with the p95.
+benchmark::internal::Benchmark* fifty_starts(benchmark::internal::Benchmark* b) {
+  return b->Iterations(1)
+      ->Repetitions(50)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("p95", p95)
+      ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_SecondStartHandoff)->Apply([](benchmark::internal::Benchmark* b) { fifty_starts(b); });
+BENCHMARK(BM_SpawnBinTrue)->Apply([](benchmark::internal::Benchmark* b) { fifty_starts(b); });
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/testing/fake_command_runner.h"
 
@@ -18,16 +19,9 @@ namespace entry = vexil_ui::desktop_entry;
 
 class DesktopEntryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vexil-entry-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_DATA_HOME");
-    stdfs::remove_all(dir_);
-  }
-  stdfs::path dir_;
+  vexil_app::settings::testing::TempDir tmp_;
+  const stdfs::path& dir_ = tmp_.path();
+  vexil_app::settings::testing::ScopedEnv data_home_{"XDG_DATA_HOME", dir_.string()};
 };
 
 TEST_F(DesktopEntryTest, FirstStartRegistersSecondWritesAndRunsNothing) {

@@ -9,21 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
+using vexil_app::settings::testing::TempDir;
 using vexil_ui::dlog::DiagLog;
-
-struct TempDir {
-  stdfs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/vexil-dlog-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { stdfs::remove_all(path); }
-};
 
 // A pipe standing in for standard error; drained without blocking.
 struct StderrPipe {
@@ -75,7 +68,7 @@ TEST(DiagLogTest, LineEndsStayInsideOneEntry) {
 TEST(DiagLogTest, QuietLogWritesNeitherStderrNorFile) {
   TempDir dir;
   StderrPipe err;
-  const stdfs::path file = dir.path / "Glimmet" / "glimmet.log";
+  const stdfs::path file = dir.path() / "Glimmet" / "glimmet.log";
   DiagLog log(file, err.fds[1]);
   log.begin_session();
   log.log_line("quiet");
@@ -86,7 +79,7 @@ TEST(DiagLogTest, QuietLogWritesNeitherStderrNorFile) {
 
 TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
   TempDir dir;
-  const stdfs::path file = dir.path / "state" / "Glimmet" / "glimmet.log";
+  const stdfs::path file = dir.path() / "state" / "Glimmet" / "glimmet.log";
   for (int run = 0; run < 2; ++run) {
     StderrPipe err;
     DiagLog log(file, err.fds[1]);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "vexil_app/settings/general.h"
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/value.h"
 #include "vexil_core/panic.h"
@@ -26,15 +27,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 namespace crash = vexil_ui::crash;
-
-struct TempDir {
-  stdfs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/vexil-crash-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { stdfs::remove_all(path); }
-};
+using vexil_app::settings::testing::TempDir;
 
 void touch(const stdfs::path& p, const std::string& text = "{}") {
   stdfs::create_directories(p.parent_path());
@@ -43,32 +36,32 @@ void touch(const stdfs::path& p, const std::string& text = "{}") {
 
 TEST(CrashPendingTest, NewestReportFirstAndOnlyJsonFiles) {
   TempDir dir;
-  const stdfs::path pending = dir.path / "pending";
+  const stdfs::path pending = dir.path() / "pending";
   for (const char* name : {"panic-18c0a1b2c3d-10.json", "panic-18c0a1b2c3e-10.json", "notes.JSON",
                            ".json", "a.json", "b.json.tmp"})
     touch(pending / name);
-  auto list = crash::pending_artifacts(dir.path);
+  auto list = crash::pending_artifacts(dir.path());
   std::vector<std::string> names;
   for (const auto& p : list) names.push_back(p.filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"panic-18c0a1b2c3e-10.json",
                                              "panic-18c0a1b2c3d-10.json", "a.json"}));
-  EXPECT_TRUE(crash::pending_artifacts(dir.path / "missing").empty());
+  EXPECT_TRUE(crash::pending_artifacts(dir.path() / "missing").empty());
 }
 
 TEST(CrashPendingTest, FailedUploadStaysAndAcceptedOneMoves) {
   TempDir dir;
-  touch(dir.path / "pending" / "panic-18c0a1b2c3d-10.json", "{\"n\": 1}");
-  touch(dir.path / "pending" / "panic-18c0a1b2c3e-10.json", "{\"n\": 2}");
+  touch(dir.path() / "pending" / "panic-18c0a1b2c3d-10.json", "{\"n\": 1}");
+  touch(dir.path() / "pending" / "panic-18c0a1b2c3e-10.json", "{\"n\": 2}");
   vexil_ui::testing::LoopbackHttpServer server(500);
 
-  crash::upload_pending(crash::pending_artifacts(dir.path), server.url("/crash"), dir.path);
-  EXPECT_EQ(crash::pending_artifacts(dir.path).size(), 2u);
+  crash::upload_pending(crash::pending_artifacts(dir.path()), server.url("/crash"), dir.path());
+  EXPECT_EQ(crash::pending_artifacts(dir.path()).size(), 2u);
 
   server.set_status(200);
-  crash::upload_pending(crash::pending_artifacts(dir.path), server.url("/crash"), dir.path);
-  EXPECT_TRUE(crash::pending_artifacts(dir.path).empty());
-  EXPECT_TRUE(stdfs::exists(dir.path / "uploaded" / "panic-18c0a1b2c3e-10.json"));
-  EXPECT_TRUE(stdfs::exists(dir.path / "uploaded" / "panic-18c0a1b2c3d-10.json"));
+  crash::upload_pending(crash::pending_artifacts(dir.path()), server.url("/crash"), dir.path());
+  EXPECT_TRUE(crash::pending_artifacts(dir.path()).empty());
+  EXPECT_TRUE(stdfs::exists(dir.path() / "uploaded" / "panic-18c0a1b2c3e-10.json"));
+  EXPECT_TRUE(stdfs::exists(dir.path() / "uploaded" / "panic-18c0a1b2c3d-10.json"));
 
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 4u);
@@ -136,11 +129,11 @@ TEST(CrashReportTest, EachFailureLeavesOnePrivateReportAndDiesByItsSignal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    int status = crash_child(dir.path, true, c.fail);
+    int status = crash_child(dir.path(), true, c.fail);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), c.signal);
 
-    const stdfs::path root = dir.path / "Vexil" / "crashes";
+    const stdfs::path root = dir.path() / "Vexil" / "crashes";
     auto reports = crash::pending_artifacts(root);
     ASSERT_EQ(reports.size(), 1u);
     std::vector<stdfs::path> all;
@@ -175,9 +168,9 @@ TEST(CrashReportTest, EachFailureLeavesOnePrivateReportAndDiesByItsSignal) {
 
 TEST(CrashReportTest, DisabledReportingWritesNothing) {
   TempDir dir;
-  int status = crash_child(dir.path, false, [] { VEXIL_PANIC("invariant broken"); });
+  int status = crash_child(dir.path(), false, [] { VEXIL_PANIC("invariant broken"); });
   ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_TRUE(crash::pending_artifacts(dir.path / "Vexil" / "crashes").empty());
+  EXPECT_TRUE(crash::pending_artifacts(dir.path() / "Vexil" / "crashes").empty());
 }
 
 TEST(CrashReportTest, ScreenSizeIsKept) {

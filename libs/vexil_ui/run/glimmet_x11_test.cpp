@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 
 extern char** environ;
@@ -30,16 +31,13 @@ using namespace std::chrono_literals;
 // A private home for the program: configuration (verbose log on), state, data, runtime folders.
 class Home {
  public:
-  Home() {
-    char tmpl[] = "/tmp/vexil-glimmet-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+  Home() : root_(tmp_.path()) {
     for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt"})
       stdfs::create_directories(root_ / sub);
     stdfs::permissions(root_ / "rt", stdfs::perms::owner_all);
     settings_text_ = "{\"advanced\": {\"verbose_log\": true}}";
     EXPECT_TRUE(vexil_core::fs::write_file_atomic(settings(), settings_text_).ok());
   }
-  ~Home() { stdfs::remove_all(root_); }
 
   stdfs::path settings() const { return root_ / "cfg" / "Glimmet" / "settings.json"; }
   stdfs::path socket() const { return root_ / "rt" / "glim.tarnell.app"; }
@@ -106,7 +104,8 @@ class Home {
   }
 
  private:
-  stdfs::path root_;
+  vexil_app::settings::testing::TempDir tmp_;
+  const stdfs::path& root_;
   std::string settings_text_;
 };
 

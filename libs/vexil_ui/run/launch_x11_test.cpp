@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/dlog.h"
@@ -20,6 +21,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using namespace vexil_ui;
 using state::PermissionState;
+using vexil_app::settings::testing::ScopedEnv;
 
 QApplication& x11_app() {
   static QApplication* app = [] {
@@ -48,17 +50,10 @@ class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     x11_app();
-    char tmpl[] = "/tmp/vexil-launch-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
-      ::setenv(var, dir_.c_str(), 1);
+      env_.emplace_back(std::make_unique<ScopedEnv>(var, dir_.string()));
   }
-  void TearDown() override {
-    // The detached permission-request thread may still be writing the sound server's cookie.
-    std::error_code ec;
-    stdfs::remove_all(dir_, ec);
-    status_item::remove();
-  }
+  void TearDown() override { status_item::remove(); }
 
   void store_settings(const std::string& json) {
     stdfs::create_directories(dir_ / "Glimmet");
@@ -108,7 +103,11 @@ class LaunchTest : public ::testing::Test {
     return h;
   }
 
-  stdfs::path dir_;
+  // Removed quietly: a detached permission-request thread may still write the sound server's
+  // cookie into it.
+  vexil_app::settings::testing::TempDir tmp_;
+  const stdfs::path& dir_ = tmp_.path();
+  std::vector<std::unique_ptr<ScopedEnv>> env_;
   std::vector<std::string> steps_;
 };
 

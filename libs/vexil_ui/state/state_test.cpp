@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/dlog.h"
 
 namespace {
@@ -48,15 +49,6 @@ TEST(DiskWarningTest, ThresholdsOfTheScreenOnlyRate) {
 // A state over a temporary configuration folder with fixed system answers.
 class AppStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vexil-state-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_CONFIG_HOME");
-    stdfs::remove_all(dir_);
-  }
   static StateServices fakes(bool disk_ok = true) {
     StateServices s;
     s.probe_fast = [] {
@@ -74,7 +66,8 @@ class AppStateTest : public ::testing::Test {
     s.default_mic_is_bluetooth = [] { return true; };
     return s;
   }
-  stdfs::path dir_;
+  vexil_app::settings::testing::TempDir dir_;
+  vexil_app::settings::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", dir_.path().string()};
 };
 
 TEST_F(AppStateTest, FailedFreeSpaceQueryIsACriticalZero) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/quit.h"
 #include "vexil_ui/dlog.h"
@@ -63,8 +64,8 @@ TEST(NativeQuitTest, QuitCommandThenObserverQuitsOnce) {
 }
 
 TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
-  char tmpl[] = "/tmp/vexil-quit-XXXXXX";
-  const stdfs::path dir = ::mkdtemp(tmpl);
+  vexil_app::settings::testing::TempDir tmp;
+  const stdfs::path& dir = tmp.path();
   const stdfs::path err = dir / "stderr.txt";
   const stdfs::path saved = dir / "saved";
   const auto start = std::chrono::steady_clock::now();
@@ -93,7 +94,6 @@ TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
   ASSERT_FALSE(text->empty());
   const std::string last = text->substr(text->rfind('\n', text->size() - 2) + 1);
   EXPECT_TRUE(last.ends_with("] quit: terminate stalled, exiting\n")) << *text;
-  stdfs::remove_all(dir);
 }
 
 }  // namespace
