@@ -1,11 +1,10 @@
 // The diagnostic log's line writer from 8 threads (verbose off: the breadcrumb ring only), beside
 // spdlog's ring-buffer sink of the same capacity. Target: at least 1 M lines/s.
+#include <benchmark/benchmark.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <memory>
-
-#include <benchmark/benchmark.h>
 
 #include "vexil_ui/dlog.h"
 

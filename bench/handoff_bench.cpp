@@ -1,6 +1,7 @@
 // A second start of the program handing one link to the running instance, from spawn to exit,
 // beside spawning /bin/true. 50 starts each; the p95 is reported. Target: under 100 ms.
 // Needs an X11 display (DISPLAY), as the running instance does.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,8 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "vexil_core/fs.h"
 
@@ -63,8 +62,10 @@ struct Instance {
     stdfs::permissions(root / "rt", stdfs::perms::owner_all);
     for (char** e = environ; *e; ++e)
       if (std::string_view(*e).rfind("XDG_", 0) != 0) g_env.emplace_back(*e);
-    for (auto [var, sub] : {std::pair{"XDG_CONFIG_HOME", "cfg"}, {"XDG_STATE_HOME", "state"},
-                            {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
+    for (auto [var, sub] : {std::pair{"XDG_CONFIG_HOME", "cfg"},
+                            {"XDG_STATE_HOME", "state"},
+                            {"XDG_DATA_HOME", "data"},
+                            {"XDG_CACHE_HOME", "cache"},
                             {"XDG_RUNTIME_DIR", "rt"}})
       g_env.push_back(std::string(var) + "=" + (root / sub).string());
     pid = spawn(VEXIL_GLIMMET_EXE, {});

@@ -78,8 +78,8 @@ bool install(const stdfs::path& exe, vexil_core::process::CommandRunner& runner)
   bool mime_changed = write_if_changed(mime / "packages" / "glimmet.xml", kMimeXml);
   bool icon_changed = false;
   if (auto svg = vexil_icons::svg_for_path("icons/logo.svg"))
-    icon_changed = write_if_changed(
-        *data / "icons" / "hicolor" / "scalable" / "apps" / "glimmet.svg", *svg);
+    icon_changed =
+        write_if_changed(*data / "icons" / "hicolor" / "scalable" / "apps" / "glimmet.svg", *svg);
 
   if (apps_changed) (void)runner.run("update-desktop-database", {apps.string()});
   if (mime_changed) (void)runner.run("update-mime-database", {mime.string()});

@@ -1,11 +1,10 @@
 #include "vexil_ui/desktop_entry.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
@@ -38,10 +37,9 @@ TEST_F(DesktopEntryTest, FirstStartRegistersSecondWritesAndRunsNothing) {
   EXPECT_NE(mime->find("<glob pattern=\"*.glim\"/>"), std::string::npos);
   EXPECT_NE(mime->find("<glob pattern=\"*.annot\"/>"), std::string::npos);
   EXPECT_TRUE(stdfs::exists(dir_ / "icons" / "hicolor" / "scalable" / "apps" / "glimmet.svg"));
-  EXPECT_EQ(runner.calls(),
-            (std::vector<FakeCommandRunner::Call>{
-                {"update-desktop-database", {(dir_ / "applications").string()}},
-                {"update-mime-database", {(dir_ / "mime").string()}}}));
+  EXPECT_EQ(runner.calls(), (std::vector<FakeCommandRunner::Call>{
+                                {"update-desktop-database", {(dir_ / "applications").string()}},
+                                {"update-mime-database", {(dir_ / "mime").string()}}}));
 
   const auto stamp = stdfs::last_write_time(desktop);
   runner.clear();

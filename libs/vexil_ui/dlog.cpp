@@ -57,7 +57,7 @@ void DiagLog::log_line(std::string_view message) {
   if (start < 0) {
     int64_t expected = -1;
     start = start_ns_.compare_exchange_strong(expected, now, std::memory_order_acq_rel) ? now
-                                                                                       : expected;
+                                                                                        : expected;
   }
   char stamp[32];
   const std::string_view stamp_text(stamp, format_stamp(now - start, stamp));

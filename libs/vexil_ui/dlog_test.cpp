@@ -1,13 +1,12 @@
 #include "vexil_ui/dlog.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
@@ -21,9 +20,7 @@ using vexil_ui::dlog::DiagLog;
 // A pipe standing in for standard error; drained without blocking.
 struct StderrPipe {
   int fds[2];
-  StderrPipe() {
-    EXPECT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
-  }
+  StderrPipe() { EXPECT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0); }
   ~StderrPipe() {
     ::close(fds[0]);
     ::close(fds[1]);
@@ -91,8 +88,9 @@ TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
   }
   auto text = vexil_core::fs::read_file(file);
   ASSERT_TRUE(text.ok());
-  const std::string start = "[vexil +0.000s] ======== session start pid=" +
-                            std::to_string(::getpid()) + " log=" + file.string() + " ========\n";
+  const std::string start =
+      "[vexil +0.000s] ======== session start pid=" + std::to_string(::getpid()) +
+      " log=" + file.string() + " ========\n";
   EXPECT_EQ(text->rfind(start, 0), 0u) << *text;
   EXPECT_EQ(text->find(start, 1), start.size() + std::string("[vexil +0.000s] run 0\n").size());
   EXPECT_NE(text->find("] run 1\n"), std::string::npos);

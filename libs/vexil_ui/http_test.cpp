@@ -1,9 +1,9 @@
 #include "vexil_ui/http.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "vexil_app/settings/general.h"
 #include "vexil_ui/dlog.h"
@@ -60,9 +60,9 @@ TEST_F(HttpTest, ProxyUriCheck) {
   for (const char* good : {"http://h:8080", "socks5://[::1]:1080", "http://a%20b:c%3Ad@h:1/",
                            "HTTPS://proxy.example", "socks5h://10.0.0.1:65535"})
     EXPECT_TRUE(http::check_proxy_uri(good).ok()) << good;
-  for (const char* bad : {"h:8080", "ftp://h:1", "http://bad host:1", "http://h:0", "http://h:65536",
-                          "http://h:", "http://:1", "http://[::1:1", "http://h:1/path",
-                          "http://u:p@"})
+  for (const char* bad :
+       {"h:8080", "ftp://h:1", "http://bad host:1", "http://h:0", "http://h:65536",
+        "http://h:", "http://:1", "http://[::1:1", "http://h:1/path", "http://u:p@"})
     EXPECT_FALSE(http::check_proxy_uri(bad).ok()) << bad;
   EXPECT_EQ(http::without_user_info("http://u:s3cret@h:1"), "http://h:1");
   EXPECT_EQ(http::without_user_info("http://h:1/a@b"), "http://h:1/a@b");
@@ -77,7 +77,8 @@ TEST_F(HttpTest, InvalidProxyIsLoggedOncePerClientWithoutThePassword) {
       ++n;
       EXPECT_EQ(crumb.find("s3cret"), std::string::npos) << crumb;
       EXPECT_EQ(crumb.find("user"), std::string::npos) << crumb;
-      EXPECT_NE(crumb.find("http://bad host:8080: white space or control character"), std::string::npos)
+      EXPECT_NE(crumb.find("http://bad host:8080: white space or control character"),
+                std::string::npos)
           << crumb;
     }
     return n;

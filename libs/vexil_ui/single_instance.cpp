@@ -85,7 +85,8 @@ stdfs::path socket_path() {
 std::string encode_frames(const std::vector<std::string>& texts) {
   std::string out;
   auto put_length = [&](uint32_t n) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((n >> shift) & 0xff));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<char>((n >> shift) & 0xff));
   };
   for (const std::string& text : texts) {
     put_length(static_cast<uint32_t>(text.size()));

@@ -45,8 +45,8 @@ void Server::read_from(QLocalSocket* socket) {
       return;
     }
     const auto* b = reinterpret_cast<const unsigned char*>(buffer.constData() + at);
-    const uint32_t len = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) |
-                         uint32_t{b[3]};
+    const uint32_t len =
+        (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
     if (len > kMaxTextBytes || texts.size() >= kMaxTexts) {
       socket->abort();
       return;

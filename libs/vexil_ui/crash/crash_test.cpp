@@ -1,5 +1,6 @@
 #include "vexil_ui/crash/crash.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,8 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "vexil_app/settings/general.h"
 #include "vexil_app/testing/settings_fixtures.h"
@@ -115,11 +114,8 @@ TEST(CrashReportTest, EachFailureLeavesOnePrivateReportAndDiesByItsSignal) {
          *nowhere = 1;
        },
        SIGSEGV, "fatal signal SIGSEGV at address 0x0"},
-      {"exception",
-       [] {
-         std::thread([] { throw std::runtime_error("boom"); }).join();
-       },
-       SIGABRT, "uncaught exception: boom"},
+      {"exception", [] { std::thread([] { throw std::runtime_error("boom"); }).join(); }, SIGABRT,
+       "uncaught exception: boom"},
   };
   const char* kMembers[] = {"event_id",    "session_id",    "timestamp",      "crash_type",
                             "app_version", "git_sha",       "os_version",     "arch",

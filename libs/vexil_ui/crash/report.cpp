@@ -282,12 +282,18 @@ void on_terminate() {
 
 const char* signal_name(int sig) {
   switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGILL:
+      return "SIGILL";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGABRT:
+      return "SIGABRT";
+    default:
+      return "signal";
   }
 }
 
@@ -375,7 +381,9 @@ bool write_panic_report(std::string_view message, std::string_view location) {
   if (!g_state.compare_exchange_strong(expected, 1)) {
     // Another thread is writing: give it up to two seconds before this one goes on to die.
     for (int i = 0; i < 200 && g_state.load() == 1; ++i) {
-      struct timespec pause {0, 10'000'000};
+      struct timespec pause {
+        0, 10'000'000
+      };
       ::nanosleep(&pause, nullptr);
     }
     return false;

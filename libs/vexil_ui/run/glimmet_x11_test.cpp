@@ -1,6 +1,7 @@
 // The program as a process: the single instance, the hand-off of URLs and quitting by signal.
-#include <signal.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,8 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"

@@ -36,9 +36,8 @@ void ask_for_permissions(AppState& s, const LaunchHooks& hooks) {
   const PermissionState screen = s.permissions.screen_recording;
   const PermissionState input = s.permissions.input_monitoring;
   const bool prompt = missing(screen);
-  dlog::log_line(std::string("launch: screen=") + state::permission_state_name(screen) +
-                 " input=" + state::permission_state_name(input) +
-                 " prompt=" + (prompt ? "true" : "false"));
+  dlog::log_line(std::string("launch: screen=") + state::permission_state_name(screen) + " input=" +
+                 state::permission_state_name(input) + " prompt=" + (prompt ? "true" : "false"));
   using vexil_capture::permissions::PermissionKind;
   if (prompt) {
     dlog::log_line("launch: requesting permissions");
@@ -51,8 +50,8 @@ void ask_for_permissions(AppState& s, const LaunchHooks& hooks) {
     dlog::log_line("launch: requesting input monitoring");
     detach("vexil-perm-request", [] {
       vexil_capture::permissions::request(PermissionKind::InputMonitoring);
-      const bool granted = vexil_capture::permissions::probe_fast().input_monitoring ==
-                           PermissionState::Granted;
+      const bool granted =
+          vexil_capture::permissions::probe_fast().input_monitoring == PermissionState::Granted;
       dlog::log_line(std::string("launch: input monitoring request granted=") +
                      (granted ? "true" : "false"));
     });
@@ -105,8 +104,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   dlog::log_line("launch: capture control bar ready");
 
   windows::x11_win::set_dock_icon_hidden(dock_icon_hidden(s));
-  QTimer::singleShot(0, &s,
-                     [&s] { windows::x11_win::set_dock_icon_hidden(dock_icon_hidden(s)); });
+  QTimer::singleShot(0, &s, [&s] { windows::x11_win::set_dock_icon_hidden(dock_icon_hidden(s)); });
   if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);
   ask_for_permissions(s, hooks);
   dlog::log_line("---- app launched ----");
@@ -114,7 +112,8 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   auto* heartbeat = new QTimer(&s);
   heartbeat->setInterval(hooks.heartbeat_period);
   QObject::connect(heartbeat, &QTimer::timeout, &s, [&s, count = uint64_t{0}]() mutable {
-    dlog::log_line("heartbeat #" + std::to_string(++count) + " phase=" + state::phase_name(s.phase));
+    dlog::log_line("heartbeat #" + std::to_string(++count) +
+                   " phase=" + state::phase_name(s.phase));
   });
   heartbeat->start();
 

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -6,8 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
@@ -115,26 +114,28 @@ TEST_F(LaunchTest, StepsRunInOrderAndTheHeartbeatCounts) {
   store_settings("{}");
   auto [sender, receiver] = vexil_core::channel<std::string>();
   dlog::log_line("test: launch 1");
-  auto state = run::launch(std::move(receiver), hooks(PermissionState::Granted,
-                                                      PermissionState::Granted));
-  ASSERT_TRUE(QTest::qWaitFor([] {
-    auto lines = lines_after("test: launch 1");
-    return !lines.empty() && lines.back() == "heartbeat #5 phase=Idle";
-  }, 5000));
+  auto state =
+      run::launch(std::move(receiver), hooks(PermissionState::Granted, PermissionState::Granted));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        auto lines = lines_after("test: launch 1");
+        return !lines.empty() && lines.back() == "heartbeat #5 phase=Idle";
+      },
+      5000));
 
-  EXPECT_EQ(lines_after("test: launch 1"),
-            (std::vector<std::string>{
-                "test: launch 1", "launch: begin", "state: settings+i18n ready",
-                "state: permissions probed (fast)", "state: preflight warnings done",
-                "state: incomplete scan done", "launch: state ready",
-                "launch: capture control bar ready",
-                "launch: screen=Granted input=Granted prompt=false", "---- app launched ----",
-                "heartbeat #1 phase=Idle", "heartbeat #2 phase=Idle", "heartbeat #3 phase=Idle",
-                "heartbeat #4 phase=Idle", "heartbeat #5 phase=Idle"}));
-  EXPECT_EQ(steps_, (std::vector<std::string>{"menus", "url task", "key bindings",
-                                              "restore stage", "action handlers", "hotkeys",
-                                              "status item", "recording tick", "record bar",
-                                              "update check", "dock reveal"}));
+  EXPECT_EQ(
+      lines_after("test: launch 1"),
+      (std::vector<std::string>{
+          "test: launch 1", "launch: begin", "state: settings+i18n ready",
+          "state: permissions probed (fast)", "state: preflight warnings done",
+          "state: incomplete scan done", "launch: state ready", "launch: capture control bar ready",
+          "launch: screen=Granted input=Granted prompt=false", "---- app launched ----",
+          "heartbeat #1 phase=Idle", "heartbeat #2 phase=Idle", "heartbeat #3 phase=Idle",
+          "heartbeat #4 phase=Idle", "heartbeat #5 phase=Idle"}));
+  EXPECT_EQ(steps_,
+            (std::vector<std::string>{"menus", "url task", "key bindings", "restore stage",
+                                      "action handlers", "hotkeys", "status item", "recording tick",
+                                      "record bar", "update check", "dock reveal"}));
   EXPECT_EQ(crash::screen_size(), (std::pair<uint32_t, uint32_t>{1920, 1080}));
   EXPECT_EQ(&state::app_state(), state.get());
 }
@@ -143,8 +144,8 @@ TEST_F(LaunchTest, NoUpdateCheckWhenOffAndPermissionsAskedWhenMissing) {
   store_settings("{\"general\": {\"theme\": \"dark\", \"auto_check_updates\": false}}");
   auto [sender, receiver] = vexil_core::channel<std::string>();
   dlog::log_line("test: launch 2");
-  auto state = run::launch(std::move(receiver), hooks(PermissionState::NotDetermined,
-                                                      PermissionState::NotDetermined));
+  auto state = run::launch(std::move(receiver),
+                           hooks(PermissionState::NotDetermined, PermissionState::NotDetermined));
   auto lines = lines_after("test: launch 2");
   auto at = std::find(lines.begin(), lines.end(),
                       "launch: screen=NotDetermined input=NotDetermined prompt=true");
@@ -162,8 +163,8 @@ TEST_F(LaunchTest, OnlyInputMonitoringMissingAsksForIt) {
   auto state =
       run::launch(std::move(receiver), hooks(PermissionState::Granted, PermissionState::Denied));
   auto lines = lines_after("test: launch 3");
-  auto at = std::find(lines.begin(), lines.end(),
-                      "launch: screen=Granted input=Denied prompt=false");
+  auto at =
+      std::find(lines.begin(), lines.end(), "launch: screen=Granted input=Denied prompt=false");
   ASSERT_NE(at, lines.end());
   EXPECT_EQ(*(at + 1), "launch: requesting input monitoring");
   // Already prompted once: no window.

@@ -26,19 +26,19 @@ struct LaunchHooks {
 
   // The system services of the state (tests give fakes).
   std::function<state::StateServices()> state_services;
-  Step app_menus;                                          // 4
+  Step app_menus;                                               // 4
   std::function<void(state::AppState&, UrlReceiver)> url_task;  // 8
-  Step key_bindings;                                       // 10
-  Step dock_reveal_hook;                                   // 11, deferred
-  Step restore_stage;        // 13; unset: the desktop stage is restored off the main thread
-  Step action_handlers;      // 14
-  Step hotkeys;              // 15
-  Step status_item;          // 16; unset: the stand-in tray icon
-  Step recording_tick;       // 17
-  Step open_record_bar;      // 18
-  Step update_check;         // 21, only with general.auto_check_updates
+  Step key_bindings;                                            // 10
+  Step dock_reveal_hook;                                        // 11, deferred
+  Step restore_stage;    // 13; unset: the desktop stage is restored off the main thread
+  Step action_handlers;  // 14
+  Step hotkeys;          // 15
+  Step status_item;      // 16; unset: the stand-in tray icon
+  Step recording_tick;   // 17
+  Step open_record_bar;  // 18
+  Step update_check;     // 21, only with general.auto_check_updates
   std::function<void(state::AppState&, bool from_launch)> open_permissions;  // 22
-  std::chrono::milliseconds heartbeat_period{5000};        // 24
+  std::chrono::milliseconds heartbeat_period{5000};                          // 24
 };
 
 // Sets VEXIL_UPDATES_DIR to the "updates" folder of the configuration folder, replacing what the

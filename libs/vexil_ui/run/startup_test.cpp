@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "vexil_ui/run/run.h"
 
@@ -17,8 +17,8 @@ std::vector<std::string> urls_of(std::vector<std::string> args) {
 }
 
 TEST(StartupTest, UrlArgumentsAreQueuedInOrderAndOthersIgnored) {
-  EXPECT_EQ(urls_of({"glimmet", "glimmet:x", "GLIMMET:x", "file:///a", "/a.png", "vexil:",
-                     "quorrel://open", "--verbose"}),
+  EXPECT_EQ(urls_of({"glimmet", "glimmet:x", "GLIMMET:x", "file:///a", "/a.png",
+                     "vexil:", "quorrel://open", "--verbose"}),
             (std::vector<std::string>{"glimmet:x", "file:///a", "vexil:", "quorrel://open"}));
   EXPECT_TRUE(urls_of({"glimmet"}).empty());
   // The program name is never a URL, and text that is not UTF-8 is skipped.

@@ -59,9 +59,9 @@ struct SettingsWriter::Shared {
 SettingsWriter::SettingsWriter(SaveFn save) : shared_(std::make_shared<Shared>()) {
   shared_->save = save ? std::move(save) : [](const vexil_app::settings::Settings& s) {
     auto saved = s.save();
-    return saved.ok() ? vexil_core::Result<void, std::string>()
-                      : vexil_core::Result<void, std::string>(
-                            vexil_core::Err{saved.error().to_string()});
+    return saved.ok()
+               ? vexil_core::Result<void, std::string>()
+               : vexil_core::Result<void, std::string>(vexil_core::Err{saved.error().to_string()});
   };
   auto spawned = vexil_core::spawn_named("vexil-settings-writer", [s = shared_] { s->run(); });
   if (spawned.ok()) shared_->thread.emplace(std::move(*spawned));

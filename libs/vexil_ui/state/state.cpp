@@ -28,21 +28,30 @@ AppState* g_app_handle = nullptr;
 
 const char* permission_state_name(PermissionState state) {
   switch (state) {
-    case PermissionState::Granted: return "Granted";
-    case PermissionState::Denied: return "Denied";
-    case PermissionState::NotDetermined: return "NotDetermined";
+    case PermissionState::Granted:
+      return "Granted";
+    case PermissionState::Denied:
+      return "Denied";
+    case PermissionState::NotDetermined:
+      return "NotDetermined";
   }
   return "NotDetermined";
 }
 
 const char* phase_name(RecordPhase phase) {
   switch (phase) {
-    case RecordPhase::Idle: return "Idle";
-    case RecordPhase::Countdown: return "Countdown";
-    case RecordPhase::Starting: return "Starting";
-    case RecordPhase::Recording: return "Recording";
-    case RecordPhase::Paused: return "Paused";
-    case RecordPhase::Saving: return "Saving";
+    case RecordPhase::Idle:
+      return "Idle";
+    case RecordPhase::Countdown:
+      return "Countdown";
+    case RecordPhase::Starting:
+      return "Starting";
+    case RecordPhase::Recording:
+      return "Recording";
+    case RecordPhase::Paused:
+      return "Paused";
+    case RecordPhase::Saving:
+      return "Saving";
   }
   return "Idle";
 }
@@ -91,7 +100,9 @@ StateServices StateServices::system() {
     if (!free.ok()) return vexil_core::Err{free.error().message()};
     return *free;
   };
-  s.default_mic_is_bluetooth = [] { return vexil_capture::permissions::default_mic_is_bluetooth(); };
+  s.default_mic_is_bluetooth = [] {
+    return vexil_capture::permissions::default_mic_is_bluetooth();
+  };
   s.find_incomplete_recordings = [](const std::filesystem::path&) {
     return std::vector<IncompleteRecording>{};
   };
@@ -158,9 +169,9 @@ uint64_t AppState::estimated_minutes() const {
 
 bool AppState::refresh_preflight_warnings() {
   disk_warning = disk_warning_for(
-      free_bytes(), recording_bytes_per_second(
-                        settings.recording.sys_audio_mode != settings::SysAudioMode::Off,
-                        settings.recording.mic));
+      free_bytes(),
+      recording_bytes_per_second(settings.recording.sys_audio_mode != settings::SysAudioMode::Off,
+                                 settings.recording.mic));
   bluetooth_mic_warning = settings.recording.mic &&
                           permissions.microphone == PermissionState::Granted &&
                           services_.default_mic_is_bluetooth();

@@ -1,12 +1,11 @@
 #include "vexil_ui/state/state.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/dlog.h"
@@ -21,12 +20,8 @@ TEST(FormatBytesTest, UnitsOfPowersOf1024) {
   struct Case {
     uint64_t n;
     const char* text;
-  } cases[] = {{0, "0 B"},
-               {1023, "1023 B"},
-               {1536, "1.5 KB"},
-               {1048575, "1024.0 KB"},
-               {1048576, "1.0 MB"},
-               {1073741824, "1.0 GB"}};
+  } cases[] = {{0, "0 B"},          {1023, "1023 B"},      {1536, "1.5 KB"}, {1048575, "1024.0 KB"},
+               {1048576, "1.0 MB"}, {1073741824, "1.0 GB"}};
   for (const auto& c : cases) EXPECT_EQ(format_bytes(c.n), c.text) << c.n;
 }
 
@@ -53,13 +48,11 @@ class AppStateTest : public ::testing::Test {
     StateServices s;
     s.probe_fast = [] {
       PermissionSnapshot p;
-      p.screen_recording = p.microphone = p.camera = p.input_monitoring =
-          PermissionState::Granted;
+      p.screen_recording = p.microphone = p.camera = p.input_monitoring = PermissionState::Granted;
       return p;
     };
     s.probe_full = s.probe_fast;
-    s.free_disk_space =
-        [disk_ok](const stdfs::path&) -> vexil_core::Result<uint64_t, std::string> {
+    s.free_disk_space = [disk_ok](const stdfs::path&) -> vexil_core::Result<uint64_t, std::string> {
       if (!disk_ok) return vexil_core::Err{std::string("statvfs failed")};
       return uint64_t{100} << 30;
     };

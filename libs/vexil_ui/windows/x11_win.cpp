@@ -23,7 +23,9 @@ constexpr auto kTerminateGrace = std::chrono::seconds(3);
 
 }  // namespace
 
-void set_dock_icon_hidden(bool hidden) { DOCK_ICON_HIDDEN.store(hidden, std::memory_order_release); }
+void set_dock_icon_hidden(bool hidden) {
+  DOCK_ICON_HIDDEN.store(hidden, std::memory_order_release);
+}
 
 void begin_native_quit() {
   if (vexil_core::QUITTING.exchange(true, std::memory_order_acq_rel)) return;

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/x11_win.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/settings_fixtures.h"
