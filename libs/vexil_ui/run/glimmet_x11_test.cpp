@@ -19,6 +19,7 @@
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
+#include "vexil_ui/testing/tray_host.h"
 
 extern char** environ;
 
@@ -119,6 +120,14 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
   return std::nullopt;
 }
 
+// Ends a started program when a test stops early.
+struct KillOnExit {
+  pid_t pid;
+  ~KillOnExit() {
+    if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+  }
+};
+
 void terminate_and_check(const Home& home, pid_t pid) {
   ::kill(pid, SIGTERM);
   auto status = wait_exit(pid, 10s);
@@ -139,8 +148,14 @@ TEST(GlimmetProcessTest, SecondStartHandsItsLinksOverAndEnds) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
   }
+  vexil_ui::testing::TrayHost tray;
+  ASSERT_TRUE(tray.ok());
   pid_t a = home.start({});
+  KillOnExit stop_a{a};
   ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+  std::vector<uint32_t> icons;
+  for (int i = 0; i < 100 && icons.empty(); ++i) icons = tray.pump(50);
+  ASSERT_EQ(icons.size(), 1u) << "the tray icon docked";
   const auto settings_time = stdfs::last_write_time(home.settings());
 
   pid_t b = home.start({"glimmet://capture-area?x=1", "GLIMMET:x", "file:///srv/shots/a.png"});
@@ -158,14 +173,18 @@ TEST(GlimmetProcessTest, SecondStartHandsItsLinksOverAndEnds) {
   EXPECT_EQ(opened, (std::vector<std::string>{"url scheme: open glimmet://capture-area?x=1",
                                               "url scheme: open file:///srv/shots/a.png"}));
   EXPECT_EQ(home.count("---- app launched ----"), 1u) << "B never launched";
+  EXPECT_EQ(tray.pump(100).size(), 1u) << "B showed no icon";
 
   terminate_and_check(home, a);
+  tray.pump(100);
+  EXPECT_FALSE(tray.exists(icons[0])) << "the tray icon is gone";
 }
 
 TEST(GlimmetProcessTest, TwoStartsAtOnceLeaveOneInstance) {
   Home home;
   pid_t first = home.start({});
   pid_t second = home.start({});
+  KillOnExit stop_first{first}, stop_second{second};
   ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
   // One of them hands off and ends with 0; the other stays.
   std::optional<int> first_status, second_status;
