@@ -41,14 +41,17 @@ class Home {
 
   stdfs::path settings() const { return root_ / "cfg" / "Glimmet" / "settings.json"; }
   stdfs::path socket() const { return root_ / "rt" / "glim.tarnell.app"; }
+  stdfs::path root() const { return root_; }
   stdfs::path log() const { return root_ / "state" / "Glimmet" / "glimmet.log"; }
   const std::string& settings_text() const { return settings_text_; }
 
-  pid_t start(const std::vector<std::string>& args) const {
+  pid_t start(const std::vector<std::string>& args, bool with_display = true,
+              const std::string& stderr_file = "/dev/null") const {
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
       std::string_view v(*e);
       if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
+      if (!with_display && v.starts_with("DISPLAY=")) continue;
       env_text.emplace_back(v);
     }
     env_text.push_back("XDG_CONFIG_HOME=" + (root_ / "cfg").string());
@@ -67,7 +70,8 @@ class Home {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = -1;
     EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -199,6 +203,17 @@ TEST(GlimmetProcessTest, TwoStartsAtOnceLeaveOneInstance) {
   EXPECT_FALSE(wait_exit(survivor, 500ms)) << "the instance ended";
   EXPECT_EQ(home.count("---- app launched ----"), 1u);
   terminate_and_check(home, survivor);
+}
+
+TEST(GlimmetProcessTest, WithoutADisplayItSaysSoAndEnds) {
+  Home home;
+  const std::string err = (home.root() / "stderr.txt").string();
+  auto status = wait_exit(home.start({}, /*with_display=*/false, err), 10s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  auto text = vexil_core::fs::read_file(err);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(*text, "glimmet: no X11 display (is DISPLAY set?)\n");
 }
 
 }  // namespace

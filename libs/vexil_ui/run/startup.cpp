@@ -87,6 +87,12 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     return 1;
   }
   catch_termination_signals();
+  // Without a display there is nothing to start: say so before anything else is written.
+  ::setenv("QT_QPA_PLATFORM", "xcb", 0);
+  if (!display_reachable()) {
+    std::fputs("glimmet: no X11 display (is DISPLAY set?)\n", stderr);
+    return 1;
+  }
 
   // 2. The updater's folder, whatever the parent process set.
   set_updates_dir();
@@ -103,11 +109,6 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   for (const std::string& url : urls) (void)sender.send(url);
 
   // 10.-11. The application object.
-  ::setenv("QT_QPA_PLATFORM", "xcb", 0);
-  if (!display_reachable()) {
-    std::fputs("glimmet: no X11 display (is DISPLAY set?)\n", stderr);
-    return 1;
-  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Glimmet");
   QApplication::setDesktopFileName("glimmet");

@@ -9,6 +9,7 @@
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/dlog.h"
+#include "vexil_ui/i18n/i18n.h"
 
 namespace {
 
@@ -128,6 +129,18 @@ TEST_F(AppStateTest, FailedSaveKeepsTheChangeAndSaysSo) {
   state.flush_settings();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "写入 settings.json 失败：disk full\n");
   EXPECT_EQ(state.settings.recording.bar_style, vexil_app::settings::RecordBarStyle::Labeled);
+}
+
+TEST_F(AppStateTest, LanguageChangeIsStoredSavedAndAnnounced) {
+  AppState state(fakes());
+  int announced = 0;
+  QObject::connect(&state, &AppState::changed, [&] { ++announced; });
+  vexil_ui::i18n::manager::apply(std::string("zh-CN"));
+  EXPECT_EQ(state.settings.general.locale, std::optional<std::string>("zh-CN"));
+  EXPECT_EQ(announced, 1);
+  state.flush_settings();
+  EXPECT_EQ(Settings::load().general.locale, std::optional<std::string>("zh-CN"));
+  vexil_ui::i18n::manager::apply(std::string("en-US"));
 }
 
 }  // namespace
