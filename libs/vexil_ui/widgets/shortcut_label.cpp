@@ -3,17 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "vexil_core/utf8.h"
 #include "vexil_ui/widgets/widgets.h"
 
 namespace vexil_ui::widgets {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -68,12 +62,12 @@ std::optional<QString> named_key(const std::string& part) {
 }  // namespace
 
 QString shortcut_label(std::string_view binding, ShortcutContext context) {
-  std::string_view text = trim(binding);
+  std::string_view text = vexil_core::utf8::trim(binding);
   if (text.empty()) return {};
   bool double_tap = false;
   if (text.size() >= 7 && lower(text.substr(0, 7)) == "double-") {
     double_tap = true;
-    text = trim(text.substr(7));
+    text = vexil_core::utf8::trim(text.substr(7));
   }
   std::array<bool, ModifierCount> held{};
   QString key;
