@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -47,8 +46,6 @@ TEST(Icons, EveryAssetEntryResolves) {
 }
 
 TEST(Icons, DocumentsUseTheirViewBoxAndOnlyCurrentColor) {
-  const std::regex colour_attribute(R"re((fill|stroke|stop-color|color)\s*=\s*"([^"]*)")re");
-  const std::regex style_colour(R"re(style\s*=)re");
   std::set<std::string> seen;
   int documents = 0;
   for (const vexil_core::EmbeddedFile& file : embedded_assets()) {
@@ -59,11 +56,17 @@ TEST(Icons, DocumentsUseTheirViewBoxAndOnlyCurrentColor) {
     EXPECT_NE(text.find(phosphor ? R"(viewBox="0 0 256 256")" : R"(viewBox="0 0 24 24")"),
               std::string::npos)
         << file.path;
-    EXPECT_FALSE(std::regex_search(text, style_colour)) << file.path;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), colour_attribute);
-         it != std::sregex_iterator(); ++it) {
-      const std::string value = (*it)[2];
-      EXPECT_TRUE(value == "currentColor" || value == "none") << file.path << ": " << value;
+    EXPECT_EQ(text.find("style="), std::string::npos) << file.path;
+    EXPECT_EQ(text.find('#'), std::string::npos) << file.path;
+    EXPECT_EQ(text.find("rgb"), std::string::npos) << file.path;
+    // Every colour attribute (fill, stroke, stop-color, color) names currentColor or none.
+    for (const std::string attribute : {"fill=\"", "stroke=\"", "color=\""}) {
+      for (std::size_t at = text.find(attribute); at != std::string::npos;
+           at = text.find(attribute, at + 1)) {
+        const std::size_t start = at + attribute.size();
+        const std::string value = text.substr(start, text.find('"', start) - start);
+        EXPECT_TRUE(value == "currentColor" || value == "none") << file.path << ": " << value;
+      }
     }
     EXPECT_NE(text.find("currentColor"), std::string::npos) << file.path;
     seen.insert(std::string(file.path));

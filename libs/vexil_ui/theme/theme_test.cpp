@@ -82,7 +82,7 @@ TEST(WindowRoot, DarkWindowShowsItsBackground) {
 
   // The next render with the light palette changes both.
   QWidget* light = window_root("Vexil Test Window", light_palette(), window.get());
-  layout->replaceWidget(root, light);
+  delete layout->replaceWidget(root, light);  // the old item is ours to free
   delete root;
   const QImage again = window->grab().toImage();
   EXPECT_EQ(QColor(again.pixel(100, 60)), QColor("#F5F5F7"));
