@@ -2,7 +2,9 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QSet>
 #include <QVBoxLayout>
@@ -103,6 +105,58 @@ ChipTip::ChipTip(QString label, std::optional<QString> keys, const theme::ThemeP
 ChipTip* chip_hover_tip_keys(const QString& label, const std::optional<QString>& keys,
                              const theme::ThemePalette& palette) {
   return new ChipTip(label, keys, palette);
+}
+
+namespace {
+
+// Shows the chip's tip on QEvent::ToolTip and closes it when the pointer leaves.
+class ChipTipFilter : public QObject {
+ public:
+  ChipTipFilter(QWidget* chip, std::function<QString()> label, std::optional<QString> keys,
+                const theme::ThemePalette& palette)
+      : QObject(chip), label_(std::move(label)), keys_(std::move(keys)), palette_(palette) {}
+
+  ~ChipTipFilter() override { delete tip_.data(); }  // a tip never outlives its chip
+
+  ChipTip* shown() const { return tip_.data(); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) {
+      close();
+      tip_ = chip_hover_tip_keys(label_(), keys_, palette_);
+      tip_->setAttribute(Qt::WA_DeleteOnClose);
+      tip_->adjustSize();
+      tip_->move(static_cast<QHelpEvent*>(event)->globalPos() + QPoint(0, 18));
+      tip_->show();
+      return true;
+    }
+    if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) close();
+    return false;
+  }
+
+ private:
+  void close() {
+    if (tip_) tip_->close();
+    tip_.clear();
+  }
+
+  std::function<QString()> label_;
+  std::optional<QString> keys_;
+  theme::ThemePalette palette_;
+  QPointer<ChipTip> tip_;
+};
+
+}  // namespace
+
+void install_chip_tip(QWidget* chip, std::function<QString()> label, std::optional<QString> keys,
+                      const theme::ThemePalette& palette) {
+  chip->installEventFilter(new ChipTipFilter(chip, std::move(label), std::move(keys), palette));
+}
+
+ChipTip* shown_chip_tip(QWidget* chip) {
+  const auto* filter = chip->findChild<ChipTipFilter*>(QString(), Qt::FindDirectChildrenOnly);
+  return filter != nullptr ? filter->shown() : nullptr;
 }
 
 void fade_in(QWidget* widget, const QString& id) { fade_in_maybe_slide(widget, id, true); }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -56,6 +57,13 @@ class ChipTip : public QWidget {
 
 ChipTip* chip_hover_tip_keys(const QString& label, const std::optional<QString>& keys,
                              const theme::ThemePalette& palette);
+
+// Gives `chip` a hover tip: when the tip is due, `label` is asked for the text (so a catalogue
+// message follows the current language) and a new ChipTip is shown under the pointer; it goes
+// when the pointer leaves the chip. The tip is returned by `shown_chip_tip` while it shows.
+void install_chip_tip(QWidget* chip, std::function<QString()> label, std::optional<QString> keys,
+                      const theme::ThemePalette& palette);
+ChipTip* shown_chip_tip(QWidget* chip);
 
 // Fades the widget in over 220 ms (linear) and, with `slide`, moves it down 8 px into place. The
 // animation plays once per id for the rest of the run: showing the widget again under the same

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
 #include <QLabel>
 #include <memory>
 
@@ -63,6 +65,30 @@ TEST(ChipTip, LabelAndKeyCap) {
   EXPECT_EQ(static_cast<QLabel*>(tip->key_cap())->text(), "Ctrl+Shift+4");
   EXPECT_EQ(tip->key_cap()->geometry().left() - tip->label_widget()->geometry().right() - 1, 8);
   EXPECT_EQ(tip->label_widget()->geometry().left(), 8);
+}
+
+TEST(ChipTip, HoverTipLooksItsTextUpEachTime) {
+  vexil_ui::testing::qt_app();
+  QWidget chip;
+  chip.resize(40, 20);
+  int asked = 0;
+  QString text = "Close playback";
+  install_chip_tip(
+      &chip, [&] { return ++asked, text; }, std::nullopt, theme::dark_palette());
+  chip.show();
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), chip.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&chip, &hover);
+  ASSERT_NE(shown_chip_tip(&chip), nullptr);
+  EXPECT_EQ(shown_chip_tip(&chip)->label(), "Close playback");
+  EXPECT_TRUE(shown_chip_tip(&chip)->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&chip, &leave);
+  EXPECT_EQ(shown_chip_tip(&chip), nullptr);
+  text = "关闭回放";  // the language changed in between
+  QApplication::sendEvent(&chip, &hover);
+  ASSERT_NE(shown_chip_tip(&chip), nullptr);
+  EXPECT_EQ(shown_chip_tip(&chip)->label(), "关闭回放");
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(ChipLabelStack, LongLabelIsOneClippedLine) {
