@@ -196,7 +196,10 @@ TEST(Catalogues, ChineseTextsAreChinese) {
 
 TEST(Catalogues, LookupsInBothLanguages) {
   manager::init("zh-CN");
+  // The first lookup parses all twenty resources, and says nothing.
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(manager::t("menu-quit"), "退出");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   // The Chinese history hint names the shortcut as the program writes it, like the English one.
   EXPECT_EQ(manager::t_arg("shot-history-empty", "shortcut", "Ctrl+Shift+4"),
             "还没有截图，按 Ctrl+Shift+4 截一张");
