@@ -150,7 +150,7 @@ TEST(Stitcher, UnusableFramesNeverMatch) {
   const Page narrow = page(40, 5);
   const auto a = narrow.frame(0, 15), b = narrow.frame(4, 15);
   EXPECT_FALSE(find_overlap(a, b, kW, 15));
-  EXPECT_EQ(find_overlap(narrow.frame(0, 16), narrow.frame(4, 16), kW, 16), 4u);
+  EXPECT_EQ(find_overlap(narrow.frame(0, 16), narrow.frame(4, 16), kW, 16), 12u);
   auto short_stitcher = Stitcher::start(a, kW, 15, 32768, false);
   ASSERT_TRUE(short_stitcher);
   EXPECT_EQ(short_stitcher->push(b), PushOutcome::of(Kind::Unmatched));
