@@ -45,6 +45,13 @@ inline constexpr double kNoSamples = std::numeric_limits<double>::max();
 // A mean difference at or above this means the rows differ.
 inline constexpr double kMatchLimit = 6.0;
 
+// What the overlap search compares of a frame: the pixels of every 8th column (0, 8, 16, ...) of
+// each row with the alpha byte cleared, packed, so that a search reads an eighth of the frame.
+struct SampledFrame {
+  std::vector<uint8_t> pixels;
+  uint32_t columns = 0;
+  uint32_t rows = 0;
+};
 class Stitcher {
  public:
   // A stitcher made from the first frame of a capture (already transposed when `transposed`);
@@ -76,10 +83,11 @@ class Stitcher {
  private:
   Stitcher() = default;
   // Appends the frame's rows from `first_row` to its end, then cuts the result to max_height_.
-  PushOutcome append_from(std::span<const uint8_t> frame, uint32_t first_row);
+  PushOutcome append_from(std::span<const uint8_t> frame, SampledFrame sampled, uint32_t first_row);
 
   std::vector<uint8_t> result_rows_;
   std::vector<uint8_t> last_frame_;
+  SampledFrame last_sampled_;
   uint64_t max_overlap_pct_ = 96;
   uint64_t min_overlap_pct_ = 18;
   uint32_t width_ = 0;
@@ -91,22 +99,26 @@ class Stitcher {
   uint64_t result_byte_limit_ = bgra::kMaxCanvasBytes;
 };
 
+// None when the frame does not hold width × height pixels.
+std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
+                                           uint32_t height);
+
 // The first row of `next` that shows content not yet seen at the bottom of `last` (both width ×
 // height), including the fixed band at the top that the search trimmed; none when no overlap is
 // found, `width` is 0, `height` is below 16 or a buffer is too short.
 std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<const uint8_t> next,
                                      uint32_t width, uint32_t height);
+// The same on sampled frames of one size.
+std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFrame& next);
 
 // The mean difference, over up to 24 rows sampled in [start, end) and every 8th column, between
 // the last `k` rows of `last` and the rows of `next` below `trim`; kNoSamples when no pixel was
-// compared. The buffers must hold width × height pixels.
+// compared (or a buffer does not hold width × height pixels). The rule, one pixel at a time.
 double row_difference(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
                       uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end);
-// The same by the plain rule, one pixel at a time (row_difference may use SSE2; both give the same
-// numbers).
-double row_difference_plain(std::span<const uint8_t> last, std::span<const uint8_t> next,
-                            uint32_t width, uint32_t height, uint32_t trim, uint32_t k,
-                            uint32_t start, uint32_t end);
+// The same on sampled frames of one size, four pixels at a time with SSE2: the same numbers.
+double row_difference(const SampledFrame& last, const SampledFrame& next, uint32_t trim, uint32_t k,
+                      uint32_t start, uint32_t end);
 
 // The height × width image whose pixel at row x, column y is the input's pixel at row y, column x.
 // Output pixels the input buffer holds no data for stay zero.

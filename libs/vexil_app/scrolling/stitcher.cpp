@@ -8,6 +8,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <sys/mman.h>
 
 namespace vexil_app::scrolling {
 
@@ -45,59 +46,103 @@ void add_row_plain(Samples& s, const uint8_t* a, const uint8_t* b, uint32_t widt
   for (uint64_t x = 0; x < width; x += step) s.add(a + x * 4, b + x * 4);
 }
 
+// Adds the differences of two packed rows of `n` sampled pixels whose alpha bytes are zero.
+void add_packed_row(Samples& s, const uint8_t* a, const uint8_t* b, uint32_t n) {
+  uint64_t i = 0;
 #if defined(__SSE2__)
-// The same for every 8th column: four sampled pixels per register with the alpha byte masked off,
-// so that one sum of absolute differences gives |ΔB| + |ΔG| + |ΔR| of each pixel, exactly.
-void add_row_every_8th(Samples& s, const uint8_t* a, const uint8_t* b, uint32_t width) {
-  const __m128i colour = _mm_set1_epi32(0x00ffffff);
+  // One sum of absolute differences over four pixels is |ΔB| + |ΔG| + |ΔR| of each, exactly,
+  // because the alpha bytes are zero.
   __m128i acc = _mm_setzero_si128();
-  auto load4 = [](const uint8_t* p) {
-    int32_t v[4];
-    for (int i = 0; i < 4; ++i) std::memcpy(&v[i], p + i * 32, 4);
-    return _mm_set_epi32(v[3], v[2], v[1], v[0]);
-  };
-  uint64_t x = 0;
-  const uint64_t samples = (uint64_t{width} + 7) / 8;
-  for (uint64_t i = 0; i + 4 <= samples; i += 4, x += 32) {
-    __m128i pa = _mm_and_si128(load4(a + x * 4), colour);
-    __m128i pb = _mm_and_si128(load4(b + x * 4), colour);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
     acc = _mm_add_epi64(acc, _mm_sad_epu8(pa, pb));
   }
-  s.sum += uint64_t(_mm_cvtsi128_si64(acc)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
-  s.count += (x / 8) * 3;
-  for (; x < width; x += 8) s.add(a + x * 4, b + x * 4);
-}
+  s.sum += uint64_t(_mm_cvtsi128_si64(acc)) +
+           uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+  s.count += i * 3;
 #endif
+  for (; i < n; ++i) s.add(a + i * 4, b + i * 4);
+}
 
-template <bool kPlain>
-double row_difference_impl(std::span<const uint8_t> last, std::span<const uint8_t> next,
-                           uint32_t width, uint32_t height, uint32_t trim, uint32_t k,
-                           uint32_t start, uint32_t end) {
-  if (!bgra::holds(last.size(), width, height) || !bgra::holds(next.size(), width, height))
-    return kNoSamples;
+// The rows row_difference compares: for up to 24 sample rows r in [start, end) with r < k and
+// trim + r below the height, the last frame's row height - k + r against the new one's trim + r.
+template <class AddRow>
+double sampled_rows_mean(uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end,
+                         AddRow add_row) {
   const uint64_t span = end > start ? end - start : 0;
   const uint64_t step = std::max<uint64_t>(span, 1);
   Samples s;
   for (uint64_t i = 0; i < kSampleRows; ++i) {
     const uint64_t r = start + step * i / kSampleRows;
     if (r >= k || trim + r >= height) continue;
-    // The bottom k rows of the last frame line up with the rows below the trim of the new one.
     const uint64_t last_row = uint64_t{height} + r - k;
     if (last_row >= height) continue;  // only when k > height
-    const uint8_t* a = last.data() + offset(last_row, 0, width);
-    const uint8_t* b = next.data() + offset(trim + r, 0, width);
-#if defined(__SSE2__)
-    if constexpr (!kPlain) {
-      add_row_every_8th(s, a, b, width);
-      continue;
-    }
-#endif
-    add_row_plain(s, a, b, width, 8);
+    add_row(s, last_row, trim + r);
   }
   return s.mean_or(kNoSamples);
 }
 
+// Address space for the longest result, so that appending never moves the rows; pages are only
+// committed as rows arrive. Without it the result grows as it goes.
+void reserve_result(std::vector<uint8_t>& rows, uint64_t bytes) {
+  if (bytes > SIZE_MAX) return;
+  try {
+    rows.reserve(static_cast<size_t>(bytes));
+  } catch (const std::bad_alloc&) {
+    return;
+  } catch (const std::length_error&) {
+    return;
+  }
+  // Appended rows are fresh pages: with huge pages a row band costs one fault per 2 MiB, not one
+  // per 4 KiB.
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<uintptr_t>(rows.data()) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(rows.data()) + rows.capacity()) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
+
+std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
+                                           uint32_t height) {
+  if (!bgra::holds(frame.size(), width, height)) return std::nullopt;
+  SampledFrame out;
+  out.columns = (width + 7) / 8;
+  out.rows = height;
+  try {
+    out.pixels.resize(size_t{out.columns} * height * 4);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  uint8_t* to = out.pixels.data();
+  for (uint64_t y = 0; y < height; ++y) {
+    const uint8_t* row = frame.data() + offset(y, 0, width);
+    for (uint64_t x = 0; x < width; x += 8, to += 4) {
+      std::memcpy(to, row + x * 4, 3);
+      to[3] = 0;
+    }
+  }
+  return out;
+}
+
+double row_difference(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
+                      uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end) {
+  if (!bgra::holds(last.size(), width, height) || !bgra::holds(next.size(), width, height))
+    return kNoSamples;
+  return sampled_rows_mean(height, trim, k, start, end, [&](Samples& s, uint64_t a, uint64_t b) {
+    add_row_plain(s, last.data() + offset(a, 0, width), next.data() + offset(b, 0, width), width, 8);
+  });
+}
+
+double row_difference(const SampledFrame& last, const SampledFrame& next, uint32_t trim, uint32_t k,
+                      uint32_t start, uint32_t end) {
+  const uint32_t n = last.columns;
+  if (next.columns != n || next.rows != last.rows) return kNoSamples;
+  return sampled_rows_mean(last.rows, trim, k, start, end, [&](Samples& s, uint64_t a, uint64_t b) {
+    add_packed_row(s, last.pixels.data() + offset(a, 0, n), next.pixels.data() + offset(b, 0, n), n);
+  });
+}
 
 std::string_view outcome_name(PushOutcome::Kind kind) {
   switch (kind) {
@@ -115,21 +160,19 @@ std::string_view outcome_name(PushOutcome::Kind kind) {
   return "";
 }
 
-double row_difference(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
-                      uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end) {
-  return row_difference_impl<false>(last, next, width, height, trim, k, start, end);
-}
-
-double row_difference_plain(std::span<const uint8_t> last, std::span<const uint8_t> next,
-                            uint32_t width, uint32_t height, uint32_t trim, uint32_t k,
-                            uint32_t start, uint32_t end) {
-  return row_difference_impl<true>(last, next, width, height, trim, k, start, end);
-}
-
 std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<const uint8_t> next,
                                      uint32_t width, uint32_t height) {
-  if (width == 0 || height < kMinRows || !bgra::holds(last.size(), width, height) ||
-      !bgra::holds(next.size(), width, height))
+  if (width == 0 || height < kMinRows) return std::nullopt;
+  auto a = sample_columns(last, width, height);
+  auto b = a ? sample_columns(next, width, height) : std::nullopt;
+  if (!b) return std::nullopt;
+  return find_overlap(*a, *b);
+}
+
+std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFrame& next) {
+  const uint32_t height = last.rows;
+  if (last.columns == 0 || height < kMinRows || next.columns != last.columns ||
+      next.rows != height)
     return std::nullopt;
   for (uint32_t percent : kTrimPercents) {
     const auto trim = static_cast<uint32_t>(
@@ -141,10 +184,8 @@ std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<co
     if (hi < lo) continue;
     const auto band = static_cast<uint32_t>(uint64_t{avail} * 10 / 25);
     const auto band2 = static_cast<uint32_t>(uint64_t{avail} * 20 / 25);
-    auto upper = [&](uint32_t k) { return row_difference(last, next, width, height, trim, k, 0, band); };
-    auto lower = [&](uint32_t k) {
-      return row_difference(last, next, width, height, trim, k, band, band2);
-    };
+    auto upper = [&](uint32_t k) { return row_difference(last, next, trim, k, 0, band); };
+    auto lower = [&](uint32_t k) { return row_difference(last, next, trim, k, band, band2); };
 
     // Coarse search every 4 rows, then every row around the best; a later k wins a tie.
     uint32_t best = lo;
@@ -186,15 +227,19 @@ std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32
   auto len = bgra::byte_len(width, height);
   if (!len || first_frame.size() != *len) return std::nullopt;
   Stitcher s;
+  s.max_height_ = std::max(height_cap, height);
+  reserve_result(s.result_rows_, uint64_t{s.max_height_} * width * 4);
+  auto sampled = sample_columns(first_frame, width, height);
+  if (!sampled) return std::nullopt;
   try {
-    s.result_rows_ = first_frame;
+    s.result_rows_.assign(first_frame.begin(), first_frame.end());
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
   s.last_frame_ = std::move(first_frame);
+  s.last_sampled_ = std::move(*sampled);
   s.width_ = width;
   s.height_ = height;
-  s.max_height_ = std::max(height_cap, height);
   s.total_height_ = height;
   s.transposed_ = transposed;
   s.max_overlap_pct_ = transposed ? 99 : 96;
@@ -216,7 +261,9 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
     if (s.count > 0 && s.mean_or(0) < kIdenticalLimit) return PushOutcome::of(Kind::Identical);
   }
 
-  const auto overlap = find_overlap(last_frame_, frame, width_, height_);
+  auto next = sample_columns(frame, width_, height_);
+  if (!next) return PushOutcome::of(Kind::Unmatched);  // no memory for the samples
+  const auto overlap = find_overlap(last_sampled_, *next);
   if (!overlap || uint64_t{*overlap} * 100 < min_overlap_pct_ * height_)
     return PushOutcome::of(Kind::Unmatched);
 
@@ -228,20 +275,24 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
     if (n < 9) n = 8;
     const uint32_t check_rows = std::min(new_rows, n);
     Samples s;
+    const uint32_t cols = last_sampled_.columns;
     for (uint64_t j = 0; j == 0 || j < check_rows; j += 2) {
       const uint64_t y = uint64_t{*overlap} + j;
       if (y >= height_) break;
-      add_row_plain(s, last_frame_.data() + offset(y, 0, width_), frame.data() + offset(y, 0, width_),
-                    width_, 8);
+      add_packed_row(s, last_sampled_.pixels.data() + offset(y, 0, cols),
+                     next->pixels.data() + offset(y, 0, cols), cols);
     }
-    if (s.count == 0 || s.mean_or(0) >= kMatchLimit) return append_from(frame, *overlap);
+    if (s.count == 0 || s.mean_or(0) >= kMatchLimit)
+      return append_from(frame, std::move(*next), *overlap);
   }
 
   std::copy(frame.begin(), frame.end(), last_frame_.begin());
+  last_sampled_ = std::move(*next);
   return PushOutcome::of(Kind::NoMotion);
 }
 
-PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, uint32_t first_row) {
+PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame sampled,
+                                  uint32_t first_row) {
   const uint32_t new_rows = height_ - first_row;
   // Rows past max_height would be cut again at once: append only those that stay.
   const uint32_t room = max_height_ > total_height_ ? max_height_ - total_height_ : 0;
@@ -275,6 +326,7 @@ PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, uint32_t first
     }
   }
   std::copy(frame.begin(), frame.end(), last_frame_.begin());
+  last_sampled_ = std::move(sampled);
   if (uint64_t{total_height_} + new_rows < max_height_) {
     total_height_ += new_rows;
     return PushOutcome::appended(new_rows);

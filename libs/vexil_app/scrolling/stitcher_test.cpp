@@ -232,19 +232,26 @@ TEST(Stitcher, RowDifferenceWithoutSamplesIsTheLargestFiniteDouble) {
   EXPECT_EQ(row_difference(p.pixels, p.pixels, kW, kH, kH, 500, 0, 400), kNoSamples);
   EXPECT_EQ(row_difference({}, p.pixels, kW, kH, 0, 500, 0, 400), kNoSamples);
   EXPECT_EQ(row_difference(p.pixels, p.pixels, kW, kH, 0, kH, 0, 400), 0.0);
+  const auto sampled = sample_columns(p.pixels, kW, kH);
+  ASSERT_TRUE(sampled);
+  EXPECT_EQ(row_difference(*sampled, *sampled, 0, 0, 0, 400), kNoSamples);
+  EXPECT_FALSE(sample_columns(p.pixels, kW, kH + 1));
 }
 
-TEST(Stitcher, RowDifferenceFastPathGivesThePlainNumbers) {
+TEST(Stitcher, RowDifferenceOnSampledFramesGivesThePlainNumbers) {
   // Widths around the 4-sample blocks, every alpha value, random rows.
   for (uint32_t w : {1u, 7u, 8u, 9u, 25u, 31u, 32u, 33u, 64u, 65u, 200u, 1603u}) {
     const uint32_t h = 64;
     const auto a = random_bytes(size_t{w} * h * 4, w);
     const auto b = random_bytes(size_t{w} * h * 4, w + 1);
+    const auto sa = sample_columns(a, w, h), sb = sample_columns(b, w, h);
+    ASSERT_TRUE(sa && sb);
+    EXPECT_EQ(sa->columns, (w + 7) / 8);
     for (uint32_t trim : {0u, 6u, 21u}) {
       for (uint32_t k : {0u, 1u, 17u, 40u, 64u, 65u}) {
         for (auto [start, end] : {std::pair{0u, 25u}, {10u, 50u}, {30u, 5u}}) {
-          const double plain = row_difference_plain(a, b, w, h, trim, k, start, end);
-          EXPECT_EQ(row_difference(a, b, w, h, trim, k, start, end), plain)
+          const double plain = row_difference(a, b, w, h, trim, k, start, end);
+          EXPECT_EQ(row_difference(*sa, *sb, trim, k, start, end), plain)
               << "w=" << w << " trim=" << trim << " k=" << k << " start=" << start;
         }
       }
