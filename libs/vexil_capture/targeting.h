@@ -1,9 +1,9 @@
 // Acting on other applications' windows for the scrolling capture and the pickers: bringing an
 // application to the front, finding, raising and focusing the window to scroll (optionally
-// clicking into it), injecting scroll-wheel clicks, hiding and moving the pointer, and letting the program's own overlay windows
-// ignore the pointer while input is injected. X11: _NET_ACTIVE_WINDOW (without a window manager
-// raise and input focus), XTest buttons 4 to 7, XFixes to hide the pointer, WarpPointer, and an
-// empty XFixes input shape on the overlays.
+// clicking into it), injecting scroll-wheel clicks, hiding and moving the pointer, and letting the
+// program's own overlay windows ignore the pointer while input is injected. X11: _NET_ACTIVE_WINDOW
+// (without a window manager raise and input focus), XTest buttons 4 to 7, XFixes to hide the
+// pointer, WarpPointer, and an empty XFixes input shape on the overlays.
 #pragma once
 
 #include <atomic>

@@ -76,8 +76,7 @@ vexil_core::Result<ScrollCaptureSession, ScrollError> ScrollCaptureSession::begi
 
   auto first = services.capture(params.area);
   if (!first) return Err{ScrollError::capture(std::move(first).error())};
-  if (first->width == 0 || first->height == 0)
-    return Err{ScrollError::encode("empty first frame")};
+  if (first->width == 0 || first->height == 0) return Err{ScrollError::encode("empty first frame")};
 
   ScrollCaptureSession s(std::move(services));
   s.area_ = params.area;
@@ -106,8 +105,7 @@ vexil_core::Result<ScrollCaptureSession, ScrollError> ScrollCaptureSession::begi
   const uint32_t h = s.horizontal_ ? first->width : first->height;
   s.stitcher_ = Stitcher::start(s.oriented(std::move(first->pixels)), w, h, max_px, s.horizontal_);
   if (!s.stitcher_) {
-    return Err{ScrollError::encode(
-        bgra::AllocError{first->width, first->height}.message())};
+    return Err{ScrollError::encode(bgra::AllocError{first->width, first->height}.message())};
   }
   publish_preview(*s.stitcher_, s.preview_.get());
   return s;

@@ -1,10 +1,11 @@
 // The scrolling session on a fake desk: a window showing part of a noise page that moves by a
 // fixed number of rows per wheel click. Waits are recorded, never slept.
+#include "vexil_app/scrolling/session.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "vexil_app/scrolling/session.h"
 #include "vexil_app/testing/noise_page.h"
 #include "vexil_core/testing/log_capture.h"
 
@@ -40,7 +41,7 @@ struct FakeDesk {
 
   bool injection = true;
   int captures = 0;
-  std::optional<int> fail_capture;     // this capture (1-based) fails
+  std::optional<int> fail_capture;            // this capture (1-based) fails
   std::function<void(FakeDesk&)> on_capture;  // runs before each capture is made
   std::function<void(FakeDesk&)> on_wheel;
   std::optional<StillImage> first_frame;  // in place of the page's first capture
@@ -51,7 +52,8 @@ struct FakeDesk {
   int hides = 0, shows = 0;
   std::shared_ptr<ScrollControl> control = std::make_shared<ScrollControl>();
 
-  explicit FakeDesk(uint32_t length_ = 3000, uint32_t width_ = 64) : width(width_), length(length_) {
+  explicit FakeDesk(uint32_t length_ = 3000, uint32_t width_ = 64)
+      : width(width_), length(length_) {
     page = noise_page(width, length, 11);
   }
 
@@ -173,8 +175,12 @@ TEST_F(ScrollSession, FirstFrameErrorsComeBeforeThePointerIsHidden) {
 }
 
 TEST_F(ScrollSession, LengthCapIsClamped) {
-  for (auto [asked, clamped] : {std::pair{1000u, 4096u}, {4096u, 4096u}, {20000u, 20000u},
-                                {32768u, 32768u}, {100000u, 32768u}, {0u, 4096u}}) {
+  for (auto [asked, clamped] : {std::pair{1000u, 4096u},
+                                {4096u, 4096u},
+                                {20000u, 20000u},
+                                {32768u, 32768u},
+                                {100000u, 32768u},
+                                {0u, 4096u}}) {
     FakeDesk desk;
     auto s = ScrollCaptureSession::begin(desk.params(ScrollMode::Auto, asked), desk.services());
     ASSERT_TRUE(s);
@@ -194,8 +200,9 @@ TEST_F(ScrollSession, AFirstFrameTallerThanTheCapRaisesIt) {
   EXPECT_EQ(r->height, 5000u);  // the first push reached the raised cap
   EXPECT_TRUE(r->full);
   EXPECT_EQ(r->pixels, desk.expected(5000));
-  EXPECT_EQ(lines_with("auto done"),
-            std::vector<std::string>{"scroll.session: auto done reason=full size=64x5000 grew=false"});
+  EXPECT_EQ(
+      lines_with("auto done"),
+      std::vector<std::string>{"scroll.session: auto done reason=full size=64x5000 grew=false"});
 }
 
 TEST_F(ScrollSession, APageThatStopsEndsAfterEightMissesWithTheWholePage) {
@@ -249,11 +256,12 @@ TEST_F(ScrollSession, EveryStepScrollsThreeClicksAndWaitsForThePageToSettle) {
   EXPECT_EQ(desk.wheels, (std::vector<Wheel>(2, Wheel{1, 3, true, false})));
   // Start, then: the wheel, 50 ms, captures that differ three times (12, 18, 27 ms), the fourth
   // equal, 10 ms. The second step finds the stop flag before its first capture.
-  EXPECT_EQ(desk.sleeps, (std::vector<std::chrono::milliseconds>{300ms, 50ms, 12ms, 18ms, 27ms, 10ms,
-                                                                  50ms, 10ms}));
+  EXPECT_EQ(desk.sleeps, (std::vector<std::chrono::milliseconds>{300ms, 50ms, 12ms, 18ms, 27ms,
+                                                                 10ms, 50ms, 10ms}));
   EXPECT_EQ(r->height, 720u);  // the first step's rows
-  EXPECT_EQ(lines_with("auto done"),
-            std::vector<std::string>{"scroll.session: auto done reason=cancelled size=64x720 grew=true"});
+  EXPECT_EQ(
+      lines_with("auto done"),
+      std::vector<std::string>{"scroll.session: auto done reason=cancelled size=64x720 grew=true"});
 }
 
 TEST_F(ScrollSession, APageThatNeverSettlesIsTakenAfterThirtyCaptures) {

@@ -122,9 +122,12 @@ class ScrollingClient {
 };
 
 ScrollResult capture_auto(bool horizontal) {
-  auto session = ScrollCaptureSession::begin(
-      {{kX, kY, kViewW, kViewH}, std::make_shared<ScrollControl>(), nullptr, 32768, horizontal,
-       ScrollMode::Auto});
+  auto session = ScrollCaptureSession::begin({{kX, kY, kViewW, kViewH},
+                                              std::make_shared<ScrollControl>(),
+                                              nullptr,
+                                              32768,
+                                              horizontal,
+                                              ScrollMode::Auto});
   EXPECT_TRUE(session) << session.error().message();
   if (!session) return {};
   auto result = std::move(*session).run();

@@ -58,8 +58,8 @@ void add_packed_row(Samples& s, const uint8_t* a, const uint8_t* b, uint32_t n) 
     const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
     acc = _mm_add_epi64(acc, _mm_sad_epu8(pa, pb));
   }
-  s.sum += uint64_t(_mm_cvtsi128_si64(acc)) +
-           uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+  s.sum +=
+      uint64_t(_mm_cvtsi128_si64(acc)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
   s.count += i * 3;
 #endif
   for (; i < n; ++i) s.add(a + i * 4, b + i * 4);
@@ -131,7 +131,8 @@ double row_difference(std::span<const uint8_t> last, std::span<const uint8_t> ne
   if (!bgra::holds(last.size(), width, height) || !bgra::holds(next.size(), width, height))
     return kNoSamples;
   return sampled_rows_mean(height, trim, k, start, end, [&](Samples& s, uint64_t a, uint64_t b) {
-    add_row_plain(s, last.data() + offset(a, 0, width), next.data() + offset(b, 0, width), width, 8);
+    add_row_plain(s, last.data() + offset(a, 0, width), next.data() + offset(b, 0, width), width,
+                  8);
   });
 }
 
@@ -140,7 +141,8 @@ double row_difference(const SampledFrame& last, const SampledFrame& next, uint32
   const uint32_t n = last.columns;
   if (next.columns != n || next.rows != last.rows) return kNoSamples;
   return sampled_rows_mean(last.rows, trim, k, start, end, [&](Samples& s, uint64_t a, uint64_t b) {
-    add_packed_row(s, last.pixels.data() + offset(a, 0, n), next.pixels.data() + offset(b, 0, n), n);
+    add_packed_row(s, last.pixels.data() + offset(a, 0, n), next.pixels.data() + offset(b, 0, n),
+                   n);
   });
 }
 
@@ -171,12 +173,11 @@ std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<co
 
 std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFrame& next) {
   const uint32_t height = last.rows;
-  if (last.columns == 0 || height < kMinRows || next.columns != last.columns ||
-      next.rows != height)
+  if (last.columns == 0 || height < kMinRows || next.columns != last.columns || next.rows != height)
     return std::nullopt;
   for (uint32_t percent : kTrimPercents) {
-    const auto trim = static_cast<uint32_t>(
-        std::min<uint64_t>(height / 3, uint64_t{percent} * height / 100));
+    const auto trim =
+        static_cast<uint32_t>(std::min<uint64_t>(height / 3, uint64_t{percent} * height / 100));
     const uint32_t avail = height - trim;
     if (avail < kMinRows) continue;
     const uint32_t lo = std::max<uint32_t>(avail / 20, 1);
@@ -255,8 +256,8 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
   if (width_ > 0 && height_ > 0) {
     Samples s;
     for (uint64_t y = 0; y < height_; y += 16) {
-      add_row_plain(s, last_frame_.data() + offset(y, 0, width_), frame.data() + offset(y, 0, width_),
-                    width_, 16);
+      add_row_plain(s, last_frame_.data() + offset(y, 0, width_),
+                    frame.data() + offset(y, 0, width_), width_, 16);
     }
     if (s.count > 0 && s.mean_or(0) < kIdenticalLimit) return PushOutcome::of(Kind::Identical);
   }
@@ -305,9 +306,9 @@ PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame s
       if (needed > result_byte_limit_ || needed > SIZE_MAX) throw std::bad_alloc();
       if (needed > result_rows_.capacity()) {
         // Grow geometrically, but never past what the capped result can use.
-        const uint64_t grown = std::min<uint64_t>(
-            std::max<uint64_t>(needed, uint64_t{result_rows_.capacity()} * 2),
-            std::min(at_cap, result_byte_limit_));
+        const uint64_t grown =
+            std::min<uint64_t>(std::max<uint64_t>(needed, uint64_t{result_rows_.capacity()} * 2),
+                               std::min(at_cap, result_byte_limit_));
         try {
           result_rows_.reserve(static_cast<size_t>(grown));
         } catch (const std::bad_alloc&) {

@@ -73,13 +73,13 @@ TEST(Stitcher, OneScrolledFrameByDistance) {
   const ScrollCase cases[] = {
       {41, false, PushOutcome::appended(41)},
       {400, false, PushOutcome::appended(400)},
-      {820, false, PushOutcome::appended(820)},   // an overlap of exactly 18 %
+      {820, false, PushOutcome::appended(820)},        // an overlap of exactly 18 %
       {830, false, PushOutcome::of(Kind::Unmatched)},  // 17 %
       {40, false, PushOutcome::of(Kind::NoMotion)},    // an overlap of exactly 96 %
       {20, false, PushOutcome::of(Kind::NoMotion)},
-      {20, true, PushOutcome::appended(20)},  // 98 % is below the sideways 99 %
-      {850, true, PushOutcome::appended(850)},     // 15 % is above the sideways 10 %
-      {900, true, PushOutcome::appended(900)},     // exactly 10 %
+      {20, true, PushOutcome::appended(20)},          // 98 % is below the sideways 99 %
+      {850, true, PushOutcome::appended(850)},        // 15 % is above the sideways 10 %
+      {900, true, PushOutcome::appended(900)},        // exactly 10 %
       {910, true, PushOutcome::of(Kind::Unmatched)},  // 9 %
   };
   for (const auto& c : cases) {
@@ -215,13 +215,16 @@ TEST(Stitcher, TransposeTwiceGivesTheOriginal) {
     const auto t = transpose_bgra(img, w, h);
     ASSERT_EQ(t.size(), img.size());
     // Row x, column y of the output is row y, column x of the input.
-    EXPECT_EQ(std::memcmp(&t[(size_t{w - 1} * h + (h - 1)) * 4], &img[(size_t{h - 1} * w + w - 1) * 4], 4), 0);
+    EXPECT_EQ(std::memcmp(&t[(size_t{w - 1} * h + (h - 1)) * 4],
+                          &img[(size_t{h - 1} * w + w - 1) * 4], 4),
+              0);
     EXPECT_EQ(std::memcmp(&t[(size_t{w - 1} * h) * 4], &img[size_t{w - 1} * 4], 4), 0);
     EXPECT_EQ(transpose_bgra(t, h, w), img);
   }
   // Pixels the input does not hold stay zero.
   const std::vector<uint8_t> one_row(2 * 4, 9);
-  EXPECT_EQ(transpose_bgra(one_row, 2, 2), (std::vector<uint8_t>{9, 9, 9, 9, 0, 0, 0, 0, 9, 9, 9, 9, 0, 0, 0, 0}));
+  EXPECT_EQ(transpose_bgra(one_row, 2, 2),
+            (std::vector<uint8_t>{9, 9, 9, 9, 0, 0, 0, 0, 9, 9, 9, 9, 0, 0, 0, 0}));
 }
 
 TEST(Stitcher, RowDifferenceWithoutSamplesIsTheLargestFiniteDouble) {

@@ -168,8 +168,7 @@ std::unique_ptr<HiddenPointer> hide_pointer() {
   if (!conn || !conn->has_extension(&xcb_xfixes_id)) return std::make_unique<HiddenPointer>();
   xcb_connection_t* c = conn->raw();
   // Hiding the cursor came with version 4 of XFixes.
-  auto version =
-      x11::reply(xcb_xfixes_query_version_reply, c, xcb_xfixes_query_version(c, 4, 0));
+  auto version = x11::reply(xcb_xfixes_query_version_reply, c, xcb_xfixes_query_version(c, 4, 0));
   if (!version || version->major_version < 4) return std::make_unique<HiddenPointer>();
   return std::make_unique<XfixesHiddenPointer>(std::move(conn));
 }

@@ -3,8 +3,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
