@@ -225,7 +225,8 @@ EventWriter::EventWriter(EventWriter&& o) noexcept
       insert_event_(std::exchange(o.insert_event_, nullptr)),
       insert_video_(std::exchange(o.insert_video_, nullptr)),
       insert_audio_(std::exchange(o.insert_audio_, nullptr)),
-      events_appended_(o.events_appended_) {}
+      events_appended_(o.events_appended_),
+      transactions_committed_(o.transactions_committed_) {}
 
 EventWriter& EventWriter::operator=(EventWriter&& o) noexcept {
   if (this != &o) {
@@ -239,6 +240,7 @@ EventWriter& EventWriter::operator=(EventWriter&& o) noexcept {
     insert_video_ = std::exchange(o.insert_video_, nullptr);
     insert_audio_ = std::exchange(o.insert_audio_, nullptr);
     events_appended_ = o.events_appended_;
+    transactions_committed_ = o.transactions_committed_;
   }
   return *this;
 }
@@ -317,6 +319,7 @@ vexil_core::Result<void, SessionError> EventWriter::flush() {
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return result;
   }
+  ++transactions_committed_;
   events_.clear();
   video_.clear();
   audio_.clear();

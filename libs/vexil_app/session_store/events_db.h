@@ -66,6 +66,8 @@ class EventWriter {
   void close();
 
   uint64_t events_appended() const { return events_appended_; }
+  // Transactions committed by flushes so far.
+  uint64_t transactions_committed() const { return transactions_committed_; }
   size_t pending_rows() const { return events_.size() + video_.size() + audio_.size(); }
 
  private:
@@ -96,6 +98,7 @@ class EventWriter {
   sqlite3_stmt* insert_video_ = nullptr;
   sqlite3_stmt* insert_audio_ = nullptr;
   uint64_t events_appended_ = 0;
+  uint64_t transactions_committed_ = 0;
 };
 
 // The greatest `t_ms` of the events table of "events.sqlite" in `dir`; nothing without the file,
