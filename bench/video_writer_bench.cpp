@@ -171,6 +171,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   std::vector<std::vector<uint8_t>> frames(8);
   for (size_t i = 0; i < frames.size(); ++i) render_frame(static_cast<int>(i) * 37, frames[i]);
   std::vector<double> append_ms;
+  double open_ms = 0;
   uint64_t dropped = 0;
   for (auto _ : state) {
     VtMovEncoder enc(out, 60);
@@ -184,19 +185,25 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
       frame.t_ns = static_cast<uint64_t>(i) * kFrameNs;
       const auto t0 = std::chrono::steady_clock::now();
       auto r = enc.write_frame(frame);
-      append_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      // The first append of a run opens the encoder; the rest are the steady state.
+      if (i == 0)
+        open_ms = std::max(open_ms, ms);
+      else
+        append_ms.push_back(ms);
       if (!r.ok()) state.SkipWithError(r.error().message().c_str());
       else if (!r->has_value()) ++dropped;
     }
     if (!enc.finish().ok()) state.SkipWithError("finish failed");
   }
-  // The first append of each run opens the encoder; the rest are the steady state.
   std::vector<double> sorted = append_ms;
   std::sort(sorted.begin(), sorted.end());
   auto pct = [&](double p) { return sorted[static_cast<size_t>(p * static_cast<double>(sorted.size() - 1))]; };
   state.counters["append_p50_ms"] = pct(0.50);
   state.counters["append_p99_ms"] = pct(0.99);
   state.counters["append_max_ms"] = sorted.back();
+  state.counters["open_ms"] = open_ms;
   state.counters["dropped"] = static_cast<double>(dropped);
 }
 BENCHMARK(BM_VideoWriterRealTime)->Name("VideoWriter/realtime")->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,9 @@
 #include "native/video_writer.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +42,7 @@ constexpr int64_t kOneMsNs = 1'000'000;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kMovieTimeBase{1, 90'000};
 constexpr int kAvioBufferBytes = 1 << 16;
+constexpr int kEncoderNice = 5;  // below the capture threads
 
 // The profile ladder: the first that libx265 opens wins.
 struct Profile {
@@ -115,6 +118,9 @@ struct VexilVtEncoderImpl {
   bool drop_when_busy = true;
   unsigned refused_profiles = 0;
   std::string worker_error;  // the first failure of the encoding thread; sticky
+  std::condition_variable opened;
+  bool open_done = false;
+  std::string open_error;  // why the encoding thread could not open the movie
   vexil_core::JoinHandle worker;
 };
 
@@ -214,8 +220,79 @@ void close_movie(Impl* e) {
 
 void run_worker(Impl* e);
 
-// Creates the movie for frames of w x h: file, encoder, muxer, header, converter, thread. On
-// failure nothing is kept (and the file is removed), so the next frame starts again.
+// The encoder, the muxer with the movie's header, and the converter, for a movie of e->width x
+// e->height; an error text, or empty.
+std::string open_encoder(Impl* e) {
+  std::string codec_error;
+  e->codec = open_codec(e, codec_error);
+  if (e->codec == nullptr) return codec_error;
+
+  if (avformat_alloc_output_context2(&e->mux, nullptr, "mov", nullptr) < 0 || e->mux == nullptr)
+    return "无法创建影片封装";
+  auto* avio_buf = static_cast<uint8_t*>(av_malloc(kAvioBufferBytes));
+  if (avio_buf == nullptr) return "无法创建影片封装";
+  e->mux->pb = avio_alloc_context(avio_buf, kAvioBufferBytes, 1, e, nullptr, write_to_file, nullptr);
+  if (e->mux->pb == nullptr) {
+    av_free(avio_buf);
+    return "无法创建影片封装";
+  }
+  e->mux->flags |= AVFMT_FLAG_CUSTOM_IO;
+  e->stream = avformat_new_stream(e->mux, nullptr);
+  if (e->stream == nullptr) return "无法创建影片封装";
+  e->stream->time_base = kMovieTimeBase;
+  e->stream->avg_frame_rate = AVRational{e->fps, 1};
+  avcodec_parameters_from_context(e->stream->codecpar, e->codec);
+  e->stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+
+  AVDictionary* opts = nullptr;
+  av_dict_set(&opts, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+  av_dict_set(&opts, "min_frag_duration", "2000000", 0);
+  av_dict_set(&opts, "video_track_timescale", "90000", 0);
+  const int rc = avformat_write_header(e->mux, &opts);
+  av_dict_free(&opts);
+  if (rc < 0) return "无法写入影片头：" + av_error_text(rc);
+  if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
+
+  e->to_yuv = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height,
+                             e->codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (e->to_yuv == nullptr) return "无法创建颜色转换";
+  // BT.709 coefficients into limited-range YUV (swscale would take BT.601 otherwise).
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(e->to_yuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+
+  e->picture = av_frame_alloc();
+  e->packet = av_packet_alloc();
+  if (e->picture == nullptr || e->packet == nullptr) return "无法分配编码缓冲";
+  e->picture->format = e->codec->pix_fmt;
+  e->picture->width = e->width;
+  e->picture->height = e->height;
+  e->picture->color_primaries = AVCOL_PRI_BT709;
+  e->picture->color_trc = AVCOL_TRC_BT709;
+  e->picture->colorspace = AVCOL_SPC_BT709;
+  e->picture->color_range = AVCOL_RANGE_MPEG;
+  if (av_frame_get_buffer(e->picture, 0) < 0) return "无法分配编码缓冲";
+  return {};
+}
+
+// The encoding thread: it lowers its priority before the encoder starts its own threads (which
+// inherit it), so capture callbacks are never starved by encoding; a busy encoder drops frames
+// instead. The caller waits for the outcome of opening.
+void encoding_thread(Impl* e) {
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kEncoderNice);
+  std::string error = open_encoder(e);
+  const bool opened = error.empty();
+  {
+    std::lock_guard lock(e->mu);
+    e->open_error = std::move(error);
+    e->open_done = true;
+  }
+  e->opened.notify_all();
+  if (opened) run_worker(e);
+}
+
+// Creates the movie for frames of w x h: file, then encoder, muxer, header and converter on the
+// encoding thread. On failure nothing is kept (and the file is removed), so the next frame starts
+// again.
 bool open_movie(Impl* e, int w, int h, std::string& error) {
   e->width = w & 0x7FFFFFFE;
   e->height = h & 0x7FFFFFFE;
@@ -237,62 +314,28 @@ bool open_movie(Impl* e, int w, int h, std::string& error) {
   e->bytes_written = e->bytes_synced = 0;
   e->write_errno = 0;
 
-  std::string codec_error;
-  e->codec = open_codec(e, codec_error);
-  if (e->codec == nullptr) return fail(codec_error);
-
-  if (avformat_alloc_output_context2(&e->mux, nullptr, "mov", nullptr) < 0 || e->mux == nullptr)
-    return fail("无法创建影片封装");
-  auto* avio_buf = static_cast<uint8_t*>(av_malloc(kAvioBufferBytes));
-  if (avio_buf == nullptr) return fail("无法创建影片封装");
-  e->mux->pb = avio_alloc_context(avio_buf, kAvioBufferBytes, 1, e, nullptr, write_to_file, nullptr);
-  if (e->mux->pb == nullptr) {
-    av_free(avio_buf);
-    return fail("无法创建影片封装");
+  {
+    std::lock_guard lock(e->mu);
+    e->free_slots.clear();
+    e->queued.clear();
+    for (int i = kFrameBuffers - 1; i >= 0; --i) e->free_slots.push_back(i);
+    e->stopping = false;
+    e->open_done = false;
+    e->open_error.clear();
   }
-  e->mux->flags |= AVFMT_FLAG_CUSTOM_IO;
-  e->stream = avformat_new_stream(e->mux, nullptr);
-  if (e->stream == nullptr) return fail("无法创建影片封装");
-  e->stream->time_base = kMovieTimeBase;
-  e->stream->avg_frame_rate = AVRational{e->fps, 1};
-  avcodec_parameters_from_context(e->stream->codecpar, e->codec);
-  e->stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
-
-  AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
-  av_dict_set(&opts, "min_frag_duration", "2000000", 0);
-  av_dict_set(&opts, "video_track_timescale", "90000", 0);
-  const int rc = avformat_write_header(e->mux, &opts);
-  av_dict_free(&opts);
-  if (rc < 0) return fail("无法写入影片头：" + av_error_text(rc));
-  if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return fail(sync_error);
-
-  e->to_yuv = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height,
-                             e->codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (e->to_yuv == nullptr) return fail("无法创建颜色转换");
-  // BT.709 coefficients into limited-range YUV (swscale would take BT.601 otherwise).
-  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-  sws_setColorspaceDetails(e->to_yuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-
-  e->picture = av_frame_alloc();
-  e->packet = av_packet_alloc();
-  if (e->picture == nullptr || e->packet == nullptr) return fail("无法分配编码缓冲");
-  e->picture->format = e->codec->pix_fmt;
-  e->picture->width = e->width;
-  e->picture->height = e->height;
-  e->picture->color_primaries = AVCOL_PRI_BT709;
-  e->picture->color_trc = AVCOL_TRC_BT709;
-  e->picture->colorspace = AVCOL_SPC_BT709;
-  e->picture->color_range = AVCOL_RANGE_MPEG;
-  if (av_frame_get_buffer(e->picture, 0) < 0) return fail("无法分配编码缓冲");
-
-  e->free_slots.clear();
-  e->queued.clear();
-  for (int i = kFrameBuffers - 1; i >= 0; --i) e->free_slots.push_back(i);
-  e->stopping = false;
-  auto spawned = vexil_core::spawn_named("vexil-venc", [e] { run_worker(e); });
+  auto spawned = vexil_core::spawn_named("vexil-venc", [e] { encoding_thread(e); });
   if (!spawned.ok()) return fail("无法启动编码线程：" + spawned.error());
   e->worker = std::move(spawned).value();
+  std::string open_error;
+  {
+    std::unique_lock lock(e->mu);
+    e->opened.wait(lock, [e] { return e->open_done; });
+    open_error = e->open_error;
+  }
+  if (!open_error.empty()) {
+    (void)e->worker.join();
+    return fail(open_error);
+  }
   return true;
 }
 
