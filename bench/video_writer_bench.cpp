@@ -106,12 +106,28 @@ const stdfs::path& raw_file() {
 double g_writer_s = 0;
 double g_ffmpeg_s = 0;
 
-void BM_VideoWriterOffline(benchmark::State& state) {
-  const stdfs::path out = work_dir() / "writer.mov";
-  page();
+// Times each run of `encode_all` (wall clock) and reports frames per second and the movie's
+// size; the mean seconds of a run.
+template <class F>
+double timed_runs(benchmark::State& state, const stdfs::path& movie, F encode_all) {
   double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    encode_all();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(s);
+    total += s;
+  }
+  state.counters["fps"] = benchmark::Counter(kFrames * static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+  state.counters["MB"] = static_cast<double>(stdfs::file_size(movie)) / 1e6;
+  return total / static_cast<double>(state.iterations());
+}
+
+void BM_VideoWriterOffline(benchmark::State& state) {
+  const stdfs::path out = work_dir() / "writer.mov";
+  page();
+  g_writer_s = timed_runs(state, out, [&] {
     VtMovEncoder enc(out, 60);
     VideoFrame frame;
     frame.width = kW;
@@ -124,14 +140,7 @@ void BM_VideoWriterOffline(benchmark::State& state) {
       if (i == 0) vexil_vt_encoder_set_drop_when_busy(enc.native_handle(), 0);
     }
     if (!enc.finish().ok()) state.SkipWithError("finish failed");
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(s);
-    total += s;
-  }
-  g_writer_s = total / static_cast<double>(state.iterations());
-  state.counters["fps"] = benchmark::Counter(kFrames * static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
-  state.counters["MB"] = static_cast<double>(stdfs::file_size(out)) / 1e6;
+  });
 }
 BENCHMARK(BM_VideoWriterOffline)->Name("VideoWriter/offline")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -149,19 +158,10 @@ void BM_FfmpegCommandLine(benchmark::State& state) {
       "-color_range", "tv", "-tag:v", "hvc1",
       "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-min_frag_duration", "2000000",
       "-video_track_timescale", "90000", out.string()};
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  g_ffmpeg_s = timed_runs(state, out, [&] {
     auto r = vexil_core::process::system_runner().run("ffmpeg", args);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!r.ok() || !r->success()) state.SkipWithError("ffmpeg failed");
-    state.SetIterationTime(s);
-    total += s;
-  }
-  g_ffmpeg_s = total / static_cast<double>(state.iterations());
-  state.counters["fps"] = benchmark::Counter(kFrames * static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
-  state.counters["MB"] = static_cast<double>(stdfs::file_size(out)) / 1e6;
+  });
 }
 BENCHMARK(BM_FfmpegCommandLine)->Name("FfmpegCommandLine")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

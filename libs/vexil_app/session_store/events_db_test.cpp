@@ -275,19 +275,21 @@ TEST(Probes, FolderNamesWithUriCharacters) {
             "file:/a%20b/%23c%3Fd%25e/events.sqlite?mode=ro&immutable=1&nolock=1");
 }
 
+// The database file and its log as a crash leaves them beside a running writer (no -shm).
+stdfs::path copy_interrupted(const stdfs::path& live, const stdfs::path& copy) {
+  stdfs::create_directories(copy);
+  stdfs::copy_file(live / "events.sqlite", copy / "events.sqlite");
+  stdfs::copy_file(live / "events.sqlite-wal", copy / "events.sqlite-wal");
+  return copy;
+}
+
 TEST(Probes, RowsStillInTheWriteAheadLogCount) {
   TempDir dir("probe");
-  const stdfs::path live = dir / "live";
-  const stdfs::path copy = dir / "copy";
-  stdfs::create_directories(live);
-  stdfs::create_directories(copy);
-  EventWriter w = make_writer(live);
+  EventWriter w = make_writer(dir.path());
   ASSERT_TRUE(w.append_video_sample(TrackKind::Screen, 0, 500'000'000).ok());
   ASSERT_TRUE(w.append(CursorMove{480, 0, 0}).ok());
   ASSERT_TRUE(w.flush().ok());
-  // An interrupted bundle: the database file and its log, no -shm.
-  stdfs::copy_file(live / "events.sqlite", copy / "events.sqlite");
-  stdfs::copy_file(live / "events.sqlite-wal", copy / "events.sqlite-wal");
+  const stdfs::path copy = copy_interrupted(dir.path(), dir / "copy");
   ASSERT_GT(stdfs::file_size(copy / "events.sqlite-wal"), 0u);
   EXPECT_EQ(peek_duration_ms(copy), 516u);
   EXPECT_EQ(max_t_ms(copy), 480u);
@@ -308,18 +310,13 @@ TEST(Probes, AProbeBesideARunningWriter) {
 
 TEST(Probes, WhereNoShmFileCanBeMadeTheLogStillCounts) {
   TempDir dir("probe");
-  const stdfs::path live = dir / "live";
-  const stdfs::path copy = dir / "copy";
-  stdfs::create_directories(live);
-  stdfs::create_directories(copy);
-  EventWriter w = make_writer(live);
+  EventWriter w = make_writer(dir.path());
   ASSERT_TRUE(w.append_video_sample(TrackKind::Screen, 0, 1'000'000'000).ok());
   ASSERT_TRUE(w.flush().ok());
   ASSERT_TRUE(w.checkpoint().ok());
   ASSERT_TRUE(w.append_video_sample(TrackKind::Screen, 1, 2'000'000'000).ok());
   ASSERT_TRUE(w.flush().ok());
-  stdfs::copy_file(live / "events.sqlite", copy / "events.sqlite");
-  stdfs::copy_file(live / "events.sqlite-wal", copy / "events.sqlite-wal");
+  const stdfs::path copy = copy_interrupted(dir.path(), dir / "copy");
   stdfs::create_directory(copy / "events.sqlite-shm");  // no -shm file can be made here
   // SQLite keeps the log's index in memory for a read-only connection.
   EXPECT_EQ(peek_duration_ms(copy), 2016u);
