@@ -171,6 +171,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   std::vector<std::vector<uint8_t>> frames(8);
   for (size_t i = 0; i < frames.size(); ++i) render_frame(static_cast<int>(i) * 37, frames[i]);
   std::vector<double> append_ms;
+  std::vector<double> queued_ms;  // appends that copied the frame (not dropped)
   double open_ms = 0;
   uint64_t dropped = 0;
   for (auto _ : state) {
@@ -192,21 +193,29 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
         open_ms = std::max(open_ms, ms);
       else
         append_ms.push_back(ms);
-      if (!r.ok()) state.SkipWithError(r.error().message().c_str());
-      else if (!r->has_value()) ++dropped;
+      if (!r.ok())
+        state.SkipWithError(r.error().message().c_str());
+      else if (!r->has_value())
+        ++dropped;
+      else if (i != 0)
+        queued_ms.push_back(ms);
     }
     if (!enc.finish().ok()) state.SkipWithError("finish failed");
   }
-  std::vector<double> sorted = append_ms;
-  std::sort(sorted.begin(), sorted.end());
-  auto pct = [&](double p) { return sorted[static_cast<size_t>(p * static_cast<double>(sorted.size() - 1))]; };
-  state.counters["append_p50_ms"] = pct(0.50);
-  state.counters["append_p99_ms"] = pct(0.99);
-  state.counters["append_max_ms"] = sorted.back();
+  auto pct = [](std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
+  };
+  state.counters["append_p50_ms"] = pct(append_ms, 0.50);
+  state.counters["append_p99_ms"] = pct(append_ms, 0.99);
+  state.counters["append_max_ms"] = pct(append_ms, 1.0);
+  state.counters["queued_p50_ms"] = pct(queued_ms, 0.50);
+  state.counters["queued_p99_ms"] = pct(queued_ms, 0.99);
   state.counters["open_ms"] = open_ms;
   state.counters["dropped"] = static_cast<double>(dropped);
 }
-BENCHMARK(BM_VideoWriterRealTime)->Name("VideoWriter/realtime")->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoWriterRealTime)->Name("VideoWriter/realtime")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -533,8 +533,12 @@ int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* e, const uint8_t* bgra, int
     copy_error(err, err_len, "无法创建 CVPixelBuffer");
     return 0;
   }
-  for (size_t row = 0; row < static_cast<size_t>(height); ++row)
-    std::memcpy(s.bgra.data() + row * row_bytes, bgra + row * src_stride, row_bytes);
+  if (src_stride == row_bytes) {
+    std::memcpy(s.bgra.data(), bgra, s.bgra.size());
+  } else {
+    for (size_t row = 0; row < static_cast<size_t>(height); ++row)
+      std::memcpy(s.bgra.data() + row * row_bytes, bgra + row * src_stride, row_bytes);
+  }
   s.width = width;
   s.height = height;
 

@@ -158,6 +158,30 @@ TEST(VideoWriter, FramesOfAnotherSizeAreFittedCentredOnBlack) {
   EXPECT_NEAR(wide->at(960, 1000), 16, 3);
 }
 
+TEST(VideoWriter, ReadsRowsAtTheirStride) {
+  TempDir dir("venc");
+  const auto path = dir / "screen.mov";
+  // 64 red pixels a row, then 16 green ones of padding that must not show.
+  std::vector<uint8_t> padded = solid(80, 64, 0, 255, 0);
+  for (size_t y = 0; y < 64; ++y)
+    for (size_t x = 0; x < 64; ++x) {
+      uint8_t* p = &padded[(y * 80 + x) * 4];
+      p[0] = 0;
+      p[1] = 0;
+      p[2] = 255;
+    }
+  {
+    Writer w(path);
+    ASSERT_EQ(vexil_vt_encoder_append_bgra(w.enc, padded.data(), 64, 64, 80 * 4, 0, w.err, 512), 1);
+    ASSERT_EQ(w.finish(), 1) << w.err;
+  }
+  auto luma = decode_luma(path, 0);
+  ASSERT_TRUE(luma);
+  EXPECT_EQ(luma->width, 64);
+  EXPECT_NEAR(luma->at(62, 32), 63, 3);
+  EXPECT_NEAR(luma->at(0, 32), 63, 3);
+}
+
 TEST(VideoWriter, RefusesFramesSmallerThanTwoPixels) {
   TempDir dir("venc");
   Writer w(dir / "screen.mov");

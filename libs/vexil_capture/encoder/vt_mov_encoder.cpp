@@ -77,9 +77,9 @@ vexil_core::Result<std::optional<uint64_t>, CaptureError> VtMovEncoder::write_fr
   const auto side = [](uint32_t v) {
     return v > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ? 0 : static_cast<int32_t>(v);
   };
-  const int32_t width = side(frame.width);
-  if (vexil_vt_encoder_append_bgra(handle_, frame.bgra.data(), width, side(frame.height),
-                                   width * 4, pts_ns, err, sizeof err) == 0)
+  // Stride 0: rows packed, width * 4 bytes each.
+  if (vexil_vt_encoder_append_bgra(handle_, frame.bgra.data(), side(frame.width),
+                                   side(frame.height), 0, pts_ns, err, sizeof err) == 0)
     return Err{native_error(err)};
   const uint64_t after = vexil_vt_encoder_frames(handle_);
   if (after > before) return std::optional<uint64_t>(after - 1);
