@@ -36,6 +36,12 @@ CaptureError start_failed(const std::string& text) {
   return CaptureError::encoder("failed to start screen capture: " + text);
 }
 
+// An empty sink drops the events.
+EventSink or_drop(EventSink sink) {
+  if (sink) return sink;
+  return [](CaptureEvent) {};
+}
+
 // Sleeps until `deadline_ns` on the monotonic clock (again after a signal).
 void sleep_until(int64_t deadline_ns) {
   timespec ts{static_cast<time_t>(deadline_ns / 1'000'000'000),
@@ -75,18 +81,70 @@ void composite_cursor(uint8_t* bgra, uint32_t width, uint32_t height, const uint
   }
 }
 
-// The pixels of a stream, read on the grab thread's own connection.
-class StreamReader {
- public:
-  // Display and area streams read the root window from (x, y); window streams the window.
-  struct Source {
-    bool window = false;
-    int32_t x = 0;
-    int32_t y = 0;
-    xcb_window_t id = 0;
-  };
+void run_grab_loop(StreamReader& reader, X11ScreenCapturer::StreamState& state, VideoOutput& output,
+                   const std::atomic<bool>& stop) {
+  int64_t deadline = monotonic_now_ns();
+  while (!stop.load()) {
+    StreamConfiguration config;
+    {
+      std::lock_guard lock(state.mu);
+      config = state.config;
+    }
+    const int64_t grabbed_at = monotonic_now_ns();
+    if (std::optional<BgraImage> image = reader.read(config)) {
+      // The grab instant is the frame's presentation time, and its time on the recording clock.
+      output.deliver(std::move(image->pixels), image->width, image->height, grabbed_at / 1e9,
+                     grabbed_at);
+    }
+    const int64_t period = 1'000'000'000 / std::clamp<uint32_t>(config.frames_per_second, 1, 60);
+    deadline = next_deadline(deadline, period, monotonic_now_ns());
+    sleep_until(deadline);
+  }
+}
 
-  StreamReader(std::unique_ptr<Connection> conn, Source source)
+// The window-size tracker: moves update the rectangle, resizes the stream's size.
+void run_size_tracker(ContentProvider& provider, uint64_t window, double scale,
+                      std::shared_ptr<X11ScreenCapturer::RectSlot> rect,
+                      std::shared_ptr<X11ScreenCapturer::StreamState> state,
+                      std::pair<uint32_t, uint32_t> applied, const std::atomic<bool>& stop) {
+  if (stop.load()) return;
+  Rect last{};
+  while (true) {
+    std::this_thread::sleep_for(kTrackerPeriod);
+    if (stop.load()) return;
+    auto bounds = sources::window_bounds(provider, window);
+    if (!bounds) continue;
+    auto side = [&](double points) {
+      return std::max<uint32_t>(static_cast<uint32_t>(std::round(scale * points)), 2);
+    };
+    const std::pair<uint32_t, uint32_t> size{side(bounds->width), side(bounds->height)};
+    const bool moved = std::abs(bounds->x - last.x) > 0.5 || std::abs(bounds->y - last.y) > 0.5 ||
+                       std::abs(bounds->width - last.width) > 0.5 ||
+                       std::abs(bounds->height - last.height) > 0.5;
+    const bool resized = size != applied;
+    if (!moved && !resized) continue;
+    if (resized) {
+      // The grab thread takes the new size at its next tick.
+      std::lock_guard lock(state->mu);
+      const StreamConfiguration next =
+          stream_configuration(size.first, size.second, state->config.captures_audio);
+      state->config.width = next.width;
+      state->config.height = next.height;
+      applied = size;
+    }
+    {
+      std::lock_guard lock(rect->mu);
+      rect->rect = *bounds;
+    }
+    last = *bounds;
+    if (stop.load()) return;
+  }
+}
+
+}  // namespace
+
+struct StreamReader::Impl {
+  Impl(std::unique_ptr<Connection> conn, Source source)
       : conn_(std::move(conn)), grabber_(std::make_unique<ImageGrabber>(*conn_)), source_(source) {
     const xcb_screen_t& screen = conn_->screen();
     root_format_ = pixel_format(*conn_, screen.root_depth, screen.root_visual);
@@ -97,7 +155,7 @@ class StreamReader {
     }
   }
 
-  ~StreamReader() {
+  ~Impl() {
     xcb_connection_t* c = conn_->raw();
     if (pixmap_) xcb_free_pixmap(c, *pixmap_);
     if (redirected_)
@@ -115,7 +173,6 @@ class StreamReader {
     return image;
   }
 
- private:
   std::optional<BgraImage> read_root(const StreamConfiguration& config) {
     if (!root_format_) return std::nullopt;
     auto image = grabber_->grab(conn_->root(), *root_format_, source_.x, source_.y, config.width,
@@ -218,7 +275,7 @@ class StreamReader {
   }
 
   std::unique_ptr<Connection> conn_;
-  std::unique_ptr<ImageGrabber> grabber_;
+  std::unique_ptr<ImageGrabber> grabber_;  // destroyed before the connection
   Source source_;
   std::optional<PixelFormat> root_format_;
   bool xfixes_ = false;
@@ -230,67 +287,14 @@ class StreamReader {
   uint32_t pixmap_w_ = 0, pixmap_h_ = 0;
 };
 
-void run_grab_loop(StreamReader& reader, X11ScreenCapturer::StreamState& state, VideoOutput& output,
-                   const std::atomic<bool>& stop) {
-  int64_t deadline = monotonic_now_ns();
-  while (!stop.load()) {
-    StreamConfiguration config;
-    {
-      std::lock_guard lock(state.mu);
-      config = state.config;
-    }
-    const int64_t grabbed_at = monotonic_now_ns();
-    if (std::optional<BgraImage> image = reader.read(config)) {
-      // The grab instant is the frame's presentation time.
-      output.deliver(std::move(image->pixels), image->width, image->height, grabbed_at / 1e9,
-                     monotonic_now_ns());
-    }
-    const int64_t period = 1'000'000'000 / std::clamp<uint32_t>(config.frames_per_second, 1, 60);
-    deadline = next_deadline(deadline, period, monotonic_now_ns());
-    sleep_until(deadline);
-  }
-}
+StreamReader::StreamReader(std::unique_ptr<Connection> conn, Source source)
+    : impl_(std::make_unique<Impl>(std::move(conn), source)) {}
 
-// The window-size tracker: moves update the rectangle, resizes the stream's size.
-void run_size_tracker(ContentProvider& provider, uint64_t window, double scale,
-                      std::shared_ptr<X11ScreenCapturer::RectSlot> rect,
-                      std::shared_ptr<X11ScreenCapturer::StreamState> state,
-                      std::pair<uint32_t, uint32_t> applied, const std::atomic<bool>& stop) {
-  if (stop.load()) return;
-  Rect last{};
-  while (true) {
-    std::this_thread::sleep_for(kTrackerPeriod);
-    if (stop.load()) return;
-    auto bounds = sources::window_bounds(provider, window);
-    if (!bounds) continue;
-    auto side = [&](double points) {
-      return std::max<uint32_t>(static_cast<uint32_t>(std::round(scale * points)), 2);
-    };
-    const std::pair<uint32_t, uint32_t> size{side(bounds->width), side(bounds->height)};
-    const bool moved = std::abs(bounds->x - last.x) > 0.5 || std::abs(bounds->y - last.y) > 0.5 ||
-                       std::abs(bounds->width - last.width) > 0.5 ||
-                       std::abs(bounds->height - last.height) > 0.5;
-    const bool resized = size != applied;
-    if (!moved && !resized) continue;
-    if (resized) {
-      // The grab thread takes the new size at its next tick.
-      std::lock_guard lock(state->mu);
-      const StreamConfiguration next =
-          stream_configuration(size.first, size.second, state->config.captures_audio);
-      state->config.width = next.width;
-      state->config.height = next.height;
-      applied = size;
-    }
-    {
-      std::lock_guard lock(rect->mu);
-      rect->rect = *bounds;
-    }
-    last = *bounds;
-    if (stop.load()) return;
-  }
-}
+StreamReader::~StreamReader() = default;
 
-}  // namespace
+std::optional<BgraImage> StreamReader::read(const StreamConfiguration& config) {
+  return impl_->read(config);
+}
 
 X11ScreenCapturer::X11ScreenCapturer(CaptureBackend backend, clock::SessionClock clock,
                                      CaptureFilterOptions options, std::optional<int32_t> owner_pid,
@@ -322,7 +326,7 @@ CaptureStatus X11ScreenCapturer::warmup() {
 
 CaptureStatus X11ScreenCapturer::attach_events(EventSink sink) {
   if (monitor_) return {};
-  monitor_ = InputMonitor::start(clock_.start_ns(), std::move(sink), owner_pid_);
+  monitor_ = InputMonitor::start(clock_.start_ns(), or_drop(std::move(sink)), owner_pid_);
   return {};
 }
 
@@ -406,7 +410,9 @@ CaptureStatus X11ScreenCapturer::start(const CaptureTarget& target, FrameSink fr
   }
 
   // 11. The input-event monitor, unless attach_events started one.
-  if (!monitor_) monitor_ = InputMonitor::start(clock_.start_ns(), std::move(events), owner_pid_);
+  if (!monitor_) {
+    monitor_ = InputMonitor::start(clock_.start_ns(), or_drop(std::move(events)), owner_pid_);
+  }
 
   // 12. A recorded window is followed as it moves and resizes.
   if (window_target) {

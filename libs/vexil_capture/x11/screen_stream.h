@@ -31,6 +31,33 @@ struct StreamTuning {
   bool shows_cursor = false;  // composite the XFixes pointer image (recordings: off)
 };
 
+class Connection;
+
+// The frames of one stream, read on a connection of its own (the grab thread's). Display and area
+// streams read the root window from (x, y); window streams the window's Composite pixmap, named
+// again when the window's size changes.
+class StreamReader {
+ public:
+  struct Source {
+    bool window = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t id = 0;  // the window (window streams)
+  };
+  StreamReader(std::unique_ptr<Connection> conn, Source source);
+  ~StreamReader();
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
+
+  // One frame of the configuration's size, with the pointer when it asks for it; none when
+  // nothing can be read now.
+  std::optional<BgraImage> read(const StreamConfiguration& config);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 class X11ScreenCapturer {
  public:
   // `owner_pid` restricts recorded clicks and keys to that process (window recordings);
