@@ -116,13 +116,17 @@ TEST_F(ScreenStream, DisplayForTwoSecondsOverAnAnimation) {
     }
     conn.value()->sync();
   });
+  // Two seconds of streaming, counted from the first frame (the shared segment is made then).
+  ASSERT_TRUE(wait_until([&] { return got.frames() > 0; }));
+  const size_t first = got.frames();
   std::this_thread::sleep_for(2s);
+  const size_t in_two_seconds = got.frames() - first;
   ASSERT_TRUE(capturer.stop().ok());
   animate = false;
   animator.join();
 
   std::lock_guard lock(got.mu);
-  EXPECT_GE(got.count, 110u);
+  EXPECT_GE(in_two_seconds, 110u);
   for (size_t i = 0; i < got.sizes.size(); ++i) {
     ASSERT_EQ(got.sizes[i], (std::pair<uint32_t, uint32_t>{1920, 1080})) << "frame " << i;
     if (i > 0) {
