@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "vexil_capture/clock.h"
 #include "vexil_core/channel.h"
 
 namespace vexil_capture {
@@ -62,6 +63,13 @@ struct SampleTime {
 
 // The sending end of the recording's unbounded timing channel; sends never block.
 using TimingSender = vexil_core::Channel<SampleTime>::Sender;
+
+// Nanoseconds from the clock's start to now on the monotonic clock; 0 while the start lies ahead.
+inline uint64_t recording_time_ns(const clock::SessionClock& clock) {
+  const int64_t now = clock::monotonic_now_ns();
+  if (now <= clock.start_ns()) return 0;
+  return static_cast<uint64_t>(now) - static_cast<uint64_t>(clock.start_ns());
+}
 
 inline constexpr uint8_t kMicTrack = 2;
 inline constexpr uint8_t kSystemAudioTrack = 3;
