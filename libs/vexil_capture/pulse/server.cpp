@@ -217,7 +217,7 @@ class ServerRecordStream final : public RecordStream {
     loop_.reset();  // stops the loop thread: no callback runs after this
   }
 
-  // Connects: a corked stream on the source, or the subscription to playback streams of an app.
+  // Connects: a stream on the source, or the subscription to playback streams of an app.
   vexil_core::Result<void, BackendError> connect() {
     Loop::Lock lock(*loop_);
     if (request_.app) {
@@ -225,9 +225,8 @@ class ServerRecordStream final : public RecordStream {
       return loop_->finish(
           pa_context_subscribe(loop_->ctx(), PA_SUBSCRIPTION_MASK_SINK_INPUT, on_success, this));
     }
-    pa_stream_flags_t flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
-                                       (request_.fail_on_source_loss ? PA_STREAM_DONT_MOVE : 0));
+    pa_stream_flags_t flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | (request_.fail_on_source_loss ? PA_STREAM_DONT_MOVE : 0));
     stream_ = new_stream();
     if (!stream_) return failure(BackendError::Kind::Failed, loop_->last_error());
     pa_buffer_attr attr = buffer_attr();
@@ -245,17 +244,12 @@ class ServerRecordStream final : public RecordStream {
     return {};
   }
 
+  // The stream already runs (a corked stream on an idle sink starts late): data is passed on from
+  // here.
   vexil_core::Result<void, BackendError> start() override {
     Loop::Lock lock(*loop_);
     started_ = true;
-    if (request_.app) {
-      scan();
-      return {};
-    }
-    succeeded_ = false;
-    if (auto r = loop_->finish(pa_stream_cork(stream_, 0, on_stream_success, this)); !r.ok())
-      return r;
-    if (!succeeded_) return failure(BackendError::Kind::Failed, loop_->last_error());
+    if (request_.app) scan();
     return {};
   }
 
@@ -292,11 +286,6 @@ class ServerRecordStream final : public RecordStream {
 
   static void on_success(pa_context*, int, void* user) {
     static_cast<ServerRecordStream*>(user)->loop_->signal();
-  }
-  static void on_stream_success(pa_stream*, int success, void* user) {
-    auto* self = static_cast<ServerRecordStream*>(user);
-    self->succeeded_ = success != 0;
-    self->loop_->signal();
   }
 
   static void on_read(pa_stream* s, size_t, void* user) {
@@ -424,7 +413,6 @@ class ServerRecordStream final : public RecordStream {
   bool ready_ = false;
   bool started_ = false;
   bool closing_ = false;
-  bool succeeded_ = false;
   // One application: the playback stream recorded now, and the state of a search for one.
   uint32_t monitored_ = PA_INVALID_INDEX;
   bool scanning_ = false;
