@@ -31,14 +31,12 @@ struct AudioSinkSlot {
   explicit AudioSinkSlot(AudioSink s) : sink(std::move(s)) {}
   std::mutex mu;
   AudioSink sink;
+  bool failed = false;  // the sink threw once: later chunks are dropped
 };
 using SharedAudioSink = std::shared_ptr<AudioSinkSlot>;
 
-// Hands one chunk to the slot's sink under its mutex.
-inline void deliver(AudioSinkSlot& slot, AudioChunk chunk) {
-  std::lock_guard lock(slot.mu);
-  if (slot.sink) slot.sink(std::move(chunk));
-}
+// Hands one chunk to the slot's sink under its mutex; false when it was dropped.
+bool deliver(AudioSinkSlot& slot, AudioChunk chunk);
 
 // A timing record of the recording's event database. Track 2 is the microphone, track 3 the
 // computer's sound.
@@ -65,11 +63,7 @@ struct SampleTime {
 using TimingSender = vexil_core::Channel<SampleTime>::Sender;
 
 // Nanoseconds from the clock's start to now on the monotonic clock; 0 while the start lies ahead.
-inline uint64_t recording_time_ns(const clock::SessionClock& clock) {
-  const int64_t now = clock::monotonic_now_ns();
-  if (now <= clock.start_ns()) return 0;
-  return static_cast<uint64_t>(now) - static_cast<uint64_t>(clock.start_ns());
-}
+uint64_t recording_time_ns(const clock::SessionClock& clock);
 
 inline constexpr uint8_t kMicTrack = 2;
 inline constexpr uint8_t kSystemAudioTrack = 3;

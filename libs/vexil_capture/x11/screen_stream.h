@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "vexil_capture/audio.h"
 #include "vexil_capture/clock.h"
 #include "vexil_capture/content.h"
 #include "vexil_capture/stream.h"
@@ -32,6 +33,14 @@ struct StreamTuning {
 };
 
 class Connection;
+}  // namespace vexil_capture::x11
+
+namespace vexil_capture::pulse {
+class AudioBackend;
+class SystemAudioStream;
+}  // namespace vexil_capture::pulse
+
+namespace vexil_capture::x11 {
 
 // The frames of one stream, read on a connection of its own (the grab thread's). Display and area
 // streams read the root window from (x, y); window streams the window's Composite pixmap, named
@@ -75,7 +84,19 @@ class X11ScreenCapturer {
   CaptureStatus attach_events(EventSink sink);
   // Starts the stream of `target`. A stream already running is stopped and joined first.
   CaptureStatus start(const CaptureTarget& target, FrameSink frames, EventSink events);
-  // Stops the tracker, the stream and the monitor. Stopping twice, or without a start, succeeds.
+  // The computer's sound of the recording goes to `sink` (replacing an earlier sink), recorded by a
+  // stream beside the grab thread from the next start on.
+  void set_audio_sink(AudioSink sink);
+  // Only this application's sound (its WM_CLASS); none or empty: every application.
+  void set_audio_app(std::optional<std::string> bundle_id);
+  // The computer's sound without screen video; the target's rectangle still answers capture_rect.
+  // When the chosen application's sound cannot be recorded, every application's is.
+  CaptureStatus start_audio_only(const CaptureTarget& target);
+  // The sound server of the audio stream (tests); the default server otherwise.
+  void set_audio_backend(std::shared_ptr<pulse::AudioBackend> backend);
+
+  // Stops the tracker, the audio, the stream and the monitor. Stopping twice, or without a start,
+  // succeeds.
   CaptureStatus stop();
   // The rectangle the recording covers now (global points); none before the first start, kept
   // after stop.
@@ -104,7 +125,7 @@ class X11ScreenCapturer {
   // Sets the stop flag and joins the thread; the error holds what the thread's body threw.
   static vexil_core::Result<void, std::string> halt(std::optional<Worker>& worker);
 
-  // System audio rides on the screen stream: the audio steps of start (after the stream started;
+  // System audio beside the screen stream: the audio steps of start (after the stream started;
   // an error stops the stream again) and of stop (before the stream stops) go here. Without an
   // audio sink they do nothing.
   CaptureStatus start_audio(const ContentHandle& content);
@@ -123,6 +144,11 @@ class X11ScreenCapturer {
   std::shared_ptr<StreamState> stream_state_;
   std::optional<Worker> stream_;
   std::optional<Worker> size_tracker_;
+
+  SharedAudioSink audio_sink_;
+  std::optional<std::string> audio_app_;
+  std::shared_ptr<pulse::AudioBackend> audio_backend_;
+  std::unique_ptr<pulse::SystemAudioStream> audio_stream_;
 };
 
 static_assert(ScreenCapturer<X11ScreenCapturer>);
