@@ -476,10 +476,6 @@ void X11ScreenCapturer::set_audio_app(std::optional<std::string> bundle_id) {
   audio_app_ = std::move(bundle_id);
 }
 
-void X11ScreenCapturer::set_audio_backend(std::shared_ptr<pulse::AudioBackend> backend) {
-  audio_backend_ = std::move(backend);
-}
-
 CaptureStatus X11ScreenCapturer::start_audio_only(const CaptureTarget& target) {
   auto content = backend_.cache.cached_shareable_content();
   if (!content.ok()) return vexil_core::Err{std::move(content).error()};
@@ -495,9 +491,8 @@ CaptureStatus X11ScreenCapturer::start_audio_only(const CaptureTarget& target) {
 CaptureStatus X11ScreenCapturer::start_audio(const ContentHandle& content) {
   if (!audio_sink_) return {};
   stop_audio();  // a stream already there goes first
-  auto stream = pulse::start_audio_stream_or_all_apps(
-      *content, audio_app_, audio_sink_, clock_,
-      audio_backend_ ? *audio_backend_ : *pulse::server_backend());
+  auto stream = pulse::start_audio_stream_or_all_apps(*content, audio_app_, audio_sink_, clock_,
+                                                      *pulse::server_backend());
   if (!stream.ok()) return vexil_core::Err{std::move(stream).error()};
   audio_stream_ = std::move(stream).value();
   return {};

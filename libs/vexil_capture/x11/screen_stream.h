@@ -24,6 +24,10 @@
 #include "vexil_capture/x11/input_monitor.h"
 #include "vexil_core/thread.h"
 
+namespace vexil_capture::pulse {
+class SystemAudioStream;
+}  // namespace vexil_capture::pulse
+
 namespace vexil_capture::x11 {
 
 // What may differ from a recording's stream (benchmarks, previews).
@@ -33,14 +37,6 @@ struct StreamTuning {
 };
 
 class Connection;
-}  // namespace vexil_capture::x11
-
-namespace vexil_capture::pulse {
-class AudioBackend;
-class SystemAudioStream;
-}  // namespace vexil_capture::pulse
-
-namespace vexil_capture::x11 {
 
 // The frames of one stream, read on a connection of its own (the grab thread's). Display and area
 // streams read the root window from (x, y); window streams the window's Composite pixmap, named
@@ -92,8 +88,6 @@ class X11ScreenCapturer {
   // The computer's sound without screen video; the target's rectangle still answers capture_rect.
   // When the chosen application's sound cannot be recorded, every application's is.
   CaptureStatus start_audio_only(const CaptureTarget& target);
-  // The sound server of the audio stream (tests); the default server otherwise.
-  void set_audio_backend(std::shared_ptr<pulse::AudioBackend> backend);
 
   // Stops the tracker, the audio, the stream and the monitor. Stopping twice, or without a start,
   // succeeds.
@@ -147,7 +141,6 @@ class X11ScreenCapturer {
 
   SharedAudioSink audio_sink_;
   std::optional<std::string> audio_app_;
-  std::shared_ptr<pulse::AudioBackend> audio_backend_;
   std::unique_ptr<pulse::SystemAudioStream> audio_stream_;
 };
 
