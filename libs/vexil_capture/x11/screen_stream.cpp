@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "vexil_capture/pulse/system_stream.h"
 #include "vexil_capture/sources.h"
 #include "vexil_capture/x11/composite.h"
 #include "vexil_capture/x11/connection.h"
@@ -466,8 +467,37 @@ std::optional<StreamConfiguration> X11ScreenCapturer::configuration() const {
   return stream_state_->config;
 }
 
-CaptureStatus X11ScreenCapturer::start_audio(const ContentHandle&) { return {}; }
+void X11ScreenCapturer::set_audio_sink(AudioSink sink) {
+  audio_sink_ = std::make_shared<AudioSinkSlot>(std::move(sink));
+}
 
-void X11ScreenCapturer::stop_audio() {}
+void X11ScreenCapturer::set_audio_app(std::optional<std::string> bundle_id) {
+  if (bundle_id && bundle_id->empty()) bundle_id.reset();
+  audio_app_ = std::move(bundle_id);
+}
+
+CaptureStatus X11ScreenCapturer::start_audio_only(const CaptureTarget& target) {
+  auto content = backend_.cache.cached_shareable_content();
+  if (!content.ok()) return vexil_core::Err{std::move(content).error()};
+  auto planned = build_filter(target, *content.value(), options_, backend_.provider);
+  if (!planned.ok()) return vexil_core::Err{std::move(planned).error()};
+  {
+    std::lock_guard lock(rect_->mu);
+    rect_->rect = planned.value().rect;
+  }
+  return start_audio(content.value());
+}
+
+CaptureStatus X11ScreenCapturer::start_audio(const ContentHandle& content) {
+  if (!audio_sink_) return {};
+  stop_audio();  // a stream already there goes first
+  auto stream = pulse::start_audio_stream_or_all_apps(*content, audio_app_, audio_sink_, clock_,
+                                                      *pulse::server_backend());
+  if (!stream.ok()) return vexil_core::Err{std::move(stream).error()};
+  audio_stream_ = std::move(stream).value();
+  return {};
+}
+
+void X11ScreenCapturer::stop_audio() { audio_stream_.reset(); }
 
 }  // namespace vexil_capture::x11

@@ -17,11 +17,16 @@
 #include <optional>
 #include <string>
 
+#include "vexil_capture/audio.h"
 #include "vexil_capture/clock.h"
 #include "vexil_capture/content.h"
 #include "vexil_capture/stream.h"
 #include "vexil_capture/x11/input_monitor.h"
 #include "vexil_core/thread.h"
+
+namespace vexil_capture::pulse {
+class SystemAudioStream;
+}  // namespace vexil_capture::pulse
 
 namespace vexil_capture::x11 {
 
@@ -75,7 +80,17 @@ class X11ScreenCapturer {
   CaptureStatus attach_events(EventSink sink);
   // Starts the stream of `target`. A stream already running is stopped and joined first.
   CaptureStatus start(const CaptureTarget& target, FrameSink frames, EventSink events);
-  // Stops the tracker, the stream and the monitor. Stopping twice, or without a start, succeeds.
+  // The computer's sound of the recording goes to `sink` (replacing an earlier sink), recorded by a
+  // stream beside the grab thread from the next start on.
+  void set_audio_sink(AudioSink sink);
+  // Only this application's sound (its WM_CLASS); none or empty: every application.
+  void set_audio_app(std::optional<std::string> bundle_id);
+  // The computer's sound without screen video; the target's rectangle still answers capture_rect.
+  // When the chosen application's sound cannot be recorded, every application's is.
+  CaptureStatus start_audio_only(const CaptureTarget& target);
+
+  // Stops the tracker, the audio, the stream and the monitor. Stopping twice, or without a start,
+  // succeeds.
   CaptureStatus stop();
   // The rectangle the recording covers now (global points); none before the first start, kept
   // after stop.
@@ -104,7 +119,7 @@ class X11ScreenCapturer {
   // Sets the stop flag and joins the thread; the error holds what the thread's body threw.
   static vexil_core::Result<void, std::string> halt(std::optional<Worker>& worker);
 
-  // System audio rides on the screen stream: the audio steps of start (after the stream started;
+  // System audio beside the screen stream: the audio steps of start (after the stream started;
   // an error stops the stream again) and of stop (before the stream stops) go here. Without an
   // audio sink they do nothing.
   CaptureStatus start_audio(const ContentHandle& content);
@@ -123,6 +138,10 @@ class X11ScreenCapturer {
   std::shared_ptr<StreamState> stream_state_;
   std::optional<Worker> stream_;
   std::optional<Worker> size_tracker_;
+
+  SharedAudioSink audio_sink_;
+  std::optional<std::string> audio_app_;
+  std::unique_ptr<pulse::SystemAudioStream> audio_stream_;
 };
 
 static_assert(ScreenCapturer<X11ScreenCapturer>);
