@@ -21,6 +21,7 @@ std::optional<std::vector<uint8_t>> reference_rgb(v4l2::FrameFormat format, uint
                                                   uint32_t height, std::span<const uint8_t> data) {
   using v4l2::FrameFormat;
   std::vector<uint8_t> rgb;
+  rgb.reserve(std::max(size_t(width) * height, data.size()) * 3);
   switch (format) {
     case FrameFormat::Yuyv:
       if (data.size() % 4 != 0) return std::nullopt;

@@ -211,7 +211,8 @@ TEST(CameraList, NamesAndIndices) {
   camera.list_error = "no /dev";
   auto failed = list_camera_devices(*backend);
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().message(), "capture target unavailable: could not enumerate cameras: no /dev");
+  EXPECT_EQ(failed.error().message(),
+            "capture target unavailable: could not enumerate cameras: no /dev");
 }
 
 }  // namespace
