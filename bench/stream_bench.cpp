@@ -1,7 +1,8 @@
 // The screen stream on X11 at 1920 × 1080: the frames a second it delivers at 30 and 60 fps over
-// 2 s ("fps" counter), and the cost of one frame of the stream's reader with the pointer left out
-// and drawn in, beside a plain xcb_shm_get_image (reply only, nothing copied out) and a plain
-// xcb_get_image of the same size in the same run. Needs $DISPLAY (an Xvfb of 1920 × 1080).
+// 2 s from its first frame ("fps" counter), and the cost of one frame of the stream's reader with
+// the pointer left out and drawn in, beside a plain xcb_shm_get_image (reply only, nothing copied
+// out) and a plain xcb_get_image of the same size in the same run. Needs $DISPLAY (an Xvfb of 1920
+// × 1080).
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -40,9 +41,12 @@ void run_stream(benchmark::State& state, uint32_t fps, bool cursor) {
       state.SkipWithError(started.error().message().c_str());
       return;
     }
+    // Two seconds from the first frame (the shared segment is made for it).
+    while (frames.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int first = frames.load();
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    state.counters["fps"] = (frames.load() - first) / 2.0;
     (void)capturer.stop();
-    state.counters["fps"] = frames.load() / 2.0;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "vexil_capture/clock.h"
 #include "vexil_capture/error.h"
 #include "vexil_capture/pulse/pulse.h"
+#include "vexil_capture/stream.h"
 #include "vexil_capture/wav.h"
 
 namespace vexil_capture::pulse {
@@ -100,6 +101,8 @@ class MicCapturer {
   std::shared_ptr<MicRun> run_;
   std::optional<wav::WavWriter> writer_;
 };
+
+static_assert(AudioCapturer<MicCapturer>);
 
 // Whether the default input is a Bluetooth device ("device.bus" is "bluetooth"); any failure
 // reads as false.

@@ -13,6 +13,7 @@
 #include "vexil_capture/audio.h"
 #include "vexil_capture/clock.h"
 #include "vexil_capture/error.h"
+#include "vexil_capture/stream.h"
 #include "vexil_capture/wav.h"
 
 namespace vexil_capture::pulse {
@@ -58,5 +59,7 @@ class SystemAudioCapturer {
   uint64_t written_frames_ = 0;  // stereo frames sent to the writer, silence included
   bool got_data_ = false;
 };
+
+static_assert(AudioCapturer<SystemAudioCapturer>);
 
 }  // namespace vexil_capture::pulse

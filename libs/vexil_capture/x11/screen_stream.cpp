@@ -51,11 +51,13 @@ void sleep_until(int64_t deadline_ns) {
   }
 }
 
-// The next tick after `now`: one period after `previous`, or, when that is already past, the
-// first deadline of the same grid after now (late ticks are skipped, never run in a burst).
+// The deadline of the next tick: one period after `previous`. A tick that is already more than
+// half a period late when the frame before it is done is skipped, and so is every tick after it up
+// to now: ticks are never run in a burst. Less than that is scheduling jitter: the tick runs at
+// once.
 int64_t next_deadline(int64_t previous, int64_t period, int64_t now) {
   int64_t next = previous + period;
-  if (next <= now) next += ((now - next) / period + 1) * period;
+  if (now - next > period / 2) next += ((now - next) / period + 1) * period;
   return next;
 }
 

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
+#include "vexil_capture/pulse/mic.h"
 #include "vexil_capture/pulse/system_capture.h"
 #include "vexil_capture/testing/audio_signal.h"
 #include "vexil_capture/testing/x11_fixture.h"
@@ -141,6 +143,74 @@ TEST_F(ScreenAudio, SoundRunsBesideTheScreenStream) {
   EXPECT_GT(frames.load(), 10u);
   auto [at_1k, at_440] = powers();
   EXPECT_GT(at_1k, 100 * at_440);
+}
+
+// The recording session's audio side, as the recording thread drives it: the microphone and the
+// system-sound capturer share one timing channel, the screen capturer's audio sink locks the
+// session's slot of the system-sound capturer around submit, and the microphone's format becomes
+// the metadata of the "mic" track.
+TEST_F(ScreenAudio, SessionOrderOfTheAudioCapturers) {
+  struct TrackMeta {
+    uint32_t sample_rate = 0;
+    uint16_t channels = 0;
+  };
+  std::map<std::string, TrackMeta> track_meta;
+  auto [timing_tx, timing_rx] = vexil_core::Channel<SampleTime>::make();
+
+  const fs::path bundle = dir_ / "bundle";
+  fs::create_directories(bundle);
+  std::mutex slot_mu;
+  auto sys = std::make_unique<pulse::SystemAudioCapturer>(
+      bundle / "audio_sys.wav", clock_, std::make_shared<std::atomic<bool>>(false), timing_tx);
+  ASSERT_TRUE(sys->start().ok());
+  auto mic_muted = std::make_shared<std::atomic<bool>>(false);
+  pulse::MicCapturer mic(bundle / "audio_mic.wav", clock_, mic_muted, timing_tx);
+  ASSERT_TRUE(mic.start().ok());
+  ASSERT_TRUE(mic.format());
+  track_meta["mic"] = {mic.format()->sample_rate, mic.format()->channels};
+
+  X11ScreenCapturer screen({provider_, cache_}, clock_, CaptureFilterOptions{}, std::nullopt);
+  ASSERT_TRUE(screen.warmup().ok());
+  screen.set_audio_sink([&](AudioChunk chunk) {  // on_system_audio
+    std::lock_guard lock(slot_mu);
+    if (sys) sys->submit(std::move(chunk));
+  });
+  screen.set_audio_app(std::nullopt);
+  ASSERT_TRUE(screen.start_audio_only(CaptureTarget::Display{0}).ok());
+  {
+    auto tone = play("tone_1k.wav");
+    std::this_thread::sleep_for(4s);
+  }
+  ASSERT_TRUE(screen.stop().ok());
+  {
+    std::lock_guard lock(slot_mu);
+    auto stopped = sys->stop();
+    EXPECT_TRUE(stopped.ok()) << stopped.error().message();
+    sys.reset();
+  }
+  auto mic_stopped = mic.stop();
+  EXPECT_TRUE(mic_stopped.ok()) << mic_stopped.error().message();
+
+  // The event database's side: drain without blocking.
+  std::map<uint8_t, size_t> records;
+  while (auto record = timing_rx.try_recv()) {
+    auto* audio = std::get_if<SampleTime::Audio>(&record->record);
+    ASSERT_TRUE(audio);
+    ++records[audio->track];
+    if (audio->track == kMicTrack) {
+      EXPECT_EQ(audio->sample_rate, track_meta["mic"].sample_rate);
+      EXPECT_EQ(audio->channels, track_meta["mic"].channels);
+    } else {
+      EXPECT_EQ(audio->track, kSystemAudioTrack);
+      EXPECT_EQ(audio->sample_rate, 48000u);
+      EXPECT_EQ(audio->channels, 2u);
+    }
+  }
+  EXPECT_GT(records[kMicTrack], 0u);
+  EXPECT_GT(records[kSystemAudioTrack], 0u);
+  EXPECT_EQ(track_meta["mic"].sample_rate, 48000u);  // the null sink's monitor
+  EXPECT_GT(fs::file_size(bundle / "audio_mic.wav"), 44u);
+  EXPECT_GT(fs::file_size(bundle / "audio_sys.wav"), 44u);
 }
 
 }  // namespace
