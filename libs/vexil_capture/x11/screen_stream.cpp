@@ -91,9 +91,11 @@ void run_grab_loop(StreamReader& reader, X11ScreenCapturer::StreamState& state, 
       std::lock_guard lock(state.mu);
       config = state.config;
     }
-    const int64_t grabbed_at = monotonic_now_ns();
     if (std::optional<BgraImage> image = reader.read(config)) {
-      // The grab instant is the frame's presentation time, and its time on the recording clock.
+      // The frame is stamped when its pixels are in hand: its presentation time and its time on
+      // the recording clock. (Stamping before the read would count the first frame's setup of
+      // the shared segment in.)
+      const int64_t grabbed_at = monotonic_now_ns();
       output.deliver(std::move(image->pixels), image->width, image->height, grabbed_at / 1e9,
                      grabbed_at);
     }
