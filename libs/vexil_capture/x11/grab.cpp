@@ -6,8 +6,6 @@
 
 #include <bit>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,9 +35,6 @@ uint8_t channel_value(uint32_t pixel, Channel ch) {
 }
 
 constexpr size_t kPageRound = 1 << 20;
-// Shared-memory grabs of at least kBandedMinRows rows come in kBands bands.
-constexpr uint32_t kBands = 8;
-constexpr uint32_t kBandedMinRows = 256;
 
 }  // namespace
 
@@ -83,7 +78,11 @@ uint64_t zpixmap_stride(const PixelFormat& fmt, uint32_t width) {
 
 void copy_bgrx_opaque(const uint8_t* src, uint64_t src_stride, uint32_t width, uint32_t height,
                       uint8_t* dst) {
-  const uint64_t row_bytes = uint64_t(width) * 4;
+  uint64_t row_bytes = uint64_t(width) * 4;
+  if (src_stride == row_bytes) {  // rows without padding: one run over the whole image
+    row_bytes *= height;
+    height = height > 0 ? 1 : 0;
+  }
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* s = src + src_stride * y;
     uint8_t* d = dst + row_bytes * y;
@@ -231,50 +230,23 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t
                                                                   const PixelFormat& fmt, int16_t x,
                                                                   int16_t y, uint16_t width,
                                                                   uint16_t height, size_t bytes) {
-  // The image is asked for in bands, all requests sent at once: while the server fills one band
-  // of the segment, the previous one is copied out, so the copy hides behind the server's work.
-  xcb_connection_t* c = conn_.raw();
-  const uint64_t stride = zpixmap_stride(fmt, width);
-  const uint32_t band_rows = height >= kBandedMinRows ? (height + kBands - 1) / kBands : height;
-  struct Band {
-    uint32_t y0, rows;
-    xcb_shm_get_image_cookie_t cookie;
-  };
-  if (int32_t(y) + int32_t(height) - 1 > 32767) {
-    return vexil_core::Err{std::string("the image lies outside the drawable")};
+  Reply<xcb_generic_error_t> error;
+  auto r = reply(xcb_shm_get_image_reply, conn_.raw(),
+                 xcb_shm_get_image(conn_.raw(), drawable, x, y, width, height, ~0u,
+                                   XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0),
+                 &error);
+  if (!r) {
+    return vexil_core::Err{"the X server refused the image (error " +
+                           std::to_string(error ? error->error_code : 0) + ")"};
   }
-  std::vector<Band> bands;
-  for (uint32_t y0 = 0; y0 < height; y0 += band_rows) {
-    const uint32_t rows = std::min<uint32_t>(band_rows, height - y0);
-    bands.push_back(
-        {y0, rows,
-         xcb_shm_get_image(c, drawable, x, int16_t(int32_t(y) + int32_t(y0)), width, uint16_t(rows),
-                           ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, uint32_t(stride * y0))});
-  }
-  xcb_flush(c);
-
   BgraImage image;
   image.width = width;
   image.height = height;
   image.pixels.resize(size_t(width) * height * 4);
-  std::string failure;
-  for (const Band& band : bands) {
-    Reply<xcb_generic_error_t> error;
-    auto r = reply(xcb_shm_get_image_reply, c, band.cookie, &error);  // every reply is collected
-    if (!failure.empty()) continue;
-    if (!r) {
-      failure = "the X server refused the image (error " +
-                std::to_string(error ? error->error_code : 0) + ")";
-      continue;
-    }
-    const uint64_t offset = stride * band.y0;
-    const size_t available = std::min<uint64_t>(bytes - std::min<uint64_t>(offset, bytes), r->size);
-    if (!zpixmap_to_bgra(mem_ + offset, available, fmt, width, band.rows,
-                         image.pixels.data() + uint64_t(width) * 4 * band.y0)) {
-      failure = "cannot read the image data of the X server";
-    }
+  if (!zpixmap_to_bgra(mem_, std::min<size_t>(bytes, r->size), fmt, width, height,
+                       image.pixels.data())) {
+    return vexil_core::Err{std::string("cannot read the image data of the X server")};
   }
-  if (!failure.empty()) return vexil_core::Err{failure};
   return image;
 }
 

@@ -51,13 +51,12 @@ void sleep_until(int64_t deadline_ns) {
   }
 }
 
-// The deadline of the next tick: one period after `previous`. A tick that is already more than
-// half a period late when the frame before it is done is skipped, and so is every tick after it up
-// to now: ticks are never run in a burst. Less than that is scheduling jitter: the tick runs at
-// once.
+// The deadline of the next tick: one period after `previous`. A tick whose slot has passed (the
+// deadline of the tick after it has come too) is skipped, with every other passed tick: ticks are
+// never run in a burst. A tick that is late within its own slot (scheduling jitter) runs at once.
 int64_t next_deadline(int64_t previous, int64_t period, int64_t now) {
   int64_t next = previous + period;
-  if (now - next > period / 2) next += ((now - next) / period + 1) * period;
+  if (now - next >= period) next += ((now - next) / period + 1) * period;
   return next;
 }
 
@@ -93,9 +92,11 @@ void run_grab_loop(StreamReader& reader, X11ScreenCapturer::StreamState& state, 
       std::lock_guard lock(state.mu);
       config = state.config;
     }
-    const int64_t grabbed_at = monotonic_now_ns();
     if (std::optional<BgraImage> image = reader.read(config)) {
-      // The grab instant is the frame's presentation time, and its time on the recording clock.
+      // The frame is stamped when its pixels are in hand: its presentation time and its time on
+      // the recording clock. (Stamping before the read would count the first frame's setup of
+      // the shared segment in.)
+      const int64_t grabbed_at = monotonic_now_ns();
       output.deliver(std::move(image->pixels), image->width, image->height, grabbed_at / 1e9,
                      grabbed_at);
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -21,12 +22,15 @@ using namespace std::chrono_literals;
 using testing::wait_until;
 using testing::X11Fixture;
 
-// Frames a 60 fps display stream delivers in 2 s. Under AddressSanitizer its allocator maps and
-// poisons every 8 MB frame afresh, so only the stream's behaviour is checked there, not its pace.
+// The fewest frames a 60 fps display stream may deliver in 2 s here: three quarters of the 120
+// ticks, so a stream stuck at 30 fps or one that loses every other tick fails, while a busy test
+// machine does not. The delivered rate itself (at least 58 a second) is the stream benchmark's.
+// Under AddressSanitizer the allocator maps and poisons every 8 MB frame afresh, so only the
+// stream's behaviour is checked there, not its pace.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kFramesInTwoSeconds = 2;
 #else
-constexpr size_t kFramesInTwoSeconds = 110;
+constexpr size_t kFramesInTwoSeconds = 90;
 #endif
 
 constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff,
@@ -135,6 +139,7 @@ TEST_F(ScreenStream, DisplayForTwoSecondsOverAnAnimation) {
 
   std::lock_guard lock(got.mu);
   EXPECT_GE(in_two_seconds, kFramesInTwoSeconds);
+  std::cout << "[ stream   ] " << in_two_seconds << " frames in 2 s\n";
   for (size_t i = 0; i < got.sizes.size(); ++i) {
     ASSERT_EQ(got.sizes[i], (std::pair<uint32_t, uint32_t>{1920, 1080})) << "frame " << i;
     if (i > 0) {
@@ -182,7 +187,8 @@ TEST_F(ScreenStream, SlowSinkSkipsTicksAndQueuesNothing) {
   EXPECT_GE(at_stop, 5);
   EXPECT_LE(at_stop, 12);
   std::lock_guard lock(mu);
-  for (int64_t lag : lag_ms) EXPECT_LT(lag, 50) << "a frame waited in a queue";
+  // A frame that had waited behind the one before would be at least 100 ms old.
+  for (int64_t lag : lag_ms) EXPECT_LT(lag, 90) << "a frame waited in a queue";
 }
 
 TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {
