@@ -3,6 +3,7 @@
 // shot with (`ShotBgLast`, the "last" object of the preset index).
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,7 @@ struct ShotBgLast {
 };
 
 namespace detail {
-inline bool zero_or_not_finite(const float& v) { return !(v > 0.0f || v < 0.0f); }
+inline bool zero_or_not_finite(const float& v) { return v == 0.0f || !std::isfinite(v); }
 inline bool no_turn_or_flip(const shot_transform::ShotTransform& t) { return t.is_identity(); }
 }  // namespace detail
 
