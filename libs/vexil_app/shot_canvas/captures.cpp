@@ -1,6 +1,7 @@
 // Placement, composition, cropping and slicing of the captures on a canvas.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -141,9 +142,9 @@ inline void blend_over(uint8_t* d, const uint8_t* s) {
     d[0] = d[1] = d[2] = d[3] = 0;
     return;
   }
-  for (int k = 0; k < 3; ++k)
-    d[k] = static_cast<uint8_t>(std::min(std::round((a * s[k] + (1 - a) * ca * d[k]) / A), 255.0f));
-  d[3] = static_cast<uint8_t>(std::min(std::round(A * 255), 255.0f));
+  const float inv = 1 / A, keep = (1 - a) * ca;
+  for (int k = 0; k < 3; ++k) d[k] = bgra::round_to_byte((a * s[k] + keep * d[k]) * inv);
+  d[3] = bgra::round_to_byte(A * 255);
 }
 
 // Column and row ranges of [from, to) clipped to 0..limit, computed in doubles so that far-off
@@ -185,8 +186,8 @@ void draw_capture(bgra::Image& canvas, const ShotCapture& c) {
     return;
   const uint8_t* src = c.image->data();
   const float s = shown_scale(c.scale);
-  const bool whole = [](float v) { return std::fabs(v - std::round(v)) <= 0.01f; }(c.x) &&
-                     std::fabs(c.y - std::round(c.y)) <= 0.01f;
+  const auto near_whole = [](float v) { return std::fabs(v - std::round(v)) <= 0.01f; };
+  const bool whole = near_whole(c.x) && near_whole(c.y);
   if (c.scale > 0.99f && c.scale < 1.01f && std::fabs(c.rotation) < 0.05f && whole) {
     const double ox = std::round(c.x), oy = std::round(c.y);
     const Span cols = clip(ox, ox + c.width, canvas.width);
@@ -230,13 +231,9 @@ void draw_capture(bgra::Image& canvas, const ShotCapture& c) {
       const uint8_t* p10 = src + (size_t{y0} * c.width + x1) * 4;
       const uint8_t* p01 = src + (size_t{y1} * c.width + x0) * 4;
       const uint8_t* p11 = src + (size_t{y1} * c.width + x1) * 4;
+      const uint32_t packed = bgra::sample_bilinear(p00, p10, p01, p11, fx, fy);
       uint8_t sample[4];
-      for (int k = 0; k < 4; ++k) {
-        const float top = p00[k] + (p10[k] - p00[k]) * fx;
-        const float bottom = p01[k] + (p11[k] - p01[k]) * fx;
-        sample[k] =
-            static_cast<uint8_t>(std::clamp(std::round(top + (bottom - top) * fy), 0.0f, 255.0f));
-      }
+      std::memcpy(sample, &packed, 4);
       blend_over(
           &canvas.pixels[(static_cast<size_t>(row) * canvas.width + static_cast<size_t>(col)) * 4],
           sample);

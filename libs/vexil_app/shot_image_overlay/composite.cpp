@@ -37,10 +37,7 @@ ShotImageOverlay& ShotImageOverlay::fit_center(float cw, float ch) {
 
 namespace {
 
-// Nearest integer, halves away from zero, within 0..255.
-inline uint8_t round_byte(float v) {
-  return static_cast<uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
-}
+using bgra::round_to_byte;
 
 struct Placement {
   float px, py;  // top-left of the drawn picture, buffer pixels
@@ -126,12 +123,9 @@ void draw(std::span<uint8_t> canvas, uint32_t cw, const ShotImageOverlay& o, con
       const uint8_t* p10 = src + (size_t{y0} * w + x1) * 4;
       const uint8_t* p01 = src + (size_t{y1} * w + x0) * 4;
       const uint8_t* p11 = src + (size_t{y1} * w + x1) * 4;
-      uint8_t s[4];
-      for (int k = 0; k < 4; ++k) {
-        const float top = p00[k] * (1 - fx) + p10[k] * fx;
-        const float bottom = p01[k] * (1 - fx) + p11[k] * fx;
-        s[k] = round_byte(top * (1 - fy) + bottom * fy);
-      }
+      const uint32_t sample = bgra::sample_bilinear(p00, p10, p01, p11, fx, fy);
+      const uint8_t s[4] = {static_cast<uint8_t>(sample), static_cast<uint8_t>(sample >> 8),
+                            static_cast<uint8_t>(sample >> 16), static_cast<uint8_t>(sample >> 24)};
       if (s[3] == 0) continue;
       const size_t at = (static_cast<size_t>(row) * cw + static_cast<size_t>(col)) * 4;
       if (at + 4 > canvas.size()) continue;
@@ -140,7 +134,7 @@ void draw(std::span<uint8_t> canvas, uint32_t cw, const ShotImageOverlay& o, con
       if (difference)
         for (int k = 0; k < 3; ++k)
           color[k] = static_cast<uint8_t>(std::abs(int{s[k]} - int{d[k]}));
-      const uint8_t a = round_byte(opacity * s[3]);
+      const uint8_t a = round_to_byte(opacity * s[3]);
       const float V = a / 255.0f;
       if (V <= 0.001f) continue;
       if (V >= 0.999f || d[3] == 0) {
@@ -156,9 +150,10 @@ void draw(std::span<uint8_t> canvas, uint32_t cw, const ShotImageOverlay& o, con
         d[0] = d[1] = d[2] = d[3] = 0;
         continue;
       }
+      const float inv_z = 1 / Z, keep = (1 - V) * D;
       for (int k = 0; k < 3; ++k)
-        d[k] = static_cast<uint8_t>(std::min((V * color[k] + (1 - V) * D * d[k]) / Z, 255.0f));
-      d[3] = static_cast<uint8_t>(std::min(std::round(Z * 255), 255.0f));
+        d[k] = static_cast<uint8_t>(std::min((V * color[k] + keep * d[k]) * inv_z, 255.0f));
+      d[3] = round_to_byte(Z * 255);
     }
   }
 }
