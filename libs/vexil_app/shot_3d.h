@@ -70,22 +70,22 @@ constexpr auto json_record(vexil_core::json::Tag<Shot3d>) {
       field<Zero>("pitch_deg", &Shot3d::pitch_deg).skip_if(zero_or_bad),
       field<Zero>("roll_deg", &Shot3d::roll_deg).skip_if(zero_or_bad),
       field<Zero>("height", &Shot3d::height).skip_if(zero_or_bad),
-      field<FiniteF32<50.0f>>("focal_mm", &Shot3d::focal_mm).skip_if(+[](const float& v) {
+      field<FiniteF32<50000>>("focal_mm", &Shot3d::focal_mm).skip_if(+[](const float& v) {
         return not_finite(v) || near(v, 50, 0.05f);
       }),
-      field<FiniteF32<8.0f>>("aperture", &Shot3d::aperture).skip_if(+[](const float& v) {
+      field<FiniteF32<8000>>("aperture", &Shot3d::aperture).skip_if(+[](const float& v) {
         return not_finite(v) || near(v, 8, 0.05f);
       }),
-      field<FiniteF32<0.5f>>("focus_x", &Shot3d::focus_x).skip_if(+[](const float& v) {
+      field<FiniteF32<500>>("focus_x", &Shot3d::focus_x).skip_if(+[](const float& v) {
         return not_finite(v) || near(v, 0.5f, 0.0001f);
       }),
-      field<FiniteF32<0.5f>>("focus_y", &Shot3d::focus_y).skip_if(+[](const float& v) {
+      field<FiniteF32<500>>("focus_y", &Shot3d::focus_y).skip_if(+[](const float& v) {
         return not_finite(v) || near(v, 0.5f, 0.0001f);
       }),
       field("bokeh", &Shot3d::bokeh).skip_if(+[](const Shot3dBokeh& v) {
         return v == Shot3dBokeh::circle;
       }),
-      field<FiniteF32<0.4f>>("shadow", &Shot3d::shadow).skip_if(+[](const float& v) {
+      field<FiniteF32<400>>("shadow", &Shot3d::shadow).skip_if(+[](const float& v) {
         return v == 0.4f || not_finite(v);
       }),
       field<Zero>("reflection", &Shot3d::reflection).skip_if(zero_or_bad),

@@ -39,7 +39,7 @@ constexpr auto json_record(vexil_core::json::Tag<ShotImageOverlayDesc>) {
   using namespace vexil_core::json;
   using R = ShotImageOverlayDesc;
   return record<R>("ShotImageOverlayDesc", required("src", &R::src), field<FiniteF32<>>("x", &R::x),
-                   field<FiniteF32<>>("y", &R::y), field<FiniteF32<1.0f>>("scale", &R::scale),
+                   field<FiniteF32<>>("y", &R::y), field<FiniteF32<1000>>("scale", &R::scale),
                    field<FiniteF32<>>("rotation", &R::rotation),
                    field<StoredOpacity>("opacity", &R::opacity), field("blend", &R::blend),
                    field("visible", &R::visible), field("name", &R::name).skip_if(is_empty),

@@ -93,9 +93,9 @@ constexpr auto json_record(vexil_core::json::Tag<CustomGradient>) {
   using namespace vexil_core::json;
   using R = CustomGradient;
   return record<R>("CustomGradient", field("spread", &R::spread),
-                   field<FiniteF32<180.0f>>("angle", &R::angle),
-                   field<FiniteF32<0.5f>>("cx", &R::cx), field<FiniteF32<0.5f>>("cy", &R::cy),
-                   field<FiniteF32<1.0f>>("size", &R::size), field("stops", &R::stops));
+                   field<FiniteF32<180000>>("angle", &R::angle),
+                   field<FiniteF32<500>>("cx", &R::cx), field<FiniteF32<500>>("cy", &R::cy),
+                   field<FiniteF32<1000>>("size", &R::size), field("stops", &R::stops));
 }
 
 // Keys in field order; "aspect_label_key", "gradient_id" and "custom_gradient" are left out when

@@ -14,8 +14,8 @@ constexpr auto json_record(vexil_core::json::Tag<ShotWatermark>) {
   using R = ShotWatermark;
   return record<R>(
       "ShotWatermark", field("text", &R::text), field("anchor", &R::anchor),
-      field<FiniteF32<0.22f>>("opacity", &R::opacity), field<FiniteF32<0.38f>>("size", &R::size),
-      field<FiniteF32<0.55f>>("spacing", &R::spacing), field<FiniteF32<-28.0f>>("angle", &R::angle),
+      field<FiniteF32<220>>("opacity", &R::opacity), field<FiniteF32<380>>("size", &R::size),
+      field<FiniteF32<550>>("spacing", &R::spacing), field<FiniteF32<-28000>>("angle", &R::angle),
       field("font", &R::font), field("color", &R::color), field("bold", &R::bold),
       field("digital", &R::digital));
 }
