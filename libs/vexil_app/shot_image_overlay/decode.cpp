@@ -472,31 +472,45 @@ Decoded decode_tiff(Bytes bytes) {
   return out;
 }
 
+// The size the header claims, read by this file's own parsing; nothing when the bytes end first.
+std::optional<Size> header_size(Format format, Bytes bytes) {
+  switch (format) {
+    case Format::Png:
+      return png_size(bytes);
+    case Format::Jpeg:
+      return jpeg_size(bytes);
+    case Format::Gif:
+      return gif_size(bytes);
+    case Format::Tiff:
+      return tiff_size(bytes);
+    case Format::Webp: {  // sides of at most 2^24: the library reads them without decoding
+      WebPBitstreamFeatures features;
+      if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return {};
+      return Size{static_cast<uint64_t>(std::max(features.width, 0)),
+                  static_cast<uint64_t>(std::max(features.height, 0))};
+    }
+    case Format::Unknown:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+Result<void, std::string> check_image_header(std::span<const uint8_t> bytes) {
+  const Format format = sniff(bytes);
+  if (format == Format::Unknown) return Err{std::string("unsupported image format")};
+  if (auto size = header_size(format, bytes))
+    if (auto bad = check_size(*size)) return Err{*bad};
+  return {};
+}
 
 Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes) {
   const Format format = sniff(bytes);
-  std::optional<Size> header;
-  switch (format) {
-    case Format::Png:
-      header = png_size(bytes);
-      break;
-    case Format::Jpeg:
-      header = jpeg_size(bytes);
-      break;
-    case Format::Gif:
-      header = gif_size(bytes);
-      break;
-    case Format::Tiff:
-      header = tiff_size(bytes);
-      break;
-    case Format::Webp:
-      break;  // 14-bit sides: WebPGetFeatures reads them before decoding
-    case Format::Unknown:
-      return Err{std::string("unsupported image format")};
-  }
-  if (header)
-    if (auto bad = check_size(*header)) return Err{*bad};
+  if (format == Format::Unknown) return Err{std::string("unsupported image format")};
+  if (format != Format::Webp)  // the WebP decoder reads its header first itself
+    if (auto size = header_size(format, bytes))
+      if (auto bad = check_size(*size)) return Err{*bad};
   switch (format) {
     case Format::Png:
       return decode_png(bytes);

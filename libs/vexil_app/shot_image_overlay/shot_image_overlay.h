@@ -73,6 +73,10 @@ inline constexpr uint64_t kMaxDecodeFileBytes = uint64_t{1} << 30;
 // the text of a buffer that cannot be allocated.
 vexil_core::Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes);
 
+// Whether decode_image_bgra would start on these bytes: a known format whose header, as far as it
+// is present, claims a size within the limit. The error is decode_image_bgra's.
+vexil_core::Result<void, std::string> check_image_header(std::span<const uint8_t> bytes);
+
 // Reads the file (a regular file of at most kMaxDecodeFileBytes; else the file system's text or
 // "file too large") and decodes it as decode_image_bgra does.
 vexil_core::Result<bgra::Image, std::string> decode_image_bgra_path(
