@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "screen_like.h"
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/shot_canvas/shot_canvas.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
@@ -19,34 +20,6 @@
 namespace {
 
 using namespace vexil_app;
-
-// A screen-like picture: flat panels, lines of "text" and a photo-like gradient area.
-std::vector<uint8_t> screen_like(uint32_t w, uint32_t h, uint32_t seed) {
-  std::vector<uint8_t> px(size_t{w} * h * 4);
-  uint32_t state = seed * 2654435761u + 1;
-  for (uint32_t y = 0; y < h; ++y) {
-    for (uint32_t x = 0; x < w; ++x) {
-      uint8_t* p = &px[(size_t{y} * w + x) * 4];
-      const bool sidebar = x < w / 6;
-      const bool photo = x > w / 2 && y > h / 2;
-      uint8_t v = sidebar ? 236 : 250;
-      if (photo) {
-        p[0] = static_cast<uint8_t>(x * 255 / w);
-        p[1] = static_cast<uint8_t>(y * 255 / h);
-        p[2] = static_cast<uint8_t>((x + y) & 0xff);
-      } else {
-        // Text rows: 10 px of glyph noise every 24 px.
-        if (y % 24 < 10 && x % 300 < 260) {
-          state = state * 1664525u + 1013904223u;
-          if ((state >> 28) < 5) v = 40;
-        }
-        p[0] = p[1] = p[2] = v;
-      }
-      p[3] = 255;
-    }
-  }
-  return px;
-}
 
 const std::vector<uint8_t>& png_bytes() {
   static const std::vector<uint8_t> bytes = [] {
