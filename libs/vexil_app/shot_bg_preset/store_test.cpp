@@ -14,18 +14,11 @@ namespace vexil_app::shot_bg_preset {
 namespace {
 
 namespace stdfs = std::filesystem;
+using settings::testing::read_text;
 using settings::testing::TempDir;
+using settings::testing::write_text;
 
 constexpr uint64_t kPinned = 1700000000000;  // 0x18bcfe56800
-
-std::string read_text(const stdfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void write_text(const stdfs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 ShotBgPreset create(const stdfs::path& folder, std::string_view name,
                     std::optional<shot_package::BackgroundStyle> bg = std::nullopt,

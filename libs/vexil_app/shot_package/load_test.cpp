@@ -16,17 +16,10 @@ namespace vexil_app::shot_package {
 namespace {
 
 namespace stdfs = std::filesystem;
+using settings::testing::read_text;
 using settings::testing::ScopedEnv;
 using settings::testing::TempDir;
-
-std::string read_text(const stdfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void write_bytes(const stdfs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using settings::testing::write_text;
 
 std::vector<uint8_t> png_of(uint32_t w, uint32_t h, uint8_t seed = 1) {
   std::vector<uint8_t> px(size_t{w} * h * 4);
@@ -40,7 +33,7 @@ stdfs::path make_package(const stdfs::path& path,
   ZipArchiveWriter zip;
   for (auto& [name, bytes] : entries) EXPECT_TRUE(zip.add(name, bytes).ok());
   const auto archive = zip.finish().value();
-  write_bytes(path, std::string(archive.begin(), archive.end()));
+  write_text(path, std::string(archive.begin(), archive.end()));
   return path;
 }
 
@@ -210,7 +203,7 @@ TEST_F(LoadPackage, RoundTripKeepsEveryField) {
   in.style->fill = BackgroundFill::Wallpaper;
   in.style->shadow = 0.3f;
   const auto wallpaper_png = png_of(6, 6);
-  write_bytes(dir_ / "wall.png", as_text(wallpaper_png));
+  write_text(dir_ / "wall.png", as_text(wallpaper_png));
   in.style->wallpaper = (dir_ / "wall.png").string();
   in.out_size = OutSize{1920, 1080};
   in.canvas_radius = 12;
@@ -299,8 +292,8 @@ TEST_F(LoadPackage, RoundTripKeepsEveryField) {
   ASSERT_NE(at, std::string::npos);
   a.replace(at, 24, "\"updated_at\": 1700000999");
   // Compared by hand: the texts are too long for the framework's diff.
-  const size_t differs = static_cast<size_t>(
-      std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  const size_t differs =
+      static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
   EXPECT_TRUE(a == b) << "first difference at " << differs << ":\n"
                       << a.substr(differs > 200 ? differs - 200 : 0, 400) << "\n----\n"
                       << b.substr(differs > 200 ? differs - 200 : 0, 400);
@@ -380,13 +373,13 @@ TEST_F(LoadPackage, DamagedPackagesFailCleanlyAndChangeNothing) {
   for (int i = 1; i <= 10; ++i) {
     const auto cut = dir_ / ("cut" + std::to_string(i) + ".glim");
     const std::string part = bytes.substr(0, bytes.size() * i / 11);
-    write_bytes(cut, part);
+    write_text(cut, part);
     EXPECT_FALSE(load_shot_package(cut).ok()) << i;
     EXPECT_EQ(read_text(cut), part);
   }
-  write_bytes(dir_ / "bad-bg.glim", with_flipped_byte(bytes, "background.png"));
+  write_text(dir_ / "bad-bg.glim", with_flipped_byte(bytes, "background.png"));
   EXPECT_FALSE(load_shot_package(dir_ / "bad-bg.glim").ok());
-  write_bytes(dir_ / "bad-cap.glim", with_flipped_byte(bytes, "capture-0.png"));
+  write_text(dir_ / "bad-cap.glim", with_flipped_byte(bytes, "capture-0.png"));
   const auto one_left = load_shot_package(dir_ / "bad-cap.glim");
   ASSERT_TRUE(one_left.ok()) << one_left.error();
   ASSERT_EQ(one_left->captures.size(), 1u);
@@ -400,7 +393,7 @@ TEST_F(LoadPackage, DamagedPackagesFailCleanlyAndChangeNothing) {
 TEST_F(LoadPackage, NamesAreLookedUpInTheArchiveOnly) {
   // A real file where "../../x.png" would point from the package.
   stdfs::create_directories(dir_ / "a" / "b");
-  write_bytes(dir_ / "x.png", as_text(png_of(4, 3)));
+  write_text(dir_ / "x.png", as_text(png_of(4, 3)));
   const auto escape =
       make_package(dir_ / "a" / "b" / "e.glim", {{"project.json", R"({"meta": {"canvas": [4, 3]},
                                         "background": {"src": "../../x.png"}})"},
@@ -409,7 +402,7 @@ TEST_F(LoadPackage, NamesAreLookedUpInTheArchiveOnly) {
 
   // A wallpaper naming a file outside the archive is dropped; an entry named "../../w.png" is
   // extracted inside the private folder only.
-  write_bytes(dir_ / "outside.png", as_text(png_of(2, 2)));
+  write_text(dir_ / "outside.png", as_text(png_of(2, 2)));
   const auto outside = load_shot_package(
       package(R"({"meta": {"canvas": [4, 3]}, "background": {"style": {"wallpaper": ")" +
               (dir_ / "outside.png").string() + R"("}}})"));

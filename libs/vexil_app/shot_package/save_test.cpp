@@ -17,18 +17,11 @@ namespace vexil_app::shot_package {
 namespace {
 
 namespace stdfs = std::filesystem;
+using settings::testing::read_text;
 using settings::testing::TempDir;
+using settings::testing::write_text;
 
 constexpr uint64_t kNow = 1700000000;
-
-std::string read_text(const stdfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void write_text(const stdfs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 std::shared_ptr<const std::vector<uint8_t>> pixels(uint32_t w, uint32_t h, uint8_t seed = 1) {
   auto px = std::make_shared<std::vector<uint8_t>>(size_t{w} * h * 4);
