@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -420,6 +421,22 @@ TEST_F(LoadPackage, NamesAreLookedUpInTheArchiveOnly) {
   EXPECT_FALSE(stdfs::exists(dir_.path().parent_path() / "w.png"));
   EXPECT_EQ(stdfs::status(wallpaper.parent_path()).permissions() & stdfs::perms::all,
             stdfs::perms::owner_all);
+
+  // Extracted wallpapers older than a week are pruned by the next extraction.
+  const stdfs::path stale = wallpaper.parent_path() / "old-wallpaper.png";
+  const stdfs::path recent = wallpaper.parent_path() / "recent-wallpaper.png";
+  write_text(stale, "x");
+  write_text(recent, "y");
+  stdfs::last_write_time(stale, stdfs::file_time_type::clock::now() - std::chrono::hours(24 * 8));
+  stdfs::last_write_time(recent, stdfs::file_time_type::clock::now() - std::chrono::hours(24 * 6));
+  ASSERT_TRUE(
+      load_shot_package(
+          package(
+              R"({"meta": {"canvas": [4, 3]}, "background": {"style": {"wallpaper": "w.png"}}})",
+              {{"w.png", as_text(png_of(2, 2))}}))
+          .ok());
+  EXPECT_FALSE(stdfs::exists(stale));
+  EXPECT_TRUE(stdfs::exists(recent));
 }
 
 TEST_F(LoadPackage, OversizedPicturesAndDocuments) {
