@@ -4,6 +4,8 @@
 #include <png.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <cstdio>
 #include <cstring>
@@ -172,6 +174,45 @@ TEST(DecodeImage, ProgramEncodersComeBack) {
     EXPECT_NEAR(gimg.pixels[i * 4 + 2], 40, 2);
     EXPECT_EQ(gimg.pixels[i * 4 + 3], 255);
   }
+}
+
+// An animated WebP of two lossless frames.
+Bytes animated_webp(const Bytes& first, const Bytes& second, int w, int h) {
+  WebPAnimEncoderOptions options;
+  WebPAnimEncoderOptionsInit(&options);
+  WebPAnimEncoder* enc = WebPAnimEncoderNew(w, h, &options);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = 1;
+  int timestamp = 0;
+  for (const Bytes* frame : {&first, &second}) {
+    WebPPicture pic;
+    WebPPictureInit(&pic);
+    pic.use_argb = 1;
+    pic.width = w;
+    pic.height = h;
+    WebPPictureImportBGRA(&pic, frame->data(), w * 4);
+    WebPAnimEncoderAdd(enc, &pic, timestamp, &config);
+    WebPPictureFree(&pic);
+    timestamp += 100;
+  }
+  WebPAnimEncoderAdd(enc, nullptr, timestamp, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  WebPAnimEncoderAssemble(enc, &data);
+  Bytes out(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  WebPAnimEncoderDelete(enc);
+  return out;
+}
+
+TEST(DecodeImage, AnimatedWebpGivesItsFirstFrame) {
+  const Bytes first = pattern(6, 4, true);
+  const Bytes second(first.size(), 255);
+  const auto img = decoded(animated_webp(first, second, 6, 4));
+  ASSERT_EQ(img.width, 6u);
+  ASSERT_EQ(img.height, 4u);
+  EXPECT_EQ(img.pixels, first);
 }
 
 Bytes write_tiff(uint32_t w, uint32_t h, const Bytes& rgb) {
