@@ -1,5 +1,6 @@
 // Decoding pictures users bring in: every format back to 8-bit BGRA, and headers that claim more
 // pixels than the limit refused before decoding starts.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
@@ -213,6 +214,60 @@ TEST(DecodeImage, AnimatedWebpGivesItsFirstFrame) {
   ASSERT_EQ(img.width, 6u);
   ASSERT_EQ(img.height, 4u);
   EXPECT_EQ(img.pixels, first);
+}
+
+int gif_append(GifFileType* gif, const GifByteType* data, int n) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + n);
+  return n;
+}
+
+// An interlaced GIF whose row y is palette index y % 4, written by giflib; index 3 transparent.
+Bytes interlaced_gif(int w, int h) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, gif_append, &error);
+  GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+  ColorMapObject* map = GifMakeMapObject(4, colors);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, w, h, 2, 0, map);
+  const GifByteType gce[4] = {1, 0, 0, 3};
+  EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
+  EGifPutImageDesc(gif, 0, 0, w, h, true, nullptr);
+  std::vector<GifPixelType> line(static_cast<size_t>(w));
+  for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+    for (int y = start; y < h; y += step) {
+      std::fill(line.begin(), line.end(), static_cast<GifPixelType>(y % 4));
+      EGifPutLine(gif, line.data(), w);
+    }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+TEST(DecodeImage, InterlacedGifRowsLandInPlace) {
+  const auto img = decoded(interlaced_gif(3, 11));
+  ASSERT_EQ(img.height, 11u);
+  for (uint32_t y = 0; y < 11; ++y) {
+    const uint8_t* p = &img.pixels[size_t{y} * 3 * 4];
+    switch (y % 4) {
+      case 0:
+        EXPECT_EQ(p[2], 255) << y;
+        break;  // red
+      case 1:
+        EXPECT_EQ(p[1], 255) << y;
+        break;  // green
+      case 2:
+        EXPECT_EQ(p[0], 255) << y;
+        break;  // blue
+      case 3:
+        EXPECT_EQ(p[3], 0) << y;
+        break;  // the transparent index
+    }
+    if (y % 4 != 3) {
+      EXPECT_EQ(p[3], 255) << y;
+    }
+  }
 }
 
 Bytes write_tiff(uint32_t w, uint32_t h, const Bytes& rgb) {
