@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vexil_app/bgra.h"
+#include "vexil_core/json/finite.h"
 #include "vexil_core/json/fwd.h"
 #include "vexil_core/json/record.h"
 #include "vexil_core/result.h"
@@ -46,43 +47,50 @@ struct Shot3d {
 };
 
 namespace detail {
-// Write conditions of the stored form: a field is left out while it is (close to) its default.
+// Write conditions of the stored form: a field is left out while it is (close to) its default or
+// not finite (it would be written as the default, which the next write leaves out).
 constexpr bool near(float v, float to, float tolerance) {
   return (v > to ? v - to : to - v) < tolerance;
 }
+inline bool not_finite(float v) { return !(v - v == 0.0f); }
 constexpr bool is_zero(const float& v) { return v == 0.0f; }
 }  // namespace detail
 
 // Stored form: the 13 keys in field order, each left out at its default (focal length and
-// aperture within 0.05, the focus within 0.0001), so the default record is {}.
+// aperture within 0.05, the focus within 0.0001), so the default record is {}. A value that is
+// not finite is left out too, and reads back as the default.
 constexpr auto json_record(vexil_core::json::Tag<Shot3d>) {
   using namespace vexil_core::json;
-  using detail::is_zero;
   using detail::near;
+  using detail::not_finite;
+  using Zero = FiniteF32<>;
+  constexpr auto zero_or_bad = +[](const float& v) { return v == 0.0f || not_finite(v); };
   return record<Shot3d>(
-      "Shot3d", field("yaw_deg", &Shot3d::yaw_deg).skip_if(is_zero),
-      field("pitch_deg", &Shot3d::pitch_deg).skip_if(is_zero),
-      field("roll_deg", &Shot3d::roll_deg).skip_if(is_zero),
-      field("height", &Shot3d::height).skip_if(is_zero),
-      field("focal_mm", &Shot3d::focal_mm).skip_if(+[](const float& v) {
-        return near(v, 50, 0.05f);
+      "Shot3d", field<Zero>("yaw_deg", &Shot3d::yaw_deg).skip_if(zero_or_bad),
+      field<Zero>("pitch_deg", &Shot3d::pitch_deg).skip_if(zero_or_bad),
+      field<Zero>("roll_deg", &Shot3d::roll_deg).skip_if(zero_or_bad),
+      field<Zero>("height", &Shot3d::height).skip_if(zero_or_bad),
+      field<FiniteF32<50000>>("focal_mm", &Shot3d::focal_mm).skip_if(+[](const float& v) {
+        return not_finite(v) || near(v, 50, 0.05f);
       }),
-      field("aperture", &Shot3d::aperture).skip_if(+[](const float& v) {
-        return near(v, 8, 0.05f);
+      field<FiniteF32<8000>>("aperture", &Shot3d::aperture).skip_if(+[](const float& v) {
+        return not_finite(v) || near(v, 8, 0.05f);
       }),
-      field("focus_x", &Shot3d::focus_x).skip_if(+[](const float& v) {
-        return near(v, 0.5f, 0.0001f);
+      field<FiniteF32<500>>("focus_x", &Shot3d::focus_x).skip_if(+[](const float& v) {
+        return not_finite(v) || near(v, 0.5f, 0.0001f);
       }),
-      field("focus_y", &Shot3d::focus_y).skip_if(+[](const float& v) {
-        return near(v, 0.5f, 0.0001f);
+      field<FiniteF32<500>>("focus_y", &Shot3d::focus_y).skip_if(+[](const float& v) {
+        return not_finite(v) || near(v, 0.5f, 0.0001f);
       }),
       field("bokeh", &Shot3d::bokeh).skip_if(+[](const Shot3dBokeh& v) {
         return v == Shot3dBokeh::circle;
       }),
-      field("shadow", &Shot3d::shadow).skip_if(+[](const float& v) { return v == 0.4f; }),
-      field("reflection", &Shot3d::reflection).skip_if(is_zero),
-      field("offset_x", &Shot3d::offset_x).skip_if(is_zero),
-      field("offset_y", &Shot3d::offset_y).skip_if(is_zero));
+      field<FiniteF32<400>>("shadow", &Shot3d::shadow).skip_if(+[](const float& v) {
+        return v == 0.4f || not_finite(v);
+      }),
+      field<Zero>("reflection", &Shot3d::reflection).skip_if(zero_or_bad),
+      field<Zero>("offset_x", &Shot3d::offset_x).skip_if(zero_or_bad),
+      field<Zero>("offset_y", &Shot3d::offset_y).skip_if(zero_or_bad));
 }
 
 // The look the editor starts from when 3D is first turned on.

@@ -4,6 +4,7 @@
 
 #include "vexil_app/shot_3d.h"
 #include "vexil_app/shot_transform.h"
+#include "vexil_app/testing/round_trip.h"
 #include "vexil_core/json/json.h"
 #include "vexil_core/testing/random_gen.h"
 
@@ -11,20 +12,8 @@ namespace vexil_app {
 namespace {
 
 namespace json = vexil_core::json;
+using testing::expect_round_trip;
 using vexil_core::testing::RandomGen;
-
-template <class T>
-void expect_round_trip(const T& record, int i) {
-  const auto first = json::to_json(record);
-  ASSERT_TRUE(first.ok()) << first.error();
-  const auto text_path = json::from_json<T>(*first);
-  ASSERT_TRUE(text_path.ok()) << "record " << i << ": " << text_path.error().to_string() << "\n"
-                              << *first;
-  ASSERT_EQ(json::to_json(*text_path).value(), *first) << "record " << i;
-  const auto value_path = json::from_value<T>(json::parse_value(*first).value());
-  ASSERT_TRUE(value_path.ok()) << "record " << i << ": " << value_path.error().to_string();
-  ASSERT_EQ(json::to_json(*value_path).value(), *first) << "record " << i;
-}
 
 TEST(ShotRecordProperty, ClampedTiltsWriteReadAndWriteTheSameText) {
   RandomGen g(3);

@@ -114,6 +114,11 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
 }
 
 Result<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+  return read_file(path, UINT64_MAX);
+}
+
+Result<std::string, std::error_code> read_file(const std::filesystem::path& path,
+                                               uint64_t max_bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Err{last_error()};
   struct stat st {};
@@ -127,6 +132,10 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
     return Err{std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
                                                         : std::errc::invalid_argument)};
   }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return Err{std::make_error_code(std::errc::file_too_large)};
+  }
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
@@ -139,6 +148,10 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
       return Err{ec};
     }
     if (n == 0) break;
+    if (out.size() + static_cast<uint64_t>(n) > max_bytes) {
+      ::close(fd);
+      return Err{std::make_error_code(std::errc::file_too_large)};
+    }
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);

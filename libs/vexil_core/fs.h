@@ -33,5 +33,9 @@ Result<void, std::error_code> write_new_file(const std::filesystem::path& path,
 // The whole content of a regular file. A folder or another kind of file in its place is an error
 // (std::errc::is_a_directory, std::errc::invalid_argument).
 Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
+// The same, refusing a file longer than `max_bytes` with std::errc::file_too_large (also one that
+// grows past it while being read) before reading it.
+Result<std::string, std::error_code> read_file(const std::filesystem::path& path,
+                                               uint64_t max_bytes);
 
 }  // namespace vexil_core::fs

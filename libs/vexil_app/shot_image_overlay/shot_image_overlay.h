@@ -1,16 +1,88 @@
-// Image overlays of the annotation editor and the GIF writer that the comparison export and every
-// GIF save use. Frames are BGRA, 4 bytes a pixel, rows packed end to end.
+// Image overlays of the annotation editor: reference pictures laid over a shot, normally or as the
+// per-channel difference, their placement and drawing; the decoder of pictures users bring in; and
+// the GIF writer that the comparison export and every GIF save use. Images are BGRA, 4 bytes a
+// pixel, rows packed end to end. The stored forms are in json.h.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "vexil_app/bgra.h"
+#include "vexil_core/json/fwd.h"
 #include "vexil_core/result.h"
 
 namespace vexil_app::shot_image_overlay {
+
+enum class ShotOverlayBlend : uint8_t { Normal, Difference };
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<ShotOverlayBlend>);
+
+// How the overlays are compared with the shot: drawn over it, or alternating with it.
+enum class ShotOverlayCompareMode : uint8_t { Stacked, Flash };
+const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<ShotOverlayCompareMode>);
+
+struct ShotOverlayCompare {
+  ShotOverlayCompareMode mode = ShotOverlayCompareMode::Stacked;
+  uint32_t flash_ms = 500;  // interval of the flash comparison
+
+  friend bool operator==(const ShotOverlayCompare&, const ShotOverlayCompare&) = default;
+};
+
+// One reference picture on the canvas of a shot; positions in pixels of the shot's base image.
+struct ShotImageOverlay {
+  std::string name;
+  std::shared_ptr<const std::vector<uint8_t>> image;  // BGRA, never changed after decoding
+  uint32_t id = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  float x = 0;  // top-left corner of the unturned picture
+  float y = 0;
+  float scale = 1;     // canvas pixels per picture pixel; drawn at least 0.05
+  float rotation = 0;  // degrees clockwise about the picture's centre
+  float opacity = 0.5f;
+  ShotOverlayBlend blend = ShotOverlayBlend::Normal;
+  bool visible = true;
+  bool locked = false;
+
+  // Scales the picture to fit a cw x ch canvas (never enlarged, at least 0.05) and centres it.
+  ShotImageOverlay& fit_center(float cw, float ch);
+};
+
+// Draws the overlays over the canvas in list order (the first lowest). Nothing with hide_all or an
+// empty canvas; `full_opacity` draws every visible overlay as if opaque; `view_scale` maps canvas
+// pixels to pixels of the buffer drawn into. Overlays that cannot be drawn are skipped, and so are
+// pixels outside the canvas bytes.
+void composite_image_overlays(std::span<uint8_t> canvas, uint32_t cw, uint32_t ch,
+                              std::span<const ShotImageOverlay> overlays, bool hide_all,
+                              bool full_opacity, float view_scale);
+
+// ---- decoding pictures users bring in ----
+
+// Largest picture decoded, in pixels (1 GiB as BGRA); a 7680 x 32768 scrolling capture fits.
+inline constexpr uint64_t kMaxDecodePixels = uint64_t{1} << 28;
+// Largest file decode_image_bgra_path reads.
+inline constexpr uint64_t kMaxDecodeFileBytes = uint64_t{1} << 30;
+
+// A PNG, JPEG, GIF (first frame), WebP (first frame of an animation) or TIFF picture as 8-bit
+// straight BGRA, the format told by its first bytes. The size is read from the header before any
+// pixel buffer exists: more than kMaxDecodePixels fails with "image too large: W x H pixels".
+// Other errors: "unsupported image format", "empty image" (a side of 0), the codec's text, or
+// the text of a buffer that cannot be allocated.
+vexil_core::Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes);
+
+// Whether decode_image_bgra would start on these bytes: a known format whose header, as far as it
+// is present, claims a size within the limit. The error is decode_image_bgra's.
+vexil_core::Result<void, std::string> check_image_header(std::span<const uint8_t> bytes);
+
+// Reads the file (a regular file of at most kMaxDecodeFileBytes; else the file system's text or
+// "file too large") and decodes it as decode_image_bgra does.
+vexil_core::Result<bgra::Image, std::string> decode_image_bgra_path(
+    const std::filesystem::path& path);
+
+// ---- the comparison GIF ----
 
 // One frame of a GIF, borrowed from its owner.
 struct GifFrame {

@@ -4,11 +4,14 @@
 
 namespace vexil_app::shot_package {
 
-VEXIL_JSON_ENUM_TABLE(BackgroundFill, "solid", "gradient", "wallpaper", "image", "transparent", "blur")
+VEXIL_JSON_ENUM_TABLE(BackgroundFill, "solid", "gradient", "wallpaper", "image", "transparent",
+                      "blur")
 
-VEXIL_JSON_ENUM_TABLE(BackgroundAspect, "original", "widescreen", "portrait", "square", "classic", "tall", "four_five")
+VEXIL_JSON_ENUM_TABLE(BackgroundAspect, "original", "widescreen", "portrait", "square", "classic",
+                      "tall", "four_five")
 
-VEXIL_JSON_ENUM_TABLE(BackgroundAlign, "top_left", "top_center", "top_right", "middle_left", "center", "middle_right", "bottom_left", "bottom_center", "bottom_right")
+VEXIL_JSON_ENUM_TABLE(BackgroundAlign, "top_left", "top_center", "top_right", "middle_left",
+                      "center", "middle_right", "bottom_left", "bottom_center", "bottom_right")
 
 VEXIL_JSON_ENUM_TABLE(BackgroundFrame, "none", "mac_window", "iphone", "ipad", "chrome", "safari")
 

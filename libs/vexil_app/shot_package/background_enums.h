@@ -12,10 +12,28 @@ namespace vexil_app::shot_package {
 enum class BackgroundFill : uint8_t { Solid, Gradient, Wallpaper, Image, Transparent, Blur };
 const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<BackgroundFill>);
 
-enum class BackgroundAspect : uint8_t { Original, Widescreen, Portrait, Square, Classic, Tall, FourFive };
+enum class BackgroundAspect : uint8_t {
+  Original,
+  Widescreen,
+  Portrait,
+  Square,
+  Classic,
+  Tall,
+  FourFive
+};
 const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<BackgroundAspect>);
 
-enum class BackgroundAlign : uint8_t { TopLeft, TopCenter, TopRight, MiddleLeft, Center, MiddleRight, BottomLeft, BottomCenter, BottomRight };
+enum class BackgroundAlign : uint8_t {
+  TopLeft,
+  TopCenter,
+  TopRight,
+  MiddleLeft,
+  Center,
+  MiddleRight,
+  BottomLeft,
+  BottomCenter,
+  BottomRight
+};
 const vexil_core::json::EnumTable& json_enum_table(vexil_core::json::Tag<BackgroundAlign>);
 
 enum class BackgroundFrame : uint8_t { None, MacWindow, Iphone, Ipad, Chrome, Safari };

@@ -1,0 +1,541 @@
+// Decoding the pictures users bring in. The format comes from the first bytes; the picture's size
+// is read from the header by this file's own parsing before a codec sees the bytes, so a header
+// that claims a gigantic picture is refused before any buffer exists. Pixel buffers come from
+// bgra::allocate, so a refused allocation is an error.
+#include <gif_lib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <turbojpeg.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_core/fs.h"
+
+namespace vexil_app::shot_image_overlay {
+namespace {
+
+using vexil_core::Err;
+using vexil_core::Result;
+using Bytes = std::span<const uint8_t>;
+using Decoded = Result<bgra::Image, std::string>;
+
+enum class Format { Png, Jpeg, Gif, Webp, Tiff, Unknown };
+
+bool starts_with(Bytes b, std::string_view magic, size_t at = 0) {
+  return b.size() >= at + magic.size() &&
+         std::memcmp(b.data() + at, magic.data(), magic.size()) == 0;
+}
+
+Format sniff(Bytes b) {
+  if (starts_with(b, "\x89PNG\r\n\x1a\n")) return Format::Png;
+  if (starts_with(b, "\xff\xd8\xff")) return Format::Jpeg;
+  if (starts_with(b, "GIF87a") || starts_with(b, "GIF89a")) return Format::Gif;
+  if (starts_with(b, "RIFF") && starts_with(b, "WEBP", 8)) return Format::Webp;
+  if (starts_with(b, std::string_view("II*\0", 4)) ||
+      starts_with(b, std::string_view("MM\0*", 4)) ||
+      starts_with(b, std::string_view("II+\0", 4)) || starts_with(b, std::string_view("MM\0+", 4)))
+    return Format::Tiff;
+  return Format::Unknown;
+}
+
+uint32_t be16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
+uint32_t le16(const uint8_t* p) { return uint32_t{p[1]} << 8 | p[0]; }
+uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
+
+struct Size {
+  uint64_t width = 0;
+  uint64_t height = 0;
+};
+
+std::string too_large(Size s) {
+  return "image too large: " + std::to_string(s.width) + " x " + std::to_string(s.height) +
+         " pixels";
+}
+
+// Refuses a size over the limit; a side of 0 is "empty image".
+std::optional<std::string> check_size(Size s) {
+  if (s.width == 0 || s.height == 0) return std::string("empty image");
+  if (s.width * s.height > kMaxDecodePixels || s.width > UINT32_MAX || s.height > UINT32_MAX)
+    return too_large(s);
+  return std::nullopt;
+}
+
+// ---- sizes from the headers ----
+
+std::optional<Size> png_size(Bytes b) {
+  if (b.size() < 24 || !starts_with(b, "IHDR", 12)) return std::nullopt;
+  return Size{be32(&b[16]), be32(&b[20])};
+}
+
+// Walks the markers up to the first frame header (SOF0..SOF15 but DHT, JPG and DAC).
+std::optional<Size> jpeg_size(Bytes b) {
+  size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (b[at] != 0xff) return std::nullopt;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    const bool sof =
+        marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+    if (sof) {
+      if (at + 9 > b.size()) return std::nullopt;
+      return Size{be16(&b[at + 7]), be16(&b[at + 5])};
+    }
+    at += 2 + be16(&b[at + 2]);
+  }
+  return std::nullopt;
+}
+
+std::optional<Size> gif_size(Bytes b) {
+  if (b.size() < 10) return std::nullopt;
+  return Size{le16(&b[6]), le16(&b[8])};
+}
+
+// The first directory's ImageWidth (256) and ImageLength (257), as far as the bytes reach.
+std::optional<Size> tiff_size(Bytes b) {
+  if (b.size() < 8) return std::nullopt;
+  const bool little = b[0] == 'I';
+  auto u16 = [&](size_t at) -> uint64_t { return little ? le16(&b[at]) : be16(&b[at]); };
+  auto u32 = [&](size_t at) -> uint64_t {
+    return little ? (u16(at + 2) << 16 | u16(at)) : (u16(at) << 16 | u16(at + 2));
+  };
+  auto u64 = [&](size_t at) -> uint64_t {
+    return little ? (u32(at + 4) << 32 | u32(at)) : (u32(at) << 32 | u32(at + 4));
+  };
+  const bool big = u16(2) == 43;
+  uint64_t ifd = 0, count = 0;
+  size_t entry_size = 12, value_at = 8;
+  if (big) {
+    if (b.size() < 16) return std::nullopt;
+    ifd = u64(8);
+    if (ifd > b.size() || b.size() - ifd < 8) return std::nullopt;
+    count = u64(ifd);
+    ifd += 8;
+    entry_size = 20;
+    value_at = 12;
+  } else {
+    ifd = u32(4);
+    if (ifd > b.size() || b.size() - ifd < 2) return std::nullopt;
+    count = u16(ifd);
+    ifd += 2;
+  }
+  std::optional<uint64_t> width, height;
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t at = ifd + i * entry_size;
+    if (at > b.size() || b.size() - at < entry_size) break;
+    const uint64_t tag = u16(at);
+    const uint64_t type = u16(at + 2);
+    uint64_t value = 0;
+    if (type == 3) {  // SHORT
+      value = u16(at + value_at);
+    } else if (type == 4) {  // LONG
+      value = u32(at + value_at);
+    } else if (type == 16) {  // LONG8
+      value = u64(at + value_at);
+    } else {
+      continue;
+    }
+    if (tag == 256) width = value;
+    if (tag == 257) height = value;
+    if (width && height) return Size{*width, *height};
+  }
+  return std::nullopt;
+}
+
+// ---- codecs ----
+
+// RGBA (libtiff's packed ABGR words read as bytes) to BGRA, undoing the premultiplication
+// libtiff applies to pictures with alpha.
+void rgba_premultiplied_to_bgra(std::span<uint8_t> px) {
+  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+    std::swap(px[i], px[i + 2]);
+    const uint32_t a = px[i + 3];
+    if (a == 255 || a == 0) continue;
+    for (size_t c = 0; c < 3; ++c)
+      px[i + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (px[i + c] * 255u + a / 2) / a));
+  }
+}
+
+Decoded allocate(uint32_t width, uint32_t height) {
+  auto px = bgra::allocate(width, height);
+  if (!px.ok()) return Err{px.error().message()};
+  return bgra::Image{std::move(*px), width, height};
+}
+
+// PNG through libpng's row interface: every colour type and depth, tRNS and interlacing.
+struct PngSource {
+  Bytes bytes;
+  size_t at = 0;
+  std::string error;
+};
+
+void png_read_bytes(png_structp png, png_bytep out, size_t n) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (src->bytes.size() - src->at < n) png_error(png, "PNG data ends early");
+  std::memcpy(out, src->bytes.data() + src->at, n);
+  src->at += n;
+}
+
+void png_fail(png_structp png, png_const_charp msg) {
+  static_cast<PngSource*>(png_get_error_ptr(png))->error = msg ? msg : "PNG error";
+  png_longjmp(png, 1);
+}
+void png_warn(png_structp, png_const_charp) {}
+
+// Runs `step` with libpng's error jump set; false when libpng reported an error. The steps keep
+// only trivially destructible locals, so the jump skips no destructor.
+template <class Step>
+bool png_guarded(png_structp png, Step&& step) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  step();
+  return true;
+}
+
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+Decoded decode_png(Bytes bytes) {
+  PngSource src{bytes, 0, {}};
+  PngReader reader;
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_fail, png_warn);
+  if (!reader.png) return Err{std::string("PNG: cannot create a reader")};
+  png_structp png = reader.png;
+  reader.info = png_create_info_struct(png);
+  if (!reader.info) return Err{std::string("PNG: cannot create a reader")};
+  png_infop info = reader.info;
+  auto failed = [&] {
+    return Err{"PNG: " + (src.error.empty() ? std::string("cannot read") : src.error)};
+  };
+  uint32_t w = 0, h = 0;
+  if (!png_guarded(png, [&] {
+        png_set_read_fn(png, &src, png_read_bytes);
+        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+        png_set_chunk_malloc_max(png, 64u << 20);
+        png_read_info(png, info);
+        w = png_get_image_width(png, info);
+        h = png_get_image_height(png, info);
+      }))
+    return failed();
+  if (auto bad = check_size({w, h})) return Err{*bad};
+  if (!png_guarded(png, [&] {
+        const int type = png_get_color_type(png, info);
+        png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+        png_set_scale_16(png);
+        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
+          png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != size_t{w} * 4) png_error(png, "unexpected row layout");
+      }))
+    return failed();
+  auto out = allocate(w, h);
+  if (!out.ok()) return out;
+  std::vector<png_bytep> rows(h);
+  for (uint32_t y = 0; y < h; ++y) rows[y] = out->pixels.data() + size_t{y} * w * 4;
+  if (!png_guarded(png, [&] { png_read_image(png, rows.data()); })) return failed();
+  return out;
+}
+
+Decoded decode_jpeg(Bytes bytes) {
+  tjhandle tj = tjInitDecompress();
+  if (!tj) return Err{std::string("JPEG: cannot create a decoder")};
+  std::unique_ptr<void, int (*)(tjhandle)> guard(tj, tjDestroy);
+  int w = 0, h = 0, subsamp = 0, colorspace = 0;
+  if (tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), &w, &h,
+                          &subsamp, &colorspace) != 0)
+    return Err{std::string("JPEG: ") + tjGetErrorStr2(tj)};
+  // A stream of tables only (or one cut before its frame header) reads as 0 x 0.
+  if (w <= 0 || h <= 0) return Err{std::string("JPEG: no frame in the data")};
+  if (auto bad = check_size({static_cast<uint64_t>(w), static_cast<uint64_t>(h)})) return Err{*bad};
+  auto out = allocate(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  if (!out.ok()) return out;
+  if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), out->pixels.data(),
+                    w, 0, h, TJPF_BGRA, 0) != 0 &&
+      tjGetErrorCode(tj) == TJERR_FATAL)
+    return Err{std::string("JPEG: ") + tjGetErrorStr2(tj)};
+  return out;
+}
+
+struct GifSource {
+  Bytes bytes;
+  size_t at = 0;
+};
+
+int gif_read_bytes(GifFileType* gif, GifByteType* out, int n) {
+  auto* src = static_cast<GifSource*>(gif->UserData);
+  const size_t take = std::min(static_cast<size_t>(std::max(n, 0)), src->bytes.size() - src->at);
+  std::memcpy(out, src->bytes.data() + src->at, take);
+  src->at += take;
+  return static_cast<int>(take);
+}
+
+std::string gif_error(int code) {
+  const char* s = GifErrorString(code);
+  return std::string("GIF: ") + (s ? s : "cannot read");
+}
+
+// The first frame on the logical screen, read record by record; the transparent index of the
+// frame's graphic control gives alpha 0, the rest of the screen stays transparent.
+Decoded decode_gif(Bytes bytes) {
+  GifSource src{bytes, 0};
+  int code = 0;
+  GifFileType* gif = DGifOpen(&src, gif_read_bytes, &code);
+  if (!gif) return Err{gif_error(code)};
+  std::unique_ptr<GifFileType, void (*)(GifFileType*)> guard(gif, [](GifFileType* g) {
+    int ignored = 0;
+    DGifCloseFile(g, &ignored);
+  });
+  const uint32_t sw = static_cast<uint32_t>(gif->SWidth);
+  const uint32_t sh = static_cast<uint32_t>(gif->SHeight);
+  if (auto bad = check_size({sw, sh})) return Err{*bad};
+  int transparent = -1;
+  while (true) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return Err{gif_error(gif->Error)};
+    if (record == TERMINATE_RECORD_TYPE) return Err{std::string("GIF: no image")};
+    if (record == EXTENSION_RECORD_TYPE) {
+      int ext_code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif, &ext_code, &ext) == GIF_ERROR) return Err{gif_error(gif->Error)};
+      if (ext_code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4)
+        transparent = (ext[1] & 1) ? ext[4] : -1;
+      while (ext) {
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return Err{gif_error(gif->Error)};
+      }
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return Err{gif_error(gif->Error)};
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map) return Err{std::string("GIF: no colour table")};
+    auto out = allocate(sw, sh);
+    if (!out.ok()) return out;
+    const int fw = std::max(desc.Width, 0);
+    const int fh = std::max(desc.Height, 0);
+    std::vector<GifPixelType> line(static_cast<size_t>(fw));
+    // Rows of an interlaced frame arrive in four passes.
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(fh));
+    if (desc.Interlace) {
+      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = start; y < fh; y += step) order.push_back(y);
+    } else {
+      for (int y = 0; y < fh; ++y) order.push_back(y);
+    }
+    for (int row : order) {
+      if (fw > 0 && DGifGetLine(gif, line.data(), fw) == GIF_ERROR)
+        return Err{gif_error(gif->Error)};
+      const int64_t y = int64_t{desc.Top} + row;
+      if (y < 0 || y >= sh) continue;
+      uint8_t* dst = out->pixels.data() + static_cast<size_t>(y) * sw * 4;
+      for (int x = 0; x < fw; ++x) {
+        const int64_t sx = int64_t{desc.Left} + x;
+        if (sx < 0 || sx >= sw) continue;
+        const int index = line[static_cast<size_t>(x)];
+        if (index == transparent || index >= map->ColorCount) continue;
+        const GifColorType& c = map->Colors[index];
+        uint8_t* p = dst + sx * 4;
+        p[0] = c.Blue;
+        p[1] = c.Green;
+        p[2] = c.Red;
+        p[3] = 255;
+      }
+    }
+    return out;
+  }
+}
+
+Decoded decode_webp(Bytes bytes) {
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+  if (status != VP8_STATUS_OK)
+    return Err{"WebP: cannot read the header (status " + std::to_string(status) + ")"};
+  if (auto bad = check_size({static_cast<uint64_t>(std::max(features.width, 0)),
+                             static_cast<uint64_t>(std::max(features.height, 0))}))
+    return Err{*bad};
+  const auto w = static_cast<uint32_t>(features.width);
+  const auto h = static_cast<uint32_t>(features.height);
+  auto out = allocate(w, h);
+  if (!out.ok()) return out;
+  if (!features.has_animation) {
+    if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(), out->pixels.data(), out->pixels.size(),
+                            static_cast<int>(w * 4)))
+      return Err{std::string("WebP: cannot decode")};
+    return out;
+  }
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) return Err{std::string("WebP: library mismatch")};
+  options.color_mode = MODE_BGRA;
+  options.use_threads = 0;
+  const WebPData data{bytes.data(), bytes.size()};
+  std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> anim(
+      WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
+  if (!anim) return Err{std::string("WebP: cannot read the animation")};
+  WebPAnimInfo info;
+  if (!WebPAnimDecoderGetInfo(anim.get(), &info) || info.canvas_width != w ||
+      info.canvas_height != h)
+    return Err{std::string("WebP: cannot read the animation")};
+  uint8_t* frame = nullptr;
+  int timestamp = 0;
+  if (!WebPAnimDecoderGetNext(anim.get(), &frame, &timestamp) || !frame)
+    return Err{std::string("WebP: cannot decode the first frame")};
+  std::memcpy(out->pixels.data(), frame, out->pixels.size());
+  return out;
+}
+
+struct TiffSource {
+  Bytes bytes;
+  uint64_t at = 0;
+  std::string error;
+};
+
+tmsize_t tiff_read(thandle_t h, void* out, tmsize_t n) {
+  auto* src = static_cast<TiffSource*>(h);
+  if (n <= 0 || src->at >= src->bytes.size()) return 0;
+  const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(n), src->bytes.size() - src->at);
+  std::memcpy(out, src->bytes.data() + src->at, take);
+  src->at += take;
+  return static_cast<tmsize_t>(take);
+}
+tmsize_t tiff_write(thandle_t, void*, tmsize_t) { return 0; }
+toff_t tiff_seek(thandle_t h, toff_t off, int whence) {
+  auto* src = static_cast<TiffSource*>(h);
+  uint64_t base = whence == SEEK_CUR ? src->at : whence == SEEK_END ? src->bytes.size() : 0;
+  src->at = base + off;
+  return src->at;
+}
+int tiff_close(thandle_t) { return 0; }
+toff_t tiff_size(thandle_t h) { return static_cast<TiffSource*>(h)->bytes.size(); }
+int tiff_map(thandle_t, void**, toff_t*) { return 0; }
+void tiff_unmap(thandle_t, void*, toff_t) {}
+
+int tiff_error(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* src = static_cast<TiffSource*>(user);
+  if (!src->error.empty()) return 1;
+  char buf[512];
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  src->error = std::string(module ? module : "TIFF") + ": " + buf;
+  return 1;
+}
+int tiff_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+Decoded decode_tiff(Bytes bytes) {
+  TiffSource src{bytes, 0, {}};
+  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                       TIFFOpenOptionsFree);
+  if (!options) return Err{std::string("TIFF: cannot create a reader")};
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiff_error, &src);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiff_warning, &src);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(1) << 30);
+  std::unique_ptr<TIFF, void (*)(TIFF*)> tif(
+      TIFFClientOpenExt("memory", "rm", &src, tiff_read, tiff_write, tiff_seek, tiff_close,
+                        tiff_size, tiff_map, tiff_unmap, options.get()),
+      TIFFClose);
+  auto fail = [&](const char* what) {
+    return Err{"TIFF: " + (src.error.empty() ? std::string(what) : src.error)};
+  };
+  if (!tif) return fail("cannot open");
+  uint32_t w = 0, h = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
+      !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+    return fail("no image size");
+  if (auto bad = check_size({w, h})) return Err{*bad};
+  char why[1024] = "";
+  if (!TIFFRGBAImageOK(tif.get(), why)) return Err{"TIFF: " + std::string(why)};
+  auto out = allocate(w, h);
+  if (!out.ok()) return out;
+  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, reinterpret_cast<uint32_t*>(out->pixels.data()),
+                                 ORIENTATION_TOPLEFT, 0))
+    return fail("cannot decode");
+  rgba_premultiplied_to_bgra(out->pixels);
+  return out;
+}
+
+// The size the header claims, read by this file's own parsing; nothing when the bytes end first.
+std::optional<Size> header_size(Format format, Bytes bytes) {
+  switch (format) {
+    case Format::Png:
+      return png_size(bytes);
+    case Format::Jpeg:
+      return jpeg_size(bytes);
+    case Format::Gif:
+      return gif_size(bytes);
+    case Format::Tiff:
+      return tiff_size(bytes);
+    case Format::Webp: {  // sides of at most 2^24: the library reads them without decoding
+      WebPBitstreamFeatures features;
+      if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return {};
+      return Size{static_cast<uint64_t>(std::max(features.width, 0)),
+                  static_cast<uint64_t>(std::max(features.height, 0))};
+    }
+    case Format::Unknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<void, std::string> check_image_header(std::span<const uint8_t> bytes) {
+  const Format format = sniff(bytes);
+  if (format == Format::Unknown) return Err{std::string("unsupported image format")};
+  if (auto size = header_size(format, bytes))
+    if (auto bad = check_size(*size)) return Err{*bad};
+  return {};
+}
+
+Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes) {
+  const Format format = sniff(bytes);
+  if (format == Format::Unknown) return Err{std::string("unsupported image format")};
+  if (format != Format::Webp)  // the WebP decoder reads its header first itself
+    if (auto size = header_size(format, bytes))
+      if (auto bad = check_size(*size)) return Err{*bad};
+  switch (format) {
+    case Format::Png:
+      return decode_png(bytes);
+    case Format::Jpeg:
+      return decode_jpeg(bytes);
+    case Format::Gif:
+      return decode_gif(bytes);
+    case Format::Webp:
+      return decode_webp(bytes);
+    case Format::Tiff:
+      return decode_tiff(bytes);
+    case Format::Unknown:
+      break;
+  }
+  return Err{std::string("unsupported image format")};
+}
+
+Result<bgra::Image, std::string> decode_image_bgra_path(const std::filesystem::path& path) {
+  auto bytes = vexil_core::fs::read_file(path, kMaxDecodeFileBytes);
+  if (!bytes.ok()) {
+    if (bytes.error() == std::errc::file_too_large) return Err{std::string("file too large")};
+    return Err{bytes.error().message()};
+  }
+  return decode_image_bgra(
+      std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+}
+
+}  // namespace vexil_app::shot_image_overlay

@@ -1,0 +1,380 @@
+// Decoding pictures users bring in: every format back to 8-bit BGRA, and headers that claim more
+// pixels than the limit refused before decoding starts.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <tiffio.h>
+#include <unistd.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+
+namespace vexil_app::shot_image_overlay {
+namespace {
+
+using settings::ShotExportFormat;
+using Bytes = std::vector<uint8_t>;
+
+// A picture with distinct colours and alphas: pixel i is (i*7, i*13, i*29, alpha).
+Bytes pattern(uint32_t w, uint32_t h, bool opaque) {
+  Bytes px(size_t{w} * h * 4);
+  for (size_t i = 0; i < size_t{w} * h; ++i) {
+    px[i * 4 + 0] = static_cast<uint8_t>(i * 7);
+    px[i * 4 + 1] = static_cast<uint8_t>(i * 13 + 5);
+    px[i * 4 + 2] = static_cast<uint8_t>(i * 29 + 11);
+    px[i * 4 + 3] = opaque ? 255 : static_cast<uint8_t>(255 - i % 200);
+  }
+  return px;
+}
+
+bgra::Image decoded(const Bytes& file) {
+  auto image = decode_image_bgra(file);
+  EXPECT_TRUE(image.ok()) << image.error();
+  return image.ok() ? std::move(*image) : bgra::Image{};
+}
+
+std::string decode_error(const Bytes& file) {
+  auto image = decode_image_bgra(file);
+  return image.ok() ? std::string("decoded") : image.error();
+}
+
+// ---- pictures written with libpng ----
+
+void png_append(png_structp png, png_bytep data, size_t n) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+
+struct PngSpec {
+  uint32_t w, h;
+  int bit_depth, color_type;
+  bool interlaced = false;
+  std::vector<png_color> palette;
+  std::vector<uint8_t> trns;
+};
+
+// `rows` holds the raw samples of each row (16-bit samples big-endian).
+Bytes write_png(const PngSpec& spec, const std::vector<Bytes>& rows) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, png_append, nullptr);
+  png_set_IHDR(png, info, spec.w, spec.h, spec.bit_depth, spec.color_type,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.palette.empty())
+    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!spec.trns.empty())
+    png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+  png_write_info(png, info);
+  std::vector<png_bytep> pointers;
+  for (const Bytes& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(DecodeImage, PngPaletteWithTransparency) {
+  const std::vector<png_color> palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  const std::vector<uint8_t> trns = {0, 128};  // entry 2 stays opaque
+  const auto file =
+      write_png({3, 2, 8, PNG_COLOR_TYPE_PALETTE, false, palette, trns}, {{0, 1, 2}, {2, 1, 0}});
+  const auto img = decoded(file);
+  ASSERT_EQ(img.width, 3u);
+  ASSERT_EQ(img.height, 2u);
+  const Bytes want = {0,   0, 255, 0,   0, 255, 0, 128, 255, 0, 0,   255,
+                      255, 0, 0,   255, 0, 255, 0, 128, 0,   0, 255, 0};
+  EXPECT_EQ(img.pixels, want);
+}
+
+TEST(DecodeImage, PngSixteenBitGreyAndInterlaced) {
+  Bytes grey16;
+  for (uint16_t v : {0, 257, 0x8080, 0xffff, 1000}) {
+    grey16.push_back(static_cast<uint8_t>(v >> 8));
+    grey16.push_back(static_cast<uint8_t>(v & 0xff));
+  }
+  const auto img = decoded(write_png({5, 1, 16, PNG_COLOR_TYPE_GRAY, false, {}, {}}, {grey16}));
+  ASSERT_EQ(img.width, 5u);
+  const int want[] = {0, 1, 128, 255, 4};  // round(v * 255 / 65535)
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(img.pixels[i * 4 + 0], want[i]) << i;
+    EXPECT_EQ(img.pixels[i * 4 + 2], want[i]) << i;
+    EXPECT_EQ(img.pixels[i * 4 + 3], 255) << i;
+  }
+
+  // An interlaced RGBA picture comes back row for row.
+  const uint32_t w = 13, h = 11;
+  const Bytes bgra = pattern(w, h, false);
+  std::vector<Bytes> rows(h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* p = &bgra[(size_t{y} * w + x) * 4];
+      rows[y].insert(rows[y].end(), {p[2], p[1], p[0], p[3]});
+    }
+  const auto inter = decoded(write_png({w, h, 8, PNG_COLOR_TYPE_RGBA, true, {}, {}}, rows));
+  EXPECT_EQ(inter.pixels, bgra);
+}
+
+// ---- the program's encoders, and the other codecs ----
+
+TEST(DecodeImage, ProgramEncodersComeBack) {
+  const uint32_t w = 40, h = 24;
+  const Bytes px = pattern(w, h, false);
+  const auto png = screenshot::encode_image(px, w, h, ShotExportFormat::Png, 90).value();
+  EXPECT_EQ(decoded(png).pixels, px);
+  const auto webp = screenshot::encode_image(px, w, h, ShotExportFormat::Webp, 90).value();
+  const auto wimg = decoded(webp);
+  EXPECT_EQ(wimg.width, w);
+  EXPECT_EQ(wimg.pixels, px);
+
+  // JPEG: an opaque smooth picture within a few levels.
+  Bytes smooth(size_t{w} * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &smooth[(size_t{y} * w + x) * 4];
+      p[0] = static_cast<uint8_t>(60 + x * 2);
+      p[1] = static_cast<uint8_t>(90 + y * 3);
+      p[2] = 150;
+      p[3] = 255;
+    }
+  const auto jpeg = screenshot::encode_image(smooth, w, h, ShotExportFormat::Jpeg, 100).value();
+  const auto jimg = decoded(jpeg);
+  ASSERT_EQ(jimg.pixels.size(), smooth.size());
+  int worst = 0;
+  for (size_t i = 0; i < smooth.size(); ++i)
+    worst = std::max(worst, std::abs(int(jimg.pixels[i]) - int(smooth[i])));
+  EXPECT_LE(worst, 4);
+
+  // GIF: the first of two frames, transparent pixels with alpha 0.
+  Bytes first(size_t{4} * 3 * 4, 0);
+  for (size_t i = 0; i < 12; ++i) {
+    if (i == 5) continue;  // stays transparent
+    first[i * 4 + 0] = 200;
+    first[i * 4 + 1] = 10;
+    first[i * 4 + 2] = 40;
+    first[i * 4 + 3] = 255;
+  }
+  Bytes second(first.size(), 255);
+  const GifFrame frames[] = {{first, 4, 3}, {second, 4, 3}};
+  const auto gif = encode_compare_gif_bytes(frames, 500).value();
+  const auto gimg = decoded(gif);
+  ASSERT_EQ(gimg.width, 4u);
+  ASSERT_EQ(gimg.height, 3u);
+  EXPECT_EQ(gimg.pixels[5 * 4 + 3], 0);
+  for (size_t i : {0u, 4u, 11u}) {
+    EXPECT_NEAR(gimg.pixels[i * 4 + 0], 200, 2);
+    EXPECT_NEAR(gimg.pixels[i * 4 + 2], 40, 2);
+    EXPECT_EQ(gimg.pixels[i * 4 + 3], 255);
+  }
+}
+
+// An animated WebP of two lossless frames.
+Bytes animated_webp(const Bytes& first, const Bytes& second, int w, int h) {
+  WebPAnimEncoderOptions options;
+  WebPAnimEncoderOptionsInit(&options);
+  WebPAnimEncoder* enc = WebPAnimEncoderNew(w, h, &options);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = 1;
+  int timestamp = 0;
+  for (const Bytes* frame : {&first, &second}) {
+    WebPPicture pic;
+    WebPPictureInit(&pic);
+    pic.use_argb = 1;
+    pic.width = w;
+    pic.height = h;
+    WebPPictureImportBGRA(&pic, frame->data(), w * 4);
+    WebPAnimEncoderAdd(enc, &pic, timestamp, &config);
+    WebPPictureFree(&pic);
+    timestamp += 100;
+  }
+  WebPAnimEncoderAdd(enc, nullptr, timestamp, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  WebPAnimEncoderAssemble(enc, &data);
+  Bytes out(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  WebPAnimEncoderDelete(enc);
+  return out;
+}
+
+TEST(DecodeImage, AnimatedWebpGivesItsFirstFrame) {
+  const Bytes first = pattern(6, 4, true);
+  const Bytes second(first.size(), 255);
+  const auto img = decoded(animated_webp(first, second, 6, 4));
+  ASSERT_EQ(img.width, 6u);
+  ASSERT_EQ(img.height, 4u);
+  EXPECT_EQ(img.pixels, first);
+}
+
+int gif_append(GifFileType* gif, const GifByteType* data, int n) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + n);
+  return n;
+}
+
+// An interlaced GIF whose row y is palette index y % 4, written by giflib; index 3 transparent.
+Bytes interlaced_gif(int w, int h) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, gif_append, &error);
+  GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+  ColorMapObject* map = GifMakeMapObject(4, colors);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, w, h, 2, 0, map);
+  const GifByteType gce[4] = {1, 0, 0, 3};
+  EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
+  EGifPutImageDesc(gif, 0, 0, w, h, true, nullptr);
+  std::vector<GifPixelType> line(static_cast<size_t>(w));
+  for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+    for (int y = start; y < h; y += step) {
+      std::fill(line.begin(), line.end(), static_cast<GifPixelType>(y % 4));
+      EGifPutLine(gif, line.data(), w);
+    }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+TEST(DecodeImage, InterlacedGifRowsLandInPlace) {
+  const auto img = decoded(interlaced_gif(3, 11));
+  ASSERT_EQ(img.height, 11u);
+  for (uint32_t y = 0; y < 11; ++y) {
+    const uint8_t* p = &img.pixels[size_t{y} * 3 * 4];
+    switch (y % 4) {
+      case 0:
+        EXPECT_EQ(p[2], 255) << y;
+        break;  // red
+      case 1:
+        EXPECT_EQ(p[1], 255) << y;
+        break;  // green
+      case 2:
+        EXPECT_EQ(p[0], 255) << y;
+        break;  // blue
+      case 3:
+        EXPECT_EQ(p[3], 0) << y;
+        break;  // the transparent index
+    }
+    if (y % 4 != 3) {
+      EXPECT_EQ(p[3], 255) << y;
+    }
+  }
+}
+
+Bytes write_tiff(uint32_t w, uint32_t h, const Bytes& rgb) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("vexil-decode-" + std::to_string(::getpid()) + ".tif");
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+  for (uint32_t y = 0; y < h; ++y)
+    TIFFWriteScanline(tif, const_cast<uint8_t*>(rgb.data() + size_t{y} * w * 3), y, 0);
+  TIFFClose(tif);
+  std::ifstream in(path, std::ios::binary);
+  Bytes out{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove(path);
+  return out;
+}
+
+TEST(DecodeImage, TiffWrittenWithLibtiff) {
+  const uint32_t w = 7, h = 5;
+  Bytes rgb(size_t{w} * h * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 11);
+  const auto img = decoded(write_tiff(w, h, rgb));
+  ASSERT_EQ(img.width, w);
+  ASSERT_EQ(img.height, h);
+  for (size_t i = 0; i < size_t{w} * h; ++i) {
+    EXPECT_EQ(img.pixels[i * 4 + 0], rgb[i * 3 + 2]);
+    EXPECT_EQ(img.pixels[i * 4 + 1], rgb[i * 3 + 1]);
+    EXPECT_EQ(img.pixels[i * 4 + 2], rgb[i * 3 + 0]);
+    EXPECT_EQ(img.pixels[i * 4 + 3], 255);
+  }
+}
+
+// ---- refusals ----
+
+TEST(DecodeImage, UnknownEmptyAndBrokenInput) {
+  EXPECT_EQ(decode_error({}), "unsupported image format");
+  EXPECT_EQ(decode_error({'h', 'e', 'l', 'l', 'o'}), "unsupported image format");
+  // A GIF of 0 x 0 pixels: header, no colour table, trailer.
+  const Bytes empty_gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3b};
+  EXPECT_EQ(decode_error(empty_gif), "empty image");
+  // A PNG cut inside its pixel data is the codec's error, not a crash.
+  const auto png =
+      screenshot::encode_image(pattern(30, 30, false), 30, 30, ShotExportFormat::Png, 90).value();
+  EXPECT_EQ(decode_error(Bytes(png.begin(), png.begin() + png.size() / 2)).rfind("PNG: ", 0), 0u);
+  const Bytes jpeg_junk = {0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0};
+  EXPECT_EQ(decode_error(jpeg_junk).rfind("JPEG: ", 0), 0u) << decode_error(jpeg_junk);
+}
+
+// Files cut off right after their size fields: a decoder that began decoding would report the
+// truncation instead.
+TEST(DecodeImage, HeadersClaimingGiganticPicturesAreRefusedFirst) {
+  auto be32 = [](Bytes& b, uint32_t v) {
+    for (int s : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(v >> s));
+  };
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  be32(png, 100000);
+  be32(png, 100000);
+  EXPECT_EQ(decode_error(png), "image too large: 100000 x 100000 pixels");
+
+  // Little-endian TIFF: header, directory of 2 entries (ImageWidth, ImageLength as LONG).
+  Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
+  for (uint16_t tag : {256, 257}) {
+    tiff.insert(tiff.end(), {static_cast<uint8_t>(tag & 0xff), static_cast<uint8_t>(tag >> 8), 4, 0,
+                             1, 0, 0, 0});
+    const uint32_t v = 100000;
+    tiff.insert(tiff.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                             static_cast<uint8_t>(v >> 16), 0});
+  }
+  EXPECT_EQ(decode_error(tiff), "image too large: 100000 x 100000 pixels");
+
+  // JPEG: SOI, APP0 (empty), SOF0 up to its width.
+  const Bytes jpeg = {0xff, 0xd8, 0xff, 0xe0, 0, 2, 0xff, 0xc0, 0, 17, 8, 0xfd, 0xe8, 0xfd, 0xe8};
+  EXPECT_EQ(decode_error(jpeg), "image too large: 65000 x 65000 pixels");
+
+  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0xe8, 0xfd, 0xe8, 0xfd};
+  EXPECT_EQ(decode_error(gif), "image too large: 65000 x 65000 pixels");
+
+  // At the limit a picture is allowed past the header check (and then fails as truncated).
+  Bytes edge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  be32(edge, 7680);
+  be32(edge, 32768);
+  EXPECT_EQ(decode_error(edge).rfind("PNG: ", 0), 0u);
+}
+
+TEST(DecodeImage, PathReadsRegularFilesOnly) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vexil-decode-path-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto png =
+      screenshot::encode_image(pattern(3, 3, true), 3, 3, ShotExportFormat::Png, 90).value();
+  {
+    std::ofstream out(dir / "a.png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  auto ok = decode_image_bgra_path(dir / "a.png");
+  ASSERT_TRUE(ok.ok()) << ok.error();
+  EXPECT_EQ(ok->pixels, pattern(3, 3, true));
+  EXPECT_FALSE(decode_image_bgra_path(dir).ok());
+  EXPECT_FALSE(decode_image_bgra_path(dir / "missing.png").ok());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vexil_app::shot_image_overlay

@@ -1,0 +1,225 @@
+// Loading a package: strict about project.json and the base image, lenient about the pictures of
+// captures and overlays. Every name project.json gives is looked up in the archive only, and an
+// embedded wallpaper is extracted into a folder private to the user.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_app/shot_package/json.h"
+#include "vexil_app/shot_package/zip_archive.h"
+#include "vexil_core/diag.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/utf8.h"
+
+namespace vexil_app::shot_package {
+
+namespace stdfs = std::filesystem;
+using vexil_core::Err;
+using vexil_core::Result;
+
+namespace {
+
+constexpr auto kWallpaperMaxAge = std::chrono::hours(24 * 7);
+
+std::span<const uint8_t> bytes_of(const std::vector<uint8_t>& v) { return v; }
+
+uint32_t id_at(size_t i) {
+  return i + 1 > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                      : static_cast<uint32_t>(i + 1);
+}
+
+float stored_scale(float scale) { return scale > 0.05f && std::isfinite(scale) ? scale : 1.0f; }
+
+// An image entry under its own name, else under the name of its position; nothing when neither
+// is there or the picture does not decode.
+std::optional<bgra::Image> entry_image(const ZipArchiveReader& zip, const std::string& src,
+                                       const std::string& positional) {
+  auto bytes = zip.read(src, kMaxImageEntryBytes);
+  if (!bytes.ok()) bytes = zip.read(positional, kMaxImageEntryBytes);
+  if (!bytes.ok()) return std::nullopt;
+  auto image = decode_bgra(bytes_of(*bytes));
+  if (!image.ok()) {
+    vexil_core::diag::SINK.log("package: " + src + " left out: " + image.error());
+    return std::nullopt;
+  }
+  return std::move(*image);
+}
+
+// Creates the wallpaper folder private to the user, or checks that the one there is: a real
+// folder (no link), owned by this user, 0700.
+bool private_folder(const stdfs::path& folder) {
+  std::error_code ec;
+  stdfs::create_directories(folder.parent_path(), ec);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return false;
+  if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+// Removes extracted wallpapers older than a week.
+void prune_old_wallpapers(const stdfs::path& folder) {
+  std::error_code ec;
+  const auto now = stdfs::file_time_type::clock::now();
+  for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+    const auto written = it->last_write_time(entry_ec);
+    if (!entry_ec && now - written > kWallpaperMaxAge) stdfs::remove(it->path(), entry_ec);
+  }
+}
+
+std::optional<stdfs::path> extract_wallpaper(const stdfs::path& package, const std::string& entry,
+                                             std::span<const uint8_t> bytes) {
+  const stdfs::path folder = wallpaper_dir();
+  if (!private_folder(folder)) return std::nullopt;
+  prune_old_wallpapers(folder);
+  std::string stem = package.stem().string();
+  if (stem.empty() || !vexil_core::utf8::valid(stem)) stem = "shot";
+  // Only the last component of the entry name: "../../w.png" stays inside the folder.
+  const size_t slash = entry.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? entry : entry.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || !vexil_core::utf8::valid(name))
+    name = "wallpaper.png";
+  const stdfs::path file = folder / (stem + "-" + name);
+  if (!vexil_core::fs::write_file_atomic(file, bytes, 0600).ok()) return std::nullopt;
+  return file;
+}
+
+}  // namespace
+
+Result<bgra::Image, std::string> decode_bgra(std::span<const uint8_t> bytes) {
+  return shot_image_overlay::decode_image_bgra(bytes);
+}
+
+stdfs::path wallpaper_dir() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return stdfs::path(runtime) / "glimmet-wallpapers";
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') return stdfs::path(cache) / "Glimmet" / "wallpapers";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return stdfs::path(home) / ".cache" / "Glimmet" / "wallpapers";
+  return stdfs::path(".glimmet") / "wallpapers";
+}
+
+Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path) {
+  // 1-3. The archive and its document.
+  VEXIL_TRY_ASSIGN(ZipArchiveReader zip, ZipArchiveReader::open(path));
+  VEXIL_TRY_ASSIGN(std::vector<uint8_t> text, zip.read("project.json", kMaxProjectBytes));
+  VEXIL_TRY_ASSIGN(
+      ShotPackageProject project,
+      read_project_json(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+
+  // 4. The base image.
+  std::string src(vexil_core::utf8::trim(project.background.src));
+  if (src.empty()) src = "background.png";
+  VEXIL_TRY_ASSIGN(std::vector<uint8_t> background_bytes, zip.read(src, kMaxImageEntryBytes));
+  auto decoded = decode_bgra(background_bytes);
+  if (!decoded.ok()) return Err{src + ": " + decoded.error()};
+  background_bytes = {};
+  LoadedShotPackage out;
+  out.path = path;
+  out.width = decoded->width;
+  out.height = decoded->height;
+  out.background = std::move(decoded->pixels);
+
+  // 5. A canvas side of 0 takes the base image's; so does a canvas over the decoder's limit.
+  ShotPackageCanvas& canvas = project.meta.canvas;
+  if (canvas.width == 0) canvas.width = out.width;
+  if (canvas.height == 0) canvas.height = out.height;
+  if (uint64_t{canvas.width} * canvas.height > shot_image_overlay::kMaxDecodePixels) {
+    canvas.width = out.width;
+    canvas.height = out.height;
+  }
+
+  // 6. The wallpaper: only an entry of the archive.
+  if (project.background.style && project.background.style->wallpaper) {
+    std::optional<std::string>& wallpaper = project.background.style->wallpaper;
+    auto bytes = zip.read(*wallpaper, kMaxWallpaperBytes);
+    std::optional<stdfs::path> file;
+    if (bytes.ok()) file = extract_wallpaper(path, *wallpaper, bytes_of(*bytes));
+    if (file) {
+      wallpaper = vexil_core::utf8::lossy(file->native());
+    } else {
+      vexil_core::diag::SINK.log("package: wallpaper " + *wallpaper + " dropped: " +
+                                 (bytes.ok() ? std::string("cannot be extracted") : bytes.error()));
+      wallpaper.reset();
+    }
+  }
+
+  // 7. The stacked captures.
+  for (size_t i = 0; i < project.captures.size(); ++i) {
+    const ShotCaptureDesc& d = project.captures[i];
+    auto image = entry_image(zip, d.src, "capture-" + std::to_string(i) + ".png");
+    if (!image) continue;
+    shot_canvas::ShotCapture c;
+    c.width = image->width;
+    c.height = image->height;
+    c.image = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+    c.rect = d.capture_rect.value_or(
+        screenshot::CaptureRect{0, 0, static_cast<double>(std::max(c.width, 1u)),
+                                static_cast<double>(std::max(c.height, 1u))});
+    c.id = id_at(i);
+    c.x = d.x;
+    c.y = d.y;
+    c.scale = stored_scale(d.scale);
+    c.rotation = d.rotation;
+    c.locked = d.locked;
+    out.captures.push_back(std::move(c));
+  }
+  if (!project.captures.empty() && out.captures.empty() && out.width > 0 && out.height > 0) {
+    shot_canvas::ShotCapture c;
+    c.image = std::make_shared<const std::vector<uint8_t>>(out.background);
+    c.width = out.width;
+    c.height = out.height;
+    c.rect = project.meta.capture_rect.value_or(screenshot::CaptureRect{
+        0, 0, static_cast<double>(out.width), static_cast<double>(out.height)});
+    c.id = 1;
+    out.captures.push_back(std::move(c));
+  }
+
+  // 8. The image overlays.
+  for (size_t i = 0; i < project.overlays.size(); ++i) {
+    const shot_image_overlay::ShotImageOverlayDesc& d = project.overlays[i];
+    auto image = entry_image(zip, d.src, "overlay-" + std::to_string(i) + ".png");
+    if (!image) continue;
+    shot_image_overlay::ShotImageOverlay o;
+    o.name = vexil_core::utf8::trim(d.name).empty() ? std::to_string(i + 1) : d.name;
+    o.width = image->width;
+    o.height = image->height;
+    o.image = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+    o.id = id_at(i);
+    o.x = d.x;
+    o.y = d.y;
+    o.scale = stored_scale(d.scale);
+    o.rotation = d.rotation;
+    o.opacity = std::isfinite(d.opacity) ? std::clamp(d.opacity, 0.0f, 1.0f) : 0.5f;
+    o.blend = d.blend;
+    o.visible = d.visible;
+    o.locked = d.locked;
+    out.overlays.push_back(std::move(o));
+  }
+  out.project = std::move(project);
+  return out;
+}
+
+std::optional<bgra::Image> load_shot_package_preview(const stdfs::path& path) {
+  auto zip = ZipArchiveReader::open(path);
+  if (!zip.ok()) return std::nullopt;
+  auto bytes = zip->read("background.png", kMaxImageEntryBytes);
+  if (!bytes.ok()) return std::nullopt;
+  auto image = decode_bgra(*bytes);
+  if (!image.ok()) return std::nullopt;
+  for (size_t i = 0; i + 3 < image->pixels.size(); i += 4)
+    std::swap(image->pixels[i], image->pixels[i + 2]);
+  return std::move(*image);
+}
+
+}  // namespace vexil_app::shot_package

@@ -1,0 +1,180 @@
+// The .glim package: one ZIP archive that keeps an annotation edit editable (base image, layers,
+// stacked captures, image overlays, background and wallpaper, 3D tilt, transform, watermark, step
+// numbering). project.json holds the ShotPackageProject below; its stored form is in json.h.
+// Saving and loading are synchronous and slow (image coding, compression): callers run them on
+// background tasks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vexil_app/bgra.h"
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_app/screenshot/capture_mode.h"
+#include "vexil_app/screenshot/capture_rect.h"
+#include "vexil_app/shot_3d.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
+#include "vexil_app/shot_canvas/shot_canvas.h"
+#include "vexil_app/shot_image_overlay/json.h"
+#include "vexil_app/shot_package/background_style.h"
+#include "vexil_app/shot_transform.h"
+#include "vexil_app/shot_watermark/shot_watermark.h"
+#include "vexil_core/result.h"
+
+namespace vexil_app::shot_package {
+
+// ---- project.json ----
+
+struct ShotPackageCanvas {
+  uint32_t width = 0;  // pixels of the base image
+  uint32_t height = 0;
+  double device_pixel_ratio = 1;  // pixels per point
+
+  friend bool operator==(const ShotPackageCanvas&, const ShotPackageCanvas&) = default;
+};
+
+struct ShotPackageMeta {
+  uint64_t created_at = 0;  // seconds since 1970
+  uint64_t updated_at = 0;
+  std::string creator;
+  ShotPackageCanvas canvas;
+  screenshot::ShotCaptureMode mode = screenshot::ShotCaptureMode::Display;
+  std::optional<screenshot::CaptureRect> capture_rect;
+
+  friend bool operator==(const ShotPackageMeta&, const ShotPackageMeta&) = default;
+};
+
+struct ShotPackageBackground {
+  std::string src = "background.png";  // entry of the base image
+  std::optional<BackgroundStyle> style;
+  std::optional<OutSize> out_size;
+  float canvas_radius = 0;
+
+  friend bool operator==(const ShotPackageBackground&, const ShotPackageBackground&) = default;
+};
+
+// One stacked capture; its pixels are the entry `src`.
+struct ShotCaptureDesc {
+  std::string src;
+  float x = 0;
+  float y = 0;
+  float scale = 1;
+  float rotation = 0;
+  std::optional<screenshot::CaptureRect> capture_rect;
+  bool locked = false;
+
+  friend bool operator==(const ShotCaptureDesc&, const ShotCaptureDesc&) = default;
+};
+
+struct ShotPackageProject {
+  std::string version = "1.0.0";  // kept, never compared
+  ShotPackageMeta meta;
+  ShotPackageBackground background;
+  std::optional<shot_3d::Shot3d> scene_3d;
+  shot_transform::ShotTransform transform;
+  std::optional<shot_watermark::ShotWatermark> watermark;
+  uint32_t step_start = 1;
+  overlay::StepNumberFormat step_format = overlay::StepNumberFormat::decimal;
+  shot_annotate::LayerList elements;
+  std::vector<ShotCaptureDesc> captures;
+  std::vector<shot_image_overlay::ShotImageOverlayDesc> overlays;
+  shot_image_overlay::ShotOverlayCompare overlay_compare;
+};
+
+// Reads project.json: one document, only white space after it. Errors carry line and column.
+vexil_core::Result<ShotPackageProject, std::string> read_project_json(std::string_view text);
+// The document as the package writes it.
+vexil_core::Result<std::string, std::string> write_project_json(const ShotPackageProject& project);
+
+// ---- saving ----
+
+// Everything a save writes; built by the editor from its state.
+struct ShotPackageInput {
+  std::shared_ptr<const std::vector<uint8_t>> background;  // the base image, BGRA
+  uint32_t width = 0;
+  uint32_t height = 0;
+  double device_pixel_ratio = 1;
+  screenshot::ShotCaptureMode mode = screenshot::ShotCaptureMode::Display;
+  std::optional<screenshot::CaptureRect> capture_rect;
+  uint64_t created_at = 0;  // 0: never saved before
+  std::optional<BackgroundStyle> style;
+  std::optional<OutSize> out_size;
+  float canvas_radius = 0;
+  std::optional<shot_3d::Shot3d> scene_3d;
+  shot_transform::ShotTransform transform;
+  std::optional<shot_watermark::ShotWatermark> watermark;
+  shot_annotate::LayerList layers;
+  uint32_t step_start = 1;
+  overlay::StepNumberFormat step_format = overlay::StepNumberFormat::decimal;
+  std::vector<shot_canvas::ShotCapture> captures;
+  std::vector<shot_image_overlay::ShotImageOverlay> overlays;
+  shot_image_overlay::ShotOverlayCompare overlay_compare;
+};
+
+// Largest wallpaper file embedded in a package, and largest project.json or wallpaper entry read.
+inline constexpr uint64_t kMaxWallpaperBytes = uint64_t{64} << 20;
+inline constexpr uint64_t kMaxProjectBytes = uint64_t{64} << 20;
+// Largest image entry read (inflated bytes).
+inline constexpr uint64_t kMaxImageEntryBytes = uint64_t{1} << 30;
+
+// Saves the package and returns the path written. A path without the extension glim or annot
+// (any case) gets ".glim" in place of its extension. With `replace` (the package that was opened,
+// or a name the user chose in a dialog) an existing file at that path is replaced atomically;
+// otherwise, or when the extension was changed, an existing file is never touched and the next
+// free name "<stem>-2", "-3", ... is created. Everything is encoded in memory first; a failure
+// leaves no file and no temporary file behind. Errors: "png encode" (a buffer shorter than its
+// size), "<entry>: image too large: W x H pixels", or the text of the JSON writer, archive or
+// file system.
+vexil_core::Result<std::filesystem::path, std::string> save_shot_package(
+    const std::filesystem::path& path, const ShotPackageInput& input, bool replace);
+// The same with the clock given (seconds since 1970).
+vexil_core::Result<std::filesystem::path, std::string> save_shot_package_at(
+    const std::filesystem::path& path, const ShotPackageInput& input, bool replace,
+    uint64_t now_seconds);
+
+// True when the file name's extension is glim or annot (ASCII case ignored).
+bool is_shot_package_path(const std::filesystem::path& path);
+
+// folder / "Glimmet-<local time stamp>.glim", or "-2", "-3", ... before ".glim" while something
+// exists under that name.
+std::filesystem::path next_glim_path(const std::filesystem::path& folder);
+std::filesystem::path next_glim_path(const std::filesystem::path& folder, std::string_view stamp);
+
+// An 8-bit RGBA PNG of a BGRA image; "png encode" when the buffer is too short.
+vexil_core::Result<std::vector<uint8_t>, std::string> encode_png(std::span<const uint8_t> pixels,
+                                                                 uint32_t width, uint32_t height);
+
+// ---- loading ----
+
+struct LoadedShotPackage {
+  ShotPackageProject project;
+  std::filesystem::path path;
+  std::vector<uint8_t> background;  // BGRA
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<shot_canvas::ShotCapture> captures;
+  std::vector<shot_image_overlay::ShotImageOverlay> overlays;
+};
+
+// Opens a package. project.json and the base image must read; captures and overlays whose image
+// is missing or broken are left out, and so is a wallpaper that is no entry of the archive. An
+// embedded wallpaper is extracted to wallpaper_dir() and the style names that file. A package
+// with two entries of one name is refused.
+vexil_core::Result<LoadedShotPackage, std::string> load_shot_package(
+    const std::filesystem::path& path);
+
+// The base image ("background.png") alone as RGBA for a thumbnail, or nothing.
+std::optional<bgra::Image> load_shot_package_preview(const std::filesystem::path& path);
+
+// The decoder of package images (format from the bytes).
+vexil_core::Result<bgra::Image, std::string> decode_bgra(std::span<const uint8_t> bytes);
+
+// The folder of extracted wallpapers, private to the user: $XDG_RUNTIME_DIR/glimmet-wallpapers,
+// else the XDG cache folder's Glimmet/wallpapers.
+std::filesystem::path wallpaper_dir();
+
+}  // namespace vexil_app::shot_package

@@ -1,0 +1,63 @@
+// The ZIP archive of a package, over libzip: built whole in memory (every entry deflated at
+// level 6 with the fixed time stamp 1980-01-01 00:00 and mode 0644), and read entry by entry
+// under a cap on the inflated bytes.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vexil_core/result.h"
+
+struct zip;
+struct zip_source;
+
+namespace vexil_app::shot_package {
+
+class ZipArchiveWriter {
+ public:
+  ZipArchiveWriter();
+  ~ZipArchiveWriter();
+  ZipArchiveWriter(const ZipArchiveWriter&) = delete;
+  ZipArchiveWriter& operator=(const ZipArchiveWriter&) = delete;
+
+  // The error of setting the archive up, if any.
+  vexil_core::Result<void, std::string> ok_or_error() const;
+  // Adds an entry after the ones added before; the bytes are kept until finish().
+  vexil_core::Result<void, std::string> add(std::string_view name, std::vector<uint8_t> bytes);
+  vexil_core::Result<void, std::string> add(std::string_view name, std::string_view bytes);
+  // The archive's bytes, central directory included. The writer cannot be used afterwards.
+  vexil_core::Result<std::vector<uint8_t>, std::string> finish();
+
+ private:
+  vexil_core::Result<void, std::string> add_buffer(std::string_view name, const uint8_t* data,
+                                                   size_t size);
+  zip_source* source_ = nullptr;
+  zip* archive_ = nullptr;
+  std::string setup_error_;
+  std::deque<std::vector<uint8_t>> kept_;
+};
+
+class ZipArchiveReader {
+ public:
+  // Opens the archive and reads its directory; an archive with two entries of one name is
+  // refused ("package has two entries named `NAME`").
+  static vexil_core::Result<ZipArchiveReader, std::string> open(const std::filesystem::path& path);
+  ~ZipArchiveReader();
+  ZipArchiveReader(ZipArchiveReader&& other) noexcept;
+  ZipArchiveReader& operator=(ZipArchiveReader&&) = delete;
+
+  // The entry of exactly this name, inflated; more than `max_bytes` is refused as it is read.
+  // A missing name: "package entry not found: NAME".
+  vexil_core::Result<std::vector<uint8_t>, std::string> read(std::string_view name,
+                                                             uint64_t max_bytes) const;
+
+ private:
+  explicit ZipArchiveReader(zip* archive) : archive_(archive) {}
+  zip* archive_ = nullptr;
+};
+
+}  // namespace vexil_app::shot_package
