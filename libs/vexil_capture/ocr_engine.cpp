@@ -28,6 +28,12 @@ using vexil_core::Result;
 constexpr const char* FIXED_LANGUAGES = "chi_sim+chi_tra+eng";
 constexpr const char* FALLBACK_LANGUAGES = "eng";
 
+// The resolution Tesseract is told for one pixel of the input image. At a screen's 96 dpi its
+// page layout takes ideographs of about 30 to 40 px for pictures and drops them from the line
+// ("截图工具" at 32 px came back as "具"); at the 300 dpi its models are made for, lines of every
+// size read whole.
+constexpr int SOURCE_DPI = 300;
+
 // Tesseract runs parts of its networks in OpenMP teams of a fixed size. On a busy machine the
 // team's threads wait for each other's time slices and a recognition takes several times longer
 // (34 s instead of 11 s for a full screen on two contended processors). Dynamic teams let the
@@ -69,7 +75,7 @@ class TextEngine {
     }
     api_->SetImage(rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height), 4,
                    static_cast<int>(image.width * 4));
-    api_->SetSourceResolution(static_cast<int>(96 * image.factor));
+    api_->SetSourceResolution(static_cast<int>(SOURCE_DPI * image.factor));
     const int status = api_->Recognize(nullptr);
     std::vector<layout::Observation> out;
     if (status == 0) {
