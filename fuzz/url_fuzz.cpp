@@ -186,7 +186,8 @@ std::optional<std::string> render(const UrlCommand& command) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view url(reinterpret_cast<const char*>(data), size);
-  const std::optional<vexil_app::url_scheme::UrlCommand> command = vexil_app::url_scheme::parse(url);
+  const std::optional<vexil_app::url_scheme::UrlCommand> command =
+      vexil_app::url_scheme::parse(url);
   if (!command) return 0;
   // Every path the parser returns is absolute or trimmed text; both forms render.
   const std::optional<std::string> rendered = fuzz::render(*command);

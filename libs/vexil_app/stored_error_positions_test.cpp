@@ -39,15 +39,17 @@ TEST(StoredErrorPositions, ColumnOfTheCharacterWhereTheErrorWasFound) {
   };
   const Case cases[] = {
       // An enumeration object with a second key: at the comma, also after a blank.
-      {&layer, R"({"shape": {"circle": null, "text": null}})", "expected value at line 1 column 26"},
-      {&layer, R"({"shape": {"circle": null , "text": null}})", "expected value at line 1 column 27"},
+      {&layer, R"({"shape": {"circle": null, "text": null}})",
+       "expected value at line 1 column 26"},
+      {&layer, R"({"shape": {"circle": null , "text": null}})",
+       "expected value at line 1 column 27"},
       {&history,
-       "[\n  {\"path\": \"a\", \"created_unix\": 1, \"width\": 1, \"height\": 1, \"mode\": {\"area\": "
-       "null, \"window\": null}}\n]",
+       "[\n  {\"path\": \"a\", \"created_unix\": 1, \"width\": 1, \"height\": 1, \"mode\": "
+       "{\"area\": null, \"window\": null}}\n]",
        "expected value at line 2 column 82"},
       {&history,
-       "[\n  {\"path\": \"a\", \"created_unix\": 1, \"width\": 1, \"height\": 1, \"mode\": {\"area\": "
-       "null\t, \"window\": null}}\n]",
+       "[\n  {\"path\": \"a\", \"created_unix\": 1, \"width\": 1, \"height\": 1, \"mode\": "
+       "{\"area\": null\t, \"window\": null}}\n]",
        "expected value at line 2 column 83"},
       // A value of the wrong kind opening with a bracket: at the bracket, also at a line start.
       {&history, "{}", "invalid type: map, expected a sequence at line 1 column 1"},
@@ -63,7 +65,8 @@ TEST(StoredErrorPositions, ColumnOfTheCharacterWhereTheErrorWasFound) {
       {&event, R"({"type": [1]})",
        "invalid type: sequence, expected variant identifier at line 1 column 10"},
       // Other values keep their place: the last character of the value read.
-      {&history, R"([{"path": 7}])", "invalid type: integer `7`, expected path string at line 1 column 11"},
+      {&history, R"([{"path": 7}])",
+       "invalid type: integer `7`, expected path string at line 1 column 11"},
   };
   for (const Case& c : cases) {
     std::optional<ReadError> error = (*c.read)(c.text);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <fstream>
 #include <iterator>
 #include <string>

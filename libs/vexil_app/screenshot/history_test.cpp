@@ -291,10 +291,9 @@ TEST_F(History, DeletingRemovesOnlyRegularFilesInsideTheFolder) {
   const stdfs::path with_nul = keep.native() + std::string("\0.x", 3);
   const stdfs::path lock = dir_ / ScreenshotLibrary::kLockFileName;
 
-  const std::vector<ShotEntry> all{entry(inside, kNow),       entry(deep, kNow),
-                                   entry(out, kNow),          entry(link_out, kNow),
-                                   entry(escaped, kNow),      entry(through_link, kNow),
-                                   entry(with_nul, kNow),     entry(lock, kNow)};
+  const std::vector<ShotEntry> all{
+      entry(inside, kNow),  entry(deep, kNow),         entry(out, kNow),      entry(link_out, kNow),
+      entry(escaped, kNow), entry(through_link, kNow), entry(with_nul, kNow), entry(lock, kNow)};
   write_history(all);
   ScreenshotLibrary lib = read();
   lib.clear();
@@ -437,8 +436,9 @@ TEST_F(History, ChangesFromSeveralProcessesAreKept) {
   std::vector<ShotEntry> kept = stored();
   EXPECT_EQ(kept.size(), shots.size());
   for (const stdfs::path& p : shots)
-    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const ShotEntry& e) { return e.path == p; }))
-        << p;
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const ShotEntry& e) {
+      return e.path == p;
+    })) << p;
 }
 
 TEST(HistoryPaths, SamePathComparesComponents) {

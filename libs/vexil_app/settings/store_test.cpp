@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_app/settings/json.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/settings_fixtures.h"
 
 namespace vexil_app::settings {

@@ -152,8 +152,10 @@ TEST(JsonRead, ScalarRules) {
   // A number beyond the 32-bit range reads as the largest finite float of its sign (never as
   // infinity), on both paths, and is written so that it reads back the same.
   constexpr float kMax = std::numeric_limits<float>::max();
-  for (auto [text, want] : {std::pair{R"({"scale": 1e39})", kMax}, {R"({"scale": -1e39})", -kMax},
-                            {R"({"scale": 3.4028236e38})", kMax}, {R"({"scale": 1e308})", kMax}}) {
+  for (auto [text, want] : {std::pair{R"({"scale": 1e39})", kMax},
+                            {R"({"scale": -1e39})", -kMax},
+                            {R"({"scale": 3.4028236e38})", kMax},
+                            {R"({"scale": 1e308})", kMax}}) {
     auto t = from_json<Prefs>(text);
     ASSERT_TRUE(t.ok()) << text;
     EXPECT_EQ(t->scale, want) << text;
