@@ -28,11 +28,12 @@ using vexil_core::Result;
 constexpr const char* FIXED_LANGUAGES = "chi_sim+chi_tra+eng";
 constexpr const char* FALLBACK_LANGUAGES = "eng";
 
-// The resolution Tesseract is told for one pixel of the input image. At a screen's 96 dpi its
-// page layout takes ideographs of about 30 to 40 px for pictures and drops them from the line
-// ("截图工具" at 32 px came back as "具"); at the 300 dpi its models are made for, lines of every
-// size read whole.
-constexpr int SOURCE_DPI = 300;
+// The resolution Tesseract is told for one pixel of the input image. Its page layout removes thin
+// strokes longer than a quarter inch as ruling lines: at a screen's 96 dpi that is 24 px, so the
+// strokes of ideographs from about 30 px were taken away ("截图工具" at 32 px came back as "具").
+// At 240 dpi ideographs up to about 70 px keep their strokes; at 300 dpi isolated labels of 15 px
+// begin to be dropped as noise.
+constexpr int SOURCE_DPI = 240;
 
 // Tesseract runs parts of its networks in OpenMP teams of a fixed size. On a busy machine the
 // team's threads wait for each other's time slices and a recognition takes several times longer

@@ -41,10 +41,10 @@ TEST(RecognizeLayout, ReadsALineOfTextWithItsRectangle) {
 // Traditional Chinese in one pass, Tesseract may give the character 图 in its traditional form
 // 圖; every other character comes back as drawn.
 TEST(RecognizeLayout, ReadsChineseWithItsRectangle) {
-  for (int px : {24, 32, 40}) {
+  for (int px : {24, 32, 40, 56}) {
     SCOPED_TRACE(px);
-    Canvas c = Canvas::filled(600, 100, WHITE);
-    const int end = draw_text(c, "截图工具 2026", 20, 62, px, {0, 0, 0, 255},
+    Canvas c = Canvas::filled(700, 100, WHITE);
+    const int end = draw_text(c, "截图工具 2026", 20, 70, px, {0, 0, 0, 255},
                               testing::TestFont::WenQuanYiZenHei);
     auto layout = recognize_layout(c.bgra, c.width, c.height);
     ASSERT_TRUE(layout.ok()) << layout.error().message();
@@ -54,8 +54,8 @@ TEST(RecognizeLayout, ReadsChineseWithItsRectangle) {
     // Zen Hei's ideographs rise about 0.85 em above the baseline and reach 0.1 em below it.
     EXPECT_NEAR(l.x, 20, 6);
     EXPECT_NEAR(l.x + l.width, end, 8);
-    EXPECT_NEAR(l.y, 62 - 0.85 * px, 6);
-    EXPECT_NEAR(l.y + l.height, 62 + 0.1 * px, 6);
+    EXPECT_NEAR(l.y, 70 - 0.85 * px, 6);
+    EXPECT_NEAR(l.y + l.height, 70 + 0.1 * px, 6);
   }
 }
 
