@@ -58,11 +58,11 @@ void migrate_old_keys(const json::Value& root, Settings& s) {
   if (root.find("recording") == nullptr) {
     RecordingSettings& r = s.recording;
     read_old_enum(root, "bar_style", r.bar_style);
-    if (const json::Value* v = member_of_kind(&root, "countdown_secs", Kind::U64))
-      r.countdown_secs = static_cast<uint8_t>(v->as_u64() & 0xFF);
-    else if (const json::Value* z = member_of_kind(&root, "countdown_secs", Kind::I64);
-             z != nullptr && z->as_i64() == 0)
-      r.countdown_secs = 0;  // "-0"
+    if (const json::Value* v = root.find("countdown_secs")) {
+      // A non-negative integer ("-0" included); its low eight bits are stored.
+      if (v->kind() == Kind::U64) r.countdown_secs = static_cast<uint8_t>(v->as_u64() & 0xFF);
+      if (v->kind() == Kind::I64 && v->as_i64() == 0) r.countdown_secs = 0;
+    }
     read_old_bool(root, "sys_audio", r.sys_audio);
     read_old_bool(root, "mic", r.mic);
     read_old_bool(root, "camera", r.camera);
