@@ -1,6 +1,6 @@
 // Loading and saving a full settings.json (every optional key set, every tool style remembered)
 // through the settings store, beside nlohmann-json's parse and dump of the same text and beside
-// the bare atomic write of the same bytes, in the same run.
+// the bare atomic write of the same bytes (also in a folder of many files), in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -94,6 +94,21 @@ void BM_AtomicWriteOfTheSameBytes(benchmark::State& state) {
       state.SkipWithError("write failed");
 }
 BENCHMARK(BM_AtomicWriteOfTheSameBytes)->Unit(benchmark::kMicrosecond);
+
+// The same write in a folder beside `state.range(0)` other files (a screenshot folder holding the
+// history): after each write the folder is searched for temporary files of killed writers.
+void BM_AtomicWriteBesideOtherFiles(benchmark::State& state) {
+  Fixture& f = fixture();
+  settings::testing::TempDir dir;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    settings::testing::write_text(dir / ("Glimmet-" + std::to_string(i) + ".png"), "png");
+  const stdfs::path file = dir / "settings.json";
+  for (auto _ : state)
+    if (!vexil_core::fs::write_file_atomic(file, std::string_view(f.text), 0600).ok())
+      state.SkipWithError("write failed");
+}
+BENCHMARK(BM_AtomicWriteBesideOtherFiles)->Arg(0)->Arg(1000)->Arg(10000)->Unit(
+    benchmark::kMicrosecond);
 
 // In memory: the strict read with migration and repairs, and the writer.
 void BM_SettingsReadAndWriteText(benchmark::State& state) {

@@ -38,6 +38,13 @@ using vexil_core::Result;
 constexpr const char* FIXED_LANGUAGES = "chi_sim+chi_tra+eng";
 constexpr const char* FALLBACK_LANGUAGES = "eng";
 
+// The resolution Tesseract is told for one pixel of the input image. Its page layout removes thin
+// strokes longer than a quarter inch as ruling lines: at a screen's 96 dpi that is 24 px, so the
+// strokes of ideographs from about 30 px were taken away ("截图工具" at 32 px came back as "具").
+// At 240 dpi ideographs up to about 70 px keep their strokes; at 300 dpi isolated labels of 15 px
+// begin to be dropped as noise.
+constexpr int SOURCE_DPI = 240;
+
 // Tesseract runs parts of its networks in OpenMP teams of a fixed size. On a busy machine the
 // team's threads wait for each other's time slices and a recognition takes several times longer
 // (34 s instead of 11 s for a full screen on two contended processors). Dynamic teams let the
@@ -139,7 +146,7 @@ class TextEngine {
     // Only the region's rows and columns are handed over (Tesseract copies what it is given).
     api_->SetImage(rgba.data() + std::size_t(region.top) * stride + std::size_t(region.left) * 4,
                    region.right - region.left, region.bottom - region.top, 4, int(stride));
-    api_->SetSourceResolution(static_cast<int>(96 * image.factor));
+    api_->SetSourceResolution(static_cast<int>(SOURCE_DPI * image.factor));
     api_->SetPageSegMode(mode);
     // Every recognition starts from the same state: the engine's document dictionary would
     // otherwise carry words of earlier images (or earlier regions) into this one.

@@ -36,6 +36,29 @@ TEST(RecognizeLayout, ReadsALineOfTextWithItsRectangle) {
   EXPECT_EQ(*text, "Hello World 2026");
 }
 
+// The fixed-language pass reads Chinese: only it knows these characters (the fallback pass is
+// English alone), so the text coming back proves that pass read it. With Simplified and
+// Traditional Chinese in one pass, Tesseract may give the character 图 in its traditional form
+// 圖; every other character comes back as drawn.
+TEST(RecognizeLayout, ReadsChineseWithItsRectangle) {
+  for (int px : {24, 32, 40, 56}) {
+    SCOPED_TRACE(px);
+    Canvas c = Canvas::filled(700, 100, WHITE);
+    const int end = draw_text(c, "截图工具 2026", 20, 70, px, {0, 0, 0, 255},
+                              testing::TestFont::WenQuanYiZenHei);
+    auto layout = recognize_layout(c.bgra, c.width, c.height);
+    ASSERT_TRUE(layout.ok()) << layout.error().message();
+    ASSERT_EQ(layout->lines.size(), 1u);
+    const OcrLine& l = layout->lines[0];
+    EXPECT_TRUE(l.text == "截图工具 2026" || l.text == "截圖工具 2026") << l.text;
+    // Zen Hei's ideographs rise about 0.85 em above the baseline and reach 0.1 em below it.
+    EXPECT_NEAR(l.x, 20, 6);
+    EXPECT_NEAR(l.x + l.width, end, 8);
+    EXPECT_NEAR(l.y, 70 - 0.85 * px, 6);
+    EXPECT_NEAR(l.y + l.height, 70 + 0.1 * px, 6);
+  }
+}
+
 TEST(RecognizeLayout, LinesComeTopFirst) {
   Canvas c = Canvas::filled(640, 200, WHITE);
   // Drawn bottom line first, and the bottom line further left, so neither drawing order nor x

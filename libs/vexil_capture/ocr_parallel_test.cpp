@@ -63,9 +63,10 @@ Canvas two_columns() {
 // Latin and Chinese text on one line and around it.
 Canvas mixed_scripts() {
   Canvas c = Canvas::filled(900, 500, WHITE);
-  draw_text(c, "Glimmet 截图工具 2026", 40, 80, 32, INK);
-  draw_text(c, "Window capture and 文字识别 in one step", 40, 200, 28, INK);
-  draw_text(c, "历史记录 history of shots", 40, 320, 28, INK);
+  const auto zenhei = testing::TestFont::WenQuanYiZenHei;
+  draw_text(c, "Glimmet 截图工具 2026", 40, 80, 32, INK, zenhei);
+  draw_text(c, "Window capture and 文字识别 in one step", 40, 200, 28, INK, zenhei);
+  draw_text(c, "历史记录 history of shots", 40, 320, 28, INK, zenhei);
   return c;
 }
 
@@ -101,7 +102,10 @@ TEST(OcrParallel, MixedScriptsReadBack) {
   const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
   ASSERT_TRUE(layout.ok()) << layout.error().message();
   ASSERT_EQ(layout->lines.size(), 3u) << layout->text();
-  EXPECT_NE(layout->lines[0].text.find("截图工具"), std::string::npos) << layout->lines[0].text;
+  // One pass reads Simplified and Traditional Chinese: 图 may come back as its traditional 圖.
+  EXPECT_TRUE(layout->lines[0].text.find("截图工具") != std::string::npos ||
+              layout->lines[0].text.find("截圖工具") != std::string::npos)
+      << layout->lines[0].text;
   EXPECT_NE(layout->lines[0].text.find("2026"), std::string::npos) << layout->lines[0].text;
 }
 

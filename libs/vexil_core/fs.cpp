@@ -1,11 +1,14 @@
 #include "vexil_core/fs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <string>
 
 namespace vexil_core::fs {
@@ -29,6 +32,56 @@ Result<void, std::error_code> write_all(int fd, std::span<const uint8_t> bytes) 
 
 namespace {
 
+// ".name.tmp-": the start of the temporary names of `name` (the writer's pid and a counter follow).
+std::string temporary_prefix(const std::filesystem::path& name) {
+  std::string prefix(1, '.');
+  prefix.append(name.native());
+  prefix.append(".tmp-");
+  return prefix;
+}
+
+// The pid of a temporary name "<prefix><pid>-<n>", or 0 when the rest is not of that form.
+pid_t temporary_writer(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return 0;
+  std::string_view rest = name.substr(prefix.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+  for (char c : rest.substr(dash + 1))
+    if (c < '0' || c > '9') return 0;
+  pid_t pid = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return 0;
+  return pid;
+}
+
+// Removes the temporary files of `path` that a writer left behind when it was killed between
+// writing and renaming: regular files of its own name pattern whose process no longer runs. A
+// temporary of this process, or of a process that still runs (or may: no permission to ask), is
+// another save in progress and stays.
+void remove_stale_temporaries(const std::filesystem::path& path) {
+  const std::string prefix = temporary_prefix(path.filename());
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  DIR* dir = ::fdopendir(dir_fd);
+  if (dir == nullptr) {
+    ::close(dir_fd);
+    return;
+  }
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t writer = temporary_writer(entry->d_name, prefix);
+    if (writer == 0 || writer == self) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    ::unlinkat(dir_fd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 // Writes `bytes` to a new temporary file beside `path` and flushes it to disk; its path.
 Result<std::filesystem::path, std::error_code> write_temporary(const std::filesystem::path& path,
                                                                std::span<const uint8_t> bytes,
@@ -37,9 +90,7 @@ Result<std::filesystem::path, std::error_code> write_temporary(const std::filesy
   const std::filesystem::path name = path.filename();
   if (name.empty()) return Err{std::make_error_code(std::errc::is_a_directory)};
   std::filesystem::path tmp = path;
-  std::string tmp_name(1, '.');
-  tmp_name.append(name.native());
-  tmp_name.append(".tmp-");
+  std::string tmp_name = temporary_prefix(name);
   tmp_name.append(std::to_string(::getpid()));
   tmp_name.push_back('-');
   tmp_name.append(std::to_string(counter.fetch_add(1, std::memory_order_relaxed)));
@@ -87,6 +138,7 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
     ::unlink(tmp.c_str());
     return Err{ec};
   }
+  remove_stale_temporaries(path);
   return {};
 }
 
@@ -119,7 +171,9 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
 
 Result<std::string, std::error_code> read_file(const std::filesystem::path& path,
                                                uint64_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a named pipe or a device returns at once; the type is checked
+  // before any byte is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Err{last_error()};
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -135,6 +189,12 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
     return Err{std::make_error_code(std::errc::file_too_large)};
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const std::error_code ec = last_error();
+    ::close(fd);
+    return Err{ec};
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));

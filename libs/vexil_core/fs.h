@@ -15,7 +15,8 @@ namespace vexil_core::fs {
 // Writes `bytes` to a temporary file in the folder of `path`, flushes it to disk and renames it
 // over `path` (creating or replacing it; a symbolic link at `path` is replaced, not followed).
 // The new file gets the permission bits `mode` (0666 unless given) before the process umask. On
-// failure the temporary file is removed and `path` is left as it was.
+// failure the temporary file is removed and `path` is left as it was. After a successful write,
+// temporary files of `path` left by a writer process that no longer runs are removed.
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                 std::span<const uint8_t> bytes,
                                                 unsigned mode = 0666);
@@ -30,7 +31,8 @@ Result<void, std::error_code> write_file_atomic(const std::filesystem::path& pat
 Result<void, std::error_code> write_new_file(const std::filesystem::path& path,
                                              std::span<const uint8_t> bytes, unsigned mode = 0666);
 
-// The whole content of a regular file. A folder or another kind of file in its place is an error
+// The whole content of a regular file. A folder or another kind of file in its place (a named
+// pipe, a socket, a device) is an error at once, without waiting for a writer
 // (std::errc::is_a_directory, std::errc::invalid_argument).
 Result<std::string, std::error_code> read_file(const std::filesystem::path& path);
 // The same, refusing a file longer than `max_bytes` with std::errc::file_too_large (also one that

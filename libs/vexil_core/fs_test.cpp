@@ -1,8 +1,13 @@
 #include "vexil_core/fs.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -97,6 +102,61 @@ TEST_F(WriteFileAtomic, ReadFileReturnsBytesAndRefusesWhatIsNoFile) {
   auto folder = read_file(dir_);
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error(), std::errc::is_a_directory);
+}
+
+// A named pipe with no writer would block a plain open forever; a socket and a device are no
+// files either. Each is refused at once.
+TEST_F(WriteFileAtomic, ReadFileRefusesPipesSocketsAndDevicesWithoutWaiting) {
+  const stdfs::path fifo = dir_ / "settings.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto from_fifo = read_file(fifo);
+  ASSERT_FALSE(from_fifo.ok());
+  EXPECT_EQ(from_fifo.error(), std::errc::invalid_argument);
+
+  const stdfs::path sock = dir_ / "sock";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(sock.native().size(), sizeof addr.sun_path);
+  std::copy(sock.native().begin(), sock.native().end(), addr.sun_path);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  auto from_socket = read_file(sock);
+  ::close(fd);
+  EXPECT_FALSE(from_socket.ok());
+
+  auto from_device = read_file("/dev/null");
+  ASSERT_FALSE(from_device.ok());
+  EXPECT_EQ(from_device.error(), std::errc::invalid_argument);
+}
+
+// The pid of a child process that has already ended.
+pid_t ended_pid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST_F(WriteFileAtomic, SaveRemovesTemporariesOfEndedWritersOnly) {
+  const stdfs::path p = dir_ / "settings.json";
+  const std::string dead = ".settings.json.tmp-" + std::to_string(ended_pid()) + "-0";
+  const std::string live = ".settings.json.tmp-" + std::to_string(::getppid()) + "-3";
+  const std::string own = ".settings.json.tmp-" + std::to_string(::getpid()) + "-99";
+  const std::string other_file = ".history.json.tmp-" + std::to_string(ended_pid()) + "-0";
+  const std::string not_a_counter = ".settings.json.tmp-" + std::to_string(ended_pid()) + "-x";
+  for (const std::string& name : {dead, live, own, other_file, not_a_counter})
+    std::ofstream(dir_ / name) << "half";
+  const std::string dead_folder = ".settings.json.tmp-" + std::to_string(ended_pid()) + "-1";
+  stdfs::create_directory(dir_ / dead_folder);
+
+  ASSERT_TRUE(write_file_atomic(p, bytes_of("{}")).ok());
+  std::vector<std::string> left = names();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want{live, own, other_file, not_a_counter, dead_folder, "settings.json"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
 }
 
 TEST_F(WriteFileAtomic, NewFileNeverReplacesAnything) {

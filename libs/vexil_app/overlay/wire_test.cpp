@@ -338,7 +338,6 @@ TEST(LayerWire, BadStoredLayersFail) {
       {R"({"stroke_motion": "moving"})", "unknown variant `moving`, expected `static` or `march`"},
       {R"({"path_kind": 1})", "expected value"},
       {R"({"size": null})", "invalid type: null, expected f32"},
-      {R"({"size": 1e39})", "invalid value: floating point `1e39`, expected f32"},
       {R"({"center": [0.5]})", "invalid length 1, expected a tuple of size 2"},
       {R"({"color": 0})", "invalid type: integer `0`, expected a string"},
       {R"({"enabled": true, "enabled": true})", "duplicate field `enabled`"},
@@ -361,6 +360,22 @@ TEST(LayerWire, BadStoredLayersFail) {
   // Keys it does not know are skipped.
   EXPECT_EQ(read(R"({"mode": "box", "extra": {"deep": [1, {"x": null}]}, "size": 0.5})").size,
             0.5f);
+}
+
+// One number too large for 32 bits must not refuse the whole layer (and with it a package): it
+// reads as the largest finite float of its sign, which is written and read back unchanged.
+TEST(LayerWire, FloatsBeyondThe32BitRangeReadAsTheLargestFinite) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  OverlayLayer layer = read(R"({"size": 1e39, "opacity": -1e300, "center": [0.25, 1e39]})");
+  EXPECT_EQ(layer.size, kMax);
+  EXPECT_EQ(layer.center.y, kMax);
+  EXPECT_EQ(layer.center.x, 0.25f);
+  OverlayLayer again = read(write(layer));
+  EXPECT_EQ(again.size, kMax);
+  EXPECT_EQ(write(again), write(layer));
+  auto wire = json::from_json<OverlayLayerWire>(R"({"opacity": -1e39})");
+  ASSERT_TRUE(wire.ok());
+  EXPECT_EQ(wire->opacity, -kMax);
 }
 
 TEST(LayerWire, NonFiniteValuesNeverReachTheStoredText) {

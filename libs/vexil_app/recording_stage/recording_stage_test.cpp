@@ -3,6 +3,7 @@
 #include "vexil_app/recording_stage/recording_stage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -377,6 +378,18 @@ TEST_F(Stage, BrokenRecordsAreDeletedWithoutRestoring) {
   stage_.restore_stage();
   EXPECT_EQ(runner_.calls(),
             (std::vector<Call>{killall("ControlCenter"), Call{"osascript", {"-e", kShow}}}));
+}
+
+// A named pipe in the record's place is an unreadable file: nothing to restore, at once, and the
+// pipe stays.
+TEST_F(Stage, NamedPipeRecordRestoresNothingAtOnce) {
+  stdfs::create_directories(file().parent_path());
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  stage_.restore_stage();
+  EXPECT_TRUE(runner_.calls().empty());
+  struct stat st {};
+  ASSERT_EQ(::lstat(file().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Stage, NoChangeWithoutARecord) {

@@ -1,11 +1,15 @@
 #include "vexil_app/screenshot/history.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 #include "vexil_app/screenshot/capture_rect_json.h"
@@ -35,6 +39,44 @@ std::mutex& history_mutex() {
   return mu;
 }
 
+// Held around every read-modify-write of a history: the process-wide mutex for the threads of
+// this process and an advisory lock on the lock file beside the history for other processes
+// (command-line tools, a second start). Without a lock file (a folder that cannot be written)
+// only the mutex holds; the write fails then anyway.
+class HistoryLock {
+ public:
+  explicit HistoryLock(const stdfs::path& lock_file) : guard_(history_mutex()) {
+    fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      release();
+      return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        release();
+        return;
+      }
+    }
+  }
+  ~HistoryLock() { release(); }
+  HistoryLock(const HistoryLock&) = delete;
+  HistoryLock& operator=(const HistoryLock&) = delete;
+
+ private:
+  void release() {
+    if (fd_ >= 0) ::close(fd_);  // closing the only descriptor drops the advisory lock
+    fd_ = -1;
+  }
+  std::lock_guard<std::mutex> guard_;
+  int fd_ = -1;
+};
+
+// A path holding a NUL character is never handed to the system, where it would name the file
+// of its first part; it counts as a file that is not there.
+bool has_nul(const stdfs::path& p) { return p.native().find('\0') != std::string::npos; }
+
 std::optional<uint64_t> system_unix_now() {
   auto since = std::chrono::system_clock::now().time_since_epoch();
   if (since.count() < 0) return std::nullopt;
@@ -44,21 +86,76 @@ std::optional<uint64_t> system_unix_now() {
 // The file's status can be read (following symbolic links).
 bool status_readable(const stdfs::path& p) {
   struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
+  return !has_nul(p) && ::stat(p.c_str(), &st) == 0;
 }
 
 // The file is really gone: there is no such file. Other failures (no permission, a loop of
 // links, a folder that cannot be read for a moment) do not count as gone.
 bool file_gone(const stdfs::path& p) {
   struct stat st;
-  return ::stat(p.c_str(), &st) != 0 && errno == ENOENT;
+  return has_nul(p) || (::stat(p.c_str(), &st) != 0 && errno == ENOENT);
 }
 
-// Removes `p` when it is a regular file itself (a symbolic link is neither followed nor removed).
-void delete_regular_file(const stdfs::path& p) {
-  struct stat st;
-  if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
+// The real path of `p` (every link resolved), or none.
+std::optional<std::string> real_path(const stdfs::path& p) {
+  char buf[PATH_MAX];
+  if (::realpath(p.c_str(), buf) == nullptr) return std::nullopt;
+  return std::string(buf);
 }
+
+// Deletes the regular files of a history, and only those that lie inside its folder: the
+// history also names exports saved elsewhere, and whoever can write the history file could name
+// any file. The history's own files are never deleted.
+class FolderDeleter {
+ public:
+  FolderDeleter(const stdfs::path& folder, std::vector<std::string> own_files)
+      : real_folder_(real_path(folder)), own_files_(std::move(own_files)) {}
+
+  // Removes `p` when it is a regular file itself (a symbolic link is neither followed nor
+  // removed) whose real folder is the history's folder or lies below it.
+  void remove(const stdfs::path& p) const {
+    if (!real_folder_ || has_nul(p)) return;
+    const std::string name = p.filename().native();
+    if (name.empty() || name == "." || name == "..") return;
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    stdfs::path parent = p.parent_path();
+    if (parent.empty()) parent = ".";
+    const std::optional<std::string> real_parent = real_path(parent);
+    if (!real_parent) return;
+    std::string_view below;  // the parent's path below the folder
+    if (*real_parent != *real_folder_) {
+      const std::string& root = *real_folder_;
+      const bool inside = real_parent->size() > root.size() &&
+                          real_parent->compare(0, root.size(), root) == 0 &&
+                          (root == "/" || (*real_parent)[root.size()] == '/');
+      if (!inside) return;
+      below = std::string_view(*real_parent).substr(root == "/" ? 1 : root.size() + 1);
+    } else {
+      for (const std::string& own : own_files_)
+        if (name == own) return;
+    }
+    // Walks down from the folder without following links, so that a folder swapped for a link
+    // since the check cannot lead out of it.
+    int dir = ::open(real_folder_->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (dir >= 0 && !below.empty()) {
+      const size_t slash = below.find('/');
+      const std::string part(below.substr(0, slash));
+      below = slash == std::string_view::npos ? std::string_view() : below.substr(slash + 1);
+      const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      ::close(dir);
+      dir = next;
+    }
+    if (dir < 0) return;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(dir, name.c_str(), 0);
+    ::close(dir);
+  }
+
+ private:
+  std::optional<std::string> real_folder_;
+  std::vector<std::string> own_files_;
+};
 
 bool finite_rect(const CaptureRect& r) {
   return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
@@ -149,13 +246,13 @@ void ScreenshotLibrary::save() const {
 }
 
 void ScreenshotLibrary::prune() {
-  std::lock_guard lock(history_mutex());
+  HistoryLock lock(lock_file());
   load();
   if (prune_entries()) save();
 }
 
 void ScreenshotLibrary::record(ShotEntry entry) {
-  std::lock_guard lock(history_mutex());
+  HistoryLock lock(lock_file());
   load();
   prune_entries();
   if (entry.capture_rect && !finite_rect(*entry.capture_rect)) entry.capture_rect.reset();
@@ -189,7 +286,7 @@ std::optional<ShotEntry> ScreenshotLibrary::restore_latest() {
 
 void ScreenshotLibrary::update_entry(const stdfs::path& path, uint32_t width, uint32_t height,
                                      bool baked) {
-  std::lock_guard lock(history_mutex());
+  HistoryLock lock(lock_file());
   load();
   for (ShotEntry& e : entries_) {
     if (!same_path(e.path, path)) continue;
@@ -210,8 +307,9 @@ size_t ScreenshotLibrary::delete_many(std::span<const stdfs::path> paths) {
     for (const stdfs::path& d : distinct) seen = seen || same_path(d, p);
     if (!seen) distinct.push_back(p);
   }
-  std::lock_guard lock(history_mutex());
-  for (const stdfs::path& p : distinct) delete_regular_file(p);
+  HistoryLock lock(lock_file());
+  const FolderDeleter deleter(folder_, {kFileName, kLockFileName});
+  for (const stdfs::path& p : distinct) deleter.remove(p);
   load();
   const size_t removed = std::erase_if(entries_, [&](const ShotEntry& e) {
     for (const stdfs::path& p : distinct)
@@ -223,10 +321,11 @@ size_t ScreenshotLibrary::delete_many(std::span<const stdfs::path> paths) {
 }
 
 void ScreenshotLibrary::clear() {
-  std::lock_guard lock(history_mutex());
+  HistoryLock lock(lock_file());
   load();
   if (entries_.empty()) return;
-  for (const ShotEntry& e : entries_) delete_regular_file(e.path);
+  const FolderDeleter deleter(folder_, {kFileName, kLockFileName});
+  for (const ShotEntry& e : entries_) deleter.remove(e.path);
   entries_.clear();
   save();
 }

@@ -2,9 +2,11 @@
 // file ".vexil-shots.json" of that folder. Entries expire after a retention period in days,
 // entries whose file is gone are dropped, and a library may be capped at a number of entries.
 //
-// A library value holds the entries as last loaded. Every change takes a process-wide lock,
-// loads the file afresh, applies itself and replaces the whole file through a temporary file, so
-// concurrent updates within the program never lose one another. Nothing here reports an error:
+// A library value holds the entries as last loaded. Every change takes a process-wide lock and
+// an advisory lock on a file beside the history, loads the file afresh, applies itself and
+// replaces the whole file through a temporary file, so concurrent updates, within the program or
+// from other processes, never lose one another. Deletion removes only regular files inside the
+// screenshot folder. Nothing here reports an error:
 // a missing, unreadable or invalid file reads as an empty history; a file that is there but
 // cannot be read is never replaced. All operations block on file I/O.
 #pragma once
@@ -48,6 +50,8 @@ class ScreenshotLibrary {
   using Clock = std::function<std::optional<uint64_t>()>;
 
   static constexpr const char* kFileName = ".vexil-shots.json";
+  // Beside the history: the advisory lock that processes take around every change.
+  static constexpr const char* kLockFileName = ".vexil-shots.json.lock";
 
   // Loads the history of `folder` without pruning. Never fails.
   static ScreenshotLibrary read(std::filesystem::path folder, uint32_t retention_days,
@@ -58,9 +62,9 @@ class ScreenshotLibrary {
   static ScreenshotLibrary open_limited(std::filesystem::path folder, uint32_t retention_days,
                                         std::optional<size_t> limit);
 
-  // Drops expired entries and entries whose file is gone (no such file; a file whose status
-  // cannot be read for another reason is kept), then caps at the limit; writes the file when
-  // that changed the list.
+  // Drops expired entries and entries whose file is gone (no such file, or a path holding a NUL
+  // character; a file whose status cannot be read for another reason is kept), then caps at the
+  // limit; writes the file when that changed the list.
   void prune();
   // Prunes, puts `entry` first, caps at the limit and writes the file. A rectangle that is not
   // finite is not stored.
@@ -74,14 +78,17 @@ class ScreenshotLibrary {
   // Sets the size and the baked flag of the first entry of `path` and forgets its rectangle;
   // writes nothing when no entry has that path.
   void update_entry(const std::filesystem::path& path, uint32_t width, uint32_t height, bool baked);
-  // Deletes each distinct path that is a regular file (a symbolic link is not followed and not
-  // removed), removes their entries and returns how many entries were removed.
+  // Deletes each distinct path that is a regular file inside the screenshot folder (its real
+  // path, links resolved, lies in the folder; a symbolic link is not followed and not removed),
+  // removes their entries and returns how many entries were removed. Files elsewhere are kept.
   size_t delete_many(std::span<const std::filesystem::path> paths);
-  // Deletes the regular file of every entry and empties the history; nothing when it is empty.
+  // Deletes the regular file of every entry inside the screenshot folder, as delete_many does,
+  // and empties the history; nothing when it is empty.
   void clear();
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path file() const { return folder_ / kFileName; }
+  std::filesystem::path lock_file() const { return folder_ / kLockFileName; }
   const std::vector<ShotEntry>& entries() const { return entries_; }
   uint32_t retention_days() const { return retention_days_; }
   std::optional<size_t> limit() const { return limit_; }

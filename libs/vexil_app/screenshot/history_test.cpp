@@ -3,7 +3,11 @@
 #include "vexil_app/screenshot/history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "vexil_app/testing/settings_fixtures.h"
@@ -263,6 +267,82 @@ TEST_F(History, DeletingNeverFollowsOrRemovesLinksAndFolders) {
   EXPECT_EQ(history_text(), "[]");
 }
 
+// The history also names files saved elsewhere, and its file can be written by anyone who can
+// write the folder: clearing or deleting removes only regular files that really lie inside the
+// screenshot folder and drops the other entries, keeping their files.
+TEST_F(History, DeletingRemovesOnlyRegularFilesInsideTheFolder) {
+  settings::testing::TempDir outside_dir;
+  const stdfs::path outside = outside_dir.path();
+  stdfs::path inside = shot("inside.png");
+  stdfs::create_directory(dir_ / "sub");
+  stdfs::path deep = shot("sub/deep.png");
+  stdfs::path out = outside / "out.png";
+  write_text(out, "png");
+  stdfs::path target = outside / "target.png";
+  write_text(target, "png");
+  stdfs::path link_out = dir_ / "link.png";
+  stdfs::create_symlink(target, link_out);
+  stdfs::path escaped = dir_ / "sub" / ".." / ".." / outside.filename() / "escaped.png";
+  write_text(outside / "escaped.png", "png");
+  stdfs::create_directory_symlink(outside, dir_ / "linked-folder");
+  stdfs::path through_link = dir_ / "linked-folder" / "through.png";
+  write_text(through_link, "png");
+  stdfs::path keep = shot("keep.png");
+  const stdfs::path with_nul = keep.native() + std::string("\0.x", 3);
+  const stdfs::path lock = dir_ / ScreenshotLibrary::kLockFileName;
+
+  const std::vector<ShotEntry> all{
+      entry(inside, kNow),  entry(deep, kNow),         entry(out, kNow),      entry(link_out, kNow),
+      entry(escaped, kNow), entry(through_link, kNow), entry(with_nul, kNow), entry(lock, kNow)};
+  write_history(all);
+  ScreenshotLibrary lib = read();
+  lib.clear();
+  EXPECT_EQ(history_text(), "[]");
+  EXPECT_FALSE(stdfs::exists(inside));
+  EXPECT_FALSE(stdfs::exists(deep));
+  for (const stdfs::path& kept : {out, target, outside / "escaped.png", through_link, keep, lock})
+    EXPECT_TRUE(stdfs::is_regular_file(kept)) << kept;
+  EXPECT_TRUE(stdfs::is_symlink(link_out));
+
+  // delete_many follows the same rule, for entries and other paths alike.
+  stdfs::path again = shot("again.png");
+  write_history({entry(again, kNow), entry(out, kNow)});
+  std::vector<stdfs::path> paths{again, out, escaped, through_link, with_nul};
+  EXPECT_EQ(lib.delete_many(paths), 2u);
+  EXPECT_FALSE(stdfs::exists(again));
+  for (const stdfs::path& kept : {out, outside / "escaped.png", through_link, keep})
+    EXPECT_TRUE(stdfs::is_regular_file(kept)) << kept;
+  EXPECT_EQ(history_text(), "[]");
+}
+
+// A path holding a NUL character names no file: its entry counts as gone and is never handed to
+// the system (where it would name the file of its first part).
+TEST_F(History, PathWithNulCountsAsMissing) {
+  stdfs::path keep = shot("keep.png");
+  const stdfs::path with_nul = keep.native() + std::string("\0", 1);
+  write_history({entry(with_nul, kNow), entry(keep, kNow)});
+  ScreenshotLibrary lib = read();
+  EXPECT_EQ(lib.list_head_existing(5), std::vector<ShotEntry>{entry(keep, kNow)});
+  EXPECT_EQ(lib.list(), std::vector<ShotEntry>{entry(keep, kNow)});
+  EXPECT_EQ(stored(), std::vector<ShotEntry>{entry(keep, kNow)});
+  EXPECT_TRUE(stdfs::exists(keep));
+}
+
+// A named pipe in the history's place would block a plain open until a writer comes: the
+// history reads as empty at once and the pipe is never replaced.
+TEST_F(History, NamedPipeReadsEmptyAndIsNeverReplaced) {
+  const stdfs::path file = dir_ / ScreenshotLibrary::kFileName;
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  ScreenshotLibrary lib = ScreenshotLibrary::open(dir_, 30);
+  EXPECT_TRUE(lib.entries().empty());
+  lib.record(entry(shot("a.png"), kNow));
+  lib.clear();
+  struct stat st {};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(stdfs::exists(dir_ / "a.png"));
+}
+
 TEST_F(History, ClearOnAnEmptyHistoryWritesNothing) {
   ScreenshotLibrary lib = read();
   lib.clear();
@@ -318,6 +398,47 @@ TEST_F(History, ChangesFromSeveralLibrariesAndThreadsAreKept) {
 
   window.update_entry(early, 1, 1, true);
   EXPECT_EQ(stored().size(), static_cast<size_t>(kThreads * kPerThread + 1));
+}
+
+// Processes share no mutex: the lock file beside the history keeps their changes apart.
+TEST_F(History, ChangesFromSeveralProcessesAreKept) {
+  constexpr int kProcesses = 8;
+  constexpr int kPerProcess = 25;
+  std::vector<stdfs::path> shots;
+  for (int p = 0; p < kProcesses; ++p)
+    for (int i = 0; i < kPerProcess; ++i)
+      shots.push_back(shot("p" + std::to_string(p) + "-" + std::to_string(i) + ".png"));
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(start[1]);
+      char go;
+      if (::read(start[0], &go, 1) < 0) ::_exit(2);  // all start together when the pipe closes
+      for (int i = 0; i < kPerProcess; ++i) {
+        ScreenshotLibrary lib = read();
+        lib.record(entry(shots[static_cast<size_t>(p * kPerProcess + i)], kNow));
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<ShotEntry> kept = stored();
+  EXPECT_EQ(kept.size(), shots.size());
+  for (const stdfs::path& p : shots)
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const ShotEntry& e) {
+      return e.path == p;
+    })) << p;
 }
 
 TEST(HistoryPaths, SamePathComparesComponents) {

@@ -140,8 +140,6 @@ TEST(SettingsReaders, EditingAndQuickExport) {
   EXPECT_EQ(s.quick_export.resolution, ExportResolution::Uhd4k);
   expect_rejections({
       {R"({"editing": {"zoom_scale": "2"}})", "invalid type: string \"2\", expected f32"},
-      {R"({"editing": {"zoom_scale": 1e39}})",
-       "invalid value: floating point `1e39`, expected f32"},
       {R"({"quick_export": {"fps": 30.0}})", "invalid type: floating point `30.0`, expected u32"},
       {R"({"quick_export": {"fps": -1}})", "invalid value: integer `-1`, expected u32"},
       {R"({"quick_export": {"format": "webm"}})",

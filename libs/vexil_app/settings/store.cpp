@@ -20,6 +20,8 @@ namespace stdfs = std::filesystem;
 using Kind = json::Value::Kind;
 
 constexpr unsigned kPrivateFile = 0600;
+// settings.json may nest this many levels deep, the root included.
+constexpr int kMaxLevels = 128;
 constexpr mode_t kPrivateFolder = 0700;
 
 void finite_or_default(float& v, float fallback) {
@@ -56,8 +58,11 @@ void migrate_old_keys(const json::Value& root, Settings& s) {
   if (root.find("recording") == nullptr) {
     RecordingSettings& r = s.recording;
     read_old_enum(root, "bar_style", r.bar_style);
-    if (const json::Value* v = member_of_kind(&root, "countdown_secs", Kind::U64))
-      r.countdown_secs = static_cast<uint8_t>(v->as_u64() & 0xFF);
+    if (const json::Value* v = root.find("countdown_secs")) {
+      // A non-negative integer ("-0" included); its low eight bits are stored.
+      if (v->kind() == Kind::U64) r.countdown_secs = static_cast<uint8_t>(v->as_u64() & 0xFF);
+      if (v->kind() == Kind::I64 && v->as_i64() == 0) r.countdown_secs = 0;
+    }
     read_old_bool(root, "sys_audio", r.sys_audio);
     read_old_bool(root, "mic", r.mic);
     read_old_bool(root, "camera", r.camera);
@@ -175,7 +180,7 @@ vexil_core::Result<std::string, std::string> write_settings_json(const Settings&
 }
 
 vexil_core::Result<Settings, json::ReadError> read_settings_json(std::string_view text) {
-  VEXIL_TRY_ASSIGN(json::Value root, json::parse_value(text));
+  VEXIL_TRY_ASSIGN(json::Value root, json::parse_value(text, kMaxLevels));
   VEXIL_TRY_ASSIGN(Settings s, json::from_value<Settings>(root));
   if (root.kind() == Kind::Object) migrate_old_keys(root, s);
   repair(s);

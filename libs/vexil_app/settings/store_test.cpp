@@ -1,11 +1,16 @@
 // The settings file: its exact text, loading with backups, migration of old keys, the load
 // repairs, private atomic saving and the folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <limits>
 #include <string>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_app/settings/json.h"
+#include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/settings_fixtures.h"
 
 namespace vexil_app::settings {
@@ -139,7 +144,6 @@ TEST_F(SettingsFile, UnreadableDocumentsAreKeptAsBackupByteForByte) {
       "{}x",                // trailing text
       "{\"general\": {}}",  // theme required
       "{\"recording\": {\"countdown_secs\": 300}}",
-      "{\"editing\": {\"zoom_scale\": 1e39}}",  // no 32-bit float: never read as infinity
       "[{\"theme\": \"dark\"}, 1, 2, 3, 4, 5, 6, 7, 8, [], \"display\", 0, null, null, null, null, "
       "1]",
       std::string(200, '[') + std::string(200, ']'),  // nested too deep
@@ -160,6 +164,80 @@ TEST_F(SettingsFile, UnreadableDocumentsAreKeptAsBackupByteForByte) {
   write_text(file(), "nope");
   (void)Settings::load_from(file());
   EXPECT_EQ(read_text(backup()), "nope");
+}
+
+// A hand-edited number too large for a 32-bit float costs nothing else: the file loads (no
+// backup), every other setting is kept, and the saved value is finite and reads back.
+TEST_F(SettingsFile, FloatBeyondThe32BitRangeKeepsTheFile) {
+  write_text(file(), R"({"general": {"theme": "dark", "hide_dock_migrated": true},
+      "editing": {"zoom_scale": 1e39, "cursor_scale": 2.5}, "last_display": 7})");
+  Settings s = Settings::load_from(file());
+  EXPECT_FALSE(stdfs::exists(backup()));
+  EXPECT_EQ(s.general.theme, ThemeMode::Dark);
+  EXPECT_EQ(s.editing.cursor_scale, 2.5f);
+  EXPECT_EQ(s.last_display, 7u);
+  EXPECT_EQ(s.editing.zoom_scale, std::numeric_limits<float>::max());
+  ASSERT_TRUE(s.save_to(file()).ok());
+  EXPECT_NE(read_text(file()).find("\"zoom_scale\": 3.4028235e+38,"), std::string::npos);
+  EXPECT_EQ(Settings::load_from(file()), s);
+  EXPECT_FALSE(stdfs::exists(backup()));
+}
+
+// "-0" is an integer literal: 0 in an unsigned field, also in an old top-level key.
+TEST(SettingsLoad, MinusZeroIsAnInteger) {
+  Settings s = read_ok(R"({"last_display": -0, "recording": {"countdown_secs": -0}})");
+  EXPECT_EQ(s.last_display, 0u);
+  EXPECT_EQ(s.recording.countdown_secs, 0);
+  EXPECT_EQ(read_ok(R"({"countdown_secs": -0})").recording.countdown_secs, 0);
+  auto fraction = read_settings_json(R"({"last_display": -0.0})");
+  ASSERT_FALSE(fraction.ok());
+  EXPECT_EQ(fraction.error().to_string(), "invalid type: floating point `-0.0`, expected u32");
+}
+
+// settings.json may nest 128 levels deep, the root included; the 129th is an error.
+TEST_F(SettingsFile, NestingOf128LevelsLoadsAnd129DoNot) {
+  auto nested = [](int levels) {
+    // The root object, then arrays under an unknown key.
+    return "{\"deep\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') +
+           ", \"last_display\": 3}";
+  };
+  write_text(file(), nested(128));
+  EXPECT_EQ(Settings::load_from(file()).last_display, 3u);
+  EXPECT_FALSE(stdfs::exists(backup()));
+  write_text(file(), nested(129));
+  EXPECT_EQ(Settings::load_from(file()), Settings::default_());
+  EXPECT_TRUE(stdfs::exists(backup()));
+  auto error = read_settings_json(nested(129));
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message, "recursion limit exceeded");
+}
+
+// A named pipe in the file's place would block a plain open until a writer comes; it is an
+// unreadable file: defaults at once, no backup, nothing written.
+TEST_F(SettingsFile, NamedPipeGivesDefaultsAtOnce) {
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  EXPECT_EQ(Settings::load_from(file()), Settings::default_());
+  EXPECT_FALSE(stdfs::exists(backup()));
+  struct stat st {};
+  ASSERT_EQ(::lstat(file().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A save killed between writing and renaming leaves its temporary file; the next save removes it.
+TEST_F(SettingsFile, NextSaveRemovesTheTemporaryOfAKilledSave) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Stands in for a save killed after writing its temporary file.
+    std::ofstream(dir_ / (".settings.json.tmp-" + std::to_string(::getpid()) + "-0")) << "{";
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const stdfs::path leftover = dir_ / (".settings.json.tmp-" + std::to_string(child) + "-0");
+  ASSERT_TRUE(stdfs::exists(leftover));
+  ASSERT_TRUE(Settings::default_().save_to(file()).ok());
+  EXPECT_FALSE(stdfs::exists(leftover));
+  EXPECT_EQ(Settings::load_from(file()), Settings::default_());
 }
 
 TEST_F(SettingsFile, UnknownKeysAreDroppedOnTheNextSave) {
@@ -277,7 +355,7 @@ TEST(SettingsLoad, OldFlatFormIsMigrated) {
 TEST(SettingsLoad, OldKeysOfTheWrongTypeArePassedOver) {
   Settings s = read_ok(R"({"theme": "Light", "permissions_prompted": 1, "bar_style": "huge",
                            "countdown_secs": -1, "sys_audio": "yes", "mic": null,
-                           "pip_corner": 3, "camera_device": 5, "bar_position": [1, 1e39],
+                           "pip_corner": 3, "camera_device": 5, "bar_position": [1, true],
                            "shortcuts": {"record": 7}})");
   EXPECT_EQ(s, Settings::default_());
   s = read_ok(R"({"bar_position": null})");

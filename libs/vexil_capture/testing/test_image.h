@@ -1,6 +1,6 @@
 // Images for recognition tests and benchmarks: a BGRA canvas with text drawn by FreeType in
-// DejaVu Sans (fonts-dejavu-core; Chinese characters in WenQuanYi Zen Hei, fonts-wqy-zenhei) and
-// QR codes made by ZXing.
+// DejaVu Sans (fonts-dejavu-core) or WenQuanYi Zen Hei (fonts-wqy-zenhei) and QR codes made by
+// ZXing.
 #pragma once
 
 #include <array>
@@ -20,11 +20,15 @@ struct Canvas {
   void fill_rect(int x, int y, int w, int h, std::array<uint8_t, 4> bgra);
 };
 
+// The fonts the fixtures draw with: DejaVu Sans (fonts-dejavu-core) and, for Simplified and
+// Traditional Chinese, WenQuanYi Zen Hei (fonts-wqy-zenhei).
+enum class TestFont { DejaVuSans, WenQuanYiZenHei };
+
 // Draws `text` (UTF-8) at `px` pixels with its baseline starting at (x, baseline), blending
 // `bgra` over the canvas by glyph coverage. Returns the pen's x after the last glyph; aborts the
 // test program when the font cannot be loaded.
 int draw_text(Canvas& canvas, std::string_view text, int x, int baseline, int px,
-              std::array<uint8_t, 4> bgra = {0, 0, 0, 255});
+              std::array<uint8_t, 4> bgra = {0, 0, 0, 255}, TestFont font = TestFont::DejaVuSans);
 
 // Draws a QR code of `text` as black modules on white, `size` pixels square (quiet zone
 // included), with its top-left corner at (x, y).

@@ -84,7 +84,9 @@ std::string int_check(const Number& n, T& out, bool& as_type_error) {
       return {};
     case Number::Kind::I64:
       if constexpr (std::is_unsigned_v<T>) {
-        return invalid_value(found::integer(n.i), name);
+        if (n.i != 0) return invalid_value(found::integer(n.i), name);
+        out = 0;  // "-0"
+        return {};
       } else {
         if (n.i < static_cast<int64_t>(std::numeric_limits<T>::min()))
           return invalid_value(found::integer(n.i), name);
@@ -104,15 +106,16 @@ std::string float_check(const Number& n, T& out) {
              : n.kind == Number::Kind::I64 ? static_cast<double>(n.i)
                                            : n.f;
   if constexpr (std::is_same_v<T, float>) {
-    // Integers convert straight to float; a double whose 32-bit rounding is infinite does not
-    // fit the field (it would be stored as null and lost on the next read).
+    // Integers convert straight to float. A double whose 32-bit rounding is infinite reads as
+    // the largest finite float of its sign, the nearest value that is stored and read back: an
+    // infinity would be written as null and lose the field (or the whole file) on the next read.
     if (n.kind == Number::Kind::U64) {
       out = static_cast<float>(n.u);
     } else if (n.kind == Number::Kind::I64) {
       out = static_cast<float>(n.i);
     } else {
       float f = static_cast<float>(d);
-      if (std::isinf(f)) return invalid_value(found::floating(d), "f32");
+      if (std::isinf(f)) f = std::copysign(std::numeric_limits<float>::max(), f);
       out = f;
     }
   } else {

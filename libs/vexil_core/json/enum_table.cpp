@@ -57,8 +57,8 @@ Result<int, ReadError> read_enum_text(TextReader& r, const EnumTable& table) {
       return Err{r.invalid_type_here("unit")};
     }
     c = r.peek_ws();
-    if (c == -1) return Err{r.error("EOF while parsing an object")};
-    if (c != '}') return Err{r.error("expected value")};
+    if (c == -1) return Err{r.peek_error("EOF while parsing an object")};
+    if (c != '}') return Err{r.peek_error("expected value")};
     r.eat();
     r.leave();
     return i;

@@ -1,6 +1,8 @@
 // Both read paths on small records: the forms accepted and the exact error messages.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "vexil_core/json/json.h"
 
 namespace demo {
@@ -147,11 +149,35 @@ TEST(JsonRead, ScalarRules) {
   EXPECT_EQ(from_json<Prefs>(R"({"scale": 7})")->scale, 7.0f);
   EXPECT_EQ(from_value<Prefs>(parse_value(R"({"scale": 7})").value())->scale, 7.0f);
   EXPECT_EQ(from_json<Prefs>(R"({"scale": 0.1})")->scale, 0.1f);
-  // A number beyond the 32-bit range is refused, never read as infinity.
-  EXPECT_EQ(text_error<Prefs>(R"({"scale": 1e39})"),
-            "invalid value: floating point `1e39`, expected f32 at line 1 column 14");
-  EXPECT_EQ(value_error<Prefs>(R"({"scale": -1e39})"),
-            "invalid value: floating point `-1e39`, expected f32");
+  // A number beyond the 32-bit range reads as the largest finite float of its sign (never as
+  // infinity), on both paths, and is written so that it reads back the same.
+  constexpr float kMax = std::numeric_limits<float>::max();
+  for (auto [text, want] : {std::pair{R"({"scale": 1e39})", kMax},
+                            {R"({"scale": -1e39})", -kMax},
+                            {R"({"scale": 3.4028236e38})", kMax},
+                            {R"({"scale": 1e308})", kMax}}) {
+    auto t = from_json<Prefs>(text);
+    ASSERT_TRUE(t.ok()) << text;
+    EXPECT_EQ(t->scale, want) << text;
+    auto v = from_value<Prefs>(parse_value(text).value());
+    ASSERT_TRUE(v.ok()) << text;
+    EXPECT_EQ(v->scale, want) << text;
+    auto again = from_json<Prefs>(to_json(*t).value());
+    ASSERT_TRUE(again.ok()) << text;
+    EXPECT_EQ(again->scale, want) << text;
+  }
+  // A 64-bit field keeps its own range.
+  EXPECT_EQ(text_error<CaptureRect>(R"({"x": 1e400, "y": 0, "width": 0, "height": 0})"),
+            "number out of range at line 1 column 11");
+  // A minus-signed integer literal is an integer: "-0" is 0 in an unsigned field on both paths;
+  // only a fraction or an exponent makes a float.
+  EXPECT_EQ(from_json<Prefs>(R"({"count": -0})")->count, 0u);
+  EXPECT_EQ(from_value<Prefs>(parse_value(R"({"count": -0})").value())->count, 0u);
+  EXPECT_EQ(from_json<Prefs>(R"({"offset": -0})")->offset, 0);
+  EXPECT_EQ(text_error<Prefs>(R"({"count": -0.0})"),
+            "invalid type: floating point `-0.0`, expected u32 at line 1 column 14");
+  EXPECT_EQ(value_error<Prefs>(R"({"count": -0e0})"),
+            "invalid type: floating point `-0.0`, expected u32");
   // null is a value: a default applies only to a missing key.
   EXPECT_EQ(value_error<Prefs>(R"({"scale": null})"), "invalid type: null, expected f32");
   EXPECT_FALSE(from_json<Prefs>(R"({"label": null})")->label.has_value());

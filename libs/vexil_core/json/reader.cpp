@@ -223,11 +223,7 @@ Result<Number, ReadError> TextReader::number() {
       num.u = mag;
       return num;
     }
-    if (mag == 0) {  // "-0" is the float negative zero
-      num.kind = Number::Kind::F64;
-      num.f = -0.0;
-      return num;
-    }
+    // A minus-signed integer literal is a signed integer, "-0" included (it reads as 0).
     if (mag <= uint64_t{1} << 63) {
       num.kind = Number::Kind::I64;
       num.i = static_cast<int64_t>(0 - mag);
@@ -458,11 +454,9 @@ ReadError TextReader::invalid_type_here(std::string_view expected) {
       break;
     }
     case '[':
-      what = found::sequence();
-      break;
+      return peek_error(invalid_type(found::sequence(), expected));
     case '{':
-      what = found::map();
-      break;
+      return peek_error(invalid_type(found::map(), expected));
     default:
       if (c == '-' || is_digit(c)) {
         auto num = number();

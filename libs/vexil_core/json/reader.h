@@ -16,8 +16,8 @@ namespace vexil_core::json {
 
 using Status = Result<void, ReadError>;
 
-// A number as written: an integer literal that fits 64 bits keeps its exact value, everything
-// else is a double. "-0" is the double -0.0.
+// A number as written: an integer literal that fits 64 bits keeps its exact value (a minus-signed
+// one, "-0" included, is signed), everything else is a double.
 struct Number {
   enum class Kind : uint8_t { U64, I64, F64 } kind = Kind::U64;
   uint64_t u = 0;
@@ -29,9 +29,11 @@ struct Number {
 
 class TextReader {
  public:
-  static constexpr int kMaxDepth = 128;
+  // Arrays and objects nest at most this many levels deep (the outermost counts as one).
+  static constexpr int kMaxLevels = 127;
 
-  explicit TextReader(std::string_view text) : text_(text) {}
+  explicit TextReader(std::string_view text, int max_levels = kMaxLevels)
+      : text_(text), remaining_depth_(max_levels + 1) {}
 
   // Skips whitespace; the next byte, or -1 at the end of the text.
   int peek_ws();
@@ -83,7 +85,7 @@ class TextReader {
   std::string scratch_;
   std::string_view text_;
   size_t pos_ = 0;
-  int remaining_depth_ = kMaxDepth;
+  int remaining_depth_;
 };
 
 }  // namespace vexil_core::json

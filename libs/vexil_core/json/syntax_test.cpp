@@ -57,8 +57,8 @@ TEST(JsonSyntax, NumbersInTheTree) {
   EXPECT_EQ(a[1].kind(), Value::Kind::F64);  // past 64 bits: a float
   EXPECT_EQ(a[2].kind(), Value::Kind::I64);
   EXPECT_EQ(a[2].as_i64(), INT64_MIN);
-  EXPECT_EQ(a[3].kind(), Value::Kind::F64);
-  EXPECT_TRUE(std::signbit(a[3].as_f64()));
+  EXPECT_EQ(a[3].kind(), Value::Kind::I64);  // a minus-signed integer literal, even "-0"
+  EXPECT_EQ(a[3].as_i64(), 0);
   EXPECT_EQ(a[4].as_f64(), 0.0);  // underflow reads as zero
   EXPECT_EQ(a[5].as_f64(), 2.5);
 }
@@ -82,6 +82,13 @@ TEST(JsonSyntax, NestingLimit) {
   // A huge nesting never overflows the stack.
   std::string huge(1'000'000, '[');
   EXPECT_EQ(parse_error(huge), "recursion limit exceeded at line 1 column 128");
+  // A reader told to allow 128 levels takes one more.
+  std::string levels_128 = std::string(128, '[') + std::string(128, ']');
+  EXPECT_TRUE(parse_value(levels_128, 128).ok());
+  std::string levels_129 = std::string(129, '[') + std::string(129, ']');
+  auto too_deep = parse_value(levels_129, 128);
+  ASSERT_FALSE(too_deep.ok());
+  EXPECT_EQ(too_deep.error().to_string(), "recursion limit exceeded at line 1 column 129");
 }
 
 TEST(JsonSyntax, EveryTruncationOfADocumentFailsCleanly) {

@@ -164,8 +164,8 @@ class TreeParser {
 
 }  // namespace
 
-Result<Value, ReadError> parse_value(std::string_view text) {
-  TextReader r(text);
+Result<Value, ReadError> parse_value(std::string_view text, int max_levels) {
+  TextReader r(text, max_levels);
   VEXIL_TRY_ASSIGN(Value v, TreeParser(r, false).value());
   VEXIL_TRY(r.end_document());
   return v;

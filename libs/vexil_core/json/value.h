@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "vexil_core/json/error.h"
+#include "vexil_core/json/reader.h"
 #include "vexil_core/result.h"
 
 namespace vexil_core::json {
-
-class TextReader;
 
 class Value {
  public:
@@ -99,8 +98,10 @@ inline Value::Array& Value::as_array() { return std::get<6>(v_); }
 inline const Value::Object& Value::as_object() const { return std::get<7>(v_); }
 inline Value::Object& Value::as_object() { return std::get<7>(v_); }
 
-// Parses a whole JSON text into a tree (syntax errors carry their line and column).
-Result<Value, ReadError> parse_value(std::string_view text);
+// Parses a whole JSON text into a tree (syntax errors carry their line and column). Arrays and
+// objects nest at most `max_levels` deep.
+Result<Value, ReadError> parse_value(std::string_view text,
+                                     int max_levels = TextReader::kMaxLevels);
 // Reads the one value at the reader's position into a tree (for readers that must hold a value
 // until they know what it is). The value is held as written: a key given twice inside it stays
 // two members.
