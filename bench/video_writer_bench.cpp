@@ -9,6 +9,7 @@
 //
 // After the runs the program prints the writer's wall time over the command line's.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,6 +166,12 @@ void BM_FfmpegCommandLine(benchmark::State& state) {
 }
 BENCHMARK(BM_FfmpegCommandLine)->Name("FfmpegCommandLine")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // Frames at 60 per second, as a capture callback hands them over; the time of each append.
 void BM_VideoWriterRealTime(benchmark::State& state) {
   const stdfs::path out = work_dir() / "realtime.mov";
@@ -172,6 +179,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   for (size_t i = 0; i < frames.size(); ++i) render_frame(static_cast<int>(i) * 37, frames[i]);
   std::vector<double> append_ms;
   std::vector<double> queued_ms;  // appends that copied the frame (not dropped)
+  std::vector<double> cpu_ms;     // the calling thread's CPU time in each append (no preemption)
   double open_ms = 0;
   uint64_t dropped = 0;
   for (auto _ : state) {
@@ -184,10 +192,12 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
       std::this_thread::sleep_until(start + std::chrono::nanoseconds(static_cast<int64_t>(i) * kFrameNs));
       frame.bgra = frames[static_cast<size_t>(i) % frames.size()];
       frame.t_ns = static_cast<uint64_t>(i) * kFrameNs;
+      const double cpu0 = thread_cpu_ms();
       const auto t0 = std::chrono::steady_clock::now();
       auto r = enc.write_frame(frame);
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (i != 0) cpu_ms.push_back(thread_cpu_ms() - cpu0);
       // The first append of a run opens the encoder; the rest are the steady state.
       if (i == 0)
         open_ms = std::max(open_ms, ms);
@@ -212,6 +222,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   state.counters["append_max_ms"] = pct(append_ms, 1.0);
   state.counters["queued_p50_ms"] = pct(queued_ms, 0.50);
   state.counters["queued_p99_ms"] = pct(queued_ms, 0.99);
+  state.counters["append_cpu_p99_ms"] = pct(cpu_ms, 0.99);
   state.counters["open_ms"] = open_ms;
   state.counters["dropped"] = static_cast<double>(dropped);
 }

@@ -7,9 +7,7 @@
 #include "native/video_writer.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,7 +40,6 @@ constexpr int64_t kOneMsNs = 1'000'000;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kMovieTimeBase{1, 90'000};
 constexpr int kAvioBufferBytes = 1 << 16;
-constexpr int kEncoderNice = 5;  // below the capture threads
 
 // The profile ladder: the first that libx265 opens wins.
 struct Profile {
@@ -274,11 +271,9 @@ std::string open_encoder(Impl* e) {
   return {};
 }
 
-// The encoding thread: it lowers its priority before the encoder starts its own threads (which
-// inherit it), so capture callbacks are never starved by encoding; a busy encoder drops frames
-// instead. The caller waits for the outcome of opening.
+// The encoding thread: it opens the encoder (whose own threads start there) and then encodes
+// what is queued. The caller waits for the outcome of opening.
 void encoding_thread(Impl* e) {
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kEncoderNice);
   std::string error = open_encoder(e);
   const bool opened = error.empty();
   {
