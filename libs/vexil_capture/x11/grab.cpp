@@ -6,6 +6,12 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vexil_capture::x11 {
 
@@ -31,6 +37,9 @@ uint8_t channel_value(uint32_t pixel, Channel ch) {
 }
 
 constexpr size_t kPageRound = 1 << 20;
+// Shared-memory grabs of at least kBandedMinRows rows come in kBands bands.
+constexpr uint32_t kBands = 8;
+constexpr uint32_t kBandedMinRows = 256;
 
 }  // namespace
 
@@ -72,6 +81,36 @@ uint64_t zpixmap_stride(const PixelFormat& fmt, uint32_t width) {
   return (bits + pad - 1) / pad * pad / 8;
 }
 
+void copy_bgrx_opaque(const uint8_t* src, uint64_t src_stride, uint32_t width, uint32_t height,
+                      uint8_t* dst) {
+  const uint64_t row_bytes = uint64_t(width) * 4;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* s = src + src_stride * y;
+    uint8_t* d = dst + row_bytes * y;
+    uint64_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels a turn: the copy and the alpha byte in one pass over the row.
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 64 <= row_bytes; i += 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(a, alpha));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), _mm_or_si128(b, alpha));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), _mm_or_si128(c, alpha));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), _mm_or_si128(e, alpha));
+    }
+#endif
+    for (; i < row_bytes; i += 4) {
+      uint32_t p;
+      std::memcpy(&p, s + i, 4);
+      p |= 0xff000000u;
+      std::memcpy(d + i, &p, 4);
+    }
+  }
+}
+
 bool zpixmap_to_bgra(const uint8_t* src, size_t src_size, const PixelFormat& fmt, uint32_t width,
                      uint32_t height, uint8_t* dst) {
   const uint32_t bpp = fmt.bits_per_pixel;
@@ -83,17 +122,7 @@ bool zpixmap_to_bgra(const uint8_t* src, size_t src_size, const PixelFormat& fmt
   const bool standard = bpp == 32 && fmt.lsb_first == host_lsb && fmt.red_mask == 0xff0000 &&
                         fmt.green_mask == 0x00ff00 && fmt.blue_mask == 0x0000ff && host_lsb;
   if (standard) {
-    // The bytes already are B, G, R, X: copy each row and force the alpha byte.
-    for (uint32_t y = 0; y < height; ++y) {
-      const uint8_t* s = src + stride * y;
-      uint8_t* d = dst + uint64_t(width) * 4 * y;
-      for (uint32_t x = 0; x < width; ++x) {
-        uint32_t p;
-        std::memcpy(&p, s + x * 4, 4);
-        p |= 0xff000000u;
-        std::memcpy(d + x * 4, &p, 4);
-      }
-    }
+    copy_bgrx_opaque(src, stride, width, height, dst);
     return true;
   }
 
@@ -202,23 +231,50 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t
                                                                   const PixelFormat& fmt, int16_t x,
                                                                   int16_t y, uint16_t width,
                                                                   uint16_t height, size_t bytes) {
-  Reply<xcb_generic_error_t> error;
-  auto r = reply(xcb_shm_get_image_reply, conn_.raw(),
-                 xcb_shm_get_image(conn_.raw(), drawable, x, y, width, height, ~0u,
-                                   XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0),
-                 &error);
-  if (!r) {
-    return vexil_core::Err{"the X server refused the image (error " +
-                           std::to_string(error ? error->error_code : 0) + ")"};
+  // The image is asked for in bands, all requests sent at once: while the server fills one band
+  // of the segment, the previous one is copied out, so the copy hides behind the server's work.
+  xcb_connection_t* c = conn_.raw();
+  const uint64_t stride = zpixmap_stride(fmt, width);
+  const uint32_t band_rows = height >= kBandedMinRows ? (height + kBands - 1) / kBands : height;
+  struct Band {
+    uint32_t y0, rows;
+    xcb_shm_get_image_cookie_t cookie;
+  };
+  if (int32_t(y) + int32_t(height) - 1 > 32767) {
+    return vexil_core::Err{std::string("the image lies outside the drawable")};
   }
+  std::vector<Band> bands;
+  for (uint32_t y0 = 0; y0 < height; y0 += band_rows) {
+    const uint32_t rows = std::min<uint32_t>(band_rows, height - y0);
+    bands.push_back(
+        {y0, rows,
+         xcb_shm_get_image(c, drawable, x, int16_t(int32_t(y) + int32_t(y0)), width, uint16_t(rows),
+                           ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, uint32_t(stride * y0))});
+  }
+  xcb_flush(c);
+
   BgraImage image;
   image.width = width;
   image.height = height;
   image.pixels.resize(size_t(width) * height * 4);
-  if (!zpixmap_to_bgra(mem_, std::min<size_t>(bytes, r->size), fmt, width, height,
-                       image.pixels.data())) {
-    return vexil_core::Err{std::string("cannot read the image data of the X server")};
+  std::string failure;
+  for (const Band& band : bands) {
+    Reply<xcb_generic_error_t> error;
+    auto r = reply(xcb_shm_get_image_reply, c, band.cookie, &error);  // every reply is collected
+    if (!failure.empty()) continue;
+    if (!r) {
+      failure = "the X server refused the image (error " +
+                std::to_string(error ? error->error_code : 0) + ")";
+      continue;
+    }
+    const uint64_t offset = stride * band.y0;
+    const size_t available = std::min<uint64_t>(bytes - std::min<uint64_t>(offset, bytes), r->size);
+    if (!zpixmap_to_bgra(mem_ + offset, available, fmt, width, band.rows,
+                         image.pixels.data() + uint64_t(width) * 4 * band.y0)) {
+      failure = "cannot read the image data of the X server";
+    }
   }
+  if (!failure.empty()) return vexil_core::Err{failure};
   return image;
 }
 

@@ -1,0 +1,10 @@
+# Application menu, status menu and About window.
+
+about-version = Version { $version } ({ $build })
+about-website = Website
+menu-about = About Glimmet
+menu-check-updates = Check for Updates…
+menu-file = File
+menu-quit = Quit
+menu-settings = Settings…
+menu-show-record-bar = Show Record Bar
