@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <string>
@@ -155,6 +156,17 @@ std::string flush_to_disk(Impl* e) {
   return {};
 }
 
+// Makes the new file's name durable, so the fragments synced later are found after a power cut.
+// Best effort, as some file systems refuse to sync a folder.
+void sync_parent_folder(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 AVCodecContext* open_codec(Impl* e, std::string& error) {
   const AVCodec* hevc = avcodec_find_encoder_by_name("libx265");
   const int f = e->fps;
@@ -249,6 +261,7 @@ std::string open_encoder(Impl* e) {
   av_dict_free(&opts);
   if (rc < 0) return "无法写入影片头：" + av_error_text(rc);
   if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
+  sync_parent_folder(e->path);
 
   e->to_yuv = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height,
                              e->codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
