@@ -3,17 +3,18 @@
 // same frames from a raw file with the same settings (libx265 ultrafast, Main, BT.709 limited
 // range, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2-second fragmented QuickTime).
 //
-//   VideoWriter/offline    frames handed over as fast as the writer takes them (dropping off)
-//   FfmpegCommandLine      the same frames through ffmpeg, run by the process runner
-//   VideoWriter/realtime   frames at 60 per second with dropping on: how long append_bgra takes
-//
-// After the runs the program prints the writer's wall time over the command line's.
+//   VideoWriter/offline_vs_ffmpeg  frames handed over as fast as the writer takes them (dropping
+//                                  off), and the same frames through ffmpeg run by the process
+//                                  runner, alternately; "ratio" is the writer's wall time over
+//                                  the command line's
+//   VideoWriter/realtime           frames at 60 per second with dropping on: how long
+//                                  append_bgra takes (wall and the thread's CPU time)
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -103,53 +104,27 @@ const stdfs::path& raw_file() {
   return path;
 }
 
-double g_writer_s = 0;
-double g_ffmpeg_s = 0;
-
-// Times each run of `encode_all` (wall clock) and reports frames per second and the movie's
-// size; the mean seconds of a run.
-template <class F>
-double timed_runs(benchmark::State& state, const stdfs::path& movie, F encode_all) {
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    encode_all();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(s);
-    total += s;
+// The writer on all frames, handed over as fast as it takes them (dropping off).
+void encode_with_writer(benchmark::State& state, const stdfs::path& out) {
+  VtMovEncoder enc(out, 60);
+  VideoFrame frame;
+  frame.width = kW;
+  frame.height = kH;
+  for (int i = 0; i < kFrames; ++i) {
+    render_frame(i, frame.bgra);
+    frame.t_ns = static_cast<uint64_t>(i) * kFrameNs;
+    auto r = enc.write_frame(frame);
+    if (!r.ok()) state.SkipWithError(r.error().message().c_str());
+    if (i == 0) vexil_vt_encoder_set_drop_when_busy(enc.native_handle(), 0);
   }
-  state.counters["fps"] = benchmark::Counter(kFrames * static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
-  state.counters["MB"] = static_cast<double>(stdfs::file_size(movie)) / 1e6;
-  return total / static_cast<double>(state.iterations());
+  if (!enc.finish().ok()) state.SkipWithError("finish failed");
 }
 
-void BM_VideoWriterOffline(benchmark::State& state) {
-  const stdfs::path out = work_dir() / "writer.mov";
-  page();
-  g_writer_s = timed_runs(state, out, [&] {
-    VtMovEncoder enc(out, 60);
-    VideoFrame frame;
-    frame.width = kW;
-    frame.height = kH;
-    for (int i = 0; i < kFrames; ++i) {
-      render_frame(i, frame.bgra);
-      frame.t_ns = static_cast<uint64_t>(i) * kFrameNs;
-      auto r = enc.write_frame(frame);
-      if (!r.ok()) state.SkipWithError(r.error().message().c_str());
-      if (i == 0) vexil_vt_encoder_set_drop_when_busy(enc.native_handle(), 0);
-    }
-    if (!enc.finish().ok()) state.SkipWithError("finish failed");
-  });
-}
-BENCHMARK(BM_VideoWriterOffline)->Name("VideoWriter/offline")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void BM_FfmpegCommandLine(benchmark::State& state) {
-  const stdfs::path in = raw_file();
-  const stdfs::path out = work_dir() / "ffmpeg.mov";
+// The command line on the same frames from the raw file, with the writer's settings.
+void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
   const std::vector<std::string> args = {
       "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
-      "-s", "1920x1080", "-framerate", "60", "-i", in.string(),
+      "-s", "1920x1080", "-framerate", "60", "-i", raw_file().string(),
       "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear", "-pix_fmt", "yuv420p",
       "-c:v", "libx265", "-preset", "ultrafast", "-profile:v", "main", "-b:v", "10M",
       "-g", "60", "-keyint_min", "60", "-bf", "0",
@@ -158,12 +133,61 @@ void BM_FfmpegCommandLine(benchmark::State& state) {
       "-color_range", "tv", "-tag:v", "hvc1",
       "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-min_frag_duration", "2000000",
       "-video_track_timescale", "90000", out.string()};
-  g_ffmpeg_s = timed_runs(state, out, [&] {
-    auto r = vexil_core::process::system_runner().run("ffmpeg", args);
-    if (!r.ok() || !r->success()) state.SkipWithError("ffmpeg failed");
-  });
+  auto r = vexil_core::process::system_runner().run("ffmpeg", args);
+  if (!r.ok() || !r->success()) state.SkipWithError("ffmpeg failed");
 }
-BENCHMARK(BM_FfmpegCommandLine)->Name("FfmpegCommandLine")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+template <class F>
+double seconds_of(F run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration encodes the 300 frames with both, in alternating order, so that both meet the
+// same load on a shared machine. The iteration time is the writer's.
+void BM_WriterAgainstCommandLine(benchmark::State& state) {
+  const stdfs::path writer_out = work_dir() / "writer.mov";
+  const stdfs::path ffmpeg_out = work_dir() / "ffmpeg.mov";
+  page();
+  raw_file();
+  double writer_s = 0;
+  double ffmpeg_s = 0;
+  bool writer_first = true;
+  for (auto _ : state) {
+    double w = 0;
+    double f = 0;
+    if (writer_first) {
+      w = seconds_of([&] { encode_with_writer(state, writer_out); });
+      f = seconds_of([&] { encode_with_ffmpeg(state, ffmpeg_out); });
+    } else {
+      f = seconds_of([&] { encode_with_ffmpeg(state, ffmpeg_out); });
+      w = seconds_of([&] { encode_with_writer(state, writer_out); });
+    }
+    writer_first = !writer_first;
+    state.SetIterationTime(w);
+    writer_s += w;
+    ffmpeg_s += f;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["writer_fps"] = kFrames * n / writer_s;
+  state.counters["ffmpeg_fps"] = kFrames * n / ffmpeg_s;
+  state.counters["ffmpeg_ms"] = ffmpeg_s / n * 1e3;
+  state.counters["ratio"] = writer_s / ffmpeg_s;  // target at most 1.1
+  state.counters["writer_MB"] = static_cast<double>(stdfs::file_size(writer_out)) / 1e6;
+  state.counters["ffmpeg_MB"] = static_cast<double>(stdfs::file_size(ffmpeg_out)) / 1e6;
+}
+BENCHMARK(BM_WriterAgainstCommandLine)
+    ->Name("VideoWriter/offline_vs_ffmpeg")
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 // Frames at 60 per second, as a capture callback hands them over; the time of each append.
 void BM_VideoWriterRealTime(benchmark::State& state) {
@@ -172,6 +196,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   for (size_t i = 0; i < frames.size(); ++i) render_frame(static_cast<int>(i) * 37, frames[i]);
   std::vector<double> append_ms;
   std::vector<double> queued_ms;  // appends that copied the frame (not dropped)
+  std::vector<double> cpu_ms;     // the calling thread's CPU time in each append (no preemption)
   double open_ms = 0;
   uint64_t dropped = 0;
   for (auto _ : state) {
@@ -184,10 +209,12 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
       std::this_thread::sleep_until(start + std::chrono::nanoseconds(static_cast<int64_t>(i) * kFrameNs));
       frame.bgra = frames[static_cast<size_t>(i) % frames.size()];
       frame.t_ns = static_cast<uint64_t>(i) * kFrameNs;
+      const double cpu0 = thread_cpu_ms();
       const auto t0 = std::chrono::steady_clock::now();
       auto r = enc.write_frame(frame);
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (i != 0) cpu_ms.push_back(thread_cpu_ms() - cpu0);
       // The first append of a run opens the encoder; the rest are the steady state.
       if (i == 0)
         open_ms = std::max(open_ms, ms);
@@ -212,6 +239,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   state.counters["append_max_ms"] = pct(append_ms, 1.0);
   state.counters["queued_p50_ms"] = pct(queued_ms, 0.50);
   state.counters["queued_p99_ms"] = pct(queued_ms, 0.99);
+  state.counters["append_cpu_p99_ms"] = pct(cpu_ms, 0.99);
   state.counters["open_ms"] = open_ms;
   state.counters["dropped"] = static_cast<double>(dropped);
 }
@@ -224,9 +252,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_writer_s > 0 && g_ffmpeg_s > 0)
-    std::printf("writer wall time / ffmpeg command line wall time: %.3f (target at most 1.1)\n",
-                g_writer_s / g_ffmpeg_s);
   std::error_code ec;
   stdfs::remove_all(work_dir(), ec);
   return 0;

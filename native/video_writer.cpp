@@ -7,9 +7,7 @@
 #include "native/video_writer.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <string>
@@ -42,7 +41,6 @@ constexpr int64_t kOneMsNs = 1'000'000;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kMovieTimeBase{1, 90'000};
 constexpr int kAvioBufferBytes = 1 << 16;
-constexpr int kEncoderNice = 5;  // below the capture threads
 
 // The profile ladder: the first that libx265 opens wins.
 struct Profile {
@@ -158,6 +156,17 @@ std::string flush_to_disk(Impl* e) {
   return {};
 }
 
+// Makes the new file's name durable, so the fragments synced later are found after a power cut.
+// Best effort, as some file systems refuse to sync a folder.
+void sync_parent_folder(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 AVCodecContext* open_codec(Impl* e, std::string& error) {
   const AVCodec* hevc = avcodec_find_encoder_by_name("libx265");
   const int f = e->fps;
@@ -252,6 +261,7 @@ std::string open_encoder(Impl* e) {
   av_dict_free(&opts);
   if (rc < 0) return "无法写入影片头：" + av_error_text(rc);
   if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
+  sync_parent_folder(e->path);
 
   e->to_yuv = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height,
                              e->codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -274,11 +284,9 @@ std::string open_encoder(Impl* e) {
   return {};
 }
 
-// The encoding thread: it lowers its priority before the encoder starts its own threads (which
-// inherit it), so capture callbacks are never starved by encoding; a busy encoder drops frames
-// instead. The caller waits for the outcome of opening.
+// The encoding thread: it opens the encoder (whose own threads start there) and then encodes
+// what is queued. The caller waits for the outcome of opening.
 void encoding_thread(Impl* e) {
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kEncoderNice);
   std::string error = open_encoder(e);
   const bool opened = error.empty();
   {
