@@ -1,12 +1,15 @@
 #include "vexil_ui/windows/window_functions.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <thread>
 
+#include "vexil_core/quit.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/dialogs.h"
@@ -266,6 +269,44 @@ TEST_F(WindowFunctions, NativeHelpersDoNothingOffscreenOrOffTheMainThread) {
   // The frame setter still applies the size (with its minimum) where it cannot place.
   x11_win::set_window_frame(&w, 5, 5, 50, 40);
   EXPECT_EQ(w.geometry(), QRect(100, 100, 80, 60));
+}
+
+TEST_F(WindowFunctions, ActivationAsksForARevealAndReportsToTheAreaPicker) {
+  x11_win::REVEAL_REQUESTED.store(false);
+  x11_win::ACTIVATION_CHANGE.store(0);
+  x11_win::on_application_active(false);
+  EXPECT_FALSE(x11_win::REVEAL_REQUESTED.load());
+  EXPECT_EQ(x11_win::ACTIVATION_CHANGE.load(), 0);
+  x11_win::on_application_active(true);
+  EXPECT_TRUE(x11_win::dock_reveal_request.load());
+  EXPECT_EQ(x11_win::ACTIVATION_CHANGE.load(), 0) << "only while the picker needs it";
+
+  app_->picker_activation = true;
+  x11_win::on_application_active(false);
+  EXPECT_EQ(x11_win::ACTIVATION_CHANGE.load(), 1);
+  x11_win::on_application_active(true);
+  EXPECT_EQ(x11_win::ACTIVATION_CHANGE.load(), 2);
+  x11_win::REVEAL_REQUESTED.store(false);
+  x11_win::ACTIVATION_CHANGE.store(0);
+}
+
+TEST_F(WindowFunctions, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
+  // Quitting is once per process: the case runs in a child and answers through its status.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int failures = 0;
+    if (!x11_win::should_terminate()) ++failures;
+    if (!vexil_core::QUITTING.load()) ++failures;
+    x11_win::REVEAL_REQUESTED.store(false);
+    app_->picker_activation = true;
+    x11_win::on_application_active(true);
+    if (x11_win::REVEAL_REQUESTED.load() || x11_win::ACTIVATION_CHANGE.load() != 0) ++failures;
+    ::_exit(failures);
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
