@@ -12,7 +12,9 @@
 #include "vexil_core/quit.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/dlog.h"
 #include "vexil_ui/windows/dialogs.h"
+#include "vexil_ui/windows/openers.h"
 #include "vexil_ui/windows/x11_win.h"
 
 namespace {
@@ -307,6 +309,40 @@ TEST_F(WindowFunctions, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
+  const auto count = [](const std::string& text) {
+    int n = 0;
+    for (const auto& line : dlog::breadcrumbs())
+      if (line.find(text) != std::string::npos) ++n;
+    return n;
+  };
+  const char* names[] = {"open_about", "open_updater", "open_permissions", "open_record_bar",
+                         "open_area_picker", "sync_area_guide", "open_camera_pip"};
+  std::vector<int> before;
+  for (const char* n : names) before.push_back(count(std::string(n) + ": window not built yet"));
+  app_->bars_hidden = true;
+  open_about(*app_);
+  open_updater(*app_, nullptr);
+  open_permissions(*app_, true);
+  open_record_bar(*app_);
+  open_area_picker(*app_);
+  sync_area_guide(*app_);
+  open_camera_pip(*app_);
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    EXPECT_EQ(count(std::string(names[i]) + ": window not built yet"), before[i] + 1) << names[i];
+  EXPECT_FALSE(app_->bars_hidden) << "the bar is shown again";
+
+  // The closers clear their handle whether or not a window was open.
+  QPointer<QWidget> guide = new QWidget;
+  guide->setAttribute(Qt::WA_DeleteOnClose);
+  app_->area_guide_window = guide.data();
+  close_area_guide(*app_);
+  close_camera_pip(*app_);
+  turn_event_loop();
+  EXPECT_TRUE(guide.isNull());
+  EXPECT_TRUE(app_->area_guide_window.isNull());
 }
 
 }  // namespace
