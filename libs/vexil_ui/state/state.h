@@ -18,6 +18,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/permissions.h"
 #include "vexil_core/result.h"
+#include "vexil_ui/state/window_handles.h"
 
 namespace vexil_capture::x11::hotkeys {
 class GlobalHotkeys;
@@ -86,7 +87,9 @@ struct StateServices {
   static StateServices system();
 };
 
-class AppState : public QObject {
+// The window handles are fields of the state (`WindowHandles`); the window functions change them
+// without a notification.
+class AppState : public QObject, public WindowHandles {
   Q_OBJECT
 
  public:

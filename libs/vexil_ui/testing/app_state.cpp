@@ -1,0 +1,44 @@
+#include "vexil_ui/testing/app_state.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vexil_ui::testing {
+
+namespace {
+
+state::StateServices fixed_services() {
+  state::StateServices s;
+  s.probe_fast = [] {
+    state::PermissionSnapshot p;
+    p.screen_recording = p.microphone = p.camera = p.input_monitoring =
+        state::PermissionState::Granted;
+    return p;
+  };
+  s.probe_full = s.probe_fast;
+  s.free_disk_space =
+      [](const std::filesystem::path&) -> vexil_core::Result<uint64_t, std::string> {
+    return uint64_t{100} << 30;
+  };
+  s.default_mic_is_bluetooth = [] { return false; };
+  s.find_incomplete_recordings = [](const std::filesystem::path&) {
+    return std::vector<state::IncompleteRecording>{};
+  };
+  s.save_settings =
+      [](const vexil_app::settings::Settings&) -> vexil_core::Result<void, std::string> {
+    return {};
+  };
+  return s;
+}
+
+}  // namespace
+
+ScopedAppState::ScopedAppState()
+    : config_home_("XDG_CONFIG_HOME", dir_.path().string()),
+      state_(std::make_unique<state::AppState>(fixed_services())) {
+  state::set_app_handle(state_.get());
+}
+
+ScopedAppState::~ScopedAppState() { state::set_app_handle(nullptr); }
+
+}  // namespace vexil_ui::testing

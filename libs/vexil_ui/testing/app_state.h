@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/state/state.h"
+
+namespace vexil_ui::testing {
+
+// An AppState over a temporary configuration folder with fixed system answers, stored as the
+// process's state while it lives.
+class ScopedAppState {
+ public:
+  ScopedAppState();
+  ~ScopedAppState();
+  ScopedAppState(const ScopedAppState&) = delete;
+  ScopedAppState& operator=(const ScopedAppState&) = delete;
+
+  state::AppState& operator*() { return *state_; }
+  state::AppState* operator->() { return state_.get(); }
+
+ private:
+  vexil_app::settings::testing::TempDir dir_;
+  vexil_app::settings::testing::ScopedEnv config_home_;
+  std::unique_ptr<state::AppState> state_;
+};
+
+}  // namespace vexil_ui::testing

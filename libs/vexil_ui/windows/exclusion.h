@@ -1,0 +1,109 @@
+// Keeping the program's own windows out of its screenshots. X11 has no per-window sharing type:
+// each top-level window is marked shown or excluded, and a still is taken while the excluded
+// windows are unmapped (`hide_excluded_for_still`). Recordings read the screen continuously and
+// cannot leave own windows out.
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace vexil_ui::windows {
+
+// A recording is in an active phase (Countdown to Saving): the capture-UI windows may be seen.
+inline std::atomic<uint8_t> recording_active_flag{0};
+// The bar window (and the record bar, the area guide, small untitled panels) may be seen.
+inline std::atomic<uint8_t> bar_shareable_flag{0};
+// X window id of the window most recently styled as a bar; below 1: none yet.
+inline std::atomic<int64_t> bar_window_number{0};
+
+enum class SharingType : uint8_t { None = 0, ReadOnly = 1 };
+
+// "Vexil Overlay" (alone or followed by a space), "Vexil Shot", "Vexil Camera", "Vexil Shot OCR",
+// "Vexil Shot Menu", "Vexil Shot Toast", "Vexil Shot Scroll", "Vexil Shot Overlay", "Vexil Shot
+// Overlay Toast", "Vexil Shot Scroll Preview", white space at both ends ignored.
+bool is_capture_ui_title(const QString& title);
+
+struct SharingFlags {
+  bool recording_active = false;
+  bool bar_shareable = false;
+  bool include_own_windows = false;
+  int64_t bar_window_number = 0;
+};
+
+// What a recording lets into captures: the capture UI while its phase is active (Countdown to
+// Saving), the bar unless `hide_vexil` keeps it out or the recorded window is the bar itself.
+struct CaptureExclusion {
+  bool recording_active = false;
+  bool bar_shareable = false;
+};
+CaptureExclusion capture_exclusion(uint8_t record_phase, uint8_t last_source,
+                                   std::optional<uint64_t> last_window, int64_t bar_window,
+                                   bool hide_vexil);
+
+// Computes the flags from the state, stores them and marks the windows again. Main thread.
+void sync_capture_exclusion();
+
+// The flags as they are now (include_own_windows from the screenshot setting's copy).
+SharingFlags current_sharing_flags();
+
+// The rule for one window: settings always shown; the bar (by id), the record bar, the area
+// guide and untitled windows under 400 × 400 follow the bar flag; other non-capture-UI windows
+// are shown; the OCR window follows the recording or the include-own-windows flag; the rest of
+// the capture UI follows the recording flag.
+SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
+                        const SharingFlags& flags);
+
+// The mark a top-level window carries (a dynamic property); windows never marked count as shown.
+SharingType window_sharing(const QWidget* window);
+void set_window_sharing(QWidget* window, SharingType type);
+
+// Marks every top-level window of the application by `sharing_for`. Main thread only.
+void apply_window_sharing();
+
+// While alive, the excluded windows that were mapped are unmapped; releasing it maps exactly
+// those again, without activating them, and shows the windows opened meanwhile through
+// `show_unless_held`. Guards nest.
+class StillExclusion;
+StillExclusion hide_excluded_for_still();
+
+class StillExclusion {
+ public:
+  StillExclusion();
+  ~StillExclusion();
+  StillExclusion(StillExclusion&&) noexcept;
+  StillExclusion& operator=(StillExclusion&&) noexcept;
+  StillExclusion(const StillExclusion&) = delete;
+  StillExclusion& operator=(const StillExclusion&) = delete;
+
+  // Maps the windows again now (the destructor then does nothing).
+  void release();
+  // How many windows were taken off the screen.
+  int hidden_count() const;
+
+  struct State;
+
+ private:
+  friend StillExclusion hide_excluded_for_still();
+  std::unique_ptr<State> state_;
+};
+
+// Marks the windows (`apply_window_sharing`), unmaps the excluded ones and waits one X round
+// trip (and two frames more when a compositing manager runs), so a still grabbed afterwards
+// shows none of them. Main thread only; off it, or without an X11 display, the guard holds
+// nothing.
+[[nodiscard]] StillExclusion hide_excluded_for_still();
+
+// True while a `StillExclusion` holds the screen.
+bool still_exclusion_active();
+
+// Shows `window`, or, while a still is being taken and the window is to stay out of it, keeps it
+// for the release of the guard.
+void show_unless_held(QWidget* window);
+
+}  // namespace vexil_ui::windows

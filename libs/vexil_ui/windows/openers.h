@@ -1,0 +1,37 @@
+// The openers of the windows that other parts of the program open by name. Each opens its
+// window or brings the open one to the front; the caller never learns which. Main thread only.
+// Until a window's view exists its opener logs "<function>: window not built yet".
+#pragma once
+
+#include <memory>
+
+namespace vexil_updater {
+struct UpdateManifest;
+}
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows {
+
+// Meanwhile shows settings.json in the file manager (org.freedesktop.FileManager1.ShowItems,
+// else the folder through xdg-open).
+void open_settings(state::AppState& app);
+void open_about(state::AppState& app);
+// `offer` is the update found by the check, or null (the menu's "check for updates").
+void open_updater(state::AppState& app, std::shared_ptr<const vexil_updater::UpdateManifest> offer);
+// `at_launch`: the launch opens the window (the view keeps the flag).
+void open_permissions(state::AppState& app, bool at_launch);
+// The record bar during a recording, else the capture control bar; shows a dismissed bar again.
+void open_record_bar(state::AppState& app);
+// The picker of the area to record.
+void open_area_picker(state::AppState& app);
+// The frame around the recording area: shown or moved to it, or closed.
+void sync_area_guide(state::AppState& app);
+void close_area_guide(state::AppState& app);
+// The camera picture-in-picture window.
+void open_camera_pip(state::AppState& app);
+void close_camera_pip(state::AppState& app);
+
+}  // namespace vexil_ui::windows
