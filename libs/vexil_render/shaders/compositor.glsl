@@ -504,7 +504,9 @@ vec4 apply_overlays(vec4 col, vec2 p) {
     if (o.shape == 0) d = sd_circle(q, small);
     else if (o.shape == 1) d = sd_round_box(q, half_size, small * o.look.z);
     else d = sd_round_box(q, half_size, 0.0);
-    float inside = cover(d, 1.0 + o.look.y * small);
+    // For pixelate look.y is the block size, not a feather.
+    float feather = o.mode == 4 ? 0.0 : o.look.y;
+    float inside = cover(d, 1.0 + feather * small);
     float opacity = o.look.x;
     if (o.mode == 0) {
       col = mix(col, vec4(o.color.rgb, 1.0), inside * opacity);
