@@ -85,44 +85,38 @@ struct BandScreen {
   Float4 crop_uv;
 };
 
+// The whole card stays in the band's uniforms, moved up by y0, so its rounded corners, shadow
+// and frame fall where they do in the whole image and no edge is drawn at a band seam; only the
+// crop is re-expressed in the uploaded slice.
 Result<BandScreen, std::string> band_screen(const StillRequest& r, uint32_t y0, uint32_t h) {
   const Float4 card = r.uniforms.video_rect;
-  const float vy = card.y;
-  const float vh = card.w;
-  const float top = std::max(static_cast<float>(y0), vy);
-  const float bottom = std::min(static_cast<float>(y0 + h), vy + vh);
+  const Float4 crop = r.uniforms.crop_uv;
+  const BandSlice plan = plan_band_slice(card, crop, r.screen_width, r.screen_height, y0, h);
   BandScreen band;
-  if (!(bottom > top + 0.5f && card.z >= 1 && card.w >= 1 && r.screen_width > 0)) {
-    band.slice = Pixels(4, 0);
+  band.video_rect = {card.x, card.y - static_cast<float>(y0), card.z, card.w};
+  if (plan.empty) {
+    band.slice = Pixels(4, 0);  // one transparent pixel: the card does not reach the band
     band.width = band.height = 1;
-    band.video_rect = {0, -100, 1, 1};
     band.crop_uv = {0, 0, 1, 1};
     return band;
   }
-  const double sh = r.screen_height;
-  const double f0 = std::clamp((top - vy) / std::max(vh, 1.0f), 0.0f, 1.0f);
-  const double f1 = std::clamp((bottom - vy) / std::max(vh, 1.0f), 0.0f, 1.0f);
-  const auto r0 = static_cast<uint32_t>(std::floor(f0 * sh));
-  const auto r1 = static_cast<uint32_t>(std::min(std::ceil(f1 * sh), sh));
-  const uint32_t e = std::max(r1, r0 + 1);
-  const uint32_t s = std::min(r0, e - 1);
-  const uint32_t first = s > 0 ? s - 1 : 0;
-  const uint32_t last = std::min(e + 1, r.screen_height);  // one past the slice
-  const uint32_t d = std::max(last - first, 1u);
+  const uint32_t d = std::max(plan.end - plan.first, 1u);
   const uint32_t rows = std::min(d, TEXTURE_LIMIT);
   const size_t stride = size_t{r.screen_width} * 4;
   auto slice = zeroed(uint64_t{rows} * stride);
   if (!slice) return Err{slice.error()};
   for (uint32_t i = 0; i < rows; ++i) {
-    const uint32_t src = first + static_cast<uint32_t>(uint64_t{i} * d / rows);
+    const uint32_t src = plan.first + static_cast<uint32_t>(uint64_t{i} * d / rows);
     std::memcpy(slice->data() + stride * i, r.screen.data() + stride * src, stride);
   }
   band.slice = std::move(*slice);
   band.width = r.screen_width;
   band.height = rows;
-  band.video_rect = {card.x, top - static_cast<float>(y0), card.z, std::max(bottom - top, 1.0f)};
-  band.crop_uv = {0, static_cast<float>(s - first) / static_cast<float>(d), 1,
-                  static_cast<float>(std::max(e - s, 1u)) / static_cast<float>(d)};
+  // Source row of card position v: (crop.y + v crop.h) * screen height; in the slice: minus the
+  // slice's first row, over its height.
+  const double sh = r.screen_height;
+  band.crop_uv = {crop.x, static_cast<float>((crop.y * sh - plan.first) / d), crop.z,
+                  static_cast<float>(crop.w * sh / d)};
   return band;
 }
 
@@ -176,6 +170,34 @@ Result<Pixels, std::string> banded(const StillRequest& r) {
 }
 
 }  // namespace
+
+BandSlice plan_band_slice(Float4 card, Float4 crop, uint32_t screen_width,
+                          uint32_t screen_height, uint32_t y0, uint32_t h) {
+  const float vy = card.y;
+  const float vh = card.w;
+  BandSlice plan;
+  const float top = std::max(static_cast<float>(y0), vy);
+  const float bottom = std::min(static_cast<float>(y0 + h), vy + vh);
+  if (!(bottom > top + 0.5f && card.z >= 1 && card.w >= 1 && screen_width > 0 &&
+        screen_height > 0)) {
+    return plan;
+  }
+  const double sh = screen_height;
+  // Doubles: a float fraction of a 40000-row card lands a row short after flooring.
+  const double card_h = std::max(static_cast<double>(vh), 1.0);
+  const double f0 = std::clamp((static_cast<double>(top) - vy) / card_h, 0.0, 1.0);
+  const double f1 = std::clamp((static_cast<double>(bottom) - vy) / card_h, 0.0, 1.0);
+  const double v0 = std::clamp(crop.y + f0 * crop.w, 0.0, 1.0);
+  const double v1 = std::clamp(crop.y + f1 * crop.w, 0.0, 1.0);
+  const auto r0 = static_cast<uint32_t>(std::min(std::floor(v0 * sh), sh - 1));
+  const auto r1 = static_cast<uint32_t>(std::min(std::ceil(v1 * sh), sh));
+  plan.e = std::max(r1, r0 + 1);
+  plan.s = std::min(r0, plan.e - 1);
+  plan.first = plan.s > 0 ? plan.s - 1 : 0;
+  plan.end = std::min(plan.e + 1, screen_height);
+  plan.empty = false;
+  return plan;
+}
 
 Result<Pixels, std::string> try_still_pixels(const StillRequest& r) {
   const uint64_t expected = uint64_t{r.screen_width} * r.screen_height * 4;

@@ -29,6 +29,17 @@ struct StillRequest {
   uint32_t screen_height = 0;
 };
 
+// The screen rows a band of output rows y0..y0+h shows when the screen is taller than the limit
+// (card `video_rect` showing `crop_uv` of the screen): rows s..e are shown, rows first..end (one
+// more on each side for filtering) are uploaded. `empty` when the card does not reach the band.
+struct BandSlice {
+  bool empty = true;
+  uint32_t first = 0, end = 0;  // uploaded, end exclusive
+  uint32_t s = 0, e = 0;        // shown, e exclusive
+};
+BandSlice plan_band_slice(Float4 video_rect, Float4 crop_uv, uint32_t screen_width,
+                          uint32_t screen_height, uint32_t y0, uint32_t h);
+
 // BGRA bytes of out_width * out_height * 4, or an error text. Runs on the caller's thread.
 vexil_core::Result<std::vector<uint8_t>, std::string> try_still_pixels(const StillRequest& request);
 
