@@ -111,7 +111,9 @@ LayoutPose layout_pose_at(std::span<const CameraLayoutKey> keys, uint64_t t, uin
                           uint8_t variant, Rect screen, Rect camera, float W, float H) {
   const LayoutBlend b = layout_blend_at(keys, t, mode, variant);
   const LayoutPose to = layout_pose(b.to_mode, b.to_variant, screen, camera, W, H);
-  if ((b.from_mode == b.to_mode && b.from_variant == b.to_variant) || b.blend >= 0.999f) return to;
+  // A spring blend past 1 still mixes, so the rectangles overshoot; only a blend at 1 is the end.
+  const bool at_end = b.blend >= 0.999f && b.blend <= 1.001f;
+  if ((b.from_mode == b.to_mode && b.from_variant == b.to_variant) || at_end) return to;
   const LayoutPose from = layout_pose(b.from_mode, b.from_variant, screen, camera, W, H);
   if (b.blend <= 0.001f) return from;
   const float k = std::min(b.blend, 1.12f);
