@@ -69,6 +69,7 @@ float sd_diamond(vec2 p, vec2 c, float r) {
 
 #ifdef VEXIL_FS_MAIN
 
+
 struct Overlay {
   vec4 geo;
   vec4 look;
@@ -129,7 +130,17 @@ float card_radius_raw() {
   return min(max(u.extra.x, 0.0), 0.5 * min(u.video_rect.z, u.video_rect.w));
 }
 
-bool split_joined() {
+// Values that depend only on the block, worked out once per pixel in main (llvmpipe does not
+// hoist them out of the many helpers that ask).
+bool g_joined;
+float g_card_radius;
+int g_frame_kind;
+vec4 g_box;
+float g_box_radius;
+
+bool split_joined() { return g_joined; }
+
+bool split_joined_of_block() {
   if (u.has_video != 1 || u.has_camera != 1) return false;
   vec4 s = u.video_rect;
   vec4 c = u.pip_rect;
@@ -214,7 +225,7 @@ vec2 source_to_pixel(vec2 src) {
   return mix(top, bottom, local.y);
 }
 
-float card_radius() { return split_joined() ? 0.0 : card_radius_raw(); }
+float card_radius() { return g_card_radius; }
 
 // The card point a pixel shows (xy) and how much of the pixel the card covers (z).
 vec3 map_card(vec2 px) {
@@ -262,13 +273,15 @@ vec4 device_insets(int kind) {
   return vec4(0.0);
 }
 
-int frame_kind() {
-  int kind = int(u.pad0.y + 0.5);
-  return (kind < 1 || kind > 5 || split_joined()) ? 0 : kind;
+int frame_kind() { return g_frame_kind; }
+
+vec4 chrome_box(out float radius) {
+  radius = g_box_radius;
+  return g_box;
 }
 
-// The box that carries the frame: rect (x, y, w, h) and radius in w of the second value.
-vec4 chrome_box(out float radius) {
+// The box that carries the frame (x, y, w, h) and its corner radius.
+vec4 chrome_box_of_block(out float radius) {
   int kind = frame_kind();
   float cr = card_radius();
   if (split_joined()) {
@@ -529,12 +542,14 @@ vec4 apply_overlays(vec4 col, vec2 p) {
       vec4 s = sample_video(block);
       col = mix(col, s, inside * opacity);
     } else if (o.mode == 5) {
-      float spacing = 0.45 * max(o.look.w, 4.0);
-      vec4 sum = vec4(0.0);
-      for (int y = -2; y <= 2; ++y) {
-        for (int x = -2; x <= 2; ++x) sum += sample_video(p + vec2(float(x), float(y)) * spacing);
+      {
+        float spacing = 0.45 * max(o.look.w, 4.0);
+        vec4 sum = vec4(0.0);
+        for (int y = -2; y <= 2; ++y) {
+          for (int x = -2; x <= 2; ++x) sum += sample_video(p + vec2(float(x), float(y)) * spacing);
+        }
+        col = mix(col, sum / 25.0, inside * opacity);
       }
-      col = mix(col, sum / 25.0, inside * opacity);
     } else if (o.mode == 6) {
       float a = clamp(inside * opacity, 0.0, 1.0);
       vec3 ink = o.color.rgb;
@@ -681,7 +696,16 @@ vec4 draw_pip(vec4 col, vec2 px) {
   return col;
 }
 
+void init_block_values() {
+  g_joined = split_joined_of_block();
+  g_card_radius = g_joined ? 0.0 : card_radius_raw();
+  int kind = int(u.pad0.y + 0.5);
+  g_frame_kind = (kind < 1 || kind > 5 || g_joined) ? 0 : kind;
+  g_box = chrome_box_of_block(g_box_radius);
+}
+
 vec4 fs_main(vec2 px) {
+  init_block_values();
   vec4 col;
   if (u.bg_fill == 2) {
     col = textureLod(background, px / max(u.out_size, vec2(1.0)), 0.0);
@@ -690,11 +714,14 @@ vec4 fs_main(vec2 px) {
   } else {
     col = u.bg0;
   }
-  vec3 hit = map_card(px);
-  float inside = hit.z * combined_card_cover(px);
   float box_r;
   vec4 box = chrome_box(box_r);
   vec2 box_half = 0.5 * box.zw;
+  // Untilted, a pixel clear of the box shows neither card nor frame: skip them.
+  bool near_box = tilted() || g_joined ||
+                  sd_round_box(px - (box.xy + box_half), box_half, box_r) < 2.0;
+  vec3 hit = near_box ? map_card(px) : vec3(px, 0.0);
+  float inside = near_box ? hit.z * combined_card_cover(px) : 0.0;
   if (u.extra.y > 0.02) {
     float k = (u.extra.z > 1.01 && u.extra.z < 8.0) ? u.extra.z : 1.0;
     vec2 offset = vec2(0.0, (6.0 + 16.0 * u.extra.y) * k);
@@ -706,19 +733,19 @@ vec4 fs_main(vec2 px) {
     col.rgb = mix(col.rgb, vec3(0.0), a);
     col.a = col.a + a * (1.0 - col.a);
   }
-  col = draw_device_chrome(col, hit.xy);
+  if (near_box && g_frame_kind != 0) col = draw_device_chrome(col, hit.xy);
   if (u.has_video == 1 && inside > 0.001) {
     vec4 s = sample_video(hit.xy);
     col = mix(col, s, inside * clamp(s.a, 0.0, 1.0));
     vec4 card = col;
     if (loupe_mode()) card = draw_glass_loupe(card, hit.xy);
-    card = apply_overlays(card, hit.xy);
-    card = draw_click(card, px);
-    card = draw_cursor(card, px);
+    if (u.overlay_count > 0) card = apply_overlays(card, hit.xy);
+    if (u.extra.w > 0.001) card = draw_click(card, px);
+    if (u.has_cursor == 1) card = draw_cursor(card, px);
     // Cursor and ring end where the card ends.
     col = mix(col, card, clamp(inside, 0.0, 1.0));
   }
-  col = draw_pip(col, px);
+  if (u.has_camera == 1) col = draw_pip(col, px);
   if (u.has_keystroke == 1 && u.keystroke_rect.z >= 2.0 && u.keystroke_rect.w >= 2.0) {
     vec2 uv = (px - u.keystroke_rect.xy) / u.keystroke_rect.zw;
     if (uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0) {
