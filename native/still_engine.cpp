@@ -13,6 +13,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
@@ -38,6 +39,9 @@ struct GlShared {
   GLuint vao = 0;
   GLuint placeholder = 0;  // 1 x 1 opaque black
   GLint max_texture = 0;
+  GLuint vertex_shader = 0;
+  // Programs of the composition without the features a block leaves off, by feature mask.
+  std::map<unsigned, GLuint> lean_programs;
 };
 
 std::mutex& gl_lock() {
@@ -180,7 +184,7 @@ std::string ensure_shared() {
     if (error.empty()) {
       error = link_program(vs, "#define VEXIL_FS_MIX\n", "MixUniforms", mix_program);
     }
-    glDeleteShader(vs);
+    if (!error.empty()) glDeleteShader(vs);
   }
   if (!error.empty()) {
     if (main_program) glDeleteProgram(main_program);
@@ -202,7 +206,68 @@ std::string ensure_shared() {
   s.context = ctx;
   s.main_program = main_program;
   s.mix_program = mix_program;
+  s.vertex_shader = vs;
   return {};
+}
+
+// Features of the composition a block may leave off. Mesa's llvmpipe runs every branch of a
+// shader under a lane mask, so a still pays for the camera, cursor and overlays even when they
+// are off; a program built without them draws the same pixels several times faster.
+enum Feature : unsigned {
+  CAMERA = 1,
+  CURSOR = 2,
+  CLICK = 4,
+  OVERLAYS = 8,
+  LOUPE = 16,
+  KEYSTROKE = 32,
+  MOTION = 64,
+};
+
+unsigned features_of(const void* block) {
+  auto i32 = [block](size_t at) {
+    int32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(block) + at, 4);
+    return v;
+  };
+  auto f32 = [block](size_t at) {
+    float v;
+    std::memcpy(&v, static_cast<const uint8_t*>(block) + at, 4);
+    return v;
+  };
+  unsigned f = 0;
+  if (i32(200) == 1) f |= CAMERA;
+  if (i32(212) == 1) f |= CURSOR;
+  if (f32(140) > 0.001f) f |= CLICK;
+  if (i32(220) > 0) f |= OVERLAYS;
+  if (i32(228) == 1) f |= LOUPE;
+  if (i32(272) == 1) f |= KEYSTROKE;
+  if (f32(188) > 0.5f) f |= MOTION;
+  return f;
+}
+
+// The composition program for a block's features (made on first use); the full program when a
+// lean one cannot be built. Caller holds the lock with the context current.
+GLuint program_for(const void* block) {
+  GlShared& s = shared();
+  const unsigned f = features_of(block);
+  constexpr unsigned ALL = CAMERA | CURSOR | CLICK | OVERLAYS | LOUPE | KEYSTROKE | MOTION;
+  if (f == ALL) return s.main_program;
+  if (auto it = s.lean_programs.find(f); it != s.lean_programs.end()) return it->second;
+  std::string defines = "#define VEXIL_FS_MAIN\n";
+  const std::pair<Feature, const char*> names[] = {
+      {CAMERA, "VEXIL_NO_CAMERA"}, {CURSOR, "VEXIL_NO_CURSOR"},     {CLICK, "VEXIL_NO_CLICK"},
+      {OVERLAYS, "VEXIL_NO_OVERLAYS"}, {LOUPE, "VEXIL_NO_LOUPE"}, {KEYSTROKE, "VEXIL_NO_KEYSTROKE"},
+      {MOTION, "VEXIL_NO_MOTION"}};
+  for (auto [bit, name] : names) {
+    if (!(f & bit)) defines += std::string("#define ") + name + "\n";
+  }
+  GLuint program = 0;
+  if (!link_program(s.vertex_shader, defines.c_str(), "Uniforms", program).empty()) {
+    return s.main_program;
+  }
+  bind_units(program, {"video", "camera", "background", "reserved_tex", "keystroke"});
+  s.lean_programs[f] = program;
+  return program;
 }
 
 void release_current() {
@@ -397,7 +462,7 @@ int vexil_still_render_pixels(VexilStillEngine* engine, const uint8_t* screen_bg
     return 2;
   }
   const GLuint bg = engine->background ? engine->background : engine->placeholder;
-  const bool ok = draw_and_read(engine, shared().main_program, uniforms, UNIFORMS_BYTES,
+  const bool ok = draw_and_read(engine, program_for(uniforms), uniforms, UNIFORMS_BYTES,
                                 {screen, engine->placeholder, bg, engine->placeholder,
                                  engine->placeholder},
                                 out);

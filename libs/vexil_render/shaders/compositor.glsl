@@ -245,6 +245,9 @@ vec4 sample_video(vec2 px) {
   int flags = int(u.motion_extra.y + 0.5);
   bool screen_blur = (flags & 2) != 0;
   bool zoom_blur = (flags & 4) != 0;
+#ifdef VEXIL_NO_MOTION
+  screen_blur = zoom_blur = false;
+#endif
   if ((screen_blur || zoom_blur) && abs(u.motion.z) + abs(u.motion.w) + abs(u.motion_extra.x) >= 0.00015) {
     vec2 centre = u.crop_uv.xy + 0.5 * u.crop_uv.zw;
     vec4 sum = textureLod(video, clamp(uv, 0.0, 1.0), 0.0);
@@ -738,15 +741,30 @@ vec4 fs_main(vec2 px) {
     vec4 s = sample_video(hit.xy);
     col = mix(col, s, inside * clamp(s.a, 0.0, 1.0));
     vec4 card = col;
+#ifndef VEXIL_NO_LOUPE
     if (loupe_mode()) card = draw_glass_loupe(card, hit.xy);
+#endif
+#ifndef VEXIL_NO_OVERLAYS
     if (u.overlay_count > 0) card = apply_overlays(card, hit.xy);
+#endif
+#ifndef VEXIL_NO_CLICK
     if (u.extra.w > 0.001) card = draw_click(card, px);
+#endif
+#ifndef VEXIL_NO_CURSOR
     if (u.has_cursor == 1) card = draw_cursor(card, px);
+#endif
     // Cursor and ring end where the card ends.
     col = mix(col, card, clamp(inside, 0.0, 1.0));
   }
+#ifndef VEXIL_NO_CAMERA
   if (u.has_camera == 1) col = draw_pip(col, px);
-  if (u.has_keystroke == 1 && u.keystroke_rect.z >= 2.0 && u.keystroke_rect.w >= 2.0) {
+#endif
+#ifdef VEXIL_NO_KEYSTROKE
+  if (false)
+#else
+  if (u.has_keystroke == 1 && u.keystroke_rect.z >= 2.0 && u.keystroke_rect.w >= 2.0)
+#endif
+  {
     vec2 uv = (px - u.keystroke_rect.xy) / u.keystroke_rect.zw;
     if (uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0) {
       vec4 ks = textureLod(keystroke, uv, 0.0);
