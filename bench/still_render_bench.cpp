@@ -16,7 +16,6 @@
 #include "vexil_app/scene/scene.h"
 #include "vexil_app/shot_annotate/raster_primitives.h"
 #include "vexil_app/shot_annotate/region_filters.h"
-#include "vexil_render/gl/still_renderer.h"
 #include "vexil_render/still_export.h"
 
 namespace {
@@ -65,17 +64,7 @@ vexil_render::Uniforms styled_uniforms() {
   return scene::evaluate(in);
 }
 
-void BM_GlStill(benchmark::State& state) {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  const auto t0 = std::chrono::steady_clock::now();
-  auto first = vexil_render::gl::GlStillRenderer::open(1, 1);  // compiles the compositor once
-  const double compile_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  if (!first) {
-    state.SkipWithError(first.error().c_str());
-    return;
-  }
-  first->close();
+vexil_render::still_export::StillRequest styled_request() {
   vexil_render::still_export::StillRequest r;
   r.screen = screen();
   r.screen_width = SW;
@@ -83,6 +72,31 @@ void BM_GlStill(benchmark::State& state) {
   r.out_width = OW;
   r.out_height = OH;
   r.uniforms = styled_uniforms();
+  return r;
+}
+
+// The shader compiles (the shared programs on the first open, the program without the unused
+// features on the first render) happen once per process: timed here, outside the loop, as the
+// first render minus a second one.
+double compile_ms() {
+  static const double ms = [] {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    auto timed = [] {
+      const auto t0 = std::chrono::steady_clock::now();
+      auto out = vexil_render::still_export::try_still_pixels(styled_request());
+      benchmark::DoNotOptimize(out);
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+          .count();
+    };
+    const double first = timed();
+    return first - timed();
+  }();
+  return ms;
+}
+
+void BM_GlStill(benchmark::State& state) {
+  const double compile = compile_ms();
+  const auto r = styled_request();
   for (auto _ : state) {
     auto out = vexil_render::still_export::try_still_pixels(r);
     if (!out) {
@@ -91,7 +105,7 @@ void BM_GlStill(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out->data());
   }
-  state.counters["compile_ms"] = compile_ms;
+  state.counters["compile_ms"] = compile;
 }
 
 // The CPU composite of the same picture.
