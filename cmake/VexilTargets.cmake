@@ -96,6 +96,10 @@ function(vexil_tests name)
     if(NOT label STREQUAL "unit")
       set(lock_property RESOURCE_LOCK ${label}_server)
     endif()
+    # GL tests draw with Mesa's software renderer, so every machine draws alike.
+    if(label STREQUAL "gl")
+      list(APPEND lock_property ENVIRONMENT LIBGL_ALWAYS_SOFTWARE=1)
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
