@@ -1,1 +1,12 @@
 # shot 文本。
+shot-menu-area = 截取区域
+shot-menu-fullscreen = 截取全屏
+shot-menu-window = 截取窗口
+shot-menu-previous = 截取上次区域
+shot-menu-scrolling = 滚动截图
+shot-menu-ocr = 文字识别
+shot-menu-history = 截图历史记录
+shot-failed = 截图失败
+shot-text-copied = 文字已复制到剪贴板
+shot-ocr-empty = 未识别到文字
+shot-pick-image = 打开
