@@ -10,3 +10,5 @@ shot-failed = Screenshot failed
 shot-text-copied = Text copied to clipboard
 shot-ocr-empty = No text found
 shot-pick-image = Open
+shot-clipboard-no-image = No image on the clipboard
+shot-package-open-failed = Could not open the screenshot package

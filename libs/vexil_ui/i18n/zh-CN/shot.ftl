@@ -10,3 +10,5 @@ shot-failed = 截图失败
 shot-text-copied = 文字已复制到剪贴板
 shot-ocr-empty = 未识别到文字
 shot-pick-image = 打开
+shot-clipboard-no-image = 剪贴板里没有图片
+shot-package-open-failed = 无法打开截图项目包
