@@ -229,6 +229,8 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   item->menu = std::move(menu);
 }
 
+void forget_sender() { sender().reset(); }
+
 void send_command(uint8_t code) {
   if (sender()) (void)sender()->send(code);
 }
