@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QWidget>
 #include <vector>
 
@@ -55,7 +56,10 @@ class WindowWatcher : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       auto* w = qobject_cast<QWidget*>(watched);
-      if (w != nullptr && w->isWindow()) attach(w);
+      // Menus and tooltips are windows too, but a menu shows its actions as entries.
+      if (w != nullptr && w->isWindow() && !qobject_cast<QMenu*>(w) &&
+          w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+        attach(w);
     }
     return false;
   }
@@ -94,7 +98,8 @@ void attach_to_windows() {
   watcher = new WindowWatcher(qApp);
   qApp->installEventFilter(watcher);
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) WindowWatcher::attach(w);
+    if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::Popup)
+      WindowWatcher::attach(w);
 }
 
 }  // namespace vexil_ui::actions
