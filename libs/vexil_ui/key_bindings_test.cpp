@@ -13,6 +13,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 
 namespace {
@@ -21,12 +22,7 @@ namespace vt = vexil_ui::testing;
 using vexil_ui::actions::Action;
 using vexil_ui::actions::ActionKind;
 using vexil_ui::menu::Menu;
-
-bool logged(const std::string& part) {
-  const auto crumbs = vexil_ui::dlog::breadcrumbs();
-  return std::any_of(crumbs.begin(), crumbs.end(),
-                     [&](const std::string& c) { return c.find(part) != std::string::npos; });
-}
+using vt::logged;
 
 std::vector<Action> bound_to(const std::vector<vexil_ui::KeyBinding>& map, const char* keys) {
   std::vector<Action> out;
@@ -57,7 +53,7 @@ TEST_F(KeyBindings, TextsOfTheSettingsBecomeKeys) {
            b.action.kind == ActionKind::CancelRecording;
   }));
   EXPECT_EQ(bound_to(map, "Ctrl+R"), std::vector<Action>{Action{ActionKind::StopRecording}});
-  EXPECT_TRUE(logged("key binding: skipped \"cmd-shift\" for vexil::CancelRecording"));
+  EXPECT_TRUE(logged("key binding: skipped \"cmd-shift\" for vexil::CancelRecording", true));
   const auto new_recording = std::count_if(map.begin(), map.end(), [](const auto& b) {
     return b.action.kind == ActionKind::NewRecording;
   });

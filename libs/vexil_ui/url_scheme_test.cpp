@@ -20,21 +20,16 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 
 namespace {
 
 namespace vt = vexil_ui::testing;
+using vt::logged;
 namespace us = vexil_ui::url_scheme;
 using vexil_ui::state::ShotIntent;
 using Calls = std::vector<std::string>;
-
-bool logged(const std::string& line) {
-  const auto crumbs = vexil_ui::dlog::breadcrumbs();
-  return std::any_of(crumbs.begin(), crumbs.end(), [&](const std::string& c) {
-    return c.size() >= line.size() && c.compare(c.size() - line.size(), line.size(), line) == 0;
-  });
-}
 
 struct Url : ::testing::Test {
   Url() {

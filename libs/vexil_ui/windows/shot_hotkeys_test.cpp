@@ -12,22 +12,17 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 
 namespace {
 
 namespace vt = vexil_ui::testing;
+using vt::logged;
 using namespace std::chrono_literals;
 using vexil_ui::state::ShotPickerMode;
 using vexil_ui::windows::ShotHotkey;
 using Clock = std::chrono::steady_clock;
-
-bool logged(const std::string& line) {
-  const auto crumbs = vexil_ui::dlog::breadcrumbs();
-  return std::any_of(crumbs.begin(), crumbs.end(), [&](const std::string& c) {
-    return c.size() >= line.size() && c.compare(c.size() - line.size(), line.size(), line) == 0;
-  });
-}
 
 TEST(ShotHotkeyBindings, DefaultsGiveSixKindsAndBlankTextsNone) {
   vexil_app::settings::Settings s;
