@@ -16,6 +16,7 @@
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/dlog.h"
+#include "vexil_ui/run/run.h"
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -240,6 +241,11 @@ TEST_F(Url, AClipboardWithOnlyTextHasNoImage) {
   run("glimmet://open-from-clipboard");
   ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
   EXPECT_EQ(flow.calls(), Calls{"open_shot_annotate_for_image 4x4"});
+}
+
+TEST(UrlText, TheOpenLineOfAHandedOverUrlCannotForgeLines) {
+  vexil_ui::run::open_urls({"glimmet://x\n[vexil +1.000s] quit: begin"});
+  EXPECT_TRUE(logged("url scheme: open glimmet://x\\n[vexil +1.000s] quit: begin"));
 }
 
 TEST(UrlText, SingleSpacingAndEscaping) {
