@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <algorithm>
 #include <string>
 
@@ -13,8 +14,10 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/shot_hotkeys.h"
 
 namespace {
 
@@ -105,6 +108,24 @@ TEST_F(KeyBindings, ShortcutsWorkInAWindowAndATextFieldKeepsItsKeys) {
       window.actions().contains(vexil_ui::actions::qt_action(Action{ActionKind::ScreenshotArea})));
   EXPECT_FALSE(
       window.actions().contains(vexil_ui::actions::qt_action(Action{ActionKind::UndoEdit})));
+}
+
+TEST_F(KeyBindings, AKeyPressInAWindowDispatchesItsAction) {
+  vt::ScopedCaptureFlow flow;
+  app->settings.screenshot.takeover_prompted = true;
+  app->settings.shortcuts.screenshot.window = "cmd-j";
+  vexil_ui::windows::reset_shot_hotkey_debounce();
+  vexil_ui::install_key_bindings(*app);
+  QWidget window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(flow.calls(), std::vector<std::string>{"open_shot_window_picker"});
+  // Suspended, the same keys do nothing.
+  vexil_ui::suspend_key_bindings(*app);
+  QTest::keyClick(&window, Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(flow.calls().size(), 1u);
 }
 
 TEST_F(KeyBindings, MenusInOrderAndInTheLanguage) {

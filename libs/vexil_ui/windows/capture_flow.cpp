@@ -5,6 +5,7 @@
 
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/openers.h"
 
 namespace vexil_ui::windows {
 
@@ -74,8 +75,9 @@ void CaptureFlow::open_shot_annotate_package(state::AppState& /*app*/,
 void CaptureFlow::present_shot(state::AppState& /*app*/, ShotImage /*image*/) {
   not_built("present_shot");
 }
-void CaptureFlow::open_settings_tab(state::AppState& /*app*/, std::optional<std::string> /*tab*/) {
+void CaptureFlow::open_settings_tab(state::AppState& app, std::optional<std::string> /*tab*/) {
   not_built("open_settings_tab");
+  open_settings(app);  // the window without its pages
 }
 void CaptureFlow::open_display_picker(state::AppState& /*app*/) {
   not_built("open_display_picker");
