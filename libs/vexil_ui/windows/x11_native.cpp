@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "vexil_core/quit.h"
 #include "vexil_ui/dlog.h"
@@ -107,6 +108,19 @@ void restack_above(xcb_connection_t* c, const QWidget* window) {
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
   }
   xcb_flush(c);
+}
+
+QSize whole_size(float width, float height) {
+  return {static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
+}
+
+// Without native access a bar or panel still gets its size (on its own thread only). Answers
+// whether native access is there.
+bool native_or_resize(QWidget* window, QSize wanted) {
+  if (native(window) != nullptr) return true;
+  if (QThread::currentThread() == window->thread() && window->size() != wanted)
+    window->resize(wanted);
+  return false;
 }
 
 }  // namespace
@@ -212,14 +226,9 @@ std::optional<QPointF> view_rect_on_screen(const QWidget* window) {
 
 std::optional<QRectF> screen_frames(double x, double y) {
   if (native() == nullptr) return std::nullopt;
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty()) return std::nullopt;
-  for (QScreen* s : screens) {
-    const QRectF g(s->geometry());
-    if (x >= g.x() && x < g.x() + g.width() && y >= g.y() && y < g.y() + g.height()) return g;
-  }
-  const QRect first = screens.first()->geometry();
-  return QRectF(0, 0, first.width(), first.height());
+  std::vector<QRectF> screens;
+  for (QScreen* s : QGuiApplication::screens()) screens.emplace_back(s->geometry());
+  return placement::screen_holding({x, y}, screens);
 }
 
 bool compositing_manager_running() {
@@ -260,12 +269,8 @@ void setup_badge_window(QWidget* window, const QRectF& target) {
 
 void style_bar_window(QWidget* window, float width, float height) {
   if (window == nullptr) return;
-  const QSize wanted(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
-  if (native(window) == nullptr) {
-    if (QThread::currentThread() == window->thread() && window->size() != wanted)
-      window->resize(wanted);
-    return;
-  }
+  const QSize wanted = whole_size(width, height);
+  if (!native_or_resize(window, wanted)) return;
   if (window->size() != wanted) {
     // Resized around its centre, so the bar stays where the user left it.
     const QRect g = window->geometry();
@@ -280,12 +285,8 @@ void style_bar_window(QWidget* window, float width, float height) {
 
 void place_floating_panel(QWidget* window, float width, float height) {
   if (window == nullptr) return;
-  const QSize wanted(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
-  if (native(window) == nullptr) {
-    if (QThread::currentThread() == window->thread() && window->size() != wanted)
-      window->resize(wanted);
-    return;
-  }
+  const QSize wanted = whole_size(width, height);
+  if (!native_or_resize(window, wanted)) return;
   const QRect g = window->geometry();
   double x = g.x();
   if (window->screen() != nullptr)
