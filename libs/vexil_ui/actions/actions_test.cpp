@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,7 +29,11 @@ TEST(Actions, TheTableHolds45UniqueNamesAndTwoDocumentedRecords) {
 }
 
 TEST(Actions, BuildingFromJson) {
-  for (const Value& v : {Value(), Value::u64(7), Value::object({})}) {
+  std::vector<Value> values;  // null, a number, an object
+  values.emplace_back();
+  values.push_back(Value::u64(7));
+  values.push_back(Value::object({}));
+  for (const Value& v : values) {
     auto built = build("vexil::QuitApp", v);
     ASSERT_TRUE(built.ok());
     EXPECT_EQ(built.value(), Action{ActionKind::QuitApp});
