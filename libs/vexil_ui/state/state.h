@@ -18,6 +18,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/permissions.h"
 #include "vexil_core/result.h"
+#include "vexil_ui/state/flow_state.h"
 #include "vexil_ui/state/window_handles.h"
 
 namespace vexil_capture::x11::hotkeys {
@@ -88,8 +89,8 @@ struct StateServices {
 };
 
 // The window handles are fields of the state (`WindowHandles`); the window functions change them
-// without a notification.
-class AppState : public QObject, public WindowHandles {
+// without a notification. `FlowState` holds the fields of the capture flow.
+class AppState : public QObject, public WindowHandles, public FlowState {
   Q_OBJECT
 
  public:

@@ -1,0 +1,38 @@
+// The fields of the state that the capture flow, the hotkeys, the URL commands and the recording
+// commands share: the pending delivery of the next shot, the picker mode, the shortcut recorder's
+// capture and the clock of the running recording.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vexil_ui::state {
+
+// How the next shot is delivered in place of the settings' choice; Default is the resting value.
+enum class ShotIntent : uint8_t { Copy = 0, Save = 1, Annotate = 2, Pin = 3, Default = 4 };
+
+// The modes of the screenshot area picker.
+enum class ShotPickerMode : uint8_t { Area = 0, Ocr = 1, Translate = 3, Scrolling = 5 };
+
+// What the capture control bar offers when it comes up.
+enum class CaptureBarMode : uint8_t { Recording, Screenshot };
+
+struct FlowState {
+  ShotIntent shot_intent = ShotIntent::Default;
+  bool ocr_keep_linebreaks = true;
+  // The mode the open area pickers were opened in.
+  ShotPickerMode shot_picker_mode = ShotPickerMode::Area;
+  CaptureBarMode capture_bar_mode = CaptureBarMode::Recording;
+  // The shortcut recorder: the number of its capture and the binding typed during it.
+  uint64_t shortcut_capture_seq = 0;
+  std::optional<std::string> captured_shortcut;
+  // The running recording: a stop asked for while it was starting, the start of the running
+  // segment and the active time of the finished segments.
+  bool stop_requested = false;
+  std::optional<std::chrono::steady_clock::time_point> resumed_at;
+  uint64_t active_ms = 0;
+};
+
+}  // namespace vexil_ui::state
