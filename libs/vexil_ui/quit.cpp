@@ -54,8 +54,9 @@ void system_terminate() {
   static bool once = false;
   if (once) return;
   once = true;
-  dlog::log_line("quit: system terminate");
-  on_application_quit();
+  stop_recording_for_quit();
+  // Logs "quit: system terminate" and begins the native quit.
+  windows::x11_win::should_terminate();
   QCoreApplication::quit();
 }
 

@@ -12,6 +12,7 @@
 #include "vexil_ui/quit.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/windows/window_functions.h"
 #include "vexil_ui/windows/x11_win.h"
 
 namespace vexil_ui::run {
@@ -20,9 +21,6 @@ namespace {
 
 using state::AppState;
 using state::PermissionState;
-
-// The Dock-icon rule; X11 keeps only the flag, and no window keeps the icon shown yet.
-bool dock_icon_hidden(const AppState& s) { return s.settings.general.hide_dock_icon; }
 
 bool missing(PermissionState p) {
   return p == PermissionState::Denied || p == PermissionState::NotDetermined;
@@ -83,8 +81,11 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   }
   if (s.settings.advanced.verbose_log) dlog::set_verbose(true);
   if (hooks.key_bindings) hooks.key_bindings(s);
-  if (hooks.dock_reveal_hook)
+  if (hooks.dock_reveal_hook) {
     QTimer::singleShot(0, &s, [&s, hook = hooks.dock_reveal_hook] { hook(s); });
+  } else {
+    QTimer::singleShot(0, &s, [] { windows::x11_win::install_dock_reveal_hook(); });
+  }
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, &s, [] { on_application_quit(); });
 
   if (hooks.restore_stage) {
@@ -103,8 +104,8 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   if (hooks.open_record_bar) hooks.open_record_bar(s);
   dlog::log_line("launch: capture control bar ready");
 
-  windows::x11_win::set_dock_icon_hidden(dock_icon_hidden(s));
-  QTimer::singleShot(0, &s, [&s] { windows::x11_win::set_dock_icon_hidden(dock_icon_hidden(s)); });
+  windows::refresh_dock_icon(s);
+  QTimer::singleShot(0, &s, [&s] { windows::refresh_dock_icon(s); });
   if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);
   ask_for_permissions(s, hooks);
   dlog::log_line("---- app launched ----");

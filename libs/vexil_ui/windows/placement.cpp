@@ -68,4 +68,13 @@ double floating_panel_x(const QRectF& vf, double x, double width) {
   return std::max(clamped, vf.x() + kPanelMargin);
 }
 
+std::optional<QRectF> screen_holding(QPointF p, const std::vector<QRectF>& screens) {
+  if (screens.empty()) return std::nullopt;
+  for (const QRectF& s : screens) {
+    if (p.x() >= s.x() && p.x() < s.x() + s.width() && p.y() >= s.y() && p.y() < s.y() + s.height())
+      return s;
+  }
+  return QRectF(0, 0, screens.front().width(), screens.front().height());
+}
+
 }  // namespace vexil_ui::windows::placement

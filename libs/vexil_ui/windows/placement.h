@@ -39,4 +39,8 @@ QRectF badge_frame(const QRectF& target);
 // margin winning when the panel is wider than the screen.
 double floating_panel_x(const QRectF& vf, double x, double width);
 
+// The first screen that holds `p` (left and top edges in, right and bottom edges out); else the
+// first screen's size at (0, 0); none without screens.
+std::optional<QRectF> screen_holding(QPointF p, const std::vector<QRectF>& screens);
+
 }  // namespace vexil_ui::windows::placement

@@ -69,4 +69,24 @@ TEST(Placement, BadgeAndFloatingPanel) {
   EXPECT_EQ(floating_panel_x(vf, 2, 200), 8);
 }
 
+TEST(Placement, ScreenHoldingAPoint) {
+  const std::vector<QRectF> two{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    QPointF p;
+    QRectF expected;
+  };
+  const Case cases[] = {
+      {{0, 0}, two[0]},       // left and top edges belong to the screen
+      {{1920, 500}, two[1]},  // the right edge of the first is the left of the second
+      {{1919.5, 1079.5}, two[0]},
+      {{1920, 1024}, {0, 0, 1920, 1080}},  // bottom edge of the second: outside every screen
+      {{5000, 10}, {0, 0, 1920, 1080}},    // right of all displays: the first at (0, 0)
+      {{-1, 10}, {0, 0, 1920, 1080}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screen_holding(c.p, two), c.expected) << c.p.x();
+  const std::vector<QRectF> offset{{100, 50, 800, 600}};
+  EXPECT_EQ(screen_holding({2000, 10}, offset), QRectF(0, 0, 800, 600));
+  EXPECT_FALSE(screen_holding({0, 0}, {}));
+}
+
 }  // namespace

@@ -135,4 +135,13 @@ TEST_F(ShotToast, LongTextIsElidedInsideThePadding) {
       ASSERT_LT(qGray(img.pixel(x, y)), 160) << x << "," << y;
 }
 
+TEST(ShotToastFailure, WithoutTheStateOneLineOnStandardErrorAndNoWindow) {
+  vexil_ui::testing::qt_app();
+  ::testing::internal::CaptureStderr();
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "打开截图提示失败：no application state\n");
+  EXPECT_EQ(open_toasts(), 0);
+}
+
 }  // namespace

@@ -1,15 +1,20 @@
 #include "vexil_ui/windows/window_functions.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <thread>
 
+#include "vexil_core/quit.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/dlog.h"
 #include "vexil_ui/windows/dialogs.h"
+#include "vexil_ui/windows/openers.h"
 #include "vexil_ui/windows/x11_win.h"
 
 namespace {
@@ -266,6 +271,78 @@ TEST_F(WindowFunctions, NativeHelpersDoNothingOffscreenOrOffTheMainThread) {
   // The frame setter still applies the size (with its minimum) where it cannot place.
   x11_win::set_window_frame(&w, 5, 5, 50, 40);
   EXPECT_EQ(w.geometry(), QRect(100, 100, 80, 60));
+}
+
+TEST_F(WindowFunctions, ActivationAsksForARevealAndReportsToTheAreaPicker) {
+  x11_win::REVEAL_REQUESTED.store(false);
+  x11_win::ACTIVATION_CHANGE.store(0);
+  x11_win::on_application_active(false);
+  EXPECT_FALSE(x11_win::REVEAL_REQUESTED.load());
+  EXPECT_EQ(x11_win::ACTIVATION_CHANGE.load(), 0);
+  x11_win::on_application_active(true);
+  EXPECT_TRUE(x11_win::dock_reveal_request.load());
+  EXPECT_EQ(x11_win::ACTIVATION_CHANGE.load(), 0) << "only while the picker needs it";
+
+  app_->picker_activation = true;
+  x11_win::on_application_active(false);
+  EXPECT_EQ(x11_win::ACTIVATION_CHANGE.load(), 1);
+  x11_win::on_application_active(true);
+  EXPECT_EQ(x11_win::ACTIVATION_CHANGE.load(), 2);
+  x11_win::REVEAL_REQUESTED.store(false);
+  x11_win::ACTIVATION_CHANGE.store(0);
+}
+
+TEST_F(WindowFunctions, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
+  // Quitting is once per process: the case runs in a child and answers through its status.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int failures = 0;
+    if (!x11_win::should_terminate()) ++failures;
+    if (!vexil_core::QUITTING.load()) ++failures;
+    x11_win::REVEAL_REQUESTED.store(false);
+    app_->picker_activation = true;
+    x11_win::on_application_active(true);
+    if (x11_win::REVEAL_REQUESTED.load() || x11_win::ACTIVATION_CHANGE.load() != 0) ++failures;
+    ::_exit(failures);
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
+  const auto count = [](const std::string& text) {
+    int n = 0;
+    for (const auto& line : dlog::breadcrumbs())
+      if (line.find(text) != std::string::npos) ++n;
+    return n;
+  };
+  const char* names[] = {"open_about", "open_updater", "open_permissions", "open_record_bar",
+                         "open_area_picker", "sync_area_guide", "open_camera_pip"};
+  std::vector<int> before;
+  for (const char* n : names) before.push_back(count(std::string(n) + ": window not built yet"));
+  app_->bars_hidden = true;
+  open_about(*app_);
+  open_updater(*app_, nullptr);
+  open_permissions(*app_, true);
+  open_record_bar(*app_);
+  open_area_picker(*app_);
+  sync_area_guide(*app_);
+  open_camera_pip(*app_);
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    EXPECT_EQ(count(std::string(names[i]) + ": window not built yet"), before[i] + 1) << names[i];
+  EXPECT_FALSE(app_->bars_hidden) << "the bar is shown again";
+
+  // The closers clear their handle whether or not a window was open.
+  QPointer<QWidget> guide = new QWidget;
+  guide->setAttribute(Qt::WA_DeleteOnClose);
+  app_->area_guide_window = guide.data();
+  close_area_guide(*app_);
+  close_camera_pip(*app_);
+  turn_event_loop();
+  EXPECT_TRUE(guide.isNull());
+  EXPECT_TRUE(app_->area_guide_window.isNull());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "vexil_core/quit.h"
 #include "vexil_ui/dlog.h"
@@ -212,14 +213,9 @@ std::optional<QPointF> view_rect_on_screen(const QWidget* window) {
 
 std::optional<QRectF> screen_frames(double x, double y) {
   if (native() == nullptr) return std::nullopt;
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty()) return std::nullopt;
-  for (QScreen* s : screens) {
-    const QRectF g(s->geometry());
-    if (x >= g.x() && x < g.x() + g.width() && y >= g.y() && y < g.y() + g.height()) return g;
-  }
-  const QRect first = screens.first()->geometry();
-  return QRectF(0, 0, first.width(), first.height());
+  std::vector<QRectF> screens;
+  for (QScreen* s : QGuiApplication::screens()) screens.emplace_back(s->geometry());
+  return placement::screen_holding({x, y}, screens);
 }
 
 bool compositing_manager_running() {
