@@ -1,17 +1,84 @@
-// The status item (the tray icon). Until the status item proper is built, the launch shows a
-// stand-in: the logo with a menu holding "Quit". The process-wide cell knows how to remove the
-// current item, so the quit path removes whichever is installed.
+// The status item (the tray icon): shown while general.show_in_menubar is on, with a menu of the
+// screenshot commands (their global shortcuts right-aligned after a tab), the history and Quit.
+// Menu choices and a double click only send a one-byte code into the tray command channel; the
+// status-item task (run/tray_task.h) performs the codes on the main thread every 80 ms. With no
+// system tray on the session the item waits, checking again every 5 s.
 #pragma once
 
+#include <QIcon>
+#include <QPoint>
+#include <QSystemTrayIcon>
+#include <cstdint>
 #include <functional>
+#include <memory>
+
+#include "vexil_core/channel.h"
+
+class QMenu;
+
+namespace vexil_app::settings {
+struct ScreenshotShortcuts;
+}
+
+namespace vexil_ui::state {
+class AppState;
+}
 
 namespace vexil_ui::status_item {
+
+// Codes of the tray command channel.
+enum Code : uint8_t {
+  kRecord = 0,
+  kShowBar = 1,
+  kStop = 2,
+  kPause = 3,
+  kHome = 4,
+  kSettings = 5,
+  kPermissions = 6,
+  kShotArea = 7,
+  kShotFullscreen = 8,
+  kShotWindow = 9,
+  kShotPrevious = 10,
+  kShotScrolling = 11,
+  kShotHistory = 12,
+  kQuit = 14,
+};
+
+using CodeReceiver = vexil_core::Channel<uint8_t>::Receiver;
+
+// What the item needs of the system tray; tests give a fake.
+class TrayBackend {
+ public:
+  using Activated = std::function<void(QSystemTrayIcon::ActivationReason, bool ctrl_held)>;
+  virtual ~TrayBackend() = default;
+  virtual bool available() = 0;
+  virtual void show(const QIcon& icon, Activated on_activated) = 0;
+  virtual void hide() = 0;
+  // Pops the menu up at the pointer.
+  virtual void popup(QMenu* menu) = 0;
+};
+std::unique_ptr<TrayBackend> system_backend();
+// The backend the next item uses (null: the system tray).
+void set_backend_factory(std::function<std::unique_ptr<TrayBackend>()> factory);
+
+// Creates the channel, publishes its sender (the first one stays), syncs, answers the receiver.
+CodeReceiver install(state::AppState& app);
+// Shows, keeps or removes the item as general.show_in_menubar says.
+void sync(state::AppState& app);
+// Rebuilds the menu with the current screenshot shortcuts when the item is shown.
+void refresh_from_settings(state::AppState& app);
+// Builds and installs the menu; nothing while no item is shown.
+void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts);
+// Never blocks; nothing before install.
+void send_command(uint8_t code);
 
 // Records how to remove the item that was just installed (replacing the previous record).
 void set_current(std::function<void()> remove);
 bool present();
 // Removes the current item; nothing when there is none.
 void remove();
+// The menu of the shown item, or null (tests).
+QMenu* current_menu();
 
 // The stand-in tray icon; `on_quit` runs when its "menu-quit" entry is chosen.
 void install_stand_in(std::function<void()> on_quit);

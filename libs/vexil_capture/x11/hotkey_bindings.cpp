@@ -113,54 +113,29 @@ constexpr DoubleTapName kDoubleTapModifiers[] = {
 
 using vexil_core::utf8::trim;
 
-std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
-  std::string text = sources::ascii_lower(trim(raw));
-  if (text.empty()) return std::nullopt;
+const DoubleTapName* double_tap_modifier(std::string_view name) {
+  for (const auto& m : kDoubleTapModifiers)
+    if (m.name == name) return &m;
+  return nullptr;
+}
 
+std::optional<HotkeyBinding> parse_one(std::string_view raw, ShotHotkey kind) {
+  std::optional<KeyChord> chord = parse_chord(raw);
+  if (!chord) return std::nullopt;
   HotkeyBinding binding;
   binding.kind = kind;
-  constexpr std::string_view kDouble = "double-";
-  if (text.size() > 6 && std::string_view(text).starts_with(kDouble)) {
-    std::string_view rest = trim(std::string_view(text).substr(kDouble.size()));
-    if (rest.empty() || rest.find('-') != std::string_view::npos) return std::nullopt;
-    binding.double_tap = true;
-    for (const auto& m : kDoubleTapModifiers) {
-      if (m.name == rest) {
-        binding.key_codes.assign(m.codes.begin(), m.codes.begin() + m.count);
-        return binding;
-      }
+  binding.double_tap = chord->double_tap;
+  binding.cmd = chord->cmd;
+  binding.shift = chord->shift;
+  binding.alt = chord->alt;
+  binding.ctrl = chord->ctrl;
+  if (chord->double_tap) {
+    if (const DoubleTapName* m = double_tap_modifier(chord->key)) {
+      binding.key_codes.assign(m->codes.begin(), m->codes.begin() + m->count);
+      return binding;
     }
-    auto code = key_code_for_name(rest);
-    if (!code) return std::nullopt;
-    binding.key_codes = {*code};
-    return binding;
   }
-
-  std::optional<uint64_t> key;
-  std::string_view rest = text;
-  while (true) {
-    size_t dash = rest.find('-');
-    std::string_view part = trim(rest.substr(0, dash));
-    if (!part.empty()) {
-      if (part == "cmd" || part == "command") {
-        binding.cmd = true;
-      } else if (part == "shift") {
-        binding.shift = true;
-      } else if (part == "alt" || part == "option") {
-        binding.alt = true;
-      } else if (part == "ctrl" || part == "control") {
-        binding.ctrl = true;
-      } else {
-        if (key) return std::nullopt;  // a chord has exactly one key
-        key = key_code_for_name(part);
-        if (!key) return std::nullopt;
-      }
-    }
-    if (dash == std::string_view::npos) break;
-    rest.remove_prefix(dash + 1);
-  }
-  if (!key) return std::nullopt;
-  binding.key_codes = {*key};
+  binding.key_codes = {*key_code_for_name(chord->key)};
   return binding;
 }
 
@@ -190,6 +165,48 @@ std::optional<uint64_t> key_code_for_name(std::string_view name) {
   for (const auto& k : kKeyNames)
     if (k.name == name) return k.code;
   return std::nullopt;
+}
+
+std::optional<KeyChord> parse_chord(std::string_view raw) {
+  std::string text = sources::ascii_lower(trim(raw));
+  if (text.empty()) return std::nullopt;
+  KeyChord chord;
+  constexpr std::string_view kDouble = "double-";
+  if (text.size() > 6 && std::string_view(text).starts_with(kDouble)) {
+    std::string_view rest = trim(std::string_view(text).substr(kDouble.size()));
+    if (rest.empty() || rest.find('-') != std::string_view::npos) return std::nullopt;
+    if (!double_tap_modifier(rest) && !key_code_for_name(rest)) return std::nullopt;
+    chord.double_tap = true;
+    chord.key = std::string(rest);
+    return chord;
+  }
+
+  std::optional<std::string_view> key;
+  std::string_view rest = text;
+  while (true) {
+    size_t dash = rest.find('-');
+    std::string_view part = trim(rest.substr(0, dash));
+    if (!part.empty()) {
+      if (part == "cmd" || part == "command") {
+        chord.cmd = true;
+      } else if (part == "shift") {
+        chord.shift = true;
+      } else if (part == "alt" || part == "option") {
+        chord.alt = true;
+      } else if (part == "ctrl" || part == "control") {
+        chord.ctrl = true;
+      } else {
+        if (key) return std::nullopt;  // a chord has exactly one key
+        if (!key_code_for_name(part)) return std::nullopt;
+        key = part;
+      }
+    }
+    if (dash == std::string_view::npos) break;
+    rest.remove_prefix(dash + 1);
+  }
+  if (!key) return std::nullopt;
+  chord.key = std::string(*key);
+  return chord;
 }
 
 std::vector<HotkeyBinding> parse_bindings(const BindingTexts& texts) {

@@ -38,6 +38,23 @@ struct HotkeyBinding {
   bool operator==(const HotkeyBinding&) const = default;
 };
 
+// One binding text taken apart: the modifiers held and the key's name in the binding syntax
+// (lower case), or, for a double tap, the name of the tapped key.
+struct KeyChord {
+  bool cmd = false;
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+  bool double_tap = false;
+  std::string key;
+
+  bool operator==(const KeyChord&) const = default;
+};
+
+// The one parser of binding texts: "shift-cmd-4", " cmd-r\t", "double-shift". Nothing for an
+// empty text, an unknown key, two keys, or modifiers without a key.
+std::optional<KeyChord> parse_chord(std::string_view text);
+
 using BindingTexts = std::vector<std::pair<std::string, ShotHotkey>>;
 
 // One binding per text that parses, in input order; texts that do not parse leave no entry.

@@ -220,12 +220,14 @@ void GlobalHotkeys::update(const BindingTexts& texts, bool consume) {
   ensure_alive();
 }
 
-void GlobalHotkeys::set_capturing(bool capturing) {
-  if (capturing) state_->capture_generation.fetch_add(1);
+uint64_t GlobalHotkeys::set_capturing(bool capturing) {
+  const uint64_t generation = capturing ? state_->capture_generation.fetch_add(1) + 1
+                                        : state_->capture_generation.load();
   state_->capturing.store(capturing);
   state_->revision.fetch_add(1);  // chords are not grabbed while a shortcut is recorded
   std::lock_guard lock(state_->tracker_mu);
   state_->double_tap_tracker.reset();
+  return generation;
 }
 
 void GlobalHotkeys::ensure_alive() {

@@ -114,7 +114,8 @@ class GlobalHotkeys {
   // consume=B", resets the double-tap tracker and calls ensure_alive.
   void update(const BindingTexts& texts, bool consume);
   // Switches the recording of a new shortcut on or off (on raises the capture generation first).
-  void set_capturing(bool capturing);
+  // Answers the capture generation now in force (the new one when switched on).
+  uint64_t set_capturing(bool capturing);
   // Starts a new thread when the current one has no working keyboard watch or has ended.
   void ensure_alive();
 

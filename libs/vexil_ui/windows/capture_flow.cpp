@@ -203,6 +203,14 @@ void shot_previous_area(state::AppState& app) {
   }
 }
 
+void CaptureFlow::region_playback_app_active(bool /*active*/) {
+  not_built("shot_area_picker::region_playback_app_active");
+}
+
+namespace shot_area_picker {
+void region_playback_app_active(bool active) { capture_flow().region_playback_app_active(active); }
+}  // namespace shot_area_picker
+
 namespace ui_shot {
 void show_pick_badges() { capture_flow().ui_shot_show_pick_badges(); }
 void capture_picked_window(uint8_t badge) { capture_flow().ui_shot_capture_picked_window(badge); }

@@ -105,6 +105,9 @@ class CaptureFlow {
   virtual void close_bar_dropdown(state::AppState& app);
   virtual void reveal_project_in_finder(state::AppState& app);
 
+  // Fronts or hides an open area-recording playback as the program becomes active or not.
+  virtual void region_playback_app_active(bool active);
+
   // The UI-snapshot mode: badges over the program's windows, the picked one saved.
   virtual void ui_shot_show_pick_badges();
   virtual void ui_shot_capture_picked_window(uint8_t badge);
@@ -159,6 +162,10 @@ void close_speaker_notes(state::AppState& app);
 void close_source_pickers(state::AppState& app);
 void close_bar_dropdown(state::AppState& app);
 void reveal_project_in_finder(state::AppState& app);
+
+namespace shot_area_picker {
+void region_playback_app_active(bool active);
+}  // namespace shot_area_picker
 
 namespace ui_shot {
 void show_pick_badges();

@@ -11,6 +11,7 @@
 
 namespace {
 
+namespace vt = vexil_ui::testing;
 using namespace vexil_ui;
 using namespace vexil_ui::windows;
 
@@ -22,8 +23,8 @@ bool logged(const std::string& line) {
 }
 
 TEST(CaptureFlow, DefaultLogsEachFunctionByName) {
-  testing::qt_app();
-  testing::ScopedAppState app;
+  vt::qt_app();
+  vt::ScopedAppState app;
   open_shot_area_picker_with(*app, ShotPickerMode::Scrolling);
   EXPECT_TRUE(logged("open_shot_area_picker_with: not built yet"));
   capture_fullscreen_on(*app, std::nullopt);
@@ -33,9 +34,9 @@ TEST(CaptureFlow, DefaultLogsEachFunctionByName) {
 }
 
 TEST(CaptureFlow, PreviousAreaAndTakeoverPromptFollowTheSettings) {
-  testing::qt_app();
-  testing::ScopedAppState app;
-  testing::ScopedCaptureFlow flow;
+  vt::qt_app();
+  vt::ScopedAppState app;
+  vt::ScopedCaptureFlow flow;
   app->settings.screenshot.takeover_prompted = false;
   maybe_shot_takeover_prompt(*app);
   app->settings.screenshot.takeover_prompted = true;
@@ -49,10 +50,10 @@ TEST(CaptureFlow, PreviousAreaAndTakeoverPromptFollowTheSettings) {
 }
 
 TEST(CaptureFlow, InstallingNullPutsTheDefaultBack) {
-  testing::qt_app();
-  testing::ScopedAppState app;
+  vt::qt_app();
+  vt::ScopedAppState app;
   {
-    testing::ScopedCaptureFlow flow;
+    vt::ScopedCaptureFlow flow;
     open_shot_history(*app);
     EXPECT_EQ(flow.calls().size(), 1u);
   }

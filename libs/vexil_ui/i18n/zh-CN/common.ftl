@@ -14,3 +14,8 @@
 #   permission = 权限        update = 更新           package = 项目包
 common-ok = 好
 common-cancel = 取消
+common-edit = 编辑
+common-undo = 撤销
+common-redo = 重做
+common-window = 窗口
+common-permissions-settings = 隐私设置
