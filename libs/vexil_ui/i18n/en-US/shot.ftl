@@ -13,3 +13,5 @@ shot-pick-image = Open
 shot-copied = Copied to clipboard
 shot-saved = Saved
 shot-timed-countdown = Capturing in {$secs}s · Esc to cancel
+shot-picker-color-copied = Copied
+shot-picker-color-hint = C to copy

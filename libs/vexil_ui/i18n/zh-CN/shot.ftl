@@ -13,3 +13,5 @@ shot-pick-image = 打开
 shot-copied = 已复制到剪贴板
 shot-saved = 已保存
 shot-timed-countdown = {$secs} 秒后截图 · 按 Esc 取消
+shot-picker-color-copied = 已复制
+shot-picker-color-hint = 按 C 复制

@@ -17,6 +17,30 @@ Item fill(ItemId id, RectF rect, Rgba colour, int z) {
   return item;
 }
 
+void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
+               std::chrono::steady_clock::time_point now) {
+  const auto at = loupe_point(s);
+  if (!at) return;
+  const auto source = loupe_source(s, at->x, at->y, W, H);
+  const auto colour = sample_still_color(s, W, H, at->x, at->y);
+  if (!source || !colour) return;
+  Item loupe;
+  loupe.id = ItemId::Loupe;
+  loupe.kind = ItemKind::Loupe;
+  const PointF origin = loupe_origin(at->x, at->y, W, H);
+  loupe.rect = {origin.x, origin.y, float(kLoupeWidth), float(kLoupeHeight)};
+  loupe.z = 6;
+  loupe.source = *source;
+  const auto [gx, gy] = global_point(s, at->x, at->y, W, H);
+  loupe.text = std::to_string(gx) + ", " + std::to_string(gy);
+  loupe.swatch = Rgba{colour->r, colour->g, colour->b, 255};
+  loupe.value = format_color_text(*colour, s.color_format);
+  loupe.copied = copied_recently(s.color_copied_at, now);
+  loupe.fill = kSurface;
+  loupe.border = kText;
+  items.push_back(loupe);
+}
+
 }  // namespace
 
 std::string size_label(float width, float height) {
@@ -38,7 +62,8 @@ RectF edge_bar(uint8_t edge, const RectF& r, float t) {
   }
 }
 
-std::vector<Item> layout(const PickerState& s, float W, float H) {
+std::vector<Item> layout(const PickerState& s, float W, float H,
+                         std::chrono::steady_clock::time_point now) {
   std::vector<Item> items;
   if (s.closing) return items;
   const bool has_still = s.still && s.still->pixels;
@@ -53,6 +78,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H) {
   if (!sel) {
     items.push_back(fill(ItemId::Dim, {0, 0, W, H},
                          Rgba{0, 0, 0, has_still ? kPlainDimAlpha : kNoStillAlpha}, 1));
+    add_loupe(items, s, W, H, now);
     return items;
   }
   const float x = sel->x, y = sel->y, w = sel->width, h = sel->height;
@@ -94,6 +120,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H) {
   label.border = kText;
   label.z = 5;
   items.push_back(label);
+  add_loupe(items, s, W, H, now);
   return items;
 }
 

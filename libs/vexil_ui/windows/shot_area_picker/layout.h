@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vexil_ui/windows/shot_area_picker/loupe.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -37,9 +38,10 @@ enum class ItemId : uint8_t {
   HoverBar,
   EdgeBar,
   SizeLabel,
+  Loupe,
 };
 
-enum class ItemKind : uint8_t { Still, Fill, Frame, Label };
+enum class ItemKind : uint8_t { Still, Fill, Frame, Label, Loupe };
 
 struct Item {
   ItemId id = ItemId::Backdrop;
@@ -49,15 +51,22 @@ struct Item {
   Rgba fill;    // Fill, Frame (its inside), Label (its pill)
   Rgba border;  // Frame
   float border_width = 0;
-  std::string text;  // Label
+  std::string text;  // Label; Loupe: the global position "x, y"
+  // Loupe: the magnified square, the colour under the point in the chosen format, and whether
+  // a colour was copied a moment ago.
+  LoupeSource source;
+  Rgba swatch;
+  std::string value;
+  bool copied = false;
   friend bool operator==(const Item&, const Item&) = default;
 };
 
 inline constexpr float kLabelHeight = 20;  // 11-point mono text with 3 + 3 padding
 inline constexpr float kLabelCharWidth = 7;
 
-// The items of `s` on a W × H panel; none while closing.
-std::vector<Item> layout(const PickerState& s, float width, float height);
+// The items of `s` on a W × H panel at `now`; none while closing.
+std::vector<Item> layout(const PickerState& s, float width, float height,
+                         std::chrono::steady_clock::time_point now = {});
 // The size label's text, "400×300".
 std::string size_label(float width, float height);
 // The bar drawn on `edge` of `rect`, `thickness` points thick, centred on the edge line.

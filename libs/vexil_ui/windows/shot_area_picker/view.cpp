@@ -8,12 +8,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
 
 #include "vexil_ui/dlog.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -29,6 +31,76 @@ QRectF qrect(const RectF& r) { return QRectF(r.x, r.y, r.width, r.height); }
 PointF point(const QPointF& p) { return {float(p.x()), float(p.y())}; }
 
 bool shift_held(Qt::KeyboardModifiers modifiers) { return modifiers & Qt::ShiftModifier; }
+
+QFont mono(int pixels) {
+  QFont font(QStringLiteral("monospace"));
+  font.setStyleHint(QFont::Monospace);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// A pill of `text` centred on `centre_x` at `top`; answers its rectangle.
+QRectF draw_pill(QPainter& painter, const QString& text, qreal centre_x, qreal top, int pixels,
+                 const QColor& fill, const QColor& ink) {
+  painter.setFont(mono(pixels));
+  const qreal width = painter.fontMetrics().horizontalAdvance(text) + 12;
+  const QRectF r(centre_x - width / 2, top, width, pixels + 6);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(r, 4, 4);
+  painter.setPen(ink);
+  painter.drawText(r, Qt::AlignCenter, text);
+  return r;
+}
+
+void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
+  if (still == nullptr) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const std::vector<uint8_t> samples = loupe_samples(*still, item.source);
+  const QImage magnified(samples.data(), kLoupeSide, kLoupeSide, kLoupeSide * 4,
+                         QImage::Format_RGB32);
+  const QRectF lens(item.rect.x + (kLoupeWidth - kLoupeSide) / 2.0, item.rect.y, kLoupeSide,
+                    kLoupeSide);
+  QPainterPath circle;
+  circle.addEllipse(lens);
+  painter.setClipPath(circle, Qt::IntersectClip);
+  painter.drawImage(lens, magnified);
+  painter.setClipping(false);
+  painter.setPen(QPen(QColor(255, 255, 255, 204), 1));
+  painter.drawLine(QLineF(lens.x() + 60.5, lens.y(), lens.x() + 60.5, lens.bottom()));
+  painter.drawLine(QLineF(lens.x(), lens.y() + 60.5, lens.right(), lens.y() + 60.5));
+  painter.setPen(QPen(QColor(255, 255, 255, 230), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(lens.adjusted(1, 1, -1, -1));
+  const qreal centre = lens.center().x();
+  const QRectF coords = draw_pill(painter, QString::fromStdString(item.text), centre,
+                                  lens.bottom() + 4, 10, colour(item.fill), colour(item.border));
+  // The colour row: swatch, value and the copy hint.
+  painter.setFont(mono(10));
+  const QString value = QString::fromStdString(item.value);
+  const QString hint = item.copied ? i18n::manager::t("shot-picker-color-copied")
+                                   : i18n::manager::t("shot-picker-color-hint");
+  const QFontMetrics metrics = painter.fontMetrics();
+  const qreal width = 6 + 10 + 6 + metrics.horizontalAdvance(value) + 6 +
+                      metrics.horizontalAdvance(hint) + 6;
+  const QRectF row(centre - width / 2, coords.bottom() + 4, width, 18);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour(item.fill));
+  painter.drawRoundedRect(row, 4, 4);
+  painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
+  painter.setBrush(colour(item.swatch));
+  painter.drawRoundedRect(QRectF(row.x() + 6, row.y() + 4, 10, 10), 2, 2);
+  qreal x = row.x() + 22;
+  painter.setPen(colour(item.border));
+  painter.drawText(QRectF(x, row.y(), metrics.horizontalAdvance(value), row.height()),
+                   Qt::AlignVCenter, value);
+  x += metrics.horizontalAdvance(value) + 6;
+  painter.setPen(item.copied ? QColor(0x30, 0xD1, 0x58) : QColor(0x98, 0x98, 0xA4));
+  painter.drawText(QRectF(x, row.y(), metrics.horizontalAdvance(hint), row.height()),
+                   Qt::AlignVCenter, hint);
+  painter.restore();
+}
 
 }  // namespace
 
@@ -76,7 +148,7 @@ bool ShotAreaPickerView::grab_keys() {
 }
 
 void ShotAreaPickerView::relayout() {
-  std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()));
+  std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()), std::chrono::steady_clock::now());
   QRegion dirty;
   for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
@@ -85,7 +157,7 @@ void ShotAreaPickerView::relayout() {
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   if (items_.empty() && !state_.closing)
-    items_ = shot_area_picker::layout(state_, float(width()), float(height()));
+    items_ = shot_area_picker::layout(state_, float(width()), float(height()), std::chrono::steady_clock::now());
   QPainter painter(this);
   painter.setClipRegion(event->region());
   painter.fillRect(rect(), Qt::black);
@@ -115,15 +187,15 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour(item.fill));
         painter.drawRoundedRect(r, 6, 6);
-        QFont font(QStringLiteral("monospace"));
-        font.setStyleHint(QFont::Monospace);
-        font.setPixelSize(11);
-        painter.setFont(font);
+        painter.setFont(mono(11));
         painter.setPen(colour(item.border));
         painter.drawText(r, Qt::AlignCenter, QString::fromStdString(item.text));
         painter.restore();
         break;
       }
+      case ItemKind::Loupe:
+        paint_loupe(painter, item, state_.still ? &*state_.still : nullptr);
+        break;
     }
   }
 }
