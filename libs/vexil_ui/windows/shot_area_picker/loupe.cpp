@@ -44,15 +44,15 @@ std::vector<uint8_t> loupe_samples(const Still& still, const LoupeSource& source
   if (!still_usable(still)) return out;
   int64_t columns[kLoupeSide];
   for (int i = 0; i < kLoupeSide; ++i)
-    columns[i] = std::clamp<int64_t>(
-        int64_t(std::floor(source.left + source.side * (i + 0.5) / kLoupeSide)), 0,
-        int64_t(still.width) - 1);
+    columns[i] =
+        std::clamp<int64_t>(int64_t(std::floor(source.left + source.side * (i + 0.5) / kLoupeSide)),
+                            0, int64_t(still.width) - 1);
   const uint8_t* src = still.pixels->data();
   uint8_t* dst = out.data();
   for (int j = 0; j < kLoupeSide; ++j) {
-    const int64_t row = std::clamp<int64_t>(
-        int64_t(std::floor(source.top + source.side * (j + 0.5) / kLoupeSide)), 0,
-        int64_t(still.height) - 1);
+    const int64_t row =
+        std::clamp<int64_t>(int64_t(std::floor(source.top + source.side * (j + 0.5) / kLoupeSide)),
+                            0, int64_t(still.height) - 1);
     const uint8_t* line = src + size_t(row) * still.width * 4;
     for (int i = 0; i < kLoupeSide; ++i, dst += 4) std::copy_n(line + columns[i] * 4, 4, dst);
   }

@@ -82,8 +82,8 @@ void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   const QString hint = item.copied ? i18n::manager::t("shot-picker-color-copied")
                                    : i18n::manager::t("shot-picker-color-hint");
   const QFontMetrics metrics = painter.fontMetrics();
-  const qreal width = 6 + 10 + 6 + metrics.horizontalAdvance(value) + 6 +
-                      metrics.horizontalAdvance(hint) + 6;
+  const qreal width =
+      6 + 10 + 6 + metrics.horizontalAdvance(value) + 6 + metrics.horizontalAdvance(hint) + 6;
   const QRectF row(centre - width / 2, coords.bottom() + 4, width, 18);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour(item.fill));
@@ -148,7 +148,8 @@ bool ShotAreaPickerView::grab_keys() {
 }
 
 void ShotAreaPickerView::relayout() {
-  std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()), std::chrono::steady_clock::now());
+  std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()),
+                                                    std::chrono::steady_clock::now());
   QRegion dirty;
   for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
@@ -157,7 +158,8 @@ void ShotAreaPickerView::relayout() {
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   if (items_.empty() && !state_.closing)
-    items_ = shot_area_picker::layout(state_, float(width()), float(height()), std::chrono::steady_clock::now());
+    items_ = shot_area_picker::layout(state_, float(width()), float(height()),
+                                      std::chrono::steady_clock::now());
   QPainter painter(this);
   painter.setClipRegion(event->region());
   painter.fillRect(rect(), Qt::black);
