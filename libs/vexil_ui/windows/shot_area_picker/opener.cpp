@@ -85,7 +85,11 @@ PickerServices PickerServices::system() {
   PickerServices services;
   services.stills = [](bool include_own_windows) {
     std::vector<DisplayStill> result;
-    auto content = vexil_capture::cached_shareable_content();
+    // Fresh: a monitor plugged in a minute ago must get its panel too.
+    auto backend = vexil_capture::default_backend();
+    if (auto fresh = backend.provider.shareable_content(false))
+      backend.cache.store_shareable_content(std::move(*fresh));
+    auto content = backend.cache.cached_shareable_content();
     if (!content) {
       dlog::log_line("shot area picker: err=" + content.error().message());
       return result;
