@@ -12,6 +12,8 @@
 #include "vexil_ui/windows/capture_flow.h"
 #include "vexil_ui/windows/defer.h"
 #include "vexil_ui/windows/exclusion.h"
+#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/picker_watch.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_capture.h"
 
@@ -77,6 +79,12 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
     under_pointer->grab_keys();
   }
   dlog::log_line("shot area picker: opened " + std::to_string(opened) + " overlay(s)");
+  if (opened == 0) return;
+  const auto& keys = app.settings.shortcuts.screenshot;
+  picker_monitors::set_picker_chords(picker_monitors::parse_hotkey_parts(keys.dwell_ocr_copy),
+                                     picker_monitors::parse_hotkey_parts(keys.dwell_pin));
+  picker_monitors::install_picker_monitors();
+  picker_watch::start_picker_watch_once(app);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/picker_monitors.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -219,7 +220,7 @@ void ShotAreaPickerView::apply(Outcome outcome) {
 }
 
 void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) return close_all();
+  if (event->button() == Qt::RightButton) return cancel();
   if (event->button() != Qt::LeftButton) return;
   apply(press(state_, point(event->position())));
 }
@@ -238,15 +239,22 @@ void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
 void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
-      close_all();
+      cancel();
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       finish();
       return;
     default:
-      QWidget::keyPressEvent(event);
+      // The end of the panel's own chain: chords, letters and arrows become requests.
+      if (!picker_monitors::picker_qt_key(*event)) QWidget::keyPressEvent(event);
   }
+}
+
+void ShotAreaPickerView::cancel() {
+  // While the monitors are armed the watch closes every picker on its next tick.
+  if (picker_monitors::picker_right_click()) return;
+  close_all();
 }
 
 void ShotAreaPickerView::finish() {

@@ -48,6 +48,7 @@ class ShotAreaPickerView : public QWidget {
   void relayout();
   void finish();
   void close_all();
+  void cancel();
 
   QPointer<state::AppState> app_;
   PickerState state_;
