@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "vexil_capture/still.h"
@@ -17,6 +18,8 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/picker_watch.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 
@@ -227,6 +230,31 @@ TEST_F(AreaPickerX11, FailedStillHandsOverNoCrop) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
   EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
   EXPECT_FALSE(flow_->last_still);
+}
+
+TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {
+  namespace monitors = picker_monitors;
+  open_pickers(1);
+  EXPECT_TRUE(monitors::MONITORS_ARMED.load());
+  EXPECT_TRUE(picker_watch::PICKER_WATCH_RUNNING.load());
+  // A second opening starts no second watch.
+  open_pickers(1);
+  int watches = 0;
+  for (QTimer* timer : app_->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+    watches += timer->interval() == 32 && timer->isActive() ? 1 : 0;
+  EXPECT_EQ(watches, 1);
+  monitors::PICKER_NAV_KEY = 3;
+  input_.key_down(kXK_Escape);
+  input_.key_up(kXK_Escape);
+  input_.sync();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 1000));
+  EXPECT_TRUE(app_->shot_area_pickers.empty());
+  EXPECT_FALSE(monitors::MONITORS_ARMED.load());
+  EXPECT_FALSE(monitors::PICKER_CANCEL.load());
+  EXPECT_EQ(monitors::PICKER_NAV_KEY.load(), 0u);
+  EXPECT_EQ(monitors::PICKER_LETTER_KEY.load(), 0u);
+  EXPECT_EQ(monitors::PICKER_HOTKEY_HIT.load(), 0u);
+  EXPECT_EQ(app_->shot_intent, ShotIntent::Default);
 }
 
 }  // namespace
