@@ -203,6 +203,8 @@ Outcome press(PickerState& s, PointF at) {
   }
   s.anchor = at;
   s.cursor = at;
+  s.dwell_armed = false;
+  s.dwell_menu_at.reset();
   s.dragging = true;
   s.settled = false;
   s.moving = false;
@@ -247,7 +249,71 @@ Outcome release(PickerState& s, PointF at, bool shift_held, float view_width, fl
     s.cursor = at;
     lock_aspect(s, shift_held);
   }
+  if (s.dwell_menu_at) {
+    // The open dwell menu keeps the selection for its actions.
+    s.dragging = false;
+    s.settled = true;
+    return Outcome::Repaint;
+  }
   return Outcome::Finish;
+}
+
+uint32_t snap_dwell_ms(uint32_t ms) {
+  uint32_t best = 0;
+  for (uint32_t step : {500u, 1000u, 1500u, 2000u}) {
+    const auto distance = [&](uint32_t v) { return v > ms ? v - ms : ms - v; };
+    if (distance(step) < distance(best)) best = step;
+  }
+  return best;
+}
+
+int64_t dwell_elapsed_ms(PickerState& s, PointF p, std::chrono::steady_clock::time_point now) {
+  if (!s.dwell_armed || std::fabs(p.x - s.dwell_point.x) > 6 ||
+      std::fabs(p.y - s.dwell_point.y) > 6) {
+    s.dwell_point = p;
+    s.dwell_since = now;
+    s.dwell_armed = true;
+    return 0;
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now - s.dwell_since).count();
+}
+
+Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shift_held,
+             uint32_t dwell_setting_ms) {
+  if (s.closing) return Outcome::Nothing;
+  bool repaint = false;
+  const uint32_t delay = snap_dwell_ms(dwell_setting_ms);
+  if (delay == 0) {
+    if (s.dwell_menu_at) {
+      s.dwell_menu_at.reset();
+      return Outcome::Repaint;
+    }
+  } else if (!s.dwell_menu_at && (s.dragging || s.settled) && s.pointer && !s.bar_used) {
+    const auto rect = selection_rect(s);
+    if (rect && rect->width >= kMinSelection && rect->height >= kMinSelection &&
+        dwell_elapsed_ms(s, *s.pointer, now) >= int64_t(delay)) {
+      s.dwell_point = *s.pointer;
+      s.dwell_since = now;
+      s.dwell_armed = true;
+      s.dwell_menu_at = *s.pointer;
+      s.settled = true;
+      return Outcome::Repaint;
+    }
+  }
+  if (shift_held) {
+    if (!s.shift_latch && !s.dragging && !s.edge_dragging && !s.moving && !s.dwell_menu_at) {
+      s.color_format = uint8_t((s.color_format + 1) % 3);
+      repaint = true;
+    }
+    s.shift_latch = true;
+  } else {
+    s.shift_latch = false;
+  }
+  if (s.color_copied_at && now - *s.color_copied_at >= std::chrono::milliseconds(1200)) {
+    s.color_copied_at.reset();
+    repaint = true;
+  }
+  return repaint ? Outcome::Repaint : Outcome::Nothing;
 }
 
 std::optional<Handover> finish_selection(PickerState& s, float view_width, float view_height) {
@@ -257,6 +323,7 @@ std::optional<Handover> finish_selection(PickerState& s, float view_width, float
   s.aspect_lock.reset();
   s.settled = false;
   s.edge = kNoEdge;
+  s.dwell_menu_at.reset();
   const auto area = selection_on_screen(s, view_width, view_height);
   if (!area || float(area->width) < kMinSelection || float(area->height) < kMinSelection) {
     s.anchor.reset();

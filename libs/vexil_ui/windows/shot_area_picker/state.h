@@ -75,6 +75,13 @@ struct PickerState {
   uint8_t edge = kNoEdge;
   uint8_t color_format = 0;  // 0 rgb(), 1 #RRGGBB, 2 hsl()
   std::optional<std::chrono::steady_clock::time_point> color_copied_at;
+  // Where and since when the pointer rests, for the dwell menu; unarmed: the next tick anchors.
+  std::chrono::steady_clock::time_point dwell_since{};
+  PointF dwell_point;
+  bool dwell_armed = false;
+  std::optional<PointF> dwell_menu_at;  // open while set
+  bool bar_used = false;                // an action of the bar stops the dwell menu
+  bool shift_latch = false;
 };
 
 // The normalised selection in view points.
@@ -109,6 +116,17 @@ enum class Outcome : uint8_t { Nothing, Repaint, Finish, Dismiss };
 Outcome press(PickerState& s, PointF at);
 Outcome move(PickerState& s, PointF at, bool shift_held, float view_width, float view_height);
 Outcome release(PickerState& s, PointF at, bool shift_held, float view_width, float view_height);
+
+// The dwell delay of the settings snapped to 0, 500, 1000, 1500 or 2000 ms (halfway: the
+// smaller); 0 turns the dwell menu off.
+uint32_t snap_dwell_ms(uint32_t ms);
+// Milliseconds the pointer has rested within 6 points of the anchor; a move further away
+// re-anchors there and answers 0.
+int64_t dwell_elapsed_ms(PickerState& s, PointF pointer, std::chrono::steady_clock::time_point now);
+// One 16 ms tick: dwell arming, the colour format on a fresh Shift press, the end of the
+// "Copied" mark.
+Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shift_held,
+             uint32_t dwell_setting_ms);
 
 // A finished selection on its way to the capture run.
 struct Handover {

@@ -120,6 +120,14 @@ ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, 
     still_ = QPixmap::fromImage(image);
     still_.setDevicePixelRatio(std::max(s.scale, 1.0));
   }
+  tick_ = new QTimer(this);
+  tick_->setInterval(kTickMs);
+  connect(tick_, &QTimer::timeout, this, [this] {
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    const uint32_t dwell = app_.isNull() ? 1000 : app_->settings.screenshot.picker_dwell_ms;
+    apply(tick(state_, clock(), shift, dwell));
+  });
+  tick_->start();
 }
 
 bool ShotAreaPickerView::grab_keys() {
@@ -223,6 +231,7 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return cancel();
   if (event->button() != Qt::LeftButton) return;
   apply(press(state_, point(event->position())));
+  if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
 }
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {

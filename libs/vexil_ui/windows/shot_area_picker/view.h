@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -33,6 +34,10 @@ class ShotAreaPickerView : public QWidget {
 
   // The hand-over of a finished selection, 32 ms after the panel hid (tests replace it).
   std::function<void(Handover)> on_handover;
+  // The clock of the 16 ms tick (tests step it).
+  std::function<std::chrono::steady_clock::time_point()> clock = [] {
+    return std::chrono::steady_clock::now();
+  };
   // Escape, a right click: every picker closes.
   std::function<void()> on_dismiss;
 
@@ -55,6 +60,7 @@ class ShotAreaPickerView : public QWidget {
   QPixmap still_;
   std::vector<Item> items_;
   QTimer* grab_retry_ = nullptr;
+  QTimer* tick_ = nullptr;
   int grab_tries_ = 0;
   bool keys_grabbed_ = false;
 };
