@@ -124,6 +124,37 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   return items;
 }
 
+namespace {
+
+// What of `a` lies outside `b`, as up to four rectangles.
+void subtract(const RectF& a, const RectF& b, std::vector<RectF>& out) {
+  if (a.width <= 0 || a.height <= 0) return;
+  const float ax2 = a.x + a.width, ay2 = a.y + a.height;
+  const float bx1 = std::max(a.x, b.x), by1 = std::max(a.y, b.y);
+  const float bx2 = std::min(ax2, b.x + b.width), by2 = std::min(ay2, b.y + b.height);
+  if (bx1 >= bx2 || by1 >= by2) {
+    out.push_back(a);
+    return;
+  }
+  if (by1 > a.y) out.push_back({a.x, a.y, a.width, by1 - a.y});
+  if (by2 < ay2) out.push_back({a.x, by2, a.width, ay2 - by2});
+  if (bx1 > a.x) out.push_back({a.x, by1, bx1 - a.x, by2 - by1});
+  if (bx2 < ax2) out.push_back({bx2, by1, ax2 - bx2, by2 - by1});
+}
+
+// The four strips a border of `width` paints along the inside of `r`, with a margin.
+void border_strips(const RectF& r, float width, std::vector<RectF>& out) {
+  const float m = width + 2;
+  out.push_back({r.x - 2, r.y - 2, r.width + 4, m});
+  out.push_back({r.x - 2, r.y + r.height - width, r.width + 4, m});
+  out.push_back({r.x - 2, r.y - 2, m, r.height + 4});
+  out.push_back({r.x + r.width - width, r.y - 2, m, r.height + 4});
+}
+
+RectF grown(RectF r) { return RectF{r.x - 3, r.y - 3, r.width + 6, r.height + 6}; }
+
+}  // namespace
+
 std::vector<RectF> changed_areas(const std::vector<Item>& before, const std::vector<Item>& after) {
   std::vector<RectF> areas;
   auto find = [](const std::vector<Item>& list, ItemId id) -> const Item* {
@@ -131,11 +162,20 @@ std::vector<RectF> changed_areas(const std::vector<Item>& before, const std::vec
       if (item.id == id) return &item;
     return nullptr;
   };
-  // Borders and bars reach a few points outside their rectangles; the margin covers them.
-  auto grown = [](RectF r) { return RectF{r.x - 3, r.y - 3, r.width + 6, r.height + 6}; };
   for (const Item& item : before) {
     const Item* now = find(after, item.id);
     if (now && *now == item) continue;
+    if (now && now->fill == item.fill &&
+        (item.kind == ItemKind::Fill || item.kind == ItemKind::Frame)) {
+      // A flat fill that only moved changes where exactly one of the two covers.
+      subtract(item.rect, now->rect, areas);
+      subtract(now->rect, item.rect, areas);
+      if (item.kind == ItemKind::Frame) {
+        border_strips(item.rect, item.border_width, areas);
+        border_strips(now->rect, now->border_width, areas);
+      }
+      continue;
+    }
     areas.push_back(grown(item.rect));
     if (now) areas.push_back(grown(now->rect));
   }

@@ -118,12 +118,25 @@ TEST(PickerLayout, AMoveRepaintsOnlyWhatChanged) {
   PickerState s = selecting({100, 100}, {300, 200});
   const auto before = layout(s, W, H);
   EXPECT_TRUE(changed_areas(before, before).empty());
-  s.cursor = PointF{310, 200};
+  s.cursor = PointF{304, 204};  // one move of a drag
   const auto after = layout(s, W, H);
   const auto areas = changed_areas(before, after);
   ASSERT_FALSE(areas.empty());
-  // The right band, the frame and the label change; the bands above and below stay.
-  for (const RectF& r : areas) EXPECT_LE(r.y + r.height, 203);
+  // The bands moved by a few points: only strips of that width change, never whole bands.
+  double total = 0;
+  for (const RectF& r : areas) total += double(r.width) * r.height;
+  EXPECT_LT(total, 0.02 * W * H);
+  // Every changed point is covered: the old and new right edges, the new bottom rows, the label.
+  auto covered = [&](float x, float y) {
+    for (const RectF& r : areas)
+      if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    return false;
+  };
+  EXPECT_TRUE(covered(302, 150));    // was mask, now selection
+  EXPECT_TRUE(covered(200, 202));    // was mask, now selection
+  EXPECT_TRUE(covered(110, 80));     // the label's text changed
+  EXPECT_FALSE(covered(1500, 900));  // far away: untouched
+  EXPECT_FALSE(covered(200, 150));   // inside both selections, away from the borders
 }
 
 }  // namespace
