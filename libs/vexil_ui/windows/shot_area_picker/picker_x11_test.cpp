@@ -232,6 +232,29 @@ TEST_F(AreaPickerX11, FailedStillHandsOverNoCrop) {
   EXPECT_FALSE(flow_->last_still);
 }
 
+TEST_F(AreaPickerX11, ClicksInTheHoleReachTheWindowBelow) {
+  vexil_capture::testing::FixtureWindow below(0, 0, 1920, 1080, "below", 4242);
+  QTest::qWait(100);
+  const auto views = open_pickers(1);
+  ASSERT_EQ(views.size(), 1u);
+  views[0]->set_hole(Area{100, 100, 400, 300});
+  QTest::qWait(100);
+  below.drain();
+  const size_t before = below.buttons().size();
+  input_.move_pointer(100, 100);
+  input_.button(1);
+  input_.sync();
+  below.drain();
+  EXPECT_EQ(below.buttons().size(), before + 1);
+  // (500, 100) is just right of the hole: the panel takes it (a press there starts a drag).
+  input_.move_pointer(500, 100);
+  input_.button(1);
+  input_.sync();
+  below.drain();
+  EXPECT_EQ(below.buttons().size(), before + 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !app_->shot_area_pickers.empty(); }, 200));
+}
+
 TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {
   namespace monitors = picker_monitors;
   open_pickers(1);

@@ -156,6 +156,18 @@ bool ShotAreaPickerView::grab_keys() {
   return false;
 }
 
+void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
+  if (!hole) {
+    clearMask();
+    return;
+  }
+  // The panel's shape leaves the hole out, so the server sends its clicks to the window below.
+  const QRect local(int(hole->x - std::lround(state_.origin_x)),
+                    int(hole->y - std::lround(state_.origin_y)), int(hole->width),
+                    int(hole->height));
+  setMask(QRegion(rect()).subtracted(QRegion(local)));
+}
+
 void ShotAreaPickerView::relayout() {
   std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()),
                                                     std::chrono::steady_clock::now());

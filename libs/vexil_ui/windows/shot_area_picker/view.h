@@ -31,6 +31,9 @@ class ShotAreaPickerView : public QWidget {
   // try held.
   bool grab_keys();
   bool keys_grabbed() const { return keys_grabbed_; }
+  // The hole shield: clicks inside `hole` (global points) reach the windows below; none closes
+  // the hole.
+  void set_hole(const std::optional<Area>& hole);
 
   // The hand-over of a finished selection, 32 ms after the panel hid (tests replace it).
   std::function<void(Handover)> on_handover;
