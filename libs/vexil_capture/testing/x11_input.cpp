@@ -58,6 +58,18 @@ void XTestInput::button(uint8_t button) {
   xcb_flush(c);
 }
 
+void XTestInput::button_down(uint8_t button) {
+  xcb_test_fake_input(conn_->raw(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, conn_->root(), 0, 0,
+                      0);
+  xcb_flush(conn_->raw());
+}
+
+void XTestInput::button_up(uint8_t button) {
+  xcb_test_fake_input(conn_->raw(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, conn_->root(), 0,
+                      0, 0);
+  xcb_flush(conn_->raw());
+}
+
 void XTestInput::move_pointer(int x, int y) {
   xcb_test_fake_input(conn_->raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, conn_->root(),
                       static_cast<int16_t>(x), static_cast<int16_t>(y), 0);

@@ -29,6 +29,8 @@ class XTestInput {
   // Presses the keys in order, then releases them in reverse order.
   void chord(const std::vector<uint32_t>& keysyms);
   void button(uint8_t button);  // press and release
+  void button_down(uint8_t button);
+  void button_up(uint8_t button);
   void move_pointer(int x, int y);
   // Waits until the server has handled everything sent so far.
   void sync();

@@ -12,6 +12,8 @@
 #include "vexil_ui/quit.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/shot_capture.h"
 #include "vexil_ui/windows/window_functions.h"
 #include "vexil_ui/windows/x11_win.h"
 
@@ -71,6 +73,8 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   s.refresh_permissions();
   i18n::manager::boot(s.settings.general.locale);
   state::set_app_handle(&s);
+  windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
+  windows::shot_area_picker::install();
 
   if (hooks.url_task) {
     hooks.url_task(s, std::move(urls));

@@ -35,7 +35,8 @@ void RecordingCaptureFlow::open_shot_area_picker_with(AppState& app, windows::Sh
   note("open_shot_area_picker_with " + std::to_string(static_cast<int>(mode)));
 }
 void RecordingCaptureFlow::run_shot_capture_from(AppState& app, const Target& target,
-                                                 windows::PickerStill) {
+                                                 windows::PickerStill still) {
+  last_still = std::move(still);
   note("run_shot_capture_from " + describe(target) + " intent " +
        std::to_string(static_cast<int>(app.shot_intent)));
 }

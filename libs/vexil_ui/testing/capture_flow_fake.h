@@ -56,6 +56,8 @@ class RecordingCaptureFlow : public windows::CaptureFlow {
   void ui_shot_cancel_pick() override;
 
   std::vector<std::string>& calls() { return *calls_; }
+  // The frozen still of the last capture run.
+  windows::PickerStill last_still;
   // The last image handed to a window.
   std::shared_ptr<windows::ShotImage> last_image = std::make_shared<windows::ShotImage>();
 

@@ -1,0 +1,143 @@
+// The items a picker panel shows: mask bands around the selection, the frame, the size label,
+// the edge bars, the loupe, and which of them a pointer move repaints.
+#include "vexil_ui/windows/shot_area_picker/layout.h"
+
+#include <gtest/gtest.h>
+
+namespace vexil_ui::windows::shot_area_picker {
+namespace {
+
+constexpr float W = 1920, H = 1080;
+
+PickerState selecting(PointF a, PointF b) {
+  PickerState s;
+  s.anchor = a;
+  s.cursor = b;
+  return s;
+}
+
+const Item* find(const std::vector<Item>& items, ItemId id) {
+  for (const Item& item : items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+Still flat_still(uint32_t w, uint32_t h) {
+  auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(w) * h * 4, 0x80);
+  return Still{pixels, w, h, 1};
+}
+
+TEST(PickerLayout, SizeLabelAboveTheSelectionOrAtTheTop) {
+  auto items = layout(selecting({100, 100}, {500, 400}), W, H);
+  const Item* label = find(items, ItemId::SizeLabel);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text,
+            "400\xC3\x97"
+            "300");
+  EXPECT_FLOAT_EQ(label->rect.x, 100);
+  EXPECT_FLOAT_EQ(label->rect.y, 74);
+  items = layout(selecting({100, 0}, {500, 300}), W, H);
+  EXPECT_FLOAT_EQ(find(items, ItemId::SizeLabel)->rect.y, 4);
+  // Points are rounded half away from zero.
+  EXPECT_EQ(size_label(10.5f, 0.4f),
+            "11\xC3\x97"
+            "0");
+}
+
+TEST(PickerLayout, ZeroWidthKeepsFrameBandsAndLabel) {
+  const auto items = layout(selecting({100, 100}, {100, 300}), W, H);
+  const Item* frame = find(items, ItemId::Frame);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FLOAT_EQ(frame->rect.width, 1);
+  EXPECT_FLOAT_EQ(frame->rect.height, 200);
+  for (ItemId band : {ItemId::MaskLeft, ItemId::MaskRight})
+    EXPECT_GE(find(items, band)->rect.height, 1);
+  EXPECT_EQ(find(items, ItemId::SizeLabel)->text.rfind("0\xC3\x97", 0), 0u);
+  // A zero-height selection keeps its side bands one point high.
+  const auto flat = layout(selecting({100, 100}, {300, 100}), W, H);
+  EXPECT_FLOAT_EQ(find(flat, ItemId::MaskLeft)->rect.height, 1);
+  EXPECT_FLOAT_EQ(find(flat, ItemId::MaskRight)->rect.height, 1);
+}
+
+TEST(PickerLayout, MaskBandsSurroundTheHole) {
+  const auto items = layout(selecting({500, 400}, {100, 100}), W, H);
+  EXPECT_EQ(find(items, ItemId::MaskTop)->rect, (RectF{0, 0, W, 100}));
+  EXPECT_EQ(find(items, ItemId::MaskLeft)->rect, (RectF{0, 100, 100, 300}));
+  EXPECT_EQ(find(items, ItemId::MaskRight)->rect, (RectF{500, 100, W - 500, 300}));
+  EXPECT_EQ(find(items, ItemId::MaskBottom)->rect, (RectF{0, 400, W, H - 400}));
+  EXPECT_EQ(find(items, ItemId::MaskTop)->fill.a, kMaskAlpha);
+  EXPECT_EQ(find(items, ItemId::Dim), nullptr);
+  // Without a selection one dim layer: lighter over a still, darker while it is pending.
+  PickerState s;
+  EXPECT_EQ(find(layout(s, W, H), ItemId::Dim)->fill.a, kNoStillAlpha);
+  s.still = flat_still(4, 4);
+  EXPECT_EQ(find(layout(s, W, H), ItemId::Dim)->fill.a, kPlainDimAlpha);
+  // Closing: nothing at all.
+  s.closing = true;
+  EXPECT_TRUE(layout(s, W, H).empty());
+}
+
+TEST(PickerLayout, HoveredActiveEdgeIsOneAccentBar) {
+  PickerState s = selecting({100, 100}, {500, 400});
+  s.pointer = PointF{101, 200};
+  s.edge = kLeft;
+  auto items = layout(s, W, H);
+  EXPECT_EQ(find(items, ItemId::HoverBar), nullptr);
+  const Item* bar = find(items, ItemId::EdgeBar);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->rect, (RectF{98, 100, 4, 300}));
+  EXPECT_EQ(bar->fill, kAccent);
+  // Hovering another edge adds a thinner white bar there.
+  s.pointer = PointF{300, 399};
+  items = layout(s, W, H);
+  EXPECT_EQ(find(items, ItemId::HoverBar)->rect, (RectF{100, 398.5f, 400, 3}));
+  EXPECT_EQ(edge_bar(kRight, {100, 100, 400, 300}, 4), (RectF{498, 100, 4, 300}));
+  EXPECT_EQ(edge_bar(kTop, {100, 100, 0, 300}, 4), (RectF{100, 98, 1, 4}));
+}
+
+TEST(PickerLayout, LoupeFollowsTheMovingCornerWithItsReadout) {
+  PickerState s = selecting({100, 100}, {300, 200});
+  s.still = flat_still(1920, 1080);
+  s.dragging = true;
+  s.pointer = PointF{5, 5};
+  s.origin_x = 1920;
+  s.color_format = 1;
+  const auto items = layout(s, W, H);
+  const Item* loupe = find(items, ItemId::Loupe);
+  ASSERT_NE(loupe, nullptr);
+  EXPECT_FLOAT_EQ(loupe->rect.x, 320);
+  EXPECT_EQ(loupe->text, "2220, 200");
+  EXPECT_EQ(loupe->value, "#808080");
+  EXPECT_FALSE(loupe->copied);
+  // No still: no loupe.
+  s.still.reset();
+  EXPECT_EQ(find(layout(s, W, H), ItemId::Loupe), nullptr);
+}
+
+TEST(PickerLayout, AMoveRepaintsOnlyWhatChanged) {
+  PickerState s = selecting({100, 100}, {300, 200});
+  const auto before = layout(s, W, H);
+  EXPECT_TRUE(changed_areas(before, before).empty());
+  s.cursor = PointF{304, 204};  // one move of a drag
+  const auto after = layout(s, W, H);
+  const auto areas = changed_areas(before, after);
+  ASSERT_FALSE(areas.empty());
+  // The bands moved by a few points: only strips of that width change, never whole bands.
+  double total = 0;
+  for (const RectF& r : areas) total += double(r.width) * r.height;
+  EXPECT_LT(total, 0.02 * W * H);
+  // Every changed point is covered: the old and new right edges, the new bottom rows, the label.
+  auto covered = [&](float x, float y) {
+    for (const RectF& r : areas)
+      if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    return false;
+  };
+  EXPECT_TRUE(covered(302, 150));    // was mask, now selection
+  EXPECT_TRUE(covered(200, 202));    // was mask, now selection
+  EXPECT_TRUE(covered(110, 80));     // the label's text changed
+  EXPECT_FALSE(covered(1500, 900));  // far away: untouched
+  EXPECT_FALSE(covered(200, 150));   // inside both selections, away from the borders
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_area_picker

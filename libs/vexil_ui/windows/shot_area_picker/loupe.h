@@ -1,0 +1,50 @@
+// The loupe beside the pointer (24 points of the still enlarged five times, the global position
+// and the colour under the pointer) and the colour chip beside a settled selection: placement
+// and sampling, pure.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vexil_ui/windows/shot_area_picker/state.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+
+inline constexpr int kLoupeSide = 120;  // points, and the magnified buffer's pixels
+inline constexpr int kLoupeWidth = 148;
+inline constexpr int kLoupeHeight = 194;
+inline constexpr float kChipWidth = 128;
+inline constexpr float kChipHeight = 24;
+inline constexpr std::chrono::milliseconds kCopiedShown{1200};
+
+// The square of still pixels the loupe magnifies.
+struct LoupeSource {
+  double left = 0;
+  double top = 0;
+  double side = 0;
+  friend bool operator==(const LoupeSource&, const LoupeSource&) = default;
+};
+
+// The loupe's top-left corner for the point (px, py) on a W × H panel.
+PointF loupe_origin(float px, float py, float width, float height);
+// The source square at (px, py); none outside the panel or without a usable 2 × 2 still.
+std::optional<LoupeSource> loupe_source(const PickerState& s, float px, float py, float width,
+                                        float height);
+// The 120 × 120 BGRA magnification of `source`, nearest neighbour.
+std::vector<uint8_t> loupe_samples(const Still& still, const LoupeSource& source);
+// The global position of (px, py) in whole points.
+std::pair<int64_t, int64_t> global_point(const PickerState& s, float px, float py, float width,
+                                         float height);
+// The point the loupe follows: the moving corner while dragging, else the pointer.
+std::optional<PointF> loupe_point(const PickerState& s);
+
+// The colour chip's top-left corner beside the selection (x, y, w, h).
+PointF chip_origin(const RectF& selection, float width, float height);
+// Whether "Copied" still shows at `now` (a copy time in the future counts as just copied).
+bool copied_recently(const std::optional<std::chrono::steady_clock::time_point>& copied_at,
+                     std::chrono::steady_clock::time_point now);
+
+}  // namespace vexil_ui::windows::shot_area_picker

@@ -1,0 +1,205 @@
+#include "vexil_ui/windows/shot_area_picker/opener.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <algorithm>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_capture/content.h"
+#include "vexil_capture/still.h"
+#include "vexil_ui/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/capture_flow.h"
+#include "vexil_ui/windows/defer.h"
+#include "vexil_ui/windows/exclusion.h"
+#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/picker_watch.h"
+#include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/shot_capture.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+
+namespace {
+
+using vexil_capture::CaptureTarget;
+
+// The program's own windows stay off the stills while they are taken.
+std::optional<StillExclusion>& held_exclusion() {
+  static std::optional<StillExclusion> held;
+  return held;
+}
+
+// Raised by every opening and closing: stills of an older opening are dropped.
+uint64_t& opening_seq() {
+  static uint64_t seq = 0;
+  return seq;
+}
+
+void map_panels(state::AppState& app, ShotPickerMode mode,
+                std::vector<PickerServices::DisplayStill> stills) {
+  const QPoint pointer = QCursor::pos();
+  int opened = 0;
+  ShotAreaPickerView* under_pointer = nullptr;
+  for (auto& display : stills) {
+    PickerState picker;
+    picker.mode = mode;
+    picker.display_id = display.display_id;
+    picker.origin_x = display.x;
+    picker.origin_y = display.y;
+    picker.still = std::move(display.still);
+    auto* view = new ShotAreaPickerView(&app, std::move(picker));
+    view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                         Qt::WindowStaysOnTopHint);
+    view->setWindowTitle(QStringLiteral("Vexil Overlay %1").arg(display.display_id));
+    const QRect geometry(int(std::lround(display.x)), int(std::lround(display.y)),
+                         int(std::lround(display.width)), int(std::lround(display.height)));
+    view->setGeometry(geometry);
+    QPointer<state::AppState> owner(&app);
+    view->on_handover = [owner](Handover handover) {
+      if (!owner.isNull()) hand_over(*owner, std::move(handover));
+    };
+    view->on_dismiss = [owner] {
+      if (!owner.isNull()) close_area_pickers(*owner);
+    };
+    if (!picker_services().show_panel(view)) {
+      dlog::log_line("shot area picker: panel of display " + std::to_string(display.display_id) +
+                     " could not be shown");
+      delete view;
+      continue;
+    }
+    app.shot_area_pickers.emplace_back(view);
+    ++opened;
+    if (under_pointer == nullptr && geometry.contains(pointer)) under_pointer = view;
+  }
+  if (under_pointer == nullptr && !app.shot_area_pickers.empty())
+    under_pointer = dynamic_cast<ShotAreaPickerView*>(app.shot_area_pickers.front().data());
+  if (under_pointer != nullptr) {
+    under_pointer->activateWindow();
+    under_pointer->setFocus();
+    under_pointer->grab_keys();
+  }
+  dlog::log_line("shot area picker: opened " + std::to_string(opened) + " overlay(s)");
+  if (opened == 0) return;
+  const auto& keys = app.settings.shortcuts.screenshot;
+  picker_monitors::set_picker_chords(picker_monitors::parse_hotkey_parts(keys.dwell_ocr_copy),
+                                     picker_monitors::parse_hotkey_parts(keys.dwell_pin));
+  picker_monitors::install_picker_monitors();
+  picker_watch::start_picker_watch_once(app);
+}
+
+}  // namespace
+
+PickerServices PickerServices::system() {
+  PickerServices services;
+  services.stills = [](bool include_own_windows) {
+    std::vector<DisplayStill> result;
+    // Fresh: a monitor plugged in a minute ago must get its panel too.
+    auto backend = vexil_capture::default_backend();
+    if (auto fresh = backend.provider.shareable_content(false))
+      backend.cache.store_shareable_content(std::move(*fresh));
+    auto content = backend.cache.cached_shareable_content();
+    if (!content) {
+      dlog::log_line("shot area picker: err=" + content.error().message());
+      return result;
+    }
+    vexil_capture::CaptureFilterOptions options;
+    options.exclude_own_windows = !include_own_windows;
+    const auto& displays = (*content)->displays;
+    for (size_t i = 0; i < displays.size(); ++i) {
+      const auto& bounds = displays[i].bounds;
+      DisplayStill display;
+      display.display_id = uint32_t(i);
+      display.x = bounds.x;
+      display.y = bounds.y;
+      display.width = bounds.width;
+      display.height = bounds.height;
+      auto still = vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)}, options);
+      if (still) {
+        Still frozen;
+        frozen.width = still->width;
+        frozen.height = still->height;
+        frozen.scale = std::max(double(still->width) / std::max(bounds.width, 1.0), 1.0);
+        frozen.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(still->pixels));
+        display.still = std::move(frozen);
+      } else {
+        dlog::log_line("shot area picker: still of display " + std::to_string(i) +
+                       ": err=" + still.error().message());
+      }
+      result.push_back(std::move(display));
+    }
+    return result;
+  };
+  services.show_panel = [](QWidget* panel) {
+    panel->show();
+    return panel->isVisible();
+  };
+  return services;
+}
+
+PickerServices& picker_services() {
+  static PickerServices services = PickerServices::system();
+  return services;
+}
+
+void open_shot_area_picker(state::AppState& app, ShotPickerMode mode) {
+  close_area_pickers(app);
+  app.shot_picker_mode = mode;
+  const uint64_t seq = ++opening_seq();
+  const bool include_own = app.settings.screenshot.include_vexil;
+  held_exclusion().emplace(hide_excluded_for_still());
+  in_background(
+      [app = QPointer<state::AppState>(&app), mode, seq, include_own]() -> std::function<void()> {
+        auto stills = picker_services().stills(include_own);
+        return [app, mode, seq, stills = std::move(stills)]() mutable {
+          if (seq != opening_seq()) return;
+          held_exclusion().reset();
+          if (app.isNull()) return;
+          map_panels(*app, mode, std::move(stills));
+        };
+      });
+}
+
+void close_area_pickers(state::AppState& app) {
+  ++opening_seq();
+  held_exclusion().reset();
+  for (auto& handle : app.shot_area_pickers)
+    if (QWidget* panel = handle.data()) {
+      panel->hide();
+      panel->deleteLater();
+    }
+  app.shot_area_pickers.clear();
+}
+
+void hand_over(state::AppState& app, Handover handover) {
+  close_area_pickers(app);
+  const Area& a = handover.area;
+  app.settings.screenshot.last_area = vexil_app::settings::CaptureArea{a.x, a.y, a.width, a.height};
+  app.write_settings();
+  app.notify();
+  const CaptureTarget::Area target{a.x, a.y, a.width, a.height};
+  PickerStill still;
+  if (handover.crop) {
+    auto image = std::make_shared<ShotImage>();
+    image->bgra = std::move(handover.crop->bgra);
+    image->width = handover.crop->width;
+    image->height = handover.crop->height;
+    image->rect = target;
+    still = std::move(image);
+  }
+  switch (handover.mode) {
+    case ShotPickerMode::Area:
+      run_shot_capture_from(app, target, std::move(still));
+      return;
+    default:
+      dlog::log_line("shot area picker: this mode has no capture run yet");
+      return;
+  }
+}
+
+void install() {
+  shot_services().open_area_picker = [](state::AppState& app, ShotPickerMode mode) {
+    open_shot_area_picker(app, mode);
+  };
+}
+
+}  // namespace vexil_ui::windows::shot_area_picker

@@ -1,0 +1,45 @@
+// Opening and closing the area pickers: every display's still is taken in the background, then
+// one frozen panel per display is mapped over it, and the panel under the pointer takes the
+// keyboard.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "vexil_ui/state/flow_state.h"
+#include "vexil_ui/windows/shot_area_picker/state.h"
+
+class QWidget;
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::shot_area_picker {
+
+// What opening needs of the system; tests replace any of them.
+struct PickerServices {
+  struct DisplayStill {
+    uint32_t display_id = 0;
+    double x = 0, y = 0, width = 0, height = 0;  // global points
+    std::optional<Still> still;                  // none: the still failed
+  };
+  // Every display with its still (blocking: runs on the worker pool).
+  std::function<std::vector<DisplayStill>(bool include_own_windows)> stills;
+  // Makes the panel of one display; false when it could not be shown.
+  std::function<bool(QWidget*)> show_panel;
+  static PickerServices system();
+};
+PickerServices& picker_services();
+
+// Opens the pickers in `mode`; pickers already open close first. Logs
+// "shot area picker: opened <n> overlay(s)".
+void open_shot_area_picker(state::AppState& app, ShotPickerMode mode);
+// Closes every open area picker.
+void close_area_pickers(state::AppState& app);
+// The capture run takes the hand-over (the area picker's mode decides which one).
+void hand_over(state::AppState& app, Handover handover);
+// Fills the screenshot road's picker opener with `open_shot_area_picker`.
+void install();
+
+}  // namespace vexil_ui::windows::shot_area_picker

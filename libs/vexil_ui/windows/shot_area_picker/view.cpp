@@ -1,0 +1,304 @@
+#include "vexil_ui/windows/shot_area_picker/view.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+
+#include "vexil_ui/dlog.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/picker_monitors.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+
+namespace {
+
+constexpr int kTickMs = 16;
+constexpr int kGrabTries = 1000 / kTickMs;
+constexpr int kHandoverMs = 32;
+
+QColor colour(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+QRectF qrect(const RectF& r) { return QRectF(r.x, r.y, r.width, r.height); }
+PointF point(const QPointF& p) { return {float(p.x()), float(p.y())}; }
+
+bool shift_held(Qt::KeyboardModifiers modifiers) { return modifiers & Qt::ShiftModifier; }
+
+QFont mono(int pixels) {
+  QFont font(QStringLiteral("monospace"));
+  font.setStyleHint(QFont::Monospace);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// A pill of `text` centred on `centre_x` at `top`; answers its rectangle.
+QRectF draw_pill(QPainter& painter, const QString& text, qreal centre_x, qreal top, int pixels,
+                 const QColor& fill, const QColor& ink) {
+  painter.setFont(mono(pixels));
+  const qreal width = painter.fontMetrics().horizontalAdvance(text) + 12;
+  const QRectF r(centre_x - width / 2, top, width, pixels + 6);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(r, 4, 4);
+  painter.setPen(ink);
+  painter.drawText(r, Qt::AlignCenter, text);
+  return r;
+}
+
+void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
+  if (still == nullptr) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const std::vector<uint8_t> samples = loupe_samples(*still, item.source);
+  const QImage magnified(samples.data(), kLoupeSide, kLoupeSide, kLoupeSide * 4,
+                         QImage::Format_RGB32);
+  const QRectF lens(item.rect.x + (kLoupeWidth - kLoupeSide) / 2.0, item.rect.y, kLoupeSide,
+                    kLoupeSide);
+  QPainterPath circle;
+  circle.addEllipse(lens);
+  painter.setClipPath(circle, Qt::IntersectClip);
+  painter.drawImage(lens, magnified);
+  painter.setClipping(false);
+  painter.setPen(QPen(QColor(255, 255, 255, 204), 1));
+  painter.drawLine(QLineF(lens.x() + 60.5, lens.y(), lens.x() + 60.5, lens.bottom()));
+  painter.drawLine(QLineF(lens.x(), lens.y() + 60.5, lens.right(), lens.y() + 60.5));
+  painter.setPen(QPen(QColor(255, 255, 255, 230), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(lens.adjusted(1, 1, -1, -1));
+  const qreal centre = lens.center().x();
+  const QRectF coords = draw_pill(painter, QString::fromStdString(item.text), centre,
+                                  lens.bottom() + 4, 10, colour(item.fill), colour(item.border));
+  // The colour row: swatch, value and the copy hint.
+  painter.setFont(mono(10));
+  const QString value = QString::fromStdString(item.value);
+  const QString hint = item.copied ? i18n::manager::t("shot-picker-color-copied")
+                                   : i18n::manager::t("shot-picker-color-hint");
+  const QFontMetrics metrics = painter.fontMetrics();
+  const qreal width =
+      6 + 10 + 6 + metrics.horizontalAdvance(value) + 6 + metrics.horizontalAdvance(hint) + 6;
+  const QRectF row(centre - width / 2, coords.bottom() + 4, width, 18);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour(item.fill));
+  painter.drawRoundedRect(row, 4, 4);
+  painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
+  painter.setBrush(colour(item.swatch));
+  painter.drawRoundedRect(QRectF(row.x() + 6, row.y() + 4, 10, 10), 2, 2);
+  qreal x = row.x() + 22;
+  painter.setPen(colour(item.border));
+  painter.drawText(QRectF(x, row.y(), metrics.horizontalAdvance(value), row.height()),
+                   Qt::AlignVCenter, value);
+  x += metrics.horizontalAdvance(value) + 6;
+  painter.setPen(item.copied ? QColor(0x30, 0xD1, 0x58) : QColor(0x98, 0x98, 0xA4));
+  painter.drawText(QRectF(x, row.y(), metrics.horizontalAdvance(hint), row.height()),
+                   Qt::AlignVCenter, hint);
+  painter.restore();
+}
+
+}  // namespace
+
+ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, QWidget* parent)
+    : QWidget(parent), app_(app), state_(std::move(state)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::CrossCursor);
+  if (state_.still && state_.still->pixels) {
+    const Still& s = *state_.still;
+    // The image borrows the shared bytes; the pixmap is its own copy.
+    const QImage image(s.pixels->data(), int(s.width), int(s.height), int(s.width) * 4,
+                       QImage::Format_RGB32);
+    still_ = QPixmap::fromImage(image);
+    still_.setDevicePixelRatio(std::max(s.scale, 1.0));
+  }
+  tick_ = new QTimer(this);
+  tick_->setInterval(kTickMs);
+  connect(tick_, &QTimer::timeout, this, [this] {
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    const uint32_t dwell = app_.isNull() ? 1000 : app_->settings.screenshot.picker_dwell_ms;
+    apply(tick(state_, clock(), shift, dwell));
+  });
+  tick_->start();
+}
+
+bool ShotAreaPickerView::grab_keys() {
+  auto attempt = [this] {
+    QWindow* window = windowHandle();
+    keys_grabbed_ = window != nullptr && window->setKeyboardGrabEnabled(true);
+    return keys_grabbed_;
+  };
+  if (attempt()) return true;
+  if (grab_retry_ == nullptr) {
+    grab_retry_ = new QTimer(this);
+    grab_retry_->setInterval(kTickMs);
+    connect(grab_retry_, &QTimer::timeout, this, [this, attempt] {
+      if (attempt()) {
+        grab_retry_->stop();
+        return;
+      }
+      if (++grab_tries_ >= kGrabTries) {
+        grab_retry_->stop();
+        dlog::log_line("shot area picker: keyboard grab failed");
+      }
+    });
+  }
+  grab_tries_ = 0;
+  grab_retry_->start();
+  return false;
+}
+
+void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
+  if (!hole) {
+    clearMask();
+    return;
+  }
+  // The panel's shape leaves the hole out, so the server sends its clicks to the window below.
+  const QRect local(int(hole->x - std::lround(state_.origin_x)),
+                    int(hole->y - std::lround(state_.origin_y)), int(hole->width),
+                    int(hole->height));
+  setMask(QRegion(rect()).subtracted(QRegion(local)));
+}
+
+void ShotAreaPickerView::relayout() {
+  std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()),
+                                                    std::chrono::steady_clock::now());
+  QRegion dirty;
+  for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
+  items_ = std::move(next);
+  if (!dirty.isEmpty()) update(dirty);
+}
+
+void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
+  if (items_.empty() && !state_.closing)
+    items_ = shot_area_picker::layout(state_, float(width()), float(height()),
+                                      std::chrono::steady_clock::now());
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  painter.fillRect(rect(), Qt::black);
+  for (const Item& item : items_) {
+    const QRectF r = qrect(item.rect);
+    switch (item.kind) {
+      case ItemKind::Still:
+        painter.drawPixmap(r, still_, QRectF(QPointF(0, 0), QSizeF(still_.size())));
+        break;
+      case ItemKind::Fill:
+        painter.fillRect(r, colour(item.fill));
+        break;
+      case ItemKind::Frame: {
+        painter.fillRect(r, colour(item.fill));
+        const float b = item.border_width;
+        const QColor border = colour(item.border);
+        painter.fillRect(QRectF(r.x(), r.y(), r.width(), b), border);
+        painter.fillRect(QRectF(r.x(), r.bottom() - b, r.width(), b), border);
+        painter.fillRect(QRectF(r.x(), r.y() + b, b, std::max(0.0, r.height() - 2 * b)), border);
+        painter.fillRect(QRectF(r.right() - b, r.y() + b, b, std::max(0.0, r.height() - 2 * b)),
+                         border);
+        break;
+      }
+      case ItemKind::Label: {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour(item.fill));
+        painter.drawRoundedRect(r, 6, 6);
+        painter.setFont(mono(11));
+        painter.setPen(colour(item.border));
+        painter.drawText(r, Qt::AlignCenter, QString::fromStdString(item.text));
+        painter.restore();
+        break;
+      }
+      case ItemKind::Loupe:
+        paint_loupe(painter, item, state_.still ? &*state_.still : nullptr);
+        break;
+    }
+  }
+}
+
+void ShotAreaPickerView::apply(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Nothing:
+      return;
+    case Outcome::Repaint:
+      relayout();
+      return;
+    case Outcome::Finish:
+      finish();
+      return;
+    case Outcome::Dismiss:
+      close_all();
+      return;
+  }
+}
+
+void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) return cancel();
+  if (event->button() != Qt::LeftButton) return;
+  apply(press(state_, point(event->position())));
+  if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
+}
+
+void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
+  apply(shot_area_picker::move(state_, point(event->position()), shift_held(event->modifiers()),
+                               float(width()), float(height())));
+}
+
+void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  apply(release(state_, point(event->position()), shift_held(event->modifiers()), float(width()),
+                float(height())));
+}
+
+void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      cancel();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      finish();
+      return;
+    default:
+      // The end of the panel's own chain: chords, letters and arrows become requests.
+      if (!picker_monitors::picker_qt_key(*event)) QWidget::keyPressEvent(event);
+  }
+}
+
+void ShotAreaPickerView::cancel() {
+  // While the monitors are armed the watch closes every picker on its next tick.
+  if (picker_monitors::picker_right_click()) return;
+  close_all();
+}
+
+void ShotAreaPickerView::finish() {
+  std::optional<Handover> handover = finish_selection(state_, float(width()), float(height()));
+  relayout();
+  if (!handover) return;
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+  QTimer::singleShot(kHandoverMs, QCoreApplication::instance(),
+                     [done = on_handover, handover = std::move(*handover)]() mutable {
+                       if (done) done(std::move(handover));
+                     });
+}
+
+void ShotAreaPickerView::close_all() {
+  if (state_.closing) return;
+  dismiss(state_);
+  relayout();
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+  QTimer::singleShot(kHandoverMs, QCoreApplication::instance(), [done = on_dismiss] {
+    if (done) done();
+  });
+}
+
+}  // namespace vexil_ui::windows::shot_area_picker
