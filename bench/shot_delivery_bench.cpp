@@ -144,25 +144,17 @@ void BM_Png4K(benchmark::State& st) {
 }
 BENCHMARK(BM_Png4K)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// Our clipboard copy read back by another client, against QClipboard::setImage read back.
-void BM_OursCopiedAndPasted(benchmark::State& st) {
-  testing::ScopedAppState app;
-  const auto pixels = still_pixels();
-  windows::FinishedShot shot;
-  shot.pixels = pixels;
-  shot.width = kWidth;
-  shot.height = kHeight;
-  shot.rect = {0, 0, kWidth, kHeight};
+// A copy started by `copy` and read back by another client, with the longest block.
+template <typename Copy>
+void copied_and_pasted(benchmark::State& st, Copy&& copy) {
   double longest = 0;
   for (auto _ : st) {
     st.PauseTiming();
-    windows::close_shot_toast(*app);
     QGuiApplication::clipboard()->setText(QStringLiteral("-"));
     QCoreApplication::processEvents();
     BlockWatch watch;
     st.ResumeTiming();
-    windows::copy_shot_to_clipboard(*app, shot, true);
-    spin_until([&] { return toast_text(*app) == QStringLiteral("Copied to clipboard"); });
+    copy();
     const QByteArray png = read_back("image/png");
     st.PauseTiming();
     longest = std::max(longest, watch.longest_ms());
@@ -171,26 +163,27 @@ void BM_OursCopiedAndPasted(benchmark::State& st) {
   }
   st.counters["max_block_ms"] = longest;
 }
+
+// Our clipboard copy, against QClipboard::setImage.
+void BM_OursCopiedAndPasted(benchmark::State& st) {
+  testing::ScopedAppState app;
+  windows::FinishedShot shot;
+  shot.pixels = still_pixels();
+  shot.width = kWidth;
+  shot.height = kHeight;
+  shot.rect = {0, 0, kWidth, kHeight};
+  copied_and_pasted(st, [&] {
+    windows::close_shot_toast(*app);
+    windows::copy_shot_to_clipboard(*app, shot, true);
+    spin_until([&] { return toast_text(*app) == QStringLiteral("Copied to clipboard"); });
+  });
+}
 BENCHMARK(BM_OursCopiedAndPasted)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_QtSetImagePasted(benchmark::State& st) {
   const auto pixels = still_pixels();
   const QImage image(pixels->data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32);
-  double longest = 0;
-  for (auto _ : st) {
-    st.PauseTiming();
-    QGuiApplication::clipboard()->setText(QStringLiteral("-"));
-    QCoreApplication::processEvents();
-    BlockWatch watch;
-    st.ResumeTiming();
-    QGuiApplication::clipboard()->setImage(image);
-    const QByteArray png = read_back("image/png");
-    st.PauseTiming();
-    longest = std::max(longest, watch.longest_ms());
-    if (png.isEmpty()) st.SkipWithError("nothing pasted");
-    st.ResumeTiming();
-  }
-  st.counters["max_block_ms"] = longest;
+  copied_and_pasted(st, [&] { QGuiApplication::clipboard()->setImage(image); });
 }
 BENCHMARK(BM_QtSetImagePasted)->Unit(benchmark::kMillisecond)->Iterations(8);
 

@@ -214,8 +214,7 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
   const bool burnt = shot.pixels != before;
   const std::filesystem::path folder = settings.screenshot.screenshot_dir();
   std::optional<screenshot::CaptureRect> rect;
-  if (shot.rect.width > 0 && shot.rect.height > 0)
-    rect = screenshot::CaptureRect{shot.rect.x, shot.rect.y, shot.rect.width, shot.rect.height};
+  if (shot.rect.width > 0 && shot.rect.height > 0) rect = shot.rect;
   if (shot.path && !shot.path->empty() && !burnt) return *shot.path;
   if (shot.path && burnt) {
     if (auto target = delivery::rebake_target(shot, folder)) {
