@@ -1,7 +1,8 @@
-// recognize_layout on a text-heavy 1920 × 1080 screen, beside the tesseract command (same
-// languages, page segmentation 3) on the same image in the same run. The command pays for its
-// process start and model loading every time; recognize_layout loads its models once per thread
-// (the first call, run before timing starts).
+// recognize_layout on a text-heavy 1920 × 1080 screen, on the single-threaded path (/0) and split
+// over the worker pool (/1), beside the tesseract command (same languages, page segmentation 3) on
+// the same image in the same run. The command pays for its process start and model loading every
+// time; recognize_layout loads its models once per thread (warm-up calls run before timing
+// starts). engines_rss_mib is the resident memory the warm engines added.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,11 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_capture/ocr.h"
+#include "vexil_capture/ocr_parallel.h"
 #include "vexil_capture/testing/test_image.h"
 
 extern char** environ;
@@ -55,12 +58,29 @@ const Canvas& text_screen() {
   return canvas;
 }
 
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// state.range(0): 0 the whole page on one thread, 1 layout once and line runs on the pool.
 void BM_recognize_layout(benchmark::State& state) {
+  namespace par = vexil_capture::ocr_parallel;
   const Canvas& c = text_screen();
-  auto warm = vexil_capture::recognize_layout(c.bgra, c.width, c.height);  // loads the models
+  const par::Options options{state.range(0) ? par::Path::Parallel : par::Path::Single, {}};
+  const long before = resident_kib();
+  // Loads the models (of every worker, on the parallel path) before timing starts.
+  auto warm = par::recognize_layout_with(c.bgra, c.width, c.height, options);
+  warm = par::recognize_layout_with(c.bgra, c.width, c.height, options);
+  state.counters["engines_rss_mib"] = double(resident_kib() - before) / 1024;
+  state.counters["workers"] = state.range(0) ? double(par::warm_worker_engines()) : 0;
   std::size_t lines = 0, chars = 0;
   for (auto _ : state) {
-    auto layout = vexil_capture::recognize_layout(c.bgra, c.width, c.height);
+    auto layout = par::recognize_layout_with(c.bgra, c.width, c.height, options);
     if (!layout.ok()) {
       state.SkipWithError(layout.error().message().c_str());
       break;
@@ -110,7 +130,7 @@ void BM_tesseract_command(benchmark::State& state) {
   std::filesystem::remove(out.string() + ".txt");
 }
 
-BENCHMARK(BM_recognize_layout)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_recognize_layout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_tesseract_command)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Acting on other applications' windows for the scrolling capture and the pickers: bringing an
 // application to the front, finding, raising and focusing the window to scroll (optionally
-// clicking into it), injecting scroll-wheel clicks, and letting the program's own overlay windows
-// ignore the pointer while input is injected. X11: _NET_ACTIVE_WINDOW (without a window manager
-// raise and input focus), XTest buttons 4 to 7, an empty XFixes input shape on the overlays.
+// clicking into it), injecting scroll-wheel clicks, hiding and moving the pointer, and letting the
+// program's own overlay windows ignore the pointer while input is injected. X11: _NET_ACTIVE_WINDOW
+// (without a window manager raise and input focus), XTest buttons 4 to 7, XFixes to hide the
+// pointer, WarpPointer, and an empty XFixes input shape on the overlays.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,23 @@ std::optional<ScrollTarget> focus_scroll_target(double x, double y, bool click,
 // Scrolls the window under the pointer: `repeat` (at least 1) events of max(|amount|, 1) lines,
 // up (or left) unless `negative`.
 void post_scroll_wheel(int32_t amount, uint32_t repeat, bool negative, bool horizontal);
+
+// Whether synthetic input reaches other applications (X11: the server has XTEST). Without it a
+// scrolling capture cannot scroll.
+bool input_injection_available();
+
+// The pointer stays hidden while one of these lives. X11: XFixes HideCursor on the root through a
+// connection of the guard's own, so the server shows the pointer again when the process ends,
+// however it ends.
+class HiddenPointer {
+ public:
+  virtual ~HiddenPointer() = default;
+};
+// A guard that hid the pointer; one that hides nothing when there is no display or no XFixes.
+std::unique_ptr<HiddenPointer> hide_pointer();
+
+// Moves the pointer to (x, y) in global points.
+void warp_pointer(double x, double y);
 
 // Gives the program's overlay windows ("Vexil Overlay", "Vexil Overlay …", "Vexil Shot Overlay")
 // an empty input shape, or their normal one back. Any thread.

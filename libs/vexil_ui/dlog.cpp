@@ -14,13 +14,27 @@ namespace vexil_ui::dlog {
 
 namespace {
 
-// "+S.mmms" into `out`; answers the length.
+// "+S.mmms" into `out`; answers the length. Written by hand: it runs for every line.
 size_t format_stamp(int64_t elapsed_ns, char (&out)[32]) {
   if (elapsed_ns < 0) elapsed_ns = 0;
   const uint64_t ms = (static_cast<uint64_t>(elapsed_ns) + 500'000) / 1'000'000;
-  int n = std::snprintf(out, sizeof out, "+%llu.%03us", static_cast<unsigned long long>(ms / 1000),
-                        static_cast<unsigned>(ms % 1000));
-  return n > 0 ? static_cast<size_t>(n) : 0;
+  uint64_t secs = ms / 1000;
+  const unsigned frac = static_cast<unsigned>(ms % 1000);
+  char digits[24];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + secs % 10);
+    secs /= 10;
+  } while (secs != 0);
+  size_t len = 0;
+  out[len++] = '+';
+  while (n > 0) out[len++] = digits[--n];
+  out[len++] = '.';
+  out[len++] = static_cast<char>('0' + frac / 100);
+  out[len++] = static_cast<char>('0' + frac / 10 % 10);
+  out[len++] = static_cast<char>('0' + frac % 10);
+  out[len++] = 's';
+  return len;
 }
 
 // Writes all of `bytes`, again after interruptions and partial writes; other errors give up.

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
@@ -52,6 +54,18 @@ TEST(DiagLogTest, FirstLineIsStampedZeroAndTheRingKeepsTheLast64) {
   DiagLog fresh(std::nullopt, err.fds[1]);
   fresh.log_line("first");
   EXPECT_EQ(fresh.breadcrumbs(), std::vector<std::string>{"+0.000s first"});
+}
+
+TEST(DiagLogTest, StampsCountSecondsWithThreeDecimals) {
+  // A line written after a pause carries the seconds since the first one.
+  DiagLog log(std::nullopt);
+  log.log_line("first");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  log.log_line("later");
+  const std::string later = log.breadcrumbs().back();
+  ASSERT_EQ(later.size(), std::string("+1.100s later").size()) << later;
+  EXPECT_EQ(later.substr(0, 3), "+1.");
+  EXPECT_EQ(later.substr(6), "s later");
 }
 
 TEST(DiagLogTest, LineEndsStayInsideOneEntry) {

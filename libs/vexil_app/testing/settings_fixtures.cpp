@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -12,19 +11,6 @@
 namespace vexil_app::settings::testing {
 
 namespace stdfs = std::filesystem;
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  path_ = stdfs::temp_directory_path() /
-          ("vexil-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  stdfs::remove_all(path_);
-  stdfs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  stdfs::remove_all(path_, ec);
-}
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;

@@ -7,22 +7,14 @@
 #include <string>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_app::settings::testing {
 
 // A fresh folder under the system's temporary folder, removed again with the object.
-class TempDir {
+class TempDir : public vexil_core::testing::TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : vexil_core::testing::TempDir("settings") {}
 };
 
 // Sets (or unsets, with nullopt) an environment variable for the lifetime of the object.

@@ -18,19 +18,29 @@ namespace vexil_capture::testing {
 namespace {
 
 constexpr const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Chinese characters, which DejaVu lacks (fonts-wqy-zenhei).
+constexpr const char* CJK_FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 struct Font {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  FT_Face cjk = nullptr;
   Font() {
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, FONT_PATH, 0, &face) != 0) {
       std::fprintf(stderr, "cannot load %s (package fonts-dejavu-core)\n", FONT_PATH);
       std::abort();
     }
+    if (FT_New_Face(library, CJK_FONT_PATH, 0, &cjk) != 0) cjk = nullptr;
   }
   ~Font() {
+    if (cjk) FT_Done_Face(cjk);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+  }
+  // The face that has `cp`: DejaVu, else the Chinese face, else DejaVu's missing-glyph box.
+  FT_Face face_for(char32_t cp) const {
+    if (FT_Get_Char_Index(face, cp) == 0 && cjk && FT_Get_Char_Index(cjk, cp) != 0) return cjk;
+    return face;
   }
 };
 
@@ -69,11 +79,11 @@ void Canvas::fill_rect(int x, int y, int w, int h, std::array<uint8_t, 4> colour
 
 int draw_text(Canvas& canvas, std::string_view text, int x, int baseline, int px,
               std::array<uint8_t, 4> bgra) {
-  FT_Face face = font().face;
-  FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
   int pen = x;
   for (const vexil_core::utf8::Scalar& ch : vexil_core::utf8::decode(text)) {
     const char32_t cp = ch.cp;
+    FT_Face face = font().face_for(cp);
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
     if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
     for (unsigned row = 0; row < g->bitmap.rows; ++row) {

@@ -1,5 +1,6 @@
 // Images for recognition tests and benchmarks: a BGRA canvas with text drawn by FreeType in
-// DejaVu Sans (fonts-dejavu-core) and QR codes made by ZXing.
+// DejaVu Sans (fonts-dejavu-core; Chinese characters in WenQuanYi Zen Hei, fonts-wqy-zenhei) and
+// QR codes made by ZXing.
 #pragma once
 
 #include <array>

@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "vexil_capture/x11/composite.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/displays.h"
 #include "vexil_capture/x11/grab.h"
@@ -60,22 +61,6 @@ bool covered_by_others(const Connection& conn, xcb_window_t top, const IntRect& 
   return covered;
 }
 
-bool composite_0_2(const Connection& conn) {
-  if (!conn.has_extension(&xcb_composite_id)) return false;
-  auto v = reply(xcb_composite_query_version_reply, conn.raw(),
-                 xcb_composite_query_version(conn.raw(), 0, 4));
-  return v && (v->major_version > 0 || v->minor_version >= 2);
-}
-
-// The backing pixmap of a redirected window; none when the window is not redirected.
-std::optional<xcb_pixmap_t> name_pixmap(const Connection& conn, xcb_window_t window) {
-  const xcb_pixmap_t pixmap = xcb_generate_id(conn.raw());
-  Reply<xcb_generic_error_t> error(xcb_request_check(
-      conn.raw(), xcb_composite_name_window_pixmap_checked(conn.raw(), window, pixmap)));
-  if (error) return std::nullopt;
-  return pixmap;
-}
-
 }  // namespace
 
 struct X11ContentProvider::Session {
@@ -106,7 +91,7 @@ X11ContentProvider::session() {
   s->conn = std::move(conn).value();
   s->grabber = std::make_unique<ImageGrabber>(*s->conn);
   s->randr_monitors = has_randr_monitors(*s->conn);
-  s->composite = composite_0_2(*s->conn);
+  s->composite = has_composite_0_2(*s->conn);
   const xcb_screen_t& screen = s->conn->screen();
   s->root_format = pixel_format(*s->conn, screen.root_depth, screen.root_visual);
   session_ = s;
@@ -251,7 +236,8 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_window(uint6
   if (!fmt) return vexil_core::Err{std::string("unsupported window visual")};
 
   bool redirected_here = false;
-  std::optional<xcb_pixmap_t> pixmap = name_pixmap(conn, *top);  // a compositor redirected it
+  std::optional<xcb_pixmap_t> pixmap =
+      name_window_pixmap(conn, *top);  // a compositor redirected it
   if (!pixmap) {
     Reply<xcb_generic_error_t> error(xcb_request_check(
         c, xcb_composite_redirect_window_checked(c, *top, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
@@ -259,7 +245,7 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_window(uint6
     redirected_here = true;
     // Parts that were covered or off screen are exposed now; let the client paint them.
     std::this_thread::sleep_for(kRepaintWait);
-    pixmap = name_pixmap(conn, *top);
+    pixmap = name_window_pixmap(conn, *top);
   }
   vexil_core::Result<BgraImage, std::string> image =
       vexil_core::Err{std::string("the window has no backing pixmap")};

@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vexil_capture::x11 {
 
 namespace {
@@ -72,6 +76,40 @@ uint64_t zpixmap_stride(const PixelFormat& fmt, uint32_t width) {
   return (bits + pad - 1) / pad * pad / 8;
 }
 
+void copy_bgrx_opaque(const uint8_t* src, uint64_t src_stride, uint32_t width, uint32_t height,
+                      uint8_t* dst) {
+  uint64_t row_bytes = uint64_t(width) * 4;
+  if (src_stride == row_bytes) {  // rows without padding: one run over the whole image
+    row_bytes *= height;
+    height = height > 0 ? 1 : 0;
+  }
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* s = src + src_stride * y;
+    uint8_t* d = dst + row_bytes * y;
+    uint64_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels a turn: the copy and the alpha byte in one pass over the row.
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 64 <= row_bytes; i += 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(a, alpha));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), _mm_or_si128(b, alpha));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), _mm_or_si128(c, alpha));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), _mm_or_si128(e, alpha));
+    }
+#endif
+    for (; i < row_bytes; i += 4) {
+      uint32_t p;
+      std::memcpy(&p, s + i, 4);
+      p |= 0xff000000u;
+      std::memcpy(d + i, &p, 4);
+    }
+  }
+}
+
 bool zpixmap_to_bgra(const uint8_t* src, size_t src_size, const PixelFormat& fmt, uint32_t width,
                      uint32_t height, uint8_t* dst) {
   const uint32_t bpp = fmt.bits_per_pixel;
@@ -83,17 +121,7 @@ bool zpixmap_to_bgra(const uint8_t* src, size_t src_size, const PixelFormat& fmt
   const bool standard = bpp == 32 && fmt.lsb_first == host_lsb && fmt.red_mask == 0xff0000 &&
                         fmt.green_mask == 0x00ff00 && fmt.blue_mask == 0x0000ff && host_lsb;
   if (standard) {
-    // The bytes already are B, G, R, X: copy each row and force the alpha byte.
-    for (uint32_t y = 0; y < height; ++y) {
-      const uint8_t* s = src + stride * y;
-      uint8_t* d = dst + uint64_t(width) * 4 * y;
-      for (uint32_t x = 0; x < width; ++x) {
-        uint32_t p;
-        std::memcpy(&p, s + x * 4, 4);
-        p |= 0xff000000u;
-        std::memcpy(d + x * 4, &p, 4);
-      }
-    }
+    copy_bgrx_opaque(src, stride, width, height, dst);
     return true;
   }
 

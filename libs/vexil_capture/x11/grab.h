@@ -32,6 +32,11 @@ std::optional<PixelFormat> pixel_format(const Connection& conn, uint8_t depth,
 // Bytes per row of a ZPixmap image `width` pixels wide.
 uint64_t zpixmap_stride(const PixelFormat& fmt, uint32_t width);
 
+// Copies `height` rows of B, G, R, X pixels (32 bits each, little-endian) `src_stride` bytes apart
+// into packed BGRA with alpha 255 at `dst`: the copy out of a grab and the alpha in one pass.
+void copy_bgrx_opaque(const uint8_t* src, uint64_t src_stride, uint32_t width, uint32_t height,
+                      uint8_t* dst);
+
 // Converts `height` rows of ZPixmap data to packed BGRA with alpha 255 into `dst` (width × height
 // × 4 bytes). False when `src_size` is too small or the format is not 16, 24 or 32 bits a pixel.
 bool zpixmap_to_bgra(const uint8_t* src, size_t src_size, const PixelFormat& fmt, uint32_t width,

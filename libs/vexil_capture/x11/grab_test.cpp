@@ -17,6 +17,27 @@ TEST(ZpixmapToBgra, StandardLayoutKeepsBytesAndForcesAlpha) {
   EXPECT_FALSE(zpixmap_to_bgra(src.data(), src.size() - 1, fmt, 3, 2, dst.data()));
 }
 
+TEST(CopyBgrxOpaque, EveryWidthAroundTheVectorStepWithPackedAndPaddedRows) {
+  for (uint32_t pad : {0u, 8u}) {
+    for (uint32_t width = 1; width <= 40; ++width) {
+      const uint32_t height = 3;
+      const uint64_t stride = uint64_t(width) * 4 + pad;
+      std::vector<uint8_t> src(stride * height);
+      for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 7 + 1);
+      std::vector<uint8_t> dst(size_t(width) * height * 4 + 4, 0xee);
+      copy_bgrx_opaque(src.data(), stride, width, height, dst.data());
+      for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t i = 0; i < width * 4; ++i) {
+          const uint8_t want = i % 4 == 3 ? 255 : src[y * stride + i];
+          ASSERT_EQ(dst[y * width * 4 + i], want)
+              << "pad " << pad << ", width " << width << ", row " << y << ", byte " << i;
+        }
+      }
+      EXPECT_EQ(dst.back(), 0xee) << "wrote past the rows, width " << width;
+    }
+  }
+}
+
 TEST(ZpixmapToBgra, OtherLayouts) {
   const struct {
     const char* name;

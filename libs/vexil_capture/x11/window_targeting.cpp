@@ -6,7 +6,10 @@
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -133,6 +136,51 @@ void set_own_windows_ignore_mouse(bool ignore) {
     xcb_xfixes_set_window_shape_region(c, w.id, XCB_SHAPE_SK_INPUT, 0, 0, empty);
   }
   if (ignore) xcb_xfixes_destroy_region(c, empty);
+  conn->sync();
+}
+
+bool input_injection_available() {
+  auto conn = open_connection();
+  return conn && conn->has_extension(&xcb_test_id);
+}
+
+namespace {
+
+class XfixesHiddenPointer final : public HiddenPointer {
+ public:
+  explicit XfixesHiddenPointer(std::unique_ptr<Connection> conn) : conn_(std::move(conn)) {
+    xcb_xfixes_hide_cursor(conn_->raw(), conn_->root());
+    conn_->sync();
+  }
+  ~XfixesHiddenPointer() override {
+    xcb_xfixes_show_cursor(conn_->raw(), conn_->root());
+    conn_->sync();
+  }
+
+ private:
+  std::unique_ptr<Connection> conn_;
+};
+
+}  // namespace
+
+std::unique_ptr<HiddenPointer> hide_pointer() {
+  auto conn = open_connection();
+  if (!conn || !conn->has_extension(&xcb_xfixes_id)) return std::make_unique<HiddenPointer>();
+  xcb_connection_t* c = conn->raw();
+  // Hiding the cursor came with version 4 of XFixes.
+  auto version = x11::reply(xcb_xfixes_query_version_reply, c, xcb_xfixes_query_version(c, 4, 0));
+  if (!version || version->major_version < 4) return std::make_unique<HiddenPointer>();
+  return std::make_unique<XfixesHiddenPointer>(std::move(conn));
+}
+
+void warp_pointer(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  auto conn = open_connection();
+  if (!conn) return;
+  auto coordinate = [](double v) {
+    return static_cast<int16_t>(std::clamp(std::lround(v), long{INT16_MIN}, long{INT16_MAX}));
+  };
+  xcb_warp_pointer(conn->raw(), XCB_NONE, conn->root(), 0, 0, 0, 0, coordinate(x), coordinate(y));
   conn->sync();
 }
 

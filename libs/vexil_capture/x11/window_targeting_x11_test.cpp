@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -155,6 +156,32 @@ TEST_F(TargetingX11, DocumentApplicationsAreNotClickedInto) {
   sheet.drain();
   EXPECT_TRUE(sheet.buttons().empty());
   EXPECT_EQ(focused_window(sheet.connection()), sheet.id());
+}
+
+TEST_F(TargetingX11, InjectionIsAvailableAndThePointerIsWarpedAndHidden) {
+  EXPECT_TRUE(input_injection_available());
+  FixtureWindow probe(1500, 900, 100, 100, "probe", 704);
+  auto pointer = [&] {
+    xcb_connection_t* c = probe.connection();
+    auto* p = xcb_query_pointer_reply(
+        c, xcb_query_pointer(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr);
+    std::pair<int, int> at{p ? p->root_x : -1, p ? p->root_y : -1};
+    std::free(p);
+    return at;
+  };
+  warp_pointer(410.4, 300.6);
+  EXPECT_EQ(pointer(), (std::pair{410, 301}));
+  warp_pointer(std::nan(""), 5);  // ignored
+  EXPECT_EQ(pointer(), (std::pair{410, 301}));
+  {
+    auto hidden = hide_pointer();
+    ASSERT_NE(hidden, nullptr);
+    auto nested = hide_pointer();  // each guard has its own connection
+    warp_pointer(20, 30);
+    EXPECT_EQ(pointer(), (std::pair{20, 30}));
+  }
+  input.button(1);  // the server still answers after the guards closed their connections
+  input.sync();
 }
 
 TEST(AccessibilityX11, WithoutAnAccessibilityBusNothingIsFound) {

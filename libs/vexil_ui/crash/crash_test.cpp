@@ -110,10 +110,11 @@ TEST(CrashReportTest, EachFailureLeavesOnePrivateReportAndDiesByItsSignal) {
       {"panic", [] { VEXIL_PANIC("invariant broken"); }, SIGABRT, "invariant broken"},
       {"segv",
        [] {
-         volatile int* volatile nowhere = nullptr;
+         // Not null, so that the undefined-behaviour checker leaves the fault to the hardware.
+         volatile int* volatile nowhere = reinterpret_cast<volatile int*>(uintptr_t{16});
          *nowhere = 1;
        },
-       SIGSEGV, "fatal signal SIGSEGV at address 0x0"},
+       SIGSEGV, "fatal signal SIGSEGV at address 0x10"},
       {"exception", [] { std::thread([] { throw std::runtime_error("boom"); }).join(); }, SIGABRT,
        "uncaught exception: boom"},
   };

@@ -46,6 +46,9 @@ std::atomic<bool> g_ready{false};
 std::string* g_pending_dir;    // <crashes>/pending
 std::string* g_fixed_members;  // from "crash_type" to "locale", each line complete
 int g_trace_pipe[2] = {-1, -1};
+// Lives for the process: the kernel runs handlers on it (volatile: a store never read is not
+// removed, so the leak checker sees the block held).
+char* volatile g_alt_stack = nullptr;
 
 // 0 nothing written, 1 a report is being written, 2 written.
 std::atomic<int> g_state{0};
@@ -421,7 +424,8 @@ bool init(const vexil_app::settings::AdvancedSettings& advanced) {
     // An alternate stack, so a stack overflow can still be reported.
     stack_t stack{};
     stack.ss_size = 64 * 1024;
-    stack.ss_sp = new char[stack.ss_size];
+    g_alt_stack = new char[stack.ss_size];
+    stack.ss_sp = g_alt_stack;
     ::sigaltstack(&stack, nullptr);
     struct sigaction action {};
     action.sa_sigaction = on_signal;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "vexil_core/utf8.h"
+
 namespace vexil_ui::i18n::fluent {
 namespace {
 
@@ -358,28 +360,10 @@ class Parser {
           return fail("bad unicode escape");
         }
         pos_ += digits;
-        append_utf8(out, code);
+        vexil_core::utf8::append_utf8(out, static_cast<char32_t>(code));
       } else {
         return fail("unknown escape in a string literal");
       }
-    }
-  }
-
-  static void append_utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
     }
   }
 
@@ -487,6 +471,7 @@ std::vector<std::string> variables(const Message& message) {
 
 std::vector<std::string> Bundle::add(ParsedResource resource) {
   std::vector<std::string> errors;
+  messages_.reserve(messages_.size() + resource.messages.size());
   for (Message& message : resource.messages) {
     std::string id = message.id;
     if (messages_.contains(id)) {

@@ -14,6 +14,7 @@
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/testing/x11_app.h"
 
 namespace {
 
@@ -22,16 +23,7 @@ using namespace vexil_ui;
 using state::PermissionState;
 using vexil_app::settings::testing::ScopedEnv;
 
-QApplication& x11_app() {
-  static QApplication* app = [] {
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static int argc = 1;
-    static char name[] = "vexil_ui_x11_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& x11_app() { return vexil_ui::testing::x11_qt_app(); }
 
 // The log lines written since `mark`, without their time stamps.
 std::vector<std::string> lines_after(const std::string& mark) {

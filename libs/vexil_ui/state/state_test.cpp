@@ -70,6 +70,9 @@ TEST_F(AppStateTest, FailedFreeSpaceQueryIsACriticalZero) {
   EXPECT_TRUE(state.disk_warning->critical);
   EXPECT_EQ(state.disk_warning->free_text, "0 B");
   EXPECT_EQ(state.disk_warning->minutes, 0u);
+  EXPECT_EQ(state.disk_warning->message(),
+            "Storage is critically low (about 0 B left · ~0 min of recording). Recording may fail "
+            "or stop.");
   AppState roomy(fakes());
   EXPECT_FALSE(roomy.disk_warning);
 }

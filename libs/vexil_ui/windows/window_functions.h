@@ -47,38 +47,40 @@ View* find_window(state::WindowHandle& slot) {
 // Shows a new top-level window that deletes itself when closed.
 void show_new_window(QWidget* window);
 
+// Enters a new dialog window into the dialog list and raises it without activation, then presents
+// it once more after the current event.
+void prepare_new_dialog(QWidget* window);
+
+namespace detail {
+
+template <class View, class Make>
+View* open_kind(state::WindowHandle& slot, Make&& make, bool dialog) {
+  if (View* open = find_window<View>(slot)) {
+    front_window(open);
+    return open;
+  }
+  View* made = std::forward<Make>(make)();
+  if (made == nullptr) return nullptr;
+  show_new_window(made);
+  if (dialog) prepare_new_dialog(made);
+  slot = made;
+  return made;
+}
+
+}  // namespace detail
+
 // The opener of every window kind: fronts the window in `slot` when it is a `View`, else makes
 // one with `make()` (which answers a new `View*` or null on failure), shows it and stores it.
 // Answers the window now in the slot, or null.
 template <class View, class Make>
 View* open_or_front(state::WindowHandle& slot, Make&& make) {
-  if (View* open = find_window<View>(slot)) {
-    front_window(open);
-    return open;
-  }
-  View* made = std::forward<Make>(make)();
-  if (made == nullptr) return nullptr;
-  show_new_window(made);
-  slot = made;
-  return made;
+  return detail::open_kind<View>(slot, std::forward<Make>(make), /*dialog=*/false);
 }
 
-// As `open_or_front` for dialog windows: a new window is prepared at once (entered into the
-// dialog list, raised without activation) and presented once more after the current event.
-void prepare_new_dialog(QWidget* window);
-
+// As `open_or_front` for dialog windows: a new window is also prepared as a dialog window.
 template <class View, class Make>
 View* open_dialog(state::WindowHandle& slot, Make&& make) {
-  if (View* open = find_window<View>(slot)) {
-    front_window(open);
-    return open;
-  }
-  View* made = std::forward<Make>(make)();
-  if (made == nullptr) return nullptr;
-  show_new_window(made);
-  prepare_new_dialog(made);
-  slot = made;
-  return made;
+  return detail::open_kind<View>(slot, std::forward<Make>(make), /*dialog=*/true);
 }
 
 // Drops the pinned-shot handles whose windows are gone, keeping the order; closes nothing.

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "vexil_core/quit.h"
+#include "vexil_ui/dlog.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/windows/dialogs.h"
 #include "vexil_ui/windows/openers.h"
 #include "vexil_ui/windows/x11_win.h"
@@ -318,8 +318,9 @@ TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
       if (line.find(text) != std::string::npos) ++n;
     return n;
   };
-  const char* names[] = {"open_about", "open_updater", "open_permissions", "open_record_bar",
-                         "open_area_picker", "sync_area_guide", "open_camera_pip"};
+  const char* names[] = {"open_about",      "open_updater",     "open_permissions",
+                         "open_record_bar", "open_area_picker", "sync_area_guide",
+                         "open_camera_pip"};
   std::vector<int> before;
   for (const char* n : names) before.push_back(count(std::string(n) + ": window not built yet"));
   app_->bars_hidden = true;

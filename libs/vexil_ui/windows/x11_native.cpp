@@ -110,6 +110,19 @@ void restack_above(xcb_connection_t* c, const QWidget* window) {
   xcb_flush(c);
 }
 
+QSize whole_size(float width, float height) {
+  return {static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
+}
+
+// Without native access a bar or panel still gets its size (on its own thread only). Answers
+// whether native access is there.
+bool native_or_resize(QWidget* window, QSize wanted) {
+  if (native(window) != nullptr) return true;
+  if (QThread::currentThread() == window->thread() && window->size() != wanted)
+    window->resize(wanted);
+  return false;
+}
+
 }  // namespace
 
 void hide_window(QWidget* window) {
@@ -256,12 +269,8 @@ void setup_badge_window(QWidget* window, const QRectF& target) {
 
 void style_bar_window(QWidget* window, float width, float height) {
   if (window == nullptr) return;
-  const QSize wanted(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
-  if (native(window) == nullptr) {
-    if (QThread::currentThread() == window->thread() && window->size() != wanted)
-      window->resize(wanted);
-    return;
-  }
+  const QSize wanted = whole_size(width, height);
+  if (!native_or_resize(window, wanted)) return;
   if (window->size() != wanted) {
     // Resized around its centre, so the bar stays where the user left it.
     const QRect g = window->geometry();
@@ -276,12 +285,8 @@ void style_bar_window(QWidget* window, float width, float height) {
 
 void place_floating_panel(QWidget* window, float width, float height) {
   if (window == nullptr) return;
-  const QSize wanted(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
-  if (native(window) == nullptr) {
-    if (QThread::currentThread() == window->thread() && window->size() != wanted)
-      window->resize(wanted);
-    return;
-  }
+  const QSize wanted = whole_size(width, height);
+  if (!native_or_resize(window, wanted)) return;
   const QRect g = window->geometry();
   double x = g.x();
   if (window->screen() != nullptr)

@@ -1,1 +1,41 @@
-# editor texts.
+# The recording editor: tools, lines, backgrounds.
+
+editor-arrow-circle = Circle
+editor-arrow-diamond = Diamond
+editor-arrow-filled = Filled
+editor-arrow-none = None
+editor-arrow-open = Open
+editor-arrow-stick = Stick
+editor-arrow-taper = Taper
+editor-bg-fit-contain = Fit
+editor-bg-fit-cover = Fill
+editor-choose-image = Choose Image
+editor-gradient = Gradient
+editor-image = Image
+editor-line-dash-dot = Dash-dot
+editor-line-dash-dot-dot = Dash-dot-dot
+editor-line-dashed = Dashed
+editor-line-dotted = Dotted
+editor-line-long-dash = Long dash
+editor-line-short-dash = Short dash
+editor-line-solid = Solid
+editor-shadow = Shadow
+editor-solid = Color
+editor-wallpaper = Wallpaper
+editor-wallpaper-macos = macOS
+editor-wallpaper-radial = Radial
+editor-wallpaper-spring = Spring
+editor-wallpaper-star = Featured
+editor-wallpaper-sunset = Sunset
+editor-wallpaper-unsplash = Unsplash
+overlay-mode-arrow = Arrow
+overlay-mode-blur = Blur
+overlay-mode-highlight = Spotlight
+overlay-mode-highlighter = Highlighter
+overlay-mode-magnifier = Magnifier
+overlay-mode-mosaic = Mosaic
+overlay-mode-step = Step
+overlay-mode-text = Text
+overlay-shape-circle = Circle
+overlay-shape-rectangle = Rectangle
+overlay-shape-rounded = Rounded rectangle

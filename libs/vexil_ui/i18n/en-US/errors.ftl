@@ -1,2 +1,14 @@
-# Error messages shown to the user.
+# Errors shown to the user.
+
+error-area-min = Selection must be at least { $width }×{ $height }
+error-bluetooth-mic = The default microphone is Bluetooth, so levels may be low. Use a wired mic or speak closer.
+error-camera-for-ios = Recording an iPhone or iPad needs Camera access
+error-disk-critical = Storage is critically low (about { $free } left · ~{ $minutes } min of recording). Recording may fail or stop.
+error-disk-low = Storage is running low (about { $free } left · ~{ $minutes } min of recording). Finish soon or free up disk space.
 error-logo-decode = Could not decode logo.png
+error-recover-failed = Recovery failed: { $error }
+error-select-a-track = Turn on at least one of screen, microphone, camera or system audio
+error-select-area = Select an area to record first
+error-select-ios = Connect and choose an iPhone or iPad first
+error-select-target = Choose what to record first
+error-select-window = Select a window to record first

@@ -1,6 +1,18 @@
-# The home window and relative times.
-time-just-now = Just now
-time-minutes-ago = { $n ->
-    [one] { $n } minute ago
-   *[other] { $n } minutes ago
+# The home dropdown and relative times.
+
+home-confirm-delete = Delete?
+home-recents-empty = Nothing here yet. Record, open a project, or bring in a video.
+time-days-ago = { $count ->
+    [one] { $count } day ago
+   *[other] { $count } days ago
 }
+time-hours-ago = { $count ->
+    [one] { $count } hour ago
+   *[other] { $count } hours ago
+}
+time-just-now = Just now
+time-minutes-ago = { $count ->
+    [one] { $count } minute ago
+   *[other] { $count } minutes ago
+}
+time-yesterday = Yesterday

@@ -1,7 +1,10 @@
-# Application and status menus.
+# Application menu, status menu and About window.
+
+about-version = Version { $version } ({ $build })
+about-website = Website
 menu-about = About Glimmet
-menu-settings = Settings…
 menu-check-updates = Check for Updates…
-menu-show-record-bar = Show Record Bar
 menu-file = File
 menu-quit = Quit
+menu-settings = Settings…
+menu-show-record-bar = Show Record Bar

@@ -1,1 +1,31 @@
-# record texts.
+# Recording: the record bar, sources, pickers and recovery.
+
+record-area-hint = Drag to select an area · click Start Recording · Esc or right-click to cancel
+record-area-pos = Position { $x }, { $y }
+record-camera-default = default
+record-chip-audio = Audio
+record-choose-app = Choose an app
+record-clean-desktop = Clean desktop
+record-clean-desktop-hint = Only applies when recording a full display. Changes revert when you stop.
+record-clean-desktop-tip = Temporarily hide desktop clutter for this recording
+record-crash-banner = Glimmet may have quit unexpectedly. Saved clip “{ $name }” · { $duration } · { $size }. Restore to keep your work.
+record-crash-title = Interrupted recording found
+record-discard-project-tip = Stop and throw this project away.
+record-display-n = Display { $n }
+record-dont-record-camera = Don’t record camera
+record-esc-cancel = Esc or right-click to cancel
+record-hide-camera-preview = Hide camera preview
+record-ios-camera-perm = Recording iPhone / iPad needs Camera access (same as QuickTime)
+record-no-camera = No camera found
+record-no-ios-device = No device found. Plug in and tap Refresh, or wait a few seconds.
+record-no-windows = No windows found. Turn on Screen Recording in System Settings.
+record-notes-hint = Prompter text is not included in the export. Put passwords, accounts, and talking points here.
+record-notes-not-exported = Not included in export
+record-preparing = Preparing…
+record-refresh-devices = Refresh Devices
+record-rerecord-tip = Scrap this take and start over. Same project.
+record-restore = Restore Recording
+record-sys-audio-all = Record system audio from all apps
+record-sys-audio-app = Record system audio from selected apps
+record-sys-audio-off = Don’t record system audio
+record-window-hint = Move the pointer to choose a window · click to start · Esc or right-click to cancel

@@ -1,21 +1,90 @@
-# 通用文本：按钮、更新程序、摄像头窗口、首次设置。
+# 通用文本：按钮、更新程序、首次设置。
 #
-# 术语表（全部资源统一使用）：
-#   screenshot = 截图        recording = 录制        capture = 截取
-#   annotate = 标注          pin = 钉住              toast = 提示
-#   overlay = 浮层           shortcut = 快捷键       settings = 设置
-#   area = 区域              window = 窗口           display = 显示器
-#   clipboard = 剪贴板       history = 历史记录      watermark = 水印
-#   mosaic = 马赛克          blur = 模糊             highlighter = 荧光笔
-#   spotlight = 聚光灯       magnifier = 放大镜      step = 步骤编号
-#   background = 背景        preset = 预设           export = 导出
-#   text recognition (OCR) = 文字识别               translate = 翻译
-#   microphone = 麦克风      system audio = 系统音频  camera = 摄像头
-#   permission = 权限        update = 更新           package = 项目包
-common-ok = 好
+# 术语表（所有资源统一使用以下译法）：
+#   screenshot 截图        capture 截取（动词）/ 截图（名词）
+#   recording 录制         record bar 录制栏       capture bar 截取栏
+#   annotate 标注          pin 钉住                overlay 浮层
+#   toast 提示             shortcut 快捷键         hotkey 快捷键
+#   area 区域              window 窗口             display 显示器
+#   full screen 全屏       clipboard 剪贴板        history 历史记录
+#   preset 预设            background 背景         gradient 渐变
+#   watermark 水印         mosaic 马赛克           blur 模糊
+#   highlighter 荧光笔     spotlight 聚光灯        magnifier 放大镜
+#   step marker 步骤编号   layer 图层              canvas 画布
+#   crop 裁剪              export 导出             quick export 快速导出
+#   OCR / recognize text 文字识别 / 识别文字        translate 翻译
+#   microphone 麦克风      system audio 系统音频   camera 摄像头
+#   permission 权限        Input Monitoring 输入监控  Accessibility 辅助功能
+#   Screen Recording 屏幕录制                      System Settings 系统设置
+#   Dock 程序坞            menu bar 菜单栏         update 更新
+#   Glimmet、按键名（Esc、Shift、⌘ 等）与格式名（PNG、GIF 等）保持原文。
+
+common-apply = 应用
+common-area = 区域
+common-auto-zoom = 自动缩放
 common-cancel = 取消
+common-cancel-recording = 取消录制
+common-choose = 选择
+common-click-ripple = 点击波纹
+common-close = 关闭
+common-compact = 紧凑
+common-continue = 继续
+common-copy = 复制
+common-delete = 删除
+common-discard = 丢弃
+common-done = 完成
 common-edit = 编辑
-common-undo = 撤销
-common-redo = 重做
-common-window = 窗口
+common-export = 导出
+common-format = 格式
+common-frame-rate = 帧率
+common-fullscreen = 全屏
+common-grant-access = 授予权限
+common-hide = 隐藏
+common-hide-record-bar = 隐藏录制栏
+common-loading = 正在加载…
+common-new-recording = 新建录制
+common-off = 关闭
+common-original = 原始尺寸
+common-pause = 暂停
+common-pause-resume = 暂停 / 继续
 common-permissions-settings = 隐私设置
+common-play-pause = 播放 / 暂停
+common-record = 录制
+common-redo = 重做
+common-resolution = 分辨率
+common-restart = 重新开始
+common-settings = 设置
+common-shortcuts = 键盘快捷键
+common-show-cursor = 显示光标
+common-skip = 跳过
+common-smooth-follow = 平滑跟随
+common-speaker-notes = 演讲者备注
+common-split-after = 删除播放头之后
+common-split-at-playhead = 在播放头处分割
+common-split-before = 删除播放头之前
+common-start = 开始
+common-stop = 停止
+common-stop-recording = 停止录制
+common-system = 跟随系统
+common-system-audio = 系统音频
+common-undo = 撤销
+common-window = 窗口
+common-with-labels = 带标签
+updater-available = 新版本 { $version }（{ $build }）可用
+updater-cancel = 取消
+updater-checking = 正在检查更新…
+updater-current-version = 当前版本：{ $version }（{ $build }）
+updater-download = 下载
+updater-downloading = 正在下载… { $pct }%
+updater-failed = 更新失败
+updater-later = 稍后
+updater-mandatory = 必须安装此更新才能继续使用 Glimmet。
+updater-published = 发布于 { $date }
+updater-ready = 版本 { $version } 已可安装
+updater-ready-hint = Glimmet 将退出并重新启动以完成更新。
+updater-retry = 重试
+updater-title = 软件更新
+updater-up-to-date = Glimmet 已是最新版本
+updater-update-now = 立即更新
+updater-verifying = 正在校验…
+common-ok = 好

@@ -1,2 +1,14 @@
 # 展示给用户的错误信息。
+
+error-area-min = 选区至少需要 { $width }×{ $height }
+error-bluetooth-mic = 默认麦克风是蓝牙设备，音量可能偏低。请使用有线麦克风或靠近一些说话。
+error-camera-for-ios = 录制 iPhone 或 iPad 需要摄像头权限
+error-disk-critical = 存储空间严重不足（约剩 { $free } · 约可录制 { $minutes } 分钟）。录制可能失败或中断。
+error-disk-low = 存储空间不足（约剩 { $free } · 约可录制 { $minutes } 分钟）。请尽快结束或释放磁盘空间。
 error-logo-decode = 无法解码 logo.png
+error-recover-failed = 恢复失败：{ $error }
+error-select-a-track = 请至少开启屏幕、麦克风、摄像头或系统音频中的一项
+error-select-area = 请先选择要录制的区域
+error-select-ios = 请先连接并选择 iPhone 或 iPad
+error-select-target = 请先选择录制对象
+error-select-window = 请先选择要录制的窗口

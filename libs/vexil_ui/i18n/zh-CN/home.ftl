@@ -1,3 +1,9 @@
-# 主页窗口与相对时间。
+# 主页下拉菜单与相对时间。
+
+home-confirm-delete = 确认删除？
+home-recents-empty = 这里还没有内容。开始录制、打开项目或导入视频。
+time-days-ago = { $count } 天前
+time-hours-ago = { $count } 小时前
 time-just-now = 刚刚
-time-minutes-ago = { $n } 分钟前
+time-minutes-ago = { $count } 分钟前
+time-yesterday = 昨天

@@ -1,7 +1,10 @@
-# 应用菜单与状态栏菜单。
+# 应用菜单、状态栏菜单与“关于”窗口。
+
+about-version = 版本 { $version }（{ $build }）
+about-website = 网站
 menu-about = 关于 Glimmet
-menu-settings = 设置…
 menu-check-updates = 检查更新…
-menu-show-record-bar = 显示录制栏
 menu-file = 文件
 menu-quit = 退出
+menu-settings = 设置…
+menu-show-record-bar = 显示录制栏

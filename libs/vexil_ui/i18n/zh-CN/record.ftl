@@ -1,1 +1,31 @@
-# record 文本。
+# 录制：录制栏、录制源、选择器与恢复。
+
+record-area-hint = 拖动以选择区域 · 点按“开始录制” · 按 Esc 或右键取消
+record-area-pos = 位置 { $x }, { $y }
+record-camera-default = 默认
+record-chip-audio = 音频
+record-choose-app = 选择应用
+record-clean-desktop = 整理桌面
+record-clean-desktop-hint = 仅在录制整个显示器时生效。停止录制后会还原。
+record-clean-desktop-tip = 在本次录制中暂时隐藏桌面杂物
+record-crash-banner = Glimmet 可能意外退出了。已保存片段“{ $name }” · { $duration } · { $size }。恢复即可保留你的工作。
+record-crash-title = 发现中断的录制
+record-discard-project-tip = 停止并丢弃此项目。
+record-display-n = 显示器 { $n }
+record-dont-record-camera = 不录制摄像头
+record-esc-cancel = 按 Esc 或右键取消
+record-hide-camera-preview = 隐藏摄像头预览
+record-ios-camera-perm = 录制 iPhone / iPad 需要摄像头权限（与 QuickTime 相同）
+record-no-camera = 未找到摄像头
+record-no-ios-device = 未找到设备。请连接设备后点按“刷新”，或稍候几秒。
+record-no-windows = 未找到窗口。请在系统设置中开启屏幕录制权限。
+record-notes-hint = 提词内容不会出现在导出文件中。可在此记下密码、账号和讲解要点。
+record-notes-not-exported = 不会导出
+record-preparing = 正在准备…
+record-refresh-devices = 刷新设备
+record-rerecord-tip = 放弃这一条并重新开始，仍在同一项目中。
+record-restore = 恢复录制
+record-sys-audio-all = 录制所有应用的系统音频
+record-sys-audio-app = 录制所选应用的系统音频
+record-sys-audio-off = 不录制系统音频
+record-window-hint = 移动指针选择窗口 · 点按开始 · 按 Esc 或右键取消

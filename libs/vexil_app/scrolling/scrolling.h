@@ -1,0 +1,152 @@
+// The frame stitcher of scrolling captures: joins the frames of a page that scrolls into one long
+// image. Each new frame is compared with the previous one; the stitcher finds how many of the new
+// frame's top rows repeat what was already seen (allowing for a fixed toolbar at the top) and
+// appends only the rows below them. It always stitches downwards: a sideways capture transposes
+// every frame first and the result back at the end. It also makes the small preview images the
+// scrolling-capture window shows while a capture runs.
+//
+// Pixels are BGRA, 4 bytes a pixel, rows packed end to end. Only blue, green and red are compared:
+// the difference of two pixels is |ΔB| + |ΔG| + |ΔR| over 3 samples.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vexil_app/bgra.h"
+
+namespace vexil_app::scrolling {
+
+// What `Stitcher::push` did with a frame.
+struct PushOutcome {
+  enum class Kind : uint8_t {
+    Appended,   // `rows` new rows were appended
+    Identical,  // the frame matches the last one; nothing changed
+    NoMotion,   // no usable new rows; the frame became the last frame
+    Unmatched,  // no overlap, too small an overlap, or an unusable frame; nothing changed
+    Full,       // rows were appended and the result reached its length cap (or no memory is left)
+  };
+  Kind kind = Kind::Unmatched;
+  uint32_t rows = 0;
+
+  static PushOutcome appended(uint32_t rows) { return {Kind::Appended, rows}; }
+  static PushOutcome of(Kind kind) { return {kind, 0}; }
+  bool operator==(const PushOutcome&) const = default;
+};
+// "Appended", "Identical", "NoMotion", "Unmatched" or "Full".
+std::string_view outcome_name(PushOutcome::Kind kind);
+
+// The value of `row_difference` when no pixel could be compared.
+inline constexpr double kNoSamples = std::numeric_limits<double>::max();
+// A mean difference at or above this means the rows differ.
+inline constexpr double kMatchLimit = 6.0;
+
+// What the overlap search compares of a frame: the pixels of every 8th column (0, 8, 16, ...) of
+// each row with the alpha byte cleared, packed, so that a search reads an eighth of the frame.
+struct SampledFrame {
+  std::vector<uint8_t> pixels;
+  uint32_t columns = 0;
+  uint32_t rows = 0;
+};
+class Stitcher {
+ public:
+  // A stitcher made from the first frame of a capture (already transposed when `transposed`);
+  // the result may grow to max(height_cap, height) rows. None when the frame does not hold
+  // width × height pixels or its copy cannot be allocated.
+  static std::optional<Stitcher> start(std::vector<uint8_t> first_frame, uint32_t width,
+                                       uint32_t height, uint32_t height_cap, bool transposed);
+
+  // Compares the frame (width × height pixels, stitching orientation) with the last one and
+  // appends its new rows. A frame of another byte size is Unmatched and read no further.
+  PushOutcome push(std::span<const uint8_t> frame);
+
+  const std::vector<uint8_t>& result_rows() const { return result_rows_; }
+  std::vector<uint8_t> take_result_rows() { return std::move(result_rows_); }
+  const std::vector<uint8_t>& last_frame() const { return last_frame_; }
+  uint32_t width() const { return width_; }
+  uint32_t height() const { return height_; }
+  uint32_t max_height() const { return max_height_; }
+  uint32_t total_height() const { return total_height_; }
+  bool full() const { return full_; }
+  bool transposed() const { return transposed_; }
+  uint64_t max_overlap_pct() const { return max_overlap_pct_; }
+  uint64_t min_overlap_pct() const { return min_overlap_pct_; }
+
+  // Appending rows fails (as memory that cannot be had) once the result would pass this many
+  // bytes. Lowered by tests to reach that path without exhausting memory.
+  void set_result_byte_limit(uint64_t bytes) { result_byte_limit_ = bytes; }
+
+ private:
+  Stitcher() = default;
+  // Appends the frame's rows from `first_row` to its end, then cuts the result to max_height_.
+  PushOutcome append_from(std::span<const uint8_t> frame, SampledFrame sampled, uint32_t first_row);
+
+  std::vector<uint8_t> result_rows_;
+  std::vector<uint8_t> last_frame_;
+  SampledFrame last_sampled_;
+  uint64_t max_overlap_pct_ = 96;
+  uint64_t min_overlap_pct_ = 18;
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  uint32_t max_height_ = 0;
+  uint32_t total_height_ = 0;
+  bool full_ = false;
+  bool transposed_ = false;
+  uint64_t result_byte_limit_ = bgra::kMaxCanvasBytes;
+};
+
+// None when the frame does not hold width × height pixels.
+std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
+                                           uint32_t height);
+
+// The first row of `next` that shows content not yet seen at the bottom of `last` (both width ×
+// height), including the fixed band at the top that the search trimmed; none when no overlap is
+// found, `width` is 0, `height` is below 16 or a buffer is too short.
+std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<const uint8_t> next,
+                                     uint32_t width, uint32_t height);
+// The same on sampled frames of one size.
+std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFrame& next);
+
+// The mean difference, over up to 24 rows sampled in [start, end) and every 8th column, between
+// the last `k` rows of `last` and the rows of `next` below `trim`; kNoSamples when no pixel was
+// compared (or a buffer does not hold width × height pixels). The rule, one pixel at a time.
+double row_difference(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
+                      uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end);
+// The same on sampled frames of one size, four pixels at a time with SSE2: the same numbers.
+double row_difference(const SampledFrame& last, const SampledFrame& next, uint32_t trim, uint32_t k,
+                      uint32_t start, uint32_t end);
+
+// The height × width image whose pixel at row x, column y is the input's pixel at row y, column x.
+// Output pixels the input buffer holds no data for stay zero.
+std::vector<uint8_t> transpose_bgra(std::span<const uint8_t> pixels, uint32_t width,
+                                    uint32_t height);
+
+// A preview image of a capture in progress.
+struct Thumbnail {
+  std::vector<uint8_t> pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint64_t generation = 0;
+};
+
+// `w` × `h` pixels shrunk (never enlarged) to fit `max_w` × `max_h` by nearest-neighbour sampling;
+// empty when `w` or `h` is 0.
+Thumbnail preview_thumbnail(std::span<const uint8_t> pixels, uint32_t w, uint32_t h, uint32_t max_w,
+                            uint32_t max_h, uint64_t generation);
+
+// The preview slot shared with the user interface: read and written under `mu`; the generation
+// grows by one with every publication.
+struct ScrollPreview {
+  std::mutex mu;
+  std::optional<Thumbnail> thumbnail;
+};
+
+// Replaces the slot's thumbnail with one of the stitched image: 200 pixels wide for a vertical
+// capture, within 400 × 160 for a sideways one. Nothing without a slot.
+void publish_preview(const Stitcher& stitcher, ScrollPreview* slot);
+
+}  // namespace vexil_app::scrolling

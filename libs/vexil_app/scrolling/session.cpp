@@ -1,0 +1,233 @@
+#include "vexil_app/scrolling/session.h"
+
+#include <algorithm>
+#include <charconv>
+#include <thread>
+
+#include "vexil_capture/sources.h"
+#include "vexil_core/diag.h"
+
+namespace vexil_app::scrolling {
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexil_capture::sources::SCROLL_TARGET_PID;
+using vexil_core::Err;
+
+// Auto mode: steps before giving up, per direction.
+constexpr uint32_t kVerticalStepLimit = 220;
+constexpr uint32_t kSidewaysStepLimit = 400;
+// Consecutive steps without new rows that end an Auto capture (the eighth ends it).
+constexpr uint32_t kMissesBeforeStop = 7;
+// Captures per step while waiting for the page to stop moving.
+constexpr int kSettleCaptures = 30;
+constexpr std::chrono::milliseconds kFirstSettleWait{12}, kMaxSettleWait{80};
+
+void log(const std::string& line) { vexil_core::diag::SINK.log("scroll.session: " + line); }
+
+// A coordinate as the log writes it: the shortest text that reads back, without an exponent.
+std::string coordinate_text(double v) {
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return ec == std::errc{} ? std::string(buf, end) : std::to_string(v);
+}
+
+const char* mode_name(ScrollMode mode) { return mode == ScrollMode::Auto ? "Auto" : "Manual"; }
+
+}  // namespace
+
+ScrollServices default_scroll_services() {
+  namespace sources = vexil_capture::sources;
+  ScrollServices s;
+  s.input_injection_available = sources::input_injection_available;
+  s.capture = [](const vexil_capture::CaptureTarget::Area& area) {
+    return vexil_capture::capture_still(
+        area, {.include_menu_bar = true, .exclude_own_windows = true, .window_only = false});
+  };
+  s.focus_target = [](double x, double y) {
+    return sources::focus_scroll_target(x, y, /*click=*/false, std::nullopt);
+  };
+  s.bundle_id_for_pid = [](int32_t pid) { return sources::bundle_id_for_pid(pid); };
+  s.post_scroll_wheel = sources::post_scroll_wheel;
+  s.activate_pid = sources::activate_pid;
+  s.hide_pointer = sources::hide_pointer;
+  s.warp_pointer = sources::warp_pointer;
+  s.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+  return s;
+}
+
+ScrollCaptureSession::~ScrollCaptureSession() = default;
+
+vexil_core::Result<ScrollCaptureSession, ScrollError> ScrollCaptureSession::begin(
+    ScrollCaptureParams params) {
+  return begin(std::move(params), default_scroll_services());
+}
+
+vexil_core::Result<ScrollCaptureSession, ScrollError> ScrollCaptureSession::begin(
+    ScrollCaptureParams params, ScrollServices services) {
+  const auto& a = params.area;
+  log("begin area=(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " +
+      std::to_string(a.width) + ", " + std::to_string(a.height) +
+      ") max_px=" + std::to_string(params.max_px) + " mode=" + mode_name(params.mode));
+  if (!services.input_injection_available()) return Err{ScrollError::accessibility_required()};
+  if (params.control && params.control->stop.load()) return Err{ScrollError::cancelled()};
+  const uint32_t max_px = std::clamp(params.max_px, kMinScrollLength, kMaxScrollLength);
+
+  auto first = services.capture(params.area);
+  if (!first) return Err{ScrollError::capture(std::move(first).error())};
+  if (first->width == 0 || first->height == 0) return Err{ScrollError::encode("empty first frame")};
+
+  ScrollCaptureSession s(std::move(services));
+  s.area_ = params.area;
+  s.control_ = std::move(params.control);
+  s.preview_ = std::move(params.preview);
+  s.max_px_ = max_px;
+  s.horizontal_ = params.horizontal;
+  s.mode_ = params.mode;
+  s.frame_width_ = first->width;
+  s.frame_height_ = first->height;
+  s.inject_x_ = first->rect.x + first->rect.width * 0.5;
+  s.inject_y_ = first->rect.y + first->rect.height * 0.5;
+
+  s.hidden_pointer_ = s.services_.hide_pointer();
+  if (auto target = s.services_.focus_target(s.inject_x_, s.inject_y_)) {
+    s.target_ = {true, target->pid, target->window, s.services_.bundle_id_for_pid(target->pid)};
+  }
+  log("target pid=" + std::to_string(s.target_.pid) + " window=" +
+      std::to_string(s.target_.window) + " bundle=" + s.target_.bundle_id.value_or("") +
+      " inject=(" + coordinate_text(s.inject_x_) + "," + coordinate_text(s.inject_y_) + ")");
+  s.services_.warp_pointer(s.inject_x_, s.inject_y_);
+  if (const int32_t pid = SCROLL_TARGET_PID.load(); pid > 0) s.services_.activate_pid(pid);
+
+  // Stitching runs downwards: a sideways capture joins transposed frames.
+  const uint32_t w = s.horizontal_ ? first->height : first->width;
+  const uint32_t h = s.horizontal_ ? first->width : first->height;
+  s.stitcher_ = Stitcher::start(s.oriented(std::move(first->pixels)), w, h, max_px, s.horizontal_);
+  if (!s.stitcher_) {
+    return Err{ScrollError::encode(bgra::AllocError{first->width, first->height}.message())};
+  }
+  publish_preview(*s.stitcher_, s.preview_.get());
+  return s;
+}
+
+bool ScrollCaptureSession::stop_requested() const { return control_ && control_->stop.load(); }
+
+std::vector<uint8_t> ScrollCaptureSession::oriented(std::vector<uint8_t> pixels) const {
+  if (!horizontal_) return pixels;
+  return transpose_bgra(pixels, frame_width_, frame_height_);
+}
+
+ScrollCaptureSession::Settled ScrollCaptureSession::settle() {
+  // Captures until two in a row are the same: the page has stopped moving.
+  std::optional<std::vector<uint8_t>> previous;
+  std::chrono::milliseconds wait = kFirstSettleWait;
+  for (int i = 1; i <= kSettleCaptures; ++i) {
+    if (stop_requested()) return std::optional<std::vector<uint8_t>>{};
+    auto still = services_.capture(area_);
+    if (!still) return Err{ScrollError::capture(std::move(still).error())};
+    if (still->width != frame_width_ || still->height != frame_height_)
+      return std::optional<std::vector<uint8_t>>{};
+    if ((previous && *previous == still->pixels) || i == kSettleCaptures)
+      return std::optional<std::vector<uint8_t>>{std::move(still->pixels)};
+    previous = std::move(still->pixels);
+    services_.sleep(wait);
+    wait = std::min(wait + wait / 2, kMaxSettleWait);
+  }
+  return std::optional<std::vector<uint8_t>>{};
+}
+
+vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run() && {
+  // The pointer shows again when the capture ends, whichever way it ends.
+  auto hidden = std::move(hidden_pointer_);
+  return mode_ == ScrollMode::Auto ? run_auto() : run_manual();
+}
+
+vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
+  const uint32_t step_limit = horizontal_ ? kSidewaysStepLimit : kVerticalStepLimit;
+  services_.sleep(300ms);
+  uint32_t steps = 0, misses = 0;
+  const char* reason = "max_frames";
+  while (true) {
+    if (stop_requested()) {
+      reason = "cancelled";
+      break;
+    }
+    services_.post_scroll_wheel(1, 3, /*negative=*/true, horizontal_);
+    ++steps;
+    services_.sleep(50ms);
+    auto frame = settle();
+    if (!frame) return Err{std::move(frame).error()};
+
+    bool miss = true;
+    if (*frame) {
+      const PushOutcome outcome = stitcher_->push(oriented(std::move(**frame)));
+      if (outcome.kind == PushOutcome::Kind::Full) {
+        log("Full (height cap)");
+        reason = "full";
+        break;
+      }
+      if (outcome.kind == PushOutcome::Kind::Appended) {
+        publish_preview(*stitcher_, preview_.get());
+        log("Appended delta_px=" + std::to_string(outcome.rows));
+        misses = 0;
+        miss = false;
+      } else {
+        log("no progress " + std::string(outcome_name(outcome.kind)));
+      }
+    }
+    if (miss) {
+      if (misses >= kMissesBeforeStop) {
+        log("stop match_not_found after frame=" + std::to_string(steps));
+        reason = "match_not_found";
+        break;
+      }
+      ++misses;
+    }
+    services_.sleep(10ms);
+    if (steps >= step_limit) break;  // "max_frames"
+  }
+  auto result = build_result();
+  if (result) {
+    log(std::string("auto done reason=") + reason + " size=" + std::to_string(result->width) + "x" +
+        std::to_string(result->height) + " grew=" + (result->grew ? "true" : "false"));
+  }
+  return result;
+}
+
+vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_manual() {
+  if (!control_) return Err{ScrollError::encode("manual scroll session requires ctl")};
+  while (!stop_requested()) {
+    services_.sleep(140ms);
+    if (stop_requested()) break;
+    auto still = services_.capture(area_);
+    if (!still) return Err{ScrollError::capture(std::move(still).error())};
+    if (still->width != frame_width_ || still->height != frame_height_) break;
+    if (stitcher_->push(oriented(std::move(still->pixels))).kind == PushOutcome::Kind::Appended)
+      publish_preview(*stitcher_, preview_.get());
+  }
+  return build_result();
+}
+
+vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::build_result() {
+  Stitcher stitcher = std::move(*stitcher_);
+  stitcher_.reset();
+  ScrollResult r;
+  r.full = stitcher.full();
+  r.grew = stitcher.total_height() > stitcher.height();
+  if (stitcher.transposed()) {
+    r.pixels = transpose_bgra(stitcher.result_rows(), stitcher.width(), stitcher.total_height());
+    r.width = stitcher.total_height();
+    r.height = stitcher.width();
+    if (r.pixels.empty() && r.width > 0 && r.height > 0)
+      return Err{ScrollError::encode(bgra::AllocError{r.width, r.height}.message())};
+  } else {
+    r.width = stitcher.width();
+    r.height = stitcher.total_height();
+    r.pixels = stitcher.take_result_rows();
+  }
+  if (const int32_t pid = SCROLL_TARGET_PID.load(); pid > 0) services_.activate_pid(pid);
+  return r;
+}
+
+}  // namespace vexil_app::scrolling

@@ -1,0 +1,136 @@
+// A scrolling capture: one long image of an area whose content scrolls (a web page, a document, a
+// list). `begin` takes the first frame of the area, brings the window under it to the front and
+// puts the hidden pointer over it; `run` then either scrolls that window by itself with synthetic
+// wheel clicks (Auto) or samples the area while the user scrolls (Manual), hands every frame to
+// the stitcher and returns the stitched image. Both block for the whole capture: the scrolling
+// window calls them on a background thread, stops the capture through the shared ScrollControl
+// and shows the thumbnails published in the ScrollPreview slot.
+//
+// Every frame is a still of the area. On X11 a still cannot leave the program's own windows out,
+// so the scrolling bar and its preview must lie outside the area.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/scrolling/scrolling.h"
+#include "vexil_capture/still.h"
+#include "vexil_capture/targeting.h"
+#include "vexil_core/result.h"
+
+namespace vexil_app::scrolling {
+
+enum class ScrollMode : uint8_t { Auto = 0, Manual = 1 };
+
+// The stop flag: set by the user interface, only read by the session.
+struct ScrollControl {
+  std::atomic<bool> stop{false};
+};
+
+// Lengths of a result along the scrolling direction, in pixels.
+inline constexpr uint32_t kMinScrollLength = 4096;
+inline constexpr uint32_t kMaxScrollLength = 32768;
+
+struct ScrollCaptureParams {
+  vexil_capture::CaptureTarget::Area area;
+  std::shared_ptr<ScrollControl> control;  // required in Manual mode
+  std::shared_ptr<ScrollPreview> preview;  // where thumbnails are published, if anywhere
+  // The length cap of the result; clamped to kMinScrollLength..kMaxScrollLength.
+  uint32_t max_px = kMaxScrollLength;
+  bool horizontal = false;  // the content scrolls sideways: frames are joined left to right
+  ScrollMode mode = ScrollMode::Auto;
+};
+
+struct ScrollResult {
+  std::vector<uint8_t> pixels;  // BGRA, rows packed end to end
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool full = false;  // the length cap was reached (or memory for more rows ran out)
+  bool grew = false;  // longer than one frame along the scrolling direction
+};
+
+using StillResult = vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>;
+
+// What a session works with; default_scroll_services() acts on the display, tests pass fakes that
+// record what was asked and never wait.
+struct ScrollServices {
+  std::function<bool()> input_injection_available;
+  std::function<StillResult(const vexil_capture::CaptureTarget::Area&)> capture;
+  // Raises and focuses the window at the point (never clicking), recording its process in
+  // SCROLL_TARGET_PID.
+  std::function<std::optional<vexil_capture::sources::ScrollTarget>(double x, double y)>
+      focus_target;
+  std::function<std::optional<std::string>(int32_t pid)> bundle_id_for_pid;
+  std::function<void(int32_t amount, uint32_t repeat, bool negative, bool horizontal)>
+      post_scroll_wheel;
+  std::function<void(int32_t pid)> activate_pid;
+  std::function<std::unique_ptr<vexil_capture::sources::HiddenPointer>()> hide_pointer;
+  std::function<void(double x, double y)> warp_pointer;
+  std::function<void(std::chrono::milliseconds)> sleep;
+};
+ScrollServices default_scroll_services();
+
+using ScrollError = screenshot::ScreenshotError;
+
+class ScrollCaptureSession {
+ public:
+  // Fails with AccessibilityRequired when input cannot be injected, Cancelled when the stop flag
+  // is already set, Capture when the first still fails and Encode "empty first frame" for a still
+  // without pixels; all before the pointer is hidden.
+  static vexil_core::Result<ScrollCaptureSession, ScrollError> begin(ScrollCaptureParams params);
+  static vexil_core::Result<ScrollCaptureSession, ScrollError> begin(ScrollCaptureParams params,
+                                                                     ScrollServices services);
+
+  // Captures until the page stops moving, the length cap is reached, the step limit passes or the
+  // stop flag is set (Auto), or until the stop flag is set or the area changes size (Manual).
+  // Only a failed still fails it. The pointer shows again when it returns.
+  vexil_core::Result<ScrollResult, ScrollError> run() &&;
+
+  // The length cap after clamping.
+  uint32_t max_px() const { return max_px_; }
+
+  ScrollCaptureSession(ScrollCaptureSession&&) = default;
+  ScrollCaptureSession& operator=(ScrollCaptureSession&&) = default;
+  ~ScrollCaptureSession();
+
+ private:
+  struct Target {
+    bool found = false;
+    int32_t pid = 0;
+    uint64_t window = 0;
+    std::optional<std::string> bundle_id;
+  };
+  // A settled frame, or none for a step without one.
+  using Settled = vexil_core::Result<std::optional<std::vector<uint8_t>>, ScrollError>;
+
+  explicit ScrollCaptureSession(ScrollServices services) : services_(std::move(services)) {}
+  bool stop_requested() const;
+  Settled settle();
+  // A frame in stitching orientation.
+  std::vector<uint8_t> oriented(std::vector<uint8_t> pixels) const;
+  vexil_core::Result<ScrollResult, ScrollError> run_auto();
+  vexil_core::Result<ScrollResult, ScrollError> run_manual();
+  vexil_core::Result<ScrollResult, ScrollError> build_result();
+
+  ScrollServices services_;
+  Target target_;
+  double inject_x_ = 0, inject_y_ = 0;
+  std::optional<Stitcher> stitcher_;
+  vexil_capture::CaptureTarget::Area area_;
+  std::shared_ptr<ScrollControl> control_;
+  std::shared_ptr<ScrollPreview> preview_;
+  uint32_t max_px_ = kMaxScrollLength;
+  bool horizontal_ = false;
+  ScrollMode mode_ = ScrollMode::Auto;
+  uint32_t frame_width_ = 0, frame_height_ = 0;
+  std::unique_ptr<vexil_capture::sources::HiddenPointer> hidden_pointer_;
+};
+
+}  // namespace vexil_app::scrolling

@@ -1,0 +1,403 @@
+// The scrolling session on a fake desk: a window showing part of a noise page that moves by a
+// fixed number of rows per wheel click. Waits are recorded, never slept.
+#include "vexil_app/scrolling/session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "vexil_app/testing/noise_page.h"
+#include "vexil_core/testing/log_capture.h"
+
+namespace vexil_app::scrolling {
+namespace {
+
+using namespace std::chrono_literals;
+using vexil_app::testing::noise_page;
+using vexil_app::testing::rows_of;
+using vexil_capture::CaptureError;
+using vexil_capture::StillImage;
+using vexil_capture::sources::SCROLL_TARGET_PID;
+using vexil_capture::sources::ScrollTarget;
+using Area = vexil_capture::CaptureTarget::Area;
+
+struct Wheel {
+  int32_t amount;
+  uint32_t repeat;
+  bool negative, horizontal;
+  bool operator==(const Wheel&) const = default;
+};
+
+// A page `view` rows long on screen (or wide, sideways) and `width` across. Each wheel click
+// moves it `rows_per_click` further, up to its end; captures show where it is.
+struct FakeDesk {
+  uint32_t width = 64, view = 600, length = 3000, rows_per_click = 40;
+  bool sideways = false;
+  std::vector<uint8_t> page;
+  uint32_t offset = 0;
+  // Captures after each scroll that still show the page moving (in steps of 40 rows).
+  uint32_t animation = 0;
+  uint32_t moving = 0;
+
+  bool injection = true;
+  int captures = 0;
+  std::optional<int> fail_capture;            // this capture (1-based) fails
+  std::function<void(FakeDesk&)> on_capture;  // runs before each capture is made
+  std::function<void(FakeDesk&)> on_wheel;
+  std::optional<StillImage> first_frame;  // in place of the page's first capture
+  std::vector<std::chrono::milliseconds> sleeps;
+  std::vector<Wheel> wheels;
+  std::vector<int32_t> activated;
+  std::vector<std::pair<double, double>> warps;
+  int hides = 0, shows = 0;
+  std::shared_ptr<ScrollControl> control = std::make_shared<ScrollControl>();
+
+  explicit FakeDesk(uint32_t length_ = 3000, uint32_t width_ = 64)
+      : width(width_), length(length_) {
+    page = noise_page(width, length, 11);
+  }
+
+  // The page rows [top, top + count) as the screen shows them.
+  StillImage shot(uint32_t top, const Area& area) const {
+    StillImage s;
+    s.rect = {double(area.x), double(area.y), double(area.width), double(area.height)};
+    s.pixels = rows_of(page, width, top, view);
+    s.width = width;
+    s.height = view;
+    if (sideways) {
+      s.pixels = transpose_bgra(s.pixels, width, view);
+      std::swap(s.width, s.height);
+    }
+    return s;
+  }
+  // The page rows [0, rows) as the result should show them.
+  std::vector<uint8_t> expected(uint32_t rows) const {
+    auto r = rows_of(page, width, 0, rows);
+    return sideways ? transpose_bgra(r, width, rows) : r;
+  }
+
+  struct Hidden : vexil_capture::sources::HiddenPointer {
+    explicit Hidden(int& shows) : shows(shows) {}
+    ~Hidden() override { ++shows; }
+    int& shows;
+  };
+
+  ScrollServices services() {
+    ScrollServices s;
+    s.input_injection_available = [this] { return injection; };
+    s.capture = [this](const Area& area) -> StillResult {
+      ++captures;
+      if (fail_capture && captures == *fail_capture)
+        return vexil_core::Err{CaptureError::target_unavailable("gone")};
+      if (on_capture) on_capture(*this);
+      if (captures == 1 && first_frame) return *first_frame;
+      uint32_t top = offset;
+      if (moving > 0) top -= 40 * moving--;
+      return shot(top, area);
+    };
+    s.focus_target = [](double, double) {
+      SCROLL_TARGET_PID.store(4242);
+      return std::optional<ScrollTarget>(ScrollTarget{77, 4242, {}});
+    };
+    s.bundle_id_for_pid = [](int32_t pid) {
+      return pid == 4242 ? std::optional<std::string>("org.example.reader") : std::nullopt;
+    };
+    s.post_scroll_wheel = [this](int32_t amount, uint32_t repeat, bool negative, bool horizontal) {
+      wheels.push_back({amount, repeat, negative, horizontal});
+      const uint32_t before = offset;
+      offset = std::min(offset + repeat * rows_per_click, length - view);
+      moving = std::min(animation, (offset - before) / 40);
+      if (on_wheel) on_wheel(*this);
+    };
+    s.activate_pid = [this](int32_t pid) { activated.push_back(pid); };
+    s.hide_pointer = [this] {
+      ++hides;
+      return std::make_unique<Hidden>(shows);
+    };
+    s.warp_pointer = [this](double x, double y) { warps.emplace_back(x, y); };
+    s.sleep = [this](std::chrono::milliseconds d) { sleeps.push_back(d); };
+    return s;
+  }
+
+  ScrollCaptureParams params(ScrollMode mode = ScrollMode::Auto, uint32_t max_px = 32768) const {
+    return {Area{10, 20, 800, 600}, control, nullptr, max_px, sideways, mode};
+  }
+};
+
+std::vector<std::string> lines_with(const std::string& text) {
+  std::vector<std::string> out;
+  for (const auto& l : vexil_core::testing::captured_log())
+    if (l.find(text) != std::string::npos) out.push_back(l);
+  return out;
+}
+
+class ScrollSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vexil_core::testing::start_log_capture();
+    SCROLL_TARGET_PID.store(0);
+  }
+};
+
+TEST_F(ScrollSession, RefusesWithoutInjectionOrWhenAlreadyStopped) {
+  FakeDesk no_xtest;
+  no_xtest.injection = false;
+  auto a = ScrollCaptureSession::begin(no_xtest.params(), no_xtest.services());
+  ASSERT_FALSE(a);
+  EXPECT_EQ(a.error().kind(), ScrollError::Kind::AccessibilityRequired);
+  EXPECT_EQ(a.error().message(), "scrolling capture needs Accessibility permission");
+  EXPECT_EQ(no_xtest.captures, 0);
+  EXPECT_EQ(no_xtest.hides, 0);
+
+  FakeDesk stopped;
+  stopped.control->stop = true;
+  auto b = ScrollCaptureSession::begin(stopped.params(), stopped.services());
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().kind(), ScrollError::Kind::Cancelled);
+  EXPECT_EQ(stopped.captures, 0);
+  EXPECT_EQ(stopped.hides, 0);
+}
+
+TEST_F(ScrollSession, FirstFrameErrorsComeBeforeThePointerIsHidden) {
+  FakeDesk failing;
+  failing.fail_capture = 1;
+  auto a = ScrollCaptureSession::begin(failing.params(), failing.services());
+  ASSERT_FALSE(a);
+  ASSERT_EQ(a.error().kind(), ScrollError::Kind::Capture);
+  EXPECT_EQ(a.error().capture_error()->kind(), CaptureError::Kind::TargetUnavailable);
+
+  FakeDesk empty;
+  empty.first_frame = StillImage{};
+  auto b = ScrollCaptureSession::begin(empty.params(), empty.services());
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().message(), "encode failed: empty first frame");
+  EXPECT_EQ(failing.hides + empty.hides, 0);
+}
+
+TEST_F(ScrollSession, LengthCapIsClamped) {
+  for (auto [asked, clamped] : {std::pair{1000u, 4096u},
+                                {4096u, 4096u},
+                                {20000u, 20000u},
+                                {32768u, 32768u},
+                                {100000u, 32768u},
+                                {0u, 4096u}}) {
+    FakeDesk desk;
+    auto s = ScrollCaptureSession::begin(desk.params(ScrollMode::Auto, asked), desk.services());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->max_px(), clamped) << asked;
+  }
+}
+
+TEST_F(ScrollSession, AFirstFrameTallerThanTheCapRaisesIt) {
+  FakeDesk desk(6000);
+  desk.view = 5000;
+  desk.rows_per_click = 400;  // one step shows the last 1000 rows
+  auto s = ScrollCaptureSession::begin(desk.params(ScrollMode::Auto, 1000), desk.services());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->max_px(), 4096u);
+  auto r = std::move(*s).run();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->height, 5000u);  // the first push reached the raised cap
+  EXPECT_TRUE(r->full);
+  EXPECT_EQ(r->pixels, desk.expected(5000));
+  EXPECT_EQ(
+      lines_with("auto done"),
+      std::vector<std::string>{"scroll.session: auto done reason=full size=64x5000 grew=false"});
+}
+
+TEST_F(ScrollSession, APageThatStopsEndsAfterEightMissesWithTheWholePage) {
+  FakeDesk desk(3000, 800);
+  auto preview = std::make_shared<ScrollPreview>();
+  auto params = desk.params(ScrollMode::Auto, 1000);
+  params.preview = preview;
+  auto s = ScrollCaptureSession::begin(std::move(params), desk.services());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(desk.hides, 1);
+  EXPECT_EQ(desk.warps, (std::vector<std::pair<double, double>>{{410, 320}}));
+  auto r = std::move(*s).run();
+  EXPECT_EQ(desk.shows, 1);  // shown again when the run ended
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->width, 800u);
+  EXPECT_EQ(r->height, 3000u);
+  EXPECT_TRUE(r->grew);
+  EXPECT_FALSE(r->full);
+  EXPECT_EQ(r->pixels, desk.expected(3000));
+  // 20 steps of 120 rows reach the end; eight more find nothing new.
+  EXPECT_EQ(desk.wheels.size(), 28u);
+  EXPECT_EQ(desk.activated, (std::vector<int32_t>{4242, 4242}));  // at begin, and with the result
+
+  std::vector<std::string> expected = {
+      "scroll.session: begin area=(10, 20, 800, 600) max_px=1000 mode=Auto",
+      "scroll.session: target pid=4242 window=77 bundle=org.example.reader inject=(410,320)",
+  };
+  for (int i = 0; i < 20; ++i) expected.push_back("scroll.session: Appended delta_px=120");
+  for (int i = 0; i < 8; ++i) expected.push_back("scroll.session: no progress Identical");
+  expected.push_back("scroll.session: stop match_not_found after frame=28");
+  expected.push_back("scroll.session: auto done reason=match_not_found size=800x3000 grew=true");
+  EXPECT_EQ(vexil_core::testing::captured_log(), expected);
+
+  std::lock_guard lock(preview->mu);
+  ASSERT_TRUE(preview->thumbnail);
+  EXPECT_EQ(preview->thumbnail->generation, 21u);  // the first frame, then every append
+  EXPECT_EQ(preview->thumbnail->width, 200u);
+  EXPECT_EQ(preview->thumbnail->height, 750u);
+}
+
+TEST_F(ScrollSession, EveryStepScrollsThreeClicksAndWaitsForThePageToSettle) {
+  FakeDesk desk;
+  desk.animation = 2;  // after a scroll, two captures still show the page moving
+  auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+  ASSERT_TRUE(s);
+  desk.on_wheel = [](FakeDesk& d) {
+    if (d.wheels.size() == 2) d.control->stop = true;
+  };
+  auto r = std::move(*s).run();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(desk.wheels, (std::vector<Wheel>(2, Wheel{1, 3, true, false})));
+  // Start, then: the wheel, 50 ms, captures that differ three times (12, 18, 27 ms), the fourth
+  // equal, 10 ms. The second step finds the stop flag before its first capture.
+  EXPECT_EQ(desk.sleeps, (std::vector<std::chrono::milliseconds>{300ms, 50ms, 12ms, 18ms, 27ms,
+                                                                 10ms, 50ms, 10ms}));
+  EXPECT_EQ(r->height, 720u);  // the first step's rows
+  EXPECT_EQ(
+      lines_with("auto done"),
+      std::vector<std::string>{"scroll.session: auto done reason=cancelled size=64x720 grew=true"});
+}
+
+TEST_F(ScrollSession, APageThatNeverSettlesIsTakenAfterThirtyCaptures) {
+  FakeDesk desk;
+  auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+  ASSERT_TRUE(s);
+  // Each capture shows one pixel changed: the page never looks the same twice.
+  desk.on_capture = [](FakeDesk& d) {
+    d.page[size_t{d.offset} * d.width * 4] = static_cast<uint8_t>(d.captures);
+  };
+  desk.on_wheel = [](FakeDesk& d) { d.control->stop = d.wheels.size() == 2; };
+  const int before = desk.captures;
+  auto r = std::move(*s).run();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(desk.captures - before, 30);
+  std::vector<std::chrono::milliseconds> waits(desk.sleeps.begin() + 2, desk.sleeps.begin() + 31);
+  std::vector<std::chrono::milliseconds> expected = {12ms, 18ms, 27ms, 40ms, 60ms, 80ms};
+  expected.resize(29, 80ms);
+  EXPECT_EQ(waits, expected);
+  EXPECT_EQ(desk.sleeps[31], 10ms);
+}
+
+TEST_F(ScrollSession, EndlessContentStopsAtTheStepLimitUnlessTheCapComesFirst) {
+  struct Case {
+    bool sideways;
+    uint32_t rows_per_click, max_px, steps;
+    const char* reason;
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {false, 40, 32768, 220, "max_frames", 600 + 220 * 120},
+      {false, 40, 8000, 62, "full", 8000},  // 600 + 62 × 120 passes 8000
+      {true, 10, 32768, 400, "max_frames", 600 + 400 * 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    vexil_core::testing::start_log_capture();
+    FakeDesk desk(600 + 400 * 120 + 10);
+    desk.sideways = c.sideways;
+    desk.rows_per_click = c.rows_per_click;
+    auto s = ScrollCaptureSession::begin(desk.params(ScrollMode::Auto, c.max_px), desk.services());
+    ASSERT_TRUE(s);
+    auto r = std::move(*s).run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(desk.wheels.size(), c.steps);
+    EXPECT_EQ(desk.wheels.back(), (Wheel{1, 3, true, c.sideways}));
+    const uint32_t along = c.sideways ? r->width : r->height;
+    const uint32_t across = c.sideways ? r->height : r->width;
+    EXPECT_EQ(along, c.length);
+    EXPECT_EQ(across, 64u);
+    EXPECT_EQ(r->pixels, desk.expected(c.length));
+    EXPECT_EQ(r->full, std::string(c.reason) == "full");
+    const std::string size = std::to_string(r->width) + "x" + std::to_string(r->height);
+    EXPECT_EQ(lines_with("auto done"),
+              std::vector<std::string>{"scroll.session: auto done reason=" + std::string(c.reason) +
+                                       " size=" + size + " grew=true"});
+    if (std::string(c.reason) == "full") {
+      EXPECT_EQ(lines_with("Full"), std::vector<std::string>{"scroll.session: Full (height cap)"});
+    }
+  }
+}
+
+TEST_F(ScrollSession, SidewaysResultIsAsLongAsStitchedAndAsHighAsTheArea) {
+  FakeDesk desk(1500);
+  desk.sideways = true;
+  auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+  ASSERT_TRUE(s);
+  auto r = std::move(*s).run();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->width, 1500u);
+  EXPECT_EQ(r->height, 64u);
+  EXPECT_EQ(r->pixels, desk.expected(1500));
+}
+
+TEST_F(ScrollSession, AFailedCaptureFailsTheRun) {
+  FakeDesk desk;
+  auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+  ASSERT_TRUE(s);
+  desk.fail_capture = desk.captures + 5;
+  auto r = std::move(*s).run();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), ScrollError::Kind::Capture);
+  EXPECT_EQ(desk.shows, 1);
+  EXPECT_TRUE(lines_with("auto done").empty());
+}
+
+TEST_F(ScrollSession, ASizeChangeIsAMissInAuto) {
+  FakeDesk desk;
+  auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
+  ASSERT_TRUE(s);
+  desk.view = 500;  // the window was resized
+  auto r = std::move(*s).run();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(desk.wheels.size(), 8u);
+  EXPECT_TRUE(lines_with("no progress").empty());
+  EXPECT_EQ(r->height, 600u);
+  EXPECT_FALSE(r->grew);
+}
+
+TEST_F(ScrollSession, ManualModeFollowsTheUserUntilStopped) {
+  FakeDesk none;
+  auto params = none.params(ScrollMode::Manual);
+  params.control = nullptr;
+  auto s = ScrollCaptureSession::begin(std::move(params), none.services());
+  ASSERT_TRUE(s);
+  auto r = std::move(*s).run();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "encode failed: manual scroll session requires ctl");
+
+  FakeDesk desk;
+  auto manual = ScrollCaptureSession::begin(desk.params(ScrollMode::Manual), desk.services());
+  ASSERT_TRUE(manual);
+  // The user scrolls 200 rows between captures and stops at the end of the page.
+  desk.on_capture = [](FakeDesk& d) {
+    d.offset = std::min(d.offset + 200, d.length - d.view);
+    if (d.offset == d.length - d.view) d.control->stop = true;
+  };
+  vexil_core::testing::start_log_capture();
+  auto done = std::move(*manual).run();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->height, 3000u);
+  EXPECT_EQ(done->pixels, desk.expected(3000));
+  EXPECT_TRUE(desk.wheels.empty());
+  EXPECT_EQ(desk.sleeps, std::vector<std::chrono::milliseconds>(12, 140ms));
+  EXPECT_TRUE(vexil_core::testing::captured_log().empty());
+
+  // A size change ends it too.
+  FakeDesk resized;
+  auto m2 = ScrollCaptureSession::begin(resized.params(ScrollMode::Manual), resized.services());
+  ASSERT_TRUE(m2);
+  resized.on_capture = [](FakeDesk& d) { d.view = 400; };
+  auto r2 = std::move(*m2).run();
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(r2->height, 600u);
+  EXPECT_EQ(resized.captures, 2);
+}
+
+}  // namespace
+}  // namespace vexil_app::scrolling

@@ -1,0 +1,340 @@
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "vexil_app/scrolling/scrolling.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <sys/mman.h>
+
+namespace vexil_app::scrolling {
+
+namespace {
+
+// The fixed bands tried at the top of a new frame, in percent of its height.
+constexpr uint32_t kTrimPercents[] = {0, 10, 18, 28, 36};
+constexpr uint32_t kMinRows = 16;
+constexpr uint32_t kSampleRows = 24;
+// Below this sampled mean a frame counts as the same picture.
+constexpr double kIdenticalLimit = 0.5;
+// How far a larger overlap may be worse than the best one and still be preferred.
+constexpr double kLargerOverlapSlack = 1.25;
+
+inline uint32_t pixel_difference(const uint8_t* a, const uint8_t* b) {
+  return uint32_t(std::abs(int(a[0]) - int(b[0]))) + uint32_t(std::abs(int(a[1]) - int(b[1]))) +
+         uint32_t(std::abs(int(a[2]) - int(b[2])));
+}
+
+// A sum of pixel differences and the number of colour samples in it.
+struct Samples {
+  uint64_t sum = 0;
+  uint64_t count = 0;
+  void add(const uint8_t* a, const uint8_t* b) {
+    sum += pixel_difference(a, b);
+    count += 3;
+  }
+  double mean_or(double none) const { return count ? double(sum) / double(count) : none; }
+};
+
+size_t offset(uint64_t row, uint64_t col, uint32_t width) { return (row * width + col) * 4; }
+
+// Adds the differences of two rows at columns 0, step, 2 × step, ... below `width`.
+void add_row_plain(Samples& s, const uint8_t* a, const uint8_t* b, uint32_t width, uint32_t step) {
+  for (uint64_t x = 0; x < width; x += step) s.add(a + x * 4, b + x * 4);
+}
+
+// Adds the differences of two packed rows of `n` sampled pixels whose alpha bytes are zero.
+void add_packed_row(Samples& s, const uint8_t* a, const uint8_t* b, uint32_t n) {
+  uint64_t i = 0;
+#if defined(__SSE2__)
+  // One sum of absolute differences over four pixels is |ΔB| + |ΔG| + |ΔR| of each, exactly,
+  // because the alpha bytes are zero.
+  __m128i acc = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(pa, pb));
+  }
+  s.sum +=
+      uint64_t(_mm_cvtsi128_si64(acc)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+  s.count += i * 3;
+#endif
+  for (; i < n; ++i) s.add(a + i * 4, b + i * 4);
+}
+
+// The rows row_difference compares: for up to 24 sample rows r in [start, end) with r < k and
+// trim + r below the height, the last frame's row height - k + r against the new one's trim + r.
+template <class AddRow>
+double sampled_rows_mean(uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end,
+                         AddRow add_row) {
+  const uint64_t span = end > start ? end - start : 0;
+  const uint64_t step = std::max<uint64_t>(span, 1);
+  Samples s;
+  for (uint64_t i = 0; i < kSampleRows; ++i) {
+    const uint64_t r = start + step * i / kSampleRows;
+    if (r >= k || trim + r >= height) continue;
+    const uint64_t last_row = uint64_t{height} + r - k;
+    if (last_row >= height) continue;  // only when k > height
+    add_row(s, last_row, trim + r);
+  }
+  return s.mean_or(kNoSamples);
+}
+
+// Address space for the longest result, so that appending never moves the rows; pages are only
+// committed as rows arrive. Without it the result grows as it goes.
+void reserve_result(std::vector<uint8_t>& rows, uint64_t bytes) {
+  if (bytes > SIZE_MAX) return;
+  try {
+    rows.reserve(static_cast<size_t>(bytes));
+  } catch (const std::bad_alloc&) {
+    return;
+  } catch (const std::length_error&) {
+    return;
+  }
+  // Appended rows are fresh pages: with huge pages a row band costs one fault per 2 MiB, not one
+  // per 4 KiB.
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<uintptr_t>(rows.data()) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(rows.data()) + rows.capacity()) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
+                                           uint32_t height) {
+  if (!bgra::holds(frame.size(), width, height)) return std::nullopt;
+  SampledFrame out;
+  out.columns = (width + 7) / 8;
+  out.rows = height;
+  try {
+    out.pixels.resize(size_t{out.columns} * height * 4);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  uint8_t* to = out.pixels.data();
+  for (uint64_t y = 0; y < height; ++y) {
+    const uint8_t* row = frame.data() + offset(y, 0, width);
+    for (uint64_t x = 0; x < width; x += 8, to += 4) {
+      std::memcpy(to, row + x * 4, 3);
+      to[3] = 0;
+    }
+  }
+  return out;
+}
+
+double row_difference(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
+                      uint32_t height, uint32_t trim, uint32_t k, uint32_t start, uint32_t end) {
+  if (!bgra::holds(last.size(), width, height) || !bgra::holds(next.size(), width, height))
+    return kNoSamples;
+  return sampled_rows_mean(height, trim, k, start, end, [&](Samples& s, uint64_t a, uint64_t b) {
+    add_row_plain(s, last.data() + offset(a, 0, width), next.data() + offset(b, 0, width), width,
+                  8);
+  });
+}
+
+double row_difference(const SampledFrame& last, const SampledFrame& next, uint32_t trim, uint32_t k,
+                      uint32_t start, uint32_t end) {
+  const uint32_t n = last.columns;
+  if (next.columns != n || next.rows != last.rows) return kNoSamples;
+  return sampled_rows_mean(last.rows, trim, k, start, end, [&](Samples& s, uint64_t a, uint64_t b) {
+    add_packed_row(s, last.pixels.data() + offset(a, 0, n), next.pixels.data() + offset(b, 0, n),
+                   n);
+  });
+}
+
+std::string_view outcome_name(PushOutcome::Kind kind) {
+  switch (kind) {
+    case PushOutcome::Kind::Appended:
+      return "Appended";
+    case PushOutcome::Kind::Identical:
+      return "Identical";
+    case PushOutcome::Kind::NoMotion:
+      return "NoMotion";
+    case PushOutcome::Kind::Unmatched:
+      return "Unmatched";
+    case PushOutcome::Kind::Full:
+      return "Full";
+  }
+  return "";
+}
+
+std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<const uint8_t> next,
+                                     uint32_t width, uint32_t height) {
+  if (width == 0 || height < kMinRows) return std::nullopt;
+  auto a = sample_columns(last, width, height);
+  auto b = a ? sample_columns(next, width, height) : std::nullopt;
+  if (!b) return std::nullopt;
+  return find_overlap(*a, *b);
+}
+
+std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFrame& next) {
+  const uint32_t height = last.rows;
+  if (last.columns == 0 || height < kMinRows || next.columns != last.columns || next.rows != height)
+    return std::nullopt;
+  for (uint32_t percent : kTrimPercents) {
+    const auto trim =
+        static_cast<uint32_t>(std::min<uint64_t>(height / 3, uint64_t{percent} * height / 100));
+    const uint32_t avail = height - trim;
+    if (avail < kMinRows) continue;
+    const uint32_t lo = std::max<uint32_t>(avail / 20, 1);
+    const auto hi = static_cast<uint32_t>(uint64_t{avail} * 98 / 100);
+    if (hi < lo) continue;
+    const auto band = static_cast<uint32_t>(uint64_t{avail} * 10 / 25);
+    const auto band2 = static_cast<uint32_t>(uint64_t{avail} * 20 / 25);
+    auto upper = [&](uint32_t k) { return row_difference(last, next, trim, k, 0, band); };
+    auto lower = [&](uint32_t k) { return row_difference(last, next, trim, k, band, band2); };
+
+    // Coarse search every 4 rows, then every row around the best; a later k wins a tie.
+    uint32_t best = lo;
+    double best_d = kNoSamples;
+    bool any = false;
+    auto consider = [&](uint32_t k) {
+      double d = upper(k);
+      if (!any || d <= best_d) {
+        best = k;
+        best_d = d;
+        any = true;
+      }
+    };
+    for (uint64_t k = lo; k <= hi; k += 4) consider(static_cast<uint32_t>(k));
+    const uint32_t fine_lo = std::max(lo, best >= 4 ? best - 4 : 0);
+    const uint32_t fine_hi = static_cast<uint32_t>(std::min<uint64_t>(hi, uint64_t{best} + 4));
+    for (uint32_t k = fine_lo; k <= fine_hi; ++k) consider(k);
+
+    if (best_d >= kMatchLimit) continue;
+    const double v = lower(best);
+    if (!(v == kNoSamples || v < kMatchLimit)) continue;
+
+    // A page of repeating rows matches at several overlaps; the largest one appends the least.
+    const double limit = std::min(best_d + kLargerOverlapSlack, kMatchLimit);
+    uint32_t answer = best;
+    for (uint32_t k = best; k <= hi; ++k) {
+      const double d = upper(k);
+      if (d > limit || d >= kMatchLimit) continue;
+      const double below = lower(k);
+      if (below < kMatchLimit || below == kNoSamples) answer = k;
+    }
+    return trim + answer;
+  }
+  return std::nullopt;
+}
+
+std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32_t width,
+                                        uint32_t height, uint32_t height_cap, bool transposed) {
+  auto len = bgra::byte_len(width, height);
+  if (!len || first_frame.size() != *len) return std::nullopt;
+  Stitcher s;
+  s.max_height_ = std::max(height_cap, height);
+  reserve_result(s.result_rows_, uint64_t{s.max_height_} * width * 4);
+  auto sampled = sample_columns(first_frame, width, height);
+  if (!sampled) return std::nullopt;
+  try {
+    s.result_rows_.assign(first_frame.begin(), first_frame.end());
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  s.last_frame_ = std::move(first_frame);
+  s.last_sampled_ = std::move(*sampled);
+  s.width_ = width;
+  s.height_ = height;
+  s.total_height_ = height;
+  s.transposed_ = transposed;
+  s.max_overlap_pct_ = transposed ? 99 : 96;
+  s.min_overlap_pct_ = transposed ? 10 : 18;
+  return s;
+}
+
+PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
+  using Kind = PushOutcome::Kind;
+  // last_frame_ always holds width × height pixels; a frame of another size cannot be compared.
+  if (frame.size() != last_frame_.size()) return PushOutcome::of(Kind::Unmatched);
+
+  if (width_ > 0 && height_ > 0) {
+    Samples s;
+    for (uint64_t y = 0; y < height_; y += 16) {
+      add_row_plain(s, last_frame_.data() + offset(y, 0, width_),
+                    frame.data() + offset(y, 0, width_), width_, 16);
+    }
+    if (s.count > 0 && s.mean_or(0) < kIdenticalLimit) return PushOutcome::of(Kind::Identical);
+  }
+
+  auto next = sample_columns(frame, width_, height_);
+  if (!next) return PushOutcome::of(Kind::Unmatched);  // no memory for the samples
+  const auto overlap = find_overlap(last_sampled_, *next);
+  if (!overlap || uint64_t{*overlap} * 100 < min_overlap_pct_ * height_)
+    return PushOutcome::of(Kind::Unmatched);
+
+  if (uint64_t{*overlap} * 100 < max_overlap_pct_ * height_ && *overlap < height_ && width_ > 0) {
+    // Do the rows below the overlap show something new? (A frame can match at an overlap while
+    // the page underneath did not move, for example when only a toolbar changed.)
+    const uint32_t new_rows = height_ - *overlap;
+    uint32_t n = std::min(new_rows, height_ / 4);
+    if (n < 9) n = 8;
+    const uint32_t check_rows = std::min(new_rows, n);
+    Samples s;
+    const uint32_t cols = last_sampled_.columns;
+    for (uint64_t j = 0; j == 0 || j < check_rows; j += 2) {
+      const uint64_t y = uint64_t{*overlap} + j;
+      if (y >= height_) break;
+      add_packed_row(s, last_sampled_.pixels.data() + offset(y, 0, cols),
+                     next->pixels.data() + offset(y, 0, cols), cols);
+    }
+    if (s.count == 0 || s.mean_or(0) >= kMatchLimit)
+      return append_from(frame, std::move(*next), *overlap);
+  }
+
+  std::copy(frame.begin(), frame.end(), last_frame_.begin());
+  last_sampled_ = std::move(*next);
+  return PushOutcome::of(Kind::NoMotion);
+}
+
+PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame sampled,
+                                  uint32_t first_row) {
+  const uint32_t new_rows = height_ - first_row;
+  // Rows past max_height would be cut again at once: append only those that stay.
+  const uint32_t room = max_height_ > total_height_ ? max_height_ - total_height_ : 0;
+  const uint32_t kept = std::min(new_rows, room);
+  if (kept > 0) {
+    const size_t row_bytes = size_t{width_} * 4;
+    const uint64_t needed = (uint64_t{total_height_} + kept) * row_bytes;
+    const uint64_t at_cap = uint64_t{max_height_} * row_bytes;
+    try {
+      if (needed > result_byte_limit_ || needed > SIZE_MAX) throw std::bad_alloc();
+      if (needed > result_rows_.capacity()) {
+        // Grow geometrically, but never past what the capped result can use.
+        const uint64_t grown =
+            std::min<uint64_t>(std::max<uint64_t>(needed, uint64_t{result_rows_.capacity()} * 2),
+                               std::min(at_cap, result_byte_limit_));
+        try {
+          result_rows_.reserve(static_cast<size_t>(grown));
+        } catch (const std::bad_alloc&) {
+          result_rows_.reserve(static_cast<size_t>(needed));
+        }
+      }
+      const uint8_t* from = frame.data() + offset(first_row, 0, width_);
+      result_rows_.insert(result_rows_.end(), from, from + size_t{kept} * row_bytes);
+    } catch (const std::bad_alloc&) {
+      // No memory for more rows: the image so far is the result.
+      full_ = true;
+      return PushOutcome::of(PushOutcome::Kind::Full);
+    } catch (const std::length_error&) {
+      full_ = true;
+      return PushOutcome::of(PushOutcome::Kind::Full);
+    }
+  }
+  std::copy(frame.begin(), frame.end(), last_frame_.begin());
+  last_sampled_ = std::move(sampled);
+  if (uint64_t{total_height_} + new_rows < max_height_) {
+    total_height_ += new_rows;
+    return PushOutcome::appended(new_rows);
+  }
+  total_height_ = max_height_;
+  full_ = true;
+  return PushOutcome::of(PushOutcome::Kind::Full);
+}
+
+}  // namespace vexil_app::scrolling

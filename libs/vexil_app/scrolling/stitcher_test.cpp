@@ -1,0 +1,329 @@
+// The stitcher on frames cut from a noise page at known offsets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "vexil_app/scrolling/scrolling.h"
+#include "vexil_app/testing/noise_page.h"
+
+namespace vexil_app::scrolling {
+namespace {
+
+using Kind = PushOutcome::Kind;
+using vexil_app::testing::noise_page;
+using vexil_app::testing::rows_of;
+using vexil_app::testing::stacked;
+
+constexpr uint32_t kW = 200, kH = 1000;
+
+struct Page {
+  std::vector<uint8_t> pixels;
+  uint32_t width = kW;
+  std::vector<uint8_t> frame(uint32_t top, uint32_t rows = kH) const {
+    return rows_of(pixels, width, top, rows);
+  }
+};
+
+Page page(uint32_t height, uint64_t seed = 1, uint32_t width = kW) {
+  return Page{noise_page(width, height, seed), width};
+}
+
+Stitcher start(const Page& p, uint32_t top = 0, uint32_t cap = 32768, bool transposed = false) {
+  auto s = Stitcher::start(p.frame(top), p.width, kH, cap, transposed);
+  EXPECT_TRUE(s.has_value());
+  return std::move(*s);
+}
+
+TEST(Stitcher, StartsFromTheFirstFrame) {
+  const Page p = page(kH);
+  Stitcher v = start(p);
+  EXPECT_EQ(v.result_rows(), p.frame(0));
+  EXPECT_EQ(v.total_height(), kH);
+  EXPECT_EQ(v.max_height(), 32768u);
+  EXPECT_EQ(v.max_overlap_pct(), 96u);
+  EXPECT_EQ(v.min_overlap_pct(), 18u);
+  EXPECT_FALSE(v.full());
+  Stitcher h = start(p, 0, 100, /*transposed=*/true);
+  EXPECT_EQ(h.max_height(), kH);  // never below one frame
+  EXPECT_EQ(h.max_overlap_pct(), 99u);
+  EXPECT_EQ(h.min_overlap_pct(), 10u);
+  // A first frame of the wrong size starts nothing.
+  EXPECT_FALSE(Stitcher::start(std::vector<uint8_t>(100), kW, kH, 32768, false));
+}
+
+TEST(Stitcher, ByteIdenticalFrameIsIdenticalAndChangesNothing) {
+  const Page p = page(kH);
+  Stitcher s = start(p);
+  EXPECT_EQ(s.push(p.frame(0)), PushOutcome::of(Kind::Identical));
+  EXPECT_EQ(s.total_height(), kH);
+  EXPECT_EQ(s.result_rows(), p.frame(0));
+}
+
+// Scroll distances of one push, vertical and sideways (a sideways stitcher receives transposed
+// frames, so the same vertical cuts stand for them).
+struct ScrollCase {
+  uint32_t d;
+  bool transposed;
+  PushOutcome expected;
+};
+
+TEST(Stitcher, OneScrolledFrameByDistance) {
+  const Page p = page(2 * kH);
+  const ScrollCase cases[] = {
+      {41, false, PushOutcome::appended(41)},
+      {400, false, PushOutcome::appended(400)},
+      {820, false, PushOutcome::appended(820)},        // an overlap of exactly 18 %
+      {830, false, PushOutcome::of(Kind::Unmatched)},  // 17 %
+      {40, false, PushOutcome::of(Kind::NoMotion)},    // an overlap of exactly 96 %
+      {20, false, PushOutcome::of(Kind::NoMotion)},
+      {20, true, PushOutcome::appended(20)},          // 98 % is below the sideways 99 %
+      {850, true, PushOutcome::appended(850)},        // 15 % is above the sideways 10 %
+      {900, true, PushOutcome::appended(900)},        // exactly 10 %
+      {910, true, PushOutcome::of(Kind::Unmatched)},  // 9 %
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "d=" << c.d << " transposed=" << c.transposed);
+    Stitcher s = start(p, 0, 32768, c.transposed);
+    EXPECT_EQ(s.push(p.frame(c.d)), c.expected);
+    if (c.expected.kind == Kind::Appended) {
+      EXPECT_EQ(s.total_height(), kH + c.d);
+      EXPECT_EQ(s.result_rows(), p.frame(0, kH + c.d));
+      EXPECT_EQ(s.last_frame(), p.frame(c.d));
+    } else {
+      EXPECT_EQ(s.total_height(), kH);
+      EXPECT_EQ(s.result_rows(), p.frame(0));
+      // NoMotion takes the frame as the last one; Unmatched leaves everything.
+      EXPECT_EQ(s.last_frame(), p.frame(c.expected.kind == Kind::NoMotion ? c.d : 0));
+    }
+  }
+}
+
+TEST(Stitcher, ScrollingThroughAPageRebuildsIt) {
+  const Page p = page(4600);
+  Stitcher s = start(p);
+  std::vector<uint32_t> steps;
+  for (uint32_t top = 300; top <= 3600; top += 300) steps.push_back(s.push(p.frame(top)).rows);
+  EXPECT_EQ(steps, std::vector<uint32_t>(12, 300));
+  EXPECT_EQ(s.push(p.frame(3600)).kind, Kind::Identical);  // the end of the page
+  EXPECT_EQ(s.total_height(), 4600u);
+  EXPECT_EQ(s.result_rows(), p.pixels);
+}
+
+TEST(Stitcher, AFixedHeaderIsMatchedBelowAndKeptOnce) {
+  const Page header = page(100, 7);
+  const Page content = page(3000, 1);
+  auto frame = [&](uint32_t top) { return stacked(header.pixels, content.frame(top, 900)); };
+  // The new frame's rows 100 + r repeat the last frame's rows 700 + r: k = 300 below the
+  // 10 % trim.
+  EXPECT_EQ(find_overlap(frame(0), frame(600), kW, kH), 400u);
+
+  auto s = Stitcher::start(frame(0), kW, kH, 32768, false);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->push(frame(600)), PushOutcome::appended(600));
+  EXPECT_EQ(s->push(frame(1100)), PushOutcome::appended(500));
+  EXPECT_EQ(s->push(frame(1700)), PushOutcome::appended(600));
+  EXPECT_EQ(s->total_height(), 2700u);
+  EXPECT_EQ(s->result_rows(), stacked(header.pixels, content.frame(0, 2600)));
+}
+
+TEST(Stitcher, RowsThatDidNotMoveBelowTheOverlapAreNoMotion) {
+  // A page that shows the same 500 rows twice; only its top band changes (a clock in a toolbar).
+  const Page half = page(500, 3);
+  const std::vector<uint8_t> last = stacked(half.pixels, half.pixels);
+  std::vector<uint8_t> next = last;
+  const Page band = page(100, 4);
+  std::copy(band.pixels.begin(), band.pixels.end(), next.begin());
+  // Below the 10 % trim the new rows 100 + r repeat the last rows 600 + r: overlap 500.
+  EXPECT_EQ(find_overlap(last, next, kW, kH), 500u);
+  auto s = Stitcher::start(last, kW, kH, 32768, false);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->push(next), PushOutcome::of(Kind::NoMotion));
+  EXPECT_EQ(s->last_frame(), next);
+  EXPECT_EQ(s->result_rows(), last);
+  EXPECT_EQ(s->total_height(), kH);
+}
+
+TEST(Stitcher, UnusableFramesNeverMatch) {
+  const Page p = page(2 * kH);
+  // Under 16 rows.
+  const Page narrow = page(40, 5);
+  const auto a = narrow.frame(0, 15), b = narrow.frame(4, 15);
+  EXPECT_FALSE(find_overlap(a, b, kW, 15));
+  EXPECT_EQ(find_overlap(narrow.frame(0, 16), narrow.frame(4, 16), kW, 16), 12u);
+  auto short_stitcher = Stitcher::start(a, kW, 15, 32768, false);
+  ASSERT_TRUE(short_stitcher);
+  EXPECT_EQ(short_stitcher->push(b), PushOutcome::of(Kind::Unmatched));
+  // Zero width, and buffers shorter than width × height.
+  EXPECT_FALSE(find_overlap({}, {}, 0, kH));
+  EXPECT_FALSE(find_overlap(p.frame(0), p.frame(400, kH - 1), kW, kH));
+  // A frame of the wrong byte size is not read: one row short, one byte long, empty.
+  Stitcher s = start(p);
+  std::vector<uint8_t> long_frame = p.frame(400);
+  long_frame.push_back(0);
+  for (const auto& bad : {p.frame(400, kH - 1), long_frame, std::vector<uint8_t>{}}) {
+    EXPECT_EQ(s.push(bad), PushOutcome::of(Kind::Unmatched));
+    EXPECT_EQ(s.total_height(), kH);
+    EXPECT_EQ(s.result_rows(), p.frame(0));
+    EXPECT_EQ(s.last_frame(), p.frame(0));
+  }
+}
+
+TEST(Stitcher, AppendingPastTheCapCutsTheResultAndStaysFull) {
+  const Page p = page(2600);
+  Stitcher s = start(p, 0, /*cap=*/1500);
+  EXPECT_EQ(s.push(p.frame(400)), PushOutcome::appended(400));
+  EXPECT_EQ(s.push(p.frame(800)), PushOutcome::of(Kind::Full));
+  EXPECT_TRUE(s.full());
+  EXPECT_EQ(s.total_height(), 1500u);
+  EXPECT_EQ(s.result_rows(), p.frame(0, 1500));
+  // Later frames are still compared with the newest one, and the result stays cut.
+  EXPECT_EQ(s.last_frame(), p.frame(800));
+  EXPECT_EQ(s.push(p.frame(1200)), PushOutcome::of(Kind::Full));
+  EXPECT_EQ(s.push(p.frame(1600)), PushOutcome::of(Kind::Full));
+  EXPECT_EQ(s.total_height(), 1500u);
+  EXPECT_EQ(s.result_rows(), p.frame(0, 1500));
+  EXPECT_EQ(s.last_frame(), p.frame(1600));
+  // Exactly reaching the cap is full too.
+  Stitcher exact = start(p, 0, 1400);
+  EXPECT_EQ(exact.push(p.frame(400)), PushOutcome::of(Kind::Full));
+  EXPECT_EQ(exact.result_rows(), p.frame(0, 1400));
+}
+
+TEST(Stitcher, RowsThatCannotBeAllocatedEndTheResultAsFull) {
+  const Page p = page(2 * kH);
+  Stitcher s = start(p);
+  EXPECT_EQ(s.push(p.frame(300)), PushOutcome::appended(300));
+  s.set_result_byte_limit(uint64_t{kW} * 4 * 1500);  // room for 200 more rows, 300 asked
+  EXPECT_EQ(s.push(p.frame(600)), PushOutcome::of(Kind::Full));
+  EXPECT_TRUE(s.full());
+  EXPECT_EQ(s.total_height(), 1300u);
+  EXPECT_EQ(s.result_rows(), p.frame(0, 1300));
+  EXPECT_EQ(s.last_frame(), p.frame(300));  // the frame whose rows are missing is not taken
+}
+
+std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = static_cast<uint8_t>(rng());
+  return v;
+}
+
+TEST(Stitcher, TransposeTwiceGivesTheOriginal) {
+  for (auto [w, h] : {std::pair{1u, 1u}, {3u, 70u}, {70u, 3u}, {33u, 65u}}) {
+    const auto img = random_bytes(size_t{w} * h * 4, w * 100 + h);
+    const auto t = transpose_bgra(img, w, h);
+    ASSERT_EQ(t.size(), img.size());
+    // Row x, column y of the output is row y, column x of the input.
+    EXPECT_EQ(std::memcmp(&t[(size_t{w - 1} * h + (h - 1)) * 4],
+                          &img[(size_t{h - 1} * w + w - 1) * 4], 4),
+              0);
+    EXPECT_EQ(std::memcmp(&t[(size_t{w - 1} * h) * 4], &img[size_t{w - 1} * 4], 4), 0);
+    EXPECT_EQ(transpose_bgra(t, h, w), img);
+  }
+  // Pixels the input does not hold stay zero.
+  const std::vector<uint8_t> one_row(2 * 4, 9);
+  EXPECT_EQ(transpose_bgra(one_row, 2, 2),
+            (std::vector<uint8_t>{9, 9, 9, 9, 0, 0, 0, 0, 9, 9, 9, 9, 0, 0, 0, 0}));
+}
+
+TEST(Stitcher, RowDifferenceWithoutSamplesIsTheLargestFiniteDouble) {
+  const Page p = page(kH);
+  EXPECT_EQ(row_difference(p.pixels, p.pixels, kW, kH, 0, 0, 0, 400), kNoSamples);
+  EXPECT_EQ(kNoSamples, std::numeric_limits<double>::max());
+  // A trim that leaves no row, and buffers that are too short.
+  EXPECT_EQ(row_difference(p.pixels, p.pixels, kW, kH, kH, 500, 0, 400), kNoSamples);
+  EXPECT_EQ(row_difference({}, p.pixels, kW, kH, 0, 500, 0, 400), kNoSamples);
+  EXPECT_EQ(row_difference(p.pixels, p.pixels, kW, kH, 0, kH, 0, 400), 0.0);
+  const auto sampled = sample_columns(p.pixels, kW, kH);
+  ASSERT_TRUE(sampled);
+  EXPECT_EQ(row_difference(*sampled, *sampled, 0, 0, 0, 400), kNoSamples);
+  EXPECT_FALSE(sample_columns(p.pixels, kW, kH + 1));
+}
+
+TEST(Stitcher, RowDifferenceOnSampledFramesGivesThePlainNumbers) {
+  // Widths around the 4-sample blocks, every alpha value, random rows.
+  for (uint32_t w : {1u, 7u, 8u, 9u, 25u, 31u, 32u, 33u, 64u, 65u, 200u, 1603u}) {
+    const uint32_t h = 64;
+    const auto a = random_bytes(size_t{w} * h * 4, w);
+    const auto b = random_bytes(size_t{w} * h * 4, w + 1);
+    const auto sa = sample_columns(a, w, h), sb = sample_columns(b, w, h);
+    ASSERT_TRUE(sa && sb);
+    EXPECT_EQ(sa->columns, (w + 7) / 8);
+    for (uint32_t trim : {0u, 6u, 21u}) {
+      for (uint32_t k : {0u, 1u, 17u, 40u, 64u, 65u}) {
+        for (auto [start, end] : {std::pair{0u, 25u}, {10u, 50u}, {30u, 5u}}) {
+          const double plain = row_difference(a, b, w, h, trim, k, start, end);
+          EXPECT_EQ(row_difference(*sa, *sb, trim, k, start, end), plain)
+              << "w=" << w << " trim=" << trim << " k=" << k << " start=" << start;
+        }
+      }
+    }
+  }
+}
+
+TEST(Stitcher, ThumbnailSizes) {
+  struct Case {
+    uint32_t w, h, max_w, max_h, tw, th;
+  };
+  const Case cases[] = {
+      {1000, 30000, 200, UINT32_MAX, 200, 6000},  // a vertical result
+      {30000, 800, 400, 160, 400, 11},            // a sideways one: 800 × 0.0133 rounds to 11
+      {150, 90, 200, UINT32_MAX, 150, 90},        // never enlarged
+      {5000, 3, 200, UINT32_MAX, 200, 1},         // at least one pixel
+  };
+  for (const auto& c : cases) {
+    const Thumbnail t = preview_thumbnail({}, c.w, c.h, c.max_w, c.max_h, 4);
+    EXPECT_EQ(t.width, c.tw) << c.w << "x" << c.h;
+    EXPECT_EQ(t.height, c.th) << c.w << "x" << c.h;
+    EXPECT_EQ(t.pixels.size(), size_t{c.tw} * c.th * 4);  // zero where the buffer holds nothing
+    EXPECT_EQ(t.generation, 4u);
+  }
+  for (auto [w, h] : {std::pair{0u, 10u}, {10u, 0u}}) {
+    const Thumbnail t = preview_thumbnail(std::vector<uint8_t>(64, 1), w, h, 200, 200, 1);
+    EXPECT_EQ(t.width, 0u);
+    EXPECT_EQ(t.height, 0u);
+    EXPECT_TRUE(t.pixels.empty());
+  }
+}
+
+TEST(Stitcher, ThumbnailSamplesTheNearestPixel) {
+  // 400 × 2 pixels whose blue byte is the column: every second column survives.
+  std::vector<uint8_t> img(400 * 2 * 4);
+  for (uint32_t i = 0; i < 800; ++i) img[i * 4] = static_cast<uint8_t>((i % 400) / 2);
+  const Thumbnail t = preview_thumbnail(img, 400, 2, 200, UINT32_MAX, 1);
+  ASSERT_EQ(t.width, 200u);
+  ASSERT_EQ(t.height, 1u);
+  for (uint32_t x = 0; x < 200; ++x) EXPECT_EQ(t.pixels[x * 4], x);
+  // At full size the pixels are copied as they are.
+  EXPECT_EQ(preview_thumbnail(img, 200, 4, 200, 10, 1).pixels, img);
+}
+
+TEST(Stitcher, PublishedPreviewsCountGenerationsAndShowTheImageUpright) {
+  ScrollPreview slot;
+  publish_preview(start(page(kH)), nullptr);  // no slot: nothing to do
+  const Page p = page(2 * kH);
+  Stitcher v = start(p);
+  for (uint64_t g = 1; g <= 3; ++g) {
+    publish_preview(v, &slot);
+    std::lock_guard lock(slot.mu);
+    ASSERT_TRUE(slot.thumbnail);
+    EXPECT_EQ(slot.thumbnail->generation, g);
+    EXPECT_EQ(slot.thumbnail->width, kW);  // 200 wide already
+    EXPECT_EQ(slot.thumbnail->height, kH);
+    EXPECT_EQ(slot.thumbnail->pixels, p.frame(0));
+  }
+  // A sideways stitcher holds transposed rows; its preview is the image turned back.
+  const auto upright = random_bytes(40 * 30 * 4, 9);
+  auto h = Stitcher::start(transpose_bgra(upright, 40, 30), 30, 40, 32768, true);
+  ASSERT_TRUE(h);
+  publish_preview(*h, &slot);
+  std::lock_guard lock(slot.mu);
+  EXPECT_EQ(slot.thumbnail->generation, 4u);
+  EXPECT_EQ(slot.thumbnail->width, 40u);
+  EXPECT_EQ(slot.thumbnail->height, 30u);
+  EXPECT_EQ(slot.thumbnail->pixels, upright);
+}
+
+}  // namespace
+}  // namespace vexil_app::scrolling

@@ -1,0 +1,45 @@
+// SessionError: the error of the session store (event database and manifest), one case per kind
+// of failure, each with its fixed English text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vexil_app::session_store {
+
+class SessionError {
+ public:
+  enum class Kind { NotEnoughDisk, EventOrder, Serialization, Database, Io };
+
+  // "not enough disk space: need {} bytes, {} available"
+  static SessionError not_enough_disk(uint64_t need_bytes, uint64_t available_bytes);
+  // "event timestamp went backwards: last {}ms, current {}ms (event stream must be monotonic)"
+  static SessionError event_order(uint64_t last_ms, uint64_t current_ms);
+  // "serialization failed: {}" with the JSON writer's error
+  static SessionError serialization(std::string cause);
+  // "event database error: {}" with SQLite's error text
+  static SessionError database(std::string cause);
+  // "I/O error: {}" with the operating system's error text
+  static SessionError io(std::string cause);
+
+  Kind kind() const { return kind_; }
+  // The two numbers of NotEnoughDisk (need, available) and EventOrder (last, current).
+  uint64_t first() const { return first_; }
+  uint64_t second() const { return second_; }
+  std::string message() const;
+  // The wrapped error's text for Serialization, Database and Io.
+  std::optional<std::string> source() const;
+
+  bool operator==(const SessionError&) const = default;
+
+ private:
+  SessionError(Kind kind, uint64_t first, uint64_t second, std::string cause)
+      : kind_(kind), first_(first), second_(second), cause_(std::move(cause)) {}
+  Kind kind_;
+  uint64_t first_ = 0;
+  uint64_t second_ = 0;
+  std::string cause_;
+};
+
+}  // namespace vexil_app::session_store

@@ -1,0 +1,123 @@
+#include "vexil_capture/encoder/vt_mov_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "native/testing/movie_probe.h"
+#include "native/video_writer_testing.h"
+#include "vexil_core/testing/temp_dir.h"
+
+namespace vexil_capture::encoder {
+namespace {
+
+using vexil_core::testing::TempDir;
+
+VideoFrame gray_frame(uint32_t w, uint32_t h, uint64_t t_ns) {
+  VideoFrame f;
+  f.bgra.assign(static_cast<size_t>(w) * h * 4, 128);
+  f.width = w;
+  f.height = h;
+  f.t_ns = t_ns;
+  return f;
+}
+
+TEST(VtMovEncoder, AnswersEachFrameItsIndexAndFinishesOnce) {
+  TempDir dir("vtmov");
+  VtMovEncoder enc(dir / "screen.mov", 60);
+  EXPECT_FALSE(enc.dimensions());
+  for (uint64_t i = 0; i < 3; ++i) {
+    auto r = enc.write_frame(gray_frame(641, 361, 1'000'000'000 + i * 16'666'667));
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(*r, std::optional<uint64_t>(i));
+    vexil_vt_encoder_set_drop_when_busy(enc.native_handle(), 0);
+  }
+  EXPECT_EQ(enc.dimensions(), (std::pair<uint32_t, uint32_t>{640, 360}));
+  EXPECT_TRUE(enc.finish().ok());
+  EXPECT_TRUE(enc.finish().ok());  // the second does nothing
+  EXPECT_FALSE(enc.write_frame(gray_frame(640, 360, 0)).ok());
+
+  auto info = vexil_native::testing::probe_movie(dir / "screen.mov");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->decoded_frames, 3);
+  EXPECT_EQ(info->width, 640);
+}
+
+TEST(VtMovEncoder, RefusesFramesWithTheEncoderCase) {
+  TempDir dir("vtmov");
+  VtMovEncoder enc(dir / "screen.mov", 30);
+  VideoFrame short_frame = gray_frame(2, 2, 0);
+  short_frame.bgra.resize(100);
+  auto r = enc.write_frame(short_frame);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), CaptureError::Kind::Encoder);
+  EXPECT_EQ(r.error().message(),
+            "encoder error: frame data length 100 does not match BGRA size (expected 16)");
+
+  r = enc.write_frame(gray_frame(1, 5, 0));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "encoder error: 帧尺寸无效");
+  EXPECT_TRUE(enc.finish().ok());
+  EXPECT_FALSE(std::filesystem::exists(dir / "screen.mov"));
+}
+
+TEST(VtMovEncoder, PathsTheNativeWriterCannotTake) {
+  TempDir dir("vtmov");
+  VtMovEncoder not_utf8(dir / "scr\xFF.mov", 30);
+  auto r = not_utf8.write_frame(gray_frame(4, 4, 0));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "encoder error: output path is not valid UTF-8");
+
+  VtMovEncoder nul(std::filesystem::path(std::string("scr\0.mov", 8)), 30);
+  r = nul.write_frame(gray_frame(4, 4, 0));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "encoder error: output path contains a NUL byte");
+}
+
+TEST(VtMovEncoder, NoFrameLeavesNoFile) {
+  TempDir dir("vtmov");
+  {
+    VtMovEncoder enc(dir / "camera.mov", 30);
+    EXPECT_TRUE(enc.finish().ok());
+  }
+  { VtMovEncoder dropped(dir / "camera.mov", 30); }
+  EXPECT_FALSE(std::filesystem::exists(dir / "camera.mov"));
+}
+
+TEST(VtMovEncoder, DestructionFinishesTheMovie) {
+  TempDir dir("vtmov");
+  {
+    VtMovEncoder enc(dir / "camera.mov", 30);
+    ASSERT_TRUE(enc.write_frame(gray_frame(320, 240, 0)).ok());
+  }
+  auto info = vexil_native::testing::probe_movie(dir / "camera.mov");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->decoded_frames, 1);
+}
+
+TEST(VtMovEncoder, AFrameFindingEveryBufferBusyIsDropped) {
+  TempDir dir("vtmov");
+  VtMovEncoder enc(dir / "screen.mov", 60);
+  ASSERT_TRUE(enc.write_frame(gray_frame(320, 240, 0)).ok());
+  vexil_vt_encoder_hold_worker(enc.native_handle(), 1);
+  // The first frame may still sit in a buffer; at most four are queued before drops begin.
+  std::optional<uint64_t> last;
+  int dropped = 0;
+  for (uint64_t i = 1; i < 8; ++i) {
+    auto r = enc.write_frame(gray_frame(320, 240, i * 16'666'667));
+    ASSERT_TRUE(r.ok());
+    if (r->has_value())
+      last = *r;
+    else
+      ++dropped;
+  }
+  EXPECT_GE(dropped, 3);
+  vexil_vt_encoder_hold_worker(enc.native_handle(), 0);
+  ASSERT_TRUE(enc.finish().ok());
+  auto info = vexil_native::testing::probe_movie(dir / "screen.mov");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(static_cast<uint64_t>(info->decoded_frames), *last + 1);
+}
+
+}  // namespace
+}  // namespace vexil_capture::encoder

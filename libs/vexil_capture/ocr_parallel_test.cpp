@@ -1,0 +1,208 @@
+// Text recognition split over the worker pool against the whole page on one thread, on images
+// drawn by the test with the real engines.
+#include "vexil_capture/ocr_parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vexil_capture/testing/test_image.h"
+#include "vexil_core/utf8.h"
+
+namespace vexil_capture::ocr_parallel {
+namespace {
+
+using testing::Canvas;
+using testing::draw_text;
+
+constexpr std::array<uint8_t, 4> WHITE = {255, 255, 255, 255};
+constexpr std::array<uint8_t, 4> INK = {30, 30, 30, 255};
+
+const char* const PARAGRAPH[] = {
+    "Screenshots keep their history in the picture folder, newest first.",
+    "A capture of one window leaves the desktop behind it out of the shot.",
+    "Recordings save the pointer path and every click beside the movie.",
+    "Text recognition copies the words of a shot to the clipboard at once.",
+};
+
+// Three paragraphs of four lines, 20 px text on a white page.
+Canvas paragraphs() {
+  Canvas c = Canvas::filled(1280, 720, WHITE);
+  int y = 60;
+  for (int p = 0; p < 3; ++p) {
+    for (const char* line : PARAGRAPH) {
+      draw_text(c, line, 40, y, 20, INK);
+      y += 32;
+    }
+    y += 40;
+  }
+  return c;
+}
+
+// Two columns of short lines side by side under a title.
+Canvas two_columns() {
+  Canvas c = Canvas::filled(1200, 700, WHITE);
+  draw_text(c, "Capture settings and history", 40, 50, 26, INK);
+  const char* left[] = {"Save to the picture folder", "Copy the shot after capture",
+                        "Play a sound when done",     "Show the pointer in shots",
+                        "Keep the last area",         "Hide desktop icons"};
+  const char* right[] = {"Format PNG or JPEG", "Quality ninety percent", "Scale to one times",
+                         "Round the corners",  "Add a soft shadow",      "Open the editor"};
+  for (int i = 0; i < 6; ++i) {
+    draw_text(c, left[i], 40, 130 + i * 70, 20, INK);
+    draw_text(c, right[i], 660, 130 + i * 70, 20, INK);
+  }
+  return c;
+}
+
+// Latin and Chinese text on one line and around it.
+Canvas mixed_scripts() {
+  Canvas c = Canvas::filled(900, 500, WHITE);
+  draw_text(c, "Glimmet 截图工具 2026", 40, 80, 32, INK);
+  draw_text(c, "Window capture and 文字识别 in one step", 40, 200, 28, INK);
+  draw_text(c, "历史记录 history of shots", 40, 320, 28, INK);
+  return c;
+}
+
+void expect_same_layout(const Canvas& c, const char* name) {
+  const auto single = recognize_layout_with(c.bgra, c.width, c.height, {Path::Single, {}});
+  const auto parallel = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
+  ASSERT_TRUE(single.ok()) << name << ": " << single.error().message();
+  ASSERT_TRUE(parallel.ok()) << name << ": " << parallel.error().message();
+  ASSERT_FALSE(single->lines.empty()) << name;
+  ASSERT_EQ(single->lines.size(), parallel->lines.size()) << name << "\n--- single\n"
+                                                          << single->text() << "\n--- parallel\n"
+                                                          << parallel->text();
+  for (std::size_t i = 0; i < single->lines.size(); ++i) {
+    const OcrLine& a = single->lines[i];
+    const OcrLine& b = parallel->lines[i];
+    EXPECT_EQ(a.text, b.text) << name << " line " << i;
+    // Both read the line's box from the same recognised glyphs.
+    EXPECT_NEAR(a.x, b.x, 1) << name << " line " << i;
+    EXPECT_NEAR(a.y, b.y, 1) << name << " line " << i;
+    EXPECT_NEAR(a.width, b.width, 1) << name << " line " << i;
+    EXPECT_NEAR(a.height, b.height, 1) << name << " line " << i;
+  }
+}
+
+TEST(OcrParallel, SameLinesTextsAndRectanglesAsTheWholePage) {
+  expect_same_layout(paragraphs(), "paragraphs");
+  expect_same_layout(two_columns(), "two columns");
+  expect_same_layout(mixed_scripts(), "mixed scripts");
+}
+
+TEST(OcrParallel, MixedScriptsReadBack) {
+  const Canvas c = mixed_scripts();
+  const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
+  ASSERT_TRUE(layout.ok()) << layout.error().message();
+  ASSERT_EQ(layout->lines.size(), 3u) << layout->text();
+  EXPECT_NE(layout->lines[0].text.find("截图工具"), std::string::npos) << layout->lines[0].text;
+  EXPECT_NE(layout->lines[0].text.find("2026"), std::string::npos) << layout->lines[0].text;
+}
+
+TEST(OcrParallel, SmallImagesTakeTheSingleThreadedPath) {
+  EXPECT_EQ(automatic_path(600, 100), Path::Single);  // a one-line selection
+  if (worker_count() > 1) {
+    EXPECT_EQ(automatic_path(1920, 1080), Path::Parallel);
+    EXPECT_EQ(automatic_path(1280, 720), Path::Parallel);
+  } else {
+    EXPECT_EQ(automatic_path(1920, 1080), Path::Single);
+  }
+  EXPECT_GE(worker_count(), 1u);
+  EXPECT_LE(worker_count(), 8u);
+}
+
+TEST(OcrParallel, AFailingRunEngineGivesTheFallbackPassNotAPartialResult) {
+  const Canvas c = paragraphs();
+  // Every engine of the fixed languages after the one that found the layout fails to load: the
+  // split pass fails whole, and the English pass reads the page instead.
+  std::atomic<int> fixed_uses{0};
+  Options failing{Path::Parallel, [&](int, const char* languages) {
+                    return std::strcmp(languages, "eng") != 0 && fixed_uses++ > 0;
+                  }};
+  const auto split = recognize_layout_with(c.bgra, c.width, c.height, failing);
+  Options english_only{
+      Path::Single, [](int, const char* languages) { return std::strcmp(languages, "eng") != 0; }};
+  const auto english = recognize_layout_with(c.bgra, c.width, c.height, english_only);
+  ASSERT_TRUE(split.ok()) << split.error().message();
+  ASSERT_TRUE(english.ok()) << english.error().message();
+  EXPECT_GT(fixed_uses.load(), 1);
+  EXPECT_EQ(split->lines, english->lines);
+  EXPECT_EQ(split->lines.size(), 12u) << split->text();
+
+  // With no engine at all, the error is the English pass's load error, as on one thread.
+  Options none{Path::Parallel, [](int, const char*) { return true; }};
+  const auto failed = recognize_layout_with(c.bgra, c.width, c.height, none);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(),
+            "encoder error: OCR failed: cannot load the Tesseract language data eng");
+}
+
+// Levenshtein distance over code points.
+std::size_t edit_distance(const std::u32string& a, const std::u32string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+std::u32string code_points(std::string_view s) {
+  std::u32string out;
+  for (const auto& scalar : vexil_core::utf8::decode(s)) out.push_back(scalar.cp);
+  return out;
+}
+
+TEST(OcrParallel, CharacterErrorRateOfAFullScreenIsNoWorse) {
+  // A 1920 × 1080 screen of two columns of known text.
+  Canvas c = Canvas::filled(1920, 1080, WHITE);
+  std::string truth;
+  uint32_t seed = 11;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const char* words[] = {"capture", "window", "history", "settings", "record", "shot",
+                         "folder",  "pixels", "format",  "screen",   "text",   "copy"};
+  // Both columns' lines at one height make one line of the result, left column first.
+  for (int y = 60; y < 1060; y += 28) {
+    if (!truth.empty()) truth += '\n';
+    for (int column : {40, 980}) {
+      std::string line;
+      for (int w = 0; w < 8; ++w) {
+        if (w) line += ' ';
+        line += words[next() % 12];
+      }
+      draw_text(c, line, column, y, 17, INK);
+      if (column != 40) truth += ' ';
+      truth += line;
+    }
+  }
+  auto cer = [&](Path path) {
+    const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {path, {}});
+    EXPECT_TRUE(layout.ok());
+    if (!layout.ok()) return 1.0;
+    const auto expected = code_points(truth);
+    const auto got = code_points(layout->text());
+    return double(edit_distance(expected, got)) / double(expected.size());
+  };
+  const double single = cer(Path::Single);
+  const double parallel = cer(Path::Parallel);
+  RecordProperty("cer_single", std::to_string(single));
+  RecordProperty("cer_parallel", std::to_string(parallel));
+  std::printf("character error rate: single %.5f, parallel %.5f\n", single, parallel);
+  EXPECT_LE(parallel, single);
+  EXPECT_LT(single, 0.02);
+}
+
+}  // namespace
+}  // namespace vexil_capture::ocr_parallel

@@ -1,0 +1,116 @@
+// The audio backend seam: what the microphone and system-audio capturers need of a sound server
+// (the default source and its sample spec, record streams with data and fault callbacks). The
+// real backend talks to PulseAudio (or PipeWire's PulseAudio server) through libpulse, one
+// threaded main loop per stream; tests use testing::FakeAudioBackend, which plays scripted blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vexil_core/result.h"
+
+namespace vexil_capture::pulse {
+
+// Sample formats as the capturers name them. Byte order is the backend's business: the stream
+// delivers native-endian samples.
+enum class SampleFormat { U8, I16, U16, I24, I32, F32, ALaw, ULaw };
+// "U8", "I16", "U16", "I24", "I32", "F32", "ALAW", "ULAW".
+std::string_view format_name(SampleFormat format);
+// Bytes of one sample (I24 counts its packed three bytes).
+size_t sample_bytes(SampleFormat format);
+
+struct SampleSpec {
+  SampleFormat format = SampleFormat::I16;
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  bool operator==(const SampleSpec&) const = default;
+};
+
+// The default input: its name, its own sample spec, and its "device.bus" property.
+struct SourceInfo {
+  std::string name;
+  SampleSpec spec;
+  std::string bus;
+};
+
+struct BackendError {
+  enum class Kind {
+    NoServer,  // no sound server answers
+    NoDevice,  // the server has no default source
+    TimedOut,  // the server did not answer in time
+    Failed,    // anything else; `text` says what
+  };
+  Kind kind = Kind::Failed;
+  std::string text;
+};
+
+// A fault the server reports on a running stream.
+struct StreamFault {
+  bool device_gone = false;  // the recorded device was removed
+  std::string text;          // the server's description otherwise
+};
+
+// The playback of one application: its process ids (from the window list) and its identifier
+// (WM_CLASS on X11).
+struct AppMatch {
+  std::string id;
+  std::vector<int32_t> pids;
+};
+
+// What a playback stream (sink input) says about the program behind it.
+struct PlaybackOwner {
+  std::optional<int32_t> pid;  // application.process.id
+  std::string binary;          // application.process.binary
+  std::string app_name;        // application.name
+};
+
+// A stream belongs to the app when its process id is one of the app's, else when its binary or
+// application name equals the app's identifier, ASCII case ignored.
+bool playback_belongs_to(const PlaybackOwner& owner, const AppMatch& app);
+
+struct RecordRequest {
+  // A source name; "@DEFAULT_SOURCE@" and "@DEFAULT_MONITOR@" name the server's defaults.
+  std::string source;
+  SampleSpec spec;
+  // Fail the stream when its source goes away, instead of moving to another.
+  bool fail_on_source_loss = false;
+  // Record only this application's playback: one of its streams at a time, following the next
+  // when one ends; while it plays nothing, nothing is delivered.
+  std::optional<AppMatch> app;
+};
+
+struct RecordCallbacks {
+  // Interleaved native-endian samples of `bytes` length, always whole samples. Runs on the
+  // backend's thread, one call at a time.
+  std::function<void(const void* data, size_t bytes)> data;
+  std::function<void(const StreamFault& fault)> fault;
+};
+
+// A connected record stream. No data arrives before start; destroying it stops the callbacks
+// before the destructor returns.
+class RecordStream {
+ public:
+  virtual ~RecordStream() = default;
+  virtual vexil_core::Result<void, BackendError> start() = 0;
+};
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual vexil_core::Result<SourceInfo, BackendError> default_source() = 0;
+  // Connects a stream (not yet delivering); its errors are texts for the caller's own message.
+  virtual vexil_core::Result<std::unique_ptr<RecordStream>, BackendError> open_record(
+      RecordRequest request, RecordCallbacks callbacks) = 0;
+};
+
+// The PulseAudio backend on the default server. Every round trip to the server is bounded by
+// five seconds.
+std::shared_ptr<AudioBackend> server_backend();
+
+}  // namespace vexil_capture::pulse

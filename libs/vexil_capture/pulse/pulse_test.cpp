@@ -1,0 +1,109 @@
+#include "vexil_capture/pulse/pulse.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "vexil_capture/pulse/mic.h"
+
+namespace vexil_capture::pulse {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PlaybackOwner, MatchesByProcessIdThenByNameIgnoringCase) {
+  const AppMatch app{"ToneApp", {100, 200}};
+  struct Case {
+    const char* name;
+    PlaybackOwner owner;
+    bool belongs;
+  };
+  const Case cases[] = {
+      {"pid of the app", {200, "paplay", "paplay"}, true},
+      {"binary named like the app", {999, "toneapp", ""}, true},
+      {"application name named like the app", {std::nullopt, "", "TONEAPP"}, true},
+      {"another program", {999, "paplay", "paplay"}, false},
+      {"nothing known", {std::nullopt, "", ""}, false},
+      {"a longer name", {std::nullopt, "toneapp2", "ToneApp Player"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(playback_belongs_to(c.owner, app), c.belongs) << c.name;
+  EXPECT_FALSE(playback_belongs_to({std::nullopt, "", ""}, AppMatch{"", {}}));
+}
+
+TEST(SampleFormatNames, NameTheUnsupportedFormats) {
+  EXPECT_EQ(format_name(SampleFormat::I24), "I24");
+  EXPECT_EQ(format_name(SampleFormat::U8), "U8");
+  EXPECT_EQ(format_name(SampleFormat::I32), "I32");
+  EXPECT_EQ(sample_bytes(SampleFormat::I24), 3u);
+  EXPECT_EQ(sample_bytes(SampleFormat::F32), 4u);
+}
+
+// Points libpulse at another server address for the life of the value.
+class ServerAddress {
+ public:
+  explicit ServerAddress(const std::string& address) {
+    if (const char* old = getenv("PULSE_SERVER")) saved_ = old;
+    setenv("PULSE_SERVER", address.c_str(), 1);
+  }
+  ~ServerAddress() {
+    if (saved_)
+      setenv("PULSE_SERVER", saved_->c_str(), 1);
+    else
+      unsetenv("PULSE_SERVER");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+class SoundServerAnswers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vexil-pulse-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(SoundServerAnswers, NoServerIsNamedAsSuch) {
+  ServerAddress address("unix:" + (dir_ / "nobody").string());
+  auto source = server_backend()->default_source();
+  ASSERT_FALSE(source.ok());
+  EXPECT_EQ(source.error().kind, BackendError::Kind::NoServer) << source.error().text;
+  EXPECT_FALSE(vexil_default_mic_is_bluetooth());
+}
+
+TEST_F(SoundServerAnswers, AServerThatNeverAnswersTimesOut) {
+  // A socket that accepts connections (the kernel's backlog does) and never says a word.
+  const fs::path socket_path = dir_ / "silent";
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(fd, 4), 0);
+  ServerAddress address("unix:" + socket_path.string());
+
+  MicCapturer mic(dir_ / "audio_mic.wav", clock::SessionClock::start_now(),
+                  std::make_shared<std::atomic<bool>>(false), std::nullopt);
+  const auto t0 = std::chrono::steady_clock::now();
+  auto started = mic.start();
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  close(fd);
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().kind(), CaptureError::Kind::Other);
+  EXPECT_NE(started.error().message().find("timed out"), std::string::npos)
+      << started.error().message();
+  EXPECT_LT(waited, std::chrono::seconds(8));
+  EXPECT_FALSE(fs::exists(dir_ / "audio_mic.wav"));
+}
+
+}  // namespace
+}  // namespace vexil_capture::pulse

@@ -1,0 +1,65 @@
+// SystemAudioCapturer: receives the computer's sound as chunks (any rate, any channel count),
+// makes them 48 kHz stereo, keeps audio_sys.wav in step with the recording clock by adding
+// silence for gaps, zeroes them while muted, and reports each chunk as a timing record (track 3).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "vexil_capture/audio.h"
+#include "vexil_capture/clock.h"
+#include "vexil_capture/error.h"
+#include "vexil_capture/stream.h"
+#include "vexil_capture/wav.h"
+
+namespace vexil_capture::pulse {
+
+inline constexpr uint32_t kSystemAudioRate = 48000;
+
+// Float to 16 bits for the computer's sound: clamped to ±1, scaled by 32767, rounded half away
+// from zero; NaN gives 0.
+int16_t system_sample_from_f32(float x);
+
+// The chunk's samples as interleaved stereo frames at 48 kHz: mono doubled, channels past the
+// second dropped, other rates resampled linearly. Empty for a chunk that holds no whole frame.
+std::vector<int16_t> stereo_48k(const AudioChunk& chunk);
+
+class SystemAudioCapturer {
+ public:
+  // `muted` is shared with the recording, which sets or clears it at any time; without
+  // `timing_tx` no timing records are sent.
+  SystemAudioCapturer(std::filesystem::path path, clock::SessionClock clock,
+                      std::shared_ptr<std::atomic<bool>> muted,
+                      std::optional<TimingSender> timing_tx);
+  ~SystemAudioCapturer();
+  SystemAudioCapturer(const SystemAudioCapturer&) = delete;
+  SystemAudioCapturer& operator=(const SystemAudioCapturer&) = delete;
+
+  // Starts the file's writer (48000 Hz, 2 channels).
+  vexil_core::Result<void, CaptureError> start();
+  // Takes one chunk. Chunks before start or after stop still move the clock bookkeeping and the
+  // timing records, but reach no file. Calls must not overlap (the session's mutex sees to it).
+  void submit(AudioChunk chunk);
+  // Finishes the file; Encoder "system audio captured no data (check Screen Recording
+  // permission)" when nothing was recorded. A second stop succeeds.
+  vexil_core::Result<void, CaptureError> stop();
+
+ private:
+  std::filesystem::path path_;
+  clock::SessionClock clock_;
+  std::shared_ptr<std::atomic<bool>> muted_;
+  std::optional<TimingSender> timing_tx_;
+  std::optional<uint64_t> base_ns_;  // recording time of the first chunk
+  std::optional<wav::SampleChannel::Sender> wav_tx_;
+  std::optional<wav::WavWriter> writer_;
+  uint64_t written_frames_ = 0;  // stereo frames sent to the writer, silence included
+  bool got_data_ = false;
+};
+
+static_assert(AudioCapturer<SystemAudioCapturer>);
+
+}  // namespace vexil_capture::pulse

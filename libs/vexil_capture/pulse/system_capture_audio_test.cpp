@@ -1,0 +1,83 @@
+// The computer's sound against the private sound server: a tone played into its null sink comes
+// back in audio_sys.wav.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "vexil_capture/pulse/system_capture.h"
+#include "vexil_capture/pulse/system_stream.h"
+#include "vexil_capture/testing/audio_signal.h"
+
+namespace vexil_capture::pulse {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The stretch of a signal between its first and last loud samples, a little inside both ends.
+std::vector<double> loud_part(const std::vector<double>& signal, double threshold) {
+  size_t first = signal.size(), last = 0;
+  for (size_t i = 0; i < signal.size(); ++i) {
+    if (std::abs(signal[i]) < threshold) continue;
+    first = std::min(first, i);
+    last = i;
+  }
+  if (first + 960 >= last) return {};
+  return {signal.begin() + long(first + 480), signal.begin() + long(last - 480)};
+}
+
+TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
+  if (!testing::sound_server_up()) GTEST_SKIP() << "no sound server (scripts/test starts one)";
+  const fs::path dir = fs::temp_directory_path() / ("vexil-sys-audio-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  testing::write_tone(dir / "tone.wav", 1000, 16384, 2);
+
+  const auto clock = clock::SessionClock::start_now();
+  SystemAudioCapturer capturer(dir / "audio_sys.wav", clock,
+                               std::make_shared<std::atomic<bool>>(false), std::nullopt);
+  ASSERT_TRUE(capturer.start().ok());
+  std::mutex capturer_mu;  // the session's slot around submit
+  auto sink = std::make_shared<AudioSinkSlot>([&](AudioChunk chunk) {
+    std::lock_guard lock(capturer_mu);
+    capturer.submit(std::move(chunk));
+  });
+  ShareableContent content;
+  content.displays.push_back(ContentDisplay{{0, 0, 1920, 1080}, 1920, 1080});
+  auto stream = start_audio_stream(content, std::nullopt, sink, clock, *server_backend());
+  ASSERT_TRUE(stream.ok()) << stream.error().message();
+  {
+    testing::Child player({"paplay", "--device=vexil_null", (dir / "tone.wav").string()});
+    EXPECT_TRUE(player.wait(10'000));
+  }
+  // An idle null sink renders in blocks of two seconds: wait for the last of the tone.
+  std::this_thread::sleep_for(2500ms);
+  stream.value().reset();
+  {
+    std::lock_guard lock(capturer_mu);
+    auto stopped = capturer.stop();
+    ASSERT_TRUE(stopped.ok()) << stopped.error().message();
+  }
+
+  auto wav = testing::read_wav(dir / "audio_sys.wav");
+  ASSERT_TRUE(wav);
+  EXPECT_EQ(wav->sample_rate, 48000u);
+  EXPECT_EQ(wav->channels, 2u);
+  for (uint16_t ch = 0; ch < 2; ++ch) {
+    auto tone = loud_part(testing::channel_of(wav->samples, 2, ch), 8000);
+    ASSERT_GT(tone.size(), 48000u * 3 / 2) << "channel " << ch;
+    const double at_1k = testing::goertzel_power(tone, 48000, 1000);
+    for (double other : {440.0, 500.0, 2000.0, 3000.0})
+      EXPECT_GT(at_1k, 1000 * testing::goertzel_power(tone, 48000, other)) << other;
+    const double db = 20 * std::log10(testing::rms(tone) / 11585.0);
+    EXPECT_NEAR(db, 0.0, 1.0) << "RMS " << testing::rms(tone);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vexil_capture::pulse

@@ -1,0 +1,217 @@
+// The screen capturer's audio steps against the private sound server and the Xvfb server: one
+// application's sound picked by its WM_CLASS among two players, the fallback to every
+// application, and the sound beside a video stream.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "vexil_capture/pulse/mic.h"
+#include "vexil_capture/pulse/system_capture.h"
+#include "vexil_capture/testing/audio_signal.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/x11/content_provider.h"
+#include "vexil_capture/x11/screen_stream.h"
+
+namespace vexil_capture::x11 {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class ScreenAudio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::sound_server_up()) GTEST_SKIP() << "no sound server (scripts/test starts one)";
+    fx_ = testing::X11Fixture::open();
+    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+    dir_ = fs::temp_directory_path() / ("vexil-screen-audio-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    testing::write_tone(dir_ / "tone_1k.wav", 1000, 12000, 6);
+    testing::write_tone(dir_ / "tone_440.wav", 440, 12000, 6);
+    capturer_ = std::make_unique<pulse::SystemAudioCapturer>(
+        dir_ / "audio_sys.wav", clock_, std::make_shared<std::atomic<bool>>(false), std::nullopt);
+    ASSERT_TRUE(capturer_->start().ok());
+  }
+  void TearDown() override {
+    for (auto w : windows_) fx_->destroy(w);
+    if (fx_) fx_->sync();
+    capturer_.reset();
+    fs::remove_all(dir_);
+  }
+
+  std::unique_ptr<X11ScreenCapturer> screen() {
+    auto s = std::make_unique<X11ScreenCapturer>(CaptureBackend{provider_, cache_}, clock_,
+                                                 CaptureFilterOptions{}, std::nullopt);
+    s->set_audio_sink([this](AudioChunk chunk) {
+      std::lock_guard lock(capturer_mu_);
+      capturer_->submit(std::move(chunk));
+    });
+    return s;
+  }
+  // A window of the application "ToneApp" owned by `pid`.
+  void tone_app_window(int pid) {
+    auto w = fx_->window(100, 100, 300, 200, 0x336699);
+    fx_->set_wm_class(w, "toneapp", "ToneApp");
+    fx_->set_pid(w, static_cast<uint32_t>(pid));
+    fx_->sync();
+    windows_.push_back(w);
+  }
+  std::unique_ptr<testing::Child> play(const char* file) {
+    return std::make_unique<testing::Child>(
+        std::vector<std::string>{"paplay", "--device=vexil_null", (dir_ / file).string()});
+  }
+  // The recorded tones' powers at 1 kHz and 440 Hz, on the left channel.
+  std::pair<double, double> powers() {
+    {
+      std::lock_guard lock(capturer_mu_);
+      auto stopped = capturer_->stop();
+      EXPECT_TRUE(stopped.ok()) << stopped.error().message();
+    }
+    auto wav = testing::read_wav(dir_ / "audio_sys.wav");
+    EXPECT_TRUE(wav);
+    if (!wav) return {0, 0};
+    auto left = testing::channel_of(wav->samples, 2, 0);
+    EXPECT_GT(testing::rms(left), 100.0);
+    return {testing::goertzel_power(left, 48000, 1000), testing::goertzel_power(left, 48000, 440)};
+  }
+
+  std::unique_ptr<testing::X11Fixture> fx_;
+  X11ContentProvider provider_;
+  ShareableContentCache cache_{provider_};
+  clock::SessionClock clock_ = clock::SessionClock::start_now();
+  fs::path dir_;
+  std::vector<xcb_window_t> windows_;
+  std::mutex capturer_mu_;
+  std::unique_ptr<pulse::SystemAudioCapturer> capturer_;
+};
+
+TEST_F(ScreenAudio, OneApplicationIsRecordedAlone) {
+  auto one_k = play("tone_1k.wav");
+  auto other = play("tone_440.wav");
+  tone_app_window(one_k->pid());
+  auto s = screen();
+  s->set_audio_app("ToneApp");
+  ::testing::internal::CaptureStderr();
+  auto started = s->start_audio_only(CaptureTarget::Display{0});
+  std::this_thread::sleep_for(4s);
+  ASSERT_TRUE(s->stop().ok());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started.ok()) << started.error().message();
+  EXPECT_EQ(err.find("回退为全部 App"), std::string::npos) << err;
+  EXPECT_EQ(s->capture_rect(), (Rect{0, 0, 1920, 1080}));
+  auto [at_1k, at_440] = powers();
+  EXPECT_GT(at_1k, 100 * at_440);  // 440 Hz at least 20 dB down
+}
+
+TEST_F(ScreenAudio, AnApplicationNotRunningFallsBackToEveryApplication) {
+  auto one_k = play("tone_1k.wav");
+  auto other = play("tone_440.wav");
+  tone_app_window(one_k->pid());
+  auto s = screen();
+  s->set_audio_app("NoSuchApp");
+  ::testing::internal::CaptureStderr();
+  auto started = s->start_audio_only(CaptureTarget::Display{0});
+  std::this_thread::sleep_for(4s);
+  ASSERT_TRUE(s->stop().ok());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started.ok()) << started.error().message();
+  EXPECT_NE(err.find("指定 App 系统声音失败，回退为全部 App：capture target unavailable: no "
+                     "running app found (NoSuchApp)\n"),
+            std::string::npos)
+      << err;
+  auto [at_1k, at_440] = powers();
+  EXPECT_GT(at_1k, at_440 / 10);
+  EXPECT_GT(at_440, at_1k / 10);
+}
+
+TEST_F(ScreenAudio, SoundRunsBesideTheScreenStream) {
+  auto s = screen();
+  std::atomic<size_t> frames{0};
+  auto started = s->start(
+      CaptureTarget::Display{0}, [&](VideoFrame) { ++frames; }, [](CaptureEvent) {});
+  ASSERT_TRUE(started.ok()) << started.error().message();
+  {
+    auto one_k = play("tone_1k.wav");
+    std::this_thread::sleep_for(4s);
+  }
+  ASSERT_TRUE(s->stop().ok());
+  EXPECT_GT(frames.load(), 10u);
+  auto [at_1k, at_440] = powers();
+  EXPECT_GT(at_1k, 100 * at_440);
+}
+
+// The recording session's audio side, as the recording thread drives it: the microphone and the
+// system-sound capturer share one timing channel, the screen capturer's audio sink locks the
+// session's slot of the system-sound capturer around submit, and the microphone's format becomes
+// the metadata of the "mic" track.
+TEST_F(ScreenAudio, SessionOrderOfTheAudioCapturers) {
+  struct TrackMeta {
+    uint32_t sample_rate = 0;
+    uint16_t channels = 0;
+  };
+  std::map<std::string, TrackMeta> track_meta;
+  auto [timing_tx, timing_rx] = vexil_core::Channel<SampleTime>::make();
+
+  const fs::path bundle = dir_ / "bundle";
+  fs::create_directories(bundle);
+  std::mutex slot_mu;
+  auto sys = std::make_unique<pulse::SystemAudioCapturer>(
+      bundle / "audio_sys.wav", clock_, std::make_shared<std::atomic<bool>>(false), timing_tx);
+  ASSERT_TRUE(sys->start().ok());
+  auto mic_muted = std::make_shared<std::atomic<bool>>(false);
+  pulse::MicCapturer mic(bundle / "audio_mic.wav", clock_, mic_muted, timing_tx);
+  ASSERT_TRUE(mic.start().ok());
+  ASSERT_TRUE(mic.format());
+  track_meta["mic"] = {mic.format()->sample_rate, mic.format()->channels};
+
+  X11ScreenCapturer screen({provider_, cache_}, clock_, CaptureFilterOptions{}, std::nullopt);
+  ASSERT_TRUE(screen.warmup().ok());
+  screen.set_audio_sink([&](AudioChunk chunk) {  // on_system_audio
+    std::lock_guard lock(slot_mu);
+    if (sys) sys->submit(std::move(chunk));
+  });
+  screen.set_audio_app(std::nullopt);
+  ASSERT_TRUE(screen.start_audio_only(CaptureTarget::Display{0}).ok());
+  {
+    auto tone = play("tone_1k.wav");
+    std::this_thread::sleep_for(4s);
+  }
+  ASSERT_TRUE(screen.stop().ok());
+  {
+    std::lock_guard lock(slot_mu);
+    auto stopped = sys->stop();
+    EXPECT_TRUE(stopped.ok()) << stopped.error().message();
+    sys.reset();
+  }
+  auto mic_stopped = mic.stop();
+  EXPECT_TRUE(mic_stopped.ok()) << mic_stopped.error().message();
+
+  // The event database's side: drain without blocking.
+  std::map<uint8_t, size_t> records;
+  while (auto record = timing_rx.try_recv()) {
+    auto* audio = std::get_if<SampleTime::Audio>(&record->record);
+    ASSERT_TRUE(audio);
+    ++records[audio->track];
+    if (audio->track == kMicTrack) {
+      EXPECT_EQ(audio->sample_rate, track_meta["mic"].sample_rate);
+      EXPECT_EQ(audio->channels, track_meta["mic"].channels);
+    } else {
+      EXPECT_EQ(audio->track, kSystemAudioTrack);
+      EXPECT_EQ(audio->sample_rate, 48000u);
+      EXPECT_EQ(audio->channels, 2u);
+    }
+  }
+  EXPECT_GT(records[kMicTrack], 0u);
+  EXPECT_GT(records[kSystemAudioTrack], 0u);
+  EXPECT_EQ(track_meta["mic"].sample_rate, 48000u);  // the null sink's monitor
+  EXPECT_GT(fs::file_size(bundle / "audio_mic.wav"), 44u);
+  EXPECT_GT(fs::file_size(bundle / "audio_sys.wav"), 44u);
+}
+
+}  // namespace
+}  // namespace vexil_capture::x11

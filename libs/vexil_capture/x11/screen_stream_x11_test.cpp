@@ -1,0 +1,354 @@
+// The screen stream against the Xvfb server of the x11 tests (1920 × 1080, Composite, no window
+// manager), with fixture windows made through xcb.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "vexil_capture/still.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/content_provider.h"
+#include "vexil_capture/x11/screen_stream.h"
+
+namespace vexil_capture::x11 {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::wait_until;
+using testing::X11Fixture;
+
+// The fewest frames a 60 fps display stream may deliver in 2 s here: three quarters of the 120
+// ticks, so a stream stuck at 30 fps or one that loses every other tick fails, while a busy test
+// machine does not. The delivered rate itself (at least 58 a second) is the stream benchmark's.
+// Under AddressSanitizer the allocator maps and poisons every 8 MB frame afresh, so only the
+// stream's behaviour is checked there, not its pace.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kFramesInTwoSeconds = 2;
+#else
+constexpr size_t kFramesInTwoSeconds = 90;
+#endif
+
+constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff,
+                   kGrey = 0x808080;
+
+uint32_t pixel_at(const VideoFrame& f, uint32_t x, uint32_t y) {
+  uint32_t p;
+  std::memcpy(&p, &f.bgra[(size_t(y) * f.width + x) * 4], 4);
+  return p;
+}
+
+// The BGRA word of a 0xRRGGBB colour.
+uint32_t opaque(uint32_t rgb) { return 0xff000000u | rgb; }
+
+// Frames the sink received, keeping the newest one whole.
+struct Received {
+  std::mutex mu;
+  size_t count = 0;
+  std::vector<uint64_t> times;
+  std::vector<std::pair<uint32_t, uint32_t>> sizes;
+  VideoFrame last;
+
+  FrameSink sink() {
+    return [this](VideoFrame f) {
+      std::lock_guard lock(mu);
+      ++count;
+      times.push_back(f.t_ns);
+      sizes.emplace_back(f.width, f.height);
+      last = std::move(f);
+    };
+  }
+  size_t frames() {
+    std::lock_guard lock(mu);
+    return count;
+  }
+  VideoFrame newest() {
+    std::lock_guard lock(mu);
+    return last;
+  }
+};
+
+bool capture_rect_is(const X11ScreenCapturer& capturer, Rect want) {
+  return capturer.capture_rect() == want;
+}
+
+class ScreenStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+  }
+
+  X11ScreenCapturer make(CaptureFilterOptions options = {}) {
+    return X11ScreenCapturer({provider_, cache_}, clock::SessionClock::start_now(), options,
+                             std::nullopt);
+  }
+
+  void move_resize(xcb_window_t w, int32_t x, int32_t y, uint32_t width, uint32_t height) {
+    const uint32_t values[] = {uint32_t(x), uint32_t(y), width, height};
+    xcb_configure_window(fx_->conn().raw(), w,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    fx_->sync();
+  }
+
+  std::unique_ptr<X11Fixture> fx_;
+  X11ContentProvider provider_;
+  ShareableContentCache cache_{provider_};
+};
+
+TEST_F(ScreenStream, DisplayForTwoSecondsOverAnAnimation) {
+  fx_->quadrants(100, 100, 400, 200, kRed, kGreen, kBlue, kWhite);
+  const xcb_window_t flicker = fx_->window(1600, 800, 200, 200, kGrey);
+  fx_->sync();
+
+  Received got;
+  X11ScreenCapturer capturer = make();
+  ASSERT_TRUE(capturer.warmup().ok());
+  ASSERT_TRUE(capturer.start(CaptureTarget::Display{0}, got.sink(), [](CaptureEvent) {}).ok());
+  EXPECT_EQ(capturer.capture_rect(), (Rect{0, 0, 1920, 1080}));
+
+  // The fixture window changes its colour every 10 ms while the stream runs.
+  std::atomic<bool> animate{true};
+  std::thread animator([&] {
+    auto conn = Connection::open();
+    if (!conn.ok()) return;
+    xcb_connection_t* c = conn.value()->raw();
+    for (uint32_t i = 0; animate.load(); ++i) {
+      const uint32_t colour[] = {(i * 0x010203u) & 0xffffff};
+      xcb_change_window_attributes(c, flicker, XCB_CW_BACK_PIXEL, colour);
+      xcb_clear_area(c, 0, flicker, 0, 0, 0, 0);
+      xcb_flush(c);
+      std::this_thread::sleep_for(10ms);
+    }
+    conn.value()->sync();
+  });
+  // Two seconds of streaming, counted from the first frame (the shared segment is made then).
+  ASSERT_TRUE(wait_until([&] { return got.frames() > 0; }));
+  const size_t first = got.frames();
+  std::this_thread::sleep_for(2s);
+  const size_t in_two_seconds = got.frames() - first;
+  ASSERT_TRUE(capturer.stop().ok());
+  animate = false;
+  animator.join();
+
+  std::lock_guard lock(got.mu);
+  EXPECT_GE(in_two_seconds, kFramesInTwoSeconds);
+  std::cout << "[ stream   ] " << in_two_seconds << " frames in 2 s\n";
+  for (size_t i = 0; i < got.sizes.size(); ++i) {
+    ASSERT_EQ(got.sizes[i], (std::pair<uint32_t, uint32_t>{1920, 1080})) << "frame " << i;
+    if (i > 0) {
+      ASSERT_GT(got.times[i], got.times[i - 1]) << "frame " << i;
+    }
+  }
+  // Everything left of the animation is static: the stream shows what a still shows.
+  auto still = capture_still({provider_, cache_}, CaptureTarget::Area{0, 0, 1500, 1080}, {});
+  ASSERT_TRUE(still.ok()) << still.error().message();
+  ASSERT_EQ(got.last.bgra.size(), 1920u * 1080 * 4);
+  for (uint32_t y = 0; y < 1080; ++y) {
+    ASSERT_EQ(std::memcmp(&got.last.bgra[size_t(y) * 1920 * 4],
+                          &still->pixels[size_t(y) * 1500 * 4], 1500 * 4),
+              0)
+        << "row " << y;
+  }
+  EXPECT_EQ(pixel_at(got.last, 150, 150), opaque(kRed));
+  EXPECT_EQ(pixel_at(got.last, 450, 250), opaque(kWhite));
+}
+
+TEST_F(ScreenStream, SlowSinkSkipsTicksAndQueuesNothing) {
+  const clock::SessionClock clock = clock::SessionClock::start_now();
+  X11ScreenCapturer capturer({provider_, cache_}, clock, {}, std::nullopt);
+  std::mutex mu;
+  std::vector<int64_t> lag_ms;  // how old each frame was when the sink got it
+  std::atomic<int> calls{0};
+  ASSERT_TRUE(capturer
+                  .start(
+                      CaptureTarget::Area{0, 0, 320, 240},
+                      [&](VideoFrame f) {
+                        {
+                          std::lock_guard lock(mu);
+                          lag_ms.push_back(int64_t(clock.t_ms()) - int64_t(f.t_ns / 1'000'000));
+                        }
+                        ++calls;
+                        std::this_thread::sleep_for(100ms);
+                      },
+                      [](CaptureEvent) {})
+                  .ok());
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(capturer.stop().ok());
+  const int at_stop = calls.load();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(calls.load(), at_stop) << "frames arrived after stop";
+  EXPECT_GE(at_stop, 5);
+  EXPECT_LE(at_stop, 12);
+  std::lock_guard lock(mu);
+  // A frame that had waited behind the one before would be at least 100 ms old.
+  for (int64_t lag : lag_ms) EXPECT_LT(lag, 90) << "a frame waited in a queue";
+}
+
+TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {
+  const xcb_window_t w = fx_->quadrants(100, 100, 800, 600, kRed, kGreen, kBlue, kWhite);
+  fx_->sync();
+  Received got;
+  X11ScreenCapturer capturer = make({.window_only = true});
+  ASSERT_TRUE(capturer.start(CaptureTarget::Window{w}, got.sink(), [](CaptureEvent) {}).ok());
+  EXPECT_EQ(capturer.capture_rect(), (Rect{100, 100, 800, 600}));
+  ASSERT_TRUE(wait_until([&] { return got.frames() >= 3; }));
+  VideoFrame first = got.newest();
+  ASSERT_EQ(first.width, 800u);
+  ASSERT_EQ(first.height, 600u);
+  EXPECT_EQ(pixel_at(first, 10, 10), opaque(kRed));
+  EXPECT_EQ(pixel_at(first, 790, 590), opaque(kWhite));
+
+  // A move changes the rectangle, not the frames.
+  move_resize(w, 300, 200, 800, 600);
+  const auto moved_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(wait_until([&] { return capture_rect_is(capturer, {300, 200, 800, 600}); }, 1s));
+  EXPECT_LT(std::chrono::steady_clock::now() - moved_at, 400ms);
+  EXPECT_EQ(capturer.configuration()->width, 800u);
+  EXPECT_EQ(got.newest().width, 800u);
+
+  // A resize to 1000 × 600 gives 1000 × 600 frames.
+  move_resize(w, 300, 200, 1000, 600);
+  ASSERT_TRUE(wait_until([&] { return got.newest().width == 1000; }, 2s));
+  VideoFrame wide = got.newest();
+  EXPECT_EQ(wide.height, 600u);
+  EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
+
+  // A closed window keeps the last rectangle.
+  fx_->destroy(w);
+  fx_->sync();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
+  EXPECT_TRUE(capturer.stop().ok());
+  EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
+}
+
+TEST_F(ScreenStream, StopTwiceAndTargetsItCannotStream) {
+  X11ScreenCapturer capturer = make();
+  EXPECT_TRUE(capturer.stop().ok());  // never started
+  EXPECT_FALSE(capturer.capture_rect());
+
+  Received got;
+  auto ios = capturer.start(CaptureTarget::IosDevice{"0000-1111"}, got.sink(), [](CaptureEvent) {});
+  ASSERT_FALSE(ios.ok());
+  EXPECT_EQ(ios.error().kind(), CaptureError::Kind::TargetUnavailable);
+  EXPECT_EQ(ios.error().message(),
+            "capture target unavailable: iOS device capture does not use ScreenCaptureKit");
+  EXPECT_FALSE(capturer.capture_rect());
+  EXPECT_FALSE(capturer.configuration());
+  EXPECT_FALSE(capturer.input_warning());  // no monitor was started
+
+  ASSERT_TRUE(capturer.start(CaptureTarget::Area{10, 10, 64, 64}, got.sink(), {}).ok());
+  ASSERT_TRUE(wait_until([&] { return got.frames() > 0; }));
+  EXPECT_TRUE(capturer.stop().ok());
+  EXPECT_TRUE(capturer.stop().ok());
+  const size_t after = got.frames();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(got.frames(), after);
+}
+
+TEST_F(ScreenStream, SecondStartReplacesTheRunningStream) {
+  Received first, second;
+  X11ScreenCapturer capturer = make();
+  ASSERT_TRUE(capturer.start(CaptureTarget::Area{0, 0, 100, 100}, first.sink(), {}).ok());
+  ASSERT_TRUE(wait_until([&] { return first.frames() > 0; }));
+  ASSERT_TRUE(capturer.start(CaptureTarget::Area{0, 0, 200, 100}, second.sink(), {}).ok());
+  const size_t first_at_restart = first.frames();
+  ASSERT_TRUE(wait_until([&] { return second.frames() > 2; }));
+  EXPECT_EQ(first.frames(), first_at_restart) << "the first grab thread still runs";
+  EXPECT_EQ(second.newest().width, 200u);
+  EXPECT_TRUE(capturer.stop().ok());
+}
+
+TEST_F(ScreenStream, CursorIsDrawnAtThePointerMinusItsHotspot) {
+  xcb_connection_t* c = fx_->conn().raw();
+  const xcb_window_t area = fx_->window(400, 400, 200, 200, kBlue);
+  // A 16 × 16 core cursor, red everywhere, hotspot (3, 5).
+  const xcb_pixmap_t bits = xcb_generate_id(c);
+  xcb_create_pixmap(c, 1, bits, area, 16, 16);
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const uint32_t one[] = {1};
+  xcb_create_gc(c, gc, bits, XCB_GC_FOREGROUND, one);
+  const xcb_rectangle_t all{0, 0, 16, 16};
+  xcb_poly_fill_rectangle(c, bits, gc, 1, &all);
+  const xcb_cursor_t cursor = xcb_generate_id(c);
+  xcb_create_cursor(c, cursor, bits, bits, 0xffff, 0, 0, 0, 0, 0, 3, 5);
+  const uint32_t cursor_value[] = {cursor};
+  xcb_change_window_attributes(c, area, XCB_CW_CURSOR, cursor_value);
+  xcb_free_gc(c, gc);
+  xcb_free_pixmap(c, bits);
+  testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.move_pointer(500, 500);
+  input.sync();
+  fx_->sync();
+
+  for (bool shows : {false, true}) {
+    Received got;
+    X11ScreenCapturer capturer = make();
+    capturer.set_tuning({.frames_per_second = 30, .shows_cursor = shows});
+    ASSERT_TRUE(capturer.start(CaptureTarget::Area{400, 400, 200, 200}, got.sink(), {}).ok());
+    ASSERT_TRUE(wait_until([&] { return got.frames() >= 2; }));
+    ASSERT_TRUE(capturer.stop().ok());
+    const VideoFrame f = got.newest();
+    ASSERT_EQ(f.width, 200u);
+    // The pointer is at (100, 100) of the frame; the cursor covers (97, 95) to (112, 110).
+    for (uint32_t y = 90; y < 116; ++y) {
+      for (uint32_t x = 90; x < 118; ++x) {
+        const bool inside = shows && x >= 97 && x < 113 && y >= 95 && y < 111;
+        ASSERT_EQ(pixel_at(f, x, y), opaque(inside ? kRed : kBlue))
+            << "shows_cursor " << shows << " at " << x << ", " << y;
+      }
+    }
+  }
+  xcb_free_cursor(c, cursor);
+}
+
+// The recording session's use: warmup, events, start with a frame sink that takes the encoder
+// only when it is free and drops the frame otherwise, the rectangle read while recording, stop.
+TEST_F(ScreenStream, SessionOrderWithATryLockFrameSink) {
+  X11ScreenCapturer capturer = make();
+  std::mutex encoder;
+  std::atomic<int> written{0}, dropped{0};
+  std::atomic<int64_t> longest_call_us{0};
+  auto on_frame = [&](VideoFrame f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::unique_lock lock(encoder, std::try_to_lock);
+    if (lock.owns_lock() && f.bgra.size() == size_t(f.width) * f.height * 4) {
+      ++written;
+    } else {
+      ++dropped;
+    }
+    const int64_t us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    int64_t prev = longest_call_us.load();
+    while (us > prev && !longest_call_us.compare_exchange_weak(prev, us)) {
+    }
+  };
+  ASSERT_TRUE(capturer.warmup().ok());
+  ASSERT_TRUE(capturer.attach_events([](CaptureEvent) {}).ok());
+  ASSERT_TRUE(capturer
+                  .start(CaptureTarget::Area{0, 0, 640, 360}, on_frame,
+                         [](CaptureEvent) {
+                           ADD_FAILURE() << "the monitor of attach_events takes the events";
+                         })
+                  .ok());
+  EXPECT_EQ(capturer.capture_rect(), (Rect{0, 0, 640, 360}));
+  ASSERT_TRUE(wait_until([&] { return written.load() > 3; }));
+  {
+    std::lock_guard busy(encoder);  // the encoder is busy for a while
+    ASSERT_TRUE(wait_until([&] { return dropped.load() > 3; }));
+  }
+  ASSERT_TRUE(capturer.stop().ok());
+  EXPECT_LT(longest_call_us.load(), 20'000) << "the frame sink waited for the encoder";
+}
+
+}  // namespace
+}  // namespace vexil_capture::x11

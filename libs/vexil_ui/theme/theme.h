@@ -1,0 +1,82 @@
+#pragma once
+
+// The colours of the program's windows: the light and dark palettes, the colour conversion every
+// builder uses, the system's light or dark preference and the themed root of a window.
+
+#include <QColor>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "vexil_app/settings/enums.h"
+
+class QString;
+class QWidget;
+
+namespace vexil_ui::theme {
+
+// A colour as four floats from 0 to 1, in sRGB.
+struct Rgba {
+  float r = 0;
+  float g = 0;
+  float b = 0;
+  float a = 1;
+  bool operator==(const Rgba&) const = default;
+};
+
+// Hue (a fraction of a turn), saturation, lightness and alpha, each from 0 to 1.
+struct Hsla {
+  float h = 0;
+  float s = 0;
+  float l = 0;
+  float a = 1;
+};
+
+Hsla to_hsla(const Rgba& colour);
+QColor to_qcolor(const Rgba& colour);
+
+// An 8-bit colour "#RRGGBB" or "#RRGGBBAA" as written in the palette tables.
+constexpr Rgba hex(std::uint32_t rgb, std::uint8_t alpha = 255) {
+  return Rgba{static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+              static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+              static_cast<float>(rgb & 0xFF) / 255.0f, static_cast<float>(alpha) / 255.0f};
+}
+
+// The 31 colours of a theme. The named entries are those the shared builders use; windows use
+// the others by number.
+struct ThemePalette {
+  std::array<Rgba, 31> entries{};
+
+  const Rgba& operator[](std::size_t index) const { return entries.at(index); }
+  const Rgba& window_background() const { return entries[0]; }
+  const Rgba& tip_background() const { return entries[1]; }
+  const Rgba& key_cap_background() const { return entries[3]; }
+  const Rgba& tip_border() const { return entries[6]; }
+  const Rgba& text() const { return entries[8]; }
+  const Rgba& key_cap_text() const { return entries[10]; }
+  const Rgba& accent() const { return entries[13]; }
+  const Rgba& selection() const { return entries[15]; }
+};
+
+const ThemePalette& light_palette();
+const ThemePalette& dark_palette();
+
+// Dark when the theme is Dark, light when it is Light, and for System whatever the desktop
+// prefers (`system_prefers_dark`).
+const ThemePalette& palette_for(vexil_app::settings::ThemeMode mode);
+
+// The desktop's preference: the colour-scheme of the settings portal
+// (org.freedesktop.appearance), followed as it changes; without a portal answer, whether the
+// application palette's window colour is dark. Main thread.
+bool system_prefers_dark();
+
+// Sets the given window background on every top-level widget titled `title`. Main thread only;
+// does nothing elsewhere or when no window has that title.
+void tint_named_window(const QString& title, const Rgba& background);
+
+// The root widget of a themed window: fills with the palette's window background, writes in its
+// text colour with the desktop's default sans-serif font. The top-level windows titled `title`
+// are tinted as well, so the area around the root matches it.
+QWidget* window_root(const QString& title, const ThemePalette& palette, QWidget* parent = nullptr);
+
+}  // namespace vexil_ui::theme

@@ -1,0 +1,93 @@
+#include "vexil_ui/theme/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/theme/appearance.h"
+
+namespace vexil_ui::theme {
+namespace {
+
+using vexil_app::settings::ThemeMode;
+
+TEST(ColourConversion, GreyWhiteAndHues) {
+  struct Case {
+    Rgba rgba;
+    Hsla hsla;
+  };
+  const Case cases[] = {
+      {{0.5f, 0.5f, 0.5f, 1}, {0, 0, 0.5f, 1}},  // grey: no hue, no saturation
+      {{1, 1, 1, 0.25f}, {0, 0, 1, 0.25f}},      // white: lightness 1, alpha kept
+      {{0, 0, 0, 1}, {0, 0, 0, 1}},              // black
+      {{1, 0, 0, 1}, {0, 1, 0.5f, 1}},           // red
+      {{0, 1, 0, 1}, {1.0f / 3, 1, 0.5f, 1}},    // green
+      {{0, 0, 1, 1}, {2.0f / 3, 1, 0.5f, 1}},    // blue
+      {{1, 0, 1, 1}, {5.0f / 6, 1, 0.5f, 1}},    // magenta: red first, (g - b) / d wraps
+      {{1, 1, 0, 1}, {1.0f / 6, 1, 0.5f, 1}},    // yellow: a tie goes to red
+      {{0.75f, 0.25f, 0.25f, 1}, {0, 0.5f, 0.5f, 1}},
+  };
+  for (const Case& c : cases) {
+    const Hsla out = to_hsla(c.rgba);
+    EXPECT_NEAR(out.h, c.hsla.h, 1e-6);
+    EXPECT_NEAR(out.s, c.hsla.s, 1e-6);
+    EXPECT_NEAR(out.l, c.hsla.l, 1e-6);
+    EXPECT_EQ(out.a, c.hsla.a);
+  }
+}
+
+TEST(Palettes, EntriesAsTabled) {
+  EXPECT_EQ(dark_palette().window_background(), hex(0x08080B));
+  EXPECT_EQ(light_palette().window_background(), hex(0xF5F5F7));
+  EXPECT_EQ(dark_palette()[2], hex(0x121218, 0xEB));
+  EXPECT_EQ(light_palette().selection(), hex(0x6C5CE7, 0x59));
+  EXPECT_EQ(dark_palette()[30], hex(0x9B8CFF, 0x40));
+  EXPECT_EQ(light_palette()[26], hex(0x3051D6));
+  EXPECT_FLOAT_EQ(light_palette().key_cap_background().a, 15.0f / 255.0f);
+  EXPECT_EQ(&palette_for(ThemeMode::Dark), &dark_palette());
+  EXPECT_EQ(&palette_for(ThemeMode::Light), &light_palette());
+}
+
+TEST(SystemTheme, PortalFirstThenWindowColour) {
+  EXPECT_TRUE(prefers_dark(1u, Qt::white));
+  EXPECT_FALSE(prefers_dark(2u, Qt::black));
+  EXPECT_TRUE(prefers_dark(0u, QColor("#202020")));  // no preference: the desktop palette decides
+  EXPECT_FALSE(prefers_dark(std::nullopt, QColor("#EFEFEF")));
+  vexil_ui::testing::qt_app();
+  const ThemePalette& system = palette_for(ThemeMode::System);
+  EXPECT_TRUE(&system == &dark_palette() || &system == &light_palette());
+}
+
+TEST(WindowRoot, DarkWindowShowsItsBackground) {
+  vexil_ui::testing::qt_app();
+  auto window = std::make_unique<QWidget>();
+  window->setWindowTitle("Vexil Test Window");
+  auto twin = std::make_unique<QWidget>();
+  twin->setWindowTitle("Vexil Test Window");
+  window->resize(200, 120);
+  auto* layout = new QVBoxLayout(window.get());
+  layout->setContentsMargins(10, 10, 10, 10);
+  QWidget* root = window_root("Vexil Test Window", dark_palette(), window.get());
+  layout->addWidget(root);
+  window->show();
+  const QImage shot = window->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(100, 60)), QColor("#08080B"));  // the root
+  EXPECT_EQ(QColor(shot.pixel(2, 2)), QColor("#08080B"));     // the tinted window around it
+  EXPECT_EQ(root->palette().color(QPalette::WindowText), QColor("#F4F4F6"));
+  EXPECT_EQ(twin->palette().color(QPalette::Window), QColor("#08080B"));  // same title: tinted
+
+  // The next render with the light palette changes both.
+  QWidget* light = window_root("Vexil Test Window", light_palette(), window.get());
+  delete layout->replaceWidget(root, light);  // the old item is ours to free
+  delete root;
+  const QImage again = window->grab().toImage();
+  EXPECT_EQ(QColor(again.pixel(100, 60)), QColor("#F5F5F7"));
+  EXPECT_EQ(QColor(again.pixel(2, 2)), QColor("#F5F5F7"));
+}
+
+}  // namespace
+}  // namespace vexil_ui::theme

@@ -1,0 +1,130 @@
+#include "vexil_ui/widgets/widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
+#include <QLabel>
+#include <memory>
+
+#include "vexil_ui/testing/qt_app.h"
+
+namespace vexil_ui::widgets {
+namespace {
+
+TEST(ShortcutLabel, TextNotSymbols) {
+  struct Case {
+    const char* binding;
+    ShortcutContext context;
+    const char* label;
+  };
+  constexpr auto app = ShortcutContext::InApp;
+  constexpr auto global = ShortcutContext::Global;
+  const Case cases[] = {
+      {" Shift-CMD-a ", app, "Ctrl+Shift+A"},
+      {"shift-cmd-4", global, "Super+Shift+4"},
+      {"cmd-shift-4", app, "Ctrl+Shift+4"},
+      {"ctrl-cmd-x", app, "Super+Ctrl+X"},  // fixed order, whatever the binding's order
+      {"ctrl-alt-space", global, "Ctrl+Alt+Space"},
+      {"option-command-return", app, "Ctrl+Alt+Return"},
+      {"cmd", app, "Ctrl"},
+      {"a-b", app, "B"},  // the last key wins
+      {"cmd--", app, "Ctrl"},
+      {"-", app, "-"},
+      {"", app, ""},
+      {"   ", app, ""},
+      {"double-", app, "×2"},
+      {"Double-Shift", app, "Shift×2"},
+      {"double-alt", global, "Alt×2"},
+      {"double-caps_lock", global, "CapsLock×2"},
+      {"fn-up", app, "Up"},  // fn is a key name: the later "up" replaces it
+      {"cmd-fn", app, "Ctrl+Fn"},
+      {"cmd-escape", app, "Ctrl+Esc"},
+      {"ctrl-shift-p", app, "Super+Shift+P"},
+      {"f5", app, "F5"},
+      {"cmd-ä", app, "Ctrl+Ä"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shortcut_label(c.binding, c.context), QString::fromUtf8(c.label)) << c.binding;
+  }
+}
+
+TEST(ChipTip, LabelAndKeyCap) {
+  vexil_ui::testing::qt_app();
+  std::unique_ptr<ChipTip> bare(
+      chip_hover_tip_keys("Close playback", std::nullopt, theme::dark_palette()));
+  EXPECT_TRUE(bare->windowFlags().testFlag(Qt::ToolTip));
+  EXPECT_EQ(bare->key_cap(), nullptr);
+  EXPECT_EQ(bare->findChildren<QLabel*>().size(), 1);
+
+  std::unique_ptr<ChipTip> tip(
+      chip_hover_tip_keys("Capture Area", QString("Ctrl+Shift+4"), theme::light_palette()));
+  tip->adjustSize();
+  ASSERT_NE(tip->key_cap(), nullptr);
+  EXPECT_EQ(static_cast<QLabel*>(tip->key_cap())->text(), "Ctrl+Shift+4");
+  EXPECT_EQ(tip->key_cap()->geometry().left() - tip->label_widget()->geometry().right() - 1, 8);
+  EXPECT_EQ(tip->label_widget()->geometry().left(), 8);
+}
+
+TEST(ChipTip, HoverTipLooksItsTextUpEachTime) {
+  vexil_ui::testing::qt_app();
+  QWidget chip;
+  chip.resize(40, 20);
+  int asked = 0;
+  QString text = "Close playback";
+  install_chip_tip(
+      &chip, [&] { return ++asked, text; }, std::nullopt, theme::dark_palette());
+  chip.show();
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), chip.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&chip, &hover);
+  ASSERT_NE(shown_chip_tip(&chip), nullptr);
+  EXPECT_EQ(shown_chip_tip(&chip)->label(), "Close playback");
+  EXPECT_TRUE(shown_chip_tip(&chip)->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&chip, &leave);
+  EXPECT_EQ(shown_chip_tip(&chip), nullptr);
+  text = "关闭回放";  // the language changed in between
+  QApplication::sendEvent(&chip, &hover);
+  ASSERT_NE(shown_chip_tip(&chip), nullptr);
+  EXPECT_EQ(shown_chip_tip(&chip)->label(), "关闭回放");
+  EXPECT_EQ(asked, 2);
+}
+
+TEST(ChipLabelStack, LongLabelIsOneClippedLine) {
+  vexil_ui::testing::qt_app();
+  std::unique_ptr<QWidget> stack(chip_label_stack(vexil_icons::Icon::Camera,
+                                                  "A label much longer than the chip is wide",
+                                                  Qt::black, 56, 16, 11));
+  stack->adjustSize();
+  EXPECT_EQ(stack->width(), 56);
+  const QLabel* label = stack->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_FALSE(label->wordWrap());
+  EXPECT_EQ(label->width(), 56);
+  std::unique_ptr<QWidget> chevron(chevron_slot(Qt::black));
+  EXPECT_EQ(chevron->minimumWidth(), 14);
+  EXPECT_EQ(chevron->maximumWidth(), 14);
+}
+
+TEST(FadeIn, PlaysOncePerId) {
+  vexil_ui::testing::qt_app();
+  QWidget first;
+  fade_in_maybe_slide(&first, "test-fade", false);
+  EXPECT_TRUE(fade_in_played("test-fade"));
+  ASSERT_NE(first.graphicsEffect(), nullptr);  // fading from transparent
+  EXPECT_EQ(static_cast<QGraphicsOpacityEffect*>(first.graphicsEffect())->opacity(), 0.0);
+  QWidget again;
+  fade_in(&again, "test-fade");
+  EXPECT_EQ(again.graphicsEffect(), nullptr);  // the same id shows at once
+
+  set_animations_enabled(false);
+  QWidget quiet;
+  fade_in(&quiet, "test-fade-off");
+  EXPECT_EQ(quiet.graphicsEffect(), nullptr);
+  EXPECT_TRUE(fade_in_played("test-fade-off"));
+  set_animations_enabled(true);
+}
+
+}  // namespace
+}  // namespace vexil_ui::widgets

@@ -1,0 +1,615 @@
+// The recording movie writer over FFmpeg: libx265 for HEVC, libswscale for BT.709 colour, the
+// "mov" muxer writing fragments through our own file descriptor.
+//
+// The caller's thread only copies a frame into one of four frame buffers and fixes its time; the
+// thread "vexil-venc" fits, converts, encodes and muxes. A frame that finds no free buffer is
+// dropped, so a slow encoder never stalls a capture callback.
+#include "native/video_writer.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "native/video_writer_testing.h"
+#include "vexil_core/thread.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr int kFrameBuffers = 4;
+constexpr int64_t kOneMsNs = 1'000'000;
+constexpr AVRational kNanoseconds{1, 1'000'000'000};
+constexpr AVRational kMovieTimeBase{1, 90'000};
+constexpr int kAvioBufferBytes = 1 << 16;
+constexpr int kEncoderNice = 5;  // below the capture threads
+
+// The profile ladder: the first that libx265 opens wins.
+struct Profile {
+  AVPixelFormat format;
+  const char* name;
+};
+constexpr std::array<Profile, 3> kProfileLadder{{
+    {AV_PIX_FMT_YUV420P, "main"},
+    {AV_PIX_FMT_YUV420P10LE, "main10"},
+    {AV_PIX_FMT_YUV422P10LE, "main422-10"},
+}};
+
+void copy_error(char* err, size_t err_len, const std::string& text) {
+  if (err == nullptr || err_len == 0) return;
+  const size_t n = std::min(text.size(), err_len - 1);
+  std::memcpy(err, text.data(), n);
+  err[n] = '\0';
+}
+
+std::string av_error_text(int code) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, buf, sizeof buf);
+  return buf;
+}
+
+struct FrameSlot {
+  std::vector<uint8_t> bgra;  // rows packed, width * 4 bytes each
+  int width = 0;
+  int height = 0;
+  int64_t pts_ns = 0;  // presentation time from the movie start
+};
+
+}  // namespace
+
+struct VexilVtEncoderImpl {
+  std::string path;
+  int fps = 60;
+
+  // The movie; null until the first frame.
+  int fd = -1;
+  AVCodecContext* codec = nullptr;
+  AVFormatContext* mux = nullptr;
+  AVStream* stream = nullptr;
+  int width = 0;
+  int height = 0;
+  std::atomic<uint64_t> frames{0};
+  int64_t first_pts_ns = -1;
+  int64_t last_pts_ns = 0;
+  bool finished = false;
+  bool finish_ok = true;
+  std::string finish_error;
+
+  // Owned by the encoding thread while it runs.
+  SwsContext* to_yuv = nullptr;
+  SwsContext* fitter = nullptr;
+  int fit_src_w = 0, fit_src_h = 0, fit_w = 0, fit_h = 0;
+  std::vector<uint8_t> canvas;  // the movie-sized BGRA picture a differently sized frame fits in
+  AVFrame* picture = nullptr;
+  AVPacket* packet = nullptr;
+  uint64_t bytes_written = 0;
+  uint64_t bytes_synced = 0;
+  int write_errno = 0;
+
+  // The frame buffers and the queue between the threads.
+  std::mutex mu;
+  std::condition_variable work_ready;
+  std::condition_variable slot_freed;
+  std::array<FrameSlot, kFrameBuffers> slots;
+  std::vector<int> free_slots;
+  std::deque<int> queued;
+  bool stopping = false;
+  bool held = false;
+  bool drop_when_busy = true;
+  unsigned refused_profiles = 0;
+  std::string worker_error;  // the first failure of the encoding thread; sticky
+  std::condition_variable opened;
+  bool open_done = false;
+  std::string open_error;  // why the encoding thread could not open the movie
+  vexil_core::JoinHandle worker;
+};
+
+namespace {
+
+using Impl = VexilVtEncoderImpl;
+
+int write_to_file(void* opaque, uint8_t* buf, int size) {
+  auto* e = static_cast<Impl*>(opaque);
+  size_t left = static_cast<size_t>(size);
+  while (left > 0) {
+    const ssize_t n = ::write(e->fd, buf, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      e->write_errno = errno;
+      return AVERROR(errno);
+    }
+    buf += n;
+    left -= static_cast<size_t>(n);
+    e->bytes_written += static_cast<uint64_t>(n);
+  }
+  return size;
+}
+
+// Pushes what the muxer buffered to the file and makes a finished fragment durable: the muxer
+// hands bytes on only when a fragment (or the header, or the trailer) is complete.
+std::string flush_to_disk(Impl* e) {
+  avio_flush(e->mux->pb);
+  if (e->mux->pb->error < 0 || e->write_errno != 0)
+    return "影片写入失败：" + std::string(std::strerror(e->write_errno != 0 ? e->write_errno : EIO));
+  if (e->bytes_written > e->bytes_synced) {
+    if (::fdatasync(e->fd) != 0) return "影片写入失败：" + std::string(std::strerror(errno));
+    e->bytes_synced = e->bytes_written;
+  }
+  return {};
+}
+
+AVCodecContext* open_codec(Impl* e, std::string& error) {
+  const AVCodec* hevc = avcodec_find_encoder_by_name("libx265");
+  const int f = e->fps;
+  const std::string x265_params = "keyint=" + std::to_string(f) + ":min-keyint=" +
+                                  std::to_string(f) +
+                                  ":scenecut=0:open-gop=0:bframes=0:log-level=error";
+  for (size_t i = 0; hevc != nullptr && i < kProfileLadder.size(); ++i) {
+    if (e->refused_profiles & (1u << i)) continue;
+    AVCodecContext* c = avcodec_alloc_context3(hevc);
+    if (c == nullptr) break;
+    c->width = e->width;
+    c->height = e->height;
+    c->pix_fmt = kProfileLadder[i].format;
+    c->time_base = kMovieTimeBase;
+    c->framerate = AVRational{f, 1};
+    c->sample_aspect_ratio = AVRational{1, 1};
+    c->gop_size = f;
+    c->keyint_min = f;
+    c->max_b_frames = 0;
+    c->bit_rate = static_cast<int64_t>(vexil_vt_encoder_bit_rate(e->width, e->height, f));
+    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "preset", "ultrafast", 0);
+    av_dict_set(&opts, "profile", kProfileLadder[i].name, 0);
+    av_dict_set(&opts, "x265-params", x265_params.c_str(), 0);
+    const int rc = avcodec_open2(c, hevc, &opts);
+    av_dict_free(&opts);
+    if (rc == 0) return c;
+    avcodec_free_context(&c);
+  }
+  error = "libx265 无法添加 HEVC 输入（设备可能不支持）";
+  return nullptr;
+}
+
+// Releases everything of the movie; the file itself stays.
+void close_movie(Impl* e) {
+  sws_freeContext(e->to_yuv);
+  sws_freeContext(e->fitter);
+  e->to_yuv = e->fitter = nullptr;
+  e->fit_src_w = e->fit_src_h = e->fit_w = e->fit_h = 0;
+  av_frame_free(&e->picture);
+  av_packet_free(&e->packet);
+  avcodec_free_context(&e->codec);
+  if (e->mux != nullptr) {
+    if (e->mux->pb != nullptr) {
+      av_freep(&e->mux->pb->buffer);
+      avio_context_free(&e->mux->pb);
+    }
+    avformat_free_context(e->mux);
+    e->mux = nullptr;
+    e->stream = nullptr;
+  }
+  if (e->fd >= 0) ::close(e->fd);
+  e->fd = -1;
+}
+
+void run_worker(Impl* e);
+
+// The encoder, the muxer with the movie's header, and the converter, for a movie of e->width x
+// e->height; an error text, or empty.
+std::string open_encoder(Impl* e) {
+  std::string codec_error;
+  e->codec = open_codec(e, codec_error);
+  if (e->codec == nullptr) return codec_error;
+
+  if (avformat_alloc_output_context2(&e->mux, nullptr, "mov", nullptr) < 0 || e->mux == nullptr)
+    return "无法创建影片封装";
+  auto* avio_buf = static_cast<uint8_t*>(av_malloc(kAvioBufferBytes));
+  if (avio_buf == nullptr) return "无法创建影片封装";
+  e->mux->pb = avio_alloc_context(avio_buf, kAvioBufferBytes, 1, e, nullptr, write_to_file, nullptr);
+  if (e->mux->pb == nullptr) {
+    av_free(avio_buf);
+    return "无法创建影片封装";
+  }
+  e->mux->flags |= AVFMT_FLAG_CUSTOM_IO;
+  e->stream = avformat_new_stream(e->mux, nullptr);
+  if (e->stream == nullptr) return "无法创建影片封装";
+  e->stream->time_base = kMovieTimeBase;
+  e->stream->avg_frame_rate = AVRational{e->fps, 1};
+  avcodec_parameters_from_context(e->stream->codecpar, e->codec);
+  e->stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+
+  AVDictionary* opts = nullptr;
+  av_dict_set(&opts, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+  av_dict_set(&opts, "min_frag_duration", "2000000", 0);
+  av_dict_set(&opts, "video_track_timescale", "90000", 0);
+  const int rc = avformat_write_header(e->mux, &opts);
+  av_dict_free(&opts);
+  if (rc < 0) return "无法写入影片头：" + av_error_text(rc);
+  if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
+
+  e->to_yuv = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height,
+                             e->codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (e->to_yuv == nullptr) return "无法创建颜色转换";
+  // BT.709 coefficients into limited-range YUV (swscale would take BT.601 otherwise).
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(e->to_yuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+
+  e->picture = av_frame_alloc();
+  e->packet = av_packet_alloc();
+  if (e->picture == nullptr || e->packet == nullptr) return "无法分配编码缓冲";
+  e->picture->format = e->codec->pix_fmt;
+  e->picture->width = e->width;
+  e->picture->height = e->height;
+  e->picture->color_primaries = AVCOL_PRI_BT709;
+  e->picture->color_trc = AVCOL_TRC_BT709;
+  e->picture->colorspace = AVCOL_SPC_BT709;
+  e->picture->color_range = AVCOL_RANGE_MPEG;
+  if (av_frame_get_buffer(e->picture, 0) < 0) return "无法分配编码缓冲";
+  return {};
+}
+
+// The encoding thread: it lowers its priority before the encoder starts its own threads (which
+// inherit it), so capture callbacks are never starved by encoding; a busy encoder drops frames
+// instead. The caller waits for the outcome of opening.
+void encoding_thread(Impl* e) {
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kEncoderNice);
+  std::string error = open_encoder(e);
+  const bool opened = error.empty();
+  {
+    std::lock_guard lock(e->mu);
+    e->open_error = std::move(error);
+    e->open_done = true;
+  }
+  e->opened.notify_all();
+  if (opened) run_worker(e);
+}
+
+// Creates the movie for frames of w x h: file, then encoder, muxer, header and converter on the
+// encoding thread. On failure nothing is kept (and the file is removed), so the next frame starts
+// again.
+bool open_movie(Impl* e, int w, int h, std::string& error) {
+  e->width = w & 0x7FFFFFFE;
+  e->height = h & 0x7FFFFFFE;
+  auto fail = [&](std::string text) {
+    close_movie(e);
+    ::unlink(e->path.c_str());
+    e->width = e->height = 0;
+    error = std::move(text);
+    return false;
+  };
+
+  ::unlink(e->path.c_str());
+  e->fd = ::open(e->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (e->fd < 0) {
+    error = "无法创建影片文件：" + std::string(std::strerror(errno));
+    e->width = e->height = 0;
+    return false;
+  }
+  e->bytes_written = e->bytes_synced = 0;
+  e->write_errno = 0;
+
+  {
+    std::lock_guard lock(e->mu);
+    e->free_slots.clear();
+    e->queued.clear();
+    for (int i = kFrameBuffers - 1; i >= 0; --i) e->free_slots.push_back(i);
+    e->stopping = false;
+    e->open_done = false;
+    e->open_error.clear();
+  }
+  auto spawned = vexil_core::spawn_named("vexil-venc", [e] { encoding_thread(e); });
+  if (!spawned.ok()) return fail("无法启动编码线程：" + spawned.error());
+  e->worker = std::move(spawned).value();
+  std::string open_error;
+  {
+    std::unique_lock lock(e->mu);
+    e->opened.wait(lock, [e] { return e->open_done; });
+    open_error = e->open_error;
+  }
+  if (!open_error.empty()) {
+    (void)e->worker.join();
+    return fail(open_error);
+  }
+  return true;
+}
+
+// Hands every packet the encoder has ready to the muxer.
+std::string drain_packets(Impl* e) {
+  for (;;) {
+    int rc = avcodec_receive_packet(e->codec, e->packet);
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
+    if (rc < 0) return "HEVC 编码失败：" + av_error_text(rc);
+    av_packet_rescale_ts(e->packet, e->codec->time_base, e->stream->time_base);
+    e->packet->stream_index = e->stream->index;
+    e->packet->duration =
+        av_rescale_q(1, AVRational{1, e->fps}, e->stream->time_base);
+    rc = av_write_frame(e->mux, e->packet);
+    av_packet_unref(e->packet);
+    if (rc < 0) return "影片写入失败：" + av_error_text(rc);
+    if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
+  }
+}
+
+// Scales a frame of another size into the movie-sized canvas, centred on black.
+const uint8_t* fit_to_canvas(Impl* e, const FrameSlot& s) {
+  const double scale = std::min(static_cast<double>(e->width) / s.width,
+                                static_cast<double>(e->height) / s.height);
+  const int w = std::clamp(static_cast<int>(std::lround(s.width * scale)), 1, e->width);
+  const int h = std::clamp(static_cast<int>(std::lround(s.height * scale)), 1, e->height);
+  if (s.width != e->fit_src_w || s.height != e->fit_src_h || w != e->fit_w || h != e->fit_h) {
+    sws_freeContext(e->fitter);
+    e->fitter = sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_BGRA,
+                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (e->fitter == nullptr) return nullptr;
+    e->fit_src_w = s.width;
+    e->fit_src_h = s.height;
+    e->fit_w = w;
+    e->fit_h = h;
+    // Opaque black around the picture.
+    e->canvas.resize(static_cast<size_t>(e->width) * static_cast<size_t>(e->height) * 4);
+    for (size_t i = 0; i < e->canvas.size(); i += 4) {
+      e->canvas[i] = e->canvas[i + 1] = e->canvas[i + 2] = 0;
+      e->canvas[i + 3] = 255;
+    }
+  }
+  const size_t x = static_cast<size_t>((e->width - w) / 2);
+  const size_t y = static_cast<size_t>((e->height - h) / 2);
+  const uint8_t* src[4] = {s.bgra.data(), nullptr, nullptr, nullptr};
+  const int src_stride[4] = {s.width * 4, 0, 0, 0};
+  uint8_t* dst[4] = {e->canvas.data() + (y * static_cast<size_t>(e->width) + x) * 4, nullptr,
+                     nullptr, nullptr};
+  const int dst_stride[4] = {e->width * 4, 0, 0, 0};
+  sws_scale(e->fitter, src, src_stride, 0, s.height, dst, dst_stride);
+  return e->canvas.data();
+}
+
+std::string encode_slot(Impl* e, const FrameSlot& s) {
+  const uint8_t* bgra = s.bgra.data();
+  if (s.width != e->width || s.height != e->height) {
+    bgra = fit_to_canvas(e, s);
+    if (bgra == nullptr) return "无法把变化后的窗口装进录制画布";
+  }
+  if (av_frame_make_writable(e->picture) < 0) return "无法分配编码缓冲";
+  const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
+  const int src_stride[4] = {e->width * 4, 0, 0, 0};
+  sws_scale(e->to_yuv, src, src_stride, 0, e->height, e->picture->data, e->picture->linesize);
+  e->picture->pts = av_rescale_q(s.pts_ns, kNanoseconds, e->codec->time_base);
+  const int rc = avcodec_send_frame(e->codec, e->picture);
+  if (rc < 0) return "HEVC 编码失败：" + av_error_text(rc);
+  return drain_packets(e);
+}
+
+void run_worker(Impl* e) {
+  std::unique_lock lock(e->mu);
+  for (;;) {
+    e->work_ready.wait(lock, [e] {
+      return (!e->held && !e->queued.empty()) || (e->stopping && e->queued.empty());
+    });
+    if (e->queued.empty()) return;  // stopping, everything encoded
+    const int slot = e->queued.front();
+    e->queued.pop_front();
+    const bool healthy = e->worker_error.empty();
+    lock.unlock();
+    std::string error = healthy ? encode_slot(e, e->slots[static_cast<size_t>(slot)]) : "";
+    lock.lock();
+    if (!error.empty() && e->worker_error.empty()) e->worker_error = std::move(error);
+    e->free_slots.push_back(slot);
+    e->slot_freed.notify_all();
+  }
+}
+
+// Drains the queue, flushes the encoder, writes the trailer and syncs; the first failure wins.
+std::string finish_movie(Impl* e) {
+  {
+    std::lock_guard lock(e->mu);
+    e->stopping = true;
+    e->held = false;
+  }
+  e->work_ready.notify_all();
+  std::string error;
+  if (auto joined = e->worker.join(); !joined.ok()) error = "编码线程失败：" + joined.error();
+  {
+    std::lock_guard lock(e->mu);
+    if (error.empty()) error = e->worker_error;
+  }
+  if (error.empty()) {
+    const int rc = avcodec_send_frame(e->codec, nullptr);
+    error = rc < 0 ? "HEVC 编码失败：" + av_error_text(rc) : drain_packets(e);
+  }
+  // The trailer closes the last fragment even after a failure, so what was written stays readable.
+  const int rc = av_write_trailer(e->mux);
+  if (error.empty() && rc < 0) error = "finishWriting 失败：" + av_error_text(rc);
+  std::string sync_error = flush_to_disk(e);
+  if (error.empty()) error = std::move(sync_error);
+  if (::fsync(e->fd) != 0 && error.empty())
+    error = "影片写入失败：" + std::string(std::strerror(errno));
+  close_movie(e);
+  return error;
+}
+
+}  // namespace
+
+extern "C" {
+
+VexilVtEncoderImpl* vexil_vt_encoder_open(const char* path, int32_t fps, char* err,
+                                          size_t err_len) {
+  if (path == nullptr) {
+    copy_error(err, err_len, "输出路径为空");
+    return nullptr;
+  }
+  auto* e = new (std::nothrow) Impl;
+  if (e == nullptr) {
+    copy_error(err, err_len, "无法分配编码器");
+    return nullptr;
+  }
+  e->path = path;
+  e->fps = fps > 0 ? fps : 60;
+  return e;
+}
+
+int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* e, const uint8_t* bgra, int32_t width,
+                                 int32_t height, int32_t stride, int64_t pts_ns, char* err,
+                                 size_t err_len) {
+  if (e == nullptr || bgra == nullptr) {
+    copy_error(err, err_len, "编码器或帧数据为空");
+    return 0;
+  }
+  if (e->finished) {
+    copy_error(err, err_len, "影片已经写完");
+    return 0;
+  }
+  if (width < 2 || height < 2) {
+    copy_error(err, err_len, "帧尺寸无效");
+    return 0;
+  }
+  const size_t row_bytes = static_cast<size_t>(width) * 4;
+  const size_t src_stride = stride <= 0 ? row_bytes : static_cast<size_t>(stride);
+  if (src_stride < row_bytes) {
+    copy_error(err, err_len, "帧尺寸无效");
+    return 0;
+  }
+  {
+    std::lock_guard lock(e->mu);
+    if (!e->worker_error.empty()) {
+      copy_error(err, err_len, e->worker_error);
+      return 0;
+    }
+  }
+  if (e->mux == nullptr) {
+    std::string error;
+    if (!open_movie(e, width, height, error)) {
+      copy_error(err, err_len, error);
+      return 0;
+    }
+  }
+
+  int slot = -1;
+  {
+    std::unique_lock lock(e->mu);
+    if (e->free_slots.empty()) {
+      if (e->drop_when_busy) return 1;
+      e->slot_freed.wait(lock, [e] { return !e->free_slots.empty() || !e->worker_error.empty(); });
+      if (!e->worker_error.empty()) {
+        copy_error(err, err_len, e->worker_error);
+        return 0;
+      }
+    }
+    slot = e->free_slots.back();
+    e->free_slots.pop_back();
+  }
+
+  FrameSlot& s = e->slots[static_cast<size_t>(slot)];
+  try {
+    s.bgra.resize(row_bytes * static_cast<size_t>(height));
+  } catch (const std::bad_alloc&) {
+    std::lock_guard lock(e->mu);
+    e->free_slots.push_back(slot);
+    copy_error(err, err_len, "无法创建 CVPixelBuffer");
+    return 0;
+  }
+  if (src_stride == row_bytes) {
+    std::memcpy(s.bgra.data(), bgra, s.bgra.size());
+  } else {
+    for (size_t row = 0; row < static_cast<size_t>(height); ++row)
+      std::memcpy(s.bgra.data() + row * row_bytes, bgra + row * src_stride, row_bytes);
+  }
+  s.width = width;
+  s.height = height;
+
+  // Presentation times start at zero and rise strictly: a frame whose capture time does not
+  // advance goes 1 ms after its predecessor.
+  if (e->first_pts_ns < 0) e->first_pts_ns = pts_ns;
+  const int64_t relative = pts_ns - e->first_pts_ns;
+  const int64_t floor = e->frames.load() == 0 ? 0 : e->last_pts_ns + kOneMsNs;
+  s.pts_ns = std::max(relative, floor);
+  e->last_pts_ns = s.pts_ns;
+  e->frames.fetch_add(1);
+  {
+    std::lock_guard lock(e->mu);
+    e->queued.push_back(slot);
+  }
+  e->work_ready.notify_one();
+  return 1;
+}
+
+int vexil_vt_encoder_finish(VexilVtEncoderImpl* e, char* err, size_t err_len) {
+  if (e == nullptr) return 1;
+  if (!e->finished) {
+    e->finished = true;
+    if (e->mux != nullptr) {
+      e->finish_error = finish_movie(e);
+      e->finish_ok = e->finish_error.empty();
+    }
+  }
+  if (!e->finish_ok) copy_error(err, err_len, e->finish_error);
+  return e->finish_ok ? 1 : 0;
+}
+
+void vexil_vt_encoder_free(VexilVtEncoderImpl* e) {
+  if (e == nullptr) return;
+  vexil_vt_encoder_finish(e, nullptr, 0);
+  delete e;
+}
+
+int32_t vexil_vt_encoder_width(const VexilVtEncoderImpl* e) { return e != nullptr ? e->width : 0; }
+
+int32_t vexil_vt_encoder_height(const VexilVtEncoderImpl* e) {
+  return e != nullptr ? e->height : 0;
+}
+
+uint64_t vexil_vt_encoder_frames(const VexilVtEncoderImpl* e) {
+  return e != nullptr ? e->frames.load() : 0;
+}
+
+void vexil_vt_encoder_hold_worker(VexilVtEncoderImpl* e, int hold) {
+  {
+    std::lock_guard lock(e->mu);
+    e->held = hold != 0;
+  }
+  e->work_ready.notify_all();
+}
+
+void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* e, int drop) {
+  std::lock_guard lock(e->mu);
+  e->drop_when_busy = drop != 0;
+}
+
+void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* e, unsigned mask) {
+  e->refused_profiles = mask;
+}
+
+uint64_t vexil_vt_encoder_bit_rate(int32_t width, int32_t height, int32_t fps) {
+  const uint64_t w = static_cast<uint64_t>(std::max(width, 0));
+  const uint64_t h = static_cast<uint64_t>(std::max(height, 0));
+  const uint64_t f = static_cast<uint64_t>(fps < 1 ? 60 : fps);
+  const uint64_t mbit = std::clamp<uint64_t>(w * h * f * 8 / 100'000'000, 10, 36);
+  return mbit * 1'000'000;
+}
+
+}  // extern "C"

@@ -1,0 +1,26 @@
+/* Seams of the movie writer for its tests and benchmark. Set them between open and the first
+ * frame. */
+#pragma once
+
+#include "native/video_writer.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* While held, the encoding thread takes no frame, so the frame buffers fill up. */
+void vexil_vt_encoder_hold_worker(VexilVtEncoderImpl* enc, int hold);
+
+/* With 0, an append waits for a free frame buffer instead of dropping the frame (offline
+ * encoding, as in the benchmark). Dropping is on by default. */
+void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* enc, int drop);
+
+/* Bit i set: step i of the profile ladder (0 Main, 1 Main 10, 2 Main 4:2:2 10) fails to open. */
+void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* enc, unsigned mask);
+
+/* The average bit rate in bits per second for a movie of `width` x `height` at `fps`. */
+uint64_t vexil_vt_encoder_bit_rate(int32_t width, int32_t height, int32_t fps);
+
+#ifdef __cplusplus
+}
+#endif
