@@ -14,14 +14,18 @@ QString qt_key_name(const std::string& key) {
     const char* qt;
   };
   static constexpr Named kNames[] = {
-      {"enter", "Return"},     {"return", "Return"},      {"tab", "Tab"},
-      {"space", "Space"},      {"delete", "Backspace"},   {"backspace", "Backspace"},
-      {"esc", "Esc"},          {"escape", "Esc"},         {"fwd_delete", "Del"},
-      {"home", "Home"},        {"end", "End"},            {"pageup", "PgUp"},
-      {"page_up", "PgUp"},     {"pagedown", "PgDown"},    {"page_down", "PgDown"},
-      {"left", "Left"},        {"arrow_left", "Left"},    {"right", "Right"},
-      {"arrow_right", "Right"}, {"down", "Down"},         {"arrow_down", "Down"},
-      {"up", "Up"},            {"arrow_up", "Up"},
+      {"enter", "Return"},      {"return", "Return"},
+      {"tab", "Tab"},           {"space", "Space"},
+      {"delete", "Backspace"},  {"backspace", "Backspace"},
+      {"esc", "Esc"},           {"escape", "Esc"},
+      {"fwd_delete", "Del"},    {"home", "Home"},
+      {"end", "End"},           {"pageup", "PgUp"},
+      {"page_up", "PgUp"},      {"pagedown", "PgDown"},
+      {"page_down", "PgDown"},  {"left", "Left"},
+      {"arrow_left", "Left"},   {"right", "Right"},
+      {"arrow_right", "Right"}, {"down", "Down"},
+      {"arrow_down", "Down"},   {"up", "Up"},
+      {"arrow_up", "Up"},
   };
   for (const Named& n : kNames)
     if (key == n.ours) return QString::fromLatin1(n.qt);

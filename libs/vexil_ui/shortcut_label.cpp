@@ -4,18 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "vexil_core/utf8.h"
 #include "vexil_ui/key_chord.h"
 
 namespace vexil_ui {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  const size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
+using vexil_core::utf8::trim;
 
 std::string modifier_name(std::string_view m) {
   if (m == "cmd" || m == "super" || m == "win") return "Super";

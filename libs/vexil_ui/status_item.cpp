@@ -35,12 +35,11 @@ class SystemBackend : public TrayBackend {
   void show(const QIcon& icon, Activated on_activated) override {
     tray_ = std::make_unique<QSystemTrayIcon>(icon);
     tray_->setToolTip(QStringLiteral("Glimmet"));
-    QObject::connect(tray_.get(), &QSystemTrayIcon::activated,
-                     [on_activated = std::move(on_activated)](
-                         QSystemTrayIcon::ActivationReason reason) {
-                       on_activated(reason, QGuiApplication::queryKeyboardModifiers() &
-                                                Qt::ControlModifier);
-                     });
+    QObject::connect(
+        tray_.get(), &QSystemTrayIcon::activated,
+        [on_activated = std::move(on_activated)](QSystemTrayIcon::ActivationReason reason) {
+          on_activated(reason, QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        });
     tray_->show();
   }
   void hide() override {
@@ -91,8 +90,8 @@ void stop_retry() {
 QIcon tray_icon() {
   const QImage logo = brand::logo_image();
   if (!logo.isNull())
-    return QIcon(QPixmap::fromImage(
-        logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return QIcon(
+        QPixmap::fromImage(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   QPixmap glyph(64, 64);
   glyph.fill(Qt::transparent);
   QPainter p(&glyph);
@@ -229,6 +228,8 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   if (item->menu) item->menu.release()->deleteLater();
   item->menu = std::move(menu);
 }
+
+void forget_sender() { sender().reset(); }
 
 void send_command(uint8_t code) {
   if (sender()) (void)sender()->send(code);

@@ -69,6 +69,8 @@ void sync(state::AppState& app);
 void refresh_from_settings(state::AppState& app);
 // Builds and installs the menu; nothing while no item is shown.
 void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts);
+// Tests: forgets the published sender, so the next install publishes its own.
+void forget_sender();
 // Never blocks; nothing before install.
 void send_command(uint8_t code);
 

@@ -104,5 +104,23 @@ TEST(HotkeyBindings, DebugNames) {
   EXPECT_EQ(debug_name(ShotHotkey::Translate), "Translate");
 }
 
+TEST(ParseChord, OneTextTakenApart) {
+  const struct {
+    const char* text;
+    std::optional<KeyChord> chord;
+  } cases[] = {
+      {"shift-cmd-4", KeyChord{true, true, false, false, false, "4"}},
+      {" cmd-r\t", KeyChord{true, false, false, false, false, "r"}},
+      {"Ctrl-Alt-Page_Up", KeyChord{false, false, true, true, false, "page_up"}},
+      {"Double-Shift", KeyChord{false, false, false, false, true, "shift"}},
+      {"cmd-shift", std::nullopt},
+      {"cmd-a-b", std::nullopt},
+      {"cmd-nope", std::nullopt},
+      {"double-nope", std::nullopt},
+      {"  ", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_chord(c.text), c.chord) << c.text;
+}
+
 }  // namespace
 }  // namespace vexil_capture::x11::hotkeys

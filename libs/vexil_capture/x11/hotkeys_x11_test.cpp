@@ -166,7 +166,7 @@ TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndLetsChordsThrough) {
   fixture.focus();
   auto [kinds, hotkeys, captures] =
       start({{"shift-cmd-4", ShotHotkey::Area}, {"double-alt", ShotHotkey::Ocr}}, true);
-  hotkeys.set_capturing(true);
+  EXPECT_EQ(hotkeys.set_capturing(true), 1u);
   std::this_thread::sleep_for(120ms);  // the grabs go at the next slice
   input.chord({XK_Alt_L});
   std::this_thread::sleep_for(60ms);
@@ -182,8 +182,8 @@ TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndLetsChordsThrough) {
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
   EXPECT_TRUE(drain(kinds, 100ms).empty());
   // Back to normal: the next recording carries generation 2.
-  hotkeys.set_capturing(false);
-  hotkeys.set_capturing(true);
+  EXPECT_EQ(hotkeys.set_capturing(false), 1u);
+  EXPECT_EQ(hotkeys.set_capturing(true), 2u);
   input.chord({XK_Alt_R});
   std::this_thread::sleep_for(60ms);
   input.chord({XK_Alt_L});

@@ -1,12 +1,28 @@
 #include "vexil_ui/run/shell_hooks.h"
 
+#include "vexil_ui/actions/qt_actions.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/key_bindings.h"
 #include "vexil_ui/run/hotkey_task.h"
+#include "vexil_ui/run/tray_task.h"
+#include "vexil_ui/run/url_task.h"
 
 namespace vexil_ui::run {
 
 LaunchHooks shell_hooks() {
   LaunchHooks hooks;
+  hooks.url_task = [](state::AppState& app, UrlReceiver urls) { url_task(app, std::move(urls)); };
+  hooks.key_bindings = [](state::AppState& app) {
+    install_key_bindings(app);
+    // Menu titles and labels follow a change of the language.
+    const i18n::manager::HookId id = i18n::manager::add_after_apply_hook(
+        [&app](const std::optional<std::string>&) { install_key_bindings(app); });
+    QObject::connect(&app, &QObject::destroyed,
+                     [id] { i18n::manager::remove_after_apply_hook(id); });
+  };
+  hooks.action_handlers = [](state::AppState&) { actions::attach_to_windows(); };
   hooks.hotkeys = [](state::AppState& app) { hotkey_task(app); };
+  hooks.status_item = [](state::AppState& app) { tray_task(app); };
   return hooks;
 }
 

@@ -18,6 +18,7 @@
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/single_instance.h"
 #include "vexil_ui/single_instance_server.h"
+#include "vexil_ui/url_scheme.h"
 #include "vexil_ui/windows/x11_win.h"
 
 namespace vexil_ui::run {
@@ -69,7 +70,7 @@ void set_updates_dir() {
 
 void open_urls(const std::vector<std::string>& urls) {
   for (const std::string& url : urls) {
-    dlog::log_line("url scheme: open " + url);
+    dlog::log_line("url scheme: open " + url_scheme::escape_controls(url));
     std::lock_guard lock(g_url_mu);
     if (g_url_sender) (void)g_url_sender->send(url);
   }

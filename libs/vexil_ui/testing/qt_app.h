@@ -8,3 +8,12 @@ namespace vexil_ui::testing {
 QApplication& qt_app();
 
 }  // namespace vexil_ui::testing
+
+namespace vexil_ui::testing {
+
+// A member to put first in a fixture, so the QApplication exists before any QObject member.
+struct QtAppFirst {
+  QtAppFirst() { qt_app(); }
+};
+
+}  // namespace vexil_ui::testing

@@ -7,20 +7,15 @@
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 
 namespace {
 
 namespace vt = vexil_ui::testing;
+using vt::logged;
 using namespace vexil_ui;
 using namespace vexil_ui::windows;
-
-bool logged(const std::string& line) {
-  const auto crumbs = dlog::breadcrumbs();
-  return std::any_of(crumbs.begin(), crumbs.end(), [&](const std::string& c) {
-    return c.size() >= line.size() && c.compare(c.size() - line.size(), line.size(), line) == 0;
-  });
-}
 
 TEST(CaptureFlow, DefaultLogsEachFunctionByName) {
   vt::qt_app();

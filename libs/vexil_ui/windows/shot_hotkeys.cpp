@@ -10,6 +10,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/permissions.h"
 #include "vexil_capture/x11/hotkeys.h"
+#include "vexil_core/utf8.h"
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/capture_flow.h"
@@ -17,6 +18,8 @@
 namespace vexil_ui::windows {
 
 namespace {
+
+using vexil_core::utf8::trim;
 
 using Clock = std::chrono::steady_clock;
 using vexil_capture::x11::hotkeys::debug_name;
@@ -26,13 +29,6 @@ constexpr auto kDebounce = std::chrono::milliseconds(80);
 
 std::array<const std::string*, 7> seven_texts(const vexil_app::settings::ScreenshotShortcuts& s) {
   return {&s.area, &s.fullscreen, &s.window, &s.previous, &s.scrolling, &s.ocr, &s.translate};
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  const size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
 struct LastRequest {

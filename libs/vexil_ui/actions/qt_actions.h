@@ -1,0 +1,31 @@
+// The actions as QActions: one per record (four for ShotUiPick, badges 1 to 4), each running its
+// handler when triggered. Key bindings set their shortcuts; windows take the application-wide
+// ones as they open.
+#pragma once
+
+#include <QList>
+#include <cstdint>
+
+#include "vexil_ui/actions/actions.h"
+
+class QAction;
+class QWidget;
+
+namespace vexil_ui::actions {
+
+// The QAction of `action`, created with the others on first use (needs the QApplication and,
+// when triggered, the stored state).
+QAction* qt_action(const Action& action);
+// Every QAction, the four ShotUiPick ones included.
+QList<QAction*> all_qt_actions();
+
+// The actions bound only inside editor windows (undo, redo, the splits, save, close).
+bool editor_only(ActionKind kind);
+// An editor window takes those actions.
+void attach_editor_actions(QWidget* editor);
+
+// From now on every top-level window that is shown takes the application-wide actions, so their
+// shortcuts work in it (Qt::WindowShortcut). Windows already shown take them at once.
+void attach_to_windows();
+
+}  // namespace vexil_ui::actions

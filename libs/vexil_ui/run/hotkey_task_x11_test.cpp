@@ -1,0 +1,38 @@
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/run/hotkey_task.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/x11_app.h"
+
+namespace {
+
+namespace vt = vexil_ui::testing;
+
+TEST(HotkeyTaskX11, SuperShiftFourOpensTheAreaPickerOnce) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+  vt::x11_qt_app();
+  vt::ScopedAppState app;
+  vt::ScopedCaptureFlow flow;
+  app->settings.screenshot.takeover_prompted = true;
+  vexil_ui::windows::reset_shot_hotkey_debounce();
+  vexil_ui::run::hotkey_task(*app);
+  ASSERT_TRUE(app->hotkeys);
+  QTest::qWait(300);  // the listener's grabs are in place
+  input.chord({XK_Super_L, XK_Shift_L, XK_4});
+  input.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 3000));
+  QTest::qWait(300);
+  EXPECT_EQ(flow.calls(), std::vector<std::string>{"open_shot_area_picker_with 0"});
+}
+
+}  // namespace

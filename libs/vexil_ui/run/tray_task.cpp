@@ -1,0 +1,88 @@
+#include "vexil_ui/run/tray_task.h"
+
+#include <QTimer>
+#include <vector>
+
+#include "vexil_core/quit.h"
+#include "vexil_ui/actions/handlers.h"
+#include "vexil_ui/quit.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/capture_flow.h"
+#include "vexil_ui/windows/openers.h"
+#include "vexil_ui/windows/shot_hotkeys.h"
+#include "vexil_ui/windows/window_functions.h"
+#include "vexil_ui/windows/x11_win.h"
+
+namespace vexil_ui::run {
+
+namespace x11_win = windows::x11_win;
+
+TrayTask::TrayTask(state::AppState& app, status_item::CodeReceiver codes)
+    : QObject(&app), app_(app), codes_(std::move(codes)) {}
+
+void TrayTask::start() {
+  auto* timer = new QTimer(this);
+  timer->setInterval(80);
+  connect(timer, &QTimer::timeout, this, &TrayTask::tick);
+  timer->start();
+}
+
+void TrayTask::tick() {
+  std::vector<uint8_t> codes;
+  for (auto next = codes_.try_recv(); next.ok(); next = codes_.try_recv())
+    codes.push_back(next.value());
+  bool reveal = x11_win::REVEAL_REQUESTED.exchange(false);
+  if (vexil_core::QUITTING.load(std::memory_order_acquire) || x11_win::REVEAL_SUPPRESSED.load()) {
+    reveal = false;
+  }
+  const uint8_t activation = x11_win::ACTIVATION_CHANGE.exchange(0);
+  if (activation != 0) windows::shot_area_picker::region_playback_app_active(activation == 2);
+  if (reveal) windows::reveal_from_dock();
+  for (uint8_t code : codes) perform_tray_code(app_, code);
+}
+
+void perform_tray_code(state::AppState& app, uint8_t code) {
+  using namespace status_item;
+  using windows::ShotHotkey;
+  switch (code) {
+    case kRecord:
+    case kShowBar:
+    case kHome:
+      windows::open_record_bar(app);
+      break;
+    case kStop:
+      actions::stop_recording(app, false);
+      break;
+    case kPause:
+      windows::toggle_pause(app);
+      break;
+    case kSettings:
+      windows::open_settings(app);
+      break;
+    case kPermissions:
+      windows::open_permissions(app, false);
+      break;
+    case kShotArea:
+    case kShotFullscreen:
+    case kShotWindow:
+    case kShotPrevious:
+    case kShotScrolling:
+      windows::dispatch_shot_hotkey(app, static_cast<ShotHotkey>(code - kShotArea));
+      break;
+    case kShotHistory:
+      windows::open_shot_history(app);
+      break;
+    case kQuit:
+      quit_app();
+      break;
+    default:
+      break;
+  }
+}
+
+void tray_task(state::AppState& app) {
+  auto* task = new TrayTask(app, status_item::install(app));
+  task->start();
+}
+
+}  // namespace vexil_ui::run

@@ -1,0 +1,141 @@
+#include "vexil_ui/status_item.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "vexil_ui/run/tray_task.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/shot_hotkeys.h"
+
+namespace {
+
+namespace vt = vexil_ui::testing;
+namespace si = vexil_ui::status_item;
+
+// The system tray of the tests: counts the icons shown and the menus popped up.
+struct FakeTray {
+  bool available = true;
+  int shown = 0;
+  int popups = 0;
+  si::TrayBackend::Activated activated;
+};
+
+class FakeBackend : public si::TrayBackend {
+ public:
+  explicit FakeBackend(std::shared_ptr<FakeTray> tray) : tray_(std::move(tray)) {}
+  bool available() override { return tray_->available; }
+  void show(const QIcon& icon, Activated on_activated) override {
+    EXPECT_FALSE(icon.isNull());
+    ++tray_->shown;
+    tray_->activated = std::move(on_activated);
+  }
+  void hide() override { --tray_->shown; }
+  void popup(QMenu*) override { ++tray_->popups; }
+
+ private:
+  std::shared_ptr<FakeTray> tray_;
+};
+
+struct StatusItem : ::testing::Test {
+  StatusItem() {
+    si::set_backend_factory([t = tray] { return std::make_unique<FakeBackend>(t); });
+    si::forget_sender();
+    app->settings.screenshot.takeover_prompted = true;
+    vexil_ui::windows::reset_shot_hotkey_debounce();
+  }
+  ~StatusItem() override {
+    si::remove();
+    si::set_backend_factory(nullptr);
+  }
+  QStringList labels() {
+    QStringList out;
+    for (QAction* a : si::current_menu()->actions())
+      if (!a->isSeparator()) out << a->text();
+    return out;
+  }
+  vt::QtAppFirst qt;
+  std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
+  vt::ScopedAppState app;
+  vt::ScopedCaptureFlow flow;
+};
+
+TEST_F(StatusItem, MenuLabelsAndTheSettingSwitch) {
+  app->settings.general.show_in_menubar = false;
+  auto codes = si::install(*app);
+  EXPECT_EQ(tray->shown, 0);
+  EXPECT_EQ(si::current_menu(), nullptr);
+  app->settings.general.show_in_menubar = true;
+  app->settings.shortcuts.screenshot.area = "";
+  si::sync(*app);
+  EXPECT_EQ(tray->shown, 1);
+  ASSERT_NE(si::current_menu(), nullptr);
+  EXPECT_EQ(
+      labels(),
+      (QStringList{"Capture Area", "Capture Full Screen\tSuper+Shift+3",
+                   "Capture Window\tSuper+Shift+5", "Capture Previous Area\tSuper+Shift+6",
+                   "Scrolling Capture\tSuper+Alt+Shift+4", "Screenshot History", "Quit\tCtrl+Q"}));
+  app->settings.shortcuts.screenshot.area = "double-cmd";
+  si::refresh_from_settings(*app);
+  EXPECT_EQ(labels()[0], QString::fromUtf8("Capture Area\tSuper×2"));
+  app->settings.general.show_in_menubar = false;
+  si::sync(*app);
+  EXPECT_EQ(tray->shown, 0);
+  EXPECT_EQ(si::current_menu(), nullptr);
+}
+
+TEST_F(StatusItem, Clicks) {
+  auto codes = si::install(*app);
+  ASSERT_TRUE(tray->activated);
+  // A single click opens the menu once a second click can no longer come.
+  tray->activated(QSystemTrayIcon::Trigger, false);
+  EXPECT_EQ(tray->popups, 0);
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_EQ(tray->popups, 1);
+  // A double click opens no menu and sends code 1.
+  tray->activated(QSystemTrayIcon::Trigger, false);
+  tray->activated(QSystemTrayIcon::DoubleClick, false);
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_EQ(tray->popups, 1);
+  auto code = codes.try_recv();
+  ASSERT_TRUE(code.ok());
+  EXPECT_EQ(code.value(), si::kShowBar);
+  // The context click and a Ctrl+click open it at once.
+  tray->activated(QSystemTrayIcon::Context, false);
+  tray->activated(QSystemTrayIcon::Trigger, true);
+  EXPECT_EQ(tray->popups, 3);
+}
+
+TEST_F(StatusItem, TwoChoicesInOnePeriodAreBothPerformedInOrder) {
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  QMenu* menu = si::current_menu();
+  ASSERT_NE(menu, nullptr);
+  for (QAction* a : menu->actions())
+    if (a->objectName() == "shot-menu-window" || a->objectName() == "shot-menu-history")
+      a->trigger();
+  EXPECT_TRUE(flow.calls().empty());  // the choices wait for the task
+  task->tick();
+  EXPECT_EQ(flow.calls(),
+            (std::vector<std::string>{"open_shot_window_picker", "open_shot_history"}));
+}
+
+TEST_F(StatusItem, NoTrayOnTheSessionLogsAndWaits) {
+  tray->available = false;
+  auto codes = si::install(*app);
+  EXPECT_EQ(tray->shown, 0);
+  EXPECT_FALSE(si::present());
+  tray->available = true;
+  QTest::qWait(5300);
+  EXPECT_EQ(tray->shown, 1);
+  EXPECT_NE(si::current_menu(), nullptr);
+}
+
+}  // namespace
