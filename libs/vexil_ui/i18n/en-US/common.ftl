@@ -68,4 +68,3 @@ updater-title = Software Update
 updater-up-to-date = Glimmet is up to date
 updater-update-now = Update Now
 updater-verifying = Verifying…
-common-ok = OK

@@ -87,4 +87,3 @@ updater-title = 软件更新
 updater-up-to-date = Glimmet 已是最新版本
 updater-update-now = 立即更新
 updater-verifying = 正在校验…
-common-ok = 好
