@@ -3,6 +3,7 @@
 #include <array>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/percent.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::settings {
@@ -17,25 +18,6 @@ bool is_hex_digit(char c) {
 }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Bytes other than ASCII letters, digits and "-._~" as "%XX".
-std::string percent_encode(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -64,9 +46,9 @@ std::optional<std::string> ProxySettings::uri() const {
   std::string out = socks ? "socks5://" : "http://";
   std::string_view user = vexil_core::utf8::trim(username);
   if (!user.empty()) {
-    out += percent_encode(user);
+    out += vexil_core::percent_encode(user);
     out += ':';
-    out += percent_encode(password);
+    out += vexil_core::percent_encode(password);
     out += '@';
   }
   const bool bracket = h.find(':') != std::string_view::npos && h.front() != '[';

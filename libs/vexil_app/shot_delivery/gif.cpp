@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "vexil_core/percent.h"
+
 namespace vexil_app::shot_delivery {
 
 using vexil_core::Err;
@@ -23,19 +25,7 @@ vexil_core::Result<std::vector<uint8_t>, std::string> read_gif_file(
 }
 
 std::string file_uri(const std::filesystem::path& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : std::filesystem::absolute(path).string()) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (alnum || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
+  return "file://" + vexil_core::percent_encode(std::filesystem::absolute(path).string(), "/");
 }
 
 }  // namespace vexil_app::shot_delivery

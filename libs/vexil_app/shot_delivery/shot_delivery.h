@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vexil_app/screenshot/capture_mode.h"
+#include "vexil_app/screenshot/capture_rect.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/shot_transform.h"
 #include "vexil_app/shot_watermark/shot_watermark.h"
@@ -24,21 +25,13 @@ namespace vexil_app::shot_delivery {
 
 using Pixels = std::shared_ptr<const std::vector<uint8_t>>;
 
-struct ShotRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  friend bool operator==(const ShotRect&, const ShotRect&) = default;
-};
-
 // A finished shot. The pixels (BGRA, rows packed) are shared between the copies the delivery
 // hands on; nothing writes into them.
 struct ShotImage {
   std::optional<std::pair<double, double>> cursor;
   std::optional<std::filesystem::path> path;
   Pixels pixels;
-  ShotRect rect;  // the captured rectangle in global points
+  screenshot::CaptureRect rect;  // the captured rectangle in global points
   uint32_t width = 0;
   uint32_t height = 0;
   bool baked = false;

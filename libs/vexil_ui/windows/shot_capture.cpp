@@ -1,5 +1,8 @@
 #include "vexil_ui/windows/shot_capture.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -211,8 +214,7 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
   const bool burnt = shot.pixels != before;
   const std::filesystem::path folder = settings.screenshot.screenshot_dir();
   std::optional<screenshot::CaptureRect> rect;
-  if (shot.rect.width > 0 && shot.rect.height > 0)
-    rect = screenshot::CaptureRect{shot.rect.x, shot.rect.y, shot.rect.width, shot.rect.height};
+  if (shot.rect.width > 0 && shot.rect.height > 0) rect = shot.rect;
   if (shot.path && !shot.path->empty() && !burnt) return *shot.path;
   if (shot.path && burnt) {
     if (auto target = delivery::rebake_target(shot, folder)) {
@@ -287,7 +289,13 @@ ShotServices ShotServices::system() {
   services.capture = [](const CaptureTarget& target, const Settings& settings) {
     return screenshot::ScreenshotPipeline::capture(target, settings);
   };
-  services.screen_available = [] { return vexil_capture::cached_shareable_content().ok(); };
+  // Open while our X display answers; a lost connection cannot capture anything.
+  services.screen_available = [] {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr && x11->connection() != nullptr &&
+           xcb_connection_has_error(x11->connection()) == 0;
+  };
   services.pointer = [] { return vexil_capture::default_backend().provider.pointer_location(); };
   services.displays = [] {
     std::vector<vexil_capture::Rect> rects;

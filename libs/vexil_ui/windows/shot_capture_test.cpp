@@ -1,4 +1,6 @@
 // The timed shot over an injected clock, and the delivery's defaults without a display.
+#include "vexil_ui/windows/shot_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/shot_capture.h"
 #include "vexil_ui/windows/shot_countdown.h"
 
 namespace vexil_ui::windows {
@@ -90,7 +91,8 @@ TEST_F(TimedShotTest, CountsThreeTwoOneAndFiresOnce) {
   EXPECT_EQ(shown, (std::vector<uint32_t>{3, 2, 1}));
   EXPECT_TRUE(captures().empty());
   clock_.second();
-  EXPECT_EQ(captures(), (std::vector<std::string>{"run_shot_capture_from area 10 20 300 200 intent 0"}));
+  EXPECT_EQ(captures(),
+            (std::vector<std::string>{"run_shot_capture_from area 10 20 300 200 intent 0"}));
   EXPECT_TRUE(app_->shot_countdown.isNull());
   EXPECT_TRUE(clock_.waits.empty());
   clock_.second();

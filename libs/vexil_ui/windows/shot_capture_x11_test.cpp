@@ -37,6 +37,12 @@ QByteArray read_clipboard(const char* type) {
   return xclip.readAllStandardOutput();
 }
 
+std::optional<vexil_app::testing::DecodedImage> clipboard_png() {
+  const QByteArray png = read_clipboard("image/png");
+  return vexil_app::testing::decode_png(
+      std::span(reinterpret_cast<const uint8_t*>(png.data()), size_t(png.size())));
+}
+
 size_t log_count(std::string_view prefix) {
   size_t n = 0;
   for (const auto& line : dlog::breadcrumbs())
@@ -47,6 +53,16 @@ size_t log_count(std::string_view prefix) {
 uint32_t rgb_at(const vexil_app::testing::DecodedImage& img, uint32_t x, uint32_t y) {
   const uint8_t* p = &img.bgra[(size_t{y} * img.width + x) * 4];
   return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+// The four quadrants' colours near the corners of an image of the quadrant window.
+void expect_quadrants(const vexil_app::testing::DecodedImage& img) {
+  const uint32_t l = img.width / 20, r = img.width - 1 - l, t = img.height / 20,
+                 b = img.height - 1 - t;
+  EXPECT_EQ(rgb_at(img, l, t), kTopLeft);
+  EXPECT_EQ(rgb_at(img, r, t), kTopRight);
+  EXPECT_EQ(rgb_at(img, l, b), kBottomLeft);
+  EXPECT_EQ(rgb_at(img, r, b), kBottomRight);
 }
 
 class ShotCaptureX11 : public ::testing::Test {
@@ -102,16 +118,11 @@ TEST_F(ShotCaptureX11, CopyIntentPutsTheFullScreenOnTheClipboard) {
   capture_fullscreen_on(*app_, 1);
   ASSERT_TRUE(wait_toast("Copied to clipboard"));
   EXPECT_EQ(app_->shot_intent, ShotIntent::Default);
-  const QByteArray png = read_clipboard("image/png");
-  auto img = vexil_app::testing::decode_png(
-      std::span(reinterpret_cast<const uint8_t*>(png.data()), size_t(png.size())));
+  auto img = clipboard_png();
   ASSERT_TRUE(img);
   EXPECT_EQ(img->width, 1920u);
   EXPECT_EQ(img->height, 1080u);
-  EXPECT_EQ(rgb_at(*img, 100, 100), kTopLeft);
-  EXPECT_EQ(rgb_at(*img, 1800, 100), kTopRight);
-  EXPECT_EQ(rgb_at(*img, 100, 1000), kBottomLeft);
-  EXPECT_EQ(rgb_at(*img, 1800, 1000), kBottomRight);
+  expect_quadrants(*img);
   bool opaque = true;
   for (size_t i = 3; i < img->bgra.size(); i += 4) opaque &= img->bgra[i] == 255;
   EXPECT_TRUE(opaque);
@@ -124,16 +135,11 @@ TEST_F(ShotCaptureX11, PreviousAreaGivesTheFourColours) {
   app_->shot_intent = ShotIntent::Copy;
   shot_previous_area(*app_);
   ASSERT_TRUE(wait_toast("Copied to clipboard"));
-  const QByteArray png = read_clipboard("image/png");
-  auto img = vexil_app::testing::decode_png(
-      std::span(reinterpret_cast<const uint8_t*>(png.data()), size_t(png.size())));
+  auto img = clipboard_png();
   ASSERT_TRUE(img);
   EXPECT_EQ(img->width, 200u);
   EXPECT_EQ(img->height, 100u);
-  EXPECT_EQ(rgb_at(*img, 10, 10), kTopLeft);
-  EXPECT_EQ(rgb_at(*img, 190, 10), kTopRight);
-  EXPECT_EQ(rgb_at(*img, 10, 90), kBottomLeft);
-  EXPECT_EQ(rgb_at(*img, 190, 90), kBottomRight);
+  expect_quadrants(*img);
 }
 
 TEST_F(ShotCaptureX11, SaveIntentWritesOneFileAndOneEntry) {

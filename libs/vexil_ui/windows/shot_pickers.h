@@ -1,0 +1,63 @@
+// The screenshot pickers as the capture flow sees them: one base for the pickers' windows (their
+// kind and capture-options menu), closing them all, handing a picker action to the one whose menu
+// is open, and hiding our own windows before a shot. The picker views derive from
+// `PickerWindow`; the monitors and the scroll order are slots their code fills.
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows {
+
+class PickerWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Kind : uint8_t { Area, Window, RegionPlayMini };
+
+  explicit PickerWindow(Kind kind, QWidget* parent = nullptr) : QWidget(parent), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+  // The capture-options (dwell) menu: showing, and the submenu open in it.
+  bool dwell_menu_open = false;
+  std::optional<uint8_t> dwell_submenu;
+
+  // Carries out a dwell action (the codes of the dwell menu).
+  virtual void apply_dwell(uint8_t action) { (void)action; }
+
+ private:
+  Kind kind_;
+};
+
+// Copies for the activation observers and the region window (written with release order).
+inline std::atomic<bool> REGION_PLAYBACK_ACTIVE{false};
+inline std::atomic<uint8_t> ACTIVATION_CHANGE{0};
+inline std::atomic<int64_t> REGION_PANEL_NUMBER{0};
+
+// What the picker code fills; empty slots do nothing.
+struct PickerSlots {
+  std::function<void()> remove_event_monitors;
+  std::function<void()> forget_scroll_zorder;
+  // Whether an area picker holds a region recording for playback.
+  std::function<bool()> region_playback_active;
+};
+PickerSlots& picker_slots();
+
+// Closes every picker window (found among the top-level widgets), empties the lists and resets
+// the flags, also with none open.
+void close_shot_pickers(state::AppState& app);
+// The action goes to the first picker whose menu is showing (area pickers first); inside a
+// submenu only the submenu's actions are applied. True when a picker took part.
+bool broadcast_picker_action(state::AppState& app, uint8_t action);
+// Our ordinary windows leave the screen before a shot, unless the user lets them in; the
+// settings window and panels stay.
+void hide_home_for_shot(state::AppState& app);
+
+}  // namespace vexil_ui::windows
