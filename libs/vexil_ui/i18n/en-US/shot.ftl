@@ -13,3 +13,7 @@ shot-pick-image = Open
 shot-copied = Copied to clipboard
 shot-saved = Saved
 shot-timed-countdown = Capturing in {$secs}s · Esc to cancel
+shot-picker-window-hint = Click a window to capture it · Shift or scroll to pick a control · Esc to cancel
+shot-picker-window-element-hint = Click to capture this control · scroll to parent or child · Esc to cancel
+shot-picker-window-element-a11y = Capturing a control needs Accessibility · click to enable
+shot-picker-no-windows = No capturable windows on this screen

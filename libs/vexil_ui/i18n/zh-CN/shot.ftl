@@ -13,3 +13,7 @@ shot-pick-image = 打开
 shot-copied = 已复制到剪贴板
 shot-saved = 已保存
 shot-timed-countdown = {$secs} 秒后截图 · 按 Esc 取消
+shot-picker-window-hint = 点击窗口进行截图 · 按 Shift 或滚动选择控件 · Esc 取消
+shot-picker-window-element-hint = 点击截取此控件 · 滚动切换父级或子级 · Esc 取消
+shot-picker-window-element-a11y = 截取控件需要辅助功能权限 · 点击开启
+shot-picker-no-windows = 此屏幕上没有可截图的窗口
