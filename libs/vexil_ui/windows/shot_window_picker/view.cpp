@@ -139,7 +139,10 @@ ChainLookup ShotWindowPickerView::async_lookup() {
 }
 
 bool ShotWindowPickerView::refresh_hover() {
-  const auto under = services_.window_under_cursor ? services_.window_under_cursor() : std::nullopt;
+  // On X11 the window under the pointer is read from the whole window stack (milliseconds for a
+  // few dozen windows): the tick takes the frontmost listed window at the pointer, the same
+  // answer over the cached list, and the capture asks the server again.
+  const std::optional<uint64_t> under;
   const auto pointer = services_.pointer ? services_.pointer() : std::nullopt;
   const bool shift = services_.shift_held && services_.shift_held();
   return model_.refresh(under, pointer, shift, trusted_, async_lookup());
