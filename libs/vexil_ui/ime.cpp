@@ -56,6 +56,15 @@ Range utf16_range_to_bytes(std::string_view text, Range utf16) {
   return {bytes_before_unit(text, utf16.start), bytes_before_unit(text, utf16.end)};
 }
 
+int utf16_of_byte(std::string_view text, size_t b) {
+  return static_cast<int>(bytes_to_utf16_range(text, {b, b}).start);
+}
+
+size_t byte_of_utf16(std::string_view text, int u) {
+  const auto unit = static_cast<size_t>(std::max(u, 0));
+  return std::min(utf16_range_to_bytes(text, {unit, unit}).start, text.size());
+}
+
 SelectionReport selection(std::string_view text, size_t anchor, size_t caret) {
   const size_t n = textinput::char_count(text);
   const size_t a = std::min(anchor, n), c = std::min(caret, n);

@@ -32,6 +32,11 @@ struct ReplaceOutcome {
 // An offset inside a char rounds up to the end of that char; past the end gives the total.
 Range bytes_to_utf16_range(std::string_view text, Range bytes);
 Range utf16_range_to_bytes(std::string_view text, Range utf16);
+// The UTF-16 offset of byte offset `b` (rounded up to the end of a char it falls in), as the
+// text layouts of Qt count.
+int utf16_of_byte(std::string_view text, size_t b);
+// The byte offset of UTF-16 offset `u` (negative counts as 0), at most the text length.
+size_t byte_of_utf16(std::string_view text, int u);
 SelectionReport selection(std::string_view text, size_t anchor, size_t caret);
 
 // Replaces `utf16` when given, else the selection, else the marked range, else the empty range at

@@ -20,21 +20,12 @@ bool is_boundary(std::string_view text, size_t b) {
          (b < text.size() && (static_cast<unsigned char>(text[b]) & 0xC0) != 0x80);
 }
 
-int utf16_of_byte(std::string_view text, size_t b) {
-  return static_cast<int>(ime::bytes_to_utf16_range(text, {b, b}).start);
-}
-
-size_t byte_of_utf16(std::string_view text, int u) {
-  const auto unit = static_cast<size_t>(std::max(u, 0));
-  return std::min(ime::utf16_range_to_bytes(text, {unit, unit}).start, text.size());
-}
-
 struct Position {
   qreal x, y, height;
 };
 
 std::optional<Position> position_of(const QTextLayout& layout, std::string_view text, size_t b) {
-  const int u = utf16_of_byte(text, b);
+  const int u = ime::utf16_of_byte(text, b);
   const QTextLine line = layout.lineForTextPosition(u);
   if (!line.isValid()) return std::nullopt;
   const QPointF origin = layout.position();
@@ -159,7 +150,7 @@ size_t SelectableText::byte_at(QPointF pos) const {
     line = layout.lineAt(i);
     if (pos.y() < line.y() + line.height()) break;
   }
-  return byte_of_utf16(text_, line.xToCursor(pos.x()));
+  return ime::byte_of_utf16(text_, line.xToCursor(pos.x()));
 }
 
 void SelectableText::mousePressEvent(QMouseEvent* event) {

@@ -85,12 +85,8 @@ std::string key_name(const QKeyEvent& event) {
 
 namespace {
 
-int utf16_of_byte(std::string_view text, size_t b) {
-  return static_cast<int>(ime::bytes_to_utf16_range(text, {b, b}).start);
-}
-
 int utf16_of_char(std::string_view text, size_t c) {
-  return utf16_of_byte(text, textinput::byte_of_char(text, c));
+  return ime::utf16_of_byte(text, textinput::byte_of_char(text, c));
 }
 
 }  // namespace
@@ -316,9 +312,7 @@ size_t InputLine::char_at(QPointF pos) const {
   const QTextLayout& l = layout();
   if (l.lineCount() == 0) return 0;
   const int u = l.lineAt(0).xToCursor(pos.x() - l.position().x());
-  const auto unit = static_cast<size_t>(std::max(u, 0));
-  const size_t byte = ime::utf16_range_to_bytes(text_, {unit, unit}).start;
-  return textinput::char_of_byte(text_, byte);
+  return textinput::char_of_byte(text_, ime::byte_of_utf16(text_, u));
 }
 
 void InputLine::press_at(QPointF pos, int clicks) {

@@ -4,23 +4,14 @@
 
 #include <variant>
 
+#include "vexil_ui/testing/window_sources.h"
+
 namespace {
 
 using namespace vexil_ui::windows::shot_window_picker;
 using vexil_capture::ElementChain;
 using vexil_capture::Point;
-
-WindowSource win(uint64_t id, double x, double y, uint32_t w, uint32_t h, uint32_t order) {
-  WindowSource s;
-  s.id = id;
-  s.x = x;
-  s.y = y;
-  s.width = w;
-  s.height = h;
-  s.order = order;
-  s.pid = 100 + static_cast<int32_t>(id);
-  return s;
-}
+constexpr auto win = vexil_ui::testing::listed_window;
 
 TEST(WindowPickerHover, FallbackByOrderThenArea) {
   const std::vector<WindowSource> windows = {

@@ -11,11 +11,13 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/window_sources.h"
 
 namespace vexil_ui::windows::shot_window_picker {
 namespace {
 
 using vexil_capture::Point;
+constexpr auto win = testing::listed_window;
 
 void settle() {
   for (int i = 0; i < 5; ++i) {
@@ -46,17 +48,6 @@ struct Fakes {
     return s;
   }
 };
-
-WindowSource win(uint64_t id, double x, double y, uint32_t w, uint32_t h, uint32_t order) {
-  WindowSource s;
-  s.id = id;
-  s.x = x;
-  s.y = y;
-  s.width = w;
-  s.height = h;
-  s.order = order;
-  return s;
-}
 
 class WindowPickerView : public ::testing::Test {
  protected:
