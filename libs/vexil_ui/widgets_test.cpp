@@ -118,7 +118,10 @@ TEST_F(Field, ClicksPickCharWordOrAllAndOnlyASingleClickDrags) {
   QTest::mouseMove(&line, on_baz);
   EXPECT_EQ(line.sel(), (InputSel{0, 7}));
 
-  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+  // The release moves the simulated clock past the double-click interval.
+  QTest::mouseRelease(&line, Qt::LeftButton, {}, on_baz);
+  ASSERT_GT(QTest::mouseDoubleClickInterval,
+            QGuiApplication::styleHints()->mouseDoubleClickInterval());
   QTest::mousePress(&line, Qt::LeftButton, {}, on_bar);
   const size_t start = line.sel().caret;
   QMouseEvent move(QEvent::MouseMove, on_baz, line.mapToGlobal(on_baz), Qt::NoButton,

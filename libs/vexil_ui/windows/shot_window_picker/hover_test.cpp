@@ -25,6 +25,11 @@ TEST(WindowPickerHover, FallbackByOrderThenArea) {
   EXPECT_EQ(pick_hovered(windows, 99u, Point{200, 200}), 2u);
   EXPECT_EQ(pick_hovered(windows, std::nullopt, Point{5000, 5000}), std::nullopt);
   EXPECT_EQ(pick_hovered(windows, std::nullopt, std::nullopt), std::nullopt);
+  // A smaller window in front of a larger one wins as well.
+  const std::vector<WindowSource> small_front = {win(5, 40, 40, 50, 50, 0),
+                                                 win(6, 0, 0, 800, 600, 1)};
+  EXPECT_EQ(pick_hovered(small_front, std::nullopt, Point{60, 60}), 5u);
+  EXPECT_EQ(pick_hovered(small_front, std::nullopt, Point{10, 10}), 6u);
 }
 
 TEST(WindowPickerHover, TinyControlsAreCapturedAsTwoByTwo) {
