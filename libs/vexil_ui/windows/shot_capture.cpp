@@ -25,6 +25,7 @@
 #include "vexil_ui/windows/exclusion.h"
 #include "vexil_ui/windows/shot_countdown.h"
 #include "vexil_ui/windows/shot_toast.h"
+#include "vexil_ui/windows/shot_window_picker/view.h"
 #include "vexil_ui/windows/window_functions.h"
 
 namespace vexil_ui::windows {
@@ -481,6 +482,10 @@ void ShotCaptureFlow::run_shot_capture_from(state::AppState& app, const CaptureT
 
 void ShotCaptureFlow::capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display) {
   capture_fullscreen(app, display);
+}
+
+void ShotCaptureFlow::open_shot_window_picker(state::AppState& app) {
+  shot_window_picker::open_window_picker_panels(app);
 }
 
 void ShotCaptureFlow::start_timed_shot_target(state::AppState& app, uint32_t delay_secs,

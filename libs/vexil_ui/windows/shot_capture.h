@@ -97,6 +97,7 @@ class ShotCaptureFlow : public CaptureFlow {
   void run_shot_capture_from(state::AppState& app, const vexil_capture::CaptureTarget& target,
                              PickerStill still) override;
   void capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display) override;
+  void open_shot_window_picker(state::AppState& app) override;
   void start_timed_shot_target(state::AppState& app, uint32_t delay_secs,
                                const vexil_capture::CaptureTarget& target,
                                ShotIntent intent) override;

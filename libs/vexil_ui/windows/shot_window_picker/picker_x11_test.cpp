@@ -1,0 +1,104 @@
+// The window picker against a real X server: two overlapping windows stacked by a test window
+// manager's client list, the pointer moved through XTest.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/shot_window_picker/view.h"
+
+namespace vexil_ui::windows::shot_window_picker {
+namespace {
+
+using vexil_capture::testing::X11Fixture;
+using vexil_capture::testing::XTestInput;
+
+class WindowPickerX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) GTEST_SKIP() << "no X server";
+    testing::x11_qt_app();
+  }
+  void TearDown() override {
+    if (!fx_) return;
+    for (const char* prop : {"_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK"})
+      fx_->delete_property(fx_->conn().root(), prop);
+    fx_->sync();
+  }
+
+  std::unique_ptr<X11Fixture> fx_;
+};
+
+TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
+  const auto& c = fx_->conn();
+  // A small window behind a large one: the front one wins in the overlap, larger or not.
+  const xcb_window_t small_back = fx_->window(300, 200, 200, 150, 0x3366cc);
+  const xcb_window_t large_front = fx_->window(100, 100, 600, 400, 0xcc6633);
+  const xcb_window_t past_left = fx_->window(-100, 600, 300, 200, 0x33cc66);
+  fx_->set_net_wm_name(small_back, "Back");
+  fx_->set_net_wm_name(large_front, "Front");
+  fx_->set_net_wm_name(past_left, "Left");
+  const xcb_window_t check = fx_->window(-100, -100, 1, 1, 0, /*map=*/false);
+  fx_->set_u32_list(check, "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
+  fx_->set_u32_list(c.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
+  fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW",
+                    {past_left, small_back, large_front});
+  fx_->sync();
+
+  testing::ScopedAppState app;
+  testing::ScopedCaptureFlow flow;
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.move_pointer(350, 250);
+  input.sync();
+  int cancels = 0;
+  open_window_picker_panels(*app, [&] {
+    PickerServices s = default_picker_services();
+    s.accessibility_trusted = nullptr;
+    s.cancel = [&] { ++cancels; };
+    return s;
+  });
+  ASSERT_FALSE(app->shot_window_pickers.empty());
+  auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+  ASSERT_NE(view, nullptr);
+  QTest::qWait(100);
+  EXPECT_EQ(view->model().hovered, large_front);
+  EXPECT_EQ(view->local_target(), QRectF(100, 100, 600, 400));
+
+  // Past the left edge: the frame starts off screen, the masks leave only the visible part.
+  input.move_pointer(50, 700);
+  input.sync();
+  QTest::qWait(100);
+  EXPECT_EQ(view->model().hovered, past_left);
+  const auto target = view->local_target();
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->left(), -100);
+  const auto masks = screen_masks(Rect{target->x(), target->y(), target->width(), target->height()},
+                                  view->width(), view->height());
+  EXPECT_EQ(masks[2].width, 0);     // nothing dimmed left of it
+  EXPECT_EQ(masks[3].x, 200);       // dimmed from its right edge
+  EXPECT_EQ(masks[0].height, 600);  // above it
+
+  input.move_pointer(350, 250);
+  input.sync();
+  QTest::qWait(100);
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(350, 250));
+  QTest::qWait(50);
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_NE(flow.calls()[0].find(std::to_string(large_front)), std::string::npos)
+      << flow.calls()[0];
+  EXPECT_EQ(app->settings.screenshot.last_area,
+            (vexil_app::settings::CaptureArea{100, 100, 600, 400}));
+  EXPECT_TRUE(app->shot_window_pickers.empty());
+  EXPECT_EQ(cancels, 0);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_window_picker
