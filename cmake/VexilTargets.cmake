@@ -93,7 +93,12 @@ function(vexil_tests name)
     target_compile_definitions(${exe} PRIVATE VEXIL_TESTDATA="${VEXIL_TESTDATA_DIR}")
     # Tests of one server share its global state (key grabs, pointer, sinks): run them one at a time.
     set(lock_property "")
-    if(NOT label STREQUAL "unit")
+    if(label STREQUAL "audio")
+      # Some sound tests map windows too (one application's sound): they take the X server's lock,
+      # which also keeps them one at a time, so no window of theirs lies over what an x11 test
+      # captures.
+      set(lock_property RESOURCE_LOCK x11_server)
+    elseif(NOT label STREQUAL "unit")
       set(lock_property RESOURCE_LOCK ${label}_server)
     endif()
     # GL tests draw with Mesa's software renderer, so every machine draws alike.
