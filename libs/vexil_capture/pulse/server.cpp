@@ -482,7 +482,7 @@ class ServerBackend final : public AudioBackend {
     spec.rate = request.spec.rate;
     spec.channels = static_cast<uint8_t>(std::min<uint16_t>(request.spec.channels, 255));
     if (!pa_sample_spec_valid(&spec) || request.spec.channels > PA_CHANNELS_MAX)
-      return failure(BackendError::Kind::Failed, "invalid sample specification");
+      return failure(BackendError::Kind::Failed, "invalid sample format");
     auto loop = Loop::connect();
     if (!loop.ok()) return vexil_core::Err{loop.error()};
     auto stream = std::make_unique<ServerRecordStream>(std::move(loop).value(), std::move(request),
