@@ -8,6 +8,7 @@
 #include "vexil_ui/windows/picker_monitors.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_capture.h"
+#include "vexil_ui/windows/shot_pickers.h"
 
 namespace vexil_ui::windows::picker_watch {
 
@@ -55,6 +56,7 @@ class AppWatchTarget : public WatchTarget {
   void cancel_capture() override {
     close_source_pickers(app_);
     shot_area_picker::close_area_pickers(app_);
+    close_shot_pickers(app_);
     cancel_timed_shot(app_);
     app_.shot_intent = state::ShotIntent::Default;
     shot_runtime().pending_picker_annotations.reset();
@@ -126,6 +128,14 @@ void start_picker_watch_once(state::AppState& app) {
     if (!target.nothing_left()) start_picker_watch_once(*app);
   });
   timer->start();
+}
+
+void prepare_shot_pickers(state::AppState& app) {
+  const auto& keys = app.settings.shortcuts.screenshot;
+  monitors::set_picker_chords(monitors::parse_hotkey_parts(keys.dwell_ocr_copy),
+                              monitors::parse_hotkey_parts(keys.dwell_pin));
+  monitors::install_picker_monitors();
+  start_picker_watch_once(app);
 }
 
 }  // namespace vexil_ui::windows::picker_watch

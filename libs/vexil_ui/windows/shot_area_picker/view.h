@@ -43,6 +43,8 @@ class ShotAreaPickerView : public QWidget {
   };
   // Escape, a right click: every picker closes.
   std::function<void()> on_dismiss;
+  // Set while another picker is a movable window: this panel stays hidden until it returns.
+  bool hidden_by_window_mode = false;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
