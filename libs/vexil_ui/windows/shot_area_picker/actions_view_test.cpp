@@ -245,6 +245,34 @@ TEST_F(PickerActionsView, ReleaseInAreaModeCopiesTheShot) {
   install_capture_flow(std::move(previous));
 }
 
+// The bar's capture action delivers by the settings, with the picker's layers burnt in.
+TEST_F(PickerActionsView, CaptureNowBurnsThePickerLayersIn) {
+  auto previous = install_capture_flow(std::make_unique<ShotCaptureFlow>());
+  shot_services().screen_available = [] { return true; };
+  open();
+  view_->on_handover = [app = &*app_](Handover h) { hand_over(*app, std::move(h)); };
+  PickerState& s = settle(true);
+  ShotLayer box;
+  box.mode = vexil_app::overlay::OverlayMode::box;
+  box.layer = vexil_app::overlay::OverlayLayer::for_mode(box.mode);
+  box.layer.color = *vexil_app::overlay::OverlayColor::parse("#00FF00");
+  box.layer.opacity = 1;
+  s.annotate.doc.layers_mut().push_back(box);
+  app_->shot_intent = ShotIntent::Save;
+  view_->dispatch_action(PickerAction{0, 0, 0, {}});
+  EXPECT_FALSE(view_->isVisible());
+  EXPECT_TRUE(wait_toast("Copied to clipboard")) << toast_text().toStdString();
+  auto img = clipboard_png();
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width, 400u);
+  const uint8_t* centre = img->bgra.data() + (size_t(150) * 400 + 200) * 4;
+  EXPECT_EQ(centre[1], 0xFF) << "the box is drawn in";
+  EXPECT_EQ(img->bgra[0], 100) << "the rest is the crop";
+  EXPECT_FALSE(shot_runtime().pending_picker_annotations) << "taken by this shot";
+  shot_services() = ShotServices::system();
+  install_capture_flow(std::move(previous));
+}
+
 TEST_F(PickerActionsView, ReleaseInTextModeKeepsTheIntent) {
   open(ShotPickerMode::Ocr);
   app_->shot_intent = ShotIntent::Copy;

@@ -38,6 +38,8 @@ class ShotAreaPickerView : public QWidget {
   PickerState& picker_state() { return state_; }
   // Puts the fixed-size box of `preset` on the picker: over the selection, else the last area.
   void apply_fixed_preset(const vexil_app::settings::FixedSizePreset& preset);
+  // Runs a bar action (actions.h) and carries out what it answers.
+  void dispatch_action(const PickerAction& action);
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();

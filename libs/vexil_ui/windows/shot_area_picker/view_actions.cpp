@@ -14,6 +14,7 @@
 #include "vexil_ui/windows/shot_area_picker/presets.h"
 #include "vexil_ui/windows/shot_area_picker/tasks.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/shot_capture.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -86,6 +87,10 @@ void ShotAreaPickerView::apply_fixed_preset(const vexil_app::settings::FixedSize
       shot_area_picker::apply_fixed_preset(state_, preset, last, float(width()), float(height())));
 }
 
+void ShotAreaPickerView::dispatch_action(const PickerAction& action) {
+  perform(shot_area_picker::dispatch_action(state_, action, float(width()), float(height())));
+}
+
 void ShotAreaPickerView::perform(Effects effects) {
   state::AppState* app = app_.data();
   if (effects.intent && app != nullptr) app->shot_intent = *effects.intent;
@@ -109,7 +114,18 @@ void ShotAreaPickerView::perform(Effects effects) {
     if (app != nullptr) timed_area_shot_task(*app, *effects.timed_area);
     return;
   }
-  if (effects.finish) return finish();
+  if (effects.finish) {
+    // The layers drawn here belong to this hand-over's shot only.
+    ShotRuntime& runtime = shot_runtime();
+    const uint64_t session = ++runtime.picker_session;
+    const auto& layers = state_.annotate.doc.layers();
+    if (layers.empty())
+      runtime.pending_picker_annotations.reset();
+    else
+      runtime.pending_picker_annotations =
+          vexil_app::shot_delivery::PickerAnnotations{session, layers};
+    return finish();
+  }
   if (effects.close) {
     reset_annotate_state(state_.annotate);
     return close_all();
