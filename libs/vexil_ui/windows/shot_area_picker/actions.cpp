@@ -11,11 +11,6 @@ constexpr float kCheckSize = 32;
 constexpr float kCheckInset = 4;
 constexpr float kCheckSlop = 6;
 
-template <typename T>
-void take(std::optional<T>& into, std::optional<T>& from) {
-  if (from) into = std::move(from);
-}
-
 // The style variants of the bar's popups (action 7).
 void apply_variant(ToolStyle& style, uint8_t v) {
   switch (v) {
@@ -65,28 +60,8 @@ std::optional<AnnotatedShot> annotated_shot(const PickerState& s, float vw, floa
 
 }  // namespace
 
-Effects& Effects::operator|=(Effects o) {
-  repaint |= o.repaint;
-  finish |= o.finish;
-  close |= o.close;
-  cancel_request |= o.cancel_request;
-  taken |= o.taken;
-  take(intent, o.intent);
-  take(copy_text, o.copy_text);
-  take(copy_shot, o.copy_shot);
-  take(save_shot, o.save_shot);
-  take(timed_area, o.timed_area);
-  take(remember_area, o.remember_area);
-  return *this;
-}
-
 bool can_annotate(const PickerState& s) {
   return !s.fixed && s.mode == ShotPickerMode::Area && s.annotation_on && !s.closing;
-}
-
-bool annotate_bar_active(const PickerState& s) {
-  return !s.fixed && s.mode == ShotPickerMode::Area && s.annotate.bar_ready && !s.preset_manager &&
-         !s.closing;
 }
 
 Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, float vh) {

@@ -47,7 +47,6 @@ struct Effects {
   // Whether the key or press was taken (the event stops there).
   bool taken = false;
 
-  Effects& operator|=(Effects other);
   static Effects redraw() {
     Effects e;
     e.repaint = e.taken = true;
@@ -67,8 +66,6 @@ struct PickerAction {
 // Annotation works on the picker: no fixed-size editor, area mode, annotation switched on, not
 // closing.
 bool can_annotate(const PickerState& s);
-// The bar takes its actions: annotation works, a bar action ran and no preset manager shows.
-bool annotate_bar_active(const PickerState& s);
 
 // Every action closes the dwell menu, settles the selection and switches annotation on first.
 Effects run_picker_action(PickerState& s, const PickerAction& action, float view_width,
