@@ -1,6 +1,7 @@
 // The panel of one display: paints the layout's items over the frozen still and routes the
-// pointer and keys to the picker state. Release hands the selection to the capture run; Escape
-// and a right click close every picker.
+// pointer and keys to the picker state, then carries out the effects they answer. Release hands
+// the selection to the capture run; Escape backs out step by step, then asks the picker watch to
+// cancel; a right click closes every picker.
 #pragma once
 
 #include <QPixmap>
