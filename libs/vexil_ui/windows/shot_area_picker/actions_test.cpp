@@ -295,6 +295,25 @@ TEST(PickerKeys, BarLettersNeedAnnotationAndNoModifier) {
   EXPECT_EQ(s.annotate.tool, kRectangleTool);
 }
 
+TEST(PickerKeys, LettersFromTheWatchFollowTheBarRules) {
+  PickerState s = settled({100, 100, 400, 300});
+  s.still = flat_still(1, 2, 3);
+  EXPECT_FALSE(offer_letter(s, U'c', kW, kH).taken) << "annotation off";
+  s.annotation_on = true;
+  const Effects copy = offer_letter(s, U'c', kW, kH);
+  EXPECT_TRUE(copy.taken);
+  EXPECT_TRUE(copy.copy_shot);
+  EXPECT_FALSE(offer_letter(s, U'q', kW, kH).taken) << "no tool or bar letter";
+  EXPECT_FALSE(offer_letter(s, U'\u00e9', kW, kH).taken);
+  EXPECT_TRUE(offer_letter(s, U'r', kW, kH).taken);
+  EXPECT_EQ(s.annotate.tool, kRectangleTool);
+  s.annotate.text_edit.emplace();
+  EXPECT_FALSE(offer_letter(s, U's', kW, kH).taken) << "letters are text while typing";
+  s.annotate.text_edit.reset();
+  s.preset_manager = true;
+  EXPECT_FALSE(offer_letter(s, U's', kW, kH).taken);
+}
+
 TEST(PickerKeys, UndoAndRedoKeys) {
   PickerState s = settled({100, 100, 400, 300});
   add_layer(s);

@@ -95,7 +95,7 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
     }
     return {};
   }
-  if (plain && s.mode == ShotPickerMode::Area && s.annotation_on && !s.fixed && !s.preset_manager) {
+  if (plain && can_annotate(s) && !s.preset_manager) {
     if (auto action = bar_key(key)) return run_picker_action(s, *action, vw, vh);
   }
   if (key.size() == 1 && lower(key[0]) == 'z' && k.command && tool_or_layers(s)) {
@@ -125,6 +125,16 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
   }
   if ((key == "delete" || key == "backspace") && delete_selected_layer(s.annotate))
     return Effects::redraw();
+  return {};
+}
+
+Effects offer_letter(PickerState& s, char32_t letter, float vw, float vh) {
+  if (s.annotate.text_edit || !can_annotate(s) || s.preset_manager || letter > 0x7F) return {};
+  if (auto action = bar_key(std::string(1, char(letter)))) {
+    Effects out = run_picker_action(s, *action, vw, vh);
+    out.taken = true;
+    return out;
+  }
   return {};
 }
 

@@ -31,4 +31,9 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
 Effects key_down(PickerState& s, const KeyPress& key, float view_width, float view_height,
                  bool monitors_installed, std::chrono::steady_clock::time_point now);
 
+// A letter typed while no panel of ours had the keyboard (the pickers' watch offers it): a tool
+// letter or c, s, x, z of the bar, only while annotation works and nothing is being typed.
+// Not taken: `taken` stays false.
+Effects offer_letter(PickerState& s, char32_t letter, float view_width, float view_height);
+
 }  // namespace vexil_ui::windows::shot_area_picker

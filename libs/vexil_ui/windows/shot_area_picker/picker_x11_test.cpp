@@ -335,5 +335,20 @@ TEST_F(AreaPickerX11, OneDisplayHidesNothingAndShowsItsPicker) {
   EXPECT_FALSE(views[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST_F(AreaPickerX11, TheWatchHandsKeysToThePickersWhenNoPanelHadThem) {
+  namespace monitors = picker_monitors;
+  const auto views = open_pickers(1);
+  ASSERT_EQ(views.size(), 1u);
+  PickerState& s = views[0]->picker_state();
+  s.anchor = PointF{100, 100};
+  s.cursor = PointF{500, 400};
+  s.settled = true;
+  monitors::PICKER_NAV_KEY = 2;  // right
+  EXPECT_TRUE(QTest::qWaitFor([&] { return selection_rect(s)->x == 108; }, 1000));
+  s.annotation_on = true;
+  monitors::PICKER_LETTER_KEY = 'r';
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == kRectangleTool; }, 1000));
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_area_picker

@@ -41,6 +41,12 @@ class ShotAreaPickerView : public QWidget {
   void apply_fixed_preset(const vexil_app::settings::FixedSizePreset& preset);
   // Runs a bar action (actions.h) and carries out what it answers.
   void dispatch_action(const PickerAction& action);
+  // Keys the pickers' watch hands on when no panel of ours had the keyboard: a letter (answers
+  // whether it was taken), "c" that nobody took (answers whether a colour was copied), and a
+  // navigation key (actions.h codes).
+  bool offer_letter(char32_t letter);
+  bool copy_color_under_cursor();
+  void navigate(uint8_t key, bool shift);
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();

@@ -91,6 +91,26 @@ void ShotAreaPickerView::dispatch_action(const PickerAction& action) {
   perform(shot_area_picker::dispatch_action(state_, action, float(width()), float(height())));
 }
 
+bool ShotAreaPickerView::offer_letter(char32_t letter) {
+  Effects effects = shot_area_picker::offer_letter(state_, letter, float(width()), float(height()));
+  const bool taken = effects.taken;
+  perform(std::move(effects));
+  return taken;
+}
+
+bool ShotAreaPickerView::copy_color_under_cursor() {
+  Effects effects = Effects::redraw();
+  effects.copy_text =
+      shot_area_picker::copy_color_under_cursor(state_, float(width()), float(height()), clock());
+  const bool copied = effects.copy_text.has_value();
+  if (copied) perform(std::move(effects));
+  return copied;
+}
+
+void ShotAreaPickerView::navigate(uint8_t key, bool shift) {
+  perform(handle_nav_key(state_, key, shift, float(width()), float(height()), clock()));
+}
+
 void ShotAreaPickerView::perform(Effects effects) {
   state::AppState* app = app_.data();
   if (effects.intent && app != nullptr) app->shot_intent = *effects.intent;
