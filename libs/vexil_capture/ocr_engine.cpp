@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "vexil_capture/ocr.h"
@@ -54,6 +55,39 @@ void let_openmp_follow_the_load() {
   using SetDynamic = void (*)(int);
   if (auto set = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"))) set(1);
 }
+
+// While the pool reads a page, the calling thread runs Tesseract's OpenMP parts alone, as the
+// workers do: a team of its own would spin on processors the workers need. Its own setting comes
+// back afterwards.
+class OneOpenMpThread {
+ public:
+  OneOpenMpThread() {
+    using GetMax = int (*)();
+    auto get = reinterpret_cast<GetMax>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+    set_ = setter();
+    if (get == nullptr || set_ == nullptr) return;
+    previous_ = get();
+    set_(1);
+  }
+  ~OneOpenMpThread() {
+    if (set_ != nullptr && previous_ > 0) set_(previous_);
+  }
+  OneOpenMpThread(const OneOpenMpThread&) = delete;
+  OneOpenMpThread& operator=(const OneOpenMpThread&) = delete;
+
+  // For a thread that only ever reads parts of pages.
+  static void for_good() {
+    if (auto set = setter()) set(1);
+  }
+
+ private:
+  using SetThreads = void (*)(int);
+  static SetThreads setter() {
+    return reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  }
+  SetThreads set_ = nullptr;
+  int previous_ = 0;
+};
 
 CaptureError ocr_failed(const std::string& why) {
   return CaptureError::encoder("OCR failed: " + why);
@@ -283,10 +317,7 @@ class WorkerPool {
 
   void work(int index) {
     // Tesseract's OpenMP teams would multiply every worker's threads: one each.
-    using SetThreads = void (*)(int);
-    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
-      set(1);
-    }
+    OneOpenMpThread::for_good();
     std::unique_ptr<TextEngine> engine;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
@@ -391,14 +422,23 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
   std::string error;
   TextEngine* engine = caller_engine(FIXED_LANGUAGES, fail_load, error);
   if (!engine) return Err{error};
+  const OneOpenMpThread alone;
   VEXIL_TRY_ASSIGN(auto lines, engine->analyse(image, rgba));
   if (lines.empty()) return engine->recognize(image, rgba);
 
   const std::vector<Region> regions = line_runs(lines, ocr_parallel::worker_count(), image);
   std::vector<Result<std::vector<layout::Observation>, std::string>> results(
       regions.size(), Err{std::string("not run")});
+  // The largest runs go first, so the page does not wait for a large run started last.
+  std::vector<std::size_t> order(regions.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  auto area = [&](std::size_t i) {
+    return int64_t{regions[i].right - regions[i].left} * (regions[i].bottom - regions[i].top);
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return area(a) > area(b); });
   std::vector<WorkerPool::Task> tasks;
-  for (std::size_t i = 0; i < regions.size(); ++i) {
+  for (const std::size_t i : order) {
     tasks.push_back([&, i](TextEngine* worker_engine, const std::string& load_error) {
       results[i] = worker_engine
                        ? worker_engine->recognize_block(image, rgba, regions[i])
