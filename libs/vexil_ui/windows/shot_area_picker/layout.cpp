@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_ui/i18n/i18n.h"
+
 namespace vexil_ui::windows::shot_area_picker {
 
 namespace {
@@ -27,8 +29,6 @@ void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
   Item loupe;
   loupe.id = ItemId::Loupe;
   loupe.kind = ItemKind::Loupe;
-  const PointF origin = loupe_origin(at->x, at->y, W, H);
-  loupe.rect = {origin.x, origin.y, float(kLoupeWidth), float(kLoupeHeight)};
   loupe.z = 6;
   loupe.source = *source;
   const auto [gx, gy] = global_point(s, at->x, at->y, W, H);
@@ -36,6 +36,15 @@ void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
   loupe.swatch = Rgba{colour->r, colour->g, colour->b, 255};
   loupe.value = format_color_text(*colour, s.color_format);
   loupe.copied = copied_recently(s.color_copied_at, now);
+  loupe.hint = i18n::manager::lookup_message(loupe.copied ? "shot-picker-color-copied"
+                                                          : "shot-picker-color-hint");
+  const LoupeBoxes boxes =
+      loupe_boxes(loupe_origin(at->x, at->y, W, H), mono_text_width(loupe.text, kLoupeTextPixels),
+                  colour_row_width(loupe.value, loupe.hint), W);
+  loupe.rect = boxes.bounds;
+  loupe.lens = boxes.lens;
+  loupe.position_row = boxes.position;
+  loupe.colour_row = boxes.colour;
   loupe.fill = kSurface;
   loupe.border = kText;
   items.push_back(loupe);

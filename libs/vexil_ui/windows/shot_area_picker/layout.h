@@ -53,11 +53,16 @@ struct Item {
   float border_width = 0;
   std::string text;  // Label; Loupe: the global position "x, y"
   // Loupe: the magnified square, the colour under the point in the chosen format, and whether
-  // a colour was copied a moment ago.
+  // a colour was copied a moment ago with the hint that says so; where its parts go (`rect`
+  // holds them all).
   LoupeSource source;
   Rgba swatch;
   std::string value;
   bool copied = false;
+  std::string hint;
+  RectF lens;
+  RectF position_row;
+  RectF colour_row;
   friend bool operator==(const Item&, const Item&) = default;
 };
 

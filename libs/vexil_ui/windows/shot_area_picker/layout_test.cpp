@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_ui/i18n/i18n.h"
+
 namespace vexil_ui::windows::shot_area_picker {
 namespace {
 
@@ -105,13 +107,92 @@ TEST(PickerLayout, LoupeFollowsTheMovingCornerWithItsReadout) {
   const auto items = layout(s, W, H);
   const Item* loupe = find(items, ItemId::Loupe);
   ASSERT_NE(loupe, nullptr);
-  EXPECT_FLOAT_EQ(loupe->rect.x, 320);
+  EXPECT_FLOAT_EQ(loupe->lens.x, 320 + 14);  // the lens column starts 20 right of the corner
   EXPECT_EQ(loupe->text, "2220, 200");
   EXPECT_EQ(loupe->value, "#808080");
   EXPECT_FALSE(loupe->copied);
   // No still: no loupe.
   s.still.reset();
   EXPECT_EQ(find(layout(s, W, H), ItemId::Loupe), nullptr);
+}
+
+bool inside(const RectF& inner, const RectF& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The readout's rows are wider than the lens (hsl with the hint runs past 300 points): at every
+// pointer position near an edge of the display they stay on it and inside the loupe's
+// rectangle, the one a move repaints.
+TEST(PickerLayout, LoupeReadoutStaysOnTheDisplayNearEveryEdge) {
+  struct Panel {
+    float w, h;
+  };
+  for (const char* locale : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(locale));
+    for (const Panel panel : {Panel{1920, 1080}, Panel{800, 600}, Panel{360, 640}}) {
+      const float w = panel.w, h = panel.h;
+      const float xs[] = {0, 1, 3, 20, 60, 100, 170, w / 2, w - 177, w - 176, w - 150, w - 60,
+                          w - 1};
+      const float ys[] = {0, 2, 20, h / 2, h - 215, h - 214, h - 10, h - 1};
+      PickerState s;
+      auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(w) * size_t(h) * 4, 0);
+      for (size_t i = 0; i < pixels->size(); i += 4) {
+        (*pixels)[i] = 30;  // (10, 20, 30): "hsl(210, 50%, 7%)", the widest value
+        (*pixels)[i + 1] = 20;
+        (*pixels)[i + 2] = 10;
+      }
+      s.still = Still{pixels, uint32_t(w), uint32_t(h), 1};
+      s.origin_x = -38400;  // a long global position: "-38400, 1079"
+      const RectF display{0, 0, w, h};
+      for (uint8_t format : {0, 1, 2})
+        for (bool copied : {false, true})
+          for (float px : xs)
+            for (float py : ys) {
+              s.color_format = format;
+              s.pointer = PointF{px, py};
+              const auto now = std::chrono::steady_clock::time_point(std::chrono::seconds(50));
+              s.color_copied_at = copied ? std::optional(now) : std::nullopt;
+              const auto items = layout(s, w, h, now);
+              const Item* loupe = find(items, ItemId::Loupe);
+              ASSERT_NE(loupe, nullptr);
+              const std::string at = std::string(locale) + " " + std::to_string(int(w)) + " (" +
+                                     std::to_string(px) + ", " + std::to_string(py) + ")";
+              EXPECT_TRUE(inside(loupe->colour_row, display)) << at;
+              EXPECT_TRUE(inside(loupe->position_row, display)) << at;
+              EXPECT_TRUE(inside(loupe->colour_row, loupe->rect)) << at;
+              EXPECT_TRUE(inside(loupe->position_row, loupe->rect)) << at;
+              EXPECT_TRUE(inside(loupe->lens, loupe->rect)) << at;
+              // The whole text fits its row: nothing is cut on a panel this wide.
+              EXPECT_GE(loupe->colour_row.width, colour_row_width(loupe->value, loupe->hint))
+                  << at;
+              // The lens stays beside the pointer as placed, the rows below it.
+              EXPECT_FLOAT_EQ(loupe->lens.x, loupe_origin(px, py, w, h).x + 14) << at;
+              EXPECT_GE(loupe->position_row.y, loupe->lens.y + kLoupeSide) << at;
+              EXPECT_GE(loupe->colour_row.y, loupe->position_row.y + kPositionRowHeight) << at;
+            }
+    }
+  }
+  i18n::manager::init(std::nullopt);
+}
+
+TEST(PickerLayout, LoupeRowsCentreUnderTheLensWhereThereIsRoom) {
+  const LoupeBoxes boxes = loupe_boxes({900, 300}, 60, 300, W);
+  EXPECT_FLOAT_EQ(boxes.lens.x + kLoupeSide / 2.0f,
+                  boxes.colour.x + boxes.colour.width / 2);
+  EXPECT_FLOAT_EQ(boxes.position.width, 72);
+  EXPECT_FLOAT_EQ(boxes.position.x + 36, boxes.lens.x + kLoupeSide / 2.0f);
+  // Near the left edge the row slides right, near the right edge left; on a panel narrower than
+  // the row it is cut to the panel.
+  EXPECT_FLOAT_EQ(loupe_boxes({4, 300}, 60, 300, W).colour.x, 4);
+  EXPECT_FLOAT_EQ(loupe_boxes({W - 152, 300}, 60, 300, W).colour.x, W - 304);
+  const RectF cut = loupe_boxes({4, 300}, 60, 300, 200).colour;
+  EXPECT_FLOAT_EQ(cut.x, 4);
+  EXPECT_FLOAT_EQ(cut.width, 192);
+  // Wide characters count one em, others 0.62 em rounded up.
+  EXPECT_FLOAT_EQ(mono_text_width("abcde", 10), 31);
+  EXPECT_FLOAT_EQ(mono_text_width("\xE5\xB7\xB2\xE5\xA4\x8D", 10), 20);
 }
 
 TEST(PickerLayout, AMoveRepaintsOnlyWhatChanged) {

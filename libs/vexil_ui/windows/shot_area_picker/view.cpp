@@ -40,20 +40,6 @@ QFont mono(int pixels) {
   return font;
 }
 
-// A pill of `text` centred on `centre_x` at `top`; answers its rectangle.
-QRectF draw_pill(QPainter& painter, const QString& text, qreal centre_x, qreal top, int pixels,
-                 const QColor& fill, const QColor& ink) {
-  painter.setFont(mono(pixels));
-  const qreal width = painter.fontMetrics().horizontalAdvance(text) + 12;
-  const QRectF r(centre_x - width / 2, top, width, pixels + 6);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(fill);
-  painter.drawRoundedRect(r, 4, 4);
-  painter.setPen(ink);
-  painter.drawText(r, Qt::AlignCenter, text);
-  return r;
-}
-
 void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   if (still == nullptr) return;
   painter.save();
@@ -61,8 +47,7 @@ void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   const std::vector<uint8_t> samples = loupe_samples(*still, item.source);
   const QImage magnified(samples.data(), kLoupeSide, kLoupeSide, kLoupeSide * 4,
                          QImage::Format_RGB32);
-  const QRectF lens(item.rect.x + (kLoupeWidth - kLoupeSide) / 2.0, item.rect.y, kLoupeSide,
-                    kLoupeSide);
+  const QRectF lens = qrect(item.lens);
   QPainterPath circle;
   circle.addEllipse(lens);
   painter.setClipPath(circle, Qt::IntersectClip);
@@ -74,32 +59,38 @@ void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   painter.setPen(QPen(QColor(255, 255, 255, 230), 2));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(lens.adjusted(1, 1, -1, -1));
-  const qreal centre = lens.center().x();
-  const QRectF coords = draw_pill(painter, QString::fromStdString(item.text), centre,
-                                  lens.bottom() + 4, 10, colour(item.fill), colour(item.border));
+  // The rows come placed and sized by the layout; the real face never draws past them (a hint
+  // wider than its estimate is elided), so a partial repaint of the item's rectangle clears all.
+  painter.setFont(mono(int(kLoupeTextPixels)));
+  const QFontMetricsF metrics(painter.font());
+  auto fitted = [&](const QString& text, qreal room) {
+    return metrics.elidedText(text, Qt::ElideRight, std::max(room, 0.0));
+  };
+  const QRectF coords = qrect(item.position_row);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour(item.fill));
+  painter.drawRoundedRect(coords, 4, 4);
+  painter.setPen(colour(item.border));
+  painter.drawText(coords, Qt::AlignCenter,
+                   fitted(QString::fromStdString(item.text), coords.width() - 4));
   // The colour row: swatch, value and the copy hint.
-  painter.setFont(mono(10));
-  const QString value = QString::fromStdString(item.value);
-  const QString hint = item.copied ? i18n::manager::t("shot-picker-color-copied")
-                                   : i18n::manager::t("shot-picker-color-hint");
-  const QFontMetrics metrics = painter.fontMetrics();
-  const qreal width =
-      6 + 10 + 6 + metrics.horizontalAdvance(value) + 6 + metrics.horizontalAdvance(hint) + 6;
-  const QRectF row(centre - width / 2, coords.bottom() + 4, width, 18);
+  const QRectF row = qrect(item.colour_row);
+  painter.setClipRect(row, Qt::IntersectClip);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour(item.fill));
   painter.drawRoundedRect(row, 4, 4);
   painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
   painter.setBrush(colour(item.swatch));
   painter.drawRoundedRect(QRectF(row.x() + 6, row.y() + 4, 10, 10), 2, 2);
+  const qreal right = row.right() - 6;
   qreal x = row.x() + 22;
+  const QString value = fitted(QString::fromStdString(item.value), right - x);
   painter.setPen(colour(item.border));
-  painter.drawText(QRectF(x, row.y(), metrics.horizontalAdvance(value), row.height()),
-                   Qt::AlignVCenter, value);
+  painter.drawText(QRectF(x, row.y(), right - x, row.height()), Qt::AlignVCenter, value);
   x += metrics.horizontalAdvance(value) + 6;
   painter.setPen(item.copied ? QColor(0x30, 0xD1, 0x58) : QColor(0x98, 0x98, 0xA4));
-  painter.drawText(QRectF(x, row.y(), metrics.horizontalAdvance(hint), row.height()),
-                   Qt::AlignVCenter, hint);
+  painter.drawText(QRectF(x, row.y(), std::max(right - x, 0.0), row.height()), Qt::AlignVCenter,
+                   fitted(QString::fromStdString(item.hint), right - x));
   painter.restore();
 }
 
