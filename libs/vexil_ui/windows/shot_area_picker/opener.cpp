@@ -3,7 +3,10 @@
 #include <QCursor>
 #include <QPointer>
 #include <algorithm>
+#include <thread>
 
+#include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/content.h"
 #include "vexil_capture/still.h"
@@ -129,6 +132,11 @@ PickerServices PickerServices::system() {
     }
     return result;
   };
+  services.stage_desktop = [](const vexil_app::settings::StageOptions& options) {
+    return vexil_app::recording_stage::apply_for_screenshot(options);
+  };
+  services.restore_desktop = [] { vexil_app::recording_stage::restore_if_shot_owned(); };
+  services.pause = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
   services.show_panel = [](QWidget* panel) {
     panel->show();
     return panel->isVisible();
@@ -141,15 +149,33 @@ PickerServices& picker_services() {
   return services;
 }
 
+std::chrono::milliseconds still_delay(ShotPickerMode mode, bool clean_desktop) {
+  const auto m = uint8_t(mode);
+  return clean_desktop && (m < 1 || m > 4) ? std::chrono::milliseconds(300)
+                                           : std::chrono::milliseconds(0);
+}
+
+std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
+                                                      const vexil_app::settings::Settings& settings,
+                                                      ShotPickerMode mode) {
+  const auto delay = still_delay(mode, settings.screenshot.clean_desktop);
+  const bool staged =
+      delay.count() > 0 && services.stage_desktop(vexil_app::screenshot::shot_stage_options(settings));
+  if (delay.count() > 0) services.pause(delay);
+  auto stills = services.stills(settings.screenshot.include_vexil);
+  if (staged) services.restore_desktop();
+  return stills;
+}
+
 void open_shot_area_picker(state::AppState& app, ShotPickerMode mode) {
   close_area_pickers(app);
   app.shot_picker_mode = mode;
   const uint64_t seq = ++opening_seq();
-  const bool include_own = app.settings.screenshot.include_vexil;
   held_exclusion().emplace(hide_excluded_for_still());
   in_background(
-      [app = QPointer<state::AppState>(&app), mode, seq, include_own]() -> std::function<void()> {
-        auto stills = picker_services().stills(include_own);
+      [app = QPointer<state::AppState>(&app), mode, seq,
+       settings = app.settings]() -> std::function<void()> {
+        auto stills = take_stills(picker_services(), settings, mode);
         return [app, mode, seq, stills = std::move(stills)]() mutable {
           if (seq != opening_seq()) return;
           held_exclusion().reset();
