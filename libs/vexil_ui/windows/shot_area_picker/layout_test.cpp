@@ -220,5 +220,76 @@ TEST(PickerLayout, AMoveRepaintsOnlyWhatChanged) {
   EXPECT_FALSE(covered(200, 150));   // inside both selections, away from the borders
 }
 
+// Annotation on a settled selection: the chip beside it takes the loupe's place.
+PickerState annotating(RectF sel) {
+  PickerState s = selecting({sel.x, sel.y}, {sel.x + sel.width, sel.y + sel.height});
+  s.still = flat_still(1920, 1080);
+  s.settled = true;
+  s.annotation_on = true;
+  s.pointer = PointF{sel.x + 10, sel.y + 10};
+  return s;
+}
+
+TEST(PickerLayout, ColourChipReplacesTheLoupeBesideTheSelection) {
+  PickerState s = annotating({500, 0, 400, 300});
+  auto items = layout(s, W, H);
+  EXPECT_EQ(find(items, ItemId::Loupe), nullptr);
+  const Item* chip = find(items, ItemId::ColourChip);
+  ASSERT_NE(chip, nullptr);
+  EXPECT_EQ(chip->value, "#808080");
+  EXPECT_EQ(chip->swatch, (Rgba{0x80, 0x80, 0x80, 255}));
+  // A selection at the top: 6 points below it; full height: top 4.
+  EXPECT_FLOAT_EQ(chip->rect.y, 306);
+  EXPECT_FLOAT_EQ(chip->rect.height, kChipHeight);
+  EXPECT_FLOAT_EQ(chip->rect.x, 500 + 400 - 132);
+  // The key cap sits inside the chip whichever text it shows.
+  EXPECT_TRUE(inside(chip->key_cap, chip->rect));
+  s = annotating({0, 0, W, H});
+  chip = find(layout(s, W, H), ItemId::ColourChip);
+  ASSERT_NE(chip, nullptr);
+  EXPECT_FLOAT_EQ(chip->rect.y, 4);
+  // No pointer, no still, a text mode or no annotation: no chip (the loupe shows instead).
+  s = annotating({500, 300, 400, 300});
+  s.pointer.reset();
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  s = annotating({500, 300, 400, 300});
+  s.still.reset();
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  s = annotating({500, 300, 400, 300});
+  s.mode = ShotPickerMode::Ocr;
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  s = annotating({500, 300, 400, 300});
+  s.annotation_on = false;
+  items = layout(s, W, H);
+  EXPECT_EQ(find(items, ItemId::ColourChip), nullptr);
+  EXPECT_NE(find(items, ItemId::Loupe), nullptr);
+}
+
+TEST(PickerLayout, ChipKeyCapShowsCopiedForLessThanOnePointTwoSeconds) {
+  i18n::manager::init(std::string("en-US"));
+  PickerState s = annotating({500, 300, 400, 300});
+  const std::chrono::steady_clock::time_point copied{std::chrono::seconds(70)};
+  s.color_copied_at = copied;
+  struct Case {
+    int ms;
+    const char* cap;
+  };
+  RectF cap_rect;
+  for (const Case c : {Case{0, "Copied"}, Case{1190, "Copied"}, Case{1200, "Tab"},
+                       Case{5000, "Tab"}}) {
+    const auto items = layout(s, W, H, copied + std::chrono::milliseconds(c.ms));
+    const Item* chip = find(items, ItemId::ColourChip);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->hint, c.cap) << c.ms;
+    EXPECT_EQ(chip->copied, std::string(c.cap) == "Copied") << c.ms;
+    // The cap keeps its shape: only its text changes.
+    if (c.ms > 0) {
+      EXPECT_EQ(chip->key_cap, cap_rect) << c.ms;
+    }
+    cap_rect = chip->key_cap;
+  }
+  i18n::manager::init(std::nullopt);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_area_picker

@@ -19,6 +19,8 @@ inline constexpr int kLoupeWidth = 148;
 inline constexpr int kLoupeHeight = 194;
 inline constexpr float kChipWidth = 128;
 inline constexpr float kChipHeight = 24;
+inline constexpr float kChipSwatch = 12;
+inline constexpr float kChipTextPixels = 11;
 inline constexpr std::chrono::milliseconds kCopiedShown{1200};
 
 // The square of still pixels the loupe magnifies.

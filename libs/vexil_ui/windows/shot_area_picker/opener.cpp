@@ -39,6 +39,7 @@ uint64_t& opening_seq() {
 }
 
 void map_panels(state::AppState& app, ShotPickerMode mode,
+                const std::optional<state::PendingRect>& pending_rect,
                 std::vector<PickerServices::DisplayStill> stills) {
   const QPoint pointer = QCursor::pos();
   int opened = 0;
@@ -50,6 +51,7 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
     picker.origin_x = display.x;
     picker.origin_y = display.y;
     picker.still = std::move(display.still);
+    picker.pending_rect = pending_rect;
     auto* view = new ShotAreaPickerView(&app, std::move(picker));
     view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                          Qt::WindowStaysOnTopHint);
@@ -167,20 +169,21 @@ std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
   return stills;
 }
 
-void open_shot_area_picker(state::AppState& app, ShotPickerMode mode) {
+void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
+                           std::optional<state::PendingRect> pending_rect) {
   close_area_pickers(app);
   app.shot_picker_mode = mode;
   const uint64_t seq = ++opening_seq();
   held_exclusion().emplace(hide_excluded_for_still());
   in_background(
-      [app = QPointer<state::AppState>(&app), mode, seq,
-       settings = app.settings]() -> std::function<void()> {
+      [app = QPointer<state::AppState>(&app), mode, seq, settings = app.settings,
+       pending_rect]() -> std::function<void()> {
         auto stills = take_stills(picker_services(), settings, mode);
-        return [app, mode, seq, stills = std::move(stills)]() mutable {
+        return [app, mode, seq, pending_rect, stills = std::move(stills)]() mutable {
           if (seq != opening_seq()) return;
           held_exclusion().reset();
           if (app.isNull()) return;
-          map_panels(*app, mode, std::move(stills));
+          map_panels(*app, mode, pending_rect, std::move(stills));
         };
       });
 }
@@ -223,8 +226,9 @@ void hand_over(state::AppState& app, Handover handover) {
 }
 
 void install() {
-  shot_services().open_area_picker = [](state::AppState& app, ShotPickerMode mode) {
-    open_shot_area_picker(app, mode);
+  shot_services().open_area_picker = [](state::AppState& app, ShotPickerMode mode,
+                                         const AreaPickerOptions& options) {
+    open_shot_area_picker(app, mode, options.pending_rect);
   };
 }
 

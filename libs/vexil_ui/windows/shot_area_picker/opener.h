@@ -53,9 +53,11 @@ std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
                                                       const vexil_app::settings::Settings& settings,
                                                       ShotPickerMode mode);
 
-// Opens the pickers in `mode`; pickers already open close first. Logs
+// Opens the pickers in `mode`; pickers already open close first. Every picker is handed
+// `pending_rect`; the one whose display holds its centre takes it. Logs
 // "shot area picker: opened <n> overlay(s)".
-void open_shot_area_picker(state::AppState& app, ShotPickerMode mode);
+void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
+                           std::optional<state::PendingRect> pending_rect = std::nullopt);
 // Closes every open area picker.
 void close_area_pickers(state::AppState& app);
 // The capture run takes the hand-over (the area picker's mode decides which one).

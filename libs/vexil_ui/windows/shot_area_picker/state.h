@@ -82,6 +82,10 @@ struct PickerState {
   std::optional<PointF> dwell_menu_at;  // open while set
   bool bar_used = false;                // an action of the bar stops the dwell menu
   bool shift_latch = false;
+  // The settled selection offers annotation: the colour chip takes the loupe's place.
+  bool annotation_on = false;
+  // Handed in by the opener; the first layout takes it (see take_pending_rect).
+  std::optional<state::PendingRect> pending_rect;
 };
 
 // The normalised selection in view points.
@@ -137,6 +141,10 @@ struct Handover {
 // Ends the drag; a selection of 8 × 8 points or more becomes the hand-over (the picker is then
 // closing), a smaller one is dropped.
 std::optional<Handover> finish_selection(PickerState& s, float view_width, float view_height);
+// Takes and clears the pending rectangle: applied as a settled selection only when its centre
+// lies on this picker's display, dropped otherwise. True when applied.
+bool take_pending_rect(PickerState& s, float view_width, float view_height);
+
 // Closes the picker without a capture.
 void dismiss(PickerState& s);
 

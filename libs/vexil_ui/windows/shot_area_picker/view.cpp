@@ -94,6 +94,34 @@ void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   painter.restore();
 }
 
+// The colour chip beside a settled selection: swatch, #RRGGBB and the key cap that copies it.
+void paint_chip(QPainter& painter, const Item& item) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF chip = qrect(item.rect);
+  painter.setPen(QPen(colour(item.border), item.border_width));
+  painter.setBrush(colour(item.fill));
+  painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  const QRectF swatch(chip.x() + 6, chip.y() + (kChipHeight - kChipSwatch) / 2, kChipSwatch,
+                      kChipSwatch);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(colour(item.swatch));
+  painter.drawRoundedRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  const QRectF cap = qrect(item.key_cap);
+  const qreal value_left = swatch.right() + 6;
+  painter.setFont(mono(int(kChipTextPixels)));
+  painter.setPen(colour(kText));
+  painter.drawText(QRectF(value_left, chip.y(), cap.x() - 6 - value_left, chip.height()),
+                   Qt::AlignVCenter, QString::fromStdString(item.value));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour(kCapFill));
+  painter.drawRoundedRect(cap, 3, 3);
+  painter.setFont(mono(int(kLoupeTextPixels)));
+  painter.setPen(colour(item.copied ? kSuccess : kTextMuted));
+  painter.drawText(cap, Qt::AlignCenter, QString::fromStdString(item.hint));
+  painter.restore();
+}
+
 }  // namespace
 
 ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, QWidget* parent)
@@ -169,6 +197,10 @@ void ShotAreaPickerView::relayout() {
 }
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
+  if (state_.pending_rect) {
+    take_pending_rect(state_, float(width()), float(height()));
+    items_.clear();
+  }
   if (items_.empty() && !state_.closing)
     items_ = shot_area_picker::layout(state_, float(width()), float(height()),
                                       std::chrono::steady_clock::now());
@@ -209,6 +241,9 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
       }
       case ItemKind::Loupe:
         paint_loupe(painter, item, state_.still ? &*state_.still : nullptr);
+        break;
+      case ItemKind::Chip:
+        paint_chip(painter, item);
         break;
     }
   }
