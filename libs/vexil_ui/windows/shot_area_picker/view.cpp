@@ -17,6 +17,7 @@
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/picker_global_monitor.h"
 #include "vexil_ui/windows/picker_monitors.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -153,6 +154,7 @@ bool ShotAreaPickerView::grab_keys() {
   auto attempt = [this] {
     QWindow* window = windowHandle();
     keys_grabbed_ = window != nullptr && window->setKeyboardGrabEnabled(true);
+    if (keys_grabbed_) picker_monitors::keyboard_grab_result(this, true);
     return keys_grabbed_;
   };
   if (attempt()) return true;
@@ -166,6 +168,7 @@ bool ShotAreaPickerView::grab_keys() {
       }
       if (++grab_tries_ >= kGrabTries) {
         grab_retry_->stop();
+        picker_monitors::keyboard_grab_result(this, false);
         dlog::log_line("shot area picker: keyboard grab failed");
       }
     });
