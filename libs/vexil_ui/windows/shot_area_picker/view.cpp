@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "vexil_capture/targeting.h"
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
@@ -179,6 +180,11 @@ bool ShotAreaPickerView::grab_keys() {
 }
 
 void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
+  // While a capture injects input (a scrolling capture's clicks and wheel), every click goes
+  // through the panel: an empty XFixes input shape.
+  if (QWindow* handle = windowHandle())
+    handle->setFlag(Qt::WindowTransparentForInput,
+                    vexil_capture::sources::IGNORE_MOUSE_DEPTH.load(std::memory_order_acquire) > 0);
   if (!hole) {
     clearMask();
     return;
