@@ -12,6 +12,8 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/shot_hotkeys.h"
+#include "vexil_capture/x11/hotkeys.h"
 
 namespace {
 
@@ -32,6 +34,24 @@ TEST(HotkeyTaskX11, SuperShiftFourOpensTheAreaPickerOnce) {
   input.sync();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 3000));
   QTest::qWait(300);
+  EXPECT_EQ(flow.calls(), std::vector<std::string>{"open_shot_area_picker_with 0"});
+}
+
+// The listener wakes the task: the chord is dispatched without any timer period passing.
+TEST(HotkeyTaskX11, TheListenerWakesTheTaskWithoutItsTimer) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+  vt::x11_qt_app();
+  vt::ScopedAppState app;
+  vt::ScopedCaptureFlow flow;
+  app->settings.screenshot.takeover_prompted = true;
+  vexil_ui::windows::reset_shot_hotkey_debounce();
+  auto* task = new vexil_ui::run::HotkeyTask(*app, vexil_ui::windows::start_shot_hotkeys(*app));
+  app->hotkeys->set_waker(task->waker());  // no start(): the timer never runs
+  QTest::qWait(300);
+  input.chord({XK_Super_L, XK_Shift_L, XK_4});
+  input.sync();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 3000));
   EXPECT_EQ(flow.calls(), std::vector<std::string>{"open_shot_area_picker_with 0"});
 }
 
