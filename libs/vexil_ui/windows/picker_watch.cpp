@@ -7,7 +7,9 @@
 #include "vexil_ui/windows/capture_flow.h"
 #include "vexil_ui/windows/picker_monitors.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_capture.h"
+#include "vexil_ui/windows/shot_pickers.h"
 
 namespace vexil_ui::windows::picker_watch {
 
@@ -55,18 +57,30 @@ class AppWatchTarget : public WatchTarget {
   void cancel_capture() override {
     close_source_pickers(app_);
     shot_area_picker::close_area_pickers(app_);
+    close_shot_pickers(app_);
     cancel_timed_shot(app_);
     app_.shot_intent = state::ShotIntent::Default;
     shot_runtime().pending_picker_annotations.reset();
     app_.ocr_keep_linebreaks = true;
   }
   // The naming window and the dwell menu come with the fixed-size presets and the dwell menu;
-  // until then nobody takes a dwell action or a letter.
+  // until then nobody takes a dwell action.
   bool naming_window_open() override { return false; }
   bool dwell_to_open_pickers(uint8_t /*kind*/) override { return false; }
-  bool offer_letter(char32_t /*letter*/) override { return false; }
-  bool copy_color_under_cursor() override { return false; }
-  void navigate(uint32_t /*key*/, bool /*shift*/) override {}
+  bool offer_letter(char32_t letter) override {
+    for (const auto& view : area_pickers())
+      if (view && view->offer_letter(letter)) return true;
+    return false;
+  }
+  bool copy_color_under_cursor() override {
+    for (const auto& view : area_pickers())
+      if (view && view->copy_color_under_cursor()) return true;
+    return false;
+  }
+  void navigate(uint32_t key, bool shift) override {
+    for (const auto& view : area_pickers())
+      if (view) view->navigate(uint8_t(key), shift);
+  }
   bool nothing_left() override {
     return !any_open(app_.window_pickers) && !any_open(app_.display_pickers) &&
            app_.area_picker_window.isNull() && !any_open(app_.shot_area_pickers) &&
@@ -74,6 +88,16 @@ class AppWatchTarget : public WatchTarget {
   }
 
  private:
+  // The open area pickers in list order, from a copy: an action may close them.
+  std::vector<QPointer<shot_area_picker::ShotAreaPickerView>> area_pickers() const {
+    std::vector<QPointer<shot_area_picker::ShotAreaPickerView>> views;
+    const state::WindowList handles = app_.shot_area_pickers;
+    for (const auto& handle : handles)
+      if (auto* view = dynamic_cast<shot_area_picker::ShotAreaPickerView*>(handle.data()))
+        views.emplace_back(view);
+    return views;
+  }
+
   state::AppState& app_;
 };
 
@@ -126,6 +150,14 @@ void start_picker_watch_once(state::AppState& app) {
     if (!target.nothing_left()) start_picker_watch_once(*app);
   });
   timer->start();
+}
+
+void prepare_shot_pickers(state::AppState& app) {
+  const auto& keys = app.settings.shortcuts.screenshot;
+  monitors::set_picker_chords(monitors::parse_hotkey_parts(keys.dwell_ocr_copy),
+                              monitors::parse_hotkey_parts(keys.dwell_pin));
+  monitors::install_picker_monitors();
+  start_picker_watch_once(app);
 }
 
 }  // namespace vexil_ui::windows::picker_watch

@@ -40,5 +40,7 @@ bool cancel_active_capture(WatchTarget& target);
 
 // Starts the 32 ms watch unless one runs.
 void start_picker_watch_once(state::AppState& app);
+// Pickers just opened: the two dwell chords for the key monitor, the monitors, the watch.
+void prepare_shot_pickers(state::AppState& app);
 
 }  // namespace vexil_ui::windows::picker_watch

@@ -25,12 +25,17 @@
 #include "vexil_ui/windows/exclusion.h"
 #include "vexil_ui/windows/shot_countdown.h"
 #include "vexil_ui/windows/shot_toast.h"
+#include "vexil_ui/windows/picker_watch.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 #include "vexil_ui/windows/window_functions.h"
 
 namespace vexil_ui::windows {
 
 namespace {
+
+// Until the editor can open, an annotate shot goes to the clipboard; the log says why.
+constexpr std::string_view kNoEditorYet =
+    "shot annotate: the editor is not built yet; the shot goes to the clipboard";
 
 namespace delivery = vexil_app::shot_delivery;
 namespace screenshot = vexil_app::screenshot;
@@ -335,6 +340,7 @@ void run_shot_capture(state::AppState& app, const CaptureTarget& target, PickerS
     shot.rect = {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
     shot.picker_session = shot_runtime().picker_session;
     shot_runtime().latest_shot = shot;
+    dlog::log_line(kNoEditorYet);
     if (app.settings.screenshot.auto_save_to_file) save_with(app, shot, std::nullopt, {});
     copy_with(app, std::move(shot), std::nullopt, true);
     return;
@@ -397,6 +403,7 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot) {
   // The editor, the pin and the overlay open here once they exist; until then the shot goes to
   // the clipboard with its toast, so the user always gets it.
   if (plan.annotate || plan.pin || plan.overlay) {
+    if (plan.annotate) dlog::log_line(kNoEditorYet);
     copy_with(app, std::move(shot), std::move(annotations), true);
     return;
   }
@@ -485,7 +492,10 @@ void ShotCaptureFlow::capture_fullscreen_on(state::AppState& app, std::optional<
 }
 
 void ShotCaptureFlow::open_shot_window_picker(state::AppState& app) {
+  if (!screen_gate()) return;
+  hide_home_for_shot(app);
   shot_window_picker::open_window_picker_panels(app);
+  if (!app.shot_window_pickers.empty()) picker_watch::prepare_shot_pickers(app);
 }
 
 void ShotCaptureFlow::start_timed_shot_target(state::AppState& app, uint32_t delay_secs,

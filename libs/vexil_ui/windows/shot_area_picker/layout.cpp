@@ -22,7 +22,7 @@ Item fill(ItemId id, RectF rect, Rgba colour, int z) {
 void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
                std::chrono::steady_clock::time_point now) {
   const auto at = loupe_point(s);
-  if (!at || annotation_mode(s)) return;
+  if (!at || annotation_mode(s) || s.annotate.tool != kNoTool) return;
   const auto source = loupe_source(s, at->x, at->y, W, H);
   const auto colour = sample_still_color(s, W, H, at->x, at->y);
   if (!source || !colour) return;
@@ -52,7 +52,7 @@ void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
 
 void add_chip(std::vector<Item>& items, const PickerState& s, const RectF& selection, float W,
               float H, std::chrono::steady_clock::time_point now) {
-  if (!annotation_mode(s) || !s.pointer) return;
+  if (!annotation_mode(s) || s.annotate.text_edit || !s.pointer) return;
   const auto colour = sample_still_color(s, W, H, s.pointer->x, s.pointer->y);
   if (!colour) return;
   Item chip;
@@ -81,7 +81,8 @@ void add_chip(std::vector<Item>& items, const PickerState& s, const RectF& selec
 }  // namespace
 
 bool annotation_mode(const PickerState& s) {
-  return s.annotation_on && s.mode == ShotPickerMode::Area && s.anchor && s.cursor;
+  return s.annotation_on && s.mode == ShotPickerMode::Area && !s.fixed && !s.preset_manager &&
+         s.anchor && s.cursor;
 }
 
 std::string size_label(float width, float height) {

@@ -258,11 +258,21 @@ TEST(PickerLayout, ColourChipReplacesTheLoupeBesideTheSelection) {
   s = annotating({500, 300, 400, 300});
   s.mode = ShotPickerMode::Ocr;
   EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  // Typing into a text box, or a fixed-size box being edited: no chip either.
+  s = annotating({500, 300, 400, 300});
+  s.annotate.text_edit = TextEdit{};
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  s = annotating({500, 300, 400, 300});
+  s.fixed = FixedEditor{};
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
   s = annotating({500, 300, 400, 300});
   s.annotation_on = false;
   items = layout(s, W, H);
   EXPECT_EQ(find(items, ItemId::ColourChip), nullptr);
   EXPECT_NE(find(items, ItemId::Loupe), nullptr);
+  // With a tool chosen the pointer draws: no loupe over the drawing.
+  s.annotate.tool = kRectangleTool;
+  EXPECT_EQ(find(layout(s, W, H), ItemId::Loupe), nullptr);
 }
 
 TEST(PickerLayout, ChipKeyCapShowsCopiedForLessThanOnePointTwoSeconds) {

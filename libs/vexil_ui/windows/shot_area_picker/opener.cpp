@@ -85,11 +85,7 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
   }
   dlog::log_line("shot area picker: opened " + std::to_string(opened) + " overlay(s)");
   if (opened == 0) return;
-  const auto& keys = app.settings.shortcuts.screenshot;
-  picker_monitors::set_picker_chords(picker_monitors::parse_hotkey_parts(keys.dwell_ocr_copy),
-                                     picker_monitors::parse_hotkey_parts(keys.dwell_pin));
-  picker_monitors::install_picker_monitors();
-  picker_watch::start_picker_watch_once(app);
+  picker_watch::prepare_shot_pickers(app);
 }
 
 }  // namespace

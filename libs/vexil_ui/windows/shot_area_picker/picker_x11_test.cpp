@@ -22,6 +22,7 @@
 #include "vexil_ui/windows/picker_watch.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/shot_area_picker/visibility.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 namespace {
@@ -63,6 +64,16 @@ bool override_redirect(WId window) {
   auto* reply = xcb_get_window_attributes_reply(
       c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
   const bool result = reply != nullptr && reply->override_redirect;
+  std::free(reply);
+  xcb_disconnect(c);
+  return result;
+}
+
+bool mapped(WId window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* reply = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
+  const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
   std::free(reply);
   xcb_disconnect(c);
   return result;
@@ -278,6 +289,65 @@ TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {
   EXPECT_EQ(monitors::PICKER_LETTER_KEY.load(), 0u);
   EXPECT_EQ(monitors::PICKER_HOTKEY_HIT.load(), 0u);
   EXPECT_EQ(app_->shot_intent, ShotIntent::Default);
+}
+
+TEST_F(AreaPickerX11, AMovableWindowHidesTheOtherPanelsUntilItReturns) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  ShotAreaPickerView* first = views[0]->picker().display_id == 0 ? views[0] : views[1];
+  ShotAreaPickerView* second = first == views[0] ? views[1] : views[0];
+  const WId first_id = first->winId(), second_id = second->winId();
+
+  hide_other_area_pickers(*app_, first);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(second_id); }, 1000));
+  EXPECT_TRUE(mapped(first_id));
+  EXPECT_TRUE(second->hidden_by_window_mode);
+  // Showing the panels around a dialog leaves the hidden one hidden.
+  hide_picker_windows(*app_);
+  EXPECT_TRUE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(first_id); }, 1000));
+  show_picker_windows(*app_);
+  EXPECT_FALSE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id); }, 1000));
+  QTest::qWait(50);
+  EXPECT_FALSE(mapped(second_id));
+
+  show_area_pickers(*app_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id) && mapped(second_id); }, 1000));
+  EXPECT_FALSE(second->hidden_by_window_mode);
+}
+
+TEST_F(AreaPickerX11, OneDisplayHidesNothingAndShowsItsPicker) {
+  const auto views = open_pickers(1);
+  ASSERT_EQ(views.size(), 1u);
+  const WId id = views[0]->winId();
+  hide_other_area_pickers(*app_, views[0]);
+  QTest::qWait(50);
+  EXPECT_TRUE(mapped(id));
+  hide_picker_windows(*app_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(id); }, 1000));
+  show_area_pickers(*app_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(id); }, 1000));
+  // The panel takes clicks again after being click-through while hidden.
+  EXPECT_FALSE(views[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(AreaPickerX11, TheWatchHandsKeysToThePickersWhenNoPanelHadThem) {
+  namespace monitors = picker_monitors;
+  const auto views = open_pickers(1);
+  ASSERT_EQ(views.size(), 1u);
+  PickerState& s = views[0]->picker_state();
+  s.anchor = PointF{100, 100};
+  s.cursor = PointF{500, 400};
+  s.settled = true;
+  monitors::PICKER_NAV_KEY = 2;  // right
+  EXPECT_TRUE(QTest::qWaitFor([&] { return selection_rect(s)->x == 108; }, 1000));
+  s.annotation_on = true;
+  monitors::PICKER_LETTER_KEY = 'r';
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == kRectangleTool; }, 1000));
 }
 
 }  // namespace

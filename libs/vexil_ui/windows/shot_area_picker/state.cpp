@@ -231,7 +231,9 @@ Outcome move(PickerState& s, PointF at, bool shift_held, float view_width, float
     lock_aspect(s, shift_held);
   } else if (const auto rect = selection_rect(s)) {
     // Hovering a settled selection marks the edge under the pointer.
-    s.edge = edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
+    s.edge = s.grabbed_edge != kNoEdge
+                 ? s.grabbed_edge
+                 : edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
   }
   return Outcome::Repaint;
 }
@@ -289,7 +291,8 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
       s.dwell_menu_at.reset();
       return Outcome::Repaint;
     }
-  } else if (!s.dwell_menu_at && (s.dragging || s.settled) && s.pointer && !s.bar_used) {
+  } else if (!s.dwell_menu_at && (s.dragging || s.settled) && s.pointer && !s.bar_used &&
+             s.annotate.tool == kNoTool && !s.preset_selection && !s.fixed && !s.preset_manager) {
     const auto rect = selection_rect(s);
     if (rect && rect->width >= kMinSelection && rect->height >= kMinSelection &&
         dwell_elapsed_ms(s, *s.pointer, now) >= int64_t(delay)) {
@@ -297,8 +300,8 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
       s.dwell_since = now;
       s.dwell_armed = true;
       s.dwell_menu_at = *s.pointer;
-      s.settled = true;
       s.annotation_on = true;
+      s.settled = true;
       return Outcome::Repaint;
     }
   }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "vexil_ui/state/flow_state.h"
+#include "vexil_ui/windows/shot_area_picker/annotation.h"
+#include "vexil_ui/windows/shot_area_picker/fixed_size.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -82,8 +84,17 @@ struct PickerState {
   std::optional<PointF> dwell_menu_at;  // open while set
   bool bar_used = false;                // an action of the bar stops the dwell menu
   bool shift_latch = false;
-  // The settled selection offers annotation: the colour chip takes the loupe's place.
+  // Acting on the selection (actions.h, keys.h, pointer.h, presets.h).
+  uint8_t dwell_page = 0;     // the open dwell menu's page, 0 the main one
+  bool dwell_flyout = false;  // its text-recognition flyout
   bool annotation_on = false;
+  // The edge a press took: the arrow keys move it until Escape lets it go.
+  uint8_t grabbed_edge = kNoEdge;
+  PickerAnnotateState annotate;
+  // A fixed-size box waits: a press moves it, its check button captures it.
+  bool preset_selection = false;
+  bool preset_manager = false;
+  std::optional<FixedEditor> fixed;
   // Handed in by the opener; the first layout takes it (see take_pending_rect).
   std::optional<state::PendingRect> pending_rect;
 };

@@ -20,6 +20,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/picker_global_monitor.h"
 #include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/shot_area_picker/pointer.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -256,6 +257,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
         break;
     }
   }
+  paint_check_button(painter);
 }
 
 void ShotAreaPickerView::apply(Outcome outcome) {
@@ -277,7 +279,7 @@ void ShotAreaPickerView::apply(Outcome outcome) {
 void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return cancel();
   if (event->button() != Qt::LeftButton) return;
-  apply(press(state_, point(event->position())));
+  perform(press_left(state_, point(event->position()), float(width()), float(height())));
   if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
 }
 
@@ -288,23 +290,14 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
 
 void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  apply(release(state_, point(event->position()), shift_held(event->modifiers()), float(width()),
-                float(height())));
+  perform(release_left(state_, point(event->position()), shift_held(event->modifiers()),
+                       float(width()), float(height())));
 }
 
 void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      cancel();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      finish();
-      return;
-    default:
-      // The end of the panel's own chain: chords, letters and arrows become requests.
-      if (!picker_monitors::picker_qt_key(*event)) QWidget::keyPressEvent(event);
-  }
+  if (take_key(*event)) return;
+  // The end of the panel's own chain: chords and letters become requests.
+  if (!picker_monitors::picker_qt_key(*event)) QWidget::keyPressEvent(event);
 }
 
 void ShotAreaPickerView::cancel() {

@@ -1,6 +1,7 @@
 // The panel of one display: paints the layout's items over the frozen still and routes the
-// pointer and keys to the picker state. Release hands the selection to the capture run; Escape
-// and a right click close every picker.
+// pointer and keys to the picker state, then carries out the effects they answer. Release hands
+// the selection to the capture run; Escape backs out step by step, then asks the picker watch to
+// cancel; a right click closes every picker.
 #pragma once
 
 #include <QPixmap>
@@ -10,10 +11,17 @@
 #include <functional>
 #include <vector>
 
+#include "vexil_ui/windows/shot_area_picker/actions.h"
 #include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
 
+class QKeyEvent;
+class QPainter;
 class QTimer;
+
+namespace vexil_app::settings {
+struct FixedSizePreset;
+}
 
 namespace vexil_ui::state {
 class AppState;
@@ -27,6 +35,18 @@ class ShotAreaPickerView : public QWidget {
   ShotAreaPickerView(state::AppState* app, PickerState state, QWidget* parent = nullptr);
 
   const PickerState& picker() const { return state_; }
+  // The state for the picker's own operations (and tests that set it up).
+  PickerState& picker_state() { return state_; }
+  // Puts the fixed-size box of `preset` on the picker: over the selection, else the last area.
+  void apply_fixed_preset(const vexil_app::settings::FixedSizePreset& preset);
+  // Runs a bar action (actions.h) and carries out what it answers.
+  void dispatch_action(const PickerAction& action);
+  // Keys the pickers' watch hands on when no panel of ours had the keyboard: a letter (answers
+  // whether it was taken), "c" that nobody took (answers whether a colour was copied), and a
+  // navigation key (actions.h codes).
+  bool offer_letter(char32_t letter);
+  bool copy_color_under_cursor();
+  void navigate(uint8_t key, bool shift);
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();
@@ -44,6 +64,8 @@ class ShotAreaPickerView : public QWidget {
   };
   // Escape, a right click: every picker closes.
   std::function<void()> on_dismiss;
+  // Set while another picker is a movable window: this panel stays hidden until it returns.
+  bool hidden_by_window_mode = false;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -58,6 +80,10 @@ class ShotAreaPickerView : public QWidget {
   void finish();
   void close_all();
   void cancel();
+  // Carries out what an action, key or press answered (view_actions.cpp).
+  void perform(Effects effects);
+  bool take_key(const QKeyEvent& event);
+  void paint_check_button(QPainter& painter);
 
   QPointer<state::AppState> app_;
   PickerState state_;

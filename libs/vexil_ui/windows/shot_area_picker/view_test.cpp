@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/picker_monitors.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 namespace {
@@ -85,15 +86,21 @@ TEST_F(PickerPaint, ReleaseHandsOverTheAreaAndItsCrop) {
   EXPECT_EQ(got->crop->bgra[2], 200);
 }
 
-TEST_F(PickerPaint, TinyDragHandsOverNothingAndEscapeDismisses) {
+TEST_F(PickerPaint, TinyDragHandsOverNothingAndEscapeAsksTheMonitorsToCancel) {
   bool handed = false, dismissed = false;
   view_->on_handover = [&](Handover) { handed = true; };
   view_->on_dismiss = [&] { dismissed = true; };
   drag({100, 100}, {107, 300}, true);
   QTest::qWait(60);
   EXPECT_FALSE(handed);
+  // Without the monitors Escape only redraws; with them the watch is asked to cancel.
   QTest::keyClick(view_.get(), Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 2000));
+  QTest::qWait(60);
+  EXPECT_FALSE(dismissed);
+  picker_monitors::MONITORS_ARMED.store(true);
+  QTest::keyClick(view_.get(), Qt::Key_Escape);
+  EXPECT_TRUE(picker_monitors::PICKER_CANCEL.exchange(false));
+  picker_monitors::MONITORS_ARMED.store(false);
   EXPECT_FALSE(handed);
 }
 

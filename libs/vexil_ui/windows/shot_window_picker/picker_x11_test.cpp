@@ -11,6 +11,9 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/picker_watch.h"
+#include "vexil_ui/windows/shot_capture.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 
 namespace vexil_ui::windows::shot_window_picker {
@@ -98,6 +101,30 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
             (vexil_app::settings::CaptureArea{100, 100, 600, 400}));
   EXPECT_TRUE(app->shot_window_pickers.empty());
   EXPECT_EQ(cancels, 0);
+}
+
+TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
+  testing::ScopedAppState app;
+  for (int press = 0; press < 2; ++press) {
+    ShotCaptureFlow().open_shot_window_picker(*app);
+    ASSERT_FALSE(app->shot_window_pickers.empty());
+    EXPECT_TRUE(picker_monitors::MONITORS_ARMED.load());
+    EXPECT_TRUE(picker_watch::PICKER_WATCH_RUNNING.load());
+    auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+    ASSERT_NE(view, nullptr);
+    app->shot_intent = ShotIntent::Pin;
+    if (press == 0)
+      QTest::keyClick(view, Qt::Key_Escape);
+    else
+      QTest::mouseClick(view, Qt::RightButton, {}, QPoint(20, 20));
+    // The request is served by the watch: every picker closes, the monitors go, the intent resets.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 1000))
+        << press;
+    EXPECT_TRUE(app->shot_window_pickers.empty());
+    EXPECT_FALSE(picker_monitors::MONITORS_ARMED.load());
+    EXPECT_FALSE(picker_monitors::PICKER_CANCEL.load());
+    EXPECT_EQ(app->shot_intent, ShotIntent::Default);
+  }
 }
 
 }  // namespace

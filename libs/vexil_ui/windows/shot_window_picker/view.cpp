@@ -18,6 +18,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/capture_flow.h"
 #include "vexil_ui/windows/defer.h"
+#include "vexil_ui/windows/picker_monitors.h"
 #include "vexil_ui/windows/x11_win.h"
 
 namespace vexil_ui::windows::shot_window_picker {
@@ -299,8 +300,12 @@ void open_window_picker_panels(state::AppState& app, std::function<PickerService
   for (QScreen* screen : QGuiApplication::screens()) {
     const QRect g = screen->geometry();
     PickerServices s = services();
-    // Until the pickers' event monitors take the cancel request, the panel closes the pickers.
-    if (!s.cancel) s.cancel = [&app] { defer([&app] { close_shot_pickers(app); }); };
+    if (!s.cancel)
+      s.cancel = [&app] {
+        // While the monitors are armed the watch closes every picker on its next tick.
+        if (picker_monitors::picker_right_click()) return;
+        defer([&app] { close_shot_pickers(app); });
+      };
     auto* view = new ShotWindowPickerView(app, QPointF(g.topLeft()), std::move(s));
     view->setGeometry(g);
     x11_win::set_window_level(view);

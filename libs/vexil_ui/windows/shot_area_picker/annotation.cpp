@@ -1,0 +1,223 @@
+#include "vexil_ui/windows/shot_area_picker/annotation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "vexil_app/shot_annotate/burn_in.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+
+namespace {
+
+using vexil_app::overlay::OverlayColor;
+
+bool has_variants(uint8_t tool) {
+  return tool == kArrowTool || tool == kRectangleTool || tool == kEllipseTool ||
+         tool == kMosaicTool;
+}
+
+void changed(PickerAnnotateState& a) { ++a.revision; }
+
+}  // namespace
+
+PickerAnnotateState new_annotate_state() { return PickerAnnotateState{}; }
+
+void reset_annotate_state(PickerAnnotateState& a) { a = new_annotate_state(); }
+
+uint8_t tool_for_key(std::string_view key) {
+  if (key.size() != 1) return kNoTool;
+  char c = key[0];
+  if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  switch (c) {
+    case 'a':
+      return kArrowTool;
+    case 'b':
+      return kStepTool;
+    case 'd':
+      return kPenTool;
+    case 'e':
+      return kEllipseTool;
+    case 'g':
+      return kMosaicTool;
+    case 'h':
+      return kHighlighterTool;
+    case 'm':
+      return kMagnifierTool;
+    case 'o':
+      return kHighlightTool;
+    case 'p':
+      return kPolygonTool;
+    case 'r':
+      return kRectangleTool;
+    case 't':
+      return kTextTool;
+    case 'v':
+      return kSelectTool;
+    default:
+      return kNoTool;
+  }
+}
+
+void select_tool(PickerAnnotateState& a, uint8_t tool) {
+  if (tool == kTextTool) {
+    if (a.tool != kTextTool) {
+      commit_text_edit(a);
+      a.tool = kTextTool;
+      a.menu = kTextStyleMenu;
+    } else {
+      a.menu = a.menu == kTextStyleMenu ? kNoMenu : kTextStyleMenu;
+    }
+    return;
+  }
+  commit_text_edit(a);
+  if (has_variants(tool)) {
+    if (a.tool != tool) {
+      a.tool = tool;
+      a.menu = tool;
+    } else {
+      a.menu = a.menu == tool ? kNoMenu : tool;
+    }
+    return;
+  }
+  a.tool = a.tool == tool ? uint8_t(kSelectTool) : tool;
+  a.menu = kNoMenu;
+  a.color_dialog = kDialogClosed;
+}
+
+void commit_text_edit(PickerAnnotateState& a) {
+  if (!a.text_edit) return;
+  a.text_edit.reset();
+  changed(a);
+}
+
+void apply_style_to_selected(PickerAnnotateState& a) {
+  if (!a.selected || *a.selected >= a.doc.layers().size()) return;
+  auto& layer = a.doc.layers_mut()[*a.selected].layer;
+  if (auto color = OverlayColor::parse(a.style.color)) layer.color = *color;
+  layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
+  changed(a);
+}
+
+void apply_color(PickerAnnotateState& a, std::string_view hex) {
+  a.style.color = std::string(hex);
+  apply_style_to_selected(a);
+}
+
+void set_size(PickerAnnotateState& a, float size) {
+  a.style.size = std::isfinite(size) ? std::clamp(size, kMinSize, kMaxSize) : kMinSize;
+  apply_style_to_selected(a);
+}
+
+bool undo(PickerAnnotateState& a) {
+  commit_text_edit(a);
+  if (!a.doc.undo()) return false;
+  a.selected.reset();
+  changed(a);
+  return true;
+}
+
+bool redo(PickerAnnotateState& a) {
+  commit_text_edit(a);
+  if (!a.doc.redo()) return false;
+  a.selected.reset();
+  changed(a);
+  return true;
+}
+
+bool delete_selected_layer(PickerAnnotateState& a) {
+  if (a.text_edit || !a.selected || *a.selected >= a.doc.layers().size()) return false;
+  a.doc.remove_layer(*a.selected);
+  a.selected.reset();
+  changed(a);
+  return true;
+}
+
+bool handle_escape(PickerAnnotateState& a) {
+  if (a.color_dialog != kDialogClosed) {
+    a.color_dialog = kDialogClosed;
+  } else if (a.tool != kNoTool) {
+    a.tool = kNoTool;
+  } else if (a.text_edit) {
+    commit_text_edit(a);
+  } else if (a.menu != kNoMenu) {
+    a.menu = kNoMenu;
+  } else if (a.selected) {
+    a.selected.reset();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool begin_annotate_drag() { return false; }
+
+std::optional<Hsv> hex_to_hsv(std::string_view hex) {
+  const auto color = OverlayColor::parse(hex);
+  if (!color || color->is_transparent()) return std::nullopt;
+  const float r = float((color->value >> 16) & 0xFF) / 255;
+  const float g = float((color->value >> 8) & 0xFF) / 255;
+  const float b = float(color->value & 0xFF) / 255;
+  const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+  Hsv out;
+  out.v = hi;
+  out.s = hi > 0 ? d / hi : 0;
+  if (d > 0) {
+    if (hi == r)
+      out.h = 60 * std::fmod((g - b) / d + 6, 6.0f);
+    else if (hi == g)
+      out.h = 60 * ((b - r) / d + 2);
+    else
+      out.h = 60 * ((r - g) / d + 4);
+  }
+  return out;
+}
+
+std::string hsv_to_hex(float h, float s, float v) {
+  if (!std::isfinite(h)) h = 0;
+  h = std::fmod(h, 360.0f);
+  if (h < 0) h += 360;
+  s = std::isfinite(s) ? std::clamp(s, 0.0f, 1.0f) : 0;
+  v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0;
+  const float c = v * s;
+  const float x = c * (1 - std::fabs(std::fmod(h / 60, 2.0f) - 1));
+  const float m = v - c;
+  float r = 0, g = 0, b = 0;
+  switch (int(h / 60) % 6) {
+    case 0:
+      r = c, g = x;
+      break;
+    case 1:
+      r = x, g = c;
+      break;
+    case 2:
+      g = c, b = x;
+      break;
+    case 3:
+      g = x, b = c;
+      break;
+    case 4:
+      r = x, b = c;
+      break;
+    default:
+      r = c, b = x;
+      break;
+  }
+  auto channel = [](float f) { return int(std::clamp(std::round(f * 255), 0.0f, 255.0f)); };
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(r + m), channel(g + m), channel(b + m));
+  return text;
+}
+
+std::optional<std::vector<uint8_t>> burn_annotations(
+    const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height,
+    const vexil_app::shot_annotate::LayerList& layers) {
+  if (layers.empty()) return bgra;
+  vexil_app::shot_annotate::BlurCache cache;
+  auto burnt = vexil_app::shot_annotate::burn_in_scaled(bgra, width, height, layers, cache,
+                                                        float(width), float(height), float(width));
+  if (!burnt) return std::nullopt;
+  return std::move(*burnt);
+}
+
+}  // namespace vexil_ui::windows::shot_area_picker

@@ -1,0 +1,133 @@
+// The annotation state of one area picker without Qt: the chosen tool, the bar's popups, the
+// style new layers take, the custom colour editor, the document with its undo and redo, and the
+// text being typed. Drawing on the picker comes later; what is here serves the bar's actions and
+// keys and the burn-in of whatever layers the document holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vexil_app/shot_annotate/shot_annotate.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+
+// Tools of the bar; kNoTool: none chosen.
+enum Tool : uint8_t {
+  kSelectTool = 0,
+  kArrowTool = 1,
+  kRectangleTool = 2,
+  kEllipseTool = 3,
+  kPolygonTool = 4,
+  kHighlighterTool = 5,
+  kHighlightTool = 6,
+  kMagnifierTool = 7,
+  kMosaicTool = 8,
+  kTextTool = 9,
+  kStepTool = 10,
+  kPenTool = 11,
+  kNoTool = 12,
+};
+
+// The bar's open popup menu: a tool number (its variants), the palette or the text style.
+inline constexpr uint8_t kNoMenu = 12;
+inline constexpr uint8_t kPaletteMenu = 13;
+inline constexpr uint8_t kTextStyleMenu = 15;
+
+// The custom colour dialog: dragging in its square or hue bar, open, closed.
+enum ColorDialog : uint8_t { kSquareDrag = 0, kHueDrag = 1, kDialogOpen = 2, kDialogClosed = 3 };
+
+inline constexpr float kMinSize = 10;
+inline constexpr float kMaxSize = 96;
+
+// What a new layer takes from the bar.
+struct ToolStyle {
+  std::string color = "#EF4444";
+  float size = 12;
+  bool second_switch = false;  // filled shapes
+  uint8_t shape = 0;
+  uint8_t arrow_style = 0;
+  bool curved = false;
+  float corner = 0;
+  uint8_t mosaic_style = 0;
+  std::optional<float> opacity;
+  friend bool operator==(const ToolStyle&, const ToolStyle&) = default;
+};
+
+// The text of a text layer while it is typed: caret and selection in characters.
+struct TextEdit {
+  std::size_t layer = 0;
+  std::string text;
+  std::size_t anchor = 0;
+  std::size_t caret = 0;
+  bool composing = false;
+};
+
+struct PickerAnnotateState {
+  uint8_t tool = kNoTool;
+  uint8_t menu = kNoMenu;
+  uint8_t color_dialog = kDialogClosed;
+  // The custom colour being edited: hue in degrees, saturation and value 0..1.
+  float hue = 0;
+  float saturation = 0;
+  float value = 0;
+  ToolStyle style;
+  vexil_app::shot_annotate::AnnotateDoc doc;
+  std::optional<std::size_t> selected;
+  std::optional<TextEdit> text_edit;
+  // Some bar action ran: the bar stays and the dwell menu does not come back.
+  bool bar_ready = false;
+  // Raised by every change of the layers, so the view knows to draw them again.
+  uint64_t revision = 0;
+};
+
+PickerAnnotateState new_annotate_state();
+void reset_annotate_state(PickerAnnotateState& a);
+
+// The tool of a one-character key in either case (a arrow, b step, d pen, e ellipse, g mosaic,
+// h highlighter, m magnifier, o highlight, p polygon, r rectangle, t text, v select); every other
+// key gives kNoTool.
+uint8_t tool_for_key(std::string_view key);
+
+// Chooses `tool` as the bar does: the text tool and the tools with variants open their popup
+// (again: close it); any other tool is chosen, or dropped back to select when chosen again.
+void select_tool(PickerAnnotateState& a, uint8_t tool);
+// Ends typing: the text stays in its layer.
+void commit_text_edit(PickerAnnotateState& a);
+// The colour text goes to the selected layer and to the style.
+void apply_color(PickerAnnotateState& a, std::string_view hex);
+// The style's colour and size go to the selected layer.
+void apply_style_to_selected(PickerAnnotateState& a);
+// The size, clamped to 10..96.
+void set_size(PickerAnnotateState& a, float size);
+// One step back or forward; typing ends either way. False when there was nothing to take.
+bool undo(PickerAnnotateState& a);
+bool redo(PickerAnnotateState& a);
+// Removes the selected layer unless text is being typed; true when one went.
+bool delete_selected_layer(PickerAnnotateState& a);
+// Escape inside the annotation: closes the colour dialog, drops the tool, ends typing, closes a
+// popup or clears the selected layer, the first that applies; true when one did.
+bool handle_escape(PickerAnnotateState& a);
+// A press on the selection with a tool; no drawing tool is built yet, so nothing takes it.
+bool begin_annotate_drag();
+
+// "#RRGGBB" (or "RRGGBB", three digits too) as hue, saturation and value; none for other text.
+struct Hsv {
+  float h = 0;
+  float s = 0;
+  float v = 0;
+};
+std::optional<Hsv> hex_to_hsv(std::string_view hex);
+// Hue taken modulo 360, saturation and value clamped to 0..1, channels rounded half away from
+// zero: "#RRGGBB" in upper case.
+std::string hsv_to_hex(float h, float s, float v);
+
+// The crop with `layers` drawn in at its own pixel scale; the pixels unchanged without layers,
+// none when a canvas cannot be had.
+std::optional<std::vector<uint8_t>> burn_annotations(
+    const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height,
+    const vexil_app::shot_annotate::LayerList& layers);
+
+}  // namespace vexil_ui::windows::shot_area_picker

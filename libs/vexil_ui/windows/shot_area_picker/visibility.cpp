@@ -1,0 +1,65 @@
+#include "vexil_ui/windows/shot_area_picker/visibility.h"
+
+#include <QCursor>
+#include <QWindow>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/x11_win.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+
+namespace {
+
+// The open pickers, from a copy of the list: a step may close windows while it runs.
+std::vector<ShotAreaPickerView*> open_pickers(const state::AppState& app) {
+  const state::WindowList handles = app.shot_area_pickers;
+  std::vector<ShotAreaPickerView*> views;
+  for (const auto& handle : handles)
+    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data())) views.push_back(view);
+  return views;
+}
+
+void bring_back(ShotAreaPickerView* view) {
+  view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  if (QWindow* handle = view->windowHandle())
+    handle->setFlag(Qt::WindowTransparentForInput, false);
+  x11_win::set_window_level(view);
+  x11_win::show_window_front(view);
+}
+
+}  // namespace
+
+void hide_picker_windows(state::AppState& app) {
+  picker_monitors::MONITORS_PAUSED.store(true, std::memory_order_release);
+  for (ShotAreaPickerView* view : open_pickers(app))
+    if (!view->hidden_by_window_mode) x11_win::hide_click_through(view);
+}
+
+void show_picker_windows(state::AppState& app) {
+  ShotAreaPickerView* keys = nullptr;
+  for (ShotAreaPickerView* view : open_pickers(app)) {
+    if (view->hidden_by_window_mode || view->picker().closing) continue;
+    bring_back(view);
+    if (keys == nullptr || view->geometry().contains(QCursor::pos())) keys = view;
+  }
+  // Unmapping ended the keyboard grab; the panel under the pointer takes it again.
+  if (keys != nullptr) keys->grab_keys();
+  picker_monitors::MONITORS_PAUSED.store(false, std::memory_order_release);
+}
+
+void hide_other_area_pickers(state::AppState& app, const QWidget* movable) {
+  for (ShotAreaPickerView* view : open_pickers(app)) {
+    if (view == movable || view->window() == movable) continue;
+    view->hidden_by_window_mode = true;
+    x11_win::hide_window(view);
+  }
+}
+
+void show_area_pickers(state::AppState& app) {
+  for (ShotAreaPickerView* view : open_pickers(app)) view->hidden_by_window_mode = false;
+  show_picker_windows(app);
+}
+
+}  // namespace vexil_ui::windows::shot_area_picker

@@ -1,0 +1,24 @@
+// Hiding and showing the area pickers' panels: around a dialog that must sit above them, and
+// while one picker is a movable window (the others leave the screen until it returns).
+#pragma once
+
+class QWidget;
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::shot_area_picker {
+
+// The panels leave the screen and let the pointer through; the picker monitors pause.
+void hide_picker_windows(state::AppState& app);
+// The panels come back above everything with the keyboard, except those hidden for a movable
+// window; the picker monitors resume.
+void show_picker_windows(state::AppState& app);
+
+// Every area picker other than `movable` is hidden until `show_area_pickers`.
+void hide_other_area_pickers(state::AppState& app, const QWidget* movable);
+// Clears the mark of every area picker and shows them all again.
+void show_area_pickers(state::AppState& app);
+
+}  // namespace vexil_ui::windows::shot_area_picker
