@@ -7,8 +7,8 @@
 #include <chrono>
 #include <memory>
 
-#include "vexil_capture/x11/input_watch.h"
 #include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/x11/input_watch.h"
 #include "vexil_capture/x11/keymap.h"
 #include "vexil_core/thread.h"
 #include "vexil_ui/dlog.h"
@@ -85,7 +85,8 @@ Runner& runner() {
   return r;
 }
 
-void run_watch(std::shared_ptr<std::atomic<bool>> stop, std::shared_ptr<std::atomic<bool>> running) {
+void run_watch(std::shared_ptr<std::atomic<bool>> stop,
+               std::shared_ptr<std::atomic<bool>> running) {
   auto opened = x11::InputWatch::open(/*buttons=*/true);
   if (!opened) {
     dlog::log_line("picker monitor: no global watch: " + opened.error());
@@ -129,8 +130,8 @@ bool picker_global_button(uint32_t x_button) { return x_button == 3 && picker_ri
 void keyboard_grab_result(QObject* window, bool held) {
   if (window == nullptr) return;
   // Found by name: the class has no meta-object of its own to cast by.
-  auto* mark = static_cast<GrabMark*>(window->findChild<QObject*>(
-      QLatin1String(GrabMark::kName), Qt::FindDirectChildrenOnly));
+  auto* mark = static_cast<GrabMark*>(
+      window->findChild<QObject*>(QLatin1String(GrabMark::kName), Qt::FindDirectChildrenOnly));
   if (mark == nullptr) mark = new GrabMark(window);
   mark->set(held ? GrabMark::Held : GrabMark::GivenUp);
 }

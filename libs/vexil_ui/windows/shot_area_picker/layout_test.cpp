@@ -133,8 +133,8 @@ TEST(PickerLayout, LoupeReadoutStaysOnTheDisplayNearEveryEdge) {
     i18n::manager::init(std::string(locale));
     for (const Panel panel : {Panel{1920, 1080}, Panel{800, 600}, Panel{360, 640}}) {
       const float w = panel.w, h = panel.h;
-      const float xs[] = {0, 1, 3, 20, 60, 100, 170, w / 2, w - 177, w - 176, w - 150, w - 60,
-                          w - 1};
+      const float xs[] = {0,     1,       3,       20,      60,     100,  170,
+                          w / 2, w - 177, w - 176, w - 150, w - 60, w - 1};
       const float ys[] = {0, 2, 20, h / 2, h - 215, h - 214, h - 10, h - 1};
       PickerState s;
       auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(w) * size_t(h) * 4, 0);
@@ -165,8 +165,7 @@ TEST(PickerLayout, LoupeReadoutStaysOnTheDisplayNearEveryEdge) {
               EXPECT_TRUE(inside(loupe->position_row, loupe->rect)) << at;
               EXPECT_TRUE(inside(loupe->lens, loupe->rect)) << at;
               // The whole text fits its row: nothing is cut on a panel this wide.
-              EXPECT_GE(loupe->colour_row.width, colour_row_width(loupe->value, loupe->hint))
-                  << at;
+              EXPECT_GE(loupe->colour_row.width, colour_row_width(loupe->value, loupe->hint)) << at;
               // The lens stays beside the pointer as placed, the rows below it.
               EXPECT_FLOAT_EQ(loupe->lens.x, loupe_origin(px, py, w, h).x + 14) << at;
               EXPECT_GE(loupe->position_row.y, loupe->lens.y + kLoupeSide) << at;
@@ -179,8 +178,7 @@ TEST(PickerLayout, LoupeReadoutStaysOnTheDisplayNearEveryEdge) {
 
 TEST(PickerLayout, LoupeRowsCentreUnderTheLensWhereThereIsRoom) {
   const LoupeBoxes boxes = loupe_boxes({900, 300}, 60, 300, W);
-  EXPECT_FLOAT_EQ(boxes.lens.x + kLoupeSide / 2.0f,
-                  boxes.colour.x + boxes.colour.width / 2);
+  EXPECT_FLOAT_EQ(boxes.lens.x + kLoupeSide / 2.0f, boxes.colour.x + boxes.colour.width / 2);
   EXPECT_FLOAT_EQ(boxes.position.width, 72);
   EXPECT_FLOAT_EQ(boxes.position.x + 36, boxes.lens.x + kLoupeSide / 2.0f);
   // Near the left edge the row slides right, near the right edge left; on a panel narrower than
@@ -285,8 +283,8 @@ TEST(PickerLayout, ChipKeyCapShowsCopiedForLessThanOnePointTwoSeconds) {
     const char* cap;
   };
   RectF cap_rect;
-  for (const Case c : {Case{0, "Copied"}, Case{1190, "Copied"}, Case{1200, "Tab"},
-                       Case{5000, "Tab"}}) {
+  for (const Case c :
+       {Case{0, "Copied"}, Case{1190, "Copied"}, Case{1200, "Tab"}, Case{5000, "Tab"}}) {
     const auto items = layout(s, W, H, copied + std::chrono::milliseconds(c.ms));
     const Item* chip = find(items, ItemId::ColourChip);
     ASSERT_NE(chip, nullptr);

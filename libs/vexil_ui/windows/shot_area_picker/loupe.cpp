@@ -110,20 +110,19 @@ float colour_row_width(std::string_view value, std::string_view hint) {
          mono_text_width(hint, kLoupeTextPixels) + 6;
 }
 
-LoupeBoxes loupe_boxes(PointF origin, float position_text_width, float colour_width,
-                       float width) {
+LoupeBoxes loupe_boxes(PointF origin, float position_text_width, float colour_width, float width) {
   LoupeBoxes boxes;
   boxes.lens = {origin.x + (kLoupeWidth - kLoupeSide) / 2.0f, origin.y, float(kLoupeSide),
                 float(kLoupeSide)};
   const float centre = boxes.lens.x + kLoupeSide / 2.0f;
   const float position_top = boxes.lens.y + kLoupeSide + 4;
-  boxes.position = centred_row(centre, position_top, position_text_width + 12, kPositionRowHeight,
-                               width);
+  boxes.position =
+      centred_row(centre, position_top, position_text_width + 12, kPositionRowHeight, width);
   boxes.colour = centred_row(centre, position_top + kPositionRowHeight + 4, colour_width,
                              kColourRowHeight, width);
-  boxes.bounds = united(united(RectF{origin.x, origin.y, float(kLoupeWidth), float(kLoupeHeight)},
-                               boxes.position),
-                        boxes.colour);
+  boxes.bounds = united(
+      united(RectF{origin.x, origin.y, float(kLoupeWidth), float(kLoupeHeight)}, boxes.position),
+      boxes.colour);
   return boxes;
 }
 

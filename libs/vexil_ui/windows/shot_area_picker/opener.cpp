@@ -157,8 +157,8 @@ std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
                                                       const vexil_app::settings::Settings& settings,
                                                       ShotPickerMode mode) {
   const auto delay = still_delay(mode, settings.screenshot.clean_desktop);
-  const bool staged =
-      delay.count() > 0 && services.stage_desktop(vexil_app::screenshot::shot_stage_options(settings));
+  const bool staged = delay.count() > 0 &&
+                      services.stage_desktop(vexil_app::screenshot::shot_stage_options(settings));
   if (delay.count() > 0) services.pause(delay);
   auto stills = services.stills(settings.screenshot.include_vexil);
   if (staged) services.restore_desktop();
@@ -171,17 +171,16 @@ void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
   app.shot_picker_mode = mode;
   const uint64_t seq = ++opening_seq();
   held_exclusion().emplace(hide_excluded_for_still());
-  in_background(
-      [app = QPointer<state::AppState>(&app), mode, seq, settings = app.settings,
-       pending_rect]() -> std::function<void()> {
-        auto stills = take_stills(picker_services(), settings, mode);
-        return [app, mode, seq, pending_rect, stills = std::move(stills)]() mutable {
-          if (seq != opening_seq()) return;
-          held_exclusion().reset();
-          if (app.isNull()) return;
-          map_panels(*app, mode, pending_rect, std::move(stills));
-        };
-      });
+  in_background([app = QPointer<state::AppState>(&app), mode, seq, settings = app.settings,
+                 pending_rect]() -> std::function<void()> {
+    auto stills = take_stills(picker_services(), settings, mode);
+    return [app, mode, seq, pending_rect, stills = std::move(stills)]() mutable {
+      if (seq != opening_seq()) return;
+      held_exclusion().reset();
+      if (app.isNull()) return;
+      map_panels(*app, mode, pending_rect, std::move(stills));
+    };
+  });
 }
 
 void close_area_pickers(state::AppState& app) {
@@ -223,7 +222,7 @@ void hand_over(state::AppState& app, Handover handover) {
 
 void install() {
   shot_services().open_area_picker = [](state::AppState& app, ShotPickerMode mode,
-                                         const AreaPickerOptions& options) {
+                                        const AreaPickerOptions& options) {
     open_shot_area_picker(app, mode, options.pending_rect);
   };
 }
