@@ -243,7 +243,8 @@ TEST(PickerLayout, ColourChipReplacesTheLoupeBesideTheSelection) {
   // The key cap sits inside the chip whichever text it shows.
   EXPECT_TRUE(inside(chip->key_cap, chip->rect));
   s = annotating({0, 0, W, H});
-  chip = find(layout(s, W, H), ItemId::ColourChip);
+  items = layout(s, W, H);
+  chip = find(items, ItemId::ColourChip);
   ASSERT_NE(chip, nullptr);
   EXPECT_FLOAT_EQ(chip->rect.y, 4);
   // No pointer, no still, a text mode or no annotation: no chip (the loupe shows instead).
