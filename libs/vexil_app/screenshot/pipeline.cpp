@@ -125,6 +125,15 @@ ShotCaptureMode mode_of(const CaptureTarget& target) {
   return ShotCaptureMode::Display;
 }
 
+settings::StageOptions shot_stage_options(const settings::Settings& settings) {
+  settings::StageOptions options;
+  if (settings.screenshot.clean_desktop) {
+    options = settings.recording.stage_options();
+    options.hide_desktop_icons = true;
+  }
+  return options;
+}
+
 vexil_capture::CaptureFilterOptions capture_options(const settings::Settings& settings) {
   vexil_capture::CaptureFilterOptions o;
   o.include_menu_bar = settings.recording.include_menu_bar;
@@ -141,12 +150,7 @@ vexil_core::Result<CapturedShot, ScreenshotError> ScreenshotPipeline::capture(
 
 vexil_core::Result<CapturedShot, ScreenshotError> ScreenshotPipeline::capture(
     const CaptureTarget& target, const settings::Settings& settings, PipelineServices& services) {
-  settings::StageOptions options;
-  if (settings.screenshot.clean_desktop) {
-    options = settings.recording.stage_options();
-    options.hide_desktop_icons = true;
-  }
-  const bool applied = services.stage.apply_for_screenshot(options);
+  const bool applied = services.stage.apply_for_screenshot(shot_stage_options(settings));
   // In every outcome, once the capture is finished: put back a desktop tidied for this shot.
   struct Restore {
     recording_stage::DesktopStage& stage;

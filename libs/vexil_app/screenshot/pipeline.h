@@ -25,6 +25,7 @@
 
 namespace vexil_app::settings {
 struct Settings;
+struct StageOptions;
 }
 namespace vexil_app::recording_stage {
 class DesktopStage;
@@ -53,6 +54,9 @@ PipelineServices default_services();
 
 // The mode a fresh capture of `target` records (an iOS device counts as a display).
 ShotCaptureMode mode_of(const vexil_capture::CaptureTarget& target);
+// What the desktop stage tidies for a screenshot: nothing unless `clean_desktop` is set, then
+// the recording's stage options with the desktop icons hidden.
+settings::StageOptions shot_stage_options(const settings::Settings& settings);
 // The capture options of every still taken here.
 vexil_capture::CaptureFilterOptions capture_options(const settings::Settings& settings);
 

@@ -96,8 +96,10 @@ TapVerdict capture_branch(HotkeyTapState& state, const KeyEvent& ev, ModifierKey
     else
       state.double_tap_tracker.release(kind, ev.key_code, now);
   }
-  if (fired)
+  if (fired) {
     state.captures.send({state.capture_generation.load(), std::string(double_tap_text(kind))});
+    state.notify_sent();
+  }
   return TapVerdict::Pass;
 }
 
@@ -127,6 +129,7 @@ TapVerdict hotkey_branch(HotkeyTapState& state, const KeyEvent& ev, ModifierKey 
       vexil_core::diag::SINK.log("hotkey tap: " + std::string(debug_name(*chord)) + " (keycode " +
                                  std::to_string(ev.key_code) + ")");
       state.events.send(*chord);
+      state.notify_sent();
       return hit_verdict(state);
     }
   }
@@ -155,6 +158,7 @@ TapVerdict hotkey_branch(HotkeyTapState& state, const KeyEvent& ev, ModifierKey 
     }
     if (fired) {
       state.events.send(*double_tap);
+      state.notify_sent();
       return hit_verdict(state);
     }
     return TapVerdict::Pass;

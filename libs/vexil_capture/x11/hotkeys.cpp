@@ -230,6 +230,11 @@ uint64_t GlobalHotkeys::set_capturing(bool capturing) {
   return generation;
 }
 
+void GlobalHotkeys::set_waker(std::function<void()> wake) {
+  std::lock_guard lock(state_->wake_mu);
+  state_->wake = std::move(wake);
+}
+
 void GlobalHotkeys::ensure_alive() {
   if (HOTKEYS_SHUT_DOWN.load()) return;
   bool granted = input_monitoring_granted();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,14 @@ struct HotkeyTapState {
   // Raised whenever the bindings, `consume` or `capturing` change, so a running thread knows
   // to redo its key grabs.
   std::atomic<uint64_t> revision{0};
+  // Called on the hotkey thread after a kind or a capture was sent, so the receiver drains at
+  // once instead of at its next poll.
+  std::mutex wake_mu;
+  std::function<void()> wake;
+  void notify_sent() {
+    std::lock_guard lock(wake_mu);
+    if (wake) wake();
+  }
 
   HotkeyTapState(vexil_core::Channel<ShotHotkey>::Sender ev,
                  vexil_core::Channel<CaptureMessage>::Sender cap)
@@ -118,6 +127,9 @@ class GlobalHotkeys {
   uint64_t set_capturing(bool capturing);
   // Starts a new thread when the current one has no working keyboard watch or has ended.
   void ensure_alive();
+  // `wake` runs on the hotkey thread after every message sent (none: nothing runs); once this
+  // returns, the previous one runs no more.
+  void set_waker(std::function<void()> wake);
 
   // The current thread could not grab every consumed chord (another client holds one).
   bool listen_only() const { return listen_only_->load(); }

@@ -2,11 +2,13 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/quit.h"
 #include "vexil_ui/state/state.h"
 
@@ -21,7 +23,25 @@ HotkeyTask::Services HotkeyTask::system() {
 }
 
 HotkeyTask::HotkeyTask(state::AppState& app, windows::HotkeyReceivers receivers, Services services)
-    : QObject(&app), app_(app), receivers_(std::move(receivers)), services_(std::move(services)) {}
+    : QObject(&app),
+      app_(app),
+      receivers_(std::move(receivers)),
+      services_(std::move(services)),
+      target_(std::make_shared<WakeTarget>()) {
+  target_->task = this;
+}
+
+HotkeyTask::~HotkeyTask() {
+  std::lock_guard lock(target_->mu);
+  target_->task = nullptr;
+}
+
+std::function<void()> HotkeyTask::waker() {
+  return [target = target_] {
+    std::lock_guard lock(target->mu);
+    if (target->task != nullptr) target->task->wake();
+  };
+}
 
 void HotkeyTask::start() {
   auto* timer = new QTimer(this);
@@ -32,6 +52,17 @@ void HotkeyTask::start() {
 
 void HotkeyTask::tick() {
   ++ticks_;
+  if (ticks_ % 10 == 0 && !services_.quitting()) services_.keep_alive(app_);
+  drain();
+}
+
+void HotkeyTask::wake() {
+  if (wake_queued_.exchange(true, std::memory_order_acq_rel)) return;
+  QMetaObject::invokeMethod(this, &HotkeyTask::drain, Qt::QueuedConnection);
+}
+
+void HotkeyTask::drain() {
+  wake_queued_.store(false, std::memory_order_release);
   std::vector<windows::ShotHotkey> kinds;
   for (auto next = receivers_.kinds.try_recv(); next.ok(); next = receivers_.kinds.try_recv()) {
     if (std::find(kinds.begin(), kinds.end(), next.value()) == kinds.end())
@@ -43,7 +74,6 @@ void HotkeyTask::tick() {
        next = receivers_.captures.try_recv()) {
     captured = std::move(next.value());
   }
-  if (ticks_ % 10 == 0 && !services_.quitting()) services_.keep_alive(app_);
   for (windows::ShotHotkey kind : kinds) services_.dispatch(app_, kind);
   if (captured && captured->first == app_.shortcut_capture_seq) {
     app_.captured_shortcut = std::move(captured->second);
@@ -54,6 +84,7 @@ void HotkeyTask::tick() {
 void hotkey_task(state::AppState& app) {
   auto* task = new HotkeyTask(app, windows::start_shot_hotkeys(app));
   task->start();
+  if (app.hotkeys) app.hotkeys->set_waker(task->waker());
 }
 
 }  // namespace vexil_ui::run

@@ -1,12 +1,16 @@
-// The hotkey task: every 100 ms on the main thread it drains what the hotkey listener sent,
-// dispatches each kind once per period in the order of first arrival, hands the last recorded
-// shortcut of the current capture to the state and, once a second unless quitting, makes sure
-// the listener runs.
+// The hotkey task: on the main thread it drains what the hotkey listener sent, dispatches each
+// kind once per drain in the order of first arrival, hands the last recorded shortcut of the
+// current capture to the state and, once a second unless quitting, makes sure the listener runs.
+// The listener wakes it with a queued call as soon as it sent something; the 100 ms timer
+// drains as well, in case a wake is lost.
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "vexil_ui/windows/shot_hotkeys.h"
 
@@ -28,15 +32,28 @@ class HotkeyTask : public QObject {
   // Lives as a child of `app`; `start` runs the 100 ms timer.
   HotkeyTask(state::AppState& app, windows::HotkeyReceivers receivers,
              Services services = system());
+  ~HotkeyTask() override;
   void start();
-  // One period.
+  // One period of the timer: the keep-alive every tenth, then a drain.
   void tick();
+  // Takes what the listener sent and acts on it.
+  void drain();
+  // Wakes the task from any thread: a drain queued on the main thread.
+  void wake();
+  // `wake` for the listener's thread; does nothing once the task is gone.
+  std::function<void()> waker();
 
  private:
   state::AppState& app_;
   windows::HotkeyReceivers receivers_;
   Services services_;
   uint32_t ticks_ = 0;
+  std::atomic<bool> wake_queued_{false};  // one queued drain at a time
+  struct WakeTarget {
+    std::mutex mu;
+    HotkeyTask* task = nullptr;
+  };
+  std::shared_ptr<WakeTarget> target_;
 };
 
 // The launch's step: starts the listener and the task.

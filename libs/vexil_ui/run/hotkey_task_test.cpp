@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vexil_ui/state/state.h"
@@ -87,6 +90,33 @@ TEST(HotkeyTask, ADisconnectedChannelIsAnEmptyOne) {
   f.captures.reset();
   f.task->tick();
   EXPECT_TRUE(f.dispatched.empty());
+}
+
+TEST(HotkeyTask, AWakeFromTheListenerThreadQueuesOneDrain) {
+  Fixture f;
+  const std::function<void()> wake = f.task->waker();
+  std::thread listener([&] {
+    f.kinds->send(ShotHotkey::Area);
+    wake();
+    f.kinds->send(ShotHotkey::Window);
+    wake();  // a drain is queued already
+  });
+  listener.join();
+  EXPECT_TRUE(f.dispatched.empty());  // nothing runs on the listener's thread
+  QCoreApplication::sendPostedEvents(f.task, QEvent::MetaCall);
+  EXPECT_EQ(f.dispatched, (std::vector<ShotHotkey>{ShotHotkey::Area, ShotHotkey::Window}));
+  EXPECT_EQ(f.keep_alives, 0);  // a wake is no timer period
+  // Once drained, the next wake queues again.
+  f.kinds->send(ShotHotkey::Ocr);
+  wake();
+  QCoreApplication::sendPostedEvents(f.task, QEvent::MetaCall);
+  EXPECT_EQ(f.dispatched.size(), 3u);
+  // After the task is gone a wake does nothing.
+  delete f.task;
+  f.task = nullptr;
+  wake();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(f.dispatched.size(), 3u);
 }
 
 }  // namespace

@@ -7,17 +7,21 @@
 #include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/shot_hotkeys.h"
 
 namespace {
 
 namespace vt = vexil_ui::testing;
 
-TEST(HotkeyTaskX11, SuperShiftFourOpensTheAreaPickerOnce) {
+// The area chord pressed with XTest, the task started by `start`; answers the flow's calls.
+template <class Start>
+void press_area_chord(Start start, bool once) {
   vexil_capture::testing::XTestInput input;
   if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
   vt::x11_qt_app();
@@ -25,14 +29,28 @@ TEST(HotkeyTaskX11, SuperShiftFourOpensTheAreaPickerOnce) {
   vt::ScopedCaptureFlow flow;
   app->settings.screenshot.takeover_prompted = true;
   vexil_ui::windows::reset_shot_hotkey_debounce();
-  vexil_ui::run::hotkey_task(*app);
+  start(*app);
   ASSERT_TRUE(app->hotkeys);
   QTest::qWait(300);  // the listener's grabs are in place
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
   input.sync();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 3000));
-  QTest::qWait(300);
+  if (once) QTest::qWait(300);
   EXPECT_EQ(flow.calls(), std::vector<std::string>{"open_shot_area_picker_with 0"});
+}
+
+TEST(HotkeyTaskX11, SuperShiftFourOpensTheAreaPickerOnce) {
+  press_area_chord([](vexil_ui::state::AppState& app) { vexil_ui::run::hotkey_task(app); }, true);
+}
+
+// The listener wakes the task: the chord is dispatched without any timer period passing.
+TEST(HotkeyTaskX11, TheListenerWakesTheTaskWithoutItsTimer) {
+  press_area_chord(
+      [](vexil_ui::state::AppState& app) {
+        auto* task = new vexil_ui::run::HotkeyTask(app, vexil_ui::windows::start_shot_hotkeys(app));
+        app.hotkeys->set_waker(task->waker());  // no start(): the timer never runs
+      },
+      false);
 }
 
 }  // namespace

@@ -13,6 +13,18 @@ namespace vexil_ui::state {
 // How the next shot is delivered in place of the settings' choice; Default is the resting value.
 enum class ShotIntent : uint8_t { Copy = 0, Save = 1, Annotate = 2, Pin = 3, Default = 4 };
 
+// A rectangle the area picker opens with, in global points: `fixed` makes it a fixed-size box,
+// `confirm` locks it for a scrolling capture.
+struct PendingRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool fixed = false;
+  bool confirm = false;
+  friend bool operator==(const PendingRect&, const PendingRect&) = default;
+};
+
 // The modes of the screenshot area picker.
 enum class ShotPickerMode : uint8_t { Area = 0, Ocr = 1, Translate = 3, Scrolling = 5 };
 

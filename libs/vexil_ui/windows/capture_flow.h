@@ -25,8 +25,10 @@ namespace vexil_ui::windows {
 using state::ShotIntent;
 using state::ShotPickerMode;
 
-// Options of the area picker that callers preset; the shell presets none.
-struct AreaPickerOptions {};
+// Options of the area picker that callers preset: the rectangle it opens with.
+struct AreaPickerOptions {
+  std::optional<state::PendingRect> pending_rect;
+};
 
 // An image handed to the windows: BGRA pixels, the file it came from and the rectangle it was
 // captured from (global points), when known.

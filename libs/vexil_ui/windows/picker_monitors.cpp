@@ -11,6 +11,7 @@
 
 #include "vexil_capture/x11/hotkey_bindings.h"
 #include "vexil_capture/x11/keymap.h"
+#include "vexil_ui/windows/picker_global_monitor.h"
 
 namespace vexil_ui::windows::picker_monitors {
 
@@ -212,6 +213,7 @@ bool picker_right_click() {
 void install_picker_monitors() {
   remove_event_monitors();
   MONITORS_ARMED.store(true, std::memory_order_release);
+  start_global_monitor();
   if (qApp != nullptr && local_monitor() == nullptr) {
     local_monitor() = new LocalMonitor;
     qApp->installEventFilter(local_monitor());

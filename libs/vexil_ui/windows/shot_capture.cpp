@@ -474,9 +474,9 @@ void copy_gif_file(const std::filesystem::path& path, std::function<void(std::st
 }
 
 void ShotCaptureFlow::open_shot_area_picker_with(state::AppState& app, ShotPickerMode mode,
-                                                 const AreaPickerOptions& /*options*/) {
+                                                 const AreaPickerOptions& options) {
   if (shot_services().open_area_picker) {
-    shot_services().open_area_picker(app, mode);
+    shot_services().open_area_picker(app, mode, options);
     return;
   }
   fail("open_shot_area_picker_with", "the area picker is not available");

@@ -41,7 +41,7 @@ struct ShotServices {
                      std::function<void()> fn)>
       after;
   // The picker opener (the picker's own code fills it); empty: no picker.
-  std::function<void(state::AppState&, ShotPickerMode)> open_area_picker;
+  std::function<void(state::AppState&, ShotPickerMode, const AreaPickerOptions&)> open_area_picker;
   static ShotServices system();
 };
 ShotServices& shot_services();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_ui/i18n/i18n.h"
+
 namespace vexil_ui::windows::shot_area_picker {
 
 namespace {
@@ -20,15 +22,13 @@ Item fill(ItemId id, RectF rect, Rgba colour, int z) {
 void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
                std::chrono::steady_clock::time_point now) {
   const auto at = loupe_point(s);
-  if (!at) return;
+  if (!at || annotation_mode(s) || s.annotate.tool != kNoTool) return;
   const auto source = loupe_source(s, at->x, at->y, W, H);
   const auto colour = sample_still_color(s, W, H, at->x, at->y);
   if (!source || !colour) return;
   Item loupe;
   loupe.id = ItemId::Loupe;
   loupe.kind = ItemKind::Loupe;
-  const PointF origin = loupe_origin(at->x, at->y, W, H);
-  loupe.rect = {origin.x, origin.y, float(kLoupeWidth), float(kLoupeHeight)};
   loupe.z = 6;
   loupe.source = *source;
   const auto [gx, gy] = global_point(s, at->x, at->y, W, H);
@@ -36,12 +36,54 @@ void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
   loupe.swatch = Rgba{colour->r, colour->g, colour->b, 255};
   loupe.value = format_color_text(*colour, s.color_format);
   loupe.copied = copied_recently(s.color_copied_at, now);
+  loupe.hint = i18n::manager::lookup_message(loupe.copied ? "shot-picker-color-copied"
+                                                          : "shot-picker-color-hint");
+  const LoupeBoxes boxes =
+      loupe_boxes(loupe_origin(at->x, at->y, W, H), mono_text_width(loupe.text, kLoupeTextPixels),
+                  colour_row_width(loupe.value, loupe.hint), W);
+  loupe.rect = boxes.bounds;
+  loupe.lens = boxes.lens;
+  loupe.position_row = boxes.position;
+  loupe.colour_row = boxes.colour;
   loupe.fill = kSurface;
   loupe.border = kText;
   items.push_back(loupe);
 }
 
+void add_chip(std::vector<Item>& items, const PickerState& s, const RectF& selection, float W,
+              float H, std::chrono::steady_clock::time_point now) {
+  if (!annotation_mode(s) || s.annotate.text_edit || !s.pointer) return;
+  const auto colour = sample_still_color(s, W, H, s.pointer->x, s.pointer->y);
+  if (!colour) return;
+  Item chip;
+  chip.id = ItemId::ColourChip;
+  chip.kind = ItemKind::Chip;
+  chip.z = 6;
+  chip.swatch = Rgba{colour->r, colour->g, colour->b, 255};
+  chip.value = format_color_text(*colour, 1);
+  chip.copied = copied_recently(s.color_copied_at, now);
+  const std::string copied = i18n::manager::lookup_message("shot-picker-color-copied");
+  chip.hint = chip.copied ? copied : std::string("Tab");
+  // The key cap keeps one width whichever text it shows.
+  const float cap = 8 + std::max(mono_text_width(copied, kLoupeTextPixels),
+                                 mono_text_width("Tab", kLoupeTextPixels));
+  const float value = mono_text_width(chip.value, kChipTextPixels);
+  const float width = std::max(kChipWidth, 6 + kChipSwatch + 6 + value + 6 + cap + 6);
+  const PointF at = chip_origin(selection, W, H);
+  chip.rect = {at.x, at.y, width, kChipHeight};
+  chip.key_cap = {at.x + width - 6 - cap, at.y + (kChipHeight - 16) / 2, cap, 16};
+  chip.fill = kSurface;
+  chip.border = kBorder;
+  chip.border_width = 1;
+  items.push_back(chip);
+}
+
 }  // namespace
+
+bool annotation_mode(const PickerState& s) {
+  return s.annotation_on && s.mode == ShotPickerMode::Area && !s.fixed && !s.preset_manager &&
+         s.anchor && s.cursor;
+}
 
 std::string size_label(float width, float height) {
   auto whole = [](float v) { return std::to_string(int64_t(std::round(double(v)))); };
@@ -120,6 +162,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   label.border = kText;
   label.z = 5;
   items.push_back(label);
+  add_chip(items, s, *sel, W, H, now);
   add_loupe(items, s, W, H, now);
   return items;
 }

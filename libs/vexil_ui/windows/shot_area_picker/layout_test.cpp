@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_ui/i18n/i18n.h"
+
 namespace vexil_ui::windows::shot_area_picker {
 namespace {
 
@@ -105,13 +107,90 @@ TEST(PickerLayout, LoupeFollowsTheMovingCornerWithItsReadout) {
   const auto items = layout(s, W, H);
   const Item* loupe = find(items, ItemId::Loupe);
   ASSERT_NE(loupe, nullptr);
-  EXPECT_FLOAT_EQ(loupe->rect.x, 320);
+  EXPECT_FLOAT_EQ(loupe->lens.x, 320 + 14);  // the lens column starts 20 right of the corner
   EXPECT_EQ(loupe->text, "2220, 200");
   EXPECT_EQ(loupe->value, "#808080");
   EXPECT_FALSE(loupe->copied);
   // No still: no loupe.
   s.still.reset();
   EXPECT_EQ(find(layout(s, W, H), ItemId::Loupe), nullptr);
+}
+
+bool inside(const RectF& inner, const RectF& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The readout's rows are wider than the lens (hsl with the hint runs past 300 points): at every
+// pointer position near an edge of the display they stay on it and inside the loupe's
+// rectangle, the one a move repaints.
+TEST(PickerLayout, LoupeReadoutStaysOnTheDisplayNearEveryEdge) {
+  struct Panel {
+    float w, h;
+  };
+  for (const char* locale : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(locale));
+    for (const Panel panel : {Panel{1920, 1080}, Panel{800, 600}, Panel{360, 640}}) {
+      const float w = panel.w, h = panel.h;
+      const float xs[] = {0,     1,       3,       20,      60,     100,  170,
+                          w / 2, w - 177, w - 176, w - 150, w - 60, w - 1};
+      const float ys[] = {0, 2, 20, h / 2, h - 215, h - 214, h - 10, h - 1};
+      PickerState s;
+      auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(w) * size_t(h) * 4, 0);
+      for (size_t i = 0; i < pixels->size(); i += 4) {
+        (*pixels)[i] = 30;  // (10, 20, 30): "hsl(210, 50%, 7%)", the widest value
+        (*pixels)[i + 1] = 20;
+        (*pixels)[i + 2] = 10;
+      }
+      s.still = Still{pixels, uint32_t(w), uint32_t(h), 1};
+      s.origin_x = -38400;  // a long global position: "-38400, 1079"
+      const RectF display{0, 0, w, h};
+      for (uint8_t format : {0, 1, 2})
+        for (bool copied : {false, true})
+          for (float px : xs)
+            for (float py : ys) {
+              s.color_format = format;
+              s.pointer = PointF{px, py};
+              const auto now = std::chrono::steady_clock::time_point(std::chrono::seconds(50));
+              s.color_copied_at = copied ? std::optional(now) : std::nullopt;
+              const auto items = layout(s, w, h, now);
+              const Item* loupe = find(items, ItemId::Loupe);
+              ASSERT_NE(loupe, nullptr);
+              const std::string at = std::string(locale) + " " + std::to_string(int(w)) + " (" +
+                                     std::to_string(px) + ", " + std::to_string(py) + ")";
+              EXPECT_TRUE(inside(loupe->colour_row, display)) << at;
+              EXPECT_TRUE(inside(loupe->position_row, display)) << at;
+              EXPECT_TRUE(inside(loupe->colour_row, loupe->rect)) << at;
+              EXPECT_TRUE(inside(loupe->position_row, loupe->rect)) << at;
+              EXPECT_TRUE(inside(loupe->lens, loupe->rect)) << at;
+              // The whole text fits its row: nothing is cut on a panel this wide.
+              EXPECT_GE(loupe->colour_row.width, colour_row_width(loupe->value, loupe->hint)) << at;
+              // The lens stays beside the pointer as placed, the rows below it.
+              EXPECT_FLOAT_EQ(loupe->lens.x, loupe_origin(px, py, w, h).x + 14) << at;
+              EXPECT_GE(loupe->position_row.y, loupe->lens.y + kLoupeSide) << at;
+              EXPECT_GE(loupe->colour_row.y, loupe->position_row.y + kPositionRowHeight) << at;
+            }
+    }
+  }
+  i18n::manager::init(std::nullopt);
+}
+
+TEST(PickerLayout, LoupeRowsCentreUnderTheLensWhereThereIsRoom) {
+  const LoupeBoxes boxes = loupe_boxes({900, 300}, 60, 300, W);
+  EXPECT_FLOAT_EQ(boxes.lens.x + kLoupeSide / 2.0f, boxes.colour.x + boxes.colour.width / 2);
+  EXPECT_FLOAT_EQ(boxes.position.width, 72);
+  EXPECT_FLOAT_EQ(boxes.position.x + 36, boxes.lens.x + kLoupeSide / 2.0f);
+  // Near the left edge the row slides right, near the right edge left; on a panel narrower than
+  // the row it is cut to the panel.
+  EXPECT_FLOAT_EQ(loupe_boxes({4, 300}, 60, 300, W).colour.x, 4);
+  EXPECT_FLOAT_EQ(loupe_boxes({W - 152, 300}, 60, 300, W).colour.x, W - 304);
+  const RectF cut = loupe_boxes({4, 300}, 60, 300, 200).colour;
+  EXPECT_FLOAT_EQ(cut.x, 4);
+  EXPECT_FLOAT_EQ(cut.width, 192);
+  // Wide characters count one em, others 0.62 em rounded up.
+  EXPECT_FLOAT_EQ(mono_text_width("abcde", 10), 31);
+  EXPECT_FLOAT_EQ(mono_text_width("\xE5\xB7\xB2\xE5\xA4\x8D", 10), 20);
 }
 
 TEST(PickerLayout, AMoveRepaintsOnlyWhatChanged) {
@@ -137,6 +216,88 @@ TEST(PickerLayout, AMoveRepaintsOnlyWhatChanged) {
   EXPECT_TRUE(covered(110, 80));     // the label's text changed
   EXPECT_FALSE(covered(1500, 900));  // far away: untouched
   EXPECT_FALSE(covered(200, 150));   // inside both selections, away from the borders
+}
+
+// Annotation on a settled selection: the chip beside it takes the loupe's place.
+PickerState annotating(RectF sel) {
+  PickerState s = selecting({sel.x, sel.y}, {sel.x + sel.width, sel.y + sel.height});
+  s.still = flat_still(1920, 1080);
+  s.settled = true;
+  s.annotation_on = true;
+  s.pointer = PointF{sel.x + 10, sel.y + 10};
+  return s;
+}
+
+TEST(PickerLayout, ColourChipReplacesTheLoupeBesideTheSelection) {
+  PickerState s = annotating({500, 0, 400, 300});
+  auto items = layout(s, W, H);
+  EXPECT_EQ(find(items, ItemId::Loupe), nullptr);
+  const Item* chip = find(items, ItemId::ColourChip);
+  ASSERT_NE(chip, nullptr);
+  EXPECT_EQ(chip->value, "#808080");
+  EXPECT_EQ(chip->swatch, (Rgba{0x80, 0x80, 0x80, 255}));
+  // A selection at the top: 6 points below it; full height: top 4.
+  EXPECT_FLOAT_EQ(chip->rect.y, 306);
+  EXPECT_FLOAT_EQ(chip->rect.height, kChipHeight);
+  EXPECT_FLOAT_EQ(chip->rect.x, 500 + 400 - 132);
+  // The key cap sits inside the chip whichever text it shows.
+  EXPECT_TRUE(inside(chip->key_cap, chip->rect));
+  s = annotating({0, 0, W, H});
+  items = layout(s, W, H);
+  chip = find(items, ItemId::ColourChip);
+  ASSERT_NE(chip, nullptr);
+  EXPECT_FLOAT_EQ(chip->rect.y, 4);
+  // No pointer, no still, a text mode or no annotation: no chip (the loupe shows instead).
+  s = annotating({500, 300, 400, 300});
+  s.pointer.reset();
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  s = annotating({500, 300, 400, 300});
+  s.still.reset();
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  s = annotating({500, 300, 400, 300});
+  s.mode = ShotPickerMode::Ocr;
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  // Typing into a text box, or a fixed-size box being edited: no chip either.
+  s = annotating({500, 300, 400, 300});
+  s.annotate.text_edit = TextEdit{};
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  s = annotating({500, 300, 400, 300});
+  s.fixed = FixedEditor{};
+  EXPECT_EQ(find(layout(s, W, H), ItemId::ColourChip), nullptr);
+  s = annotating({500, 300, 400, 300});
+  s.annotation_on = false;
+  items = layout(s, W, H);
+  EXPECT_EQ(find(items, ItemId::ColourChip), nullptr);
+  EXPECT_NE(find(items, ItemId::Loupe), nullptr);
+  // With a tool chosen the pointer draws: no loupe over the drawing.
+  s.annotate.tool = kRectangleTool;
+  EXPECT_EQ(find(layout(s, W, H), ItemId::Loupe), nullptr);
+}
+
+TEST(PickerLayout, ChipKeyCapShowsCopiedForLessThanOnePointTwoSeconds) {
+  i18n::manager::init(std::string("en-US"));
+  PickerState s = annotating({500, 300, 400, 300});
+  const std::chrono::steady_clock::time_point copied{std::chrono::seconds(70)};
+  s.color_copied_at = copied;
+  struct Case {
+    int ms;
+    const char* cap;
+  };
+  RectF cap_rect;
+  for (const Case c :
+       {Case{0, "Copied"}, Case{1190, "Copied"}, Case{1200, "Tab"}, Case{5000, "Tab"}}) {
+    const auto items = layout(s, W, H, copied + std::chrono::milliseconds(c.ms));
+    const Item* chip = find(items, ItemId::ColourChip);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->hint, c.cap) << c.ms;
+    EXPECT_EQ(chip->copied, std::string(c.cap) == "Copied") << c.ms;
+    // The cap keeps its shape: only its text changes.
+    if (c.ms > 0) {
+      EXPECT_EQ(chip->key_cap, cap_rect) << c.ms;
+    }
+    cap_rect = chip->key_cap;
+  }
+  i18n::manager::init(std::nullopt);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_core/utf8.h"
+
 namespace vexil_ui::windows::shot_area_picker {
 
 namespace {
@@ -69,6 +71,59 @@ std::pair<int64_t, int64_t> global_point(const PickerState& s, float px, float p
 std::optional<PointF> loupe_point(const PickerState& s) {
   if (s.dragging && s.cursor) return s.cursor;
   return s.pointer;
+}
+
+namespace {
+
+// East Asian wide and full-width ranges: a monospaced face draws them two cells wide.
+bool wide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// A row of `width` centred on `centre`, kept 4 points inside [0, panel].
+RectF centred_row(float centre, float top, float width, float height, float panel) {
+  const float room = std::max(panel - 8, 0.0f);
+  width = std::min(width, room);
+  const float left = std::max(std::min(centre - width / 2, panel - 4 - width), 4.0f);
+  return {left, top, width, height};
+}
+
+RectF united(const RectF& a, const RectF& b) {
+  const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.width, b.x + b.width) - x,
+          std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+}  // namespace
+
+float mono_text_width(std::string_view utf8, float pixels) {
+  float em = 0;
+  for (const auto& scalar : vexil_core::utf8::decode(utf8)) em += wide(scalar.cp) ? 1.0f : 0.62f;
+  return std::ceil(em * pixels);
+}
+
+float colour_row_width(std::string_view value, std::string_view hint) {
+  return 6 + 10 + 6 + mono_text_width(value, kLoupeTextPixels) + 6 +
+         mono_text_width(hint, kLoupeTextPixels) + 6;
+}
+
+LoupeBoxes loupe_boxes(PointF origin, float position_text_width, float colour_width, float width) {
+  LoupeBoxes boxes;
+  boxes.lens = {origin.x + (kLoupeWidth - kLoupeSide) / 2.0f, origin.y, float(kLoupeSide),
+                float(kLoupeSide)};
+  const float centre = boxes.lens.x + kLoupeSide / 2.0f;
+  const float position_top = boxes.lens.y + kLoupeSide + 4;
+  boxes.position =
+      centred_row(centre, position_top, position_text_width + 12, kPositionRowHeight, width);
+  boxes.colour = centred_row(centre, position_top + kPositionRowHeight + 4, colour_width,
+                             kColourRowHeight, width);
+  boxes.bounds = united(
+      united(RectF{origin.x, origin.y, float(kLoupeWidth), float(kLoupeHeight)}, boxes.position),
+      boxes.colour);
+  return boxes;
 }
 
 PointF chip_origin(const RectF& sel, float width, float height) {

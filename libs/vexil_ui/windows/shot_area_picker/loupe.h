@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_ui/windows/shot_area_picker/state.h"
@@ -18,6 +19,8 @@ inline constexpr int kLoupeWidth = 148;
 inline constexpr int kLoupeHeight = 194;
 inline constexpr float kChipWidth = 128;
 inline constexpr float kChipHeight = 24;
+inline constexpr float kChipSwatch = 12;
+inline constexpr float kChipTextPixels = 11;
 inline constexpr std::chrono::milliseconds kCopiedShown{1200};
 
 // The square of still pixels the loupe magnifies.
@@ -40,6 +43,26 @@ std::pair<int64_t, int64_t> global_point(const PickerState& s, float px, float p
                                          float height);
 // The point the loupe follows: the moving corner while dragging, else the pointer.
 std::optional<PointF> loupe_point(const PickerState& s);
+
+// The loupe's parts on a panel `width` points wide: the lens in its 148-point column at `origin`,
+// then the position row and the colour row centred under the lens, slid sideways to stay 4
+// points inside the panel (a row wider than the panel is cut to it). `bounds` holds all three.
+struct LoupeBoxes {
+  RectF lens;
+  RectF position;
+  RectF colour;
+  RectF bounds;
+};
+inline constexpr float kLoupeTextPixels = 10;
+inline constexpr float kPositionRowHeight = kLoupeTextPixels + 6;
+inline constexpr float kColourRowHeight = 18;
+LoupeBoxes loupe_boxes(PointF origin, float position_text_width, float colour_row_width,
+                       float width);
+// How wide `utf8` runs in the monospaced face at `pixels`: a wide (CJK) character takes one
+// em, any other a little more than the face's 0.6 em advance.
+float mono_text_width(std::string_view utf8, float pixels);
+// The colour row's width: swatch, value and hint with their gaps.
+float colour_row_width(std::string_view value, std::string_view hint);
 
 // The colour chip's top-left corner beside the selection (x, y, w, h).
 PointF chip_origin(const RectF& selection, float width, float height);

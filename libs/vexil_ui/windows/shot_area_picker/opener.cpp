@@ -3,7 +3,10 @@
 #include <QCursor>
 #include <QPointer>
 #include <algorithm>
+#include <thread>
 
+#include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/content.h"
 #include "vexil_capture/still.h"
@@ -36,6 +39,7 @@ uint64_t& opening_seq() {
 }
 
 void map_panels(state::AppState& app, ShotPickerMode mode,
+                const std::optional<state::PendingRect>& pending_rect,
                 std::vector<PickerServices::DisplayStill> stills) {
   const QPoint pointer = QCursor::pos();
   int opened = 0;
@@ -47,6 +51,7 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
     picker.origin_x = display.x;
     picker.origin_y = display.y;
     picker.still = std::move(display.still);
+    picker.pending_rect = pending_rect;
     auto* view = new ShotAreaPickerView(&app, std::move(picker));
     view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                          Qt::WindowStaysOnTopHint);
@@ -125,6 +130,11 @@ PickerServices PickerServices::system() {
     }
     return result;
   };
+  services.stage_desktop = [](const vexil_app::settings::StageOptions& options) {
+    return vexil_app::recording_stage::apply_for_screenshot(options);
+  };
+  services.restore_desktop = [] { vexil_app::recording_stage::restore_if_shot_owned(); };
+  services.pause = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
   services.show_panel = [](QWidget* panel) {
     panel->show();
     return panel->isVisible();
@@ -137,22 +147,40 @@ PickerServices& picker_services() {
   return services;
 }
 
-void open_shot_area_picker(state::AppState& app, ShotPickerMode mode) {
+std::chrono::milliseconds still_delay(ShotPickerMode mode, bool clean_desktop) {
+  const auto m = uint8_t(mode);
+  return clean_desktop && (m < 1 || m > 4) ? std::chrono::milliseconds(300)
+                                           : std::chrono::milliseconds(0);
+}
+
+std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
+                                                      const vexil_app::settings::Settings& settings,
+                                                      ShotPickerMode mode) {
+  const auto delay = still_delay(mode, settings.screenshot.clean_desktop);
+  const bool staged = delay.count() > 0 &&
+                      services.stage_desktop(vexil_app::screenshot::shot_stage_options(settings));
+  if (delay.count() > 0) services.pause(delay);
+  auto stills = services.stills(settings.screenshot.include_vexil);
+  if (staged) services.restore_desktop();
+  return stills;
+}
+
+void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
+                           std::optional<state::PendingRect> pending_rect) {
   close_area_pickers(app);
   app.shot_picker_mode = mode;
   const uint64_t seq = ++opening_seq();
-  const bool include_own = app.settings.screenshot.include_vexil;
   held_exclusion().emplace(hide_excluded_for_still());
-  in_background(
-      [app = QPointer<state::AppState>(&app), mode, seq, include_own]() -> std::function<void()> {
-        auto stills = picker_services().stills(include_own);
-        return [app, mode, seq, stills = std::move(stills)]() mutable {
-          if (seq != opening_seq()) return;
-          held_exclusion().reset();
-          if (app.isNull()) return;
-          map_panels(*app, mode, std::move(stills));
-        };
-      });
+  in_background([app = QPointer<state::AppState>(&app), mode, seq, settings = app.settings,
+                 pending_rect]() -> std::function<void()> {
+    auto stills = take_stills(picker_services(), settings, mode);
+    return [app, mode, seq, pending_rect, stills = std::move(stills)]() mutable {
+      if (seq != opening_seq()) return;
+      held_exclusion().reset();
+      if (app.isNull()) return;
+      map_panels(*app, mode, pending_rect, std::move(stills));
+    };
+  });
 }
 
 void close_area_pickers(state::AppState& app) {
@@ -193,8 +221,9 @@ void hand_over(state::AppState& app, Handover handover) {
 }
 
 void install() {
-  shot_services().open_area_picker = [](state::AppState& app, ShotPickerMode mode) {
-    open_shot_area_picker(app, mode);
+  shot_services().open_area_picker = [](state::AppState& app, ShotPickerMode mode,
+                                        const AreaPickerOptions& options) {
+    open_shot_area_picker(app, mode, options.pending_rect);
   };
 }
 

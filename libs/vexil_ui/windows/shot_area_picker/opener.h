@@ -3,6 +3,7 @@
 // keyboard.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -10,6 +11,11 @@
 #include "vexil_ui/windows/shot_area_picker/state.h"
 
 class QWidget;
+
+namespace vexil_app::settings {
+struct Settings;
+struct StageOptions;
+}  // namespace vexil_app::settings
 
 namespace vexil_ui::state {
 class AppState;
@@ -26,15 +32,32 @@ struct PickerServices {
   };
   // Every display with its still (blocking: runs on the worker pool).
   std::function<std::vector<DisplayStill>(bool include_own_windows)> stills;
+  // The screenshot's desktop stage: tidies the desktop (true when it applied), and puts a
+  // desktop tidied for a shot back in the background.
+  std::function<bool(const vexil_app::settings::StageOptions&)> stage_desktop;
+  std::function<void()> restore_desktop;
+  // Waits on the worker before the stills.
+  std::function<void(std::chrono::milliseconds)> pause;
   // Makes the panel of one display; false when it could not be shown.
   std::function<bool(QWidget*)> show_panel;
   static PickerServices system();
 };
 PickerServices& picker_services();
 
-// Opens the pickers in `mode`; pickers already open close first. Logs
+// The wait before the stills: the stage settling, 300 ms when the desktop is cleaned for a
+// shot in `mode` (text recognition, translation and codes take the desktop as it is), else none.
+std::chrono::milliseconds still_delay(ShotPickerMode mode, bool clean_desktop);
+// The stills of an opening, on the worker: stage, wait, every display's still, then the stage
+// goes back in the background (the panels show the stills, not the desktop).
+std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
+                                                      const vexil_app::settings::Settings& settings,
+                                                      ShotPickerMode mode);
+
+// Opens the pickers in `mode`; pickers already open close first. Every picker is handed
+// `pending_rect`; the one whose display holds its centre takes it. Logs
 // "shot area picker: opened <n> overlay(s)".
-void open_shot_area_picker(state::AppState& app, ShotPickerMode mode);
+void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
+                           std::optional<state::PendingRect> pending_rect = std::nullopt);
 // Closes every open area picker.
 void close_area_pickers(state::AppState& app);
 // The capture run takes the hand-over (the area picker's mode decides which one).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -343,6 +344,25 @@ std::optional<Handover> finish_selection(PickerState& s, float view_width, float
   s.cursor.reset();
   s.closing = true;
   return handover;
+}
+
+bool take_pending_rect(PickerState& s, float view_width, float view_height) {
+  const std::optional<state::PendingRect> rect = std::exchange(s.pending_rect, std::nullopt);
+  if (!rect) return false;
+  const PointF size = display_size(s, view_width, view_height);
+  const double cx = rect->x + rect->width / 2.0, cy = rect->y + rect->height / 2.0;
+  if (!(cx >= s.origin_x && cx < s.origin_x + size.x && cy >= s.origin_y &&
+        cy < s.origin_y + size.y))
+    return false;
+  const double w = std::max(view_width, 1.0f), h = std::max(view_height, 1.0f);
+  auto view_point = [&](double x, double y) {
+    return PointF{float(w * (x - s.origin_x) / size.x), float(h * (y - s.origin_y) / size.y)};
+  };
+  s.anchor = view_point(rect->x, rect->y);
+  s.cursor = view_point(double(rect->x) + rect->width, double(rect->y) + rect->height);
+  s.settled = true;
+  s.dragging = false;
+  return true;
 }
 
 void dismiss(PickerState& s) {

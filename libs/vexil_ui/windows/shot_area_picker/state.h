@@ -95,6 +95,8 @@ struct PickerState {
   bool preset_selection = false;
   bool preset_manager = false;
   std::optional<FixedEditor> fixed;
+  // Handed in by the opener; the first layout takes it (see take_pending_rect).
+  std::optional<state::PendingRect> pending_rect;
 };
 
 // The normalised selection in view points.
@@ -150,6 +152,10 @@ struct Handover {
 // Ends the drag; a selection of 8 × 8 points or more becomes the hand-over (the picker is then
 // closing), a smaller one is dropped.
 std::optional<Handover> finish_selection(PickerState& s, float view_width, float view_height);
+// Takes and clears the pending rectangle: applied as a settled selection only when its centre
+// lies on this picker's display, dropped otherwise. True when applied.
+bool take_pending_rect(PickerState& s, float view_width, float view_height);
+
 // Closes the picker without a capture.
 void dismiss(PickerState& s);
 

@@ -295,5 +295,33 @@ TEST(PickerTick, CopiedMarkEndsAfterOnePointTwoSeconds) {
   EXPECT_FALSE(s.color_copied_at);
 }
 
+TEST(PickerPending, OnlyTheDisplayHoldingTheCentreTakesTheRectangle) {
+  // Two 1920 × 1080 displays side by side; the rectangle straddles them, its centre on the right.
+  const state::PendingRect rect{1800, 100, 400, 300, false, false};
+  PickerState left, right;
+  right.origin_x = 1920;
+  left.pending_rect = right.pending_rect = rect;
+  EXPECT_FALSE(take_pending_rect(left, 1920, 1080));
+  EXPECT_FALSE(left.pending_rect);  // dropped, not kept for later
+  EXPECT_FALSE(left.anchor);
+  ASSERT_TRUE(take_pending_rect(right, 1920, 1080));
+  EXPECT_FALSE(right.pending_rect);
+  EXPECT_TRUE(right.settled);
+  EXPECT_EQ(selection_on_screen(right, 1920, 1080), (Area{1800, 100, 400, 300}));
+  // A centre on the right or bottom border belongs to the next display.
+  PickerState edge;
+  edge.pending_rect = state::PendingRect{1820, 0, 200, 10, false, false};  // centre x 1920
+  EXPECT_FALSE(take_pending_rect(edge, 1920, 1080));
+  // A 2× still: the display is 960 × 540 points on a 1920 × 1080 view.
+  PickerState retina;
+  retina.still = gradient_still(1920, 1080, 2);
+  retina.pending_rect = state::PendingRect{100, 50, 200, 100, true, false};
+  ASSERT_TRUE(take_pending_rect(retina, 1920, 1080));
+  EXPECT_FLOAT_EQ(retina.anchor->x, 200);
+  EXPECT_FLOAT_EQ(retina.cursor->y, 300);
+  // Nothing pending: nothing happens.
+  EXPECT_FALSE(take_pending_rect(retina, 1920, 1080));
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_area_picker

@@ -14,9 +14,11 @@
 #include <QWindow>
 #include <cmath>
 
+#include "vexil_capture/targeting.h"
 #include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/picker_global_monitor.h"
 #include "vexil_ui/windows/picker_monitors.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 
@@ -41,20 +43,6 @@ QFont mono(int pixels) {
   return font;
 }
 
-// A pill of `text` centred on `centre_x` at `top`; answers its rectangle.
-QRectF draw_pill(QPainter& painter, const QString& text, qreal centre_x, qreal top, int pixels,
-                 const QColor& fill, const QColor& ink) {
-  painter.setFont(mono(pixels));
-  const qreal width = painter.fontMetrics().horizontalAdvance(text) + 12;
-  const QRectF r(centre_x - width / 2, top, width, pixels + 6);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(fill);
-  painter.drawRoundedRect(r, 4, 4);
-  painter.setPen(ink);
-  painter.drawText(r, Qt::AlignCenter, text);
-  return r;
-}
-
 void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   if (still == nullptr) return;
   painter.save();
@@ -62,8 +50,7 @@ void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   const std::vector<uint8_t> samples = loupe_samples(*still, item.source);
   const QImage magnified(samples.data(), kLoupeSide, kLoupeSide, kLoupeSide * 4,
                          QImage::Format_RGB32);
-  const QRectF lens(item.rect.x + (kLoupeWidth - kLoupeSide) / 2.0, item.rect.y, kLoupeSide,
-                    kLoupeSide);
+  const QRectF lens = qrect(item.lens);
   QPainterPath circle;
   circle.addEllipse(lens);
   painter.setClipPath(circle, Qt::IntersectClip);
@@ -75,32 +62,66 @@ void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   painter.setPen(QPen(QColor(255, 255, 255, 230), 2));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(lens.adjusted(1, 1, -1, -1));
-  const qreal centre = lens.center().x();
-  const QRectF coords = draw_pill(painter, QString::fromStdString(item.text), centre,
-                                  lens.bottom() + 4, 10, colour(item.fill), colour(item.border));
+  // The rows come placed and sized by the layout; the real face never draws past them (a hint
+  // wider than its estimate is elided), so a partial repaint of the item's rectangle clears all.
+  painter.setFont(mono(int(kLoupeTextPixels)));
+  const QFontMetricsF metrics(painter.font());
+  auto fitted = [&](const QString& text, qreal room) {
+    return metrics.elidedText(text, Qt::ElideRight, std::max(room, 0.0));
+  };
+  const QRectF coords = qrect(item.position_row);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour(item.fill));
+  painter.drawRoundedRect(coords, 4, 4);
+  painter.setPen(colour(item.border));
+  painter.drawText(coords, Qt::AlignCenter,
+                   fitted(QString::fromStdString(item.text), coords.width() - 4));
   // The colour row: swatch, value and the copy hint.
-  painter.setFont(mono(10));
-  const QString value = QString::fromStdString(item.value);
-  const QString hint = item.copied ? i18n::manager::t("shot-picker-color-copied")
-                                   : i18n::manager::t("shot-picker-color-hint");
-  const QFontMetrics metrics = painter.fontMetrics();
-  const qreal width =
-      6 + 10 + 6 + metrics.horizontalAdvance(value) + 6 + metrics.horizontalAdvance(hint) + 6;
-  const QRectF row(centre - width / 2, coords.bottom() + 4, width, 18);
+  const QRectF row = qrect(item.colour_row);
+  painter.setClipRect(row, Qt::IntersectClip);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour(item.fill));
   painter.drawRoundedRect(row, 4, 4);
   painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
   painter.setBrush(colour(item.swatch));
   painter.drawRoundedRect(QRectF(row.x() + 6, row.y() + 4, 10, 10), 2, 2);
+  const qreal right = row.right() - 6;
   qreal x = row.x() + 22;
+  const QString value = fitted(QString::fromStdString(item.value), right - x);
   painter.setPen(colour(item.border));
-  painter.drawText(QRectF(x, row.y(), metrics.horizontalAdvance(value), row.height()),
-                   Qt::AlignVCenter, value);
+  painter.drawText(QRectF(x, row.y(), right - x, row.height()), Qt::AlignVCenter, value);
   x += metrics.horizontalAdvance(value) + 6;
   painter.setPen(item.copied ? QColor(0x30, 0xD1, 0x58) : QColor(0x98, 0x98, 0xA4));
-  painter.drawText(QRectF(x, row.y(), metrics.horizontalAdvance(hint), row.height()),
-                   Qt::AlignVCenter, hint);
+  painter.drawText(QRectF(x, row.y(), std::max(right - x, 0.0), row.height()), Qt::AlignVCenter,
+                   fitted(QString::fromStdString(item.hint), right - x));
+  painter.restore();
+}
+
+// The colour chip beside a settled selection: swatch, #RRGGBB and the key cap that copies it.
+void paint_chip(QPainter& painter, const Item& item) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF chip = qrect(item.rect);
+  painter.setPen(QPen(colour(item.border), item.border_width));
+  painter.setBrush(colour(item.fill));
+  painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  const QRectF swatch(chip.x() + 6, chip.y() + (kChipHeight - kChipSwatch) / 2, kChipSwatch,
+                      kChipSwatch);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(colour(item.swatch));
+  painter.drawRoundedRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  const QRectF cap = qrect(item.key_cap);
+  const qreal value_left = swatch.right() + 6;
+  painter.setFont(mono(int(kChipTextPixels)));
+  painter.setPen(colour(kText));
+  painter.drawText(QRectF(value_left, chip.y(), cap.x() - 6 - value_left, chip.height()),
+                   Qt::AlignVCenter, QString::fromStdString(item.value));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour(kCapFill));
+  painter.drawRoundedRect(cap, 3, 3);
+  painter.setFont(mono(int(kLoupeTextPixels)));
+  painter.setPen(colour(item.copied ? kSuccess : kTextMuted));
+  painter.drawText(cap, Qt::AlignCenter, QString::fromStdString(item.hint));
   painter.restore();
 }
 
@@ -135,6 +156,7 @@ bool ShotAreaPickerView::grab_keys() {
   auto attempt = [this] {
     QWindow* window = windowHandle();
     keys_grabbed_ = window != nullptr && window->setKeyboardGrabEnabled(true);
+    if (keys_grabbed_) picker_monitors::keyboard_grab_result(this, true);
     return keys_grabbed_;
   };
   if (attempt()) return true;
@@ -148,6 +170,7 @@ bool ShotAreaPickerView::grab_keys() {
       }
       if (++grab_tries_ >= kGrabTries) {
         grab_retry_->stop();
+        picker_monitors::keyboard_grab_result(this, false);
         dlog::log_line("shot area picker: keyboard grab failed");
       }
     });
@@ -158,6 +181,11 @@ bool ShotAreaPickerView::grab_keys() {
 }
 
 void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
+  // While a capture injects input (a scrolling capture's clicks and wheel), every click goes
+  // through the panel: an empty XFixes input shape.
+  if (QWindow* handle = windowHandle())
+    handle->setFlag(Qt::WindowTransparentForInput,
+                    vexil_capture::sources::IGNORE_MOUSE_DEPTH.load(std::memory_order_acquire) > 0);
   if (!hole) {
     clearMask();
     return;
@@ -179,6 +207,10 @@ void ShotAreaPickerView::relayout() {
 }
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
+  if (state_.pending_rect) {
+    take_pending_rect(state_, float(width()), float(height()));
+    items_.clear();
+  }
   if (items_.empty() && !state_.closing)
     items_ = shot_area_picker::layout(state_, float(width()), float(height()),
                                       std::chrono::steady_clock::now());
@@ -219,6 +251,9 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
       }
       case ItemKind::Loupe:
         paint_loupe(painter, item, state_.still ? &*state_.still : nullptr);
+        break;
+      case ItemKind::Chip:
+        paint_chip(painter, item);
         break;
     }
   }

@@ -111,5 +111,47 @@ TEST_F(PickerPaint, RightClickDismisses) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 2000));
 }
 
+TEST(PickerPaintChip, ChipShowsTheColourUnderThePointer) {
+  testing::qt_app();
+  PickerState state;
+  state.still = flat_still(200, 120, 40);
+  state.anchor = PointF{100, 200};
+  state.cursor = PointF{500, 400};
+  state.settled = true;
+  state.annotation_on = true;
+  state.pointer = PointF{300, 300};
+  ShotAreaPickerView view(nullptr, state);
+  view.setAttribute(Qt::WA_DeleteOnClose, false);
+  view.resize(kW, kH);
+  const QImage image = view.grab().toImage();
+  const Item* chip = nullptr;
+  const auto items = layout(view.picker(), kW, kH);
+  for (const Item& item : items)
+    if (item.id == ItemId::ColourChip) chip = &item;
+  ASSERT_NE(chip, nullptr);
+  // The swatch's middle holds the still's colour at full strength, undimmed.
+  expect_near(image.pixel(int(chip->rect.x + 6 + kChipSwatch / 2), int(chip->rect.y + 12)), 200,
+              120, 40, "swatch");
+  // The chip's fill is the surface colour, over the dim band above the selection.
+  expect_near(image.pixel(int(chip->key_cap.x - 2), int(chip->rect.y + 2)), 0x13, 0x13, 0x18,
+              "chip fill");
+}
+
+TEST(PickerPaintChip, PendingRectangleOpensAsTheSelection) {
+  testing::qt_app();
+  PickerState state;
+  state.still = flat_still(200, 120, 40);
+  state.origin_x = 1000;
+  state.pending_rect = state::PendingRect{1100, 100, 400, 300, false, false};
+  ShotAreaPickerView view(nullptr, state);
+  view.setAttribute(Qt::WA_DeleteOnClose, false);
+  view.resize(kW, kH);
+  const QImage image = view.grab().toImage();
+  EXPECT_FALSE(view.picker().pending_rect);
+  EXPECT_TRUE(view.picker().settled);
+  expect_near(image.pixel(300, 250), 189, 122, 62, "inside");
+  expect_near(image.pixel(50, 500), 80, 48, 16, "outside");
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_area_picker

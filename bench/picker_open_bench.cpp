@@ -1,0 +1,195 @@
+// From an XTest press of the area chord (Super+Shift+4) to the first paint of the last area
+// picker panel, with a 1920×1080 and a 3840×2160 monitor side by side: the hotkey listener
+// waking its task with a queued call, beside the same run drained only by the task's 100 ms
+// timer. 50 presses each; the counters give p50, p95 and the slowest. Target: p95 ≤ 60 ms with
+// the wake. The desktop is not cleaned (no stage pause) and nothing else runs in the program.
+//
+// Needs an X11 display whose screen is at least 5760×2160, with RandR, e.g.
+//   Xvfb :N -screen 0 5760x2160x24 -nolisten tcp +extension RANDR +extension Composite
+// The benchmark sets the two monitors itself (xrandr --setmonitor) and removes them at the end.
+#include <QtGui/qguiapplication_platform.h>
+#include <X11/keysym.h>
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/hotkeys.h"
+#include "vexil_ui/dlog.h"
+#include "vexil_ui/run/hotkey_task.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/capture_flow.h"
+#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/shot_capture.h"
+#include "vexil_ui/windows/shot_hotkeys.h"
+
+namespace {
+
+using namespace vexil_ui;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPanels = 2;
+
+bool g_monitors = false;
+
+void sync_server() {
+  xcb_connection_t* c = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Ends `loop` once every picker panel has had its first paint.
+class FirstPaints : public QObject {
+ public:
+  explicit FirstPaints(QEventLoop& loop) : loop_(loop) {}
+  std::set<QObject*> painted;
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr || !widget->isWindow() ||
+        !widget->windowTitle().startsWith(QLatin1String("Vexil Overlay")))
+      return false;
+    if (painted.insert(target).second && painted.size() == kPanels)
+      // Quits after this paint has run and been flushed.
+      QMetaObject::invokeMethod(&loop_, &QEventLoop::quit, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+void run(benchmark::State& st, bool wake) {
+  if (!g_monitors) return st.SkipWithError("needs a 5760x2160 screen with RandR on $DISPLAY");
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) return st.SkipWithError("no XTest on $DISPLAY");
+  testing::ScopedAppState app;
+  app->settings.screenshot.takeover_prompted = true;
+  app->settings.screenshot.clean_desktop = false;
+  auto previous = windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
+  windows::shot_area_picker::install();
+  windows::reset_shot_hotkey_debounce();
+  auto* task = new run::HotkeyTask(*app, windows::start_shot_hotkeys(*app));
+  task->start();
+  if (wake) app->hotkeys->set_waker(task->waker());
+  QEventLoop settle;
+  QTimer::singleShot(300, &settle, &QEventLoop::quit);  // the listener's watch is up
+  settle.exec();
+
+  std::vector<double> samples;
+  for (auto _ : st) {
+    QEventLoop loop;
+    FirstPaints watch(loop);
+    qApp->installEventFilter(&watch);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    input.key_down(XK_Super_L);
+    input.key_down(XK_Shift_L);
+    input.sync();
+    const auto start = Clock::now();
+    input.key_down(XK_4);
+    input.sync();
+    timeout.start(3000);
+    loop.exec();
+    sync_server();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    qApp->removeEventFilter(&watch);
+    input.key_up(XK_4);
+    input.key_up(XK_Shift_L);
+    input.key_up(XK_Super_L);
+    input.sync();
+    if (watch.painted.size() != kPanels) {
+      for (const auto& line : dlog::breadcrumbs()) std::fprintf(stderr, "%s\n", line.c_str());
+      st.SkipWithError("the panels were not painted in 3 s");
+      break;
+    }
+    st.SetIterationTime(seconds);
+    samples.push_back(seconds * 1000);
+    windows::shot_area_picker::close_area_pickers(*app);
+    windows::picker_monitors::remove_event_monitors();
+    QEventLoop rest;  // the debounce (80 ms) and the panels' deletion
+    QTimer::singleShot(150, &rest, &QEventLoop::quit);
+    rest.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  st.counters["p50_ms"] = percentile(samples, 0.50);
+  st.counters["p95_ms"] = percentile(samples, 0.95);
+  st.counters["max_ms"] = percentile(samples, 1.0);
+  delete task;
+  windows::install_capture_flow(std::move(previous));
+}
+
+void BM_PickerOpenWokenByTheListener(benchmark::State& st) { run(st, true); }
+BENCHMARK(BM_PickerOpenWokenByTheListener)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->UseManualTime();
+
+void BM_PickerOpenThroughThe100msDrain(benchmark::State& st) { run(st, false); }
+BENCHMARK(BM_PickerOpenThroughThe100msDrain)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->UseManualTime();
+
+// Two monitors on the one screen: 1920×1080 at the left, 3840×2160 beside it. The connection
+// stays open until the program's own is up: a server whose last client leaves resets and forgets
+// its monitors.
+xcb_connection_t* set_monitors() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return nullptr;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  g_monitors =
+      screen->width_in_pixels >= 5760 && screen->height_in_pixels >= 2160 &&
+      std::system("xrandr --setmonitor BenchLeft 1920/508x1080/286+0+0 screen >/dev/null") == 0 &&
+      std::system("xrandr --setmonitor BenchRight 3840/1016x2160/572+1920+0 none >/dev/null") == 0;
+  // A key held while the panels open must not repeat into further chords.
+  const uint32_t off = XCB_AUTO_REPEAT_MODE_OFF;
+  xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &off);
+  xcb_flush(c);
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  xcb_connection_t* setup = set_monitors();
+  testing::x11_qt_app();
+  if (setup != nullptr) xcb_disconnect(setup);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_monitors) {
+    (void)std::system("xrandr --delmonitor BenchRight >/dev/null");
+    (void)std::system("xrandr --delmonitor BenchLeft >/dev/null");
+  }
+  xcb_connection_t* c = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  const uint32_t on = XCB_AUTO_REPEAT_MODE_DEFAULT;
+  xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
+  xcb_flush(c);
+  return 0;
+}
