@@ -136,6 +136,11 @@ void keyboard_grab_result(QObject* window, bool held) {
   mark->set(held ? GrabMark::Held : GrabMark::GivenUp);
 }
 
+void forget_keyboard_grab(QObject* window) {
+  if (window == nullptr) return;
+  delete window->findChild<QObject*>(QLatin1String(GrabMark::kName), Qt::FindDirectChildrenOnly);
+}
+
 int keyboard_holds() { return g_keyboard_holds.load(std::memory_order_acquire); }
 int keyboard_grab_failures() { return g_grab_failures.load(std::memory_order_acquire); }
 

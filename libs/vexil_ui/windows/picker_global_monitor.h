@@ -35,6 +35,8 @@ bool picker_global_button(uint32_t x_button);
 // come to us), or given up (another client holds the keyboard, so the input focus says nothing
 // about where keys go).
 void keyboard_grab_result(QObject* window, bool held);
+// The window no longer counts in either (it is kept hidden for a later opening).
+void forget_keyboard_grab(QObject* window);
 // Windows of ours holding a keyboard grab, and windows whose grab was given up.
 int keyboard_holds();
 int keyboard_grab_failures();

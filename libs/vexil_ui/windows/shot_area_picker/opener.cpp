@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QPointer>
 #include <algorithm>
@@ -38,9 +39,60 @@ uint64_t& opening_seq() {
   return seq;
 }
 
+QRect panel_geometry(const PickerServices::DisplayStill& display) {
+  return QRect(int(std::lround(display.x)), int(std::lround(display.y)),
+               int(std::lround(display.width)), int(std::lround(display.height)));
+}
+
+// Panels of closed pickers, hidden, for the next opening on the same display.
+std::vector<QPointer<ShotAreaPickerView>>& parked_panels() {
+  static std::vector<QPointer<ShotAreaPickerView>> parked;
+  return parked;
+}
+
+void park(ShotAreaPickerView* view) {
+  view->park();
+  auto& parked = parked_panels();
+  std::erase_if(parked, [](const QPointer<ShotAreaPickerView>& p) { return p.isNull(); });
+  if (std::find(parked.begin(), parked.end(), view) != parked.end()) return;
+  static bool discard_at_quit = false;
+  if (!discard_at_quit && QCoreApplication::instance() != nullptr) {
+    // Kept panels are ours to delete; the application may end with some parked.
+    discard_at_quit = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(), [] { discard_parked_panels(); });
+  }
+  parked.emplace_back(view);
+}
+
+// A parked panel made for this display and geometry, taken out of the pool; none: a new one.
+ShotAreaPickerView* take_parked(uint32_t display_id, const QRect& geometry) {
+  auto& parked = parked_panels();
+  for (auto it = parked.begin(); it != parked.end(); ++it) {
+    ShotAreaPickerView* view = it->data();
+    if (view == nullptr || view->picker_display() != display_id ||
+        view->geometry() != geometry)
+      continue;
+    parked.erase(it);
+    return view;
+  }
+  return nullptr;
+}
+
 void map_panels(state::AppState& app, ShotPickerMode mode,
                 const std::optional<state::PendingRect>& pending_rect,
                 std::vector<PickerServices::DisplayStill> stills) {
+  // Panels kept for a display that is gone or has moved are of no further use.
+  std::erase_if(parked_panels(), [&stills](const QPointer<ShotAreaPickerView>& view) {
+    const bool current =
+        !view.isNull() &&
+        std::any_of(stills.begin(), stills.end(), [&view](const auto& display) {
+          return view->picker_display() == display.display_id &&
+                 view->geometry() == panel_geometry(display);
+        });
+    if (!current && !view.isNull()) view->deleteLater();
+    return !current;
+  });
   const QPoint pointer = QCursor::pos();
   int opened = 0;
   ShotAreaPickerView* under_pointer = nullptr;
@@ -52,13 +104,19 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
     picker.origin_y = display.y;
     picker.still = std::move(display.still);
     picker.pending_rect = pending_rect;
-    auto* view = new ShotAreaPickerView(&app, std::move(picker));
-    view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                         Qt::WindowStaysOnTopHint);
-    view->setWindowTitle(QStringLiteral("Vexil Overlay %1").arg(display.display_id));
-    const QRect geometry(int(std::lround(display.x)), int(std::lround(display.y)),
-                         int(std::lround(display.width)), int(std::lround(display.height)));
-    view->setGeometry(geometry);
+    const QRect geometry = panel_geometry(display);
+    const uint32_t display_id = display.display_id;
+    ShotAreaPickerView* view = take_parked(display_id, geometry);
+    if (view != nullptr) {
+      view->restart(&app, std::move(picker));
+    } else {
+      view = new ShotAreaPickerView(&app, std::move(picker));
+      view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint |
+                           Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+      view->setWindowTitle(QStringLiteral("Vexil Overlay %1").arg(display_id));
+      view->setGeometry(geometry);
+      view->remember_display(display_id);
+    }
     QPointer<state::AppState> owner(&app);
     view->on_handover = [owner](Handover handover) {
       if (!owner.isNull()) hand_over(*owner, std::move(handover));
@@ -67,11 +125,13 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
       if (!owner.isNull()) close_area_pickers(*owner);
     };
     if (!picker_services().show_panel(view)) {
-      dlog::log_line("shot area picker: panel of display " + std::to_string(display.display_id) +
+      dlog::log_line("shot area picker: panel of display " + std::to_string(display_id) +
                      " could not be shown");
       delete view;
       continue;
     }
+    // A kept panel maps where it was in the stacking order: windows opened since are above it.
+    view->raise();
     app.shot_area_pickers.emplace_back(view);
     ++opened;
     if (under_pointer == nullptr && geometry.contains(pointer)) under_pointer = view;
@@ -186,12 +246,21 @@ void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
 void close_area_pickers(state::AppState& app) {
   ++opening_seq();
   held_exclusion().reset();
-  for (auto& handle : app.shot_area_pickers)
-    if (QWidget* panel = handle.data()) {
+  for (auto& handle : app.shot_area_pickers) {
+    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data())) {
+      park(view);
+    } else if (QWidget* panel = handle.data()) {
       panel->hide();
       panel->deleteLater();
     }
+  }
   app.shot_area_pickers.clear();
+}
+
+void discard_parked_panels() {
+  auto parked = std::move(parked_panels());
+  parked_panels().clear();
+  for (auto& view : parked) delete view.data();
 }
 
 void hand_over(state::AppState& app, Handover handover) {

@@ -58,8 +58,11 @@ std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
 // "shot area picker: opened <n> overlay(s)".
 void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
                            std::optional<state::PendingRect> pending_rect = std::nullopt);
-// Closes every open area picker.
+// Closes every open area picker; their panels stay hidden for the next opening on the same
+// display.
 void close_area_pickers(state::AppState& app);
+// Deletes the kept panels (at quit, and when the displays change under them).
+void discard_parked_panels();
 // The capture run takes the hand-over (the area picker's mode decides which one).
 void hand_over(state::AppState& app, Handover handover);
 // Fills the screenshot road's picker opener with `open_shot_area_picker`.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "vexil_capture/content.h"
 #include "vexil_capture/still.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
@@ -150,6 +151,10 @@ TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
   TwoMonitors monitors;
   ASSERT_TRUE(monitors.ok());
   QTest::qWait(100);
+  // The display list is cached for a while: an earlier test may have seen one monitor.
+  auto backend = vexil_capture::default_backend();
+  if (auto fresh = backend.provider.shareable_content(false))
+    backend.cache.store_shareable_content(std::move(*fresh));
   // The stills must equal captures taken just before, pixel for pixel.
   std::vector<std::vector<uint8_t>> before;
   for (uint32_t i = 0; i < 2; ++i) {
@@ -348,6 +353,37 @@ TEST_F(AreaPickerX11, TheWatchHandsKeysToThePickersWhenNoPanelHadThem) {
   s.annotation_on = true;
   monitors::PICKER_LETTER_KEY = 'r';
   EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == kRectangleTool; }, 1000));
+}
+
+TEST_F(AreaPickerX11, AClosedPanelIsKeptAndServesTheNextOpeningFresh) {
+  auto first = open_pickers(1);
+  ASSERT_EQ(first.size(), 1u);
+  QPointer<ShotAreaPickerView> view = first[0];
+  PickerState& used = view->picker_state();
+  used.anchor = PointF{10, 10};
+  used.cursor = PointF{300, 200};
+  used.settled = true;
+  used.annotation_on = true;
+  close_area_pickers(*app_);
+  QTest::qWait(50);
+  ASSERT_FALSE(view.isNull());
+  EXPECT_FALSE(view->isVisible());
+
+  const auto second = open_pickers(1);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0], view.data());
+  EXPECT_FALSE(selection_rect(view->picker()));
+  EXPECT_FALSE(view->picker().annotation_on);
+  EXPECT_FALSE(view->picker().closing);
+  EXPECT_TRUE(view->picker().still);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->keys_grabbed(); }, 1000));
+  drag(100, 100, 500, 400);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
+
+  discard_parked_panels();
+  QTest::qWait(10);
+  EXPECT_TRUE(view.isNull());
 }
 
 }  // namespace

@@ -134,14 +134,7 @@ ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, 
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::CrossCursor);
-  if (state_.still && state_.still->pixels) {
-    const Still& s = *state_.still;
-    // The image borrows the shared bytes; the pixmap is its own copy.
-    const QImage image(s.pixels->data(), int(s.width), int(s.height), int(s.width) * 4,
-                       QImage::Format_RGB32);
-    still_ = QPixmap::fromImage(image);
-    still_.setDevicePixelRatio(std::max(s.scale, 1.0));
-  }
+  load_still();
   tick_ = new QTimer(this);
   tick_->setInterval(kTickMs);
   connect(tick_, &QTimer::timeout, this, [this] {
@@ -149,6 +142,45 @@ ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, 
     const uint32_t dwell = app_.isNull() ? 1000 : app_->settings.screenshot.picker_dwell_ms;
     apply(tick(state_, clock(), shift, dwell));
   });
+  tick_->start();
+}
+
+void ShotAreaPickerView::load_still() {
+  still_ = QPixmap();
+  if (!state_.still || !state_.still->pixels) return;
+  const Still& s = *state_.still;
+  // The image borrows the shared bytes; the pixmap is its own copy.
+  const QImage image(s.pixels->data(), int(s.width), int(s.height), int(s.width) * 4,
+                     QImage::Format_RGB32);
+  still_ = QPixmap::fromImage(image);
+  still_.setDevicePixelRatio(std::max(s.scale, 1.0));
+}
+
+void ShotAreaPickerView::park() {
+  tick_->stop();
+  if (grab_retry_ != nullptr) grab_retry_->stop();
+  if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+  picker_monitors::forget_keyboard_grab(this);
+  keys_grabbed_ = false;
+  hide();
+  on_handover = nullptr;
+  on_dismiss = nullptr;
+  static const PickerState kFresh;
+  state_ = kFresh;
+  still_ = QPixmap();
+  items_.clear();
+}
+
+void ShotAreaPickerView::restart(state::AppState* app, PickerState state) {
+  park();
+  app_ = app;
+  state_ = std::move(state);
+  load_still();
+  hidden_by_window_mode = false;
+  grab_tries_ = 0;
+  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  if (QWindow* handle = windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, false);
+  clearMask();
   tick_->start();
 }
 

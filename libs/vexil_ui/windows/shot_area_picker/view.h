@@ -34,6 +34,15 @@ class ShotAreaPickerView : public QWidget {
   // `app` may be null (tests): the hand-over then only closes the panel.
   ShotAreaPickerView(state::AppState* app, PickerState state, QWidget* parent = nullptr);
 
+  // A panel kept hidden between openings keeps its window and drawing buffer: mapping it again
+  // is much faster than a new one. `park` stops it and drops the still; `restart` serves the
+  // next opening on the same display with a fresh state.
+  void park();
+  void restart(state::AppState* app, PickerState state);
+  // The display the panel was made for (it keeps it while parked).
+  void remember_display(uint32_t display_id) { display_id_ = display_id; }
+  uint32_t picker_display() const { return display_id_; }
+
   const PickerState& picker() const { return state_; }
   // The state for the picker's own operations (and tests that set it up).
   PickerState& picker_state() { return state_; }
@@ -75,6 +84,7 @@ class ShotAreaPickerView : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void load_still();
   void apply(Outcome outcome);
   void relayout();
   void finish();
@@ -93,6 +103,7 @@ class ShotAreaPickerView : public QWidget {
   QTimer* tick_ = nullptr;
   int grab_tries_ = 0;
   bool keys_grabbed_ = false;
+  uint32_t display_id_ = 0;
 };
 
 }  // namespace vexil_ui::windows::shot_area_picker
