@@ -1,8 +1,10 @@
 // From an XTest press of the area chord (Super+Shift+4) to the first paint of the last area
 // picker panel, with a 1920×1080 and a 3840×2160 monitor side by side: the hotkey listener
 // waking its task with a queued call, beside the same run drained only by the task's 100 ms
-// timer. 50 presses each; the counters give p50, p95 and the slowest. Target: p95 ≤ 60 ms with
-// the wake. The desktop is not cleaned (no stage pause) and nothing else runs in the program.
+// timer. 50 presses each after eleven untimed ones; the counters give p50, p95 and the slowest,
+// and first_ms the program's first opening (it makes the panels that later openings reuse).
+// Target: p95 ≤ 60 ms with the wake. The desktop is not cleaned (no stage pause) and nothing
+// else runs in the program.
 //
 // Needs an X11 display whose screen is at least 5760×2160, with RandR, e.g.
 //   Xvfb :N -screen 0 5760x2160x24 -nolisten tcp +extension RANDR +extension Composite
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -97,8 +100,9 @@ void run(benchmark::State& st, bool wake) {
   QTimer::singleShot(300, &settle, &QEventLoop::quit);  // the listener's watch is up
   settle.exec();
 
-  std::vector<double> samples;
-  for (auto _ : st) {
+  // One opening: the chord pressed, both panels painted, the pickers closed again. Answers the
+  // milliseconds from the press to the last first paint; none when the panels did not come.
+  auto open_once = [&]() -> std::optional<double> {
     QEventLoop loop;
     FirstPaints watch(loop);
     qApp->installEventFilter(&watch);
@@ -114,26 +118,39 @@ void run(benchmark::State& st, bool wake) {
     timeout.start(3000);
     loop.exec();
     sync_server();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     qApp->removeEventFilter(&watch);
     input.key_up(XK_4);
     input.key_up(XK_Shift_L);
     input.key_up(XK_Super_L);
     input.sync();
-    if (watch.painted.size() != kPanels) {
+    windows::shot_area_picker::close_area_pickers(*app);
+    windows::picker_monitors::remove_event_monitors();
+    QEventLoop rest;  // the debounce (80 ms) and the panels' parking
+    QTimer::singleShot(150, &rest, &QEventLoop::quit);
+    rest.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (watch.painted.size() != kPanels) return std::nullopt;
+    return ms;
+  };
+
+  // The first opening after the start makes the panels (kept afterwards) and warms the caches of
+  // fonts and images; it is reported on its own, then ten more warm up before the timed ones.
+  std::optional<double> first = open_once();
+  for (int i = 0; i < 10 && first; ++i)
+    if (!open_once()) first.reset();
+  std::vector<double> samples;
+  for (auto _ : st) {
+    const std::optional<double> ms = first ? open_once() : std::nullopt;
+    if (!ms) {
       for (const auto& line : dlog::breadcrumbs()) std::fprintf(stderr, "%s\n", line.c_str());
       st.SkipWithError("the panels were not painted in 3 s");
       break;
     }
-    st.SetIterationTime(seconds);
-    samples.push_back(seconds * 1000);
-    windows::shot_area_picker::close_area_pickers(*app);
-    windows::picker_monitors::remove_event_monitors();
-    QEventLoop rest;  // the debounce (80 ms) and the panels' deletion
-    QTimer::singleShot(150, &rest, &QEventLoop::quit);
-    rest.exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    st.SetIterationTime(*ms / 1000);
+    samples.push_back(*ms);
   }
+  if (first) st.counters["first_ms"] = *first;
   st.counters["p50_ms"] = percentile(samples, 0.50);
   st.counters["p95_ms"] = percentile(samples, 0.95);
   st.counters["max_ms"] = percentile(samples, 1.0);
