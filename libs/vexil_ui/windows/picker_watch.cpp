@@ -62,6 +62,8 @@ class AppWatchTarget : public WatchTarget {
     app_.shot_intent = state::ShotIntent::Default;
     shot_runtime().pending_picker_annotations.reset();
     app_.ocr_keep_linebreaks = true;
+    // A desktop tidied for the shot comes back (in the background).
+    if (shot_services().restore_desktop) shot_services().restore_desktop();
   }
   // The naming window and the dwell menu come with the fixed-size presets and the dwell menu;
   // until then nobody takes a dwell action.

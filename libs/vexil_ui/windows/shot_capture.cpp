@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/settings/settings.h"
@@ -23,9 +24,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/defer.h"
 #include "vexil_ui/windows/exclusion.h"
+#include "vexil_ui/windows/picker_watch.h"
 #include "vexil_ui/windows/shot_countdown.h"
 #include "vexil_ui/windows/shot_toast.h"
-#include "vexil_ui/windows/picker_watch.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 #include "vexil_ui/windows/window_functions.h"
 
@@ -310,6 +311,10 @@ ShotServices ShotServices::system() {
     return rects;
   };
   services.look = [] { return delivery::ShotLook{}; };
+  services.stage_desktop = [](const vexil_app::settings::StageOptions& options) {
+    vexil_app::recording_stage::apply_for_screenshot(options);
+  };
+  services.restore_desktop = [] { vexil_app::recording_stage::restore_if_shot_owned(); };
   services.after = [](std::chrono::milliseconds delay, const QObject* context,
                       std::function<void()> fn) {
     QTimer::singleShot(delay, context, std::move(fn));
@@ -494,6 +499,13 @@ void ShotCaptureFlow::capture_fullscreen_on(state::AppState& app, std::optional<
 void ShotCaptureFlow::open_shot_window_picker(state::AppState& app) {
   if (!screen_gate()) return;
   hide_home_for_shot(app);
+  // The desktop is tidied as the settings ask while the user picks; the capture, or the cancel,
+  // puts it back.
+  if (auto stage = shot_services().stage_desktop)
+    in_background([stage, options = vexil_app::screenshot::shot_stage_options(app.settings)] {
+      stage(options);
+      return std::function<void()>();
+    });
   shot_window_picker::open_window_picker_panels(app);
   if (!app.shot_window_pickers.empty()) picker_watch::prepare_shot_pickers(app);
 }

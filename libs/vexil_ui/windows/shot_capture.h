@@ -40,6 +40,10 @@ struct ShotServices {
   std::function<void(std::chrono::milliseconds delay, const QObject* context,
                      std::function<void()> fn)>
       after;
+  // The screenshot's desktop stage (blocking: runs on the worker pool), and putting back a stage
+  // applied for a shot (returns at once).
+  std::function<void(const vexil_app::settings::StageOptions&)> stage_desktop;
+  std::function<void()> restore_desktop;
   // The picker opener (the picker's own code fills it); empty: no picker.
   std::function<void(state::AppState&, ShotPickerMode, const AreaPickerOptions&)> open_area_picker;
   static ShotServices system();

@@ -105,8 +105,20 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
 
 TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
   testing::ScopedAppState app;
+  app->settings.screenshot.clean_desktop = true;
+  std::atomic<int> staged{0};
+  std::atomic<bool> icons_hidden{false};
+  int restored = 0;
+  shot_services().stage_desktop = [&](const vexil_app::settings::StageOptions& options) {
+    icons_hidden = options.hide_desktop_icons;
+    ++staged;
+  };
+  shot_services().restore_desktop = [&] { ++restored; };
   for (int press = 0; press < 2; ++press) {
     ShotCaptureFlow().open_shot_window_picker(*app);
+    // The desktop is tidied as the settings ask while the user picks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return staged == press + 1; }, 1000));
+    EXPECT_TRUE(icons_hidden);
     ASSERT_FALSE(app->shot_window_pickers.empty());
     EXPECT_TRUE(picker_monitors::MONITORS_ARMED.load());
     EXPECT_TRUE(picker_watch::PICKER_WATCH_RUNNING.load());
@@ -124,7 +136,9 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
     EXPECT_FALSE(picker_monitors::MONITORS_ARMED.load());
     EXPECT_FALSE(picker_monitors::PICKER_CANCEL.load());
     EXPECT_EQ(app->shot_intent, ShotIntent::Default);
+    EXPECT_EQ(restored, press + 1) << "the cancel puts the desktop back";
   }
+  shot_services() = ShotServices::system();
 }
 
 }  // namespace
