@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 
+#include "native/png_encode.h"
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_core/fs.h"
@@ -27,10 +28,6 @@ using settings::ShotExportFormat;
 using vexil_core::Err;
 using vexil_core::Result;
 
-// Screen content is mostly flat colour and text: fast deflate with the Up filter compresses it
-// nearly as well as libpng's defaults at a fraction of the time.
-constexpr int PNG_COMPRESSION_LEVEL = 2;
-constexpr int PNG_FILTERS = PNG_FILTER_UP;
 // libwebp's lossless effort, 0 (fastest) to 9: 2 is about twice as fast as the library's default
 // on screen content for files about a third larger.
 constexpr int WEBP_LOSSLESS_LEVEL = 2;
@@ -40,63 +37,6 @@ uint64_t byte_size(uint32_t width, uint32_t height, uint32_t bytes_per_pixel) {
 }
 
 // ---- PNG ----------------------------------------------------------------------------------
-
-struct PngContext {
-  std::vector<uint8_t>* out;
-  char error[200];
-};
-
-[[noreturn]] void png_fail(png_structp png, png_const_charp message) {
-  auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
-  std::snprintf(ctx->error, sizeof ctx->error, "%s", message ? message : "PNG encoder error");
-  png_longjmp(png, 1);
-}
-
-void png_warn(png_structp, png_const_charp) {}
-
-void png_write_bytes(png_structp png, png_bytep data, png_size_t len) {
-  auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
-  try {
-    ctx->out->insert(ctx->out->end(), data, data + len);
-  } catch (const std::bad_alloc&) {
-    png_error(png, "out of memory");
-  }
-}
-
-void png_flush_nothing(png_structp) {}
-
-// Only trivially destructible objects live in this frame: libpng leaves it with longjmp.
-bool png_encode_rows(PngContext* ctx, const uint8_t* bgra, uint32_t width, uint32_t height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, ctx, png_fail, png_warn);
-  if (!png) {
-    std::snprintf(ctx->error, sizeof ctx->error, "cannot create the PNG encoder");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    std::snprintf(ctx->error, sizeof ctx->error, "cannot create the PNG encoder");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, ctx, png_write_bytes, png_flush_nothing);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, PNG_COMPRESSION_LEVEL);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTERS);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  const std::size_t stride = std::size_t{width} * 4;
-  for (uint32_t y = 0; y < height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(bgra + stride * y));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
 
 Result<std::vector<uint8_t>, ScreenshotError> encode_png(std::span<const uint8_t> pixels,
                                                          uint32_t width, uint32_t height) {
@@ -109,9 +49,10 @@ Result<std::vector<uint8_t>, ScreenshotError> encode_png(std::span<const uint8_t
   }
   std::vector<uint8_t> out;
   out.reserve(static_cast<std::size_t>(byte_size(width, height, 4) / 4));
-  PngContext ctx{&out, {}};
-  if (!png_encode_rows(&ctx, pixels.data(), width, height)) {
-    return Err{ScreenshotError::encode(ctx.error)};
+  std::string error;
+  if (!vexil_native::png::encode_bgra(pixels.data(), width, height,
+                                      vexil_native::png::Alpha::Straight, out, error)) {
+    return Err{ScreenshotError::encode(error)};
   }
   return out;
 }
