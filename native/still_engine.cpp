@@ -284,6 +284,12 @@ class Current {
   Current(const Current&) = delete;
   Current& operator=(const Current&) = delete;
   const std::string& error() const { return error_; }
+  // True with the context current; otherwise false with the reason copied into `err`.
+  bool ready(char* err, size_t err_len) const {
+    if (error_.empty()) return true;
+    copy_error(err, err_len, error_);
+    return false;
+  }
 
  private:
   std::lock_guard<std::mutex> lock_;
@@ -383,10 +389,7 @@ VexilStillEngine* vexil_still_open(uint32_t width, uint32_t height, char* err, s
     return nullptr;
   }
   Current current;
-  if (!current.error().empty()) {
-    copy_error(err, err_len, current.error());
-    return nullptr;
-  }
+  if (!current.ready(err, err_len)) return nullptr;
   const auto limit = static_cast<uint32_t>(shared().max_texture);
   if (width > limit || height > limit) {
     copy_error(err, err_len, "invalid still output size");
@@ -430,10 +433,7 @@ int vexil_still_set_background(VexilStillEngine* engine, const uint8_t* bgra, ui
     return 1;
   }
   Current current;
-  if (!current.error().empty()) {
-    copy_error(err, err_len, current.error());
-    return 2;
-  }
+  if (!current.ready(err, err_len)) return 2;
   GLuint tex = upload_bgra(bgra, width, height);
   if (!tex) {
     copy_error(err, err_len, "could not create background GL texture");
@@ -452,10 +452,7 @@ int vexil_still_render_pixels(VexilStillEngine* engine, const uint8_t* screen_bg
     return 1;
   }
   Current current;
-  if (!current.error().empty()) {
-    copy_error(err, err_len, current.error());
-    return 2;
-  }
+  if (!current.ready(err, err_len)) return 2;
   GLuint screen = upload_bgra(screen_bgra, screen_width, screen_height);
   if (!screen) {
     copy_error(err, err_len, "could not create still frame GL texture");
@@ -481,10 +478,7 @@ int vexil_still_mix_pixels(VexilStillEngine* engine, const uint8_t* a_bgra, cons
     return 1;
   }
   Current current;
-  if (!current.error().empty()) {
-    copy_error(err, err_len, current.error());
-    return 2;
-  }
+  if (!current.ready(err, err_len)) return 2;
   GLuint a = upload_bgra(a_bgra, engine->width, engine->height);
   GLuint b = a ? upload_bgra(b_bgra, engine->width, engine->height) : 0;
   if (!b) {
