@@ -18,32 +18,16 @@
 #include "vexil_app/shot_annotate/region_filters.h"
 #include "vexil_render/still_export.h"
 
+#include "screen_like.h"
+
 namespace {
 
 using namespace vexil_app;
 
 constexpr uint32_t SW = 3840, SH = 2160, OW = 5120, OH = 2880;
 
-std::vector<uint8_t> text_like_screen() {
-  std::vector<uint8_t> px(size_t{SW} * SH * 4);
-  uint32_t state = 12345;
-  for (uint32_t y = 0; y < SH; ++y) {
-    for (uint32_t x = 0; x < SW; ++x) {
-      uint8_t* p = &px[(size_t{y} * SW + x) * 4];
-      uint8_t v = x < SW / 6 ? 236 : 250;
-      if (y % 24 < 10 && x % 300 < 260) {
-        state = state * 1664525u + 1013904223u;
-        if ((state >> 28) < 5) v = 40;
-      }
-      p[0] = p[1] = p[2] = v;
-      p[3] = 255;
-    }
-  }
-  return px;
-}
-
 const std::vector<uint8_t>& screen() {
-  static const std::vector<uint8_t> s = text_like_screen();
+  static const std::vector<uint8_t> s = screen_like(SW, SH, 1);
   return s;
 }
 

@@ -65,6 +65,27 @@ class ScreenAudio : public ::testing::Test {
     return std::make_unique<testing::Child>(
         std::vector<std::string>{"paplay", "--device=vexil_null", (dir_ / file).string()});
   }
+  // Four seconds of system sound with a 1 kHz tone from "ToneApp" and a 440 Hz one from a
+  // nameless player, `app` asked for: what went to standard error and the stream's rectangle.
+  struct TwoTones {
+    std::string err;
+    std::optional<Rect> rect;
+  };
+  TwoTones record_two_tones_asking_for(const std::string& app) {
+    auto one_k = play("tone_1k.wav");
+    auto other = play("tone_440.wav");
+    tone_app_window(one_k->pid());
+    auto s = screen();
+    s->set_audio_app(app);
+    ::testing::internal::CaptureStderr();
+    auto started = s->start_audio_only(CaptureTarget::Display{0});
+    std::this_thread::sleep_for(4s);
+    const bool stopped = s->stop().ok();
+    TwoTones out{::testing::internal::GetCapturedStderr(), s->capture_rect()};
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(started.ok()) << started.error().message();
+    return out;
+  }
   // The recorded tones' powers at 1 kHz and 440 Hz, on the left channel.
   std::pair<double, double> powers() {
     {
@@ -91,35 +112,15 @@ class ScreenAudio : public ::testing::Test {
 };
 
 TEST_F(ScreenAudio, OneApplicationIsRecordedAlone) {
-  auto one_k = play("tone_1k.wav");
-  auto other = play("tone_440.wav");
-  tone_app_window(one_k->pid());
-  auto s = screen();
-  s->set_audio_app("ToneApp");
-  ::testing::internal::CaptureStderr();
-  auto started = s->start_audio_only(CaptureTarget::Display{0});
-  std::this_thread::sleep_for(4s);
-  ASSERT_TRUE(s->stop().ok());
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(started.ok()) << started.error().message();
+  const auto [err, rect] = record_two_tones_asking_for("ToneApp");
   EXPECT_EQ(err.find("回退为全部 App"), std::string::npos) << err;
-  EXPECT_EQ(s->capture_rect(), (Rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(rect, (Rect{0, 0, 1920, 1080}));
   auto [at_1k, at_440] = powers();
   EXPECT_GT(at_1k, 100 * at_440);  // 440 Hz at least 20 dB down
 }
 
 TEST_F(ScreenAudio, AnApplicationNotRunningFallsBackToEveryApplication) {
-  auto one_k = play("tone_1k.wav");
-  auto other = play("tone_440.wav");
-  tone_app_window(one_k->pid());
-  auto s = screen();
-  s->set_audio_app("NoSuchApp");
-  ::testing::internal::CaptureStderr();
-  auto started = s->start_audio_only(CaptureTarget::Display{0});
-  std::this_thread::sleep_for(4s);
-  ASSERT_TRUE(s->stop().ok());
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(started.ok()) << started.error().message();
+  const std::string err = record_two_tones_asking_for("NoSuchApp").err;
   EXPECT_NE(err.find("指定 App 系统声音失败，回退为全部 App：capture target unavailable: no "
                      "running app found (NoSuchApp)\n"),
             std::string::npos)
