@@ -96,7 +96,10 @@ void run_watch(std::shared_ptr<std::atomic<bool>> stop,
   running->store(true);
   x11::InputWatch::Handlers handlers;
   handlers.on_key = [&](const keymap::KeyEvent& event) {
-    if (event.type != keymap::KeyEventType::KeyDown) return;
+    // Disarmed, every key of the session passes here: no round trips to the server for them.
+    if (event.type != keymap::KeyEventType::KeyDown ||
+        !MONITORS_ARMED.load(std::memory_order_acquire))
+      return;
     KeyRoute route;
     route.own_grab = keyboard_holds() > 0;
     route.own_focus =
