@@ -1,4 +1,4 @@
-#include "vexil_ui/http.h"
+#include "vexil_net/http.h"
 
 #include <curl/curl.h>
 
@@ -6,10 +6,9 @@
 #include <memory>
 #include <mutex>
 
-#include "vexil_app/settings/general.h"
-#include "vexil_ui/dlog.h"
+#include "vexil_core/diag.h"
 
-namespace vexil_ui::http {
+namespace vexil_net::http {
 
 namespace {
 
@@ -27,10 +26,14 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+}  // namespace
+
 void init_curl() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+namespace {
 
 size_t collect_body(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -45,8 +48,9 @@ std::optional<std::string> env(const char* name) {
 
 }  // namespace
 
-void apply_proxy(const vexil_app::settings::ProxySettings& proxy) {
-  auto uri = proxy.uri();
+void log_to_diag(std::string_view line) { vexil_core::diag::SINK.log(line); }
+
+void set_proxy(std::optional<std::string> uri) {
   std::lock_guard lock(g_proxy_mu);
   g_proxy = std::move(uri);
 }
@@ -124,7 +128,7 @@ vexil_core::Result<void, std::string> check_proxy_uri(std::string_view uri) {
   return {};
 }
 
-Client agent(unsigned timeout_secs, bool error_statuses_fail) {
+Client agent(unsigned timeout_secs, bool error_statuses_fail, LogLine log) {
   Client client;
   client.timeout_secs_ = timeout_secs;
   client.error_statuses_fail_ = error_statuses_fail;
@@ -132,7 +136,7 @@ Client agent(unsigned timeout_secs, bool error_statuses_fail) {
     if (auto checked = check_proxy_uri(*uri); checked.ok()) {
       client.proxy_ = std::move(*uri);
     } else {
-      dlog::log_line("http: ignoring invalid proxy " + without_user_info(*uri) + ": " +
+      log("http: ignoring invalid proxy " + without_user_info(*uri) + ": " +
                      checked.error());
     }
   }
@@ -193,4 +197,4 @@ vexil_core::Result<Response, std::string> Client::post_file(const std::string& u
   });
 }
 
-}  // namespace vexil_ui::http
+}  // namespace vexil_net::http

@@ -1,7 +1,6 @@
-// The program's own HTTP clients (crash uploads, translation) over libcurl, and the process-wide
-// proxy they use. apply_proxy() refreshes the proxy from the settings; agent() makes a client
-// with the proxy of that moment. Proxy texts carry credentials: messages show them without the
-// user part.
+// The program's own HTTP clients (crash uploads, translation, updates) over libcurl, and the
+// process-wide proxy they use. set_proxy() refreshes the proxy; agent() makes a client with the
+// proxy of that moment. Proxy texts carry credentials: messages show them without the user part.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +10,13 @@
 
 #include "vexil_core/result.h"
 
-namespace vexil_app::settings {
-struct ProxySettings;
-}
+namespace vexil_net::http {
 
-namespace vexil_ui::http {
+// libcurl's process-wide set-up, done once by the first request.
+void init_curl();
 
-// Replaces the process-wide proxy with the URI of `proxy` (none when it is off).
-void apply_proxy(const vexil_app::settings::ProxySettings& proxy);
+// Replaces the process-wide proxy (none: libcurl's environment default).
+void set_proxy(std::optional<std::string> uri);
 // The proxy of the slot; carries credentials, never log it.
 std::optional<std::string> current_proxy();
 
@@ -28,6 +26,11 @@ std::optional<std::string> current_proxy();
 vexil_core::Result<void, std::string> check_proxy_uri(std::string_view uri);
 // The URI without its user part ("http://u:p@h:1" gives "http://h:1").
 std::string without_user_info(std::string_view uri);
+
+// Where a client writes its one line about a refused proxy.
+using LogLine = void (*)(std::string_view line);
+// The lower components' sink (vexil_core::diag::SINK).
+void log_to_diag(std::string_view line);
 
 struct Response {
   long status = 0;
@@ -53,7 +56,7 @@ class Client {
   const std::optional<std::string>& proxy() const { return proxy_; }
 
  private:
-  friend Client agent(unsigned timeout_secs, bool error_statuses_fail);
+  friend Client agent(unsigned timeout_secs, bool error_statuses_fail, LogLine log);
   template <class Prepare>
   vexil_core::Result<Response, std::string> perform(const std::string& url, Prepare prepare) const;
 
@@ -63,10 +66,10 @@ class Client {
 };
 
 // A client with a time limit for each whole request. The configured proxy wins; a configured URI
-// that check_proxy_uri() refuses is logged once ("http: ignoring invalid proxy <uri without user
+// that check_proxy_uri() refuses is logged once through `log` ("http: ignoring invalid proxy <uri without user
 // part>: <reason>") and the environment's proxy applies, as without one. libcurl reads
 // http_proxy, HTTPS_PROXY, ALL_PROXY (and their other-case forms) but not the upper-case
 // HTTP_PROXY; the client honours that one too for http:// requests.
-Client agent(unsigned timeout_secs, bool error_statuses_fail);
+Client agent(unsigned timeout_secs, bool error_statuses_fail, LogLine log = log_to_diag);
 
-}  // namespace vexil_ui::http
+}  // namespace vexil_net::http

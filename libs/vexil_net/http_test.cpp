@@ -1,30 +1,20 @@
-#include "vexil_ui/http.h"
+#include "vexil_net/http.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "vexil_app/settings/general.h"
-#include "vexil_ui/dlog.h"
-#include "vexil_ui/testing/loopback_http.h"
+#include <vector>
+
+#include "vexil_net/testing/loopback_http.h"
 
 namespace {
 
-using vexil_app::settings::ProxyKind;
-using vexil_app::settings::ProxySettings;
-namespace http = vexil_ui::http;
+namespace http = vexil_net::http;
 
-ProxySettings proxy(ProxyKind kind, std::string host, uint16_t port, std::string user = "",
-                    std::string password = "") {
-  ProxySettings p;
-  p.kind = kind;
-  p.host = std::move(host);
-  p.port = port;
-  p.username = std::move(user);
-  p.password = std::move(password);
-  return p;
-}
+std::vector<std::string> g_logged;
+void remember(std::string_view line) { g_logged.emplace_back(line); }
 
 // Clears the proxy environment for one test and the slot after it.
 class HttpTest : public ::testing::Test {
@@ -35,26 +25,10 @@ class HttpTest : public ::testing::Test {
       ::unsetenv(name);
   }
   void TearDown() override {
-    http::apply_proxy(ProxySettings{});
+    http::set_proxy(std::nullopt);
     ::unsetenv("HTTP_PROXY");
   }
 };
-
-TEST_F(HttpTest, SlotHoldsTheSettingsUri) {
-  struct Case {
-    ProxySettings in;
-    std::optional<std::string> uri;
-  } cases[] = {
-      {proxy(ProxyKind::Socks5, "::1", 0), "socks5://[::1]:1080"},
-      {proxy(ProxyKind::Http, "h", 0, "a b", "c:d"), "http://a%20b:c%3Ad@h:8080"},
-      {proxy(ProxyKind::Http, "   ", 3128), std::nullopt},
-      {proxy(ProxyKind::Off, "h", 3128), std::nullopt},
-  };
-  for (const auto& c : cases) {
-    http::apply_proxy(c.in);
-    EXPECT_EQ(http::current_proxy(), c.uri) << c.in.host;
-  }
-}
 
 TEST_F(HttpTest, ProxyUriCheck) {
   for (const char* good : {"http://h:8080", "socks5://[::1]:1080", "http://a%20b:c%3Ad@h:1/",
@@ -69,36 +43,24 @@ TEST_F(HttpTest, ProxyUriCheck) {
 }
 
 TEST_F(HttpTest, InvalidProxyIsLoggedOncePerClientWithoutThePassword) {
-  http::apply_proxy(proxy(ProxyKind::Http, "bad host", 8080, "user", "s3cret"));
-  auto count_lines = [] {
-    int n = 0;
-    for (const auto& crumb : vexil_ui::dlog::breadcrumbs()) {
-      if (crumb.find("http: ignoring invalid proxy ") == std::string::npos) continue;
-      ++n;
-      EXPECT_EQ(crumb.find("s3cret"), std::string::npos) << crumb;
-      EXPECT_EQ(crumb.find("user"), std::string::npos) << crumb;
-      EXPECT_NE(crumb.find("http://bad host:8080: white space or control character"),
-                std::string::npos)
-          << crumb;
-    }
-    return n;
-  };
-  const int before = count_lines();
-  auto first = http::agent(5, true);
-  EXPECT_EQ(count_lines(), before + 1);
+  http::set_proxy("http://user:s3cret@bad host:8080");
+  g_logged.clear();
+  auto first = http::agent(5, true, remember);
   EXPECT_FALSE(first.proxy());
-  auto second = http::agent(5, true);
-  EXPECT_EQ(count_lines(), before + 2);
+  (void)http::agent(5, true, remember);
+  ASSERT_EQ(g_logged.size(), 2u);
+  EXPECT_EQ(g_logged[0],
+            "http: ignoring invalid proxy http://bad host:8080: white space or control character");
 }
 
 TEST_F(HttpTest, ConfiguredProxyAndUpperCaseEnvironmentProxySeeRequests) {
-  vexil_ui::testing::LoopbackHttpServer proxy_server;
-  http::apply_proxy(proxy(ProxyKind::Http, "127.0.0.1", proxy_server.port()));
+  vexil_net::testing::LoopbackHttpServer proxy_server;
+  http::set_proxy("http://127.0.0.1:" + std::to_string(proxy_server.port()));
   auto via_settings = http::agent(5, true).get("http://glimmet.invalid/one");
   ASSERT_TRUE(via_settings.ok()) << via_settings.error();
   EXPECT_EQ(via_settings->status, 200);
 
-  http::apply_proxy(ProxySettings{});
+  http::set_proxy(std::nullopt);
   ::setenv("HTTP_PROXY", proxy_server.url("").c_str(), 1);
   auto via_env = http::agent(5, true).get("http://glimmet.invalid/two");
   ASSERT_TRUE(via_env.ok()) << via_env.error();
@@ -110,7 +72,7 @@ TEST_F(HttpTest, ConfiguredProxyAndUpperCaseEnvironmentProxySeeRequests) {
 }
 
 TEST_F(HttpTest, ErrorStatusesFailOnlyWhenAsked) {
-  vexil_ui::testing::LoopbackHttpServer server(503);
+  vexil_net::testing::LoopbackHttpServer server(503);
   auto failing = http::agent(5, true).get(server.url("/x"));
   ASSERT_FALSE(failing.ok());
   EXPECT_EQ(failing.error(), "HTTP status 503");
