@@ -19,6 +19,7 @@
 #include "vexil_ui/single_instance.h"
 #include "vexil_ui/single_instance_server.h"
 #include "vexil_ui/url_scheme.h"
+#include "vexil_ui/windows/updater/updater.h"
 #include "vexil_ui/windows/x11_win.h"
 
 namespace vexil_ui::run {
@@ -137,6 +138,8 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     g_url_sender.reset();
   }
   if (state) state->flush_settings();
+  // After "Update Now": the new version takes this process over (returns only on failure).
+  windows::updater::relaunch_if_requested();
   return 0;
 }
 
