@@ -1,7 +1,7 @@
 #include "vexil_ui/http.h"
 
 #include "vexil_app/settings/general.h"
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/dlog.h"
 
 namespace vexil_ui::http {
 
@@ -10,7 +10,7 @@ void apply_proxy(const vexil_app::settings::ProxySettings& proxy) {
 }
 
 Client agent(unsigned timeout_secs, bool error_statuses_fail) {
-  return vexil_net::http::agent(timeout_secs, error_statuses_fail, dlog::log_line);
+  return vexil_net::http::agent(timeout_secs, error_statuses_fail, shell::dlog::log_line);
 }
 
 }  // namespace vexil_ui::http

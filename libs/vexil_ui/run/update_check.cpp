@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/defer.h"
-#include "vexil_ui/windows/openers.h"
+#include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/openers.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::run {

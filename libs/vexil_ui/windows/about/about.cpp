@@ -6,11 +6,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "vexil_ui/brand.h"
+#include "vexil_ui/shell/brand.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/window_functions.h"
+#include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_updater/version.h"
 
 namespace vexil_ui::windows::about {
@@ -65,7 +65,7 @@ void AboutView::render() {
   column->setSpacing(8);
   column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  column->addWidget(brand::logo(64), 0, Qt::AlignHCenter);
+  column->addWidget(shell::brand::logo(64), 0, Qt::AlignHCenter);
   auto* name = text("Glimmet", 18, 600, primary);
   name->setObjectName("about-name");
   column->addWidget(name, 0, Qt::AlignHCenter);

@@ -13,14 +13,14 @@
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/utf8.h"
-#include "vexil_ui/brand.h"
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/brand.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/quit.h"
+#include "vexil_ui/shell/quit.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/defer.h"
-#include "vexil_ui/windows/window_functions.h"
+#include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_updater/download.h"
 #include "vexil_updater/rollout.h"
 #include "vexil_updater/services.h"
@@ -89,7 +89,7 @@ Installed& installed_hook() {
   static Installed hook = [](const stdfs::path& exe,
                              const vexil_updater::installer::Installation& previous) {
     relaunch_after_quit(exe, previous);
-    quit_app();
+    shell::quit_app();
   };
   return hook;
 }
@@ -107,17 +107,17 @@ void relaunch_if_requested() {
     target.swap(g_relaunch);
   }
   if (!target) return;
-  dlog::log_line("update: relaunch " + target->first.string());
+  shell::dlog::log_line("update: relaunch " + target->first.string());
   // The instance socket and its lock close with this image (close-on-exec); the new program
   // claims the instance afresh.
   ::unsetenv("VEXIL_INSTANCE_FD");
   auto ec = vexil_updater::installer::relaunch(target->first, target->second);
-  dlog::log_line("update: relaunch failed: " + ec.message());
+  shell::dlog::log_line("update: relaunch failed: " + ec.message());
 }
 
 vexil_updater::UpdateManager make_manager(state::AppState& app) {
   const auto svc = vexil_updater::services();
-  dlog::log_line("update: url = " + svc->feed_url);
+  shell::dlog::log_line("update: url = " + svc->feed_url);
   auto& general = app.settings.general;
   if (general.installation_id.empty()) {
     general.installation_id = vexil_updater::rollout::new_installation_id();
@@ -258,7 +258,7 @@ void UpdaterView::install() {
         if (self) self->set_state(Failed{result->error().display()});
         return;
       }
-      dlog::log_line("update: installed " + offer.manifest.version);
+      shell::dlog::log_line("update: installed " + offer.manifest.version);
       installed_hook()(result->value(), previous);
     };
   });
@@ -289,7 +289,7 @@ void UpdaterView::render() {
 
   auto* header = new QHBoxLayout;
   header->setSpacing(10);
-  header->addWidget(brand::logo(32));
+  header->addWidget(shell::brand::logo(32));
   header->addWidget(text(title, 18, 600, c.text), 1);
   column->addLayout(header);
 

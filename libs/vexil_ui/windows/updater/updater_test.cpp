@@ -11,6 +11,7 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_net/testing/loopback_http.h"
+#include "vexil_ui/run/update_check.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -200,6 +201,29 @@ TEST_F(UpdaterWindow, ReopeningFrontsTheOpenWindowAndDropsTheNewOffer) {
   EXPECT_EQ(app_->app_window_count, 1u);
   first->close();
   ASSERT_TRUE(wait_until([&] { return app_->app_window_count == 0; }));
+}
+
+TEST_F(UpdaterWindow, LaunchCheckOpensTheWindowOnlyOnAnOffer) {
+  // Failures pass without a word.
+  {
+    auto s = *vexil_updater::services();
+    s.feed_url = "http://127.0.0.1:1/glim/linux/updates/stable.json";
+    feed::ServicesScope offline(s);
+    vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
+    ASSERT_TRUE(wait_until([&] { return !app_->settings.general.installation_id.empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app_->updater_window.isNull());
+  }
+  Route feed_route;
+  feed_route.body = feed::to_json(manifest_);
+  server_.set_route("/glim/linux/updates/stable.json", feed_route);
+  vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
+  ASSERT_TRUE(wait_until([&] { return !app_->updater_window.isNull(); }));
+  auto* view = qobject_cast<up::UpdaterView*>(app_->updater_window.data());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(std::holds_alternative<up::Available>(view->state()));
+  EXPECT_EQ(server_.header_of(0, "X-App-Id"), "Glimmet");
 }
 
 }  // namespace
