@@ -145,15 +145,22 @@ TEST(StreamGetTest, CancelEndsAStalledTransferPromptly) {
   stall.stall_after = 1000;
   server.set_route("/stall", stall);
   std::atomic<bool> cancel{false};
+  std::atomic<size_t> received{0};
   Collected got;
   std::thread canceller([&] {
-    while (got.body.size() < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (received.load() < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     cancel.store(true);
   });
   const auto start = std::chrono::steady_clock::now();
   auto request = get(server.url("/stall"));
   request.cancel = &cancel;
-  auto r = http::stream_get(request, collect(got));
+  auto sink = collect(got);
+  sink.on_chunk = [&](std::string_view chunk) {
+    got.body.append(chunk);
+    received.store(got.body.size());
+    return true;
+  };
+  auto r = http::stream_get(request, sink);
   const auto took = std::chrono::steady_clock::now() - start;
   canceller.join();
   ASSERT_FALSE(r.ok());
