@@ -15,6 +15,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_updater/download.h"
 #include "vexil_updater/testing/feed.h"
 
 namespace {
@@ -190,6 +191,32 @@ TEST_F(UpdaterWindow, CancelReturnsToTheOfferAndTheNextDownloadResumes) {
   ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Ready>(view->state()); }));
   ASSERT_EQ(server_.requests().size(), 2u);
   EXPECT_EQ(server_.header_of(1, "Range"), "bytes=" + std::to_string(archive_.size() / 2) + "-");
+}
+
+TEST_F(UpdaterWindow, ClosingTheWindowEndsItsDownload) {
+  Route stall;
+  stall.body = archive_;
+  stall.ranges = true;
+  stall.stall_after = 100;
+  stall.stall_ms = 30000;
+  server_.set_route("/glimmet-0.4.0.zip", stall);
+  auto* view = up::open(*app_, offer());
+  child<QPushButton>(view, "updater-download")->click();
+  ASSERT_TRUE(wait_until([&] { return view->received() == 100; }));
+  view->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The partial file is free again (its lock went with the download) and holds what came.
+  std::atomic<bool> cancel{false};
+  stall.stall_ms = 0;
+  server_.set_route("/glimmet-0.4.0.zip", stall);
+  vexil_core::Result<stdfs::path, vexil_updater::UpdateError> again =
+      vexil_core::Err{vexil_updater::UpdateError::network("not run")};
+  ASSERT_TRUE(wait_until([&] {
+    again = vexil_updater::download::download(manifest_, nullptr, cancel, std::nullopt,
+                                              std::nullopt);
+    return again.ok();
+  }, std::chrono::seconds(3)));
+  EXPECT_EQ(server_.header_of(server_.requests().size() - 1, "Range"), "bytes=100-");
 }
 
 TEST_F(UpdaterWindow, ReopeningFrontsTheOpenWindowAndDropsTheNewOffer) {
