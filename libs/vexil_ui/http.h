@@ -1,15 +1,8 @@
-// The program's own HTTP clients (crash uploads, translation) over libcurl, and the process-wide
-// proxy they use. apply_proxy() refreshes the proxy from the settings; agent() makes a client
-// with the proxy of that moment. Proxy texts carry credentials: messages show them without the
-// user part.
+// The HTTP clients of the user interface: vexil_net's clients, with the proxy slot filled from
+// the settings and refused proxies logged to the diagnostic log.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "vexil_core/result.h"
+#include "vexil_net/http.h"
 
 namespace vexil_app::settings {
 struct ProxySettings;
@@ -17,56 +10,17 @@ struct ProxySettings;
 
 namespace vexil_ui::http {
 
+using vexil_net::http::check_proxy_uri;
+using vexil_net::http::Client;
+using vexil_net::http::current_proxy;
+using vexil_net::http::FilePart;
+using vexil_net::http::Response;
+using vexil_net::http::without_user_info;
+
 // Replaces the process-wide proxy with the URI of `proxy` (none when it is off).
 void apply_proxy(const vexil_app::settings::ProxySettings& proxy);
-// The proxy of the slot; carries credentials, never log it.
-std::optional<std::string> current_proxy();
 
-// Accepts "scheme://[user[:password]@]host[:port][/]" with scheme http, https, socks4, socks4a,
-// socks5 or socks5h, a host name, IPv4 address or bracketed IPv6 address, and a port of 1 to
-// 65535; answers what is wrong otherwise.
-vexil_core::Result<void, std::string> check_proxy_uri(std::string_view uri);
-// The URI without its user part ("http://u:p@h:1" gives "http://h:1").
-std::string without_user_info(std::string_view uri);
-
-struct Response {
-  long status = 0;
-  std::string body;
-};
-
-struct FilePart {
-  std::string field;         // form field name
-  std::string file_name;     // the part's file name
-  std::string content_type;  // e.g. "application/json"
-  std::string bytes;
-};
-
-class Client {
- public:
-  // A failure carries libcurl's text, or "HTTP status N" when error statuses count as failures.
-  vexil_core::Result<Response, std::string> get(const std::string& url) const;
-  // POST of a multipart/form-data body with one file part.
-  vexil_core::Result<Response, std::string> post_file(const std::string& url,
-                                                      const FilePart& part) const;
-
-  // The proxy this client sends through, when one replaces libcurl's environment default.
-  const std::optional<std::string>& proxy() const { return proxy_; }
-
- private:
-  friend Client agent(unsigned timeout_secs, bool error_statuses_fail);
-  template <class Prepare>
-  vexil_core::Result<Response, std::string> perform(const std::string& url, Prepare prepare) const;
-
-  std::optional<std::string> proxy_;
-  unsigned timeout_secs_ = 30;
-  bool error_statuses_fail_ = true;
-};
-
-// A client with a time limit for each whole request. The configured proxy wins; a configured URI
-// that check_proxy_uri() refuses is logged once ("http: ignoring invalid proxy <uri without user
-// part>: <reason>") and the environment's proxy applies, as without one. libcurl reads
-// http_proxy, HTTPS_PROXY, ALL_PROXY (and their other-case forms) but not the upper-case
-// HTTP_PROXY; the client honours that one too for http:// requests.
+// vexil_net::http::agent, logging a refused proxy to the diagnostic log.
 Client agent(unsigned timeout_secs, bool error_statuses_fail);
 
 }  // namespace vexil_ui::http

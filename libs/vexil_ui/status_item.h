@@ -42,6 +42,8 @@ enum Code : uint8_t {
   kShotScrolling = 11,
   kShotHistory = 12,
   kQuit = 14,
+  kCheckUpdates = 15,
+  kAbout = 16,
 };
 
 using CodeReceiver = vexil_core::Channel<uint8_t>::Receiver;

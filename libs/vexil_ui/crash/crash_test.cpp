@@ -18,9 +18,9 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/json/value.h"
 #include "vexil_core/panic.h"
+#include "vexil_net/testing/loopback_http.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/shell/dlog.h"
-#include "vexil_ui/testing/loopback_http.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(CrashPendingTest, FailedUploadStaysAndAcceptedOneMoves) {
   TempDir dir;
   touch(dir.path() / "pending" / "panic-18c0a1b2c3d-10.json", "{\"n\": 1}");
   touch(dir.path() / "pending" / "panic-18c0a1b2c3e-10.json", "{\"n\": 2}");
-  vexil_ui::testing::LoopbackHttpServer server(500);
+  vexil_net::testing::LoopbackHttpServer server(500);
 
   crash::upload_pending(crash::pending_artifacts(dir.path()), server.url("/crash"), dir.path());
   EXPECT_EQ(crash::pending_artifacts(dir.path()).size(), 2u);

@@ -20,6 +20,7 @@
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/shell/single_instance_server.h"
 #include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::run {
 
@@ -138,6 +139,8 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     g_url_sender.reset();
   }
   if (state) state->flush_settings();
+  // After "Update Now": the new version takes this process over (returns only on failure).
+  windows::updater::relaunch_if_requested();
   return 0;
 }
 

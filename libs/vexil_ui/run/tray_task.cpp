@@ -72,6 +72,12 @@ void perform_tray_code(state::AppState& app, uint8_t code) {
     case kShotHistory:
       windows::open_shot_history(app);
       break;
+    case kCheckUpdates:
+      windows::open_updater(app, nullptr);
+      break;
+    case kAbout:
+      windows::open_about(app);
+      break;
     case kQuit:
       shell::quit_app();
       break;

@@ -65,11 +65,21 @@ std::string desktop_file_text(const stdfs::path& exe) {
          "MimeType=x-scheme-handler/glimmet;application/x-glimmet-annotation;\n";
 }
 
+stdfs::path launcher_path(const stdfs::path& exe) {
+  const stdfs::path bin = exe.parent_path();
+  const stdfs::path versions = bin.parent_path().parent_path();
+  if (bin.filename() != "bin" || versions.filename() != "versions") return exe;
+  const stdfs::path current = versions.parent_path() / "current";
+  std::error_code ec;
+  if (!stdfs::is_symlink(current, ec)) return exe;
+  return current / "bin" / exe.filename();
+}
+
 bool install(const stdfs::path& exe, vexil_core::process::CommandRunner& runner) {
   if (exe.string().rfind("/usr/", 0) == 0) return false;
   auto data = vexil_app::settings::data_home();
   if (!data) return false;
-  const std::string desktop = desktop_file_text(exe);
+  const std::string desktop = desktop_file_text(launcher_path(exe));
   if (desktop.empty()) return false;
 
   const stdfs::path apps = *data / "applications";

@@ -18,6 +18,11 @@ namespace vexil_ui::shell::desktop_entry {
 // an Exec line (a line end or another control character in it).
 std::string desktop_file_text(const std::filesystem::path& exe);
 
+// The program a launcher names for `exe`: run from an installed version
+// (<root>/versions/<version>/bin/<exe>) beside a `current` link, <root>/current/bin/<exe>, so the
+// launcher follows updates; otherwise `exe` itself.
+std::filesystem::path launcher_path(const std::filesystem::path& exe);
+
 // True when it wrote a file. Nothing happens for an executable under /usr/ or without a data
 // folder.
 bool install(const std::filesystem::path& exe, vexil_core::process::CommandRunner& runner);

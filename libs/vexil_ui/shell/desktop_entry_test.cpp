@@ -9,6 +9,7 @@
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/testing/fake_command_runner.h"
+#include "vexil_core/testing/temp_dir.h"
 
 namespace {
 
@@ -70,6 +71,22 @@ TEST(DesktopEntryText, ExecQuotesThePath) {
   for (const auto& c : cases)
     EXPECT_NE(entry::desktop_file_text(c.path).find(c.exec), std::string::npos) << c.path;
   EXPECT_EQ(entry::desktop_file_text("/a\nExec=evil"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopEntryLauncher, InstalledVersionsAreStartedThroughCurrent) {
+  vexil_core::testing::TempDir dir("launcher");
+  const auto root = dir.path() / "glimmet";
+  std::filesystem::create_directories(root / "versions/0.3.0/bin");
+  const auto exe = root / "versions/0.3.0/bin/glimmet";
+  // Without the link the program names itself.
+  EXPECT_EQ(entry::launcher_path(exe), exe);
+  std::filesystem::create_directory_symlink("versions/0.3.0", root / "current");
+  EXPECT_EQ(entry::launcher_path(exe), root / "current/bin/glimmet");
+  EXPECT_EQ(entry::launcher_path("/opt/glimmet/bin/glimmet"), "/opt/glimmet/bin/glimmet");
 }
 
 }  // namespace

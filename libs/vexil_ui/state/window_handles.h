@@ -18,6 +18,7 @@ struct WindowHandles {
   // Dialog windows.
   WindowHandle settings_window;
   WindowHandle updater_window;
+  WindowHandle about_window;
   WindowHandle permissions_window;
   WindowHandle shot_history_window;
   WindowHandle shot_takeover_window;

@@ -58,6 +58,7 @@ updater-current-version = Current version: { $version } ({ $build })
 updater-download = Download
 updater-downloading = Downloading… { $pct }%
 updater-failed = Update failed
+updater-installing = Installing…
 updater-later = Later
 updater-mandatory = This update is required to continue using Glimmet.
 updater-published = Released { $date }

@@ -77,6 +77,7 @@ updater-current-version = 当前版本：{ $version }（{ $build }）
 updater-download = 下载
 updater-downloading = 正在下载… { $pct }%
 updater-failed = 更新失败
+updater-installing = 正在安装…
 updater-later = 稍后
 updater-mandatory = 必须安装此更新才能继续使用 Glimmet。
 updater-published = 发布于 { $date }

@@ -11,7 +11,9 @@
 #include "vexil_core/process.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/about/about.h"
 #include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
 
@@ -58,11 +60,11 @@ void open_settings(state::AppState& /*app*/) {
                    });
 }
 
-void open_about(state::AppState& /*app*/) { not_built("open_about"); }
+void open_about(state::AppState& app) { about::open(app); }
 
-void open_updater(state::AppState& /*app*/,
-                  std::shared_ptr<const vexil_updater::UpdateManifest> /*offer*/) {
-  not_built("open_updater");
+void open_updater(state::AppState& app,
+                  std::shared_ptr<const vexil_updater::UpdateOffer> offer) {
+  updater::open(app, offer ? std::optional<vexil_updater::UpdateOffer>(*offer) : std::nullopt);
 }
 
 void open_permissions(state::AppState& /*app*/, bool /*at_launch*/) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace vexil_updater {
-struct UpdateManifest;
+struct UpdateOffer;
 }
 
 namespace vexil_ui::state {
@@ -20,7 +20,7 @@ namespace vexil_ui::windows {
 void open_settings(state::AppState& app);
 void open_about(state::AppState& app);
 // `offer` is the update found by the check, or null (the menu's "check for updates").
-void open_updater(state::AppState& app, std::shared_ptr<const vexil_updater::UpdateManifest> offer);
+void open_updater(state::AppState& app, std::shared_ptr<const vexil_updater::UpdateOffer> offer);
 // `at_launch`: the launch opens the window (the view keeps the flag).
 void open_permissions(state::AppState& app, bool at_launch);
 // The record bar during a recording, else the capture control bar; shows a dismissed bar again.

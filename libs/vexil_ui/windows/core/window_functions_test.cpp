@@ -318,14 +318,11 @@ TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
       if (line.find(text) != std::string::npos) ++n;
     return n;
   };
-  const char* names[] = {"open_about",      "open_updater",     "open_permissions",
-                         "open_record_bar", "open_area_picker", "sync_area_guide",
-                         "open_camera_pip"};
+  const char* names[] = {"open_permissions", "open_record_bar", "open_area_picker",
+                         "sync_area_guide", "open_camera_pip"};
   std::vector<int> before;
   for (const char* n : names) before.push_back(count(std::string(n) + ": window not built yet"));
   app_->bars_hidden = true;
-  open_about(*app_);
-  open_updater(*app_, nullptr);
   open_permissions(*app_, true);
   open_record_bar(*app_);
   open_area_picker(*app_);

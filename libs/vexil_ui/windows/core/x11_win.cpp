@@ -9,6 +9,7 @@
 #include "vexil_core/thread.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows::x11_win {
 
@@ -42,6 +43,8 @@ void quit_watchdog() {
   (void)vexil_core::QUIT_BARRIER.wait_clear(kBarrierLimit);
   std::this_thread::sleep_for(kTerminateGrace);
   shell::dlog::log_line("quit: terminate stalled, exiting");
+  // An installed update starts even when the event loop never came back.
+  updater::relaunch_if_requested();
   ExitFn exit_fn = g_exit.load();
   if (exit_fn) {
     exit_fn(0);

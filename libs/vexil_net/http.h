@@ -1,0 +1,75 @@
+// The program's own HTTP clients (crash uploads, translation, updates) over libcurl, and the
+// process-wide proxy they use. set_proxy() refreshes the proxy; agent() makes a client with the
+// proxy of that moment. Proxy texts carry credentials: messages show them without the user part.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vexil_core/result.h"
+
+namespace vexil_net::http {
+
+// libcurl's process-wide set-up, done once by the first request.
+void init_curl();
+
+// Replaces the process-wide proxy (none: libcurl's environment default).
+void set_proxy(std::optional<std::string> uri);
+// The proxy of the slot; carries credentials, never log it.
+std::optional<std::string> current_proxy();
+
+// Accepts "scheme://[user[:password]@]host[:port][/]" with scheme http, https, socks4, socks4a,
+// socks5 or socks5h, a host name, IPv4 address or bracketed IPv6 address, and a port of 1 to
+// 65535; answers what is wrong otherwise.
+vexil_core::Result<void, std::string> check_proxy_uri(std::string_view uri);
+// The URI without its user part ("http://u:p@h:1" gives "http://h:1").
+std::string without_user_info(std::string_view uri);
+
+// Where a client writes its one line about a refused proxy.
+using LogLine = void (*)(std::string_view line);
+// The lower components' sink (vexil_core::diag::SINK).
+void log_to_diag(std::string_view line);
+
+struct Response {
+  long status = 0;
+  std::string body;
+};
+
+struct FilePart {
+  std::string field;         // form field name
+  std::string file_name;     // the part's file name
+  std::string content_type;  // e.g. "application/json"
+  std::string bytes;
+};
+
+class Client {
+ public:
+  // A failure carries libcurl's text, or "HTTP status N" when error statuses count as failures.
+  vexil_core::Result<Response, std::string> get(const std::string& url) const;
+  // POST of a multipart/form-data body with one file part.
+  vexil_core::Result<Response, std::string> post_file(const std::string& url,
+                                                      const FilePart& part) const;
+
+  // The proxy this client sends through, when one replaces libcurl's environment default.
+  const std::optional<std::string>& proxy() const { return proxy_; }
+
+ private:
+  friend Client agent(unsigned timeout_secs, bool error_statuses_fail, LogLine log);
+  template <class Prepare>
+  vexil_core::Result<Response, std::string> perform(const std::string& url, Prepare prepare) const;
+
+  std::optional<std::string> proxy_;
+  unsigned timeout_secs_ = 30;
+  bool error_statuses_fail_ = true;
+};
+
+// A client with a time limit for each whole request. The configured proxy wins; a configured URI
+// that check_proxy_uri() refuses is logged once through `log` ("http: ignoring invalid proxy <uri without user
+// part>: <reason>") and the environment's proxy applies, as without one. libcurl reads
+// http_proxy, HTTPS_PROXY, ALL_PROXY (and their other-case forms) but not the upper-case
+// HTTP_PROXY; the client honours that one too for http:// requests.
+Client agent(unsigned timeout_secs, bool error_statuses_fail, LogLine log = log_to_diag);
+
+}  // namespace vexil_net::http

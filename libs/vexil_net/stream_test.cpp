@@ -1,0 +1,186 @@
+#include "vexil_net/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "vexil_net/testing/loopback_http.h"
+
+namespace {
+
+namespace http = vexil_net::http;
+using vexil_net::testing::LoopbackHttpServer;
+using vexil_net::testing::Route;
+using Kind = http::StreamError::Kind;
+
+struct Collected {
+  http::StreamHead head;
+  std::string body;
+  int heads = 0;
+};
+
+http::StreamSink collect(Collected& c) {
+  return {[&c](const http::StreamHead& h) {
+            c.head = h;
+            ++c.heads;
+            return true;
+          },
+          [&c](std::string_view chunk) {
+            c.body.append(chunk);
+            return true;
+          }};
+}
+
+http::StreamRequest get(std::string url) {
+  http::StreamRequest r;
+  r.url = std::move(url);
+  return r;
+}
+
+Route route(std::string body, int status = 200) {
+  Route r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+TEST(StreamGetTest, BodyRangesAndRedirects) {
+  LoopbackHttpServer server;
+  Route digits = route("0123456789");
+  digits.ranges = true;
+  server.set_route("/a", digits);
+  Route moved = route("", 302);
+  moved.headers = {"Location: /a"};
+  server.set_route("/moved", moved);
+
+  Collected whole;
+  auto r = http::stream_get(get(server.url("/moved?x=1")), collect(whole));
+  ASSERT_TRUE(r.ok()) << r.error().text;
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(whole.body, "0123456789");
+  EXPECT_EQ(whole.heads, 1);
+
+  Collected tail;
+  auto ranged = get(server.url("/a"));
+  ranged.headers = {"Range: bytes=4-"};
+  r = http::stream_get(ranged, collect(tail));
+  ASSERT_TRUE(r.ok()) << r.error().text;
+  EXPECT_EQ(r->status, 206);
+  EXPECT_EQ(r->range_start, 4u);
+  EXPECT_EQ(tail.body, "456789");
+  EXPECT_EQ(server.header_of(2, "range"), "bytes=4-");
+
+  Collected past;
+  ranged.headers = {"Range: bytes=10-"};
+  r = http::stream_get(ranged, collect(past));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, Kind::Network);
+  EXPECT_EQ(r.error().status, 416);
+}
+
+TEST(StreamGetTest, FailuresAreNetworkErrorsWithTheirStatus) {
+  LoopbackHttpServer server;
+  server.set_route("/404", route("no", 404));
+  server.set_route("/503", route("", 503));
+  server.set_route("/big", route(std::string(11 << 20, 'x')));
+  Route cut = route(std::string(100000, 'x'));
+  cut.cut_after = 5000;
+  server.set_route("/cut", cut);
+  Route stall = route("abc");
+  stall.stall_ms = 5000;
+  server.set_route("/stall", stall);
+  struct Case {
+    const char* path;
+    long status;
+    std::chrono::milliseconds timeout;
+    uint64_t max_body;
+  } cases[] = {
+      {"/404", 404, {}, 0},
+      {"/503", 503, {}, 0},
+      {"/big", 200, {}, 10 << 20},
+      {"/cut", 200, {}, 0},
+      {"/stall", 200, std::chrono::milliseconds(1000), 0},
+  };
+  for (const auto& c : cases) {
+    Collected got;
+    auto request = get(server.url(c.path));
+    request.timeout = c.timeout;
+    request.max_body = c.max_body;
+    auto r = http::stream_get(request, collect(got));
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.error().kind, Kind::Network) << c.path;
+    EXPECT_FALSE(r.error().text.empty()) << c.path;
+    if (c.status >= 400) {
+      EXPECT_EQ(r.error().status, c.status) << c.path;
+      EXPECT_TRUE(got.body.empty()) << c.path;
+    }
+  }
+}
+
+TEST(StreamGetTest, PlainHttpGoesOnlyToLoopback) {
+  EXPECT_TRUE(http::is_loopback_http("http://127.0.0.1:8/x"));
+  EXPECT_TRUE(http::is_loopback_http("http://[::1]:8/x"));
+  EXPECT_FALSE(http::is_loopback_http("http://localhost:8/x"));
+  EXPECT_FALSE(http::is_loopback_http("https://127.0.0.1/x"));
+  EXPECT_FALSE(http::is_loopback_http("http://127.0.0.1.example/x"));
+  Collected got;
+  auto r = http::stream_get(get("http://example.invalid/x"), collect(got));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, Kind::Network);
+  EXPECT_EQ(got.heads, 0);
+  // A loopback server may not send the client on to plain http elsewhere.
+  LoopbackHttpServer server;
+  Route away = route("", 302);
+  away.headers = {"Location: ftp://127.0.0.1/x"};
+  server.set_route("/away", away);
+  r = http::stream_get(get(server.url("/away")), collect(got));
+  ASSERT_FALSE(r.ok());
+}
+
+TEST(StreamGetTest, CancelEndsAStalledTransferPromptly) {
+  LoopbackHttpServer server;
+  Route stall = route(std::string(4096, 'x'));
+  stall.stall_ms = 30000;
+  stall.stall_after = 1000;
+  server.set_route("/stall", stall);
+  std::atomic<bool> cancel{false};
+  std::atomic<size_t> received{0};
+  Collected got;
+  std::thread canceller([&] {
+    while (received.load() < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    cancel.store(true);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  auto request = get(server.url("/stall"));
+  request.cancel = &cancel;
+  auto sink = collect(got);
+  sink.on_chunk = [&](std::string_view chunk) {
+    got.body.append(chunk);
+    received.store(got.body.size());
+    return true;
+  };
+  auto r = http::stream_get(request, sink);
+  const auto took = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, Kind::Cancelled);
+  EXPECT_EQ(got.body.size(), 1000u);
+  EXPECT_LT(took, std::chrono::seconds(1));
+}
+
+TEST(StreamGetTest, SinkStopsTheTransfer) {
+  LoopbackHttpServer server;
+  server.set_route("/a", route(std::string(1 << 20, 'x')));
+  auto r = http::stream_get(get(server.url("/a")),
+                            {[](const http::StreamHead&) { return true; },
+                             [](std::string_view) { return false; }});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, Kind::Sink);
+  r = http::stream_get(get(server.url("/a")),
+                       {[](const http::StreamHead&) { return false; }, nullptr});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, Kind::Sink);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "vexil_updater/download.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "vexil_net/stream.h"
+#include "vexil_updater/client.h"
+#include "vexil_updater/manifest.h"
+#include "vexil_updater/services.h"
+#include "vexil_updater/version.h"
+
+namespace vexil_updater::download {
+
+namespace {
+
+using vexil_core::Err;
+namespace stdfs = std::filesystem;
+
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
+// mkdir -p with 0700 for every folder it creates.
+std::error_code make_private_dirs(const stdfs::path& dir) {
+  std::error_code ec;
+  stdfs::path built;
+  for (const auto& part : dir) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return last_error();
+  }
+  if (!stdfs::is_directory(dir, ec)) return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+  return {};
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+enum class Attempt { Done, Restart };
+
+}  // namespace
+
+stdfs::path updates_dir() { return services()->updates_dir; }
+
+std::optional<stdfs::path> release_dir(const UpdateManifest& manifest) {
+  if (!version::parse_semver(manifest.version)) return std::nullopt;
+  return updates_dir() / manifest.version;
+}
+
+std::string artifact_file_name(const std::string& url) {
+  const std::string fallback = "update.zip";
+  size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return fallback;
+  size_t path_start = url.find('/', scheme + 3);
+  if (path_start == std::string::npos) return fallback;
+  size_t path_end = url.find_first_of("?#", path_start);
+  std::string path = url.substr(path_start, path_end - path_start);
+  std::string name = path.substr(path.rfind('/') + 1);
+  if (name.empty() || name == "." || name == "..") return fallback;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+          c == '.' || c == '_' || c == '-'))
+      return fallback;
+  return name;
+}
+
+vexil_core::Result<stdfs::path, UpdateError> download(const UpdateManifest& manifest,
+                                                      const Progress& progress,
+                                                      const std::atomic<bool>& cancel,
+                                                      const std::optional<std::string>& proxy,
+                                                      const std::optional<std::string>& app_id) {
+  const auto svc = services();
+  const uint64_t expected = manifest.artifact.size;
+  const auto report = [&](uint64_t done) {
+    if (progress) progress(done, expected);
+  };
+  if (expected > kMaxArtifact)
+    return Err{UpdateError::network("artifact larger than " + std::to_string(kMaxArtifact) +
+                                    " bytes")};
+  auto dir = release_dir(manifest);
+  if (!dir)
+    return Err{UpdateError::manifest_parse("version is not a semantic version: " +
+                                           manifest.version)};
+  if (auto ec = make_private_dirs(*dir)) return Err{UpdateError::from_io(ec)};
+  const std::string name = artifact_file_name(manifest.artifact.url);
+  const stdfs::path final_path = *dir / name;
+  const stdfs::path part_path = *dir / (name + ".part");
+
+  struct stat st {};
+  if (::lstat(final_path.c_str(), &st) == 0) {
+    report(expected);
+    return final_path;
+  }
+
+  Fd fd(::open(part_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (fd.get() < 0) return Err{UpdateError::from_io(last_error())};
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    return Err{UpdateError::from_io(errno == EWOULDBLOCK
+                                        ? std::make_error_code(std::errc::device_or_resource_busy)
+                                        : last_error())};
+  if (::fstat(fd.get(), &st) != 0) return Err{UpdateError::from_io(last_error())};
+  if (!S_ISREG(st.st_mode)) return Err{UpdateError::from_io(std::make_error_code(std::errc::invalid_argument))};
+  uint64_t offset = static_cast<uint64_t>(st.st_size);
+
+  const auto finish = [&]() -> vexil_core::Result<stdfs::path, UpdateError> {
+    if (::fsync(fd.get()) != 0 || ::rename(part_path.c_str(), final_path.c_str()) != 0)
+      return Err{UpdateError::from_io(last_error())};
+    report(expected);
+    return final_path;
+  };
+  if (expected != 0 && offset == expected) return finish();
+  const auto restart_file = [&]() -> std::error_code {
+    if (::ftruncate(fd.get(), 0) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return last_error();
+    return {};
+  };
+  // A partial file longer than the archive cannot be resumed.
+  if (expected != 0 && offset > expected) {
+    if (auto ec = restart_file()) return Err{UpdateError::from_io(ec)};
+    offset = 0;
+  }
+
+  // The rest must fit; the writer's ENOSPC still counts when the probe was too hopeful.
+  if (expected != 0 && svc->free_space) {
+    auto free = svc->free_space(*dir);
+    if (!free.ok()) return Err{UpdateError::from_io(free.error())};
+    if (*free < expected - offset)
+      return Err{UpdateError::from_io(std::make_error_code(std::errc::no_space_on_device))};
+  }
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto request = client::build_agent(proxy, std::nullopt);
+    request.url = manifest.artifact.url;
+    request.max_body = expected != 0 ? expected : kMaxArtifact;
+    request.cancel = &cancel;
+    if (auto h = client::app_id_header(app_id)) request.headers.push_back(*h);
+    if (offset > 0) request.headers.push_back("Range: bytes=" + std::to_string(offset) + "-");
+
+    uint64_t done = 0;
+    bool restart = false;
+    std::error_code write_error;
+    vexil_net::http::StreamSink sink;
+    sink.on_head = [&](const vexil_net::http::StreamHead& head) {
+      if (offset > 0 && head.status == 206) {
+        if (head.range_start != offset) {
+          restart = true;  // a range that is not the one asked for
+          return false;
+        }
+        if (::lseek(fd.get(), 0, SEEK_END) < 0) {
+          write_error = last_error();
+          return false;
+        }
+        done = offset;
+      } else {
+        if (auto ec = restart_file()) {
+          write_error = ec;
+          return false;
+        }
+        done = 0;
+      }
+      return true;
+    };
+    sink.on_chunk = [&](std::string_view chunk) {
+      if (auto ec = svc->write_all(fd.get(), chunk.data(), chunk.size())) {
+        write_error = ec;
+        return false;
+      }
+      done += chunk.size();
+      report(done);
+      return true;
+    };
+    auto got = vexil_net::http::stream_get(request, sink);
+    if (got.ok()) {
+      if (expected != 0 && done != expected)
+        return Err{UpdateError::network("下载大小不符：" + std::to_string(done) +
+                                         " != " + std::to_string(expected))};
+      return finish();
+    }
+    const auto& e = got.error();
+    if (write_error) return Err{UpdateError::from_io(write_error)};
+    if (e.kind == vexil_net::http::StreamError::Kind::Cancelled)
+      return Err{UpdateError::of(UpdateError::Kind::Cancelled)};
+    if (offset > 0 && (restart || e.status == 416)) {
+      if (auto ec = restart_file()) return Err{UpdateError::from_io(ec)};
+      offset = 0;
+      continue;
+    }
+    return Err{UpdateError::network(e.text)};
+  }
+  return Err{UpdateError::network("the server did not serve the archive from its start")};
+}
+
+}  // namespace vexil_updater::download
