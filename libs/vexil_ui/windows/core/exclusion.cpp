@@ -165,7 +165,11 @@ int StillExclusion::hidden_count() const {
 void StillExclusion::release() {
   if (!state_ || !state_->holding) return;
   state_->holding = false;
-  xcb_connection_t* c = main_thread_connection();
+  // A guard can end after the application did (a capture job dropped at exit): its windows are
+  // gone with it, and nothing may be shown again.
+  const bool app_alive =
+      on_main_thread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  xcb_connection_t* c = app_alive ? main_thread_connection() : nullptr;
   if (c != nullptr) {
     for (const QPointer<QWidget>& w : state_->hidden) {
       // A window closed or hidden meanwhile stays off the screen.
@@ -177,6 +181,7 @@ void StillExclusion::release() {
   if (--g_holds > 0) return;
   std::vector<QPointer<QWidget>> waiting;
   waiting.swap(g_held_back);
+  if (!app_alive) return;
   for (const QPointer<QWidget>& w : waiting)
     if (!w.isNull()) w->show();
 }
