@@ -224,6 +224,7 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   for (const Entry& e : entries)
     add(e.key, e.binding ? keys::global_shortcut_label(*e.binding) : std::string(), e.code);
   menu->addSeparator();
+  add("menu-settings", std::string(), kSettings);
   add("menu-quit", keys::app_shortcut_label("cmd-q"), kQuit);
   if (item->menu) item->menu.release()->deleteLater();
   item->menu = std::move(menu);
