@@ -46,7 +46,7 @@ QAction* tray_action(const char* name) {
 class SettingsX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::x11_qt_app();
+    vexil_ui::testing::x11_qt_app();
     for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
       env_.emplace_back(std::make_unique<ScopedEnv>(var, tmp_.path().string()));
     stdfs::create_directories(tmp_.path() / "Glimmet");
@@ -92,7 +92,7 @@ class SettingsX11 : public ::testing::Test {
 };
 
 TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
-  testing::TrayHost tray;
+  vexil_ui::testing::TrayHost tray;
   ASSERT_TRUE(tray.ok());
   auto [sender, receiver] = vexil_core::channel<std::string>();
   auto app = run::launch(std::move(receiver), hooks());

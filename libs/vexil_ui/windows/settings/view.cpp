@@ -183,8 +183,9 @@ QWidget* SettingsView::make_page(SettingsPage page) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  content->setAutoFillBackground(false);
   scroll->setWidget(content);
+  // setWidget turns the fill on; the window's own background shows through instead.
+  content->setAutoFillBackground(false);
   stack_->addWidget(scroll);
   return content;
 }
@@ -208,6 +209,17 @@ void SettingsView::resync() {
   const theme::ThemePalette& colours = palette();
   synced_palette_ = &colours;
   setWindowTitle(i18n::manager::t("settings-title"));
+  // The style's own parts (scroll bars, the folder prompt) in the window's colours.
+  QPalette pal = QWidget::palette();
+  pal.setColor(QPalette::Window, theme::to_qcolor(colours[kWindowBg]));
+  pal.setColor(QPalette::Base, theme::to_qcolor(colours[kCardBg]));
+  pal.setColor(QPalette::Button, theme::to_qcolor(colours[kSelectedFill]));
+  pal.setColor(QPalette::Mid, theme::to_qcolor(colours[kSelectedFill]));
+  pal.setColor(QPalette::Dark, theme::to_qcolor(colours[kTextTertiary]));
+  pal.setColor(QPalette::WindowText, theme::to_qcolor(colours[kText]));
+  pal.setColor(QPalette::ButtonText, theme::to_qcolor(colours[kText]));
+  pal.setColor(QPalette::Text, theme::to_qcolor(colours[kText]));
+  setPalette(pal);
   sync_tree(tabs_, colours);
   if (QWidget* current = page_widget(page_)) sync_tree(current, colours);
   // Pages out of sight sync when they show again.
