@@ -154,6 +154,46 @@ QWidget* folder_control(SettingsView& view) {
   return box;
 }
 
+// An entry of the corner dropdown: the stored corner in the accent wash, the field colour while
+// hovered.
+class MenuItem : public QAbstractButton, public Synced {
+ public:
+  MenuItem(const QString& id, Text label, std::function<bool()> current)
+      : label_(std::move(label)), current_(std::move(current)) {
+    setObjectName(id);
+    setFixedHeight(32);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+  }
+  void sync(const theme::ThemePalette& palette) override {
+    palette_ = &palette;
+    setText(label_());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!palette_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    if (underMouse() || current_()) {
+      p.setBrush(theme::to_qcolor((*palette_)[underMouse() ? kFieldBg : kAccentTint]));
+      p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    p.setPen(theme::to_qcolor((*palette_)[kText]));
+    p.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+
+ private:
+  Text label_;
+  std::function<bool()> current_;
+  const theme::ThemePalette* palette_ = nullptr;
+};
+
 // The corner dropdown: a child of the page raised over the rows below the button.
 class CornerMenu : public QWidget, public Synced {
  public:
@@ -164,10 +204,11 @@ class CornerMenu : public QWidget, public Synced {
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(0);
     for (std::size_t i = 0; i < kCorners.size(); ++i) {
-      auto* item = new SmallButton(QStringLiteral("shot-corner-") + QString::number(i),
-                                   message(kCornerKeys[i]), kText, 32);
-      item->set_caret(false);
-      item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      auto* item = new MenuItem(QStringLiteral("shot-corner-") + QString::number(i),
+                                message(kCornerKeys[i]), [&view, i] {
+                                  return view.app().settings.screenshot.overlay_corner ==
+                                         kCorners[i];
+                                });
       QObject::connect(item, &QAbstractButton::clicked, this, [this, i] { choose(i); });
       column->addWidget(item);
       items_.push_back(item);
@@ -184,7 +225,6 @@ class CornerMenu : public QWidget, public Synced {
     }
     const QPoint at = anchor_->mapTo(parentWidget(), QPoint(0, 36));
     setGeometry(at.x(), at.y(), 168, 4 + 32 * 4 + 4);
-    for (QAbstractButton* item : items_) item->setFixedWidth(160);
     if (!isVisible()) {
       raise();
       show();
@@ -217,13 +257,6 @@ void CornerMenu::paintEvent(QPaintEvent*) {
   p.setPen(QPen(theme::to_qcolor((*palette_)[kBorder]), 1));
   p.setBrush(theme::to_qcolor((*palette_)[kCardBg]));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-  // The stored corner's item in the accent wash.
-  const auto stored = static_cast<std::size_t>(view_.app().settings.screenshot.overlay_corner);
-  if (stored < items_.size()) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::to_qcolor((*palette_)[kAccentTint]));
-    p.drawRoundedRect(QRectF(items_[stored]->geometry()), 8, 8);
-  }
 }
 
 // The Input Monitoring notice: a row shown while the hotkeys cannot work.
