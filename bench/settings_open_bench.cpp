@@ -73,10 +73,12 @@ void BM_SettingsOpen(benchmark::State& st) {
   testing::ScopedAppState app;
   app->settings.screenshot.takeover_prompted = true;
   std::vector<double> ms;
+  double build_ms = 0;
   for (auto _ : st) {
     QElapsedTimer t;
     t.start();
     auto* view = windows::settings::open_settings(*app);
+    build_ms += t.nsecsElapsed() / 1e6;
     if (view == nullptr) {
       st.SkipWithError("no window");
       break;
@@ -93,6 +95,8 @@ void BM_SettingsOpen(benchmark::State& st) {
     st.ResumeTiming();
   }
   report_p95(st, ms);
+  // The part spent making the window and its page, before the event loop shows it.
+  if (!ms.empty()) st.counters["build_ms"] = build_ms / ms.size();
 }
 BENCHMARK(BM_SettingsOpen)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -77,6 +77,8 @@ InputBox::InputBox(SettingsView& view, const QString& id, Field field, Text plac
     if (!line_->marked()) commit();  // a composition waits for its commit
   });
   connect(line_, &text::InputLine::committed, this, [this] { commit(); });
+  // Escape leaves the field; its text was written by the last edit already.
+  connect(line_, &text::InputLine::cancelled, this, [this] { line_->clearFocus(); });
   connect(&view_, &SettingsView::closing, this, [this] {
     if (line_->hasFocus()) commit();
   });

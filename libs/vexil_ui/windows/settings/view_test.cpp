@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/process.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/status_item.h"
@@ -392,6 +393,23 @@ TEST_F(SettingsWindow, TakeoverOffWithDefaultKeysStopsSwallowing) {
   click("shot-takeover");
   EXPECT_FALSE(app_->settings.screenshot.hotkey_takeover);
   EXPECT_FALSE(shot_hotkeys_consume(app_->settings));
+}
+
+TEST_F(SettingsWindow, HotkeyNoticeShowsWhileInputMonitoringIsMissing) {
+  open_on(SettingsPage::Screenshot);
+  QWidget* notice = find("shot-hotkey-notice");
+  // The real probe answers for this machine; the state's answer is what the page reads.
+  app_->hotkeys.reset();
+  app_->permissions.input_monitoring = state::PermissionState::Granted;
+  app_->notify();
+  EXPECT_TRUE(notice->isHidden());
+  app_->permissions.input_monitoring = state::PermissionState::Denied;
+  app_->notify();
+  EXPECT_FALSE(notice->isHidden());
+  EXPECT_TRUE(notice->findChildren<QAbstractButton*>().isEmpty());  // no settings pane to open
+  app_->permissions.input_monitoring = state::PermissionState::Granted;
+  app_->notify();
+  EXPECT_TRUE(notice->isHidden());
 }
 
 TEST_F(SettingsWindow, SystemThemeFollowsTheDesktop) {
