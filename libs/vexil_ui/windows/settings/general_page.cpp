@@ -37,7 +37,7 @@ class SavedSwatches : public QWidget, public Synced {
     const std::vector<std::string>& saved = app_.settings.general.brand_colors;
     if (saved == shown_) return;
     shown_ = saved;
-    for (QWidget* s : swatches_) s->deleteLater();
+    for (QWidget* s : swatches_) retire(s);
     swatches_.clear();
     auto* line = static_cast<QHBoxLayout*>(layout());
     int at = 0;

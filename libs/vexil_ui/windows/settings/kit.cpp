@@ -50,6 +50,14 @@ class Chip : public QAbstractButton {
 
 }  // namespace
 
+void retire(QWidget* widget) {
+  widget->hide();
+  widget->setObjectName(QString());
+  if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
+    parent->layout()->removeWidget(widget);
+  widget->deleteLater();
+}
+
 void sync_tree(QWidget* root, const theme::ThemePalette& palette) {
   if (auto* s = dynamic_cast<Synced*>(root)) s->sync(palette);
   // Children made by a sync (new chips) are reached as the walk goes on.
@@ -199,7 +207,8 @@ void ChipGroup::sync(const theme::ThemePalette& palette) {
   palette_ = &palette;
   const std::vector<QString> labels = labels_();
   if (labels.size() != chips_.size()) {
-    for (QAbstractButton* chip : chips_) chip->deleteLater();
+    // A chip may be the sender of the click that led here: it goes after the event.
+    for (QAbstractButton* chip : chips_) retire(chip);
     chips_.clear();
     for (std::size_t i = 0; i < labels.size(); ++i) {
       auto* chip = new Chip(this);

@@ -51,6 +51,10 @@ class Synced {
 // Syncs `root` and every descendant that is `Synced`, parents before children.
 void sync_tree(QWidget* root, const theme::ThemePalette& palette);
 
+// Takes a widget out of sight, of its layout and of name lookups now, and deletes it after the
+// current event (it may be sending the signal being handled).
+void retire(QWidget* widget);
+
 // A message looked up anew at every sync.
 Text message(const char* key);
 

@@ -366,6 +366,16 @@ TEST_F(SettingsWindow, GeneralKeepsOneWayBackAndFollowsTheLanguage) {
   EXPECT_EQ(find<QAbstractButton>("theme-1")->text(), "Light");
 }
 
+TEST_F(SettingsWindow, SavedSwatchRemovesEveryEqualColour) {
+  app_->settings.general.brand_colors = {"#DC2626", "#111111", "#dc2626"};
+  open_on(SettingsPage::General);
+  click("brand-on-#dc2626");
+  EXPECT_EQ(app_->settings.general.brand_colors, std::vector<std::string>{"#111111"});
+  EXPECT_EQ(view()->findChild<QWidget*>("brand-on-#DC2626"), nullptr);
+  EXPECT_NE(view()->findChild<QWidget*>("brand-on-#111111"), nullptr);
+  EXPECT_EQ(saves_.take(*app_).size(), 1u);
+}
+
 TEST_F(SettingsWindow, OpenAtLoginWritesAndRemovesOnlyOurEntry) {
   open_on(SettingsPage::General);
   const stdfs::path entry = autostart::entry_path();
