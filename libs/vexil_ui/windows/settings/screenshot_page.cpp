@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/utf8.h"
@@ -141,9 +143,12 @@ QWidget* folder_control(SettingsView& view) {
         &view, i18n::manager::t("common-choose"), [weak](std::optional<QByteArray> chosen) {
           if (!chosen || chosen->isEmpty() || !weak) return;
           const std::string bytes = chosen->toStdString();
-          // A name that is not UTF-8 cannot be stored as it is; a changed one would point
-          // elsewhere, so the folder is refused and the setting keeps its value.
-          if (vexil_core::utf8::lossy(bytes) != bytes) {
+          // A name that is not UTF-8 cannot be stored as it is, and one the prompt already
+          // decoded with replacement characters names no folder: either would send shots
+          // nowhere, so the folder is refused and the setting keeps its value.
+          std::error_code ec;
+          if (vexil_core::utf8::lossy(bytes) != bytes ||
+              !std::filesystem::is_directory(std::filesystem::path(bytes), ec)) {
             open_shot_toast(i18n::manager::t("shot-set-save-dir-invalid"));
             return;
           }

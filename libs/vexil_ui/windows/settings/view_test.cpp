@@ -445,9 +445,14 @@ TEST_F(SettingsWindow, FolderChoiceCancelledRefusedOrStored) {
   EXPECT_EQ(app_->settings.screenshot.save_dir, std::nullopt);
   EXPECT_NE(app_->shot_toast_window.data(), nullptr);
   EXPECT_TRUE(saves_.take(*app_).empty());
-  answer = QByteArray("/tmp/shots");
+  // The name as a prompt gives it after decoding it with replacement characters: no such folder.
+  vexil_app::settings::testing::TempDir dir;
+  answer = QByteArray::fromStdString((dir.path() / "shots-\xEF\xBF\xBD").string());
   click("pick-shot-dir");
-  EXPECT_EQ(app_->settings.screenshot.save_dir, "/tmp/shots");
+  EXPECT_EQ(app_->settings.screenshot.save_dir, std::nullopt);
+  answer = QByteArray::fromStdString(dir.path().string());
+  click("pick-shot-dir");
+  EXPECT_EQ(app_->settings.screenshot.save_dir, dir.path().string());
   EXPECT_EQ(saves_.take(*app_).size(), 1u);
 }
 
