@@ -224,6 +224,7 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   for (const Entry& e : entries)
     add(e.key, e.binding ? keys::global_shortcut_label(*e.binding) : std::string(), e.code);
   menu->addSeparator();
+  add("menu-settings", std::string(), kSettings);
   // Linux has no application menu bar: the tray carries these two.
   add("menu-check-updates", std::string(), kCheckUpdates);
   add("menu-about", std::string(), kAbout);

@@ -13,9 +13,11 @@
 #include "vexil_ui/shell/quit.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/pickers/watch_target.h"
+#include "vexil_ui/windows/settings/autostart.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 
 namespace vexil_ui::run {
@@ -113,6 +115,11 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
 
   windows::refresh_dock_icon(s);
   QTimer::singleShot(0, &s, [&s] { windows::refresh_dock_icon(s); });
+  // The autostart entry as "Open at login" says (an entry edited away meanwhile comes back).
+  windows::in_background([on = s.settings.general.open_at_login]() -> std::function<void()> {
+    windows::settings::autostart::reconcile(on);
+    return {};
+  });
   if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);
   ask_for_permissions(s, hooks);
   shell::dlog::log_line("---- app launched ----");

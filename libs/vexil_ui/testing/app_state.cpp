@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "vexil_ui/windows/pickers/watch_target.h"
 
 namespace vexil_ui::testing {
 
-namespace {
-
-state::StateServices fixed_services() {
+state::StateServices ScopedAppState::fixed_services() {
   state::StateServices s;
   s.probe_fast = [] {
     state::PermissionSnapshot p;
@@ -33,11 +32,11 @@ state::StateServices fixed_services() {
   return s;
 }
 
-}  // namespace
+ScopedAppState::ScopedAppState() : ScopedAppState(fixed_services()) {}
 
-ScopedAppState::ScopedAppState()
+ScopedAppState::ScopedAppState(state::StateServices services)
     : config_home_("XDG_CONFIG_HOME", dir_.path().string()),
-      state_(std::make_unique<state::AppState>(fixed_services())) {
+      state_(std::make_unique<state::AppState>(std::move(services))) {
   state::set_app_handle(state_.get());
   // The picker watch acts on the program's own target, as after launch.
   windows::picker_watch::install_app_watch_target();

@@ -12,6 +12,9 @@ namespace vexil_ui::testing {
 class ScopedAppState {
  public:
   ScopedAppState();
+  // With other system answers (`fixed_services()` changed).
+  explicit ScopedAppState(state::StateServices services);
+  static state::StateServices fixed_services();
   ~ScopedAppState();
   ScopedAppState(const ScopedAppState&) = delete;
   ScopedAppState& operator=(const ScopedAppState&) = delete;

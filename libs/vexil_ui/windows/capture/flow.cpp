@@ -77,9 +77,8 @@ void CaptureFlow::open_shot_annotate_package(state::AppState& /*app*/,
 void CaptureFlow::present_shot(state::AppState& /*app*/, ShotImage /*image*/) {
   not_built("present_shot");
 }
-void CaptureFlow::open_settings_tab(state::AppState& app, std::optional<std::string> /*tab*/) {
-  not_built("open_settings_tab");
-  open_settings(app);  // the window without its pages
+void CaptureFlow::open_settings_tab(state::AppState& app, std::optional<std::string> tab) {
+  open_settings_on_tab(app, tab);
 }
 void CaptureFlow::open_display_picker(state::AppState& /*app*/) {
   not_built("open_display_picker");
@@ -110,9 +109,7 @@ void CaptureFlow::close_source_pickers(state::AppState& /*app*/) {
   not_built("close_source_pickers");
 }
 void CaptureFlow::close_bar_dropdown(state::AppState& /*app*/) { not_built("close_bar_dropdown"); }
-void CaptureFlow::reveal_project_in_finder(state::AppState& /*app*/) {
-  not_built("reveal_project_in_finder");
-}
+void CaptureFlow::reveal_project_in_finder(state::AppState& app) { reveal_last_bundle(app); }
 void CaptureFlow::ui_shot_show_pick_badges() { not_built("ui_shot::show_pick_badges"); }
 void CaptureFlow::ui_shot_capture_picked_window(uint8_t /*badge*/) {
   not_built("ui_shot::capture_picked_window");

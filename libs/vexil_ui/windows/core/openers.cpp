@@ -1,18 +1,10 @@
 #include "vexil_ui/windows/core/openers.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QUrl>
 #include <string>
 
-#include "vexil_app/settings/settings.h"
-#include "vexil_core/process.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/about/about.h"
-#include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
@@ -23,42 +15,7 @@ void not_built(const char* function) {
   shell::dlog::log_line(std::string(function) + ": window not built yet");
 }
 
-// xdg-open of the configuration folder, off the main thread (it may wait for the opener).
-void open_config_folder() {
-  const std::string folder = vexil_app::settings::config_dir().string();
-  in_background([folder]() -> std::function<void()> {
-    auto result = vexil_core::process::system_runner().run("xdg-open", {folder});
-    const bool ok = result.ok() && result.value().exit_code == 0;
-    shell::dlog::log_line(std::string("open_settings: xdg-open ok=") + (ok ? "true" : "false"));
-    return {};
-  });
-}
-
 }  // namespace
-
-void open_settings(state::AppState& /*app*/) {
-  not_built("open_settings");
-  // Until the settings window exists, the file manager shows the settings file.
-  const QString uri =
-      QUrl::fromLocalFile(QString::fromStdString(vexil_app::settings::settings_path().string()))
-          .toString();
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
-    open_config_folder();
-    return;
-  }
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"),
-      QStringLiteral("/org/freedesktop/FileManager1"),
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  call << QStringList{uri} << QString();
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [](QDBusPendingCallWatcher* w) {
-                     if (w->isError()) open_config_folder();
-                     w->deleteLater();
-                   });
-}
 
 void open_about(state::AppState& app) { about::open(app); }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace vexil_updater {
 struct UpdateOffer;
@@ -15,9 +17,12 @@ class AppState;
 
 namespace vexil_ui::windows {
 
-// Meanwhile shows settings.json in the file manager (org.freedesktop.FileManager1.ShowItems,
-// else the folder through xdg-open).
 void open_settings(state::AppState& app);
+// The settings window on the page a tab name names; the window as it is for an absent or
+// unknown name.
+void open_settings_on_tab(state::AppState& app, const std::optional<std::string>& tab);
+// The latest recording bundle selected in the file manager; nothing when it is unset or gone.
+void reveal_last_bundle(state::AppState& app);
 void open_about(state::AppState& app);
 // `offer` is the update found by the check, or null (the menu's "check for updates").
 void open_updater(state::AppState& app, std::shared_ptr<const vexil_updater::UpdateOffer> offer);

@@ -1,0 +1,52 @@
+// The text fields of the settings window: one `InputLine` per field in the 220 × 32 box, with the
+// field's limit (and digits only for the port). What is typed reaches the setting at each edit
+// that leaves no composition, at Enter, when the field loses the focus and when the window closes.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "vexil_ui/windows/settings/kit.h"
+#include "vexil_ui/windows/settings/model.h"
+
+namespace vexil_app::settings {
+struct Settings;
+}
+
+namespace vexil_ui::text {
+class InputLine;
+}
+
+namespace vexil_ui::windows::settings {
+
+class SettingsView;
+
+// The stored text of a field (the port as decimal text, empty for 0).
+std::string field_value(const vexil_app::settings::Settings& settings, Field field);
+// Writes a field's text, trimmed (the port parsed), into the settings.
+void store_field(vexil_app::settings::Settings& settings, Field field, std::string_view text);
+
+class InputBox : public QWidget, public Synced {
+ public:
+  InputBox(SettingsView& view, const QString& id, Field field, Text placeholder);
+
+  text::InputLine* line() const { return line_; }
+  Field field() const { return field_; }
+  // The text into the setting, then a queued save (no notification: the box shows it already).
+  void commit();
+  void sync(const theme::ThemePalette& palette) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  SettingsView& view_;
+  Field field_;
+  Text placeholder_;
+  text::InputLine* line_;
+  const theme::ThemePalette* palette_ = nullptr;
+};
+
+}  // namespace vexil_ui::windows::settings
