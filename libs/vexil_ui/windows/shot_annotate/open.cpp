@@ -127,6 +127,11 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   if (picker) hand_over(record, std::move(*picker));
 
   auto* view = new ShotAnnotateView(&app, std::move(record));
+  QPointer<state::AppState> weak(&app);
+  // The registry forgets the editor once its window was closed.
+  view->on_closed([weak](uint64_t seq) {
+    if (!weak.isNull()) unregister_shot_annotate(*weak, seq);
+  });
   const Rect place = editor_window_rect(open_services().screen_area(), open);
   view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
   view->show();

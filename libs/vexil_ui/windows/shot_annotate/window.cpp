@@ -18,7 +18,6 @@
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
-#include "vexil_ui/windows/shot_annotate/registry.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -420,12 +419,10 @@ void ShotAnnotateView::closeEvent(QCloseEvent* event) {
   const bool edited = state_.changed || !state_.undo_stack.empty();
   if (!state_.closed && edited) not_built("copy on close");
   state_.closed = true;
-  const uint64_t seq = state_.annotate_seq;
-  QPointer<state::AppState> app = app_;
-  // The registry forgets the editor once the window is gone.
-  defer([app, seq] {
-    if (!app.isNull()) unregister_shot_annotate(*app, seq);
-  });
+  if (on_closed_) {
+    const uint64_t seq = state_.annotate_seq;
+    defer([fn = on_closed_, seq] { fn(seq); });
+  }
   QWidget::closeEvent(event);
 }
 

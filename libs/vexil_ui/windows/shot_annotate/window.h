@@ -46,6 +46,8 @@ class ShotAnnotateView : public QWidget {
   bool picture_composed() const { return composed_; }
   // Switches between the light and dark palettes (the theme setting changed).
   void apply_palette(const theme::ThemePalette& palette);
+  // Runs after the current event once the window was closed (the opener unregisters it).
+  void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +65,7 @@ class ShotAnnotateView : public QWidget {
   void not_built(const char* what) const;
 
   QPointer<state::AppState> app_;
+  std::function<void(uint64_t)> on_closed_;
   AnnotateState state_;
   theme::ThemePalette palette_;
   bool composed_ = false;
