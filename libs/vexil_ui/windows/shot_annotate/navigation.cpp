@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 
@@ -95,6 +96,47 @@ vexil_app::shot_3d::Shot3d start_pose() {
   pose.offset_x = 0;
   pose.offset_y = 0;
   return pose;
+}
+
+void begin_pose_drag(AnnotateState& state, Point pointer, bool offset_mode) {
+  const bool was_off = !state.shot3d;
+  const auto pose = was_off ? start_pose() : *state.shot3d;
+  state.shot3d = pose;
+  state.pose_drag = PoseDrag{pointer, offset_mode, pose, was_off};
+}
+
+bool move_pose_drag(AnnotateState& state, Point pointer) {
+  if (!state.pose_drag) return false;
+  const PoseDrag& drag = state.pose_drag.value();
+  state.shot3d = pose_moved(drag.pose_at_start,
+                            {pointer.x - drag.start.x, pointer.y - drag.start.y}, drag.offset_mode);
+  state.preview_dirty = true;
+  return true;
+}
+
+bool finish_pose_drag(AnnotateState& state) {
+  if (!state.pose_drag) return false;
+  const PoseDrag drag = *state.pose_drag;
+  state.pose_drag.reset();
+  const auto now = state.shot3d.value_or(drag.pose_at_start);
+  const auto& from = drag.pose_at_start;
+  const bool still = std::abs(now.yaw_deg - from.yaw_deg) <= 0.2f &&
+                     std::abs(now.pitch_deg - from.pitch_deg) <= 0.2f &&
+                     std::abs(now.offset_x - from.offset_x) <= 0.002f &&
+                     std::abs(now.offset_y - from.offset_y) <= 0.002f;
+  std::optional<vexil_app::shot_3d::Shot3d> before;
+  if (!drag.was_off) before = from;
+  if (still) {
+    state.shot3d = before;
+  } else {
+    // The undo step holds the look from before the drag, 3D off included.
+    state.shot3d = before;
+    push_undo(state);
+    state.shot3d = now;
+    state.changed = true;
+  }
+  state.preview_dirty = true;
+  return true;
 }
 
 vexil_app::shot_3d::Shot3d pose_moved(const vexil_app::shot_3d::Shot3d& start, Point d,

@@ -37,6 +37,15 @@ bool end_pan(AnnotateState& state);
 // right button), else yaw and pitch; clamped.
 vexil_app::shot_3d::Shot3d pose_moved(const vexil_app::shot_3d::Shot3d& start, Point d,
                                       bool offset_mode);
+// Starts a pose drag from the current pose, or from the start pose with 3D switched on.
+void begin_pose_drag(AnnotateState& state, Point pointer, bool offset_mode);
+// Follows the pointer; true while a pose drag runs.
+bool move_pose_drag(AnnotateState& state, Point pointer);
+// Ends a pose drag. One that hardly turned (0.2 degrees) or moved (0.002) is taken back, with
+// 3D off again when it was off; a kept one records the pose it started from (3D off when it
+// was) for undo. True when a pose drag ended.
+bool finish_pose_drag(AnnotateState& state);
+
 // The pose a canvas gesture starts from when 3D is off.
 vexil_app::shot_3d::Shot3d start_pose();
 

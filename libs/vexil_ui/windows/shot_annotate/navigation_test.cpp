@@ -84,5 +84,26 @@ TEST(CanvasNavigation, PoseOffsetsStopAtTheirBounds) {
   EXPECT_FLOAT_EQ(turned.pitch_deg, 12 - 1.4f);
 }
 
+TEST(CanvasNavigation, PoseDragBegunWithThreeDOff) {
+  AnnotateState s = canvas();
+  // A click that hardly turns: taken back, 3D off again, no undo step.
+  begin_pose_drag(s, {100, 100}, false);
+  ASSERT_TRUE(s.shot3d);
+  move_pose_drag(s, {100.5f, 100});
+  EXPECT_TRUE(finish_pose_drag(s));
+  EXPECT_FALSE(s.shot3d);
+  EXPECT_TRUE(s.undo_stack.empty());
+  // A real turn is kept; its undo step puts 3D off back.
+  begin_pose_drag(s, {100, 100}, false);
+  move_pose_drag(s, {150, 100});
+  finish_pose_drag(s);
+  ASSERT_TRUE(s.shot3d);
+  EXPECT_FLOAT_EQ(s.shot3d->yaw_deg, 22 + 9);
+  ASSERT_EQ(s.undo_stack.size(), 1u);
+  EXPECT_FALSE(s.undo_stack.back().shot3d);
+  ASSERT_TRUE(undo(s));
+  EXPECT_FALSE(s.shot3d);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_annotate

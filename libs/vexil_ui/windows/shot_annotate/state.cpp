@@ -147,6 +147,7 @@ void restore_state(AnnotateState& state, AnnotateSnapshot snap) {
   clear_selection(state);
   state.drag.reset();
   state.pan_drag.reset();
+  state.pose_drag.reset();
   if (snap.working_pixels && !snap.working_pixels->empty()) {
     state.working_pixels = std::move(snap.working_pixels);
     state.working_size = snap.working_size;

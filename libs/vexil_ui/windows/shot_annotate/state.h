@@ -81,6 +81,15 @@ struct AnnotateDrag {
   bool moved = false;
 };
 
+// A 3D pose drag: where it began, offset mode (Shift or the right button), the pose at its start
+// and whether 3D was off then.
+struct PoseDrag {
+  Point start;
+  bool offset_mode = false;
+  vexil_app::shot_3d::Shot3d pose_at_start;
+  bool was_off = false;
+};
+
 struct PanDrag {
   Point start;  // window px
   Point pan_at_start;
@@ -150,6 +159,7 @@ struct AnnotateState {
   float zoom = 1;
   Point pan;
   std::optional<PanDrag> pan_drag;
+  std::optional<PoseDrag> pose_drag;
   // The picture shown, and the canvas's bounds in window px as the last layout left them.
   Size preview_size;
   Rect canvas_bounds_slot;
