@@ -12,12 +12,18 @@
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/testing/temp_dir.h"
+#include <X11/keysym.h>
+
+#include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/capture/hotkeys.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/pickers/watch_target.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
@@ -104,9 +110,25 @@ class EditorX11 : public ::testing::Test {
 
 TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   QApplication::clipboard()->setText("kept");
+  app_->settings.screenshot.takeover_prompted = true;
+  app_->settings.screenshot.clean_desktop = false;
+  picker_watch::install_app_watch_target();
+  reset_shot_hotkey_debounce();
+  auto* task = new run::HotkeyTask(*app_, start_shot_hotkeys(*app_));
+  task->start();
+  if (app_->hotkeys) app_->hotkeys->set_waker(task->waker());
+  QTest::qWait(300);  // the listener's watch is up
   input_.move_pointer(50, 50);
+  // The area chord.
+  input_.key_down(XK_Super_L);
+  input_.key_down(XK_Shift_L);
+  input_.key_down(XK_4);
   input_.sync();
-  open_shot_area_picker_with(*app_, ShotPickerMode::Area);
+  QTest::qWait(30);
+  input_.key_up(XK_4);
+  input_.key_up(XK_Shift_L);
+  input_.key_up(XK_Super_L);
+  input_.sync();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
@@ -126,6 +148,7 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   EXPECT_TRUE(near(canvas_at(editor, {0.9f, 0.1f}), rgb(kTopRight)));
   EXPECT_TRUE(near(canvas_at(editor, {0.1f, 0.9f}), rgb(kBottomLeft)));
   EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+  delete task;
 }
 
 TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
