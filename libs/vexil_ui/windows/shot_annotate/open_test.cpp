@@ -9,6 +9,7 @@
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/shot_annotate/registry.h"
 #include "vexil_ui/windows/shot_annotate/window.h"
@@ -180,6 +181,20 @@ TEST_F(EditorOpenTest, TheComposedPictureArrives) {
   EXPECT_EQ(a->record().preview_size, (Size{2048, 1536}));
   ASSERT_TRUE(a->record().working_pixels);
   EXPECT_EQ(a->record().working_pixels->size(), size_t(1600) * 1200 * 4);
+}
+
+TEST_F(EditorOpenTest, AnAnnotateIntentDeliversIntoANewEditor) {
+  // The delivery of a finished shot with the annotate intent (action=annotate, the editor
+  // hotkey) opens the editor with that shot.
+  app_->shot_intent = ShotIntent::Annotate;
+  app_->settings.screenshot.auto_copy_to_clipboard = false;
+  deliver_shot_result(*app_, shot(30, 20));
+  (void)QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 2000);
+  ASSERT_EQ(app_->annotate_windows.size(), 1u);
+  auto* editor = qobject_cast<ShotAnnotateView*>(app_->annotate_windows[0].data());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->record().image.width, 30u);
+  EXPECT_EQ(app_->shot_intent, ShotIntent::Default);
 }
 
 }  // namespace
