@@ -181,6 +181,13 @@ TEST_F(EditorOpenTest, TheComposedPictureArrives) {
   EXPECT_EQ(a->record().preview_size, (Size{2048, 1536}));
   ASSERT_TRUE(a->record().working_pixels);
   EXPECT_EQ(a->record().working_pixels->size(), size_t(1600) * 1200 * 4);
+  // Zoomed past 2 the working copy and the picture grow to 4096 px at most.
+  a->record().zoom = 2.5f;
+  a->sync();
+  EXPECT_EQ(a->record().working_max_width, 4096u);
+  (void)QTest::qWaitFor([&] { return a->record().working_size.width == 4000; }, 10000);
+  EXPECT_EQ(a->record().working_size, (Size{4000, 3000}));
+  EXPECT_EQ(a->record().preview_size, (Size{4000, 3000}));
 }
 
 TEST_F(EditorOpenTest, AnAnnotateIntentDeliversIntoANewEditor) {

@@ -44,7 +44,10 @@ PictureResult compose_picture(const PictureJob& job) {
     result.working_size = {work.width, work.height};
     result.working = share(std::move(work.pixels));
 
-    const Size preview = preview_size_for(job.width, job.height);
+    // Zoomed past twice the fitted size the picture follows the wider working copy.
+    Size preview = preview_size_for(job.width, job.height);
+    if (job.working_max_width > preview.width && job.width > preview.width)
+      preview = working_size_for(job.width, job.height, job.working_max_width);
     auto small = vexil_app::screenshot::scale_bgra(source, job.width, job.height,
                                                    float(preview.width) / float(job.width));
     std::vector<uint8_t> pixels = std::move(small.pixels);

@@ -17,6 +17,7 @@
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
+#include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
@@ -247,6 +248,13 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
 
 void ShotAnnotateView::sync() {
   if (canvas_ == nullptr) return;
+  // The working copy (and the picture) follow the zoom: 1600, 3200 or 4096 px wide.
+  if (const uint32_t wanted = working_width_for_zoom(state_.zoom);
+      wanted != state_.working_max_width) {
+    state_.working_max_width = wanted;
+    ++state_.working_generation;
+    refresh_picture();
+  }
   const BarButtons buttons = bar_buttons(state_);
   pin_->set_on(buttons.pin);
   ocr_->set_on(buttons.ocr);
@@ -347,7 +355,6 @@ void ShotAnnotateView::run_undo(bool redo_step) {
 void ShotAnnotateView::reset_zoom() {
   state_.zoom = 1;
   state_.pan = {0, 0};
-  state_.working_max_width = 1600;
   sync();
 }
 
