@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,11 @@ struct ShotImage {
 struct PickerAnnotations {
   uint64_t session = 0;
   std::vector<shot_annotate::ShotLayer> layers;
+  // The picker's tool when the shot was taken ("arrow", ...), the next step number and format:
+  // an editor opened for the shot starts with them.
+  std::optional<std::string> tool = std::nullopt;
+  uint32_t next_step = 1;
+  overlay::StepNumberFormat step_format = overlay::StepNumberFormat::decimal;
 };
 
 // The burnt shot when `pending` belongs to the shot's session and has layers; `pending` is

@@ -19,6 +19,7 @@
 
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/settings/settings.h"
+#include "vexil_app/shot_package/shot_package.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
@@ -311,6 +312,30 @@ bool is_shot_package(const std::filesystem::path& path) {
   return lower == QStringLiteral(".glim") || lower == QStringLiteral(".annot");
 }
 
+// A package read on the worker pool, then opened in an editor; one that cannot be read is
+// logged and told with a toast.
+void package_flow(const std::filesystem::path& path) {
+  windows::in_background([path]() -> std::function<void()> {
+    auto loaded = vexil_app::shot_package::load_shot_package(path);
+    std::shared_ptr<const windows::ShotPackage> package;
+    std::string error;
+    if (loaded.ok())
+      package = std::make_shared<const windows::ShotPackage>(std::move(loaded.value()));
+    else
+      error = loaded.error();
+    return [package, error, path] {
+      if (!state::has_app_state()) return;
+      if (!package) {
+        shell::dlog::log_line("url scheme: shot-package-open-failed " + path.string() +
+                              ": err=" + error);
+        toast("shot-package-open-failed");
+        return;
+      }
+      windows::open_shot_annotate_package(state::app_state(), package);
+    };
+  });
+}
+
 void open_file(const std::filesystem::path& path) {
   if (names_project_bundle(path.filename())) return;
   const std::string name = path.filename().string();
@@ -318,12 +343,7 @@ void open_file(const std::filesystem::path& path) {
   const bool no_extension = dot == std::string::npos || dot == 0 || name == "..";
   std::error_code ec;
   if (no_extension && std::filesystem::is_directory(path, ec)) return;
-  if (is_shot_package(path)) {
-    // The package reader comes with the editor; until then a package cannot be opened.
-    shell::dlog::log_line("url scheme: screenshot packages cannot be opened yet");
-    toast("shot-package-open-failed");
-    return;
-  }
+  if (is_shot_package(path)) return package_flow(path);
   const QString ext = QString::fromStdString(path.extension().string()).toLower();
   static const QStringList kImages = {".png", ".jpg", ".jpeg", ".gif", ".tif", ".tiff", ".webp"};
   if (kImages.contains(ext)) image_file_flow(path, annotate_sink);
@@ -403,7 +423,10 @@ void carry_out(AppState& app, const UrlCommand& command) {
       windows::open_shot_area_picker_with(app, ShotPickerMode::Ocr);
     }
   } else if (const auto* c = command.get<C::OpenAnnotate>()) {
-    image_file_flow(c->filepath, annotate_sink);
+    if (c->filepath && is_shot_package(*c->filepath))
+      package_flow(*c->filepath);
+    else
+      image_file_flow(c->filepath, annotate_sink);
   } else if (command.get<C::OpenFromClipboard>()) {
     image_from_clipboard();
   } else if (command.get<C::ToggleDesktopIcons>()) {

@@ -45,6 +45,8 @@ struct FlowState {
   bool stop_requested = false;
   std::optional<std::chrono::steady_clock::time_point> resumed_at;
   uint64_t active_ms = 0;
+  // Editors opened so far; the newest editor's number (saturating).
+  uint64_t annotate_seq = 0;
 };
 
 }  // namespace vexil_ui::state

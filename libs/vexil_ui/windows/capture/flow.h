@@ -20,6 +20,10 @@ namespace vexil_ui::state {
 class AppState;
 }
 
+namespace vexil_app::shot_package {
+struct LoadedShotPackage;
+}
+
 namespace vexil_ui::windows {
 
 using state::ShotIntent;
@@ -43,8 +47,8 @@ struct ShotImage {
 // A still frozen by a picker before the capture; the shell never has one.
 using PickerStill = std::shared_ptr<const ShotImage>;
 
-// A loaded screenshot package; defined with its loader.
-struct ShotPackage;
+// A loaded screenshot package.
+using ShotPackage = vexil_app::shot_package::LoadedShotPackage;
 
 class CaptureFlow {
  public:

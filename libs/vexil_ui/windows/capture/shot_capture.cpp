@@ -26,6 +26,7 @@
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/pickers/watch.h"
+#include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
@@ -33,10 +34,6 @@
 namespace vexil_ui::windows {
 
 namespace {
-
-// Until the editor can open, an annotate shot goes to the clipboard; the log says why.
-constexpr std::string_view kNoEditorYet =
-    "shot annotate: the editor is not built yet; the shot goes to the clipboard";
 
 namespace delivery = vexil_app::shot_delivery;
 namespace screenshot = vexil_app::screenshot;
@@ -335,7 +332,7 @@ ShotRuntime& shot_runtime() {
 void run_shot_capture(state::AppState& app, const CaptureTarget& target, PickerStill still) {
   const bool area = std::holds_alternative<CaptureTarget::Area>(target.value);
   if (app.shot_intent == ShotIntent::Annotate && still && area) {
-    // The editor takes the still as it is. Until it can open here, the still is copied.
+    // The editor takes the still as it is.
     app.shot_intent = ShotIntent::Default;
     const auto& rect = std::get<CaptureTarget::Area>(target.value);
     FinishedShot shot;
@@ -345,9 +342,8 @@ void run_shot_capture(state::AppState& app, const CaptureTarget& target, PickerS
     shot.rect = {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
     shot.picker_session = shot_runtime().picker_session;
     shot_runtime().latest_shot = shot;
-    shell::dlog::log_line(kNoEditorYet);
     if (app.settings.screenshot.auto_save_to_file) save_with(app, shot, std::nullopt, {});
-    copy_with(app, std::move(shot), std::nullopt, true);
+    open_annotate_for_shot(app, std::move(shot));
     return;
   }
   if (!screen_gate()) return;
@@ -405,14 +401,24 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot) {
               });
     return;
   }
-  // The editor, the pin and the overlay open here once they exist; until then the shot goes to
-  // the clipboard with its toast, so the user always gets it.
-  if (plan.annotate || plan.pin || plan.overlay) {
-    if (plan.annotate) shell::dlog::log_line(kNoEditorYet);
+  if (plan.annotate) {
+    if (plan.copy) copy_with(app, shot, std::nullopt, false);
+    open_annotate_for_shot(app, std::move(shot));
+    return;
+  }
+  // The pin and the overlay open here once they exist; until then the shot goes to the
+  // clipboard with its toast, so the user always gets it.
+  if (plan.pin || plan.overlay) {
     copy_with(app, std::move(shot), std::move(annotations), true);
     return;
   }
   if (plan.copy) copy_with(app, std::move(shot), std::move(annotations), plan.copy_toast);
+}
+
+void open_annotate_for_shot(state::AppState& app, FinishedShot shot) {
+  auto annotations = take_annotations(shot);
+  close_bar_dropdown(app);
+  shot_annotate::open_for_image(app, std::move(shot), nullptr, std::move(annotations));
 }
 
 void copy_shot_to_clipboard(state::AppState& app, FinishedShot shot, bool toast) {
@@ -527,6 +533,33 @@ void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
   else
     shot.rect = {0, 0, double(image.width), double(image.height)};
   deliver_shot_result(app, std::move(shot));
+}
+
+void ShotCaptureFlow::open_shot_annotate_for_image(state::AppState& app, ShotImage image,
+                                                   std::shared_ptr<const ShotPackage> package) {
+  FinishedShot shot;
+  shot.path = std::move(image.path);
+  shot.width = image.width;
+  shot.height = image.height;
+  shot.pixels = share(std::move(image.bgra));
+  if (image.rect)
+    shot.rect = {double(image.rect->x), double(image.rect->y), double(image.rect->width),
+                 double(image.rect->height)};
+  // Annotations a picker left behind go to whichever editor opens first.
+  auto annotations = std::move(shot_runtime().pending_picker_annotations);
+  shot_runtime().pending_picker_annotations.reset();
+  shot_runtime().latest_shot = shot;
+  close_bar_dropdown(app);
+  shot_annotate::open_for_image(app, std::move(shot), std::move(package), std::move(annotations));
+}
+
+void ShotCaptureFlow::open_shot_annotate_package(state::AppState& app,
+                                                 std::shared_ptr<const ShotPackage> package) {
+  if (!package) return;
+  auto annotations = std::move(shot_runtime().pending_picker_annotations);
+  shot_runtime().pending_picker_annotations.reset();
+  close_bar_dropdown(app);
+  shot_annotate::open_package(app, std::move(package), std::move(annotations));
 }
 
 }  // namespace vexil_ui::windows

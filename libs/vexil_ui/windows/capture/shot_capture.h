@@ -73,6 +73,9 @@ void capture_fullscreen(state::AppState& app, std::optional<uint32_t> display);
 uint32_t display_under(std::optional<vexil_capture::Point> pointer,
                        const std::vector<vexil_capture::Rect>& displays);
 
+// Opens the editor for a finished shot with the picker annotations of its session.
+void open_annotate_for_shot(state::AppState& app, FinishedShot shot);
+
 // The intent decides, then the after-capture settings.
 void deliver_shot_result(state::AppState& app, FinishedShot shot);
 // Puts the shot's PNG on the clipboard (encoded in the background); "Copied to clipboard" when
@@ -106,6 +109,10 @@ class ShotCaptureFlow : public CaptureFlow {
                                const vexil_capture::CaptureTarget& target,
                                ShotIntent intent) override;
   void present_shot(state::AppState& app, ShotImage image) override;
+  void open_shot_annotate_for_image(state::AppState& app, ShotImage image,
+                                    std::shared_ptr<const ShotPackage> package) override;
+  void open_shot_annotate_package(state::AppState& app,
+                                  std::shared_ptr<const ShotPackage> package) override;
 };
 
 }  // namespace vexil_ui::windows

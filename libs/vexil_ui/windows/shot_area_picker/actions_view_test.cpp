@@ -20,6 +20,7 @@
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/shot_annotate/window.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_area_picker/tasks.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
@@ -230,18 +231,30 @@ TEST_F(PickerActionsView, ArrowsNudgeTheGrabbedEdge) {
   EXPECT_EQ(*selection_rect(s), (RectF{92, 100, 409, 300}));
 }
 
-// The whole road: the release sends the plain area shot on for annotation, which until the
-// editor exists puts it on the clipboard.
-TEST_F(PickerActionsView, ReleaseInAreaModeCopiesTheShot) {
+// The whole road: the release sends the plain area shot on for annotation: the editor opens with
+// the crop and the clipboard is left alone.
+TEST_F(PickerActionsView, ReleaseInAreaModeOpensTheEditor) {
   auto previous = install_capture_flow(std::make_unique<ShotCaptureFlow>());
+  QGuiApplication::clipboard()->setText("untouched");
   open();
   view_->on_handover = [app = &*app_](Handover h) { hand_over(*app, std::move(h)); };
   drag({100, 100}, {500, 400}, true);
-  EXPECT_TRUE(wait_toast("Copied to clipboard"));
-  auto img = clipboard_png();
-  ASSERT_TRUE(img);
-  expect_crop(*img);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
+  auto* editor =
+      qobject_cast<windows::shot_annotate::ShotAnnotateView*>(app_->annotate_windows.front().data());
+  ASSERT_NE(editor, nullptr);
+  const auto& image = editor->record().image;
+  ASSERT_EQ(image.width, 400u);
+  ASSERT_EQ(image.height, 300u);
+  for (auto [x, y] : {std::pair{0, 0}, {399, 0}, {0, 299}, {250, 120}}) {
+    const uint8_t* p = image.pixels->data() + (size_t(y) * image.width + x) * 4;
+    EXPECT_EQ(p[0], uint8_t(100 + x)) << x << "," << y;
+    EXPECT_EQ(p[1], uint8_t(100 + y)) << x << "," << y;
+  }
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
   EXPECT_EQ(app_->shot_intent, ShotIntent::Default);
+  delete editor;
+  app_->annotate_windows.clear();
   install_capture_flow(std::move(previous));
 }
 

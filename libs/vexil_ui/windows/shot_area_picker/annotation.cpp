@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "vexil_app/shot_annotate/burn_in.h"
 
@@ -20,6 +21,14 @@ bool has_variants(uint8_t tool) {
 void changed(PickerAnnotateState& a) { ++a.revision; }
 
 }  // namespace
+
+std::optional<std::string> tool_name(uint8_t tool) {
+  static constexpr const char* kNames[] = {"select",    "arrow",   "rectangle", "ellipse",
+                                           "polygon",   "highlighter", "spotlight", "magnifier",
+                                           "mosaic",    "text",    "step",      "pen"};
+  if (tool >= std::size(kNames)) return std::nullopt;
+  return std::string(kNames[tool]);
+}
 
 PickerAnnotateState new_annotate_state() { return PickerAnnotateState{}; }
 

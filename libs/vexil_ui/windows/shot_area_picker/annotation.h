@@ -83,6 +83,9 @@ struct PickerAnnotateState {
   uint64_t revision = 0;
 };
 
+// The name an editor knows the tool by ("arrow", ...); none for kNoTool.
+std::optional<std::string> tool_name(uint8_t tool);
+
 PickerAnnotateState new_annotate_state();
 void reset_annotate_state(PickerAnnotateState& a);
 

@@ -138,12 +138,17 @@ void ShotAreaPickerView::perform(Effects effects) {
     // The layers drawn here belong to this hand-over's shot only.
     ShotRuntime& runtime = shot_runtime();
     const uint64_t session = ++runtime.picker_session;
-    const auto& layers = state_.annotate.doc.layers();
-    if (layers.empty())
+    const auto& doc = state_.annotate.doc;
+    auto tool = tool_name(state_.annotate.tool);
+    if (doc.layers().empty() && !tool) {
       runtime.pending_picker_annotations.reset();
-    else
-      runtime.pending_picker_annotations =
-          vexil_app::shot_delivery::PickerAnnotations{session, layers};
+    } else {
+      vexil_app::shot_delivery::PickerAnnotations taken{session, doc.layers()};
+      taken.tool = std::move(tool);
+      taken.next_step = doc.step_start;
+      taken.step_format = doc.step_format;
+      runtime.pending_picker_annotations = std::move(taken);
+    }
     return finish();
   }
   if (effects.close) {

@@ -1,0 +1,59 @@
+// The canvas of an editor window: the picture fitted, zoomed and panned inside it, over a
+// checkerboard where the output can be transparent. The wheel pans, a touchpad's pixel scroll
+// and Ctrl+wheel zoom about the pointer; a drag on empty canvas while zoomed (or with Space
+// held) pans. The picture is scaled once per picture, zoom or size into a pixmap and paint draws
+// only the exposed rectangle.
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shot_annotate/state.h"
+
+namespace vexil_ui::windows::shot_annotate {
+
+class CanvasView : public QWidget {
+ public:
+  // `changed` runs after an input changed the state (the window syncs its frame).
+  CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
+             std::function<void()> changed, QWidget* parent = nullptr);
+
+  // The picture shown: BGRA pixels kept alive while shown.
+  void set_picture(Pixels pixels, Size size);
+  void set_palette(const theme::ThemePalette& palette);
+  // Records the bounds in window px; true when they moved or changed size.
+  bool record_bounds();
+  // Runs once, after the first paint that drew a picture (measurements).
+  void on_first_picture_paint(std::function<void()> fn) { first_paint_ = std::move(fn); }
+  // The area the last paint event covered (tests check partial repaints).
+  QRect last_paint_rect() const { return last_paint_rect_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  QRect picture_rect_local() const;
+  void ensure_scaled(const QSize& target);
+  void changed();
+
+  AnnotateState& state_;
+  theme::ThemePalette palette_;
+  std::function<void()> changed_;
+  std::function<void()> first_paint_;
+  Pixels pixels_;
+  QImage image_;
+  QPixmap scaled_;
+  bool scaled_valid_ = false;
+  QRect last_paint_rect_;
+};
+
+}  // namespace vexil_ui::windows::shot_annotate

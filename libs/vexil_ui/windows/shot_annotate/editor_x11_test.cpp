@@ -1,0 +1,198 @@
+// The editor on an X server: a drag on the area picker over a patterned window opens "Annotate"
+// with the crop on its canvas and leaves the clipboard alone; open-annotate of a package with
+// two captures shows its layers and the layer panel; a broken package gives the toast and no
+// window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QWindow>
+#include <fstream>
+
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/hotkeys.h"
+#include "vexil_core/testing/temp_dir.h"
+#include <X11/keysym.h>
+
+#include "vexil_ui/run/hotkey_task.h"
+#include "vexil_ui/run/url_commands.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/capture/hotkeys.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/pickers/watch_target.h"
+#include "vexil_ui/windows/shot_annotate/canvas_view.h"
+#include "vexil_ui/windows/shot_annotate/geometry.h"
+#include "vexil_ui/windows/shot_annotate/open.h"
+#include "vexil_ui/windows/shot_annotate/window.h"
+#include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/shot_toast/view.h"
+
+namespace vexil_ui::windows::shot_annotate {
+namespace {
+
+constexpr uint32_t kTopLeft = 0xd02020, kTopRight = 0x20c040, kBottomLeft = 0x2040e0,
+                   kBottomRight = 0xf0e010;
+
+QColor rgb(uint32_t c) { return QColor((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff); }
+
+bool near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+         std::abs(a.blue() - b.blue()) <= 6;
+}
+
+class EditorX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::x11_qt_app();
+    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    ASSERT_NE(fixture_, nullptr);
+    // The crop (100, 100)-(500, 400) holds a corner of each quadrant.
+    fixture_->quadrants(0, 0, 600, 500, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+    fixture_->sync();
+  }
+  void SetUp() override {
+    previous_ = install_capture_flow(std::make_unique<ShotCaptureFlow>());
+    shot_area_picker::install();
+    ASSERT_TRUE(input_.ok());
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
+    app_->annotate_windows.clear();
+    shot_area_picker::close_area_pickers(*app_);
+    install_capture_flow(std::move(previous_));
+    QTest::qWait(50);
+  }
+
+  void drag(int x0, int y0, int x1, int y1) {
+    for (auto [x, y] : {std::pair{x0, y0}, {-1, -1}, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1, y1}}) {
+      if (x < 0) {
+        input_.button_down(1);
+      } else {
+        input_.move_pointer(x, y);
+      }
+      input_.sync();
+      QTest::qWait(30);
+    }
+    input_.button_up(1);
+    input_.sync();
+  }
+
+  ShotAnnotateView* wait_editor() {
+    if (!QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 8000)) return nullptr;
+    auto* editor = qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
+    if (editor == nullptr) return nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          return editor->windowHandle() && editor->windowHandle()->isExposed() &&
+                 editor->picture_composed();
+        },
+        8000);
+    QTest::qWait(100);
+    return editor;
+  }
+
+  // The canvas pixel shown for an image point.
+  QColor canvas_at(ShotAnnotateView* editor, Point p) {
+    const Point v = image_to_view(editor->record(), p);
+    return editor->canvas()->grab().toImage().pixelColor(int(v.x), int(v.y));
+  }
+
+  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  testing::ScopedAppState app_;
+  vexil_capture::testing::XTestInput input_;
+  std::unique_ptr<CaptureFlow> previous_;
+};
+
+TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
+  QApplication::clipboard()->setText("kept");
+  app_->settings.screenshot.takeover_prompted = true;
+  app_->settings.screenshot.clean_desktop = false;
+  picker_watch::install_app_watch_target();
+  reset_shot_hotkey_debounce();
+  auto* task = new run::HotkeyTask(*app_, start_shot_hotkeys(*app_));
+  task->start();
+  if (app_->hotkeys) app_->hotkeys->set_waker(task->waker());
+  QTest::qWait(300);  // the listener's watch is up
+  input_.move_pointer(50, 50);
+  // The area chord.
+  input_.key_down(XK_Super_L);
+  input_.key_down(XK_Shift_L);
+  input_.key_down(XK_4);
+  input_.sync();
+  QTest::qWait(30);
+  input_.key_up(XK_4);
+  input_.key_up(XK_Shift_L);
+  input_.key_up(XK_Super_L);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
+               app_->shot_area_pickers[0]->windowHandle() &&
+               app_->shot_area_pickers[0]->windowHandle()->isExposed();
+      },
+      5000));
+  drag(100, 100, 500, 400);
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->windowTitle(), "Annotate");
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->record().image.width, 400u);
+  EXPECT_EQ(editor->record().image.height, 300u);
+  // The crop's top-left quadrant part, its top-right and its bottom-left.
+  EXPECT_TRUE(near(canvas_at(editor, {0.1f, 0.1f}), rgb(kTopLeft)));
+  EXPECT_TRUE(near(canvas_at(editor, {0.9f, 0.1f}), rgb(kTopRight)));
+  EXPECT_TRUE(near(canvas_at(editor, {0.1f, 0.9f}), rgb(kBottomLeft)));
+  EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+  delete task;
+}
+
+TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
+  vexil_core::testing::TempDir dir("annotate");
+  vexil_app::shot_package::ShotPackageInput input;
+  input.width = 64;
+  input.height = 48;
+  input.background = std::make_shared<const std::vector<uint8_t>>(size_t(64) * 48 * 4, 0x80);
+  for (uint32_t i = 0; i < 2; ++i) {
+    vexil_app::shot_canvas::ShotCapture capture;
+    capture.image = input.background;
+    capture.width = 64;
+    capture.height = 48;
+    capture.id = i + 1;
+    capture.y = float(i * 48);
+    input.captures.push_back(capture);
+  }
+  vexil_app::shot_annotate::ShotLayer box;
+  box.mode = vexil_app::overlay::OverlayMode::box;
+  box.layer = vexil_app::overlay::OverlayLayer::for_mode(box.mode);
+  input.layers = {box};
+  auto saved = vexil_app::shot_package::save_shot_package(dir / "two.glim", input, true);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+
+  run::url_commands::handle("glimmet://open-annotate?filepath=" + saved.value().string());
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->record().captures.size(), 2u);
+  EXPECT_EQ(editor->record().doc.layers().size(), 1u);
+  auto* panel = editor->findChild<QWidget*>("shot-layer-panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+
+  std::ofstream(dir / "broken.glim") << "not a package";
+  const std::size_t before = app_->annotate_windows.size();
+  run::url_commands::handle("glimmet://open-annotate?filepath=" + (dir / "broken.glim").string());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* toast = qobject_cast<shot_toast::ShotToastView*>(app_->shot_toast_window.data());
+        return toast != nullptr && toast->message() == "Couldn’t open this annotation file";
+      },
+      5000));
+  EXPECT_EQ(app_->annotate_windows.size(), before);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_annotate

@@ -1,0 +1,99 @@
+#include "vexil_ui/windows/shot_annotate/picture.h"
+
+#include <algorithm>
+#include <new>
+
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/shot_annotate/burn_in.h"
+#include "vexil_app/shot_annotate/watermark_burn.h"
+
+namespace vexil_ui::windows::shot_annotate {
+
+namespace {
+
+Pixels share(std::vector<uint8_t> pixels) {
+  return std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
+}
+
+}  // namespace
+
+PictureJob picture_job(const AnnotateState& state) {
+  PictureJob job;
+  job.pixels = state.image.pixels;
+  job.width = state.image.width;
+  job.height = state.image.height;
+  job.layers = state.doc.snapshot();
+  job.transform = state.transform;
+  job.watermark = state.watermark;
+  job.corner_radius = state.background ? 0 : state.shot_corner_radius;
+  job.working_max_width = state.working_max_width;
+  job.generation = state.working_generation;
+  return job;
+}
+
+PictureResult compose_picture(const PictureJob& job) {
+  PictureResult result;
+  result.generation = job.generation;
+  const uint64_t need = uint64_t{job.width} * job.height * 4;
+  if (!job.pixels || job.width == 0 || job.height == 0 || job.pixels->size() < need) return result;
+  try {
+    const std::span<const uint8_t> source(job.pixels->data(), need);
+    const Size working = working_size_for(job.width, job.height, job.working_max_width);
+    auto work = vexil_app::screenshot::scale_bgra(source, job.width, job.height,
+                                                  float(working.width) / float(job.width));
+    result.working_size = {work.width, work.height};
+    result.working = share(std::move(work.pixels));
+
+    // Zoomed past twice the fitted size the picture follows the wider working copy.
+    Size preview = preview_size_for(job.width, job.height);
+    if (job.working_max_width > preview.width && job.width > preview.width)
+      preview = working_size_for(job.width, job.height, job.working_max_width);
+    auto small = vexil_app::screenshot::scale_bgra(source, job.width, job.height,
+                                                   float(preview.width) / float(job.width));
+    std::vector<uint8_t> pixels = std::move(small.pixels);
+    if (job.layers && !job.layers->empty()) {
+      vexil_app::shot_annotate::BlurCache cache;
+      auto burnt = vexil_app::shot_annotate::burn_in_scaled(
+          pixels, small.width, small.height, *job.layers, cache, float(job.width),
+          float(job.height), float(small.width));
+      if (!burnt) {
+        result.failed = true;
+        return result;
+      }
+      pixels = std::move(*burnt);
+    }
+    auto turned = job.transform.apply_bgra(std::move(pixels), small.width, small.height);
+    if (!turned) {
+      result.failed = true;
+      return result;
+    }
+    vexil_app::bgra::Image picture = std::move(*turned);
+    if (job.watermark)
+      vexil_app::shot_annotate::burn_watermark(picture.pixels, picture.width, picture.height,
+                                               *job.watermark);
+    if (job.corner_radius >= 0.5f) {
+      const float scale = float(small.width) / float(job.width);
+      vexil_app::shot_delivery::clip_corners(picture.pixels, picture.width, picture.height,
+                                             job.corner_radius * scale);
+    }
+    result.picture_size = {picture.width, picture.height};
+    result.picture = share(std::move(picture.pixels));
+  } catch (const std::bad_alloc&) {
+    result = PictureResult{};
+    result.generation = job.generation;
+    result.failed = true;
+  }
+  return result;
+}
+
+bool install_picture(AnnotateState& state, PictureResult result) {
+  if (result.generation != state.working_generation || result.failed) return false;
+  if (result.working && !result.working->empty()) {
+    state.working_pixels = std::move(result.working);
+    state.working_size = result.working_size;
+  }
+  if (result.picture) state.preview_size = result.picture_size;
+  return true;
+}
+
+}  // namespace vexil_ui::windows::shot_annotate

@@ -1,0 +1,214 @@
+// The editor's record without Qt: the shot and its document, the stacked captures and image
+// overlays, the look, the selection, the drag and pan in progress, the zoom, and the editor's own
+// undo and redo of whole-editor snapshots (at most 40 undo steps). The window owns one and calls
+// these operations; an operation answers whether the window must be drawn again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vexil_app/shot_3d.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
+#include "vexil_app/shot_bg_preset/shot_bg_preset.h"
+#include "vexil_app/shot_canvas/shot_canvas.h"
+#include "vexil_app/shot_delivery/shot_delivery.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_app/shot_package/shot_package.h"
+#include "vexil_app/shot_transform.h"
+#include "vexil_app/shot_watermark/shot_watermark.h"
+
+namespace vexil_ui::windows::shot_annotate {
+
+using Shot = vexil_app::shot_delivery::ShotImage;
+using Pixels = vexil_app::shot_delivery::Pixels;
+using vexil_app::shot_annotate::AnnotateDoc;
+using Capture = vexil_app::shot_canvas::ShotCapture;
+using ImageOverlay = vexil_app::shot_image_overlay::ShotImageOverlay;
+using OpeningLook = vexil_app::shot_bg_preset::ShotBgLast;
+
+struct Size {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Point {
+  float x = 0;
+  float y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Rect {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Most undo steps the editor keeps, stacked captures and image overlays.
+inline constexpr std::size_t kUndoLimit = 40;
+inline constexpr std::size_t kMaxCaptures = 12;
+inline constexpr std::size_t kMaxOverlays = 8;
+// Tallest shot the editor opens.
+inline constexpr uint32_t kMaxShotHeight = 16384;
+// The layer colour when the settings' palette is empty.
+inline constexpr const char* kFallbackColor = "#EF4444";
+
+// The working copy: at most `max_width` wide and 16384 tall, aspect kept, each side at least 1.
+Size working_size_for(uint32_t width, uint32_t height, uint32_t max_width = 1600);
+// The first picture: at most 2048 x 16384, never enlarged, each side at least 1.
+Size preview_size_for(uint32_t width, uint32_t height);
+// The first palette colour, or the fallback.
+std::string first_palette_color(const std::vector<std::string>& palette);
+
+// The pointer drag in progress (kinds: 0 drawing, 1 moving the selection, ... 20; see geometry).
+struct AnnotateDrag {
+  std::optional<vexil_app::overlay::OverlayLayer> layer_before;
+  uint8_t kind = 0;
+  uint8_t handle = 8;
+  uint8_t knot = 0;
+  std::size_t index = 0;
+  std::size_t aux = 0;
+  Point start;
+  Point current;
+  bool moved = false;
+};
+
+// A 3D pose drag: where it began, offset mode (Shift or the right button), the pose at its start
+// and whether 3D was off then.
+struct PoseDrag {
+  Point start;
+  bool offset_mode = false;
+  vexil_app::shot_3d::Shot3d pose_at_start;
+  bool was_off = false;
+};
+
+struct PanDrag {
+  Point start;  // window px
+  Point pan_at_start;
+};
+
+// Everything an undo restores. Pixels and the layer list are shared, never copied.
+struct AnnotateSnapshot {
+  std::optional<vexil_app::shot_package::BackgroundStyle> background;
+  std::optional<vexil_app::shot_watermark::ShotWatermark> watermark;
+  vexil_app::shot_annotate::LayerSnapshot layers;
+  uint32_t step_start = 1;
+  vexil_app::overlay::StepNumberFormat step_format{};
+  Shot image;
+  std::vector<Capture> captures;
+  std::vector<ImageOverlay> overlays;
+  vexil_app::shot_transform::ShotTransform transform;
+  std::optional<vexil_app::shot_3d::Shot3d> shot3d;
+  std::optional<vexil_app::shot_package::OutSize> output_size;
+  float shot_corner_radius = 0;
+  uint32_t overlay_play_ms = 500;
+  uint8_t overlay_compare = 0;
+  Pixels working_pixels;
+  Size working_size;
+};
+
+struct AnnotateState {
+  // Document, base image and stacked captures.
+  Shot image;
+  AnnotateDoc doc;
+  std::optional<std::filesystem::path> package_path;
+  std::vector<Capture> captures;
+  std::vector<Capture> opening_captures;
+  Pixels working_pixels;
+  Size working_size;
+  uint32_t working_max_width = 1600;
+  uint64_t working_generation = 1;
+  bool preview_dirty = false;
+  // Image overlays.
+  std::vector<ImageOverlay> overlays;
+  uint8_t overlay_compare = 0;
+  uint32_t overlay_play_ms = 500;
+  bool overlays_playing = false;
+  uint64_t overlay_play_generation = 0;
+  // The look.
+  std::optional<vexil_app::shot_package::BackgroundStyle> background;
+  float shot_corner_radius = 0;
+  vexil_app::shot_transform::ShotTransform transform;
+  std::optional<vexil_app::shot_3d::Shot3d> shot3d;
+  std::optional<vexil_app::shot_watermark::ShotWatermark> watermark;
+  std::optional<vexil_app::shot_package::OutSize> output_size;
+  uint8_t output_size_tab = 0;
+  std::optional<std::string> chosen_bg_preset;
+  // Tool and colour (the tools themselves come with drawing).
+  std::string tool = "select";
+  std::string color;
+  std::string default_color;
+  // Selection, drag and navigation.
+  std::optional<std::size_t> selected_layer;
+  std::vector<std::size_t> extra_selected;
+  std::optional<std::size_t> selected_capture;
+  std::optional<std::size_t> selected_overlay;
+  std::optional<AnnotateDrag> drag;
+  std::optional<Point> hover_point;
+  bool alt_held = false;
+  bool control_held = false;
+  bool space_held = false;
+  float zoom = 1;
+  Point pan;
+  std::optional<PanDrag> pan_drag;
+  std::optional<PoseDrag> pose_drag;
+  // The picture shown, and the canvas's bounds in window px as the last layout left them.
+  Size preview_size;
+  Rect canvas_bounds_slot;
+  // Menus and notices.
+  uint8_t popover = 9;
+  uint8_t props_tab = 1;
+  bool open_menu = false;
+  bool preset_name_open = false;
+  bool default_chooser_open = false;
+  std::optional<std::string> notice;  // a catalogue key
+  // Window, busy flags and undo.
+  uint64_t annotate_seq = 0;
+  bool saving = false;
+  bool closed = false;
+  bool changed = false;
+  std::vector<AnnotateSnapshot> undo_stack;
+  std::vector<AnnotateSnapshot> redo_stack;
+};
+
+// A new editor record for `shot` (its raw shot when it carries one). `look` is the opening look,
+// applied unless `from_package` or the shot is baked without a raw shot.
+AnnotateState new_state(const Shot& shot, const std::vector<std::string>& palette,
+                        const OpeningLook& look, bool from_package);
+
+AnnotateSnapshot snapshot(const AnnotateState& state);
+// Records the state before an undoable change: the newest 40 stay, redo empties.
+void push_undo(AnnotateState& state);
+// False (nothing changed) on an empty stack.
+bool undo(AnnotateState& state);
+bool redo(AnnotateState& state);
+// Puts a snapshot back; drops the selection, the drag and the pan drag; marks the picture dirty.
+// The working copy is rebuilt by the caller when `working_pixels` is empty afterwards.
+void restore_state(AnnotateState& state, AnnotateSnapshot snap);
+
+// The selected layer indices, ascending, without duplicates.
+std::vector<std::size_t> selected_layers(const AnnotateState& state);
+// The indices of the layers sharing the group of `index` (or `index` alone).
+std::vector<std::size_t> group_members(const AnnotateState& state, std::size_t index);
+// Shift-click on a layer: selects its whole group with it as primary, or deselects the group.
+void toggle_layer_selection(AnnotateState& state, std::size_t index);
+// Escape: drops the drag and every selection.
+void cancel_interaction(AnnotateState& state);
+
+// What Delete did. Removing a capture or an overlay is answered to the caller, which owns those
+// operations; removing layers happens here with one undo step.
+enum class Deleted : uint8_t { Nothing, Overlay, Capture, Layers };
+Deleted delete_selection(AnnotateState& state);
+
+// Selects the tool a hand-over names; "select" and unknown names leave the tool.
+bool select_tool_by_name(AnnotateState& state, const std::string& name);
+
+}  // namespace vexil_ui::windows::shot_annotate

@@ -1,0 +1,441 @@
+#include "vexil_ui/windows/shot_annotate/window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/shot_annotate/bar_button.h"
+#include "vexil_ui/windows/shot_annotate/canvas_view.h"
+#include "vexil_ui/windows/shot_annotate/frame.h"
+#include "vexil_ui/windows/shot_annotate/navigation.h"
+#include "vexil_ui/windows/shot_annotate/picture.h"
+#include "vexil_ui/windows/shot_toast/toast.h"
+
+namespace vexil_ui::windows::shot_annotate {
+
+namespace {
+
+using icons::Icon;
+
+// Palette entries the frame uses by name.
+enum Colour : std::size_t {
+  kBg = 0,
+  kSurface = 1,
+  kHover = 3,
+  kBorderStrong = 4,
+  kBorder = 5,
+  kText = 8,
+  kTextSecondary = 9,
+  kTextMuted = 10,
+  kAccent = 13,
+  kAccentSoft = 15,
+};
+
+QColor colour(const theme::ThemePalette& p, std::size_t entry) {
+  return theme::to_qcolor(p[entry]);
+}
+
+QString css(const QColor& c) {
+  return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setFixedSize(1 + 2 * margin, 20);
+  line->setAttribute(Qt::WA_StyledBackground);
+  line->setStyleSheet(QString("background: %1; border-left: %2px solid transparent;"
+                              " border-right: %2px solid transparent; background-clip: padding;")
+                          .arg(css(colour(p, kBorder)))
+                          .arg(margin));
+  return line;
+}
+
+}  // namespace
+
+namespace {
+
+// A chip of the bar that runs `click` (the presets button, the zoom chip).
+class ChipButton : public QWidget {
+ public:
+  ChipButton(std::function<void()> click, QWidget* parent)
+      : QWidget(parent), click_(std::move(click)) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        click_)
+      click_();
+  }
+
+ private:
+  std::function<void()> click_;
+};
+
+}  // namespace
+
+ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QWidget* parent)
+    : QWidget(parent), app_(app), state_(std::move(state)) {
+  palette_ = app != nullptr ? theme::palette_for(app->settings.general.theme)
+                            : theme::light_palette();
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(i18n::manager::t("shot-annotate-title"));
+  setMinimumSize(720, 480);
+  setFocusPolicy(Qt::StrongFocus);
+  build();
+  canvas_->set_picture(state_.image.pixels, {state_.image.width, state_.image.height});
+  sync();
+}
+
+ShotAnnotateView::~ShotAnnotateView() = default;
+
+void ShotAnnotateView::build() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  root_ = theme::window_root(windowTitle(), palette_, this);
+  outer->addWidget(root_);
+  auto* column = new QVBoxLayout(root_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  top_bar_ = new QWidget(root_);
+  top_bar_->setObjectName("shot-annotate-top-bar");
+  top_bar_->setFixedHeight(52);
+  build_top_bar(top_bar_);
+  column->addWidget(top_bar_);
+
+  auto* body = new QWidget(root_);
+  body->setObjectName("shot-annotate-body");
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  layer_panel_ = new QWidget(body);
+  layer_panel_->setObjectName("shot-layer-panel");
+  layer_panel_->setFixedWidth(188);
+  layer_panel_->setAttribute(Qt::WA_StyledBackground);
+  auto* panel = new QVBoxLayout(layer_panel_);
+  panel->setContentsMargins(0, 0, 0, 0);
+  panel->setSpacing(0);
+  auto* header = new QWidget(layer_panel_);
+  header->setObjectName("shot-layer-header");
+  header->setFixedHeight(36);
+  auto* header_row = new QHBoxLayout(header);
+  header_row->setContentsMargins(10, 0, 10, 0);
+  header_row->setSpacing(6);
+  auto* title = new QLabel(i18n::manager::t("shot-layers"), header);
+  title->setObjectName("shot-layers-title");
+  QFont bold = title->font();
+  bold.setPixelSize(12);
+  bold.setWeight(QFont::DemiBold);
+  title->setFont(bold);
+  header_row->addWidget(title, 1);
+  overlay_add_ = new BarButton("shot-overlay-add", Icon::Plus, "shot-overlay-add-tip", palette_,
+                               [this] { not_built("add image overlay"); }, header, 24, 14);
+  header_row->addWidget(overlay_add_);
+  panel->addWidget(header);
+  layer_list_ = new QWidget(layer_panel_);
+  layer_list_->setObjectName("shot-layer-list");
+  auto* list = new QVBoxLayout(layer_list_);
+  list->setContentsMargins(6, 6, 6, 6);
+  list->setSpacing(2);
+  list->addStretch(1);
+  panel->addWidget(layer_list_, 1);
+  row->addWidget(layer_panel_);
+
+  canvas_ = new CanvasView(state_, palette_, [this] { sync(); }, body);
+  row->addWidget(canvas_, 1);
+  column->addWidget(body, 1);
+
+  status_ = new QLabel(root_);
+  status_->setObjectName("shot-annotate-status");
+  QFont small = status_->font();
+  small.setPixelSize(12);
+  status_->setFont(small);
+  status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  apply_palette(palette_);
+}
+
+void ShotAnnotateView::build_top_bar(QWidget* bar) {
+  auto* row = new QHBoxLayout(bar);
+  // The window manager draws the title bar; the bar starts at the window's edge.
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(4);
+  pin_ = new BarButton("shot-annotate-pin", Icon::PushPin, "shot-pin", palette_,
+                       [this] { not_built("pin"); }, bar);
+  row->addWidget(pin_);
+  menu_ = new BarButton("shot-annotate-file-menu", Icon::List, "shot-annotate-menu", palette_,
+                        [this] { not_built("file menu"); }, bar);
+  row->addWidget(menu_);
+  row->addWidget(divider(palette_, 6, bar));
+  row->addStretch(1);
+  row->addWidget(divider(palette_, 0, bar));
+  ocr_ = new BarButton("shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
+                       [this] { not_built("text recognition"); }, bar);
+  row->addWidget(ocr_);
+
+  presets_ = new ChipButton([this] { not_built("background presets"); }, bar);
+  presets_->setObjectName("shot-bg-preset");
+  presets_->setFixedSize(128, 28);
+  auto* presets_row = new QHBoxLayout(presets_);
+  presets_row->setContentsMargins(8, 0, 8, 0);
+  presets_row->setSpacing(6);
+  presets_label_ = new QLabel(presets_);
+  presets_label_->setObjectName("shot-bg-preset-label");
+  QFont small = presets_label_->font();
+  small.setPixelSize(11);
+  presets_label_->setFont(small);
+  presets_label_->setMinimumWidth(0);
+  presets_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  presets_row->addWidget(presets_label_, 1);
+  presets_row->addWidget(icons::icon(Icon::CaretDown, colour(palette_, kTextMuted), 12, presets_));
+  row->addWidget(presets_);
+
+  undo_ = new BarButton("shot-undo", Icon::ArrowUUpLeft, "common-undo", palette_,
+                        [this] { run_undo(false); }, bar);
+  row->addWidget(undo_);
+  redo_ = new BarButton("shot-redo", Icon::ArrowUUpRight, "common-redo", palette_,
+                        [this] { run_undo(true); }, bar);
+  row->addWidget(redo_);
+
+  zoom_chip_ = new ChipButton([this] { reset_zoom(); }, bar);
+  zoom_chip_->setObjectName("shot-zoom-chip");
+  zoom_chip_->setFixedHeight(28);
+  auto* chip_row = new QHBoxLayout(zoom_chip_);
+  chip_row->setContentsMargins(10, 0, 10, 0);
+  zoom_label_ = new QLabel(zoom_chip_);
+  zoom_label_->setObjectName("shot-zoom-label");
+  zoom_label_->setFont(small);
+  chip_row->addWidget(zoom_label_);
+  widgets::install_chip_tip(
+      zoom_chip_, [] { return i18n::manager::t("shot-annotate-zoom-reset"); }, std::nullopt,
+      palette_);
+  row->addWidget(zoom_chip_);
+}
+
+void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
+  palette_ = palette;
+  theme::tint_named_window(windowTitle(), palette_.window_background());
+  root_->setStyleSheet(QString("#window-root { background: %1; color: %2; }"
+                               "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"
+                               "#shot-layer-panel { background: %1; border-right: 1px solid %3; }"
+                               "#shot-layer-header { border-bottom: 1px solid %3; }"
+                               "#shot-bg-preset { background: %4; border: 1px solid %3;"
+                               " border-radius: 6px; }"
+                               "QLabel { color: %2; }"
+                               "#shot-annotate-status { color: %5; }")
+                           .arg(css(colour(palette_, kBg)), css(colour(palette_, kText)),
+                                css(colour(palette_, kBorder)), css(colour(palette_, kHover)),
+                                css(colour(palette_, kTextMuted))));
+  top_bar_->setAttribute(Qt::WA_StyledBackground);
+  for (BarButton* b : {pin_, menu_, ocr_, undo_, redo_, overlay_add_}) b->set_palette(palette_);
+  canvas_->set_palette(palette_);
+  sync();
+}
+
+void ShotAnnotateView::sync() {
+  if (canvas_ == nullptr) return;
+  // The working copy (and the picture) follow the zoom: 1600, 3200 or 4096 px wide.
+  if (const uint32_t wanted = working_width_for_zoom(state_.zoom);
+      wanted != state_.working_max_width) {
+    state_.working_max_width = wanted;
+    ++state_.working_generation;
+    refresh_picture();
+  }
+  const BarButtons buttons = bar_buttons(state_);
+  pin_->set_on(buttons.pin);
+  ocr_->set_on(buttons.ocr);
+  undo_->set_on(buttons.undo);
+  redo_->set_on(buttons.redo);
+  menu_->set_active(state_.popover == 8);
+
+  const PresetsLabel label = presets_label(state_);
+  presets_label_->setText(label.is_key ? i18n::manager::t(label.text)
+                                       : QString::fromStdString(label.text));
+  presets_->setStyleSheet(
+      QString("#shot-bg-preset { border-color: %1; }")
+          .arg(css(colour(palette_, state_.open_menu ? kAccent : kBorder))));
+
+  const ZoomChip chip = zoom_chip(state_.zoom, state_.pan);
+  zoom_label_->setText(chip.fit ? i18n::manager::t("shot-annotate-zoom-fit")
+                                : QString::fromStdString(chip.percent));
+  zoom_chip_->setStyleSheet(QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
+                                    " border-radius: 6px; }")
+                                .arg(css(colour(palette_, kHover)),
+                                     css(colour(palette_, chip.accent ? kAccent : kBorder))));
+
+  layer_panel_->setVisible(layer_panel_shown(state_));
+  if (layer_panel_->isVisible()) rebuild_layer_list();
+  overlay_add_->set_on(overlay_add_enabled(state_));
+  overlay_add_->set_tip_key(overlay_add_enabled(state_) ? "shot-overlay-add-tip"
+                                                        : "shot-overlay-limit");
+
+  const auto status = status_key(state_);
+  status_->setVisible(status.has_value());
+  if (status) {
+    status_->setText(i18n::manager::t(*status));
+    status_->adjustSize();
+    status_->move(16, root_->height() - 14 - status_->height());
+    status_->raise();
+  }
+  canvas_->update();
+}
+
+void ShotAnnotateView::rebuild_layer_list() {
+  const auto entries = layer_entries(state_);
+  if (entries.size() == listed_entries_) return;
+  listed_entries_ = entries.size();
+  auto* list = static_cast<QVBoxLayout*>(layer_list_->layout());
+  while (list->count() > 1) {
+    QLayoutItem* item = list->takeAt(0);
+    delete item->widget();
+    delete item;
+  }
+  int position = 0;
+  for (const LayerEntry& entry : entries) {
+    QString text;
+    if (entry.kind == LayerEntry::Kind::Overlay)
+      text = i18n::manager::t_arg("shot-layer-overlay", "n", int64_t(entry.index + 1));
+    else if (entry.index == 0)
+      text = i18n::manager::t("shot-layer-base");
+    else
+      text = i18n::manager::t_arg("shot-layer-capture", "n", int64_t(entry.index + 1));
+    auto* row = new QLabel(text, layer_list_);
+    row->setObjectName(QString("shot-layer-row-%1").arg(position));
+    row->setFixedHeight(28);
+    row->setContentsMargins(8, 0, 8, 0);
+    list->insertWidget(position++, row);
+  }
+}
+
+void ShotAnnotateView::refresh_picture() {
+  PictureJob job = picture_job(state_);
+  QPointer<ShotAnnotateView> self(this);
+  in_background([job = std::move(job), self]() -> std::function<void()> {
+    auto result = std::make_shared<PictureResult>(compose_picture(job));
+    return [result, self] {
+      if (self.isNull()) return;
+      AnnotateState& s = self->state_;
+      if (result->failed && result->generation == s.working_generation) {
+        shell::dlog::log_line("shot annotate: picture: err=allocation failed");
+        open_shot_toast(i18n::manager::t("shot-failed"));
+        return;
+      }
+      const Pixels picture = result->picture;
+      const Size size = result->picture_size;
+      if (!install_picture(s, std::move(*result))) return;
+      if (picture) self->canvas_->set_picture(picture, size);
+      self->composed_ = true;
+      self->sync();
+    };
+  });
+}
+
+void ShotAnnotateView::run_undo(bool redo_step) {
+  const bool moved = redo_step ? redo(state_) : undo(state_);
+  if (!moved) return;
+  ++state_.working_generation;
+  refresh_picture();
+  sync();
+}
+
+void ShotAnnotateView::reset_zoom() {
+  state_.zoom = 1;
+  state_.pan = {0, 0};
+  sync();
+}
+
+void ShotAnnotateView::not_built(const char* what) const {
+  shell::dlog::log_line(std::string("shot annotate: ") + what + ": not built yet");
+}
+
+void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
+  const auto mods = event->modifiers();
+  state_.alt_held = mods.testAnyFlags(Qt::ShiftModifier | Qt::AltModifier);
+  state_.control_held = mods.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier);
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    state_.space_held = true;
+    return;
+  }
+  if (event->matches(QKeySequence::Undo)) return run_undo(false);
+  if (event->matches(QKeySequence::Redo) ||
+      (mods.testFlag(Qt::ControlModifier) && event->key() == Qt::Key_Y))
+    return run_undo(true);
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      cancel_interaction(state_);
+      sync();
+      return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+      switch (delete_selection(state_)) {
+        case Deleted::Overlay:
+          not_built("remove overlay");
+          break;
+        case Deleted::Capture:
+          not_built("remove capture");
+          break;
+        case Deleted::Layers:
+          ++state_.working_generation;
+          refresh_picture();
+          break;
+        case Deleted::Nothing:
+          break;
+      }
+      sync();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void ShotAnnotateView::keyReleaseEvent(QKeyEvent* event) {
+  const auto mods = event->modifiers();
+  state_.alt_held = mods.testAnyFlags(Qt::ShiftModifier | Qt::AltModifier);
+  state_.control_held = mods.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier);
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) state_.space_held = false;
+  QWidget::keyReleaseEvent(event);
+}
+
+void ShotAnnotateView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    if (state_.open_menu) {
+      state_.open_menu = false;
+      state_.preset_name_open = false;
+      state_.default_chooser_open = false;
+    }
+    sync();
+  }
+}
+
+void ShotAnnotateView::closeEvent(QCloseEvent* event) {
+  const bool edited = state_.changed || !state_.undo_stack.empty();
+  if (!state_.closed && edited) not_built("copy on close");
+  state_.closed = true;
+  if (on_closed_) {
+    const uint64_t seq = state_.annotate_seq;
+    defer([fn = on_closed_, seq] { fn(seq); });
+  }
+  QWidget::closeEvent(event);
+}
+
+void ShotAnnotateView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  sync();
+}
+
+}  // namespace vexil_ui::windows::shot_annotate

@@ -1,0 +1,91 @@
+// The editor window: a normal top-level window titled "Annotate" holding the top bar (pin, menu,
+// text recognition, presets, undo, redo, zoom chip), the body (the layer panel when there are
+// two captures or an overlay, the canvas) and the status line. Its widgets are made once and
+// kept; `sync()` copies the record into them after every change. The record's pictures are
+// composed on the worker pool.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shot_annotate/state.h"
+
+class QLabel;
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::shot_annotate {
+
+class CanvasView;
+class BarButton;
+
+class ShotAnnotateView : public QWidget {
+  Q_OBJECT
+
+ public:
+  ShotAnnotateView(state::AppState* app, AnnotateState state, QWidget* parent = nullptr);
+  ~ShotAnnotateView() override;
+
+  AnnotateState& record() { return state_; }
+  const AnnotateState& record() const { return state_; }
+  uint64_t annotate_seq() const { return state_.annotate_seq; }
+  CanvasView* canvas() const { return canvas_; }
+  const theme::ThemePalette& palette_in_use() const { return palette_; }
+
+  // Copies the record into the widgets.
+  void sync();
+  // Starts composing the working copy and the picture for the current record.
+  void refresh_picture();
+  // True once the composed picture (not the plain shot) is shown.
+  bool picture_composed() const { return composed_; }
+  // Switches between the light and dark palettes (the theme setting changed).
+  void apply_palette(const theme::ThemePalette& palette);
+  // Runs after the current event once the window was closed (the opener unregisters it).
+  void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build();
+  void build_top_bar(QWidget* bar);
+  void rebuild_layer_list();
+  void run_undo(bool redo);
+  void reset_zoom();
+  void not_built(const char* what) const;
+
+  QPointer<state::AppState> app_;
+  std::function<void(uint64_t)> on_closed_;
+  AnnotateState state_;
+  theme::ThemePalette palette_;
+  bool composed_ = false;
+  QWidget* root_ = nullptr;
+  QWidget* top_bar_ = nullptr;
+  BarButton* pin_ = nullptr;
+  BarButton* menu_ = nullptr;
+  BarButton* ocr_ = nullptr;
+  BarButton* undo_ = nullptr;
+  BarButton* redo_ = nullptr;
+  QWidget* presets_ = nullptr;
+  QLabel* presets_label_ = nullptr;
+  QWidget* zoom_chip_ = nullptr;
+  QLabel* zoom_label_ = nullptr;
+  QWidget* layer_panel_ = nullptr;
+  QWidget* layer_list_ = nullptr;
+  BarButton* overlay_add_ = nullptr;
+  CanvasView* canvas_ = nullptr;
+  QLabel* status_ = nullptr;
+  std::size_t listed_entries_ = SIZE_MAX;
+};
+
+}  // namespace vexil_ui::windows::shot_annotate
