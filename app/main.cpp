@@ -28,7 +28,9 @@ constexpr const char* kInstanceFdVariable = "VEXIL_INSTANCE_FD";
 int main(int argc, char** argv) {
   using vexil_ui::single_instance::Claim;
   const Claim claim = vexil_ui::single_instance::claim(vexil_ui::run::url_arguments(argc, argv));
-  if (claim.kind == Claim::Kind::HandedOff) return 0;
+  for (const auto& refused : claim.refused)
+    std::fprintf(stderr, "glimmet: %s\n", vexil_ui::single_instance::describe(refused).c_str());
+  if (claim.kind == Claim::Kind::HandedOff) return claim.refused.empty() ? 0 : 1;
   if (claim.kind == Claim::Kind::NoAnswer) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;

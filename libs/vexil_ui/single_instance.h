@@ -17,8 +17,25 @@
 namespace vexil_ui::single_instance {
 
 inline constexpr const char* kIdentifier = "glim.tarnell.app";
+// The limits of one hand-off, the same for the start that sends and the instance that reads.
 inline constexpr size_t kMaxTextBytes = 64 * 1024;
 inline constexpr size_t kMaxTexts = 256;
+
+// A text that is not handed over or opened, and why: "not UTF-8", "longer than 65536 bytes" or
+// "more than 256 links".
+struct RefusedText {
+  std::string text;
+  std::string reason;
+};
+struct SortedTexts {
+  std::vector<std::string> accepted;  // in order, at most kMaxTexts
+  std::vector<RefusedText> refused;
+};
+SortedTexts sort_texts(const std::vector<std::string>& texts);
+
+// "link not opened (REASON): TEXT", the text cut to 200 bytes with control characters and bytes
+// that are not UTF-8 written as \xNN, so it is safe on a terminal and in the log.
+std::string describe(const RefusedText& refused);
 
 std::filesystem::path socket_path();
 
@@ -32,10 +49,13 @@ struct Claim {
   Kind kind = Kind::Alone;
   int listen_fd = -1;
   int peer_pid = 0;  // the instance that took the texts
+  // Texts that were not handed over (sort_texts); a start that handed off the others reports
+  // them and ends with a non-zero status.
+  std::vector<RefusedText> refused;
 };
 
-// Runs before settings and Qt: either hands `texts` to the running instance (logging
-// "single-instance: handoff to pid=N") or starts listening.
+// Runs before settings and Qt: either hands the accepted `texts` to the running instance
+// (logging "single-instance: handoff to pid=N") or starts listening.
 Claim claim(const std::vector<std::string>& texts,
             const std::filesystem::path& socket = socket_path());
 

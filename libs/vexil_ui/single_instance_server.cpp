@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "vexil_core/utf8.h"
+#include "vexil_ui/dlog.h"
 #include "vexil_ui/single_instance.h"
 
 namespace vexil_ui::single_instance {
@@ -47,11 +48,15 @@ void Server::read_from(QLocalSocket* socket) {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer.constData() + at);
     const uint32_t len =
         (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+    if (len == 0) break;
+    // A start of this program never sends these; the whole hand-off is refused.
     if (len > kMaxTextBytes || texts.size() >= kMaxTexts) {
+      dlog::log_line(std::string("single-instance: hand-off refused: ") +
+                     (len > kMaxTextBytes ? "a link of " + std::to_string(len) + " bytes"
+                                          : "more than " + std::to_string(kMaxTexts) + " links"));
       socket->abort();
       return;
     }
-    if (len == 0) break;
     if (buffer.size() - static_cast<qsizetype>(at) < 4 + static_cast<qsizetype>(len)) {
       socket->setProperty("vexil_buffer", buffer);
       return;
@@ -60,8 +65,13 @@ void Server::read_from(QLocalSocket* socket) {
     at += 4 + len;
   }
   socket->setProperty("vexil_buffer", QByteArray());
-  for (const std::string& text : texts)
-    if (vexil_core::utf8::valid(text)) on_text_(text);
+  for (const std::string& text : texts) {
+    if (vexil_core::utf8::valid(text)) {
+      on_text_(text);
+    } else {
+      dlog::log_line("single-instance: " + describe({text, "not UTF-8"}));
+    }
+  }
   if (after_texts_) after_texts_();
   socket->write(&kAck, 1);
   socket->flush();

@@ -1,6 +1,5 @@
 #include "vexil_ui/run/arguments.h"
 
-#include "vexil_core/utf8.h"
 
 namespace vexil_ui::run {
 
@@ -14,7 +13,7 @@ std::vector<std::string> url_arguments(int argc, char** argv) {
   std::vector<std::string> out;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (vexil_core::utf8::valid(arg) && is_url_argument(arg)) out.emplace_back(arg);
+    if (is_url_argument(arg)) out.emplace_back(arg);
   }
   return out;
 }

@@ -82,7 +82,9 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   // 1. One instance per user: a later start hands its URLs over and ends.
   const std::optional<single_instance::Claim> inherited = inherited_claim();
   const single_instance::Claim claim = inherited ? *inherited : single_instance::claim(urls);
-  if (claim.kind == single_instance::Claim::Kind::HandedOff) return 0;
+  for (const single_instance::RefusedText& refused : claim.refused)
+    std::fprintf(stderr, "glimmet: %s\n", single_instance::describe(refused).c_str());
+  if (claim.kind == single_instance::Claim::Kind::HandedOff) return claim.refused.empty() ? 0 : 1;
   if (claim.kind == single_instance::Claim::Kind::NoAnswer) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;
@@ -107,7 +109,13 @@ int run(int argc, char** argv, LaunchHooks hooks) {
 
   // 8.-9. The URL queue, with the URLs of the command line first.
   auto [sender, receiver] = vexil_core::channel<std::string>();
-  for (const std::string& url : urls) (void)sender.send(url);
+  const single_instance::SortedTexts own = single_instance::sort_texts(urls);
+  for (const std::string& url : own.accepted) (void)sender.send(url);
+  for (const single_instance::RefusedText& refused : own.refused) {
+    const std::string line = single_instance::describe(refused);
+    std::fprintf(stderr, "glimmet: %s\n", line.c_str());
+    dlog::log_line("url scheme: " + line);
+  }
 
   // 10.-11. The application object.
   QApplication app(argc, argv);
