@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -51,6 +50,18 @@ const std::string& slow_picture() {
   return path;
 }
 
+// Runs the event loop until `done` or `ms` pass.
+template <class Done>
+bool wait_for(Done done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+  }
+  return true;
+}
+
 size_t files() {
   size_t n = 0;
   for (const auto& e : stdfs::directory_iterator(folder() / "shots"))
@@ -65,7 +76,7 @@ double save_once(state::AppState& app) {
   t.start();
   app.shot_intent = state::ShotIntent::Save;
   windows::capture_fullscreen_on(app, std::nullopt);
-  if (!QTest::qWaitFor([&] { return files() > before; }, 20000)) return -1;
+  if (!wait_for([&] { return files() > before; }, 20000)) return -1;
   return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
@@ -102,12 +113,12 @@ void BM_FullScreenSaveWhileEightDecode(benchmark::State& st) {
   auto& app = *setup().app;
   for (auto _ : st) {
     for (int i = 0; i < 8; ++i) url_scheme::handle("glimmet://open-annotate?filepath=" + slow_picture());
-    QTest::qWait(100);  // the decodes are under way
+    wait_for([] { return false; }, 100);  // the decodes are under way
     const double ms = save_once(app);
     if (ms < 0) st.SkipWithError("no file");
     st.SetIterationTime(ms / 1000);
     st.PauseTiming();
-    QTest::qWaitFor([] { return url_scheme::picture_budget().admitted() == 0; }, 60000);
+    wait_for([] { return url_scheme::picture_budget().admitted() == 0; }, 60000);
     st.ResumeTiming();
   }
 }

@@ -232,6 +232,7 @@ void refuse_picture(const std::string& file, const std::string& reason) {
   dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
                  escape_controls(reason));
   toast("shot-failed");
+  windows::return_freed_memory();  // a decode may have come far before it was refused
 }
 
 void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) {

@@ -552,7 +552,13 @@ void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
                  double(image.rect->height)};
   else
     shot.rect = {0, 0, double(image.width), double(image.height)};
+  const delivery::Pixels pixels = shot.pixels;
+  const bool from_file = shot.path.has_value();
   deliver_shot_result(app, std::move(shot));
+  // A picture brought in from a file is remembered by its path: its pixels stay with the jobs
+  // and windows that use them, not with the agent once they are done.
+  auto& latest = shot_runtime().latest_shot;
+  if (from_file && latest && latest->pixels == pixels) latest->pixels.reset();
 }
 
 }  // namespace vexil_ui::windows
