@@ -99,27 +99,29 @@ SortedTexts sort_texts(const std::vector<std::string>& texts) {
   return out;
 }
 
-std::string describe(const RefusedText& refused) {
-  constexpr size_t kShown = 200;
+std::string printable(std::string_view t, size_t max_bytes) {
   std::string shown;
-  const std::string& t = refused.text;
-  for (size_t i = 0; i < t.size() && i < kShown;) {
+  size_t i = 0;
+  while (i < t.size() && i < max_bytes) {
     const auto c = static_cast<unsigned char>(t[i]);
     size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len > 1 && (i + len > t.size() || !vexil_core::utf8::valid(std::string_view(t).substr(i, len))))
-      len = 0;
+    if (len > 1 && (i + len > t.size() || !vexil_core::utf8::valid(t.substr(i, len)))) len = 0;
     if (len == 0 || (len == 1 && (c < 0x20 || c == 0x7f))) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02x", c);
       shown += buf;
       ++i;
     } else {
-      shown.append(t, i, len);
+      shown.append(t.substr(i, len));
       i += len;
     }
   }
-  if (t.size() > kShown) shown += "...";
-  return "link not opened (" + refused.reason + "): " + shown;
+  if (i < t.size()) shown += "...";
+  return shown;
+}
+
+std::string describe(const RefusedText& refused) {
+  return "link not opened (" + refused.reason + "): " + printable(refused.text, 200);
 }
 
 std::string encode_frames(const std::vector<std::string>& texts) {
@@ -158,6 +160,9 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
     out.kind = Claim::Kind::NoAnswer;
     SortedTexts sorted = sort_texts(texts);
     out.refused = std::move(sorted.refused);
+    // The instance logs what this start refused, at most one notice per link it may take.
+    for (size_t i = 0; i < out.refused.size() && i < kMaxTexts; ++i)
+      sorted.accepted.push_back(kNotice + describe(out.refused[i]));
     if (!send_all(client.fd, encode_frames(sorted.accepted))) return out;
     pollfd p{client.fd, POLLIN, 0};
     char ack = 0;

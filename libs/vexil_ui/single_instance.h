@@ -5,13 +5,15 @@
 // socket that nobody answers is removed.
 //
 // Hand-off: each text as a frame of a 4-byte big-endian length and its bytes, then an empty
-// frame; the instance answers one byte after it has handled them all. The instance serves only
-// connections of its own user.
+// frame; the instance answers one byte after it has handled them all. A text the start refused
+// travels as a notice (kNotice, then describe()'s line) for the instance's log. The instance
+// serves only connections of its own user.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexil_ui::single_instance {
@@ -33,9 +35,16 @@ struct SortedTexts {
 };
 SortedTexts sort_texts(const std::vector<std::string>& texts);
 
-// "link not opened (REASON): TEXT", the text cut to 200 bytes with control characters and bytes
-// that are not UTF-8 written as \xNN, so it is safe on a terminal and in the log.
+// `text` cut to `max_bytes` ("..." after a cut) with control characters and bytes that are not
+// UTF-8 written as \xNN, so it is safe on a terminal and in the log.
+std::string printable(std::string_view text, size_t max_bytes);
+// "link not opened (REASON): TEXT", the text printable() within 200 bytes.
 std::string describe(const RefusedText& refused);
+
+// The first byte of a notice frame; no URL starts with it.
+inline constexpr char kNotice = 0x01;
+// Frames of one hand-off: kMaxTexts links and as many notices.
+inline constexpr size_t kMaxFrames = 2 * kMaxTexts;
 
 std::filesystem::path socket_path();
 

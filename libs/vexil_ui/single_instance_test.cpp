@@ -15,6 +15,7 @@
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/dlog.h"
+#include "vexil_ui/testing/log.h"
 #include "vexil_ui/single_instance_server.h"
 #include "vexil_ui/testing/qt_app.h"
 
@@ -85,6 +86,9 @@ TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
   EXPECT_EQ(received, links);
   ASSERT_EQ(past_limit.refused.size(), 1u);
   EXPECT_EQ(past_limit.refused[0].reason, "more than 256 links");
+  // The instance logs what the start refused, with the reason.
+  EXPECT_TRUE(vexil_ui::testing::logged(
+      "single-instance: link not opened (more than 256 links): glimmet://one-too-many"));
 
   received.clear();
   const std::string too_long = "glimmet://pin?filepath=" + std::string(si::kMaxTextBytes, 'a');
@@ -96,6 +100,9 @@ TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
   EXPECT_EQ(received, (std::vector<std::string>{at_max, "glimmet://open-home"}));
   ASSERT_EQ(long_one.refused.size(), 1u);
   EXPECT_EQ(long_one.refused[0].reason, "longer than 65536 bytes");
+  EXPECT_TRUE(vexil_ui::testing::logged(
+      "single-instance: link not opened (longer than 65536 bytes): glimmet://pin?filepath=aaa",
+      true));
 }
 
 // A peer that sends text that is not UTF-8 anyway: the instance logs it with its reason.
