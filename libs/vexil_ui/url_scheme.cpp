@@ -317,8 +317,12 @@ void image_from_clipboard() {
   windows::in_background([image = std::move(image)]() -> std::function<void()> {
     std::optional<windows::ShotImage> shot;
     if (!image.isNull() && !too_many_pixels(image.width(), image.height())) shot = to_shot(image);
-    return [shot = std::move(shot)]() mutable {
+    const bool too_large = !image.isNull() && !shot;
+    const std::string size = std::to_string(image.width()) + " x " + std::to_string(image.height());
+    return [shot = std::move(shot), too_large, size]() mutable {
       if (!state::has_app_state()) return;
+      if (too_large)
+        dlog::log_line("url scheme: clipboard picture refused: image too large: " + size + " pixels");
       if (!shot) {
         toast("shot-clipboard-no-image");
         return;

@@ -66,7 +66,7 @@ void defer(const QObject* context, std::function<void()> fn) {
   QTimer::singleShot(0, context, std::move(fn));
 }
 
-void in_lane(Lane lane, BackgroundWork work, BackgroundFailure failed) {
+void in_lane(Lane lane, BackgroundWork work, BackgroundFailure failed, int priority) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || !work) return;
   QPointer<QCoreApplication> weak_app(app);
@@ -90,7 +90,7 @@ void in_lane(Lane lane, BackgroundWork work, BackgroundFailure failed) {
       return;
     }
     if (then) to_main(weak_app, std::move(then));
-  });
+  }, priority);
 }
 
 void in_background(BackgroundWork work, BackgroundFailure failed) {

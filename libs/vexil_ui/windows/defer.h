@@ -29,8 +29,9 @@ using BackgroundFailure = std::function<void(const std::string& error)>;
 
 // Runs `work` on the lane; the closure it answers (when not empty) runs afterwards on the main
 // thread, unless the application has ended by then. Nothing thrown by `work` leaves the lane: it
-// is logged ("background task failed: <text>") and handed to `failed`.
-void in_lane(Lane lane, BackgroundWork work, BackgroundFailure failed = {});
+// is logged ("background task failed: <text>") and handed to `failed`. Work of a higher
+// `priority` starts before queued work of a lower one.
+void in_lane(Lane lane, BackgroundWork work, BackgroundFailure failed = {}, int priority = 0);
 // in_lane on the general pool.
 void in_background(BackgroundWork work, BackgroundFailure failed = {});
 

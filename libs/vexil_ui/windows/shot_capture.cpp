@@ -46,6 +46,8 @@ using AppPtr = QPointer<state::AppState>;
 using CaptureResult = vexil_core::Result<screenshot::CapturedShot, screenshot::ScreenshotError>;
 
 constexpr std::chrono::milliseconds kCapturePause{120};
+// The capture the user asked for last starts before deliveries already queued on its lane.
+constexpr int kCapturePriority = 1;
 constexpr std::chrono::milliseconds kCountdownStep{1000};
 
 void show_failure() { open_shot_toast(i18n::manager::t("shot-failed")); }
@@ -183,14 +185,15 @@ void start_capture_job(state::AppState& app, CaptureTarget target, PickerStill s
     fail("shot capture", text);
   };
   if (from_still) {
-    in_lane(Lane::Capture, std::move(work), std::move(failed));
+    in_lane(Lane::Capture, std::move(work), std::move(failed), kCapturePriority);
     return;
   }
   // A fresh capture waits for the picker to leave the screen, and keeps our own windows off it.
   shot_services().after(kCapturePause, &app,
                         [run, work = std::move(work), failed = std::move(failed)]() mutable {
                           held_exclusions().emplace(run, hide_excluded_for_still());
-                          in_lane(Lane::Capture, std::move(work), std::move(failed));
+                          in_lane(Lane::Capture, std::move(work), std::move(failed),
+                                  kCapturePriority);
                         });
 }
 
