@@ -12,12 +12,12 @@
 #include <string>
 
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/url_scheme.h"
-#include "vexil_ui/windows/capture_flow.h"
-#include "vexil_ui/windows/shot_capture.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ using namespace vexil_ui;
 
 const stdfs::path& folder() {
   static const stdfs::path dir = [] {
-    stdfs::path d = stdfs::temp_directory_path() / ("vexil-capture-under-load-" +
-                                                   std::to_string(::getpid()));
+    stdfs::path d =
+        stdfs::temp_directory_path() / ("vexil-capture-under-load-" + std::to_string(::getpid()));
     stdfs::create_directories(d / "shots");
     return d;
   }();
@@ -42,8 +42,8 @@ const std::string& slow_picture() {
     std::mt19937 rng(7);
     for (auto& b : px) b = static_cast<uint8_t>(rng());
     const std::string p = (folder() / "noise.png").string();
-    auto written = vexil_app::screenshot::save_image(p, px, side, side,
-                                                     vexil_app::settings::ShotExportFormat::Png, 90);
+    auto written = vexil_app::screenshot::save_image(
+        p, px, side, side, vexil_app::settings::ShotExportFormat::Png, 90);
     if (!written) std::abort();
     return p;
   }();
@@ -112,13 +112,14 @@ BENCHMARK(BM_FullScreenSaveIdle)->UseManualTime()->Unit(benchmark::kMillisecond)
 void BM_FullScreenSaveWhileEightDecode(benchmark::State& st) {
   auto& app = *setup().app;
   for (auto _ : st) {
-    for (int i = 0; i < 8; ++i) url_scheme::handle("glimmet://open-annotate?filepath=" + slow_picture());
+    for (int i = 0; i < 8; ++i)
+      run::url_commands::handle("glimmet://open-annotate?filepath=" + slow_picture());
     wait_for([] { return false; }, 100);  // the decodes are under way
     const double ms = save_once(app);
     if (ms < 0) st.SkipWithError("no file");
     st.SetIterationTime(ms / 1000);
     st.PauseTiming();
-    wait_for([] { return url_scheme::picture_budget().admitted() == 0; }, 60000);
+    wait_for([] { return run::url_commands::picture_budget().admitted() == 0; }, 60000);
     st.ResumeTiming();
   }
 }

@@ -14,8 +14,7 @@ struct DecodeBudget::State {
   uint64_t held = 0;
 };
 
-DecodeBudget::DecodeBudget(DecodeBudgetLimits limits)
-    : state_(std::make_shared<State>(limits)) {}
+DecodeBudget::DecodeBudget(DecodeBudgetLimits limits) : state_(std::make_shared<State>(limits)) {}
 
 std::optional<DecodeBudget::Lease> DecodeBudget::admit() {
   std::lock_guard lock(state_->mutex);

@@ -3,8 +3,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <tiffio.h>
 #include <sys/resource.h>
+#include <tiffio.h>
 #include <unistd.h>
 #include <webp/encode.h>
 #include <webp/mux.h>

@@ -113,8 +113,8 @@ class Pictures {
   bool fits(uint64_t bytes) const { return used_ <= budget_ && bytes <= budget_ - used_; }
 
   Result<std::optional<Picture>, std::string> too_large() const {
-    return Err{"package too large: its pictures need more than " +
-               std::to_string(budget_ >> 20) + " MiB"};
+    return Err{"package too large: its pictures need more than " + std::to_string(budget_ >> 20) +
+               " MiB"};
   }
 
   const ZipArchiveReader& zip_;

@@ -134,9 +134,8 @@ ZipArchiveReader::~ZipArchiveReader() {
 ZipArchiveReader::ZipArchiveReader(ZipArchiveReader&& other) noexcept
     : archive_(std::exchange(other.archive_, nullptr)) {}
 
-Result<std::vector<uint8_t>, std::string> ZipArchiveReader::read(std::string_view name,
-                                                                 uint64_t max_bytes,
-                                                                 const HeadCheck& check_head) const {
+Result<std::vector<uint8_t>, std::string> ZipArchiveReader::read(
+    std::string_view name, uint64_t max_bytes, const HeadCheck& check_head) const {
   const std::string entry(name);
   const zip_int64_t index = zip_name_locate(archive_, entry.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return Err{"package entry not found: " + entry};

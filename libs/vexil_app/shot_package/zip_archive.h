@@ -61,9 +61,8 @@ class ZipArchiveReader {
   // `max_bytes` is refused before anything is inflated; while inflating, the cap is the smaller of
   // `max_bytes` and the declared size ("NAME: entry larger than N bytes"). A missing name:
   // "package entry not found: NAME".
-  vexil_core::Result<std::vector<uint8_t>, std::string> read(std::string_view name,
-                                                             uint64_t max_bytes,
-                                                             const HeadCheck& check_head = {}) const;
+  vexil_core::Result<std::vector<uint8_t>, std::string> read(
+      std::string_view name, uint64_t max_bytes, const HeadCheck& check_head = {}) const;
 
  private:
   explicit ZipArchiveReader(zip* archive) : archive_(archive) {}

@@ -1,6 +1,5 @@
 #include "vexil_ui/run/arguments.h"
 
-
 namespace vexil_ui::run {
 
 bool is_url_argument(std::string_view arg) {

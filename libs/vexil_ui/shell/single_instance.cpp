@@ -1,0 +1,190 @@
+#include "vexil_ui/shell/single_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/utf8.h"
+#include "vexil_ui/shell/dlog.h"
+
+namespace vexil_ui::shell::single_instance {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr int kAckTimeoutMs = 5000;
+
+// A file descriptor closed when it goes.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f = -1) : fd(f) {}
+  Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+bool fill_address(const stdfs::path& path, sockaddr_un& addr) {
+  const std::string p = path.string();
+  if (p.size() >= sizeof addr.sun_path) return false;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, p.data(), p.size());
+  return true;
+}
+
+bool send_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool peer_is_own_user(int fd, int* pid) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (pid) *pid = cred.pid;
+  return cred.uid == ::getuid();
+}
+
+stdfs::path socket_path() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime && *runtime && stdfs::path(runtime).is_absolute())
+    return stdfs::path(runtime) / kIdentifier;
+  auto cache = vexil_app::settings::cache_home();
+  stdfs::path dir = (cache ? *cache : stdfs::path("/tmp")) / "Glimmet" / "run";
+  if (!cache) dir = stdfs::path("/tmp") / ("glimmet-" + std::to_string(::getuid()));
+  (void)vexil_app::settings::create_private_folder(dir);
+  return dir / kIdentifier;
+}
+
+SortedTexts sort_texts(const std::vector<std::string>& texts) {
+  SortedTexts out;
+  for (const std::string& text : texts) {
+    if (!vexil_core::utf8::valid(text)) {
+      out.refused.push_back({text, "not UTF-8"});
+    } else if (text.size() > kMaxTextBytes) {
+      out.refused.push_back({text, "longer than " + std::to_string(kMaxTextBytes) + " bytes"});
+    } else if (out.accepted.size() >= kMaxTexts) {
+      out.refused.push_back({text, "more than " + std::to_string(kMaxTexts) + " links"});
+    } else {
+      out.accepted.push_back(text);
+    }
+  }
+  return out;
+}
+
+std::string printable(std::string_view t, size_t max_bytes) {
+  std::string shown;
+  size_t i = 0;
+  while (i < t.size() && i < max_bytes) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len > 1 && (i + len > t.size() || !vexil_core::utf8::valid(t.substr(i, len)))) len = 0;
+    if (len == 0 || (len == 1 && (c < 0x20 || c == 0x7f))) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      shown += buf;
+      ++i;
+    } else {
+      shown.append(t.substr(i, len));
+      i += len;
+    }
+  }
+  if (i < t.size()) shown += "...";
+  return shown;
+}
+
+std::string describe(const RefusedText& refused) {
+  return "link not opened (" + refused.reason + "): " + printable(refused.text, 200);
+}
+
+std::string encode_frames(const std::vector<std::string>& texts) {
+  std::string out;
+  auto put_length = [&](uint32_t n) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<char>((n >> shift) & 0xff));
+  };
+  for (const std::string& text : texts) {
+    put_length(static_cast<uint32_t>(text.size()));
+    out += text;
+  }
+  put_length(0);
+  return out;
+}
+
+Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
+  Claim out;
+  sockaddr_un addr{};
+  if (!fill_address(socket, addr)) return out;
+
+  // Check and listen under one lock, so that of two starts at once one listens and the other
+  // finds it.
+  const std::string lock_path = socket.string() + ".lock";
+  Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.fd < 0) return out;
+  while (::flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+
+  Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (client.fd < 0) return out;
+  if (::connect(client.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    ::flock(lock.fd, LOCK_UN);
+    int pid = 0;
+    if (!peer_is_own_user(client.fd, &pid)) return out;
+    out.kind = Claim::Kind::NoAnswer;
+    SortedTexts sorted = sort_texts(texts);
+    out.refused = std::move(sorted.refused);
+    // The instance logs what this start refused, at most one notice per link it may take.
+    for (size_t i = 0; i < out.refused.size() && i < kMaxTexts; ++i)
+      sorted.accepted.push_back(kNotice + describe(out.refused[i]));
+    if (!send_all(client.fd, encode_frames(sorted.accepted))) return out;
+    pollfd p{client.fd, POLLIN, 0};
+    char ack = 0;
+    if (::poll(&p, 1, kAckTimeoutMs) == 1 && ::recv(client.fd, &ack, 1, 0) == 1 && ack == kAck) {
+      shell::dlog::log_line("single-instance: handoff to pid=" + std::to_string(pid));
+      out.kind = Claim::Kind::HandedOff;
+      out.peer_pid = pid;
+    }
+    return out;
+  }
+
+  // Nobody answers: a socket left by an instance that ended is removed.
+  ::unlink(socket.c_str());
+  Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (listener.fd < 0) return out;
+  const mode_t old_mask = ::umask(0077);
+  const bool bound = ::bind(listener.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::umask(old_mask);
+  if (!bound || ::listen(listener.fd, 16) != 0) return out;
+  out.kind = Claim::Kind::Listening;
+  out.listen_fd = listener.release();
+  return out;
+}
+
+}  // namespace vexil_ui::shell::single_instance
