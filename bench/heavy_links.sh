@@ -47,8 +47,15 @@ while [ -z "$saved" ]; do
   sleep 0.05
 done
 latency=$(echo "$(date +%s.%N) - $start" | bc)
-# Everything sent is done once no picture is in flight; give the pictures a while to go.
-for _ in $(seq 40); do echo "  $(kb "$pid" VmRSS) kB"; sleep 1; done | tail -4
+# The pictures are done when the agent's size holds still for five seconds (at most 3 minutes).
+last=0 still=0
+for _ in $(seq 180); do
+  now=$(kb "$pid" VmRSS)
+  if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; fi
+  last=$now
+  [ $still -ge 5 ] && break
+  sleep 1
+done
 alive=yes; kill -0 "$pid" 2>/dev/null || alive=no
 peak=$(kb "$pid" VmHWM)
 after=$(kb "$pid" VmRSS)
