@@ -177,6 +177,8 @@ void StillExclusion::release() {
   if (--g_holds > 0) return;
   std::vector<QPointer<QWidget>> waiting;
   waiting.swap(g_held_back);
+  // A guard kept in a static ends after the application: nothing may be shown then.
+  if (QApplication::instance() == nullptr) return;
   for (const QPointer<QWidget>& w : waiting)
     if (!w.isNull()) w->show();
 }
