@@ -26,10 +26,12 @@ constexpr const char* kInstanceFdVariable = "VEXIL_INSTANCE_FD";
 }  // namespace
 
 int main(int argc, char** argv) {
-  using vexil_ui::shell::single_instance::Claim;
-  const Claim claim =
-      vexil_ui::shell::single_instance::claim(vexil_ui::run::url_arguments(argc, argv));
-  if (claim.kind == Claim::Kind::HandedOff) return 0;
+  namespace si = vexil_ui::shell::single_instance;
+  using si::Claim;
+  const Claim claim = si::claim(vexil_ui::run::url_arguments(argc, argv));
+  for (const auto& refused : claim.refused)
+    std::fprintf(stderr, "glimmet: %s\n", si::describe(refused).c_str());
+  if (claim.kind == Claim::Kind::HandedOff) return claim.refused.empty() ? 0 : 1;
   if (claim.kind == Claim::Kind::NoAnswer) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;

@@ -137,7 +137,14 @@ std::optional<UrlAction> action_of(const Params& params) {
 }
 
 uint32_t delay_of(const Params& params) {
-  const uint32_t d = int_param<uint32_t>(params, "delay").value_or(3);
+  const std::string* v = param(params, "delay");
+  if (!v) return 3;
+  // A whole number too large for 32 bits is still above 60.
+  if (!v->empty() &&
+      std::all_of(v->begin(), v->end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      !vexil_core::parse_decimal<uint32_t>(*v))
+    return 60;
+  const uint32_t d = vexil_core::parse_decimal<uint32_t>(*v).value_or(3);
   return std::clamp<uint32_t>(d, 1, 60);
 }
 

@@ -1,7 +1,8 @@
 // Decoding the pictures users bring in. The format comes from the first bytes; the picture's size
 // is read from the header by this file's own parsing before a codec sees the bytes, so a header
 // that claims a gigantic picture is refused before any buffer exists. Pixel buffers come from
-// bgra::allocate, so a refused allocation is an error.
+// bgra::allocate, so a refused allocation is an error; any other allocation that fails inside a
+// codec is caught at the entry points and answered as "out of memory".
 #include <gif_lib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_core/fs.h"
@@ -99,6 +102,50 @@ std::optional<Size> jpeg_size(Bytes b) {
     at += 2 + be16(&b[at + 2]);
   }
   return std::nullopt;
+}
+
+bool is_rst(uint8_t marker) { return marker >= 0xd0 && marker <= 0xd7; }
+
+// Counts the scans (SOS markers) of a JPEG stream, stopping once there are more than `limit`.
+// Marker segments are skipped by their lengths; the entropy-coded data after a scan header runs
+// to the next 0xff that is neither a stuffed zero nor a restart marker. Bytes where a marker is
+// due are skipped up to the next 0xff, as the decoder itself resynchronises.
+size_t jpeg_scans(Bytes b, size_t limit) {
+  size_t at = 2, scans = 0;
+  while (at + 1 < b.size()) {
+    if (b[at] != 0xff) {
+      const void* next = std::memchr(b.data() + at, 0xff, b.size() - at);
+      if (!next) break;
+      at = static_cast<size_t>(static_cast<const uint8_t*>(next) - b.data());
+      continue;
+    }
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xd9) break;  // end of image
+    if (marker == 0xd8 || is_rst(marker) || marker == 0x01 || marker == 0x00) {
+      at += 2;
+      continue;
+    }
+    if (at + 4 > b.size()) break;
+    at += 2 + be16(&b[at + 2]);
+    if (marker != 0xda) continue;
+    if (++scans > limit) break;
+    while (at + 1 < b.size()) {
+      const void* next = std::memchr(b.data() + at, 0xff, b.size() - at - 1);
+      if (!next) {
+        at = b.size();
+        break;
+      }
+      at = static_cast<size_t>(static_cast<const uint8_t*>(next) - b.data());
+      const uint8_t after = b[at + 1];
+      if (after != 0x00 && after != 0xff && !is_rst(after)) break;
+      at += after == 0xff ? 1 : 2;
+    }
+  }
+  return scans;
 }
 
 std::optional<Size> gif_size(Bytes b) {
@@ -257,6 +304,8 @@ Decoded decode_png(Bytes bytes) {
 }
 
 Decoded decode_jpeg(Bytes bytes) {
+  if (jpeg_scans(bytes, kMaxJpegScans) > kMaxJpegScans)
+    return Err{"JPEG: more than " + std::to_string(kMaxJpegScans) + " scans"};
   tjhandle tj = tjInitDecompress();
   if (!tj) return Err{std::string("JPEG: cannot create a decoder")};
   std::unique_ptr<void, int (*)(tjhandle)> guard(tj, tjDestroy);
@@ -497,11 +546,24 @@ std::optional<Size> header_size(Format format, Bytes bytes) {
 
 }  // namespace
 
-Result<void, std::string> check_image_header(std::span<const uint8_t> bytes) {
+bool is_allocation_error(std::string_view error) {
+  return error == "out of memory" || error.ends_with(": out of memory") ||
+         error.starts_with("cannot allocate a ");
+}
+
+Result<std::optional<ImageSize>, std::string> image_header_size(std::span<const uint8_t> bytes) {
   const Format format = sniff(bytes);
   if (format == Format::Unknown) return Err{std::string("unsupported image format")};
-  if (auto size = header_size(format, bytes))
-    if (auto bad = check_size(*size)) return Err{*bad};
+  const std::optional<Size> size = header_size(format, bytes);
+  if (!size) return std::optional<ImageSize>();
+  if (auto bad = check_size(*size)) return Err{*bad};
+  return std::optional<ImageSize>(
+      ImageSize{static_cast<uint32_t>(size->width), static_cast<uint32_t>(size->height)});
+}
+
+Result<void, std::string> check_image_header(std::span<const uint8_t> bytes) {
+  auto size = image_header_size(bytes);
+  if (!size.ok()) return Err{size.error()};
   return {};
 }
 
@@ -511,29 +573,45 @@ Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> byte
   if (format != Format::Webp)  // the WebP decoder reads its header first itself
     if (auto size = header_size(format, bytes))
       if (auto bad = check_size(*size)) return Err{*bad};
-  switch (format) {
-    case Format::Png:
-      return decode_png(bytes);
-    case Format::Jpeg:
-      return decode_jpeg(bytes);
-    case Format::Gif:
-      return decode_gif(bytes);
-    case Format::Webp:
-      return decode_webp(bytes);
-    case Format::Tiff:
-      return decode_tiff(bytes);
-    case Format::Unknown:
-      break;
+  try {
+    switch (format) {
+      case Format::Png:
+        return decode_png(bytes);
+      case Format::Jpeg:
+        return decode_jpeg(bytes);
+      case Format::Gif:
+        return decode_gif(bytes);
+      case Format::Webp:
+        return decode_webp(bytes);
+      case Format::Tiff:
+        return decode_tiff(bytes);
+      case Format::Unknown:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    return Err{std::string("out of memory")};
+  } catch (const std::length_error&) {
+    return Err{std::string("out of memory")};
   }
   return Err{std::string("unsupported image format")};
 }
 
-Result<bgra::Image, std::string> decode_image_bgra_path(const std::filesystem::path& path) {
-  auto bytes = vexil_core::fs::read_file(path, kMaxDecodeFileBytes);
-  if (!bytes.ok()) {
-    if (bytes.error() == std::errc::file_too_large) return Err{std::string("file too large")};
-    return Err{bytes.error().message()};
+Result<std::string, std::string> read_image_file(const std::filesystem::path& path) {
+  try {
+    auto bytes = vexil_core::fs::read_file(path, kMaxDecodeFileBytes);
+    if (!bytes.ok()) {
+      if (bytes.error() == std::errc::file_too_large) return Err{std::string("file too large")};
+      return Err{bytes.error().message()};
+    }
+    return std::move(*bytes);
+  } catch (const std::bad_alloc&) {
+    return Err{std::string("out of memory")};
   }
+}
+
+Result<bgra::Image, std::string> decode_image_bgra_path(const std::filesystem::path& path) {
+  auto bytes = read_image_file(path);
+  if (!bytes.ok()) return Err{bytes.error()};
   return decode_image_bgra(
       std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
 }

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <webp/encode.h>
@@ -375,6 +376,105 @@ TEST(DecodeImage, PathReadsRegularFilesOnly) {
   EXPECT_FALSE(decode_image_bgra_path(dir / "missing.png").ok());
   std::filesystem::remove_all(dir);
 }
+
+}  // namespace
+}  // namespace vexil_app::shot_image_overlay
+
+namespace vexil_app::shot_image_overlay {
+namespace {
+
+// A JPEG whose one scan is repeated until it has `scans` of them: the scan counter runs before the
+// decoder, so the repeats need not make sense to it.
+Bytes jpeg_with_scans(size_t scans) {
+  const auto base =
+      screenshot::encode_image(pattern(16, 16, true), 16, 16, ShotExportFormat::Jpeg, 90).value();
+  const Bytes jpeg(base.begin(), base.end());
+  size_t sos = 0;
+  for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xda) sos = i;  // entropy data never holds ff da
+  EXPECT_GT(sos, 0u);
+  EXPECT_EQ(jpeg[jpeg.size() - 2], 0xff);
+  EXPECT_EQ(jpeg[jpeg.size() - 1], 0xd9);
+  const Bytes scan(jpeg.begin() + static_cast<ptrdiff_t>(sos), jpeg.end() - 2);
+  Bytes out(jpeg.begin(), jpeg.end() - 2);
+  for (size_t i = 1; i < scans; ++i) out.insert(out.end(), scan.begin(), scan.end());
+  out.insert(out.end(), {0xff, 0xd9});
+  return out;
+}
+
+TEST(DecodeImage, JpegWithTooManyScansIsRefusedBeforeDecoding) {
+  EXPECT_EQ(decoded(jpeg_with_scans(1)).width, 16u);
+  const std::string at_limit = decode_error(jpeg_with_scans(kMaxJpegScans));
+  EXPECT_EQ(at_limit.find("scans"), std::string::npos) << at_limit;
+  EXPECT_EQ(decode_error(jpeg_with_scans(kMaxJpegScans + 1)), "JPEG: more than 1000 scans");
+  // Markers hidden in an application segment do not count: the segment is skipped whole.
+  Bytes hidden = {0xff, 0xd8, 0xff, 0xe1, 0x13, 0x8a};
+  for (int i = 0; i < 2500; ++i) hidden.insert(hidden.end(), {0xff, 0xda});
+  hidden.resize(6 + 0x1388);
+  const Bytes one = jpeg_with_scans(1);
+  hidden.insert(hidden.end(), one.begin() + 2, one.end());
+  EXPECT_EQ(decoded(hidden).width, 16u);
+}
+
+TEST(DecodeImage, FilesOverTheCapAreRefusedFromTheirSize) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vexil-decode-cap-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Sparse: a GIF header, then a hole up to one byte past the cap. Reading it would take seconds.
+  const auto big = dir / "big.gif";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.write("GIF89a\x10\x00\x10\x00", 10);
+  }
+  std::filesystem::resize_file(big, kMaxDecodeFileBytes + 1);
+  auto refused = decode_image_bgra_path(big);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "file too large");
+  std::filesystem::resize_file(big, 64);
+  EXPECT_NE(decode_image_bgra_path(big).error(), "file too large");
+  std::filesystem::remove_all(dir);
+}
+
+// One colour, written row by row so the test itself holds one row.
+Bytes flat_png(uint32_t w, uint32_t h) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, png_append, nullptr);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  Bytes row(size_t{w} * 3, 0x40);
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space of the process is capped just above what it uses, so the picture's buffer
+// cannot be had: the decoder answers an error and the process goes on.
+TEST(DecodeImageDeathTest, AllocationFailureIsAnErrorNotAnEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Bytes png = flat_png(4000, 4000);  // 64 MB as BGRA
+  auto child = [&] {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                       (rlim_t{16} << 20);
+    const rlimit limit{cap, cap};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    auto image = decode_image_bgra(png);
+    if (image.ok()) std::_Exit(3);
+    std::fprintf(stderr, "error: %s\n", image.error().c_str());
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "error: (cannot allocate|out of memory)");
+}
+#endif
 
 }  // namespace
 }  // namespace vexil_app::shot_image_overlay

@@ -4,11 +4,14 @@
 // pixel, rows packed end to end. The stored forms are in json.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_app/bgra.h"
@@ -63,22 +66,41 @@ void composite_image_overlays(std::span<uint8_t> canvas, uint32_t cw, uint32_t c
 
 // Largest picture decoded, in pixels (1 GiB as BGRA); a 7680 x 32768 scrolling capture fits.
 inline constexpr uint64_t kMaxDecodePixels = uint64_t{1} << 28;
-// Largest file decode_image_bgra_path reads.
-inline constexpr uint64_t kMaxDecodeFileBytes = uint64_t{1} << 30;
+// Largest picture file decode_image_bgra_path reads; its size is checked before any byte is read.
+inline constexpr uint64_t kMaxDecodeFileBytes = uint64_t{256} << 20;
+// Most scans a JPEG may have: a progressive picture has about ten; thousands of tiny scans make
+// the decoder redo the whole picture each time.
+inline constexpr size_t kMaxJpegScans = 1000;
+
+// The pixel size a picture's header claims.
+struct ImageSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
 
 // A PNG, JPEG, GIF (first frame), WebP (first frame of an animation) or TIFF picture as 8-bit
 // straight BGRA, the format told by its first bytes. The size is read from the header before any
 // pixel buffer exists: more than kMaxDecodePixels fails with "image too large: W x H pixels".
-// Other errors: "unsupported image format", "empty image" (a side of 0), the codec's text, or
-// the text of a buffer that cannot be allocated.
+// Other errors: "unsupported image format", "empty image" (a side of 0), "JPEG: more than 1000
+// scans", the codec's text, or "out of memory" / the text of a buffer that cannot be allocated:
+// an allocation that fails never leaves this function as an exception.
 vexil_core::Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes);
+
+// True for the decoder's errors that say memory ran out (not that the picture is broken).
+bool is_allocation_error(std::string_view error);
 
 // Whether decode_image_bgra would start on these bytes: a known format whose header, as far as it
 // is present, claims a size within the limit. The error is decode_image_bgra's.
 vexil_core::Result<void, std::string> check_image_header(std::span<const uint8_t> bytes);
+// The same check, answering the size the header claims; nothing when the bytes end before it.
+vexil_core::Result<std::optional<ImageSize>, std::string> image_header_size(
+    std::span<const uint8_t> bytes);
 
-// Reads the file (a regular file of at most kMaxDecodeFileBytes; else the file system's text or
-// "file too large") and decodes it as decode_image_bgra does.
+// The bytes of a picture file: a regular file of at most kMaxDecodeFileBytes, else the file
+// system's text or "file too large" (told from the size before reading).
+vexil_core::Result<std::string, std::string> read_image_file(const std::filesystem::path& path);
+
+// read_image_file, then decode_image_bgra.
 vexil_core::Result<bgra::Image, std::string> decode_image_bgra_path(
     const std::filesystem::path& path);
 

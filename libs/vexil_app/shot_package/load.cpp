@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <new>
+#include <set>
 
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/json.h"
@@ -36,20 +39,92 @@ uint32_t id_at(size_t i) {
 
 float stored_scale(float scale) { return scale > 0.05f && std::isfinite(scale) ? scale : 1.0f; }
 
-// An image entry under its own name, else under the name of its position; nothing when neither
-// is there or the picture does not decode.
-std::optional<bgra::Image> entry_image(const ZipArchiveReader& zip, const std::string& src,
-                                       const std::string& positional) {
-  auto bytes = zip.read(src, kMaxImageEntryBytes);
-  if (!bytes.ok()) bytes = zip.read(positional, kMaxImageEntryBytes);
-  if (!bytes.ok()) return std::nullopt;
-  auto image = decode_bgra(bytes_of(*bytes));
-  if (!image.ok()) {
-    vexil_core::diag::SINK.log("package: " + src + " left out: " + image.error());
-    return std::nullopt;
+// A decoded picture entry, shared by every layer that names it.
+struct Picture {
+  std::shared_ptr<const std::vector<uint8_t>> pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// The picture entries of one package, each read and decoded once, under one budget of decoded
+// bytes. A broken or missing entry is remembered as such; running over the budget or out of
+// memory is an error of the whole load.
+class Pictures {
+ public:
+  Pictures(const ZipArchiveReader& zip, uint64_t budget, uint64_t used)
+      : zip_(zip), budget_(budget), used_(used) {}
+
+  // The entry's picture, or nothing when it is missing or does not decode.
+  Result<std::optional<Picture>, std::string> get(const std::string& name) {
+    if (auto it = done_.find(name); it != done_.end()) return it->second;
+    VEXIL_TRY_ASSIGN(std::optional<Picture> picture, decode(name));
+    done_.emplace(name, picture);
+    return picture;
   }
-  return std::move(*image);
-}
+
+  // An entry under its own name, else (when that cannot be read) under the name of its
+  // position.
+  Result<std::optional<Picture>, std::string> get(const std::string& src,
+                                                  const std::string& positional) {
+    VEXIL_TRY_ASSIGN(std::optional<Picture> picture, get(src));
+    if (picture || !unread_.contains(src)) return picture;
+    return get(positional);
+  }
+
+ private:
+  Result<std::optional<Picture>, std::string> decode(const std::string& name) {
+    bool over = false;
+    // The header tells the picture's size before the rest of the entry inflates.
+    auto head = [&](std::span<const uint8_t> bytes) -> Result<void, std::string> {
+      auto size = shot_image_overlay::image_header_size(bytes);
+      if (!size.ok()) return Err{size.error()};
+      if (*size && !fits(uint64_t{(*size)->width} * (*size)->height * 4)) {
+        over = true;
+        return Err{std::string("over budget")};
+      }
+      return {};
+    };
+    auto bytes = zip_.read(name, kMaxImageEntryBytes, head);
+    if (over) return too_large();
+    if (!bytes.ok()) {
+      if (shot_image_overlay::is_allocation_error(bytes.error())) return Err{bytes.error()};
+      unread_.insert(name);
+      return std::optional<Picture>();
+    }
+    auto image = decode_bgra(bytes_of(*bytes));
+    bytes = std::vector<uint8_t>();
+    if (!image.ok()) {
+      if (shot_image_overlay::is_allocation_error(image.error()))
+        return Err{name + ": " + image.error()};
+      vexil_core::diag::SINK.log("package: " + name + " left out: " + image.error());
+      return std::optional<Picture>();
+    }
+    if (!fits(image->pixels.size())) return too_large();
+    used_ += image->pixels.size();
+    try {
+      return std::optional<Picture>(
+          Picture{std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels)),
+                  image->width, image->height});
+    } catch (const std::bad_alloc&) {
+      return Err{name + ": out of memory"};
+    }
+  }
+
+  bool fits(uint64_t bytes) const { return used_ <= budget_ && bytes <= budget_ - used_; }
+
+  Result<std::optional<Picture>, std::string> too_large() const {
+    return Err{"package too large: its pictures need more than " + std::to_string(budget_ >> 20) +
+               " MiB"};
+  }
+
+  const ZipArchiveReader& zip_;
+  const uint64_t budget_;
+  uint64_t used_;
+  std::map<std::string, std::optional<Picture>> done_;
+  // Entries that could not be read (missing, damaged, too long): a layer then tries its
+  // positional name.
+  std::set<std::string> unread_;
+};
 
 // Creates the wallpaper folder private to the user, or checks that the one there is: a real
 // folder (no link), owned by this user, 0700.
@@ -109,7 +184,9 @@ stdfs::path wallpaper_dir() {
   return stdfs::path(".glimmet") / "wallpapers";
 }
 
-Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path) {
+namespace {
+
+Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pixel_budget) {
   // 1-3. The archive and its document.
   VEXIL_TRY_ASSIGN(ZipArchiveReader zip, ZipArchiveReader::open(path));
   VEXIL_TRY_ASSIGN(std::vector<uint8_t> text, zip.read("project.json", kMaxProjectBytes));
@@ -120,10 +197,28 @@ Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path
   // 4. The base image.
   std::string src(vexil_core::utf8::trim(project.background.src));
   if (src.empty()) src = "background.png";
-  VEXIL_TRY_ASSIGN(std::vector<uint8_t> background_bytes, zip.read(src, kMaxImageEntryBytes));
-  auto decoded = decode_bgra(background_bytes);
+  const auto too_large = [&] {
+    return Err{"package too large: its pictures need more than " +
+               std::to_string(pixel_budget >> 20) + " MiB"};
+  };
+  bool over = false, refused_head = false;
+  auto head = [&](std::span<const uint8_t> bytes) -> Result<void, std::string> {
+    auto size = shot_image_overlay::image_header_size(bytes);
+    refused_head = !size.ok();
+    if (refused_head) return Err{size.error()};
+    over = *size && uint64_t{(*size)->width} * (*size)->height * 4 > pixel_budget;
+    if (over) return Err{std::string("over budget")};
+    return {};
+  };
+  auto background_bytes = zip.read(src, kMaxImageEntryBytes, head);
+  if (over) return too_large();
+  // The archive's errors name the entry; the decoder's do not.
+  if (!background_bytes.ok())
+    return Err{refused_head ? src + ": " + background_bytes.error() : background_bytes.error()};
+  auto decoded = decode_bgra(*background_bytes);
+  background_bytes = std::vector<uint8_t>();
   if (!decoded.ok()) return Err{src + ": " + decoded.error()};
-  background_bytes = {};
+  if (decoded->pixels.size() > pixel_budget) return too_large();
   LoadedShotPackage out;
   out.path = path;
   out.width = decoded->width;
@@ -155,14 +250,16 @@ Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path
   }
 
   // 7. The stacked captures.
+  Pictures pictures(zip, pixel_budget, out.background.size());
   for (size_t i = 0; i < project.captures.size(); ++i) {
     const ShotCaptureDesc& d = project.captures[i];
-    auto image = entry_image(zip, d.src, "capture-" + std::to_string(i) + ".png");
+    VEXIL_TRY_ASSIGN(std::optional<Picture> image,
+                     pictures.get(d.src, "capture-" + std::to_string(i) + ".png"));
     if (!image) continue;
     shot_canvas::ShotCapture c;
     c.width = image->width;
     c.height = image->height;
-    c.image = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+    c.image = image->pixels;
     c.rect = d.capture_rect.value_or(
         screenshot::CaptureRect{0, 0, static_cast<double>(std::max(c.width, 1u)),
                                 static_cast<double>(std::max(c.height, 1u))});
@@ -188,13 +285,14 @@ Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path
   // 8. The image overlays.
   for (size_t i = 0; i < project.overlays.size(); ++i) {
     const shot_image_overlay::ShotImageOverlayDesc& d = project.overlays[i];
-    auto image = entry_image(zip, d.src, "overlay-" + std::to_string(i) + ".png");
+    VEXIL_TRY_ASSIGN(std::optional<Picture> image,
+                     pictures.get(d.src, "overlay-" + std::to_string(i) + ".png"));
     if (!image) continue;
     shot_image_overlay::ShotImageOverlay o;
     o.name = vexil_core::utf8::trim(d.name).empty() ? std::to_string(i + 1) : d.name;
     o.width = image->width;
     o.height = image->height;
-    o.image = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+    o.image = image->pixels;
     o.id = id_at(i);
     o.x = d.x;
     o.y = d.y;
@@ -208,6 +306,19 @@ Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path
   }
   out.project = std::move(project);
   return out;
+}
+
+}  // namespace
+
+Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path,
+                                                         uint64_t pixel_budget) {
+  // Every picture buffer is allocated with its failure reported; this catches the rest (lists,
+  // copies), so running out of memory refuses the package instead of ending the program.
+  try {
+    return load(path, pixel_budget);
+  } catch (const std::bad_alloc&) {
+    return Err{std::string("out of memory")};
+  }
 }
 
 std::optional<bgra::Image> load_shot_package_preview(const stdfs::path& path) {

@@ -1,6 +1,7 @@
 // Loading .glim packages: the document reader's rules, the repairs of the loader, round trips, and
 // damaged or hostile packages.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -461,6 +462,140 @@ TEST_F(LoadPackage, OversizedPicturesAndDocuments) {
   std::string big = std::string(kCanvas) + std::string((64u << 20) + 16, ' ');
   const std::string error = load_error(package(std::move(big)));
   EXPECT_EQ(error, "project.json: entry larger than 67108864 bytes");
+}
+
+}  // namespace
+}  // namespace vexil_app::shot_package
+
+namespace vexil_app::shot_package {
+namespace {
+
+TEST_F(LoadPackage, LayersNamingOneEntryShareOneDecode) {
+  std::string project = R"({"meta": {"canvas": [4, 3]}, "captures": [)";
+  for (int i = 0; i < 40; ++i) project += std::string(i ? "," : "") + R"({"src": "big.png"})";
+  project += R"(], "overlays": [)";
+  for (int i = 0; i < 40; ++i) project += std::string(i ? "," : "") + R"({"src": "big.png"})";
+  project += "]}";
+  const auto loaded = load_shot_package(package(project, {{"big.png", as_text(png_of(64, 48))}}));
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  ASSERT_EQ(loaded->captures.size(), 40u);
+  ASSERT_EQ(loaded->overlays.size(), 40u);
+  for (const auto& c : loaded->captures) EXPECT_EQ(c.image.get(), loaded->captures[0].image.get());
+  for (const auto& o : loaded->overlays) EXPECT_EQ(o.image.get(), loaded->captures[0].image.get());
+  EXPECT_EQ(loaded->captures[0].image->size(), 64u * 48 * 4);
+}
+
+TEST_F(LoadPackage, APackageOverItsPixelBudgetIsRefusedWhole) {
+  // Base 4 x 3 (48 bytes) and three distinct 10 x 10 overlays (400 bytes each).
+  const std::string project =
+      R"({"meta": {"canvas": [4, 3]}, "overlays": [{"src": "a.png"}, {"src": "b.png"},)"
+      R"( {"src": "c.png"}, {"src": "a.png"}]})";
+  const auto file = package(project, {{"a.png", as_text(png_of(10, 10, 1))},
+                                      {"b.png", as_text(png_of(10, 10, 2))},
+                                      {"c.png", as_text(png_of(10, 10, 3))}});
+  const auto fits = load_shot_package(file, 48 + 3 * 400);
+  ASSERT_TRUE(fits.ok()) << fits.error();
+  EXPECT_EQ(fits->overlays.size(), 4u);
+  const auto over = load_shot_package(file, 48 + 2 * 400 + 399);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().rfind("package too large: ", 0), 0u) << over.error();
+  // The base image alone over the budget is refused the same way.
+  EXPECT_EQ(load_shot_package(file, 47).error().rfind("package too large: ", 0), 0u);
+}
+
+// A ZIP of one stored-deflated entry of `zeros` zero bytes, written by hand so the test never
+// holds the inflated bytes; `declared` is the size the headers claim.
+std::string zero_bomb(uint64_t zeros, uint32_t declared) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<uint8_t> in(1 << 20, 0), out(1 << 20);
+  std::string data;
+  uLong crc = crc32(0, nullptr, 0);
+  for (uint64_t left = zeros; true;) {
+    const uint64_t take = std::min<uint64_t>(left, in.size());
+    crc = crc32(crc, in.data(), static_cast<uInt>(take));
+    left -= take;
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(take);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      data.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+    if (left == 0) break;
+  }
+  deflateEnd(&z);
+  auto u16 = [](std::string& s, uint32_t v) {
+    s.push_back(static_cast<char>(v));
+    s.push_back(static_cast<char>(v >> 8));
+  };
+  auto u32 = [&](std::string& s, uint32_t v) {
+    u16(s, v & 0xffff);
+    u16(s, v >> 16);
+  };
+  const std::string name = "background.png";
+  std::string zip;
+  u32(zip, 0x04034b50);
+  for (uint32_t v : {20u, 0u, 8u, 0u, 0x21u}) u16(zip, v);
+  u32(zip, static_cast<uint32_t>(crc));
+  u32(zip, static_cast<uint32_t>(data.size()));
+  u32(zip, declared);
+  u16(zip, static_cast<uint32_t>(name.size()));
+  u16(zip, 0);
+  zip += name + data;
+  const auto central_at = static_cast<uint32_t>(zip.size());
+  u32(zip, 0x02014b50);
+  for (uint32_t v : {20u, 20u, 0u, 8u, 0u, 0x21u}) u16(zip, v);
+  u32(zip, static_cast<uint32_t>(crc));
+  u32(zip, static_cast<uint32_t>(data.size()));
+  u32(zip, declared);
+  u16(zip, static_cast<uint32_t>(name.size()));
+  for (uint32_t v : {0u, 0u, 0u, 0u}) u16(zip, v);
+  u32(zip, 0);
+  u32(zip, 0);
+  zip += name;
+  const auto central_size = static_cast<uint32_t>(zip.size()) - central_at;
+  u32(zip, 0x06054b50);
+  for (uint32_t v : {0u, 0u, 1u, 1u}) u16(zip, v);
+  u32(zip, central_size);
+  u32(zip, central_at);
+  u16(zip, 0);
+  return zip;
+}
+
+TEST_F(LoadPackage, ZipBombsAreRefusedBeforeTheyInflate) {
+  const uint64_t zeros = uint64_t{300} << 20;  // past the image entry cap
+  write_text(dir_ / "honest.zip", zero_bomb(zeros, static_cast<uint32_t>(zeros)));
+  auto honest = ZipArchiveReader::open(dir_ / "honest.zip").value();
+  size_t heads = 0;
+  auto count = [&](std::span<const uint8_t>) -> vexil_core::Result<void, std::string> {
+    ++heads;
+    return {};
+  };
+  const auto refused = honest.read("background.png", kMaxImageEntryBytes, count);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "background.png: entry larger than 268435456 bytes");
+  EXPECT_EQ(heads, 0u);  // refused from the directory: nothing inflated
+
+  // Headers that claim 1000 bytes: inflating stops at the claim.
+  write_text(dir_ / "liar.zip", zero_bomb(zeros, 1000));
+  auto liar = ZipArchiveReader::open(dir_ / "liar.zip").value();
+  EXPECT_FALSE(liar.read("background.png", kMaxImageEntryBytes).ok());
+
+  // Under the cap but no picture: the head check stops it after its first 64 KiB.
+  write_text(dir_ / "small.zip", zero_bomb(uint64_t{200} << 20, 200u << 20));
+  auto small = ZipArchiveReader::open(dir_ / "small.zip").value();
+  auto picture_head = [&](std::span<const uint8_t> head) -> vexil_core::Result<void, std::string> {
+    ++heads;
+    EXPECT_LT(head.size(), size_t{1} << 20);
+    return shot_image_overlay::check_image_header(head);
+  };
+  const auto stopped = small.read("background.png", kMaxImageEntryBytes, picture_head);
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error(), "unsupported image format");
+  EXPECT_EQ(heads, 1u);
 }
 
 }  // namespace

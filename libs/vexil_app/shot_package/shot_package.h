@@ -20,6 +20,7 @@
 #include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/shot_canvas/shot_canvas.h"
 #include "vexil_app/shot_image_overlay/json.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/background_style.h"
 #include "vexil_app/shot_transform.h"
 #include "vexil_app/shot_watermark/shot_watermark.h"
@@ -118,8 +119,11 @@ struct ShotPackageInput {
 // Largest wallpaper file embedded in a package, and largest project.json or wallpaper entry read.
 inline constexpr uint64_t kMaxWallpaperBytes = uint64_t{64} << 20;
 inline constexpr uint64_t kMaxProjectBytes = uint64_t{64} << 20;
-// Largest image entry read (inflated bytes).
-inline constexpr uint64_t kMaxImageEntryBytes = uint64_t{1} << 30;
+// Largest image entry read (inflated bytes): the largest picture file the decoder reads.
+inline constexpr uint64_t kMaxImageEntryBytes = shot_image_overlay::kMaxDecodeFileBytes;
+// Largest total of decoded pixels (BGRA bytes) of one package: the base image and every distinct
+// picture entry its captures and overlays name.
+inline constexpr uint64_t kMaxPackagePixelBytes = uint64_t{2} << 30;
 
 // Saves the package and returns the path written. A path without the extension glim or annot
 // (any case) gets ".glim" in place of its extension. With `replace` (the package that was opened,
@@ -163,9 +167,12 @@ struct LoadedShotPackage {
 // Opens a package. project.json and the base image must read; captures and overlays whose image
 // is missing or broken are left out, and so is a wallpaper that is no entry of the archive. An
 // embedded wallpaper is extracted to wallpaper_dir() and the style names that file. A package
-// with two entries of one name is refused.
+// with two entries of one name is refused. Layers that name one entry share its pixels, decoded
+// once. A package whose pictures need more than `pixel_budget` bytes (told from each picture's
+// header before its entry inflates, and from what decodes), or whose pictures cannot be
+// allocated, is refused whole: "package too large: ..." or the allocation's text.
 vexil_core::Result<LoadedShotPackage, std::string> load_shot_package(
-    const std::filesystem::path& path);
+    const std::filesystem::path& path, uint64_t pixel_budget = kMaxPackagePixelBytes);
 
 // The base image ("background.png") alone as RGBA for a thumbnail, or nothing.
 std::optional<bgra::Image> load_shot_package_preview(const std::filesystem::path& path);

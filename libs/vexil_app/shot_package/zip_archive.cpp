@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 namespace vexil_app::shot_package {
@@ -133,30 +134,47 @@ ZipArchiveReader::~ZipArchiveReader() {
 ZipArchiveReader::ZipArchiveReader(ZipArchiveReader&& other) noexcept
     : archive_(std::exchange(other.archive_, nullptr)) {}
 
-Result<std::vector<uint8_t>, std::string> ZipArchiveReader::read(std::string_view name,
-                                                                 uint64_t max_bytes) const {
+Result<std::vector<uint8_t>, std::string> ZipArchiveReader::read(
+    std::string_view name, uint64_t max_bytes, const HeadCheck& check_head) const {
   const std::string entry(name);
   const zip_int64_t index = zip_name_locate(archive_, entry.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return Err{"package entry not found: " + entry};
+  auto too_large = [&](uint64_t limit) {
+    return Err{entry + ": entry larger than " + std::to_string(limit) + " bytes"};
+  };
+  // The declared size refuses a bomb before it inflates; it also caps what may inflate, so an
+  // entry that lies about its size cannot run past it.
+  uint64_t cap = max_bytes;
+  zip_stat_t stat;
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+      (stat.valid & ZIP_STAT_SIZE)) {
+    if (stat.size > max_bytes) return too_large(max_bytes);
+    cap = stat.size;
+  }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
       zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0), zip_fclose);
   if (!file) return Err{entry + ": " + error_text(zip_get_error(archive_))};
-  std::vector<uint8_t> out;
-  // The size in the header is only a hint: the cap counts what inflates.
-  zip_stat_t stat;
-  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
-      (stat.valid & ZIP_STAT_SIZE))
-    out.reserve(static_cast<size_t>(std::min<uint64_t>({stat.size, max_bytes, 16u << 20})));
-  uint8_t buffer[1 << 16];
-  while (true) {
-    const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-    if (n < 0) return Err{entry + ": " + error_text(zip_file_get_error(file.get()))};
-    if (n == 0) break;
-    if (out.size() + static_cast<uint64_t>(n) > max_bytes)
-      return Err{entry + ": entry larger than " + std::to_string(max_bytes) + " bytes"};
-    out.insert(out.end(), buffer, buffer + n);
+  try {
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(cap, 16u << 20)));
+    bool head_checked = !check_head;
+    uint8_t buffer[1 << 16];
+    while (true) {
+      const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+      if (n < 0) return Err{entry + ": " + error_text(zip_file_get_error(file.get()))};
+      if (n == 0) break;
+      if (out.size() + static_cast<uint64_t>(n) > cap) return too_large(cap);
+      out.insert(out.end(), buffer, buffer + n);
+      if (!head_checked && out.size() >= kHeadBytes) {
+        head_checked = true;
+        VEXIL_TRY(check_head(out));
+      }
+    }
+    if (!head_checked) VEXIL_TRY(check_head(out));
+    return out;
+  } catch (const std::bad_alloc&) {
+    return Err{entry + ": out of memory"};
   }
-  return out;
 }
 
 }  // namespace vexil_app::shot_package

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,10 +52,17 @@ class ZipArchiveReader {
   ZipArchiveReader(ZipArchiveReader&& other) noexcept;
   ZipArchiveReader& operator=(ZipArchiveReader&&) = delete;
 
-  // The entry of exactly this name, inflated; more than `max_bytes` is refused as it is read.
-  // A missing name: "package entry not found: NAME".
-  vexil_core::Result<std::vector<uint8_t>, std::string> read(std::string_view name,
-                                                             uint64_t max_bytes) const;
+  // Looks at the first bytes of an entry (kHeadBytes, or the whole entry when shorter) before
+  // the rest is inflated; an error stops the read with that error.
+  using HeadCheck = std::function<vexil_core::Result<void, std::string>(std::span<const uint8_t>)>;
+  static constexpr size_t kHeadBytes = size_t{64} << 10;
+
+  // The entry of exactly this name, inflated. An entry whose directory declares more than
+  // `max_bytes` is refused before anything is inflated; while inflating, the cap is the smaller of
+  // `max_bytes` and the declared size ("NAME: entry larger than N bytes"). A missing name:
+  // "package entry not found: NAME".
+  vexil_core::Result<std::vector<uint8_t>, std::string> read(
+      std::string_view name, uint64_t max_bytes, const HeadCheck& check_head = {}) const;
 
  private:
   explicit ZipArchiveReader(zip* archive) : archive_(archive) {}

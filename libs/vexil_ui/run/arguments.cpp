@@ -1,7 +1,5 @@
 #include "vexil_ui/run/arguments.h"
 
-#include "vexil_core/utf8.h"
-
 namespace vexil_ui::run {
 
 bool is_url_argument(std::string_view arg) {
@@ -14,7 +12,7 @@ std::vector<std::string> url_arguments(int argc, char** argv) {
   std::vector<std::string> out;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (vexil_core::utf8::valid(arg) && is_url_argument(arg)) out.emplace_back(arg);
+    if (is_url_argument(arg)) out.emplace_back(arg);
   }
   return out;
 }

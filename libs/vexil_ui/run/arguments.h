@@ -11,7 +11,8 @@ namespace vexil_ui::run {
 // The prefixes that make a command-line argument a URL to open, compared exactly.
 inline constexpr std::string_view kUrlPrefixes[] = {"glimmet:", "quorrel:", "vexil:", "file:"};
 bool is_url_argument(std::string_view arg);
-// The arguments after the program name that are URLs (valid UTF-8 only), in order.
+// The arguments after the program name that are URLs, in order; which of them may be opened is
+// single_instance::sort_texts' to say, so the refused ones are reported.
 std::vector<std::string> url_arguments(int argc, char** argv);
 
 }  // namespace vexil_ui::run

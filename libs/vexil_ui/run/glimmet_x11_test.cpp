@@ -205,6 +205,53 @@ TEST(GlimmetProcessTest, TwoStartsAtOnceLeaveOneInstance) {
   terminate_and_check(home, survivor);
 }
 
+// The self-timer link handed to the running agent: a PNG of the display within 5 s. Then 257
+// links: the start reports the one past the limit on its standard error and ends with 1, the
+// agent opens the others and logs the refused one with its reason.
+TEST(GlimmetProcessTest, TimedShotAndTheHandOffLimitThroughTheRunningAgent) {
+  Home home;
+  const stdfs::path shots = home.root() / "shots";
+  ASSERT_TRUE(
+      vexil_core::fs::write_file_atomic(home.settings(),
+                                        "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": "
+                                        "{\"save_dir\": \"" +
+                                            shots.string() +
+                                            "\", "
+                                            "\"takeover_prompted\": true}}")
+          .ok());
+  pid_t a = home.start({});
+  KillOnExit stop_a{a};
+  ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+
+  const auto asked = std::chrono::steady_clock::now();
+  auto timed = wait_exit(home.start({"glimmet://self-timer?delay=1&action=save"}), 10s);
+  ASSERT_TRUE(timed && WIFEXITED(*timed) && WEXITSTATUS(*timed) == 0);
+  std::optional<stdfs::path> png;
+  while (!png && std::chrono::steady_clock::now() - asked < 5s) {
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(shots, ec))
+      if (e.path().extension() == ".png") png = e.path();
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(png) << "no PNG of the display within 5 s";
+  EXPECT_GT(stdfs::file_size(*png), 0u);
+
+  std::vector<std::string> links;
+  for (int i = 0; i < 257; ++i)
+    links.push_back("glimmet://open-settings?tab=t" + std::to_string(i));
+  const std::string err = (home.root() / "stderr.txt").string();
+  auto past = wait_exit(home.start(links, true, err), 10s);
+  ASSERT_TRUE(past);
+  EXPECT_TRUE(WIFEXITED(*past) && WEXITSTATUS(*past) == 1) << *past;
+  EXPECT_EQ(vexil_core::fs::read_file(err).value_or(""),
+            "glimmet: link not opened (more than 256 links): glimmet://open-settings?tab=t256\n");
+  EXPECT_TRUE(home.wait_for_line(
+      "single-instance: link not opened (more than 256 links): glimmet://open-settings?tab=t256"));
+  EXPECT_TRUE(home.wait_for_line("url scheme: open glimmet://open-settings?tab=t255"));
+  EXPECT_EQ(home.count("url scheme: open glimmet://open-settings?tab=t256"), 0u);
+  terminate_and_check(home, a);
+}
+
 TEST(GlimmetProcessTest, WithoutADisplayItSaysSoAndEnds) {
   Home home;
   const std::string err = (home.root() / "stderr.txt").string();

@@ -84,7 +84,10 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   const std::optional<shell::single_instance::Claim> inherited = inherited_claim();
   const shell::single_instance::Claim claim =
       inherited ? *inherited : shell::single_instance::claim(urls);
-  if (claim.kind == shell::single_instance::Claim::Kind::HandedOff) return 0;
+  for (const shell::single_instance::RefusedText& refused : claim.refused)
+    std::fprintf(stderr, "glimmet: %s\n", shell::single_instance::describe(refused).c_str());
+  if (claim.kind == shell::single_instance::Claim::Kind::HandedOff)
+    return claim.refused.empty() ? 0 : 1;
   if (claim.kind == shell::single_instance::Claim::Kind::NoAnswer) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;
@@ -109,7 +112,13 @@ int run(int argc, char** argv, LaunchHooks hooks) {
 
   // 8.-9. The URL queue, with the URLs of the command line first.
   auto [sender, receiver] = vexil_core::channel<std::string>();
-  for (const std::string& url : urls) (void)sender.send(url);
+  const shell::single_instance::SortedTexts own = shell::single_instance::sort_texts(urls);
+  for (const std::string& url : own.accepted) (void)sender.send(url);
+  for (const shell::single_instance::RefusedText& refused : own.refused) {
+    const std::string line = shell::single_instance::describe(refused);
+    std::fprintf(stderr, "glimmet: %s\n", line.c_str());
+    shell::dlog::log_line("url scheme: " + line);
+  }
 
   // 10.-11. The application object.
   QApplication app(argc, argv);

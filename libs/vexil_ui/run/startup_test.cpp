@@ -21,9 +21,10 @@ TEST(StartupTest, UrlArgumentsAreQueuedInOrderAndOthersIgnored) {
                      "vexil:", "quorrel://open", "--verbose"}),
             (std::vector<std::string>{"glimmet:x", "file:///a", "vexil:", "quorrel://open"}));
   EXPECT_TRUE(urls_of({"glimmet"}).empty());
-  // The program name is never a URL, and text that is not UTF-8 is skipped.
+  // The program name is never a URL; text that is not UTF-8 is kept, for the hand-off to refuse
+  // with its reason.
   EXPECT_EQ(urls_of({"glimmet:self", "file:///\xff", "file:///ok"}),
-            (std::vector<std::string>{"file:///ok"}));
+            (std::vector<std::string>{"file:///\xff", "file:///ok"}));
 }
 
 TEST(StartupTest, InheritedUpdatesFolderIsReplaced) {

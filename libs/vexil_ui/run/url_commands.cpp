@@ -19,6 +19,7 @@
 
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/settings/settings.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -176,6 +177,8 @@ bool too_many_pixels(int width, int height) {
   return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixels;
 }
 
+uint64_t bgra_bytes(uint32_t width, uint32_t height) { return uint64_t{width} * height * 4; }
+
 // --- the flows ---------------------------------------------------------------------------------
 
 void toast(const char* key) { services().toast(key); }
@@ -225,23 +228,44 @@ void bring_up_capture_bar(AppState& app, state::CaptureBarMode mode) {
 
 using ImageSink = void (*)(AppState&, windows::ShotImage);
 
+// One log line with the path (escaped) and the reason, and the failure toast.
+void refuse_picture(const std::string& file, const std::string& reason) {
+  shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
+                        escape_controls(reason));
+  toast("shot-failed");
+  windows::return_freed_memory();  // a decode may have come far before it was refused
+}
+
 void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) {
   if (!path) {
     std::optional<std::string> picked = services().choose_file(i18n::manager::t("shot-pick-image"));
     if (!picked) return;
     path = *picked;
   }
-  windows::in_background([file = path->string(), sink]() -> std::function<void()> {
-    std::optional<windows::ShotImage> image = load_image_file(file);
-    return [image = std::move(image), sink]() mutable {
-      if (!state::has_app_state()) return;
-      if (!image) {
-        toast("shot-failed");
-        return;
-      }
-      sink(state::app_state(), std::move(*image));
-    };
-  });
+  std::string file = path->string();
+  auto admitted = picture_budget().admit();
+  if (!admitted) {
+    refuse_picture(file, "busy: too many pictures are on their way");
+    return;
+  }
+  auto lease =
+      std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
+  windows::in_lane(
+      windows::Lane::Decode,
+      [file, sink, lease = std::move(lease)]() mutable -> std::function<void()> {
+        auto image = load_image_file(file, std::move(lease));
+        return [image = std::move(image), file, sink]() mutable {
+          if (!state::has_app_state()) return;
+          if (!image) {
+            refuse_picture(file, image.error());
+            return;
+          }
+          sink(state::app_state(), std::move(*image));
+        };
+      },
+      [file](const std::string& error) {
+        if (state::has_app_state()) refuse_picture(file, error);
+      });
 }
 
 void pin_sink(AppState& app, windows::ShotImage image) {
@@ -257,9 +281,13 @@ void present_sink(AppState& app, windows::ShotImage image) {
 void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
   windows::in_background([file = path.string(), keep_linebreaks]() -> std::function<void()> {
     std::optional<std::string> text;
-    if (std::optional<windows::ShotImage> image = load_image_file(file)) {
+    auto image = load_image_file(file);
+    if (image.ok()) {
       auto recognised = vexil_capture::recognize_text(image->bgra, image->width, image->height);
       if (recognised.ok()) text = std::move(recognised.value());
+    } else {
+      shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
+                            escape_controls(image.error()));
     }
     return [text = std::move(text), keep_linebreaks] {
       if (!state::has_app_state()) return;
@@ -290,8 +318,13 @@ void image_from_clipboard() {
   windows::in_background([image = std::move(image)]() -> std::function<void()> {
     std::optional<windows::ShotImage> shot;
     if (!image.isNull() && !too_many_pixels(image.width(), image.height())) shot = to_shot(image);
-    return [shot = std::move(shot)]() mutable {
+    const bool too_large = !image.isNull() && !shot;
+    const std::string size = std::to_string(image.width()) + " x " + std::to_string(image.height());
+    return [shot = std::move(shot), too_large, size]() mutable {
       if (!state::has_app_state()) return;
+      if (too_large)
+        shell::dlog::log_line("url scheme: clipboard picture refused: image too large: " + size +
+                              " pixels");
       if (!shot) {
         toast("shot-clipboard-no-image");
         return;
@@ -380,8 +413,8 @@ void carry_out(AppState& app, const UrlCommand& command) {
     windows::open_shot_window_picker(app);
   } else if (const auto* c = command.get<C::SelfTimer>()) {
     windows::maybe_shot_takeover_prompt(app);
-    // The target that names no region: the timed shot decides what it takes.
-    windows::start_timed_shot_target(app, c->delay, Area{0, 0, 0, 0}, intent_of(c->action));
+    // No target: the timed shot takes the display under the pointer when it ends.
+    windows::start_timed_shot_target(app, c->delay, std::nullopt, intent_of(c->action));
   } else if (const auto* c = command.get<C::ScrollingCapture>()) {
     windows::maybe_shot_takeover_prompt(app);
     if (c->region) {
@@ -523,19 +556,65 @@ Area make_global(const UrlRegion& region, std::optional<uint32_t> display, const
               region.width, region.height};
 }
 
-std::optional<windows::ShotImage> load_image_file(const std::string& path) {
-  std::error_code ec;
-  // A FIFO or a device would block the reader (or never end): regular files only.
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  QImageReader reader(QString::fromStdString(path));
-  reader.setDecideFormatFromContent(true);
-  // The size comes from the header: a huge image is refused before anything is decoded.
-  const QSize size = reader.size();
-  if (size.isValid() && too_many_pixels(size.width(), size.height())) return std::nullopt;
-  QImage image = reader.read();
-  if (image.isNull() || too_many_pixels(image.width(), image.height())) return std::nullopt;
-  windows::ShotImage shot = to_shot(image);
+vexil_app::shot_image_overlay::DecodeBudget& picture_budget() {
+  static vexil_app::shot_image_overlay::DecodeBudget budget;
+  return budget;
+}
+
+vexil_core::Result<windows::ShotImage, std::string> load_image_file(
+    const std::string& path,
+    std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease) {
+  namespace overlay = vexil_app::shot_image_overlay;
+  using vexil_core::Err;
+  // Regular files only (a FIFO or a device would block or never end), refused from their size.
+  auto bytes = overlay::read_image_file(path);
+  if (!bytes.ok()) return Err{bytes.error()};
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                      bytes->size());
+  windows::ShotImage shot;
   shot.path = path;
+  auto size = overlay::image_header_size(data);
+  if (size.ok()) {
+    if (lease && *size) {
+      auto room = lease->reserve(bgra_bytes((*size)->width, (*size)->height));
+      if (!room.ok()) return Err{room.error()};
+    }
+    auto image = overlay::decode_image_bgra(data);
+    *bytes = std::string();
+    if (!image.ok()) return Err{image.error()};
+    shot.width = image->width;
+    shot.height = image->height;
+    shot.bgra = std::move(image->pixels);
+  } else if (size.error() == "unsupported image format") {
+    // Formats the decoder does not know (BMP and the like) go through Qt, within the same limit.
+    QImageReader reader(QString::fromStdString(path));
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) return Err{size.error()};
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && too_many_pixels(claimed.width(), claimed.height()))
+      return Err{"image too large: " + std::to_string(claimed.width()) + " x " +
+                 std::to_string(claimed.height()) + " pixels"};
+    if (lease && claimed.isValid()) {
+      auto room = lease->reserve(bgra_bytes(static_cast<uint32_t>(claimed.width()),
+                                            static_cast<uint32_t>(claimed.height())));
+      if (!room.ok()) return Err{room.error()};
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return Err{reader.errorString().toStdString()};
+    if (too_many_pixels(image.width(), image.height())) return Err{std::string("image too large")};
+    shot = to_shot(image);
+    shot.path = path;
+  } else {
+    return Err{size.error()};
+  }
+  if (lease) {
+    // A picture whose header gave no size is counted now that it is decoded.
+    if (lease->bytes() == 0) {
+      auto room = lease->reserve(shot.bgra.size());
+      if (!room.ok()) return Err{room.error()};
+    }
+    shot.hold = std::move(lease);
+  }
   return shot;
 }
 

@@ -8,11 +8,13 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/url_scheme.h"
 #include "vexil_ui/windows/capture/flow.h"
 
@@ -45,9 +47,17 @@ vexil_capture::CaptureTarget::Area make_global(const vexil_app::url_scheme::UrlR
                                                std::optional<uint32_t> display,
                                                const UrlServices& services);
 
-// Reads and decodes an image file on the calling thread: regular files only, at most 256
-// megapixels (checked from the header before decoding).
-std::optional<windows::ShotImage> load_image_file(const std::string& path);
+// Reads and decodes an image file on the calling thread: regular files only, within the
+// decoder's file and pixel caps (checked from the file's size and the picture's header before
+// anything is decoded). With `lease` the decoded bytes are first reserved from its budget
+// (waiting for room) and the image holds the lease. The error says why the picture was refused.
+vexil_core::Result<windows::ShotImage, std::string> load_image_file(
+    const std::string& path,
+    std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease = nullptr);
+
+// The budget of pictures users bring in through commands: requests admitted at once and
+// decoded bytes waiting for their next step.
+vexil_app::shot_image_overlay::DecodeBudget& picture_budget();
 
 // "a\tb\n c" → "a b c": runs of Unicode white space become one space, none at the ends.
 QString single_spaced(const QString& text);

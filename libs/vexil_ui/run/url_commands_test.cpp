@@ -86,9 +86,9 @@ TEST_F(Url, CommandsReachTheCaptureFlowWithTheirArguments) {
       {"glimmet://capture", {"switch_to_capture_control_bar screenshot"}},
       {"glimmet://capture-fullscreen?action=copy", {"capture_fullscreen_on none intent 0"}},
       {"glimmet://capture-window", {"open_shot_window_picker"}},
-      {"glimmet://self-timer?delay=0", {"start_timed_shot_target 1 area 0 0 0 0 4"}},
-      {"glimmet://self-timer?delay=90&action=save", {"start_timed_shot_target 60 area 0 0 0 0 1"}},
-      {"glimmet://self-timer?delay=soon", {"start_timed_shot_target 3 area 0 0 0 0 4"}},
+      {"glimmet://self-timer?delay=0", {"start_timed_shot_target 1 none 4"}},
+      {"glimmet://self-timer?delay=90&action=save", {"start_timed_shot_target 60 none 1"}},
+      {"glimmet://self-timer?delay=soon", {"start_timed_shot_target 3 none 4"}},
       {"glimmet://scrolling-capture?x=5&y=6&width=7&height=8&start=yes",
        {"open_shot_scroller_ex area 5 6 7 8 1 0"}},
       {"glimmet://scrolling-capture", {"open_shot_area_picker_with 5"}},
@@ -204,6 +204,29 @@ TEST_F(Url, AnImageOverTheSizeLimitIsRefusedFromItsHeader) {
   ASSERT_TRUE(wait_for_toast());
   EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
   EXPECT_TRUE(flow.calls().empty());
+}
+
+// Every refusal of a picture leaves one log line with its path and why, beside the toast.
+TEST_F(Url, ARefusedPictureIsLoggedWithItsPathAndReason) {
+  const std::string path = (dir.path() / "junk.png").string();
+  std::ofstream(path) << "hello";
+  run("glimmet://open-annotate?filepath=" + path);
+  ASSERT_TRUE(wait_for_toast());
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+  EXPECT_TRUE(logged("url scheme: picture refused: " + path + ": unsupported image format"));
+  toasts.clear();
+  // A progressive JPEG of too many scans is refused before it is decoded.
+  std::string jpeg = "\xff\xd8";
+  for (int i = 0; i < 1001; ++i) jpeg += std::string("\xff\xda\x00\x02\x11\x22", 6);
+  jpeg += "\xff\xd9";
+  const std::string scans = (dir.path() / "scans.jpg").string();
+  std::ofstream(scans, std::ios::binary) << jpeg;
+  run("glimmet://add-quick-access-overlay?filepath=" + scans);
+  ASSERT_TRUE(wait_for_toast());
+  EXPECT_TRUE(logged("url scheme: picture refused: " + scans + ": JPEG: more than 1000 scans"));
+  EXPECT_TRUE(flow.calls().empty());
+  // While the pictures wait, the budget counts them; once let go, nothing is held.
+  EXPECT_TRUE(QTest::qWaitFor([] { return us::picture_budget().admitted() == 0; }, 5000));
 }
 
 TEST_F(Url, ImageFilesReachTheirWindows) {

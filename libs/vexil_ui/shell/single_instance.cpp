@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,6 +83,47 @@ stdfs::path socket_path() {
   return dir / kIdentifier;
 }
 
+SortedTexts sort_texts(const std::vector<std::string>& texts) {
+  SortedTexts out;
+  for (const std::string& text : texts) {
+    if (!vexil_core::utf8::valid(text)) {
+      out.refused.push_back({text, "not UTF-8"});
+    } else if (text.size() > kMaxTextBytes) {
+      out.refused.push_back({text, "longer than " + std::to_string(kMaxTextBytes) + " bytes"});
+    } else if (out.accepted.size() >= kMaxTexts) {
+      out.refused.push_back({text, "more than " + std::to_string(kMaxTexts) + " links"});
+    } else {
+      out.accepted.push_back(text);
+    }
+  }
+  return out;
+}
+
+std::string printable(std::string_view t, size_t max_bytes) {
+  std::string shown;
+  size_t i = 0;
+  while (i < t.size() && i < max_bytes) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len > 1 && (i + len > t.size() || !vexil_core::utf8::valid(t.substr(i, len)))) len = 0;
+    if (len == 0 || (len == 1 && (c < 0x20 || c == 0x7f))) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      shown += buf;
+      ++i;
+    } else {
+      shown.append(t.substr(i, len));
+      i += len;
+    }
+  }
+  if (i < t.size()) shown += "...";
+  return shown;
+}
+
+std::string describe(const RefusedText& refused) {
+  return "link not opened (" + refused.reason + "): " + printable(refused.text, 200);
+}
+
 std::string encode_frames(const std::vector<std::string>& texts) {
   std::string out;
   auto put_length = [&](uint32_t n) {
@@ -116,10 +158,12 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
     int pid = 0;
     if (!peer_is_own_user(client.fd, &pid)) return out;
     out.kind = Claim::Kind::NoAnswer;
-    std::vector<std::string> sendable;
-    for (const std::string& text : texts)
-      if (text.size() <= kMaxTextBytes && sendable.size() < kMaxTexts) sendable.push_back(text);
-    if (!send_all(client.fd, encode_frames(sendable))) return out;
+    SortedTexts sorted = sort_texts(texts);
+    out.refused = std::move(sorted.refused);
+    // The instance logs what this start refused, at most one notice per link it may take.
+    for (size_t i = 0; i < out.refused.size() && i < kMaxTexts; ++i)
+      sorted.accepted.push_back(kNotice + describe(out.refused[i]));
+    if (!send_all(client.fd, encode_frames(sorted.accepted))) return out;
     pollfd p{client.fd, POLLIN, 0};
     char ack = 0;
     if (::poll(&p, 1, kAckTimeoutMs) == 1 && ::recv(client.fd, &ack, 1, 0) == 1 && ack == kAck) {

@@ -5,20 +5,46 @@
 // socket that nobody answers is removed.
 //
 // Hand-off: each text as a frame of a 4-byte big-endian length and its bytes, then an empty
-// frame; the instance answers one byte after it has handled them all. The instance serves only
-// connections of its own user.
+// frame; the instance answers one byte after it has handled them all. A text the start refused
+// travels as a notice (kNotice, then describe()'s line) for the instance's log. The instance
+// serves only connections of its own user.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexil_ui::shell::single_instance {
 
 inline constexpr const char* kIdentifier = "glim.tarnell.app";
+// The limits of one hand-off, the same for the start that sends and the instance that reads.
 inline constexpr size_t kMaxTextBytes = 64 * 1024;
 inline constexpr size_t kMaxTexts = 256;
+
+// A text that is not handed over or opened, and why: "not UTF-8", "longer than 65536 bytes" or
+// "more than 256 links".
+struct RefusedText {
+  std::string text;
+  std::string reason;
+};
+struct SortedTexts {
+  std::vector<std::string> accepted;  // in order, at most kMaxTexts
+  std::vector<RefusedText> refused;
+};
+SortedTexts sort_texts(const std::vector<std::string>& texts);
+
+// `text` cut to `max_bytes` ("..." after a cut) with control characters and bytes that are not
+// UTF-8 written as \xNN, so it is safe on a terminal and in the log.
+std::string printable(std::string_view text, size_t max_bytes);
+// "link not opened (REASON): TEXT", the text printable() within 200 bytes.
+std::string describe(const RefusedText& refused);
+
+// The first byte of a notice frame; no URL starts with it.
+inline constexpr char kNotice = 0x01;
+// Frames of one hand-off: kMaxTexts links and as many notices.
+inline constexpr size_t kMaxFrames = 2 * kMaxTexts;
 
 std::filesystem::path socket_path();
 
@@ -32,10 +58,13 @@ struct Claim {
   Kind kind = Kind::Alone;
   int listen_fd = -1;
   int peer_pid = 0;  // the instance that took the texts
+  // Texts that were not handed over (sort_texts); a start that handed off the others reports
+  // them and ends with a non-zero status.
+  std::vector<RefusedText> refused;
 };
 
-// Runs before settings and Qt: either hands `texts` to the running instance (logging
-// "single-instance: handoff to pid=N") or starts listening.
+// Runs before settings and Qt: either hands the accepted `texts` to the running instance
+// (logging "single-instance: handoff to pid=N") or starts listening.
 Claim claim(const std::vector<std::string>& texts,
             const std::filesystem::path& socket = socket_path());
 

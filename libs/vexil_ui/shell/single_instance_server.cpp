@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "vexil_core/utf8.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/single_instance.h"
 
 namespace vexil_ui::shell::single_instance {
@@ -47,11 +48,15 @@ void Server::read_from(QLocalSocket* socket) {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer.constData() + at);
     const uint32_t len =
         (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
-    if (len > kMaxTextBytes || texts.size() >= kMaxTexts) {
+    if (len == 0) break;
+    // A start of this program never sends these; the whole hand-off is refused.
+    if (len > kMaxTextBytes || texts.size() >= kMaxFrames) {
+      dlog::log_line(std::string("single-instance: hand-off refused: ") +
+                     (len > kMaxTextBytes ? "a link of " + std::to_string(len) + " bytes"
+                                          : "more than " + std::to_string(kMaxFrames) + " frames"));
       socket->abort();
       return;
     }
-    if (len == 0) break;
     if (buffer.size() - static_cast<qsizetype>(at) < 4 + static_cast<qsizetype>(len)) {
       socket->setProperty("vexil_buffer", buffer);
       return;
@@ -60,8 +65,19 @@ void Server::read_from(QLocalSocket* socket) {
     at += 4 + len;
   }
   socket->setProperty("vexil_buffer", QByteArray());
-  for (const std::string& text : texts)
-    if (vexil_core::utf8::valid(text)) on_text_(text);
+  size_t links = 0;
+  for (const std::string& text : texts) {
+    if (!text.empty() && text[0] == kNotice) {
+      // What the start refused, made printable again: nothing in it can forge a line.
+      dlog::log_line("single-instance: " + printable(std::string_view(text).substr(1), 400));
+    } else if (!vexil_core::utf8::valid(text)) {
+      dlog::log_line("single-instance: " + describe({text, "not UTF-8"}));
+    } else if (++links > kMaxTexts) {
+      dlog::log_line("single-instance: " + describe({text, "more than 256 links"}));
+    } else {
+      on_text_(text);
+    }
+  }
   if (after_texts_) after_texts_();
   socket->write(&kAck, 1);
   socket->flush();

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/single_instance_server.h"
+#include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 
 namespace {
@@ -49,10 +51,92 @@ TEST(SingleInstanceTest, LaterStartHandsItsTextsToTheInstance) {
   });
   EXPECT_EQ(second.kind, si::Claim::Kind::HandedOff);
   EXPECT_EQ(second.peer_pid, ::getpid());
-  // Text that is not UTF-8 does not reach the handler.
+  // Text that is not UTF-8 does not reach the handler: the start reports it with its reason.
   EXPECT_EQ(received,
             (std::vector<std::string>{"glimmet://capture-area?x=1", "file:///srv/shots/a.png"}));
   EXPECT_EQ(reveals, 1);
+  ASSERT_EQ(second.refused.size(), 1u);
+  EXPECT_EQ(si::describe(second.refused[0]), "link not opened (not UTF-8): file:///\\xff");
+}
+
+// One limit for both sides: 256 links go over whole; of 257 the last is reported, the others
+// still go; a link over 64 KiB is reported and the rest go.
+TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
+  vexil_ui::testing::qt_app();
+  TempDir dir;
+  const auto socket = dir.path() / "glim.tarnell.app";
+  si::Claim first = si::claim({}, socket);
+  ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
+  std::vector<std::string> received;
+  si::Server server(first.listen_fd, [&](const std::string& t) { received.push_back(t); }, {});
+
+  std::vector<std::string> links;
+  for (size_t i = 0; i < si::kMaxTexts; ++i)
+    links.push_back("glimmet://capture-area?x=" + std::to_string(i));
+  si::Claim at_limit = while_serving([&] { return si::claim(links, socket); });
+  EXPECT_EQ(at_limit.kind, si::Claim::Kind::HandedOff);
+  EXPECT_TRUE(at_limit.refused.empty());
+  EXPECT_EQ(received, links);
+
+  received.clear();
+  auto past = links;
+  past.push_back("glimmet://one-too-many");
+  si::Claim past_limit = while_serving([&] { return si::claim(past, socket); });
+  EXPECT_EQ(past_limit.kind, si::Claim::Kind::HandedOff);
+  EXPECT_EQ(received, links);
+  ASSERT_EQ(past_limit.refused.size(), 1u);
+  EXPECT_EQ(past_limit.refused[0].reason, "more than 256 links");
+  // The instance logs what the start refused, with the reason.
+  EXPECT_TRUE(vexil_ui::testing::logged(
+      "single-instance: link not opened (more than 256 links): glimmet://one-too-many"));
+
+  received.clear();
+  const std::string too_long = "glimmet://pin?filepath=" + std::string(si::kMaxTextBytes, 'a');
+  const std::string at_max =
+      "glimmet://pin?filepath=" +
+      std::string(si::kMaxTextBytes - std::strlen("glimmet://pin?filepath="), 'b');
+  si::Claim long_one = while_serving([&] {
+    return si::claim({too_long, at_max, "glimmet://open-home"}, socket);
+  });
+  EXPECT_EQ(long_one.kind, si::Claim::Kind::HandedOff);
+  EXPECT_EQ(received, (std::vector<std::string>{at_max, "glimmet://open-home"}));
+  ASSERT_EQ(long_one.refused.size(), 1u);
+  EXPECT_EQ(long_one.refused[0].reason, "longer than 65536 bytes");
+  EXPECT_TRUE(vexil_ui::testing::logged(
+      "single-instance: link not opened (longer than 65536 bytes): glimmet://pin?filepath=aaa",
+      true));
+}
+
+// A peer that sends text that is not UTF-8 anyway: the instance logs it with its reason.
+TEST(SingleInstanceTest, InstanceLogsTextItRefuses) {
+  vexil_ui::testing::qt_app();
+  TempDir dir;
+  const auto socket = dir.path() / "glim.tarnell.app";
+  si::Claim first = si::claim({}, socket);
+  ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
+  int texts = 0;
+  si::Server server(first.listen_fd, [&](const std::string&) { ++texts; }, {});
+  const bool answered = while_serving([&] {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
+    const std::string frames = si::encode_frames({"file:///bad\xfe\n.png", "glimmet://open-home"});
+    (void)!::write(fd, frames.data(), frames.size());
+    pollfd p{fd, POLLIN, 0};
+    char ack = 0;
+    const bool got = ::poll(&p, 1, 3000) == 1 && ::recv(fd, &ack, 1, 0) == 1;
+    ::close(fd);
+    return got;
+  });
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(texts, 1);
+  bool logged = false;
+  for (const std::string& line : vexil_ui::shell::dlog::breadcrumbs())
+    logged |=
+        line.ends_with("single-instance: link not opened (not UTF-8): file:///bad\\xfe\\x0a.png");
+  EXPECT_TRUE(logged);
 }
 
 TEST(SingleInstanceTest, OversizedFrameIsRefusedWithoutAnAnswer) {

@@ -51,9 +51,10 @@ void RecordingCaptureFlow::capture_fullscreen_on(AppState& app, std::optional<ui
 }
 void RecordingCaptureFlow::open_shot_window_picker(AppState&) { note("open_shot_window_picker"); }
 void RecordingCaptureFlow::start_timed_shot_target(AppState&, uint32_t delay_secs,
-                                                   const Target& target,
+                                                   const windows::TimedTarget& target,
                                                    windows::ShotIntent intent) {
-  note("start_timed_shot_target " + std::to_string(delay_secs) + " " + describe(target) + " " +
+  note("start_timed_shot_target " + std::to_string(delay_secs) + " " +
+       (target ? describe(*target) : std::string("none")) + " " +
        std::to_string(static_cast<int>(intent)));
 }
 void RecordingCaptureFlow::open_shot_scroller_ex(AppState&, const Target::Area& rect, bool start,

@@ -24,7 +24,8 @@ class RecordingCaptureFlow : public windows::CaptureFlow {
                                  windows::PickerStill still) override;
   void capture_fullscreen_on(AppState& app, std::optional<uint32_t> display) override;
   void open_shot_window_picker(AppState& app) override;
-  void start_timed_shot_target(AppState& app, uint32_t delay_secs, const Target& target,
+  void start_timed_shot_target(AppState& app, uint32_t delay_secs,
+                               const windows::TimedTarget& target,
                                windows::ShotIntent intent) override;
   void open_shot_scroller_ex(AppState& app, const Target::Area& rect, bool start,
                              bool autoscroll) override;

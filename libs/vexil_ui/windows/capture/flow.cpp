@@ -47,8 +47,7 @@ void CaptureFlow::open_shot_window_picker(state::AppState& /*app*/) {
   not_built("open_shot_window_picker");
 }
 void CaptureFlow::start_timed_shot_target(state::AppState& /*app*/, uint32_t /*delay_secs*/,
-                                          const vexil_capture::CaptureTarget& /*target*/,
-                                          ShotIntent /*intent*/) {
+                                          const TimedTarget& /*target*/, ShotIntent /*intent*/) {
   not_built("start_timed_shot_target");
 }
 void CaptureFlow::open_shot_scroller_ex(state::AppState& /*app*/,
@@ -143,8 +142,8 @@ void capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display
   capture_flow().capture_fullscreen_on(app, display);
 }
 void open_shot_window_picker(state::AppState& app) { capture_flow().open_shot_window_picker(app); }
-void start_timed_shot_target(state::AppState& app, uint32_t delay_secs,
-                             const vexil_capture::CaptureTarget& target, ShotIntent intent) {
+void start_timed_shot_target(state::AppState& app, uint32_t delay_secs, const TimedTarget& target,
+                             ShotIntent intent) {
   capture_flow().start_timed_shot_target(app, delay_secs, target, intent);
 }
 void open_shot_scroller_ex(state::AppState& app, const vexil_capture::CaptureTarget::Area& rect,

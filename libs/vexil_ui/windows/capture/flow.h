@@ -42,10 +42,14 @@ struct ShotImage {
   uint32_t width = 0;
   uint32_t height = 0;
   std::optional<vexil_capture::CaptureTarget::Area> rect;
+  // Keeps what the pixels count against (the budget of decoded pictures) until they are let go.
+  std::shared_ptr<const void> hold;
 };
 
 // A still frozen by a picker before the capture; the shell never has one.
 using PickerStill = std::shared_ptr<const ShotImage>;
+// What a timed shot takes; none: the display under the pointer when the countdown ends.
+using TimedTarget = std::optional<vexil_capture::CaptureTarget>;
 
 // A loaded screenshot package.
 using ShotPackage = vexil_app::shot_package::LoadedShotPackage;
@@ -71,8 +75,7 @@ class CaptureFlow {
   virtual void open_shot_window_picker(state::AppState& app);
   // The countdown of `delay_secs`, then the shot of `target`, delivered by `intent`.
   virtual void start_timed_shot_target(state::AppState& app, uint32_t delay_secs,
-                                       const vexil_capture::CaptureTarget& target,
-                                       ShotIntent intent);
+                                       const TimedTarget& target, ShotIntent intent);
   // The scrolling-capture bar on `rect` (global points).
   virtual void open_shot_scroller_ex(state::AppState& app,
                                      const vexil_capture::CaptureTarget::Area& rect, bool start,
@@ -139,8 +142,8 @@ void run_shot_ocr_to_clipboard(state::AppState& app, const vexil_capture::Captur
 void shot_previous_area(state::AppState& app);
 void capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display);
 void open_shot_window_picker(state::AppState& app);
-void start_timed_shot_target(state::AppState& app, uint32_t delay_secs,
-                             const vexil_capture::CaptureTarget& target, ShotIntent intent);
+void start_timed_shot_target(state::AppState& app, uint32_t delay_secs, const TimedTarget& target,
+                             ShotIntent intent);
 void open_shot_scroller_ex(state::AppState& app, const vexil_capture::CaptureTarget::Area& rect,
                            bool start, bool autoscroll);
 void start_shot_translate(state::AppState& app);

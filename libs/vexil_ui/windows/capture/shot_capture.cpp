@@ -43,6 +43,8 @@ using AppPtr = QPointer<state::AppState>;
 using CaptureResult = vexil_core::Result<screenshot::CapturedShot, screenshot::ScreenshotError>;
 
 constexpr std::chrono::milliseconds kCapturePause{120};
+// The capture the user asked for last starts before deliveries already queued on its lane.
+constexpr int kCapturePriority = 1;
 constexpr std::chrono::milliseconds kCountdownStep{1000};
 
 void show_failure() { open_shot_toast(i18n::manager::t("shot-failed")); }
@@ -53,8 +55,19 @@ void fail(const char* step, const std::string& text) {
   show_failure();
 }
 
-delivery::Pixels share(std::vector<uint8_t> pixels) {
-  return std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
+// Pictures from this size on hand their memory back to the system when they go.
+constexpr size_t kLargePixels = size_t{16} << 20;
+
+// Shared pixels; `hold` (may be empty) lives as long as they do.
+delivery::Pixels share(std::vector<uint8_t> pixels, std::shared_ptr<const void> hold = nullptr) {
+  if (pixels.size() < kLargePixels && !hold)
+    return std::make_shared<const std::vector<uint8_t>>(std::move(pixels));
+  return delivery::Pixels(new std::vector<uint8_t>(std::move(pixels)),
+                          [hold = std::move(hold)](const std::vector<uint8_t>* p) {
+                            const bool large = p->size() >= kLargePixels;
+                            delete p;
+                            if (large) return_freed_memory();
+                          });
 }
 
 const char* mode_name(screenshot::ShotCaptureMode mode) {
@@ -161,15 +174,23 @@ void start_capture_job(state::AppState& app, CaptureTarget target, PickerStill s
       deliver_shot_result(*app, to_finished(std::move(*result), mode, session));
     };
   };
+  // A capture that throws (memory ran out) fails like any other.
+  auto failed = [app = AppPtr(&app), run](const std::string& text) {
+    held_exclusions().erase(run);
+    if (app.isNull()) return;
+    app->last_error = text;
+    fail("shot capture", text);
+  };
   if (from_still) {
-    in_background(std::move(work));
+    in_lane(Lane::Capture, std::move(work), std::move(failed), kCapturePriority);
     return;
   }
   // A fresh capture waits for the picker to leave the screen, and keeps our own windows off it.
-  shot_services().after(kCapturePause, &app, [run, work = std::move(work)]() mutable {
-    held_exclusions().emplace(run, hide_excluded_for_still());
-    in_background(std::move(work));
-  });
+  shot_services().after(
+      kCapturePause, &app, [run, work = std::move(work), failed = std::move(failed)]() mutable {
+        held_exclusions().emplace(run, hide_excluded_for_still());
+        in_lane(Lane::Capture, std::move(work), std::move(failed), kCapturePriority);
+      });
 }
 
 bool screen_gate() {
@@ -204,7 +225,7 @@ void copy_with(state::AppState& app, FinishedShot shot,
       if (toast) open_shot_toast(i18n::manager::t("shot-copied"));
     };
   };
-  in_background(std::move(work));
+  in_lane(Lane::Capture, std::move(work), [](const std::string& text) { fail("shot copy", text); });
 }
 
 using SaveResult = vexil_core::Result<std::filesystem::path, std::string>;
@@ -246,6 +267,10 @@ void save_with(state::AppState& app, FinishedShot shot,
                std::optional<delivery::PickerAnnotations> annotations,
                std::function<void(std::optional<std::filesystem::path>)> done) {
   const delivery::Pixels pixels = shot.pixels;
+  auto failed = [done](const std::string& text) {
+    fail("shot persist", text);
+    if (done) done(std::nullopt);
+  };
   auto work = [app = AppPtr(&app), shot = std::move(shot), annotations = std::move(annotations),
                settings = app.settings, pixels,
                done = std::move(done)]() mutable -> std::function<void()> {
@@ -262,10 +287,10 @@ void save_with(state::AppState& app, FinishedShot shot,
       if (done) done(*saved);
     };
   };
-  in_background(std::move(work));
+  in_lane(Lane::Capture, std::move(work), std::move(failed));
 }
 
-void timed_step(AppPtr app, std::shared_ptr<delivery::TimedShot> timed, CaptureTarget target,
+void timed_step(AppPtr app, std::shared_ptr<delivery::TimedShot> timed, TimedTarget target,
                 ShotIntent intent) {
   if (app.isNull()) return;
   switch (timed->tick(shot_runtime().timed_shot_seq)) {
@@ -281,7 +306,10 @@ void timed_step(AppPtr app, std::shared_ptr<delivery::TimedShot> timed, CaptureT
     case delivery::TimedShot::Step::Fire:
       close_shot_countdown(*app);
       app->shot_intent = intent;
-      windows::run_shot_capture_from(*app, target);
+      if (target)
+        windows::run_shot_capture_from(*app, *target);
+      else
+        windows::capture_fullscreen_on(*app, std::nullopt);
       return;
   }
 }
@@ -430,7 +458,7 @@ void save_shot(state::AppState& app, FinishedShot shot,
   save_with(app, std::move(shot), std::nullopt, std::move(done));
 }
 
-void start_timed_shot(state::AppState& app, uint32_t delay_secs, const CaptureTarget& target,
+void start_timed_shot(state::AppState& app, uint32_t delay_secs, const TimedTarget& target,
                       ShotIntent intent) {
   if (!screen_gate()) return;
   const uint64_t seq = ++shot_runtime().timed_shot_seq;
@@ -517,7 +545,7 @@ void ShotCaptureFlow::open_shot_window_picker(state::AppState& app) {
 }
 
 void ShotCaptureFlow::start_timed_shot_target(state::AppState& app, uint32_t delay_secs,
-                                              const CaptureTarget& target, ShotIntent intent) {
+                                              const TimedTarget& target, ShotIntent intent) {
   start_timed_shot(app, delay_secs, target, intent);
 }
 
@@ -526,13 +554,19 @@ void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
   shot.path = std::move(image.path);
   shot.width = image.width;
   shot.height = image.height;
-  shot.pixels = share(std::move(image.bgra));
+  shot.pixels = share(std::move(image.bgra), std::move(image.hold));
   if (image.rect)
     shot.rect = {double(image.rect->x), double(image.rect->y), double(image.rect->width),
                  double(image.rect->height)};
   else
     shot.rect = {0, 0, double(image.width), double(image.height)};
+  const delivery::Pixels pixels = shot.pixels;
+  const bool from_file = shot.path.has_value();
   deliver_shot_result(app, std::move(shot));
+  // A picture brought in from a file is remembered by its path: its pixels stay with the jobs
+  // and windows that use them, not with the agent once they are done.
+  auto& latest = shot_runtime().latest_shot;
+  if (from_file && latest && latest->pixels == pixels) latest->pixels.reset();
 }
 
 void ShotCaptureFlow::open_shot_annotate_for_image(state::AppState& app, ShotImage image,

@@ -87,8 +87,9 @@ void save_shot(state::AppState& app, FinishedShot shot,
                std::function<void(std::optional<std::filesystem::path>)> done);
 
 // The countdown of `delay_secs` (1 to 60), then the shot of `target` delivered by `intent`.
-void start_timed_shot(state::AppState& app, uint32_t delay_secs,
-                      const vexil_capture::CaptureTarget& target, ShotIntent intent);
+// No target: the display under the pointer when the countdown ends.
+void start_timed_shot(state::AppState& app, uint32_t delay_secs, const TimedTarget& target,
+                      ShotIntent intent);
 // Stops a counting timed shot: its number moves on and its countdown closes.
 void cancel_timed_shot(state::AppState& app);
 
@@ -105,8 +106,7 @@ class ShotCaptureFlow : public CaptureFlow {
                              PickerStill still) override;
   void capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display) override;
   void open_shot_window_picker(state::AppState& app) override;
-  void start_timed_shot_target(state::AppState& app, uint32_t delay_secs,
-                               const vexil_capture::CaptureTarget& target,
+  void start_timed_shot_target(state::AppState& app, uint32_t delay_secs, const TimedTarget& target,
                                ShotIntent intent) override;
   void present_shot(state::AppState& app, ShotImage image) override;
   void open_shot_annotate_for_image(state::AppState& app, ShotImage image,

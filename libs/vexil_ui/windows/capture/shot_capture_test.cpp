@@ -121,6 +121,17 @@ TEST_F(TimedShotTest, SecondTimedShotReplacesTheFirst) {
   EXPECT_EQ(captures(), (std::vector<std::string>{"run_shot_capture_from display 1 intent 1"}));
 }
 
+// The URL's self-timer names no target: at the end of the count the full screen under the pointer
+// is taken with the intent, never an empty area.
+TEST_F(TimedShotTest, WithoutATargetTakesTheFullScreenWhenItEnds) {
+  start_timed_shot(*app_, 1, std::nullopt, ShotIntent::Save);
+  EXPECT_TRUE(flow_.calls().empty() || flow_.calls().back().rfind("capture_fullscreen_on", 0));
+  clock_.second();
+  ASSERT_FALSE(flow_.calls().empty());
+  EXPECT_EQ(flow_.calls().back(), "capture_fullscreen_on none intent 1");
+  EXPECT_TRUE(captures().empty());
+}
+
 TEST_F(TimedShotTest, FiresWithoutItsWindow) {
   start_timed_shot(*app_, 2, CaptureTarget::Display{0}, ShotIntent::Default);
   countdown()->close();

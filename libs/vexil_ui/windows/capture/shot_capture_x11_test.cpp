@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <fstream>
+#include <iterator>
+#include <new>
 
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/testing/image_decode.h"
@@ -179,6 +182,41 @@ TEST_F(ShotCaptureX11, CaptureErrorIsLoggedKeptAndShown) {
   for (const auto& line : shell::dlog::breadcrumbs())
     found |= line.ends_with("shot capture: err=" + expected);
   EXPECT_TRUE(found);
+}
+
+// Memory that runs out inside a capture ends that capture with its toast, not the program.
+TEST_F(ShotCaptureX11, ACaptureThatThrowsFailsAloneAndTheNextOneWorks) {
+  close_shot_toast(*app_);
+  shot_services().capture = [](const CaptureTarget&, const vexil_app::settings::Settings&)
+      -> vexil_core::Result<vexil_app::screenshot::CapturedShot,
+                            vexil_app::screenshot::ScreenshotError> { throw std::bad_alloc(); };
+  capture_fullscreen_on(*app_, std::nullopt);
+  ASSERT_TRUE(wait_toast("Screenshot failed"));
+  EXPECT_EQ(app_->last_error, "out of memory");
+  EXPECT_GE(log_count("shot capture: err=out of memory"), 1u);
+  shot_services() = ShotServices::system();
+  clear_clipboard();
+  app_->shot_intent = ShotIntent::Copy;
+  capture_fullscreen_on(*app_, std::nullopt);
+  ASSERT_TRUE(wait_toast("Copied to clipboard"));
+}
+
+// The self-timer of a URL names no target: when it ends the display under the pointer is saved.
+TEST_F(ShotCaptureX11, TimedShotWithoutATargetSavesTheScreen) {
+  close_shot_toast(*app_);
+  QElapsedTimer started;
+  started.start();
+  start_timed_shot(*app_, 1, std::nullopt, ShotIntent::Save);
+  ASSERT_TRUE(wait_toast("Saved"));
+  EXPECT_LT(started.elapsed(), 5000);
+  const auto files = shot_files();
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  auto png = vexil_app::testing::decode_png(bytes);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 1920u);
+  expect_quadrants(*png);
 }
 
 TEST_F(ShotCaptureX11, UnwritableFolderFailsTheSave) {

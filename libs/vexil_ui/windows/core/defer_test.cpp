@@ -9,6 +9,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "vexil_ui/testing/qt_app.h"
@@ -56,6 +57,44 @@ TEST(Defer, BackgroundWorkComesBackToTheMainThread) {
   EXPECT_EQ(continued_on, main_thread);
   run_until([&] { return empty_continuation_done.load(); });
   EXPECT_TRUE(empty_continuation_done.load());
+}
+
+// Nothing thrown on a worker ends the program: the request is told on the main thread, and the
+// lane takes the next task.
+TEST(Defer, AThrowingTaskFailsItsRequestAndTheLaneGoesOn) {
+  vexil_ui::testing::qt_app();
+  std::string error;
+  bool continued = false;
+  in_lane(
+      Lane::Decode, []() -> std::function<void()> { throw std::bad_alloc(); },
+      [&](const std::string& e) { error = e; });
+  run_until([&] { return !error.empty(); });
+  EXPECT_EQ(error, "out of memory");
+  in_lane(Lane::Decode, [&]() -> std::function<void()> { return [&] { continued = true; }; });
+  run_until([&] { return continued; });
+  EXPECT_TRUE(continued);
+}
+
+// Decodes that never end leave the capture lane free.
+TEST(Defer, CapturesDoNotWaitForDecodes) {
+  vexil_ui::testing::qt_app();
+  std::atomic<bool> release{false};
+  std::atomic<int> decoding{0};
+  for (int i = 0; i < 8; ++i)
+    in_lane(Lane::Decode, [&]() -> std::function<void()> {
+      ++decoding;
+      while (!release) QThread::msleep(1);
+      return {};
+    });
+  run_until([&] { return decoding.load() > 0; });
+  bool captured = false;
+  in_lane(Lane::Capture, [&]() -> std::function<void()> { return [&] { captured = true; }; });
+  run_until([&] { return captured; });
+  EXPECT_TRUE(captured);
+  EXPECT_LE(decoding.load(), 2) << "two decodes at a time";
+  release = true;
+  run_until([&] { return decoding.load() == 8; });
+  EXPECT_EQ(decoding.load(), 8);
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ TEST_F(PickerActionsView, PresetBoxMovesOnAPressAndItsCheckCommits) {
 // A flow that notes whether the pickers were closed when the timed shot started.
 class TimedFlow : public testing::RecordingCaptureFlow {
  public:
-  void start_timed_shot_target(AppState& app, uint32_t delay, const Target& target,
+  void start_timed_shot_target(AppState& app, uint32_t delay, const windows::TimedTarget& target,
                                ShotIntent intent) override {
     pickers_left = app.shot_area_pickers.size();
     RecordingCaptureFlow::start_timed_shot_target(app, delay, target, intent);

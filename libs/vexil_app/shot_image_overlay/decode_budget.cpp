@@ -1,0 +1,67 @@
+#include "vexil_app/shot_image_overlay/decode_budget.h"
+
+#include <utility>
+
+namespace vexil_app::shot_image_overlay {
+
+// Shared by the budget and its leases, so a lease may outlive the budget object.
+struct DecodeBudget::State {
+  explicit State(DecodeBudgetLimits l) : limits(l) {}
+  const DecodeBudgetLimits limits;
+  mutable std::mutex mutex;
+  std::condition_variable released;
+  size_t admitted = 0;
+  uint64_t held = 0;
+};
+
+DecodeBudget::DecodeBudget(DecodeBudgetLimits limits) : state_(std::make_shared<State>(limits)) {}
+
+std::optional<DecodeBudget::Lease> DecodeBudget::admit() {
+  std::lock_guard lock(state_->mutex);
+  if (state_->admitted >= state_->limits.max_requests) return std::nullopt;
+  ++state_->admitted;
+  return Lease(state_);
+}
+
+size_t DecodeBudget::admitted() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->admitted;
+}
+
+uint64_t DecodeBudget::held_bytes() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->held;
+}
+
+const DecodeBudgetLimits& DecodeBudget::limits() const { return state_->limits; }
+
+DecodeBudget::Lease::Lease(Lease&& other) noexcept
+    : state_(std::move(other.state_)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+DecodeBudget::Lease::~Lease() {
+  if (!state_) return;
+  {
+    std::lock_guard lock(state_->mutex);
+    --state_->admitted;
+    state_->held -= bytes_;
+  }
+  state_->released.notify_all();
+}
+
+vexil_core::Result<void, std::string> DecodeBudget::Lease::reserve(uint64_t bytes) {
+  if (!state_) return vexil_core::Err{std::string("busy: request not admitted")};
+  std::unique_lock lock(state_->mutex);
+  const DecodeBudgetLimits& limits = state_->limits;
+  auto fits = [&] {
+    const uint64_t others = state_->held - bytes_;
+    return others == 0 || (bytes <= limits.max_bytes && others <= limits.max_bytes - bytes);
+  };
+  if (!state_->released.wait_for(lock, limits.max_wait, fits))
+    return vexil_core::Err{"busy: " + std::to_string(state_->held >> 20) +
+                           " MiB of pictures are waiting"};
+  state_->held = state_->held - bytes_ + bytes;
+  bytes_ = bytes;
+  return {};
+}
+
+}  // namespace vexil_app::shot_image_overlay

@@ -1,0 +1,68 @@
+// The budget of pictures in flight: how many decode requests may be admitted at once, and how many
+// bytes of decoded pixels may wait for their next step (a copy, a save, a window). A request past
+// the first limit is refused at once; one past the second waits on its decode thread until enough
+// is released, for a bounded time. Thread-safe; nothing here blocks unless `reserve` is called.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "vexil_core/result.h"
+
+namespace vexil_app::shot_image_overlay {
+
+struct DecodeBudgetLimits {
+  // Requests admitted at once: queued, decoding or holding pixels.
+  size_t max_requests = 64;
+  // Decoded bytes held at once. A single picture larger than this is let through only when
+  // nothing else is held.
+  uint64_t max_bytes = uint64_t{512} << 20;
+  // How long a request waits for bytes before it is refused.
+  std::chrono::milliseconds max_wait{30000};
+};
+
+class DecodeBudget {
+  struct State;
+
+ public:
+  // One admitted request. Releases its admission and its bytes when destroyed; share it (for
+  // example with the pixels' owner) to keep the bytes counted until the pixels go.
+  class Lease {
+   public:
+    Lease(Lease&& other) noexcept;
+    Lease& operator=(Lease&&) = delete;
+    Lease(const Lease&) = delete;
+    ~Lease();
+
+    // Waits until `bytes` fit beside what is held; an error says why it gave up ("busy: ...").
+    // Called at most once, on a thread that may block.
+    vexil_core::Result<void, std::string> reserve(uint64_t bytes);
+    uint64_t bytes() const { return bytes_; }
+
+   private:
+    friend class DecodeBudget;
+    explicit Lease(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
+    uint64_t bytes_ = 0;
+  };
+
+  explicit DecodeBudget(DecodeBudgetLimits limits = {});
+
+  // Admits one request; nothing when max_requests are already admitted.
+  std::optional<Lease> admit();
+
+  size_t admitted() const;
+  uint64_t held_bytes() const;
+  const DecodeBudgetLimits& limits() const;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace vexil_app::shot_image_overlay
