@@ -18,12 +18,18 @@ namespace {
 
 using TimePoint = std::chrono::steady_clock::time_point;
 
+constexpr std::chrono::seconds kOpening{3};
+
 struct Hold {
   std::vector<QPointer<QWidget>> dialogs;  // hidden for the pickers, in the order found
   std::vector<std::function<void()>> waiting;
   QPointer<QTimer> poll;
   QObject* touch_filter = nullptr;
   TimePoint touched{};
+  // Set by a hold until a picker shows: pickers map only after their stills are taken, and the
+  // dialogs must stay off those stills too. One that never shows lets go after kOpening.
+  bool opening = false;
+  TimePoint held_at{};
   Clock clock = nullptr;
 };
 
@@ -90,7 +96,14 @@ void watch_pickers() {
     h.poll = new QTimer(qApp);
     h.poll->setInterval(50);
     QObject::connect(h.poll, &QTimer::timeout, [] {
-      if (!picker_open()) release();
+      Hold& held = hold();
+      if (picker_open()) {
+        held.opening = false;
+        return;
+      }
+      if (held.opening && now() - held.held_at < kOpening) return;
+      held.opening = false;
+      release();
     });
   }
   if (!h.poll->isActive()) h.poll->start();
@@ -113,9 +126,11 @@ void when_no_picker(std::function<void()> step) {
   watch_pickers();
 }
 
-void hold_dialogs() {
+size_t hold_dialogs() {
   Hold& h = hold();
-  h.touched = now();
+  h.touched = h.held_at = now();
+  h.opening = !picker_open();
+  size_t hidden = 0;
   if (h.touch_filter == nullptr && qApp != nullptr) {
     h.touch_filter = new TouchFilter;
     qApp->installEventFilter(h.touch_filter);
@@ -125,8 +140,10 @@ void hold_dialogs() {
     if (qobject_cast<QDialog*>(w) == nullptr && !is_dialog_window(w)) continue;
     h.dialogs.emplace_back(w);
     w->hide();
+    ++hidden;
   }
   watch_pickers();
+  return hidden;
 }
 
 size_t held_dialogs() {

@@ -17,9 +17,10 @@ bool picker_open();
 // (steps keep their order).
 void when_no_picker(std::function<void()> step);
 
-// Pickers are opening: our dialogs on screen are hidden until no picker is left, and the
-// picker counts as touched now.
-void hold_dialogs();
+// Pickers are opening: our dialogs on screen are hidden until no picker is left (called before
+// the stills, so the dialogs stay off them), and the picker counts as touched now. Answers how
+// many it hid just now.
+size_t hold_dialogs();
 // How many dialogs are held hidden now.
 size_t held_dialogs();
 

@@ -86,7 +86,7 @@ void end_process(pid_t& pid) {
 std::string window_name(xcb_connection_t* c, xcb_window_t w) {
   const auto atom = [c](const char* name) {
     auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return a;
   };

@@ -22,6 +22,8 @@
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 
+extern char** environ;
+
 namespace vexil_ui::windows::shot_window_picker {
 namespace {
 
@@ -157,9 +159,8 @@ QColor screen_color(QPoint at) {
 class Compositor {
  public:
   Compositor() {
-    extern char** environ;
     char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
-    if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, ::environ) != 0) pid_ = -1;
   }
   ~Compositor() {
     if (pid_ <= 0) return;
