@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "vexil_capture/targeting.h"
@@ -248,7 +249,13 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
                                       std::chrono::steady_clock::now());
   QPainter painter(this);
   painter.setClipRegion(event->region());
-  painter.fillRect(rect(), Qt::black);
+  // A still over the whole panel paints every pixel: the black under it would be a second full
+  // pass over a 4K panel at its first paint.
+  const bool still_covers =
+      !still_.isNull() && std::any_of(items_.begin(), items_.end(), [this](const Item& item) {
+        return item.kind == ItemKind::Still && qrect(item.rect).contains(QRectF(rect()));
+      });
+  if (!still_covers) painter.fillRect(rect(), Qt::black);
   for (const Item& item : items_) {
     const QRectF r = qrect(item.rect);
     switch (item.kind) {
