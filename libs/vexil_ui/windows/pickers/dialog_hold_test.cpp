@@ -14,7 +14,10 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/run/url_commands.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/windows/core/choosers.h"
+#include "vexil_ui/windows/pickers/watch.h"
 
 namespace vexil_ui::windows {
 namespace {
@@ -103,6 +106,54 @@ TEST_F(HoldTest, PickerIsStaleAfterAMinuteUntouched) {
   // A hidden (parked) panel is no open picker.
   picker->hide();
   EXPECT_FALSE(picker_hold::picker_stale());
+}
+
+// Counts the cancels; closes the open picker as the program's target does.
+int g_cancels = 0;
+class CountingTarget : public picker_watch::WatchTarget {
+ public:
+  explicit CountingTarget(state::AppState& app) : app_(app) {}
+  void cancel_capture() override {
+    ++g_cancels;
+    for (auto& handle : app_.shot_area_pickers)
+      if (handle) handle->hide();
+    app_.shot_area_pickers.clear();
+  }
+  bool naming_window_open() override { return false; }
+  bool dwell_to_open_pickers(uint8_t) override { return false; }
+  bool offer_letter(char32_t) override { return false; }
+  bool copy_color_under_cursor() override { return false; }
+  void navigate(uint32_t, bool) override {}
+  bool nothing_left() override { return true; }
+
+ private:
+  state::AppState& app_;
+};
+
+TEST_F(HoldTest, ACaptureCommandClosesAStalePickerFirstAndSaysSo) {
+  g_cancels = 0;
+  picker_watch::set_target_factory(
+      [](state::AppState& a) -> std::unique_ptr<picker_watch::WatchTarget> {
+        return std::make_unique<CountingTarget>(a);
+      });
+  g_now = std::chrono::steady_clock::time_point(1000s);
+  open_picker();
+  picker_hold::hold_dialogs();
+  g_now += 30s;
+  EXPECT_FALSE(picker_watch::close_stale_picker(*app, "CaptureArea")) << "in use 30 s ago";
+  g_now += 31s;
+  // Commands that capture nothing leave it alone.
+  run::url_commands::handle("glimmet://open-history");
+  EXPECT_EQ(g_cancels, 0);
+  run::url_commands::handle("glimmet://capture-fullscreen");
+  EXPECT_EQ(g_cancels, 1);
+  bool said = false;
+  for (const auto& line : shell::dlog::breadcrumbs())
+    said |= line.find("picker: closed, untouched for 61 s, before CaptureFullscreen") !=
+            std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(picker_watch::close_stale_picker(*app, "CaptureArea")) << "none open now";
+  picker_watch::set_target_factory(nullptr);
 }
 
 }  // namespace
