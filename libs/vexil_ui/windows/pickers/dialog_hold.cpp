@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/core/dialogs.h"
 
 namespace vexil_ui::windows::picker_hold {
 
@@ -137,7 +136,9 @@ size_t hold_dialogs() {
   }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || is_picker(w)) continue;
-    if (qobject_cast<QDialog*>(w) == nullptr && !is_dialog_window(w)) continue;
+    // Dialogs and choosers only: the settings window and the program's panels stay, as they do
+    // for a shot.
+    if (qobject_cast<QDialog*>(w) == nullptr) continue;
     h.dialogs.emplace_back(w);
     w->hide();
     ++hidden;

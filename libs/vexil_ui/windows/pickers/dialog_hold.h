@@ -1,6 +1,6 @@
 // Our dialogs and choosers while a picker is on screen: the picker panels sit above every
-// window, so a dialog left under them could neither be seen nor answered. Dialogs on screen
-// when a picker opens leave the screen until the last picker closes; a chooser asked for
+// window, so a dialog left under them could neither be seen nor answered. Dialogs (QDialog) on
+// screen when a picker opens leave the screen until the last picker closes; a chooser asked for
 // meanwhile waits until then. Also the last resort against a picker nobody uses any more: one
 // open and untouched for a minute is closed before a capture command runs.
 #pragma once
