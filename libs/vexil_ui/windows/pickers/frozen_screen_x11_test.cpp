@@ -262,10 +262,12 @@ TEST_F(FrozenScreenX11, EscapeWithFocusOnAnotherClientClosesEitherPicker) {
     ASSERT_TRUE(eventually([&] { return showing(panel); })) << url;
     std::this_thread::sleep_for(300ms);
     other.focus();
+    shot("picker_open_" + panel.substr(panel.size() - 1));
     input.key_down(XK_Escape);
     input.key_up(XK_Escape);
     input.sync();
     EXPECT_TRUE(eventually([&] { return !showing(panel); })) << url;
+    shot("after_escape_" + panel.substr(panel.size() - 1));
   }
 }
 
