@@ -4,7 +4,9 @@
 // timer. 50 presses each after eleven untimed ones; the counters give p50, p95 and the slowest,
 // and first_ms the program's first opening (it makes the panels that later openings reuse).
 // Target: p95 ≤ 60 ms with the wake. The desktop is not cleaned (no stage pause) and nothing
-// else runs in the program.
+// else runs in the program. Beside the wall time each opening counts the CPU time of this
+// process (cpu_p50_ms, all threads) and of the X server (xserver_mean_ms, read from /proc when
+// the server is a local Xvfb or Xorg on $DISPLAY); the rest of the wall time is waiting.
 //
 // Needs an X11 display whose screen is at least 5760×2160, with RandR, e.g.
 //   Xvfb :N -screen 0 5760x2160x24 -nolisten tcp +extension RANDR +extension Composite
@@ -22,9 +24,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
@@ -77,6 +87,58 @@ class FirstPaints : public QObject {
   QEventLoop& loop_;
 };
 
+// This process's CPU time over all threads, in milliseconds.
+double own_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The process of the X server on $DISPLAY ("Xvfb :N ..." or "Xorg :N ..."), 0 when not found.
+pid_t x_server_pid() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) return 0;
+  std::string want(display);
+  if (auto dot = want.find('.', want.find(':')); dot != std::string::npos) want.resize(dot);
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return 0;
+  pid_t found = 0;
+  while (dirent* e = readdir(proc)) {
+    const pid_t pid = pid_t(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline");
+    std::string cmd((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> args;
+    std::stringstream split(cmd);
+    for (std::string a; std::getline(split, a, '\0');) args.push_back(a);
+    if (args.size() < 2) continue;
+    const std::string exe = args[0].substr(args[0].rfind('/') + 1);
+    if ((exe == "Xvfb" || exe == "Xorg") && args[1] == want) {
+      found = pid;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+// The CPU time (user + system) of process `pid` in milliseconds; 0 when unreadable.
+double process_cpu_ms(pid_t pid) {
+  if (pid <= 0) return 0;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  double utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::atof(f.c_str());
+    if (i == 15) stime = std::atof(f.c_str());
+  }
+  return (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -104,6 +166,8 @@ void run(benchmark::State& st, bool wake) {
 
   // One opening: the chord pressed, both panels painted, the pickers closed again. Answers the
   // milliseconds from the press to the last first paint; none when the panels did not come.
+  const pid_t server = x_server_pid();
+  std::vector<double> own_cpu, server_cpu;
   auto open_once = [&]() -> std::optional<double> {
     QEventLoop loop;
     FirstPaints watch(loop);
@@ -115,12 +179,15 @@ void run(benchmark::State& st, bool wake) {
     input.key_down(XK_Shift_L);
     input.sync();
     const auto start = Clock::now();
+    const double cpu0 = own_cpu_ms(), server0 = process_cpu_ms(server);
     input.key_down(XK_4);
     input.sync();
     timeout.start(3000);
     loop.exec();
     sync_server();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    own_cpu.push_back(own_cpu_ms() - cpu0);
+    server_cpu.push_back(process_cpu_ms(server) - server0);
     qApp->removeEventFilter(&watch);
     input.key_up(XK_4);
     input.key_up(XK_Shift_L);
@@ -141,6 +208,8 @@ void run(benchmark::State& st, bool wake) {
   std::optional<double> first = open_once();
   for (int i = 0; i < 10 && first; ++i)
     if (!open_once()) first.reset();
+  own_cpu.clear();
+  server_cpu.clear();
   std::vector<double> samples;
   for (auto _ : st) {
     const std::optional<double> ms = first ? open_once() : std::nullopt;
@@ -157,6 +226,12 @@ void run(benchmark::State& st, bool wake) {
   st.counters["p50_ms"] = percentile(samples, 0.50);
   st.counters["p95_ms"] = percentile(samples, 0.95);
   st.counters["max_ms"] = percentile(samples, 1.0);
+  st.counters["cpu_p50_ms"] = percentile(own_cpu, 0.50);
+  // The server's time comes in clock ticks (10 ms): the mean says more than a percentile.
+  double server_sum = 0;
+  for (double v : server_cpu) server_sum += v;
+  if (server > 0 && !server_cpu.empty())
+    st.counters["xserver_mean_ms"] = server_sum / double(server_cpu.size());
   delete task;
   windows::install_capture_flow(std::move(previous));
 }

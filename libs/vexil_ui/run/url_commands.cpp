@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QCursor>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -25,8 +24,10 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/openers.h"
+#include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace vexil_ui::run::url_commands {
@@ -238,9 +239,12 @@ void refuse_picture(const std::string& file, const std::string& reason) {
 
 void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) {
   if (!path) {
-    std::optional<std::string> picked = services().choose_file(i18n::manager::t("shot-pick-image"));
-    if (!picked) return;
-    path = *picked;
+    // The chooser answers later, never in a nested loop that would block a picker.
+    services().choose_file(i18n::manager::t("shot-pick-image"),
+                           [sink](std::optional<std::string> picked) {
+                             if (picked) image_file_flow(std::filesystem::path(*picked), sink);
+                           });
+    return;
   }
   std::string file = path->string();
   auto admitted = picture_budget().admit();
@@ -498,10 +502,15 @@ UrlServices UrlServices::system() {
     return frames;
   };
   s.pointer = [] { return QCursor::pos(); };
-  s.choose_file = [](const QString& prompt) -> std::optional<std::string> {
-    const QString path = QFileDialog::getOpenFileName(nullptr, prompt);
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+  s.choose_file = [](const QString& prompt, std::function<void(std::optional<std::string>)> answer) {
+    namespace choosers = windows::choosers;
+    const std::filesystem::path folder =
+        state::has_app_state() ? state::app_state().settings.screenshot.screenshot_dir()
+                               : std::filesystem::path();
+    choosers::choose({choosers::Kind::OpenImage, prompt, {}, {}}, folder,
+                     [answer = std::move(answer)](std::optional<std::filesystem::path> chosen) {
+                       answer(chosen ? std::optional(chosen->string()) : std::nullopt);
+                     });
   };
   s.toast = [](const char* key) { windows::open_shot_toast(i18n::manager::t(key)); };
   return s;
@@ -634,6 +643,9 @@ void handle(std::string_view url) {
   AppState& app = state::app_state();
   app.shot_intent = ShotIntent::Default;
   app.ocr_keep_linebreaks = true;
+  const std::string_view kind = kVariantNames[command->value.index()];
+  if (kind.starts_with("Capture") || kind == "SelfTimer" || kind == "ScrollingCapture")
+    windows::picker_watch::close_stale_picker(app, kind);
   carry_out(app, *command);
 }
 

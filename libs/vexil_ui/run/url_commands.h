@@ -25,8 +25,9 @@ struct UrlServices {
   // The displays' frames in global points, in display order.
   std::function<std::vector<QRect>()> displays;
   std::function<QPoint()> pointer;
-  // The file-open panel for one image file; nothing when cancelled.
-  std::function<std::optional<std::string>(const QString& prompt)> choose_file;
+  // The file-open panel for one image file: answers later with the file, nothing when cancelled.
+  std::function<void(const QString& prompt, std::function<void(std::optional<std::string>)> answer)>
+      choose_file;
   // Shows the toast with the catalogue text of `key`.
   std::function<void(const char* key)> toast;
 

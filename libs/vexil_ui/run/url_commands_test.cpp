@@ -37,7 +37,9 @@ struct Url : ::testing::Test {
     us::UrlServices s;
     s.displays = [] { return std::vector<QRect>{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}; };
     s.pointer = [this] { return pointer; };
-    s.choose_file = [this](const QString&) { return picked; };
+    s.choose_file = [this](const QString&, std::function<void(std::optional<std::string>)> answer) {
+      answer(picked);
+    };
     s.toast = [this](const char* key) { toasts.push_back(key); };
     us::set_services(s);
     app->settings.screenshot.takeover_prompted = true;

@@ -10,6 +10,7 @@
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/pickers/dialog_hold.h"
 
 namespace vexil_ui::windows {
 
@@ -76,6 +77,7 @@ bool broadcast_picker_action(state::AppState& app, uint8_t action) {
 }
 
 void hide_home_for_shot(state::AppState& app) {
+  picker_hold::hold_dialogs();
   const bool include = app.settings.screenshot.include_vexil;
   state::INCLUDE_OWN_WINDOWS.store(include, std::memory_order_release);
   apply_window_sharing();

@@ -4,8 +4,11 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/pickers/dialog_hold.h"
 #include "vexil_ui/windows/pickers/monitors.h"
 
 namespace vexil_ui::windows::picker_watch {
@@ -72,6 +75,19 @@ bool cancel_active_capture(WatchTarget& target) {
 
 void set_target_factory(TargetFactory factory) { target_factory() = factory; }
 
+void cancel_capture_now(state::AppState& app) {
+  if (target_factory() != nullptr) target_factory()(app)->cancel_capture();
+}
+
+bool close_stale_picker(state::AppState& app, std::string_view command) {
+  if (!picker_hold::picker_stale()) return false;
+  shell::dlog::log_line("picker: closed, untouched for " +
+                        std::to_string(picker_hold::untouched_for().count()) + " s, before " +
+                        std::string(command));
+  cancel_capture_now(app);
+  return true;
+}
+
 void start_picker_watch_once(state::AppState& app) {
   if (PICKER_WATCH_RUNNING.exchange(true, std::memory_order_acq_rel)) return;
   static QPointer<QTimer> current;
@@ -99,6 +115,7 @@ void start_picker_watch_once(state::AppState& app) {
 }
 
 void prepare_shot_pickers(state::AppState& app) {
+  picker_hold::hold_dialogs();
   const auto& keys = app.settings.shortcuts.screenshot;
   monitors::set_picker_chords(monitors::parse_hotkey_parts(keys.dwell_ocr_copy),
                               monitors::parse_hotkey_parts(keys.dwell_pin));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace vexil_ui::state {
 class AppState;
@@ -43,6 +44,13 @@ bool cancel_active_capture(WatchTarget& target);
 // the program's own at launch; until then the watch does nothing).
 using TargetFactory = std::unique_ptr<WatchTarget> (*)(state::AppState& app);
 void set_target_factory(TargetFactory factory);
+
+// Cancels at once what a cancel request would at the next tick (nothing before the launch
+// installed a target).
+void cancel_capture_now(state::AppState& app);
+// The last resort against a picker nobody uses: when one is open and stale (dialog_hold.h),
+// cancels at once with one log line naming `command`; answers whether it did.
+bool close_stale_picker(state::AppState& app, std::string_view command);
 
 // Starts the 32 ms watch unless one runs.
 void start_picker_watch_once(state::AppState& app);

@@ -17,6 +17,7 @@
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/exclusion.h"
+#include "vexil_ui/windows/pickers/dialog_hold.h"
 #include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
@@ -32,6 +33,8 @@ std::optional<StillExclusion>& held_exclusion() {
   static std::optional<StillExclusion> held;
   return held;
 }
+
+constexpr std::chrono::milliseconds kDialogsLeave{150};
 
 // Raised by every opening and closing: stills of an older opening are dropped.
 uint64_t& opening_seq() {
@@ -228,9 +231,13 @@ void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
   close_area_pickers(app);
   app.shot_picker_mode = mode;
   const uint64_t seq = ++opening_seq();
+  // A dialog that just left the screen is still drawn until the window manager unmaps its
+  // frame (without a compositing manager the frame's old pixels stay): the stills wait for that.
+  const bool dialogs_left = picker_hold::hold_dialogs() > 0;
   held_exclusion().emplace(hide_excluded_for_still());
   in_background([app = QPointer<state::AppState>(&app), mode, seq, settings = app.settings,
-                 pending_rect]() -> std::function<void()> {
+                 pending_rect, dialogs_left]() -> std::function<void()> {
+    if (dialogs_left) picker_services().pause(kDialogsLeave);
     auto stills = take_stills(picker_services(), settings, mode);
     return [app, mode, seq, pending_rect, stills = std::move(stills)]() mutable {
       if (seq != opening_seq()) return;

@@ -1,6 +1,5 @@
 #include "vexil_ui/windows/shot_area_picker/tasks.h"
 
-#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
@@ -50,24 +50,8 @@ vexil_core::Result<std::vector<uint8_t>, std::string> burnt(AnnotatedShot& shot)
 SaveChooser file_dialog_chooser() {
   return [](const std::filesystem::path& folder, const std::string& name,
             std::function<void(std::optional<std::filesystem::path>)> answer) {
-    auto* dialog = new QFileDialog(nullptr, QString(), QString::fromStdString(folder.string()),
-                                   QStringLiteral("PNG (*.png)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(QStringLiteral("png"));
-    dialog->selectFile(QString::fromStdString(name));
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
-    QObject::connect(dialog, &QFileDialog::finished, dialog,
-                     [dialog, answer = std::move(answer)](int result) {
-                       const QStringList files = dialog->selectedFiles();
-                       if (result != QDialog::Accepted || files.isEmpty())
-                         return answer(std::nullopt);
-                       answer(std::filesystem::path(files.front().toStdString()));
-                     });
-    dialog->open();
-    dialog->raise();
-    dialog->activateWindow();
+    choosers::choose({choosers::Kind::SaveShot, QString(), {}, QString::fromStdString(name)},
+                     folder, std::move(answer));
   };
 }
 

@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "vexil_capture/targeting.h"
@@ -146,13 +147,13 @@ ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, 
 }
 
 void ShotAreaPickerView::load_still() {
-  still_ = QPixmap();
+  still_ = QImage();
   if (!state_.still || !state_.still->pixels) return;
   const Still& s = *state_.still;
-  // The image borrows the shared bytes; the pixmap is its own copy.
-  const QImage image(s.pixels->data(), int(s.width), int(s.height), int(s.width) * 4,
-                     QImage::Format_RGB32);
-  still_ = QPixmap::fromImage(image);
+  // The image borrows the shared bytes the state keeps: a 4K display's still is 33 MB, and a
+  // copy into a pixmap cost every opening a full pass before the first paint.
+  still_ = QImage(s.pixels->data(), int(s.width), int(s.height), int(s.width) * 4,
+                  QImage::Format_RGB32);
   still_.setDevicePixelRatio(std::max(s.scale, 1.0));
 }
 
@@ -166,8 +167,8 @@ void ShotAreaPickerView::park() {
   on_handover = nullptr;
   on_dismiss = nullptr;
   static const PickerState kFresh;
+  still_ = QImage();  // before the bytes it borrows go
   state_ = kFresh;
-  still_ = QPixmap();
   items_.clear();
 }
 
@@ -248,12 +249,18 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
                                       std::chrono::steady_clock::now());
   QPainter painter(this);
   painter.setClipRegion(event->region());
-  painter.fillRect(rect(), Qt::black);
+  // A still over the whole panel paints every pixel: the black under it would be a second full
+  // pass over a 4K panel at its first paint.
+  const bool still_covers =
+      !still_.isNull() && std::any_of(items_.begin(), items_.end(), [this](const Item& item) {
+        return item.kind == ItemKind::Still && qrect(item.rect).contains(QRectF(rect()));
+      });
+  if (!still_covers) painter.fillRect(rect(), Qt::black);
   for (const Item& item : items_) {
     const QRectF r = qrect(item.rect);
     switch (item.kind) {
       case ItemKind::Still:
-        painter.drawPixmap(r, still_, QRectF(QPointF(0, 0), QSizeF(still_.size())));
+        painter.drawImage(r, still_, QRectF(QPointF(0, 0), QSizeF(still_.size())));
         break;
       case ItemKind::Fill:
         painter.fillRect(r, colour(item.fill));

@@ -4,7 +4,7 @@
 // cancel; a right click closes every picker.
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
@@ -97,7 +97,7 @@ class ShotAreaPickerView : public QWidget {
 
   QPointer<state::AppState> app_;
   PickerState state_;
-  QPixmap still_;
+  QImage still_;  // borrows the bytes of state_.still
   std::vector<Item> items_;
   QTimer* grab_retry_ = nullptr;
   QTimer* tick_ = nullptr;

@@ -2,7 +2,12 @@
 // manager's client list, the pointer moved through XTest.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "vexil_capture/testing/x11_fixture.h"
@@ -12,9 +17,12 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
+
+extern char** environ;
 
 namespace vexil_ui::windows::shot_window_picker {
 namespace {
@@ -139,6 +147,88 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
     EXPECT_EQ(restored, press + 1) << "the cancel puts the desktop back";
   }
   shot_services() = ShotServices::system();
+}
+
+// The colour the screen shows at a global point.
+QColor screen_color(QPoint at) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+// A compositing manager of its own for as long as it lives (none when xcompmgr is missing).
+class Compositor {
+ public:
+  Compositor() {
+    char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
+    if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, ::environ) != 0) pid_ = -1;
+  }
+  ~Compositor() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The user sees their windows under the picker's mask: a frozen still without a compositing
+// manager, the live desktop through a translucent panel with one.
+TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
+  constexpr uint32_t kRgb = 0x30c060;
+  const xcb_window_t w = fx_->window(900, 500, 240, 160, kRgb);
+  fx_->sync();
+  QTest::qWait(300);  // a window manager may move it while managing it
+  QScreen* screen = QGuiApplication::primaryScreen();
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+      fx_->conn().raw(), xcb_translate_coordinates(fx_->conn().raw(), w, fx_->conn().root(), 120, 80),
+      nullptr);
+  ASSERT_NE(at, nullptr);
+  const QPoint centre(at->dst_x, at->dst_y);
+  std::free(at);
+  ASSERT_TRUE(screen->geometry().contains(centre));
+  ASSERT_EQ(screen_color(centre), QColor(0x30, 0xc0, 0x60));
+
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  // The pointer away from the window, so the window lies under the mask.
+  const QPoint away = centre.x() > 400 ? QPoint(200, screen->geometry().height() - 40)
+                                       : QPoint(screen->geometry().width() - 40, 200);
+  for (bool compositing : {false, true}) {
+    std::optional<Compositor> compositor;
+    if (compositing) {
+      compositor.emplace();
+      if (!compositor->started()) GTEST_SKIP() << "no xcompmgr";
+      ASSERT_TRUE(QTest::qWaitFor([] { return x11_win::compositing_manager_running(); }, 3000));
+      QTest::qWait(300);
+    } else {
+      ASSERT_FALSE(x11_win::compositing_manager_running()) << "a compositing manager runs";
+    }
+    input.move_pointer(away.x(), away.y());
+    input.sync();
+    testing::ScopedAppState app;
+    open_window_picker_panels(*app, [] {
+      PickerServices s = default_picker_services();
+      s.accessibility_trusted = nullptr;
+      return s;
+    });
+    ASSERT_FALSE(app->shot_window_pickers.empty());
+    auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->still().isNull(), compositing);
+    QTest::qWait(400);
+    // The mask is black at 136/255: what shows through keeps 119/255 of each channel.
+    const QColor seen = screen_color(centre);
+    const auto dimmed = [](int channel) { return channel * 119 / 255; };
+    EXPECT_NEAR(seen.red(), dimmed(0x30), 3) << compositing;
+    EXPECT_NEAR(seen.green(), dimmed(0xc0), 3) << compositing;
+    EXPECT_NEAR(seen.blue(), dimmed(0x60), 3) << compositing;
+    if (const char* shot = std::getenv("VEXIL_PICKER_SHOT"))
+      screen->grabWindow(0).save(QString::fromUtf8(shot) + (compositing ? "_live.png" : "_still.png"));
+    close_shot_pickers(*app);
+    QTest::qWait(100);
+  }
 }
 
 }  // namespace

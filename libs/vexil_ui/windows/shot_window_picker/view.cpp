@@ -67,6 +67,14 @@ PickerServices default_picker_services() {
   s.chain_lookup = [](int32_t pid, uint64_t window, const Rect& frame, double x, double y) {
     return vexil_capture::ui_element_chain_at(pid, static_cast<uint32_t>(window), frame, x, y);
   };
+  s.compositing = [] { return x11_win::compositing_manager_running(); };
+  s.still = [](const QRect& area) {
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (screen == nullptr) return QImage();
+    const QRect g = screen->geometry();
+    return screen->grabWindow(0, area.x() - g.x(), area.y() - g.y(), area.width(), area.height())
+        .toImage();
+  };
   s.accessibility_trusted = [] {
     return vexil_capture::default_ax_backend().application(static_cast<int32_t>(getpid())) !=
            nullptr;
@@ -174,6 +182,7 @@ void ShotWindowPickerView::showEvent(QShowEvent* event) {
 void ShotWindowPickerView::paintEvent(QPaintEvent*) {
   if (auto on_screen = x11_win::view_rect_on_screen(this)) window_origin_ = *on_screen;
   QPainter painter(this);
+  if (!still_.isNull()) painter.drawImage(QRectF(rect()), still_);
   const Colors c = colors_for(app_.settings.general.theme, palette());
   const auto target = local_target();
   std::optional<Rect> hole;
@@ -297,8 +306,16 @@ void ShotWindowPickerView::wheelEvent(QWheelEvent* event) {
 
 void open_window_picker_panels(state::AppState& app, std::function<PickerServices()> services) {
   close_shot_pickers(app);
-  for (QScreen* screen : QGuiApplication::screens()) {
-    const QRect g = screen->geometry();
+  // Without a compositing manager a translucent panel is drawn opaque: the panels paint frozen
+  // stills, each taken before any panel maps.
+  const PickerServices probe = services();
+  const bool live = probe.compositing && probe.compositing();
+  std::vector<QImage> stills;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (!live && probe.still)
+    for (QScreen* screen : screens) stills.push_back(probe.still(screen->geometry()));
+  for (qsizetype i = 0; i < screens.size(); ++i) {
+    const QRect g = screens[i]->geometry();
     PickerServices s = services();
     if (!s.cancel)
       s.cancel = [&app] {
@@ -307,6 +324,13 @@ void open_window_picker_panels(state::AppState& app, std::function<PickerService
         defer([&app] { close_shot_pickers(app); });
       };
     auto* view = new ShotWindowPickerView(app, QPointF(g.topLeft()), std::move(s));
+    if (live) {
+      view->setAttribute(Qt::WA_TranslucentBackground, true);
+    } else if (size_t(i) < stills.size()) {
+      if (stills[size_t(i)].isNull())
+        shell::dlog::log_line("shot window picker: no still of display " + std::to_string(i));
+      view->set_still(std::move(stills[size_t(i)]));
+    }
     view->setGeometry(g);
     x11_win::set_window_level(view);
     view->show();

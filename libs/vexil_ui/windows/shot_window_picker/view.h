@@ -3,6 +3,7 @@
 // or a right click cancels.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <QTimer>
 #include <functional>
@@ -26,6 +27,11 @@ struct PickerServices {
   std::function<bool()> accessibility_trusted;
   // Escape and a right click; without picker monitors nothing is cancelled.
   std::function<void()> cancel;
+  // Whether a compositing manager blends translucent windows over the live desktop.
+  std::function<bool()> compositing;
+  // A frozen still of the screen area in global pixels (null image on failure); taken when
+  // nothing blends the panel, so the user sees their windows under the mask.
+  std::function<QImage(const QRect& area)> still;
 };
 PickerServices default_picker_services();
 
@@ -49,6 +55,10 @@ class ShotWindowPickerView : public PickerWindow {
   void capture_hovered();
   // The target in this panel's coordinates, as painted.
   std::optional<QRectF> local_target() const;
+  // What the panel paints under its mask: the desktop's frozen still, or (null) the live
+  // desktop through a translucent panel.
+  void set_still(QImage still) { still_ = std::move(still); }
+  const QImage& still() const { return still_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -67,6 +77,7 @@ class ShotWindowPickerView : public PickerWindow {
   QPointF display_origin_;
   QPointF window_origin_;
   QTimer tick_;
+  QImage still_;
   bool trusted_ = false;
   bool fronted_ = false;
   uint64_t lookup_generation_ = 0;

@@ -1,0 +1,37 @@
+// Our dialogs and choosers while a picker is on screen: the picker panels sit above every
+// window, so a dialog left under them could neither be seen nor answered. Dialogs (QDialog) on
+// screen when a picker opens leave the screen until the last picker closes; a chooser asked for
+// meanwhile waits until then. Also the last resort against a picker nobody uses any more: one
+// open and untouched for a minute is closed before a capture command runs.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace vexil_ui::windows::picker_hold {
+
+// Whether an area or window picker panel is on screen.
+bool picker_open();
+
+// Runs `step` now when no picker is open, else on the main thread once the last one closed
+// (steps keep their order).
+void when_no_picker(std::function<void()> step);
+
+// Pickers are opening: our dialogs on screen are hidden until no picker is left (called before
+// the stills, so the dialogs stay off them), and the picker counts as touched now. Answers how
+// many it hid just now.
+size_t hold_dialogs();
+// How many dialogs are held hidden now.
+size_t held_dialogs();
+
+// A picker untouched (no key, press, wheel or pointer motion on it) this long is stale.
+inline constexpr std::chrono::seconds kStaleAfter{60};
+// Whether a picker is open and stale, and how long since it was last touched.
+bool picker_stale();
+std::chrono::seconds untouched_for();
+
+// The clock of the staleness (tests); null puts the steady clock back.
+using Clock = std::chrono::steady_clock::time_point (*)();
+void set_clock(Clock clock);
+
+}  // namespace vexil_ui::windows::picker_hold

@@ -1,0 +1,274 @@
+// The program as a user meets it on a plain X11 desktop (openbox, no compositing manager): URL
+// commands handed to the running instance, keys and drags through XTest. Whatever is pressed,
+// a picker ends and the screen comes back; a chooser never hides under a picker.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/fs.h"
+
+extern char** environ;
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+using vexil_capture::testing::FixtureWindow;
+using vexil_capture::testing::X11Fixture;
+using vexil_capture::testing::XTestInput;
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e) {
+    std::string_view v(*e);
+    if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
+    env_text.emplace_back(v);
+  }
+  env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_text = args;
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void end_process(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return void(pid = -1);
+    std::this_thread::sleep_for(20ms);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+// The name a window shows (_NET_WM_NAME, else WM_NAME).
+std::string window_name(xcb_connection_t* c, xcb_window_t w) {
+  const auto atom = [c](const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  };
+  for (xcb_atom_t prop : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+    auto* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    std::string name;
+    if (r != nullptr && xcb_get_property_value_length(r) > 0)
+      name.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                  size_t(xcb_get_property_value_length(r)));
+    std::free(r);
+    if (!name.empty()) return name;
+  }
+  return {};
+}
+
+// Whether a viewable window named `name` is anywhere in the tree under `w`.
+bool viewable_named(xcb_connection_t* c, xcb_window_t w, const std::string& name) {
+  auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+  if (tree == nullptr) return false;
+  const xcb_window_t* kids = xcb_query_tree_children(tree);
+  bool found = false;
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+    auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+    const bool viewable = attrs != nullptr && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attrs);
+    if (!viewable) continue;
+    found = window_name(c, kids[i]) == name || viewable_named(c, kids[i], name);
+  }
+  std::free(tree);
+  return found;
+}
+
+// A window manager (openbox) and the program in a private home, with the screenshot folder there.
+class FrozenScreenX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) GTEST_SKIP() << "no X server";
+    wm_ = spawn({"openbox", "--sm-disable"}, {});
+    if (wm_ <= 0) GTEST_SKIP() << "no openbox";
+    std::this_thread::sleep_for(500ms);
+    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "shots"})
+      stdfs::create_directories(root() / sub);
+    stdfs::permissions(root() / "rt", stdfs::perms::owner_all);
+    const std::string settings = "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
+                                 "\"save_dir\": \"" + (root() / "shots").string() +
+                                 "\", \"takeover_prompted\": true}}";
+    ASSERT_TRUE(
+        vexil_core::fs::write_file_atomic(root() / "cfg/Glimmet/settings.json", settings).ok());
+    app_ = start({});
+    ASSERT_GT(app_, 0);
+    ASSERT_TRUE(eventually([&] { return logged("---- app launched ----"); }, 10s));
+  }
+  void TearDown() override {
+    if (const char* dir = std::getenv("VEXIL_FROZEN_SHOTS"); dir && fx_)
+      spawn({"import", "-window", "root",
+             std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "_end.png"},
+            {});
+    std::this_thread::sleep_for(300ms);
+    end_process(app_);
+    end_process(wm_);
+  }
+
+  stdfs::path root() const { return tmp_.path(); }
+  pid_t start(std::vector<std::string> args) const {
+    args.insert(args.begin(), VEXIL_GLIMMET_EXE);
+    return spawn(args, {"XDG_CONFIG_HOME=" + (root() / "cfg").string(),
+                        "XDG_STATE_HOME=" + (root() / "state").string(),
+                        "XDG_DATA_HOME=" + (root() / "data").string(),
+                        "XDG_CACHE_HOME=" + (root() / "cache").string(),
+                        "XDG_RUNTIME_DIR=" + (root() / "rt").string()});
+  }
+  // Hands one URL to the running instance through a second start.
+  void hand_off(const std::string& url) const {
+    pid_t second = start({url});
+    ASSERT_GT(second, 0);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(second, &status, WNOHANG) != second; ++i)
+      std::this_thread::sleep_for(20ms);
+  }
+  bool logged(const std::string& prefix) const {
+    auto text = vexil_core::fs::read_file(root() / "state/Glimmet/glimmet.log");
+    if (!text.ok()) return false;
+    return text->find("] " + prefix) != std::string::npos;
+  }
+  size_t shots() const {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(root() / "shots", ec))
+      n += e.path().extension() == ".png";
+    return n;
+  }
+  bool showing(const std::string& name) const {
+    return viewable_named(fx_->conn().raw(), fx_->conn().root(), name);
+  }
+  void shot(const std::string& what) const {
+    if (const char* dir = std::getenv("VEXIL_FROZEN_SHOTS")) {
+      pid_t p = spawn({"import", "-window", "root", std::string(dir) + "/" + what + ".png"}, {});
+      if (p > 0) ::waitpid(p, nullptr, 0);
+    }
+  }
+
+  vexil_app::settings::testing::TempDir tmp_;
+  std::unique_ptr<X11Fixture> fx_;
+  pid_t wm_ = -1;
+  pid_t app_ = -1;
+};
+
+const std::string kAreaPanel = "Vexil Overlay 0";
+const std::string kChooser = "Choose Image";
+
+TEST_F(FrozenScreenX11, ChooserAskedForUnderAPickerWaitsAndEscapeFromElsewhereEndsThePicker) {
+  FixtureWindow other(1300, 600, 400, 300, "Other", 4242);
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off("glimmet://capture-text");
+  ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); }));
+  std::this_thread::sleep_for(1s);
+  hand_off("glimmet://open-annotate");
+  ASSERT_TRUE(eventually([&] { return logged("url scheme: OpenAnnotate"); }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(showing(kChooser)) << "no chooser under the picker";
+  other.focus();
+  shot("under_picker");
+  input.key_down(XK_Escape);
+  input.key_up(XK_Escape);
+  input.sync();
+  EXPECT_TRUE(eventually([&] { return !showing(kAreaPanel); })) << "Escape ended the picker";
+  EXPECT_TRUE(eventually([&] { return showing(kChooser); })) << "the chooser came up after";
+  shot("chooser_after_picker");
+  const size_t before = shots();
+  hand_off("glimmet://capture-fullscreen");
+  EXPECT_TRUE(eventually([&] { return shots() > before; }, 10s)) << "a full-screen shot saved";
+}
+
+TEST_F(FrozenScreenX11, AHotkeyPickerOverAnOpenChooserTakesTheDragAndGivesTheChooserBack) {
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off("glimmet://open-annotate");
+  ASSERT_TRUE(eventually([&] { return showing(kChooser); }));
+  std::this_thread::sleep_for(300ms);
+  input.chord({XK_Super_L, XK_Shift_L, XK_4});
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); })) << "the hotkey opened the picker";
+  EXPECT_FALSE(showing(kChooser)) << "the chooser left the screen for the picker";
+  std::this_thread::sleep_for(300ms);
+  const size_t before = shots();
+  input.move_pointer(200, 200);
+  input.button_down(1);
+  for (int i = 1; i <= 10; ++i) {
+    input.move_pointer(200 + i * 30, 200 + i * 20);
+    input.sync();
+    std::this_thread::sleep_for(20ms);
+  }
+  shot("dragging_over_chooser");
+  input.button_up(1);
+  input.sync();
+  EXPECT_TRUE(eventually([&] { return shots() > before; }, 10s)) << "the drag took its area";
+  EXPECT_TRUE(eventually([&] { return !showing(kAreaPanel); }));
+  EXPECT_TRUE(eventually([&] { return showing(kChooser); })) << "the chooser is back";
+}
+
+TEST_F(FrozenScreenX11, EscapeWithFocusOnAnotherClientClosesEitherPicker) {
+  FixtureWindow other(1300, 600, 400, 300, "Other", 4242);
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  for (const auto& [url, panel] : {std::pair<std::string, std::string>{"glimmet://capture-area",
+                                                                       kAreaPanel},
+                                   {"glimmet://capture-window", "Vexil Overlay"}}) {
+    hand_off(url);
+    ASSERT_TRUE(eventually([&] { return showing(panel); })) << url;
+    std::this_thread::sleep_for(300ms);
+    other.focus();
+    shot("picker_open_" + panel.substr(panel.size() - 1));
+    input.key_down(XK_Escape);
+    input.key_up(XK_Escape);
+    input.sync();
+    EXPECT_TRUE(eventually([&] { return !showing(panel); })) << url;
+    shot("after_escape_" + panel.substr(panel.size() - 1));
+  }
+}
+
+}  // namespace
