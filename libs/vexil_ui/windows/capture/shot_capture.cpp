@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
+#include "vexil_ui/windows/shot_pin/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 
@@ -405,9 +406,15 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot) {
               });
     return;
   }
-  // The editor, the pin and the overlay open here once they exist; until then the shot goes to
-  // the clipboard with its toast, so the user always gets it.
-  if (plan.annotate || plan.pin || plan.overlay) {
+  if (plan.pin) {
+    if (annotations) shot = delivery::burn_picker_annotations(std::move(shot), annotations);
+    if (plan.copy) copy_with(app, shot, std::nullopt, false);
+    shot_pin::open_shot_pin(app, std::move(shot));
+    return;
+  }
+  // The editor and the overlay open here once they exist; until then the shot goes to the
+  // clipboard with its toast, so the user always gets it.
+  if (plan.annotate || plan.overlay) {
     if (plan.annotate) shell::dlog::log_line(kNoEditorYet);
     copy_with(app, std::move(shot), std::move(annotations), true);
     return;
@@ -515,7 +522,7 @@ void ShotCaptureFlow::start_timed_shot_target(state::AppState& app, uint32_t del
   start_timed_shot(app, delay_secs, target, intent);
 }
 
-void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
+FinishedShot finished_from(ShotImage image) {
   FinishedShot shot;
   shot.path = std::move(image.path);
   shot.width = image.width;
@@ -526,7 +533,15 @@ void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
                  double(image.rect->height)};
   else
     shot.rect = {0, 0, double(image.width), double(image.height)};
-  deliver_shot_result(app, std::move(shot));
+  return shot;
+}
+
+void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
+  deliver_shot_result(app, finished_from(std::move(image)));
+}
+
+void ShotCaptureFlow::open_shot_pin_with(state::AppState& app, ShotImage image) {
+  shot_pin::open_shot_pin(app, finished_from(std::move(image)));
 }
 
 }  // namespace vexil_ui::windows

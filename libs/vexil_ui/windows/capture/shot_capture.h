@@ -106,6 +106,10 @@ class ShotCaptureFlow : public CaptureFlow {
                                const vexil_capture::CaptureTarget& target,
                                ShotIntent intent) override;
   void present_shot(state::AppState& app, ShotImage image) override;
+  void open_shot_pin_with(state::AppState& app, ShotImage image) override;
 };
+
+// The windows' image as a finished shot (the rectangle {0, 0, w, h} when it has none).
+FinishedShot finished_from(ShotImage image);
 
 }  // namespace vexil_ui::windows

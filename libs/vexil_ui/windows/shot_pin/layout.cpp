@@ -158,4 +158,108 @@ PointF menu_origin(double x, double y, double w, double h) {
           std::max(std::min(y, std::max(h - kMenuHeight - 8, 8.0)), 8.0)};
 }
 
+const char* part_id(PinPart part) {
+  switch (part) {
+    case PinPart::None:
+      return "shot-pin";
+    case PinPart::Close:
+      return "pin-close";
+    case PinPart::Edit:
+      return "pin-edit";
+    case PinPart::Bar:
+      return "pin-bar";
+    case PinPart::Drag:
+      return "pin-drag";
+    case PinPart::ZoomOut:
+      return "pin-zoom-out";
+    case PinPart::ZoomIn:
+      return "pin-zoom-in";
+    case PinPart::Opacity:
+      return "pin-opacity-track";
+    case PinPart::MenuScrim:
+      return "pin-ctx-scrim";
+    case PinPart::Menu:
+      return "pin-ctx-menu";
+    case PinPart::Copy:
+      return "pin-copy";
+    case PinPart::CopyOriginal:
+      return "pin-copy-orig";
+    case PinPart::Save:
+      return "pin-save";
+    case PinPart::SaveOriginal:
+      return "pin-save-orig";
+  }
+  return "";
+}
+
+FrameF part_frame(PinPart part, double w, double h, PointF menu) {
+  // The bar: 8 from the left and bottom, 6 padding, three 24-point buttons and the 96-point
+  // slider 6 apart (so the slider spans x 104..200).
+  constexpr double kBarX = 8, kPad = 6, kButton = 24, kGap = 6, kTrack = 96;
+  const double bar_y = h - 8 - 28;
+  auto slot = [&](int i) { return kBarX + kPad + i * (kButton + kGap); };
+  // The menu: 7 from the panel's edge (border and padding), entries of 30, a separator of 9.
+  auto entry = [&](int i) {
+    const double y = menu.y + 7 + i * 30 + (i >= 2 ? 9 : 0);
+    return FrameF{menu.x + 7, y, kMenuWidth - 14, 30};
+  };
+  switch (part) {
+    case PinPart::None:
+      return {0, 0, w, h};
+    case PinPart::Close:
+      return {w - 34, 8, 26, 26};
+    case PinPart::Edit:
+      return {w - 34, h - 34, 26, 26};
+    case PinPart::Bar:
+      return {kBarX, bar_y, 2 * kPad + 3 * (kButton + kGap) + kTrack, 28};
+    case PinPart::Drag:
+      return {slot(0), bar_y + 2, kButton, kButton};
+    case PinPart::ZoomOut:
+      return {slot(1), bar_y + 2, kButton, kButton};
+    case PinPart::ZoomIn:
+      return {slot(2), bar_y + 2, kButton, kButton};
+    case PinPart::Opacity:
+      return {slot(3), bar_y + 2, kTrack, kButton};
+    case PinPart::MenuScrim:
+      return {0, 0, w, h};
+    case PinPart::Menu:
+      return {menu.x, menu.y, kMenuWidth, kMenuHeight};
+    case PinPart::Copy:
+      return entry(0);
+    case PinPart::CopyOriginal:
+      return entry(1);
+    case PinPart::Save:
+      return entry(2);
+    case PinPart::SaveOriginal:
+      return entry(3);
+  }
+  return {};
+}
+
+namespace {
+
+bool inside(const FrameF& f, double x, double y) {
+  return x >= f.x && y >= f.y && x < f.x + f.width && y < f.y + f.height;
+}
+
+}  // namespace
+
+PinPart part_at(double x, double y, double w, double h, bool bar_shown,
+                std::optional<PointF> menu) {
+  if (menu) {
+    for (PinPart p : {PinPart::Copy, PinPart::CopyOriginal, PinPart::Save, PinPart::SaveOriginal})
+      if (inside(part_frame(p, w, h, *menu), x, y)) return p;
+    return inside(part_frame(PinPart::Menu, w, h, *menu), x, y) ? PinPart::Menu
+                                                                : PinPart::MenuScrim;
+  }
+  for (PinPart p : {PinPart::Close, PinPart::Edit})
+    if (inside(part_frame(p, w, h), x, y)) return p;
+  if (bar_shown && inside(part_frame(PinPart::Bar, w, h), x, y)) {
+    for (PinPart p : {PinPart::Drag, PinPart::ZoomOut, PinPart::ZoomIn, PinPart::Opacity})
+      if (inside(part_frame(p, w, h), x, y)) return p;
+    return PinPart::Bar;
+  }
+  return PinPart::None;
+}
+
 }  // namespace vexil_ui::windows::shot_pin

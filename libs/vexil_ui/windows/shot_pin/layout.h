@@ -98,4 +98,27 @@ struct PointF {
 };
 PointF menu_origin(double x, double y, double w, double h);
 
+// The parts of a w x h pin, named by their element ids.
+enum class PinPart : uint8_t {
+  None,
+  Close,      // "pin-close"
+  Edit,       // "pin-edit"
+  Bar,        // "pin-bar", between its buttons
+  Drag,       // "pin-drag"
+  ZoomOut,    // "pin-zoom-out"
+  ZoomIn,     // "pin-zoom-in"
+  Opacity,    // "pin-opacity-track"
+  MenuScrim,  // "pin-ctx-scrim"
+  Menu,       // "pin-ctx-menu", between its entries
+  Copy,       // "pin-copy"
+  CopyOriginal,
+  Save,
+  SaveOriginal,
+};
+const char* part_id(PinPart part);
+FrameF part_frame(PinPart part, double w, double h, PointF menu = {});
+// The part under (x, y): the menu's parts while `menu` is open, else the buttons, then the bar
+// when `bar_shown`; None over the image.
+PinPart part_at(double x, double y, double w, double h, bool bar_shown, std::optional<PointF> menu);
+
 }  // namespace vexil_ui::windows::shot_pin
