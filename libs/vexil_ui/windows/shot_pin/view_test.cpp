@@ -19,6 +19,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/shot_pin/drag_file.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
@@ -264,6 +265,17 @@ TEST_F(ShotPin, DragOutWritesAPrivateFile) {
   auto png = vexil_app::testing::decode_png(vexil_app::testing::read_file(file));
   ASSERT_TRUE(png);
   EXPECT_EQ(png->bgra, *solid(300, 200, 300).pixels);
+}
+
+TEST_F(ShotPin, PinIntentDeliversAPin) {
+  app_->settings.screenshot.auto_copy_to_clipboard = false;
+  app_->shot_intent = state::ShotIntent::Pin;
+  deliver_shot_result(*app_, solid(64, 48, 64));
+  ASSERT_TRUE(wait_for([&] { return !app_->shot_pins.empty(); }));
+  auto* pin = qobject_cast<ShotPinView*>(app_->shot_pins.front().data());
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(pin->shot().width, 64u);
+  EXPECT_FALSE(toast_open());
 }
 
 TEST(PinDragFiles, NeverReplaceAndAgeOut) {
