@@ -110,7 +110,10 @@ ShotPinView* open_prepared_pin(state::AppState& app, PinShot shot, vexil_app::bg
   view->winId();
   make_sticky(view, false);
   show_new_window(view);
-  make_sticky(view, true);
+  // The window manager takes the request once it manages the window: after the first paint.
+  QObject::connect(
+      view, &ShotPinView::first_painted, view, [view] { make_sticky(view, true); },
+      Qt::QueuedConnection);
   x11_win::order_front_regardless(view);
   app.shot_pins.push_back(view);
   clean_drag_folder_once();

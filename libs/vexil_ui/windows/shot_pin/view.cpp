@@ -143,6 +143,7 @@ void ShotPinView::resizeEvent(QResizeEvent* event) {
 }
 
 void ShotPinView::paintEvent(QPaintEvent*) {
+  if (!std::exchange(painted_, true)) emit first_painted();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);

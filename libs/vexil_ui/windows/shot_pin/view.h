@@ -62,6 +62,10 @@ class ShotPinView : public QWidget {
   // Hands the shot to the editor and closes, unless it is too tall (a toast; the pin stays).
   void edit();
 
+ signals:
+  // The window was drawn for the first time (it is mapped and managed by then).
+  void first_painted();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -102,6 +106,7 @@ class ShotPinView : public QWidget {
   bool hovered_ = false;
   bool drag_armed_ = false;
   bool translucent_ = false;
+  bool painted_ = false;
   QTimer resize_timer_;
   struct DragFile {
     std::filesystem::path path;
