@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "vexil_app/screenshot/history.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/shot_package.h"
 
@@ -122,6 +123,15 @@ std::optional<bgra::Image> load_thumbnail(const stdfs::path& path, uint32_t max_
   const ThumbSize size = thumbnail_size(image->width, image->height, max_w, max_h);
   if (size == ThumbSize{std::max(image->width, 1u), std::max(image->height, 1u)}) return image;
   return resize_nearest(*image, size.width, size.height);
+}
+
+std::optional<ShotImage> load_latest_shot(const stdfs::path& folder, uint32_t retention_days) {
+  auto library =
+      screenshot::ScreenshotLibrary::read(folder, std::max(retention_days, 1u), std::nullopt);
+  library.prune();
+  const std::optional<screenshot::ShotEntry> entry = library.restore_latest();
+  if (!entry) return std::nullopt;
+  return load_shot_image(entry->path, entry->mode, entry->capture_rect, entry->baked);
 }
 
 }  // namespace vexil_app::shot_delivery

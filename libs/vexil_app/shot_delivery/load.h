@@ -45,4 +45,11 @@ std::optional<bgra::Image> resize_nearest(const bgra::Image& image, uint32_t wid
 std::optional<bgra::Image> load_thumbnail(const std::filesystem::path& path, uint32_t max_w,
                                           uint32_t max_h);
 
+// The newest shot of the history of `folder` whose file still exists, loaded with its entry's
+// mode, rectangle and baked flag. The history is pruned first (a retention of 0 days counts as
+// 1), which rewrites it when entries expired or lost their file. Blocking; nothing when there is
+// no such shot or it cannot be loaded.
+std::optional<ShotImage> load_latest_shot(const std::filesystem::path& folder,
+                                          uint32_t retention_days);
+
 }  // namespace vexil_app::shot_delivery

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <fstream>
 
+#include "vexil_app/screenshot/history.h"
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_app/testing/settings_fixtures.h"
 
@@ -184,6 +186,36 @@ TEST_F(LoadShot, ThumbnailsOfFilesAndPackages) {
   auto pkg = load_thumbnail(package(std::nullopt, 96, 60), 96, 60);
   ASSERT_TRUE(pkg);
   EXPECT_EQ(pkg->pixels, bgra_pattern(96, 60));
+}
+
+TEST_F(LoadShot, LatestShotSkipsMissingFilesAndPrunes) {
+  using screenshot::ScreenshotLibrary;
+  using screenshot::ShotEntry;
+  EXPECT_FALSE(load_latest_shot(dir_.path(), 30));  // no history at all
+  const auto older = png("older.png", 4, 2);
+  const auto newer = png("newer.png", 6, 3);
+  const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count());
+  auto library = ScreenshotLibrary::open(dir_.path(), 30);
+  library.record(
+      ShotEntry{older, now - 10, 4, 2, ShotCaptureMode::Window, CaptureRect{1, 2, 4, 2}, true});
+  library.record(ShotEntry{newer, now, 6, 3, ShotCaptureMode::Area, std::nullopt, false});
+  stdfs::remove(newer);
+  // Entries stamped now: a retention of 0 keeps them for a day.
+  for (uint32_t days : {30u, 0u}) {
+    SCOPED_TRACE(days);
+    auto shot = load_latest_shot(dir_.path(), days);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->path, older);
+    EXPECT_EQ(shot->mode, ShotCaptureMode::Window);
+    EXPECT_EQ(shot->rect, (CaptureRect{1, 2, 4, 2}));
+    EXPECT_TRUE(shot->baked);
+  }
+  // The missing file's entry is gone from the saved history.
+  const auto saved = ScreenshotLibrary::read(dir_.path(), 30, std::nullopt).entries();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].path, older);
 }
 
 }  // namespace

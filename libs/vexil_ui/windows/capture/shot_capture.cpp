@@ -17,6 +17,7 @@
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_app/shot_delivery/gif.h"
+#include "vexil_app/shot_delivery/load.h"
 #include "vexil_app/shot_delivery/timed_shot.h"
 #include "vexil_capture/content.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -538,6 +539,18 @@ FinishedShot finished_from(ShotImage image) {
 
 void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
   deliver_shot_result(app, finished_from(std::move(image)));
+}
+
+void ShotCaptureFlow::restore_latest_shot(state::AppState& app) {
+  const auto& s = app.settings.screenshot;
+  in_background([app = AppPtr(&app), folder = s.screenshot_dir(),
+                 days = s.history_retention_days]() -> std::function<void()> {
+    std::optional<FinishedShot> shot = delivery::load_latest_shot(folder, days);
+    if (!shot) return {};
+    return [app, shot = std::move(*shot)]() mutable {
+      if (!app.isNull()) deliver_shot_result(*app, std::move(shot));
+    };
+  });
 }
 
 void ShotCaptureFlow::open_shot_pin_with(state::AppState& app, ShotImage image) {

@@ -107,6 +107,8 @@ class ShotCaptureFlow : public CaptureFlow {
                                ShotIntent intent) override;
   void present_shot(state::AppState& app, ShotImage image) override;
   void open_shot_pin_with(state::AppState& app, ShotImage image) override;
+  // The newest shot of the history, read on the worker pool, presented as after a capture.
+  void restore_latest_shot(state::AppState& app) override;
 };
 
 // The windows' image as a finished shot (the rectangle {0, 0, w, h} when it has none).

@@ -12,8 +12,11 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -276,6 +279,41 @@ TEST_F(ShotPin, PinIntentDeliversAPin) {
   ASSERT_NE(pin, nullptr);
   EXPECT_EQ(pin->shot().width, 64u);
   EXPECT_FALSE(toast_open());
+}
+
+TEST_F(ShotPin, RestoreBringsTheNewestShotBack) {
+  vexil_app::settings::testing::TempDir dir;
+  app_->settings.screenshot.save_dir = dir.path().string();
+  app_->settings.screenshot.auto_copy_to_clipboard = true;
+  app_->settings.screenshot.overlay_enabled = false;
+  QGuiApplication::clipboard()->clear();
+  ShotCaptureFlow flow;
+  flow.restore_latest_shot(*app_);  // nothing stored: nothing happens
+  run_for(50);
+  EXPECT_FALSE(toast_open());
+  const auto file = dir / "a.png";
+  {
+    const ShotImage shot = solid(33, 21, 33);
+    ASSERT_TRUE(vexil_app::screenshot::save_image(file, *shot.pixels, 33, 21,
+                                                  vexil_app::settings::ShotExportFormat::Png, 90)
+                    .ok());
+    auto library = vexil_app::screenshot::ScreenshotLibrary::open(dir.path(), 30);
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    library.record({file, static_cast<uint64_t>(now.count()), 33, 21,
+                    vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt, true});
+  }
+  flow.restore_latest_shot(*app_);
+  ASSERT_TRUE(wait_for([] {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
+  }));
+  const QByteArray png =
+      QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png"));
+  auto image = vexil_app::testing::decode_png(
+      std::span(reinterpret_cast<const uint8_t*>(png.data()), static_cast<size_t>(png.size())));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 33u);
 }
 
 TEST(PinDragFiles, NeverReplaceAndAgeOut) {
