@@ -28,6 +28,7 @@
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
+#include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
@@ -413,9 +414,15 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot) {
     shot_pin::open_shot_pin(app, std::move(shot));
     return;
   }
-  // The editor and the overlay open here once they exist; until then the shot goes to the
-  // clipboard with its toast, so the user always gets it.
-  if (plan.annotate || plan.overlay) {
+  if (plan.overlay) {
+    if (annotations) shot = delivery::burn_picker_annotations(std::move(shot), annotations);
+    if (plan.copy) copy_with(app, shot, std::nullopt, plan.copy_toast);
+    shot_overlay::open_shot_overlay(app, std::move(shot));
+    return;
+  }
+  // The editor opens here once it exists; until then the shot goes to the clipboard with its
+  // toast, so the user always gets it.
+  if (plan.annotate) {
     if (plan.annotate) shell::dlog::log_line(kNoEditorYet);
     copy_with(app, std::move(shot), std::move(annotations), true);
     return;

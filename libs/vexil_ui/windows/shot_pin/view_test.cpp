@@ -181,6 +181,7 @@ TEST_F(ShotPin, MenuWithoutOriginalHasInertEntries) {
 
 TEST_F(ShotPin, CopyAtOneX) {
   app_->settings.screenshot.retina_1x = true;
+  QGuiApplication::clipboard()->clear();
   ShotPinView* pin = open(solid(2880, 100, 1440));
   ASSERT_NE(pin, nullptr);
   pin->copy_image(false);
