@@ -61,6 +61,10 @@ ShotOverlayView* open_shot_overlay(state::AppState& app, delivery::ShotImage sho
     const QRect g = screen->availableGeometry();
     view->move(g.right() - static_cast<int>(kWindowWidth) - 16, g.bottom() - view->height() - 16);
   }
+  QObject::connect(view, &ShotOverlayView::dismiss_requested, &app,
+                   [app_ptr = QPointer<state::AppState>(&app)](uint64_t id) {
+                     if (!app_ptr.isNull()) dismiss_shot_overlay(*app_ptr, id);
+                   });
   show_new_window(view);
   app.shot_overlays.push_back(view);
   place_shot_overlay(app);

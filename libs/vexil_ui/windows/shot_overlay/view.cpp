@@ -17,7 +17,6 @@
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/x11_win.h"
-#include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
@@ -122,7 +121,7 @@ void ShotOverlayView::auto_close_tick() {
   if (elapsed_ms_ < static_cast<int>(secs) * 1000) return;
   auto_close_.stop();
   hide_now();
-  if (!app_.isNull()) dismiss_shot_overlay(*app_, id_);
+  emit dismiss_requested(id_);
 }
 
 QRectF ShotOverlayView::part_rect(CardPart part) const {
@@ -296,12 +295,7 @@ void ShotOverlayView::pin() {
 
 void ShotOverlayView::close_card() {
   hide_now();
-  const uint64_t id = id_;
-  QPointer<state::AppState> app = app_;
-  QTimer::singleShot(32, app.data(), [app, id] {
-    if (app.isNull()) return;
-    dismiss_shot_overlay(*app, id);
-  });
+  QTimer::singleShot(32, this, [this] { emit dismiss_requested(id_); });
 }
 
 void ShotOverlayView::annotate() {
@@ -311,9 +305,9 @@ void ShotOverlayView::annotate() {
   }
   hide_now();
   x11_win::hide_overlay_windows();
-  const uint64_t id = id_;
   QPointer<state::AppState> app = app_;
-  QTimer::singleShot(32, app.data(), [app, id, shot = image_] {
+  QPointer<ShotOverlayView> self(this);
+  QTimer::singleShot(32, app.data(), [app, self, shot = image_] {
     if (app.isNull()) return;
     ShotImage image;
     image.path = shot.path;
@@ -326,9 +320,8 @@ void ShotOverlayView::annotate() {
         static_cast<uint32_t>(std::lround(std::max(shot.rect.width, 0.0))),
         static_cast<uint32_t>(std::lround(std::max(shot.rect.height, 0.0)))};
     open_shot_annotate_for_image(*app, std::move(image));
-    QTimer::singleShot(120, app.data(), [app, id] {
-      if (!app.isNull()) dismiss_shot_overlay(*app, id);
-    });
+    if (!self.isNull())
+      QTimer::singleShot(120, self.data(), [self] { emit self->dismiss_requested(self->id()); });
   });
 }
 

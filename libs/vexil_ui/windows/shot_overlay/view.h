@@ -59,6 +59,11 @@ class ShotOverlayView : public QWidget {
   void copy();
   void save();
 
+ signals:
+  // The card is done (closed, auto-closed or handed to the editor): its opener removes it and
+  // restacks the others.
+  void dismiss_requested(uint64_t id);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
