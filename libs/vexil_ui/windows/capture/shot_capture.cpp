@@ -30,6 +30,7 @@
 #include "vexil_ui/windows/shot_countdown/countdown.h"
 #include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
+#include "vexil_ui/windows/shot_takeover/view.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 
@@ -546,6 +547,10 @@ FinishedShot finished_from(ShotImage image) {
 
 void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
   deliver_shot_result(app, finished_from(std::move(image)));
+}
+
+void ShotCaptureFlow::open_shot_takeover_prompt(state::AppState& app) {
+  shot_takeover::open_shot_takeover_prompt(app);
 }
 
 void ShotCaptureFlow::restore_latest_shot(state::AppState& app) {
