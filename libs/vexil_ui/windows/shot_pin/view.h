@@ -48,6 +48,7 @@ class ShotPinView : public QWidget {
   std::optional<PointF> context_menu_at() const { return menu_at_; }
   bool bar_shown() const;
   bool translucent() const { return translucent_; }
+  bool painted() const { return painted_; }
   // The file a drag-out hands over once it is written; none before.
   std::optional<std::filesystem::path> drag_file_path() const {
     return drag_file_ ? std::optional(drag_file_->path) : std::nullopt;
