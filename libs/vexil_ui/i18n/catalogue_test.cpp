@@ -80,7 +80,7 @@ Catalogue load(std::string_view language) {
 
 const std::set<std::string>& argument_names() {
   static const std::set<std::string> names = {
-      "action",   "app_name", "build", "count",  "date",  "days",    "detail",  "duration",
+      "action",   "app_name", "area", "full", "window", "build", "count",  "date",  "days",    "detail",  "duration",
       "elapsed",  "error",    "free",  "height", "index", "kb",      "keep",    "kept",
       "key",      "lang",     "list",  "manual", "max",   "min",     "minutes", "mode",
       "ms",       "n",        "name",  "owner",  "pct",   "percent", "saved",   "secs",
@@ -90,7 +90,7 @@ const std::set<std::string>& argument_names() {
 }
 
 TEST(Catalogues, ListAndBothLanguagesAgree) {
-  EXPECT_EQ(argument_names().size(), 44u);
+  EXPECT_EQ(argument_names().size(), 47u);
   const std::map<std::string, ListedId> ids = listed_ids();
   ASSERT_GT(ids.size(), 800u);
   const Catalogue english = load("en-US");

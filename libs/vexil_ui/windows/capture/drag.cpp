@@ -61,6 +61,25 @@ bool begin_image_drag(QWidget* source, const std::filesystem::path& path) {
   return true;
 }
 
+bool begin_image_drag(QWidget* source, const std::filesystem::path& path, const QByteArray& png,
+                      const QPixmap& picture) {
+  auto* app = QCoreApplication::instance();
+  if (source == nullptr || app == nullptr || QThread::currentThread() != app->thread())
+    return false;
+  if (QGuiApplication::mouseButtons() == Qt::NoButton) return false;
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("text/uri-list"),
+                QByteArray::fromStdString(vexil_app::shot_delivery::file_uri(path)) + "\r\n");
+  if (!png.isEmpty()) mime->setData(QStringLiteral("image/png"), png);
+  mime->setData(kOwnDragType, QByteArray::number(QCoreApplication::applicationPid()));
+  auto* drag = new QDrag(source);
+  drag->setMimeData(mime);
+  drag->setPixmap(picture);
+  drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
+  return true;
+}
+
 bool is_own_drag(const QMimeData* mime) { return mime != nullptr && mime->hasFormat(kOwnDragType); }
 
 }  // namespace vexil_ui::windows

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <filesystem>
 
+class QByteArray;
 class QMimeData;
 class QPixmap;
 class QWidget;
@@ -20,6 +21,10 @@ QPixmap drag_pixmap(const std::filesystem::path& path);
 // Starts the drag from `source` while a mouse button is down; false (nothing started) otherwise,
 // off the main thread, or without a source.
 bool begin_image_drag(QWidget* source, const std::filesystem::path& path);
+// The same with the file's PNG bytes offered as image/png too and a picture the caller already
+// has (nothing is decoded here).
+bool begin_image_drag(QWidget* source, const std::filesystem::path& path, const QByteArray& png,
+                      const QPixmap& picture);
 
 // True for drags that started in this program.
 bool is_own_drag(const QMimeData* mime);

@@ -17,6 +17,7 @@
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_app/shot_delivery/gif.h"
+#include "vexil_app/shot_delivery/load.h"
 #include "vexil_app/shot_delivery/timed_shot.h"
 #include "vexil_capture/content.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -28,6 +29,9 @@
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
+#include "vexil_ui/windows/shot_overlay/opener.h"
+#include "vexil_ui/windows/shot_pin/opener.h"
+#include "vexil_ui/windows/shot_takeover/view.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 
@@ -434,10 +438,16 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot) {
     open_annotate_for_shot(app, std::move(shot));
     return;
   }
-  // The pin and the overlay open here once they exist; until then the shot goes to the
-  // clipboard with its toast, so the user always gets it.
-  if (plan.pin || plan.overlay) {
-    copy_with(app, std::move(shot), std::move(annotations), true);
+  if (plan.pin) {
+    if (annotations) shot = delivery::burn_picker_annotations(std::move(shot), annotations);
+    if (plan.copy) copy_with(app, shot, std::nullopt, false);
+    shot_pin::open_shot_pin(app, std::move(shot));
+    return;
+  }
+  if (plan.overlay) {
+    if (annotations) shot = delivery::burn_picker_annotations(std::move(shot), annotations);
+    if (plan.copy) copy_with(app, shot, std::nullopt, plan.copy_toast);
+    shot_overlay::open_shot_overlay(app, std::move(shot));
     return;
   }
   if (plan.copy) copy_with(app, std::move(shot), std::move(annotations), plan.copy_toast);
@@ -549,7 +559,7 @@ void ShotCaptureFlow::start_timed_shot_target(state::AppState& app, uint32_t del
   start_timed_shot(app, delay_secs, target, intent);
 }
 
-void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
+FinishedShot finished_from(ShotImage image) {
   FinishedShot shot;
   shot.path = std::move(image.path);
   shot.width = image.width;
@@ -560,6 +570,11 @@ void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
                  double(image.rect->height)};
   else
     shot.rect = {0, 0, double(image.width), double(image.height)};
+  return shot;
+}
+
+void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
+  FinishedShot shot = finished_from(std::move(image));
   const delivery::Pixels pixels = shot.pixels;
   const bool from_file = shot.path.has_value();
   deliver_shot_result(app, std::move(shot));
@@ -569,16 +584,32 @@ void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
   if (from_file && latest && latest->pixels == pixels) latest->pixels.reset();
 }
 
+void ShotCaptureFlow::open_shot_takeover_prompt(state::AppState& app) {
+  shot_takeover::open_shot_takeover_prompt(app);
+}
+
+void ShotCaptureFlow::restore_latest_shot(state::AppState& app) {
+  const auto& s = app.settings.screenshot;
+  in_background([app = AppPtr(&app), folder = s.screenshot_dir(),
+                 days = s.history_retention_days]() -> std::function<void()> {
+    std::optional<FinishedShot> shot = delivery::load_latest_shot(folder, days);
+    if (!shot) return {};
+    return [app, shot = std::move(*shot)]() mutable {
+      if (!app.isNull()) deliver_shot_result(*app, std::move(shot));
+    };
+  });
+}
+
+void ShotCaptureFlow::open_shot_pin_with(state::AppState& app, ShotImage image) {
+  shot_pin::open_shot_pin(app, finished_from(std::move(image)));
+}
+
 void ShotCaptureFlow::open_shot_annotate_for_image(state::AppState& app, ShotImage image,
                                                    std::shared_ptr<const ShotPackage> package) {
-  FinishedShot shot;
-  shot.path = std::move(image.path);
-  shot.width = image.width;
-  shot.height = image.height;
-  shot.pixels = share(std::move(image.bgra));
-  if (image.rect)
-    shot.rect = {double(image.rect->x), double(image.rect->y), double(image.rect->width),
-                 double(image.rect->height)};
+  const bool has_rect = image.rect.has_value();
+  FinishedShot shot = finished_from(std::move(image));
+  // Without a rectangle the editor takes the picture as it is.
+  if (!has_rect) shot.rect = {};
   // Annotations a picker left behind go to whichever editor opens first.
   auto annotations = std::move(shot_runtime().pending_picker_annotations);
   shot_runtime().pending_picker_annotations.reset();

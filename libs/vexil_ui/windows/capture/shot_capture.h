@@ -113,6 +113,13 @@ class ShotCaptureFlow : public CaptureFlow {
                                     std::shared_ptr<const ShotPackage> package) override;
   void open_shot_annotate_package(state::AppState& app,
                                   std::shared_ptr<const ShotPackage> package) override;
+  void open_shot_pin_with(state::AppState& app, ShotImage image) override;
+  // The newest shot of the history, read on the worker pool, presented as after a capture.
+  void restore_latest_shot(state::AppState& app) override;
+  void open_shot_takeover_prompt(state::AppState& app) override;
 };
+
+// The windows' image as a finished shot (the rectangle {0, 0, w, h} when it has none).
+FinishedShot finished_from(ShotImage image);
 
 }  // namespace vexil_ui::windows

@@ -25,13 +25,14 @@ constexpr double kSmallPanel = 400;
 // Two frames at 60 Hz: a compositing manager redraws the screen without the unmapped windows.
 constexpr unsigned long kCompositorFramesMs = 34;
 
-const std::array<const char*, 9> kCaptureUiTitles = {"Vexil Shot",
+const std::array<const char*, 10> kCaptureUiTitles = {"Vexil Shot",
                                                      "Vexil Camera",
                                                      "Vexil Shot OCR",
                                                      "Vexil Shot Menu",
                                                      "Vexil Shot Toast",
                                                      "Vexil Shot Scroll",
                                                      "Vexil Shot Overlay",
+                                                     "Vexil Shot Pin",
                                                      "Vexil Shot Overlay Toast",
                                                      "Vexil Shot Scroll Preview"};
 

@@ -272,6 +272,8 @@ TEST_F(PickerActionsView, CaptureNowBurnsThePickerLayersIn) {
   box.layer.opacity = 1;
   s.annotate.doc.layers_mut().push_back(box);
   app_->shot_intent = ShotIntent::Save;
+  // Without the floating card the copy says so with its toast.
+  app_->settings.screenshot.overlay_enabled = false;
   view_->dispatch_action(PickerAction{0, 0, 0, {}});
   EXPECT_FALSE(view_->isVisible());
   EXPECT_TRUE(wait_toast("Copied to clipboard")) << toast_text().toStdString();

@@ -1,0 +1,163 @@
+// A pinned shot from open_shot_pin to its window mapped and painted on the X server, for a 1080p
+// and a 4K shot, with the p95 of 30 openings and the longest time the main thread spent in one
+// event-loop turn meanwhile (the display copy is made on the worker pool). Beside it, a plain
+// QLabel window showing the same image scaled to the pin's size on the main thread. Targets:
+// p95 <= 50 ms, longest turn < 16 ms. Needs an X11 display (DISPLAY).
+#include <QtGui/qguiapplication_platform.h>
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPixmap>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/shot_pin/layout.h"
+#include "vexil_ui/windows/shot_pin/opener.h"
+#include "vexil_ui/windows/shot_pin/view.h"
+
+namespace {
+
+using namespace vexil_ui;
+
+class PaintWatch : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+void sync_server() {
+  xcb_connection_t* c = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+vexil_app::shot_delivery::ShotImage shot_of(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> px(size_t{w} * h * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
+  vexil_app::shot_delivery::ShotImage shot;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  shot.width = w;
+  shot.height = h;
+  shot.rect = {0, 0, double(w), double(h)};
+  return shot;
+}
+
+double p95(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(0.95 * static_cast<double>(v.size())))];
+}
+
+// Turns the event loop until `done`; answers the longest single turn in milliseconds.
+template <class F>
+double turn_until(F done) {
+  QElapsedTimer total, turn;
+  total.start();
+  double longest = 0;
+  while (total.elapsed() < 3000 && !done()) {
+    turn.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+  }
+  return longest;
+}
+
+void BM_PinOpen(benchmark::State& st) {
+  testing::ScopedAppState app;
+  const auto shot = shot_of(static_cast<uint32_t>(st.range(0)), static_cast<uint32_t>(st.range(1)));
+  std::vector<double> times;
+  double longest = 0;
+  for (auto _ : st) {
+    QElapsedTimer t;
+    t.start();
+    windows::shot_pin::open_shot_pin(*app, shot);
+    PaintWatch watch;
+    QWidget* pin = nullptr;
+    longest = std::max(longest, turn_until([&] {
+                         if (pin == nullptr && !app->shot_pins.empty()) {
+                           pin = app->shot_pins.back().data();
+                           pin->installEventFilter(&watch);
+                         }
+                         return pin != nullptr && watch.paints > 0 &&
+                                windows::x11_win::window_is_visible(pin);
+                       }));
+    sync_server();
+    times.push_back(t.nsecsElapsed() / 1e6);
+    if (pin == nullptr) st.SkipWithError("pin never painted");
+    st.PauseTiming();
+    if (pin != nullptr) pin->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->shot_pins.clear();
+    st.ResumeTiming();
+  }
+  st.counters["p95_ms"] = p95(times);
+  st.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_PinOpen)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// The comparison: a QLabel window with the image scaled to the pin's first size on the main
+// thread.
+void BM_PlainLabel(benchmark::State& st) {
+  const auto shot = shot_of(static_cast<uint32_t>(st.range(0)), static_cast<uint32_t>(st.range(1)));
+  const auto size = windows::shot_pin::window_size(shot.width, shot.height, std::nullopt);
+  std::vector<double> times;
+  double longest = 0;
+  for (auto _ : st) {
+    QElapsedTimer t;
+    t.start();
+    QElapsedTimer block;
+    block.start();
+    const QImage image(shot.pixels->data(), int(shot.width), int(shot.height),
+                       QImage::Format_ARGB32);
+    auto* label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(image.scaled(
+        int(size.width), int(size.height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    label->show();
+    longest = std::max(longest, block.nsecsElapsed() / 1e6);
+    PaintWatch watch;
+    label->installEventFilter(&watch);
+    longest = std::max(longest, turn_until([&] {
+                         return watch.paints > 0 && windows::x11_win::window_is_visible(label);
+                       }));
+    sync_server();
+    times.push_back(t.nsecsElapsed() / 1e6);
+    st.PauseTiming();
+    delete label;
+    QCoreApplication::processEvents();
+    st.ResumeTiming();
+  }
+  st.counters["p95_ms"] = p95(times);
+  st.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_PlainLabel)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::x11_qt_app();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

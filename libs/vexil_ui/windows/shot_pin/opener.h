@@ -1,0 +1,29 @@
+// Opening pinned shots: the display copy is made on the worker pool, then the window opens at
+// (120, 120) from the primary display's corner, on every desktop, above other windows, without
+// taking focus. Main thread only.
+#pragma once
+
+#include "vexil_app/bgra.h"
+#include "vexil_app/shot_delivery/shot_delivery.h"
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::shot_pin {
+
+class ShotPinView;
+struct PinShot;
+
+// Prunes the pin list, then opens a pin for `shot` once its display copy is ready. A shot whose
+// buffer is shorter than its size opens nothing and enters no handle.
+void open_shot_pin(state::AppState& app, vexil_app::shot_delivery::ShotImage shot);
+
+// The copy a pin draws: the shot, or the shot scaled (triangle filter) to a longer side of 2048.
+vexil_app::bgra::Image make_display_copy(const PinShot& shot);
+
+// Opens the window for a prepared pin and enters its handle; null when the window cannot be
+// made (the reason on standard error).
+ShotPinView* open_prepared_pin(state::AppState& app, PinShot shot, vexil_app::bgra::Image display);
+
+}  // namespace vexil_ui::windows::shot_pin

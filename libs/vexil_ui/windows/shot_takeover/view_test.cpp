@@ -1,0 +1,63 @@
+// The takeover prompt: one window for many requests, the answer stored once, the bindings named.
+#include "vexil_ui/windows/shot_takeover/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/capture/flow.h"
+
+namespace vexil_ui::windows::shot_takeover {
+namespace {
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(ShotTakeover, OneWindowOneAnswerNeverAskedAgain) {
+  vexil_ui::testing::qt_app();
+  vexil_ui::testing::ScopedAppState app;
+  int rebuilds = 0;
+  auto saved_hook = ShotTakeoverView::rebuild_hook();
+  ShotTakeoverView::rebuild_hook() = [&](state::AppState&) { ++rebuilds; };
+  app->settings.screenshot.takeover_prompted = false;
+  app->settings.screenshot.hotkey_takeover = true;
+  int changes = 0;
+  QObject::connect(app.operator->(), &state::AppState::changed, [&] { ++changes; });
+
+  open_shot_takeover_prompt(*app);
+  QWidget* first = app->shot_takeover_window.data();
+  ASSERT_NE(first, nullptr);
+  open_shot_takeover_prompt(*app);
+  EXPECT_EQ(app->shot_takeover_window.data(), first);
+  EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("takeover-body"))->text(),
+            QStringLiteral("Glimmet can handle Super+Shift+3 / Super+Shift+4 / Super+Shift+5 "
+                           "itself, so your muscle memory keeps working. Take over and the system "
+                           "screenshot shortcuts will be handled by Glimmet."));
+  first->findChild<QPushButton*>(QStringLiteral("takeover-keep"))->click();
+  run_for(20);
+  app->flush_settings();
+  EXPECT_FALSE(app->settings.screenshot.hotkey_takeover);
+  EXPECT_TRUE(app->settings.screenshot.takeover_prompted);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_TRUE(app->shot_takeover_window.isNull());
+  // The next screenshot does not ask.
+  maybe_shot_takeover_prompt(*app);
+  EXPECT_TRUE(app->shot_takeover_window.isNull());
+  ShotTakeoverView::rebuild_hook() = saved_hook;
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_takeover
