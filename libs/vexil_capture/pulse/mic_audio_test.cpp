@@ -10,6 +10,7 @@
 
 #include "vexil_capture/pulse/mic.h"
 #include "vexil_capture/testing/audio_signal.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::pulse {
 namespace {
@@ -21,7 +22,7 @@ using testing::pactl;
 class MicServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::sound_server_up()) GTEST_SKIP() << "no sound server (scripts/test starts one)";
+    if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
     dir_ = fs::temp_directory_path() / ("vexil-mic-audio-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

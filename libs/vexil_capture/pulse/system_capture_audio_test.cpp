@@ -11,6 +11,7 @@
 #include "vexil_capture/pulse/system_capture.h"
 #include "vexil_capture/pulse/system_stream.h"
 #include "vexil_capture/testing/audio_signal.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::pulse {
 namespace {
@@ -31,7 +32,7 @@ std::vector<double> loud_part(const std::vector<double>& signal, double threshol
 }
 
 TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
-  if (!testing::sound_server_up()) GTEST_SKIP() << "no sound server (scripts/test starts one)";
+  if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
   const fs::path dir = fs::temp_directory_path() / ("vexil-sys-audio-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);

@@ -9,6 +9,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/testing/log_capture.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11::hotkeys {
 namespace {
@@ -42,7 +43,7 @@ std::vector<ShotHotkey> drain(GlobalHotkeys::KindReceiver& rx, std::chrono::mill
 class HotkeysX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
     vexil_core::testing::start_log_capture();
   }
 

@@ -7,6 +7,7 @@
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/input_monitor.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -59,7 +60,7 @@ class Recorder {
 class InputMonitorX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
   XTestInput input;
   Recorder rec;

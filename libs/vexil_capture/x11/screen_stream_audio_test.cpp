@@ -15,6 +15,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_capture/x11/screen_stream.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -25,9 +26,9 @@ using namespace std::chrono_literals;
 class ScreenAudio : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::sound_server_up()) GTEST_SKIP() << "no sound server (scripts/test starts one)";
+    if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
     fx_ = testing::X11Fixture::open();
-    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
     dir_ = fs::temp_directory_path() / ("vexil-screen-audio-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

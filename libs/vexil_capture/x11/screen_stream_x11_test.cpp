@@ -14,6 +14,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_capture/x11/screen_stream.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -80,7 +81,7 @@ class ScreenStream : public ::testing::Test {
  protected:
   void SetUp() override {
     fx_ = X11Fixture::open();
-    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
 
   X11ScreenCapturer make(CaptureFilterOptions options = {}) {

@@ -12,6 +12,7 @@
 #include "vexil_capture/accessibility.h"
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::sources {
 namespace {
@@ -32,7 +33,7 @@ uint32_t focused_window(xcb_connection_t* c) {
 class TargetingX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
   XTestInput input;
 };
