@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -56,16 +58,30 @@ TEST(DiagLogTest, FirstLineIsStampedZeroAndTheRingKeepsTheLast64) {
   EXPECT_EQ(fresh.breadcrumbs(), std::vector<std::string>{"+0.000s first"});
 }
 
+// The seconds of a "+S.mmms " stamp at the start of `line`; none when it is not one.
+std::optional<double> stamp_seconds(const std::string& line) {
+  static const std::regex stamp(R"(^\+([0-9]+\.[0-9]{3})s )");
+  std::smatch m;
+  if (!std::regex_search(line, m, stamp)) return std::nullopt;
+  return std::stod(m[1].str());
+}
+
 TEST(DiagLogTest, StampsCountSecondsWithThreeDecimals) {
-  // A line written after a pause carries the seconds since the first one.
+  // A line written after a pause carries the seconds since the first one: at least the pause
+  // (a busy machine may add to it, never take from it).
   DiagLog log(std::nullopt);
   log.log_line("first");
+  const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   log.log_line("later");
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const std::string later = log.breadcrumbs().back();
-  ASSERT_EQ(later.size(), std::string("+1.100s later").size()) << later;
-  EXPECT_EQ(later.substr(0, 3), "+1.");
-  EXPECT_EQ(later.substr(6), "s later");
+  const auto seconds = stamp_seconds(later);
+  ASSERT_TRUE(seconds) << later;
+  EXPECT_GE(*seconds, 1.1) << later;
+  EXPECT_LE(*seconds, waited + 0.001) << later;
+  EXPECT_EQ(later.substr(later.find(' ')), " later");
 }
 
 TEST(DiagLogTest, LineEndsStayInsideOneEntry) {
@@ -102,12 +118,17 @@ TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
   }
   auto text = vexil_core::fs::read_file(file);
   ASSERT_TRUE(text.ok());
+  // Each run: its session start (the run's first line, so +0.000s), then its line.
   const std::string start =
       "[vexil +0.000s] ======== session start pid=" + std::to_string(::getpid()) +
       " log=" + file.string() + " ========\n";
-  EXPECT_EQ(text->rfind(start, 0), 0u) << *text;
-  EXPECT_EQ(text->find(start, 1), start.size() + std::string("[vexil +0.000s] run 0\n").size());
-  EXPECT_NE(text->find("] run 1\n"), std::string::npos);
+  static const std::regex runs(
+      R"(^(\[vexil \+0\.000s\] =+ session start [^\n]*\n)\[vexil \+[0-9]+\.[0-9]{3}s\] run 0\n)"
+      R"((\[vexil \+0\.000s\] =+ session start [^\n]*\n)\[vexil \+[0-9]+\.[0-9]{3}s\] run 1\n$)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(*text, m, runs)) << *text;
+  EXPECT_EQ(m[1].str(), start);
+  EXPECT_EQ(m[2].str(), start);
   EXPECT_EQ(mode_of(file), 0600u);
   EXPECT_EQ(mode_of(file.parent_path()), 0700u);
 }
