@@ -206,6 +206,7 @@ TEST(PickerLayout, LensBesideThePointerByHand) {
   };
   for (const Case& c : cases) {
     PickerState s;
+    s.still = Still{std::make_shared<std::vector<uint8_t>>(4 * 4 * 4, 0), 4, 4, 1};
     s.pointer = PointF{c.px, c.py};
     const auto items = layout(s, 1920, 1080);
     const Item* loupe = find(items, ItemId::Loupe);
