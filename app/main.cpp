@@ -14,9 +14,9 @@
 #include <system_error>
 
 #include "vexil_core/process.h"
-#include "vexil_ui/desktop_entry.h"
 #include "vexil_ui/run/arguments.h"
-#include "vexil_ui/single_instance.h"
+#include "vexil_ui/shell/desktop_entry.h"
+#include "vexil_ui/shell/single_instance.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ constexpr const char* kInstanceFdVariable = "VEXIL_INSTANCE_FD";
 }  // namespace
 
 int main(int argc, char** argv) {
-  using vexil_ui::single_instance::Claim;
-  const Claim claim = vexil_ui::single_instance::claim(vexil_ui::run::url_arguments(argc, argv));
+  using vexil_ui::shell::single_instance::Claim;
+  const Claim claim =
+      vexil_ui::shell::single_instance::claim(vexil_ui::run::url_arguments(argc, argv));
   if (claim.kind == Claim::Kind::HandedOff) return 0;
   if (claim.kind == Claim::Kind::NoAnswer) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glimmet: cannot find the program's own path: %s\n", ec.message().c_str());
     return 1;
   }
-  vexil_ui::desktop_entry::install(exe, vexil_core::process::system_runner());
+  vexil_ui::shell::desktop_entry::install(exe, vexil_core::process::system_runner());
   const std::string agent = (exe.parent_path() / "glimmet-agent").string();
   ::execv(agent.c_str(), argv);
   std::fprintf(stderr, "glimmet: cannot start %s: %s\n", agent.c_str(), std::strerror(errno));

@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/dlog.h"
 
 namespace {
 
 constexpr const char* kMessage = "url scheme: open glimmet://capture-area?x=10&y=20";
 
-vexil_ui::dlog::DiagLog& diag_log() {
-  static vexil_ui::dlog::DiagLog log(std::nullopt);
+vexil_ui::shell::dlog::DiagLog& diag_log() {
+  static vexil_ui::shell::dlog::DiagLog log(std::nullopt);
   return log;
 }
 

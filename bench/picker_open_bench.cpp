@@ -28,16 +28,17 @@
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/run/hotkey_task.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/capture_flow.h"
-#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture/hotkeys.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/pickers/monitors.h"
+#include "vexil_ui/windows/pickers/watch_target.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
-#include "vexil_ui/windows/shot_capture.h"
-#include "vexil_ui/windows/shot_hotkeys.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void run(benchmark::State& st, bool wake) {
   app->settings.screenshot.clean_desktop = false;
   auto previous = windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
   windows::shot_area_picker::install();
+  windows::picker_watch::install_app_watch_target();
   windows::reset_shot_hotkey_debounce();
   auto* task = new run::HotkeyTask(*app, windows::start_shot_hotkeys(*app));
   task->start();
@@ -143,7 +145,8 @@ void run(benchmark::State& st, bool wake) {
   for (auto _ : st) {
     const std::optional<double> ms = first ? open_once() : std::nullopt;
     if (!ms) {
-      for (const auto& line : dlog::breadcrumbs()) std::fprintf(stderr, "%s\n", line.c_str());
+      for (const auto& line : shell::dlog::breadcrumbs())
+        std::fprintf(stderr, "%s\n", line.c_str());
       st.SkipWithError("the panels were not painted in 3 s");
       break;
     }

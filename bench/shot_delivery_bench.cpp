@@ -24,9 +24,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/shot_capture.h"
-#include "vexil_ui/windows/shot_overlay/toast_view.h"
-#include "vexil_ui/windows/shot_toast.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/shot_toast/toast.h"
+#include "vexil_ui/windows/shot_toast/view.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ class BlockWatch {
 };
 
 QString toast_text(state::AppState& app) {
-  auto* toast = qobject_cast<windows::shot_overlay::ShotToastView*>(app.shot_toast_window.data());
+  auto* toast = qobject_cast<windows::shot_toast::ShotToastView*>(app.shot_toast_window.data());
   return toast ? toast->message() : QString();
 }
 

@@ -15,8 +15,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/shot_toast.h"
-#include "vexil_ui/windows/x11_win.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace {
 

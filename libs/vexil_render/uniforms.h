@@ -1,5 +1,5 @@
 // The compositor's constant blocks, shared byte for byte with the shader's std140 blocks
-// (shaders/compositor.glsl): `Uniforms` (800 bytes, up to eight `Overlay` entries) of the
+// (native/shaders/compositor.glsl): `Uniforms` (800 bytes, up to eight `Overlay` entries) of the
 // composition pass and `MixUniforms` (16 bytes) of the transition pass. Positions are output
 // pixels, origin top-left, y down; source UV is 0..1 over the captured image.
 #pragma once
@@ -22,8 +22,8 @@ struct Overlay {
   Float4 look;   // opacity, feather (pixelate: block size), roundness, stroke (blur: radius)
   Float4 color;  // rgb, line style 0..6 in w
   int32_t shape = 0;  // 0 circle, 1 rounded box, 2 box
-  int32_t mode = 0;   // 0 fill, 1 dim outside, 2 outline, 3 arrow, 4 pixelate, 5 blur, 6 highlighter
-  int32_t p0 = 0;     // arrow head
+  int32_t mode = 0;  // 0 fill, 1 dim outside, 2 outline, 3 arrow, 4 pixelate, 5 blur, 6 highlighter
+  int32_t p0 = 0;    // arrow head
   int32_t p1 = 0;
 };
 

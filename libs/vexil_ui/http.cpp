@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "vexil_app/settings/general.h"
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/dlog.h"
 
 namespace vexil_ui::http {
 
@@ -132,8 +132,8 @@ Client agent(unsigned timeout_secs, bool error_statuses_fail) {
     if (auto checked = check_proxy_uri(*uri); checked.ok()) {
       client.proxy_ = std::move(*uri);
     } else {
-      dlog::log_line("http: ignoring invalid proxy " + without_user_info(*uri) + ": " +
-                     checked.error());
+      shell::dlog::log_line("http: ignoring invalid proxy " + without_user_info(*uri) + ": " +
+                            checked.error());
     }
   }
   return client;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vexil_app/settings/general.h"
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/loopback_http.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(HttpTest, InvalidProxyIsLoggedOncePerClientWithoutThePassword) {
   http::apply_proxy(proxy(ProxyKind::Http, "bad host", 8080, "user", "s3cret"));
   auto count_lines = [] {
     int n = 0;
-    for (const auto& crumb : vexil_ui::dlog::breadcrumbs()) {
+    for (const auto& crumb : vexil_ui::shell::dlog::breadcrumbs()) {
       if (crumb.find("http: ignoring invalid proxy ") == std::string::npos) continue;
       ++n;
       EXPECT_EQ(crumb.find("s3cret"), std::string::npos) << crumb;

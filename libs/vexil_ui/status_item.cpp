@@ -14,10 +14,10 @@
 #include <utility>
 
 #include "vexil_app/settings/settings.h"
-#include "vexil_ui/brand.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/shortcut_label.h"
+#include "vexil_ui/keys/shortcut_label.h"
+#include "vexil_ui/shell/brand.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 
 namespace vexil_ui::status_item {
@@ -88,7 +88,7 @@ void stop_retry() {
 
 // The logo at tray size, or a drawn glyph when it cannot be had.
 QIcon tray_icon() {
-  const QImage logo = brand::logo_image();
+  const QImage logo = shell::brand::logo_image();
   if (!logo.isNull())
     return QIcon(
         QPixmap::fromImage(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
@@ -145,7 +145,7 @@ void show_item(state::AppState& app) {
   auto backend = backend_factory() ? backend_factory()() : system_backend();
   if (!backend->available()) {
     if (!retry_timer()) {
-      dlog::log_line("status item: no system tray");
+      shell::dlog::log_line("status item: no system tray");
       auto* timer = new QTimer(&app);
       timer->setInterval(5000);
       QObject::connect(timer, &QTimer::timeout, &app, [&app] { sync(app); });
@@ -222,9 +222,9 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
     QObject::connect(action, &QAction::triggered, [code] { send_command(code); });
   };
   for (const Entry& e : entries)
-    add(e.key, e.binding ? global_shortcut_label(*e.binding) : std::string(), e.code);
+    add(e.key, e.binding ? keys::global_shortcut_label(*e.binding) : std::string(), e.code);
   menu->addSeparator();
-  add("menu-quit", app_shortcut_label("cmd-q"), kQuit);
+  add("menu-quit", keys::app_shortcut_label("cmd-q"), kQuit);
   if (item->menu) item->menu.release()->deleteLater();
   item->menu = std::move(menu);
 }
@@ -248,7 +248,7 @@ void remove() {
 QMenu* current_menu() { return shown() ? shown()->menu.get() : nullptr; }
 
 void install_stand_in(std::function<void()> on_quit) {
-  auto* tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(brand::logo_image())));
+  auto* tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(shell::brand::logo_image())));
   auto* menu = new QMenu();
   QAction* quit = menu->addAction(i18n::manager::t("menu-quit"));
   quit->setObjectName("menu-quit");

@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "vexil_ui/quit.h"
+#include "vexil_ui/shell/quit.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/capture_flow.h"
-#include "vexil_ui/windows/openers.h"
-#include "vexil_ui/windows/shot_hotkeys.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture/hotkeys.h"
+#include "vexil_ui/windows/core/openers.h"
 
 namespace vexil_ui::actions {
 
@@ -110,7 +110,7 @@ void perform(state::AppState& app, const Action& action) {
       windows::open_updater(app, nullptr);
       break;
     case K::QuitApp:
-      quit_app();
+      shell::quit_app();
       break;
     case K::RecordFullScreen:
       windows::open_record_bar(app);

@@ -18,8 +18,8 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/json/value.h"
 #include "vexil_core/panic.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/http.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/loopback_http.h"
 
 namespace {
@@ -90,8 +90,8 @@ int crash_child(const stdfs::path& state_home, bool reporting, const std::functi
     vexil_app::settings::AdvancedSettings advanced;
     advanced.crash_reporting = reporting;
     crash::init(advanced);
-    vexil_ui::dlog::log_line("last line but one");
-    vexil_ui::dlog::log_line("last line");
+    vexil_ui::shell::dlog::log_line("last line but one");
+    vexil_ui::shell::dlog::log_line("last line");
     fail();
     ::_exit(0);
   }

@@ -21,7 +21,7 @@
 #include "vexil_core/utf8.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/crash/internal.h"
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/dlog.h"
 
 #ifndef VEXIL_APP_VERSION
 #define VEXIL_APP_VERSION "0.0.0"
@@ -192,7 +192,7 @@ bool write_report_locked(std::string_view message, std::string_view location) {
   const size_t id_end = o.size();
   o.raw("\",\n");
   o.member("session_id");
-  o.string(dlog::session_id());
+  o.string(shell::dlog::session_id());
   o.raw(",\n");
   o.member("timestamp");
   o.raw("\"");
@@ -217,7 +217,7 @@ bool write_report_locked(std::string_view message, std::string_view location) {
   o.member("breadcrumbs");
   o.raw("[");
   CrumbWriter crumbs;
-  dlog::global().try_visit_breadcrumbs(write_crumb, &crumbs);
+  shell::dlog::global().try_visit_breadcrumbs(write_crumb, &crumbs);
   o.raw(crumbs.first ? "]\n}" : "\n  ]\n}");
 
   // pending/panic-<hex>-<pid>.json, written under a name that is no report, then renamed.
@@ -398,7 +398,7 @@ bool write_panic_report(std::string_view message, std::string_view location) {
 
 bool init(const vexil_app::settings::AdvancedSettings& advanced) {
   if (!advanced.crash_reporting) {
-    dlog::log_line("crash: disabled");
+    shell::dlog::log_line("crash: disabled");
     return false;
   }
   static std::once_flag once;
@@ -410,8 +410,8 @@ bool init(const vexil_app::settings::AdvancedSettings& advanced) {
     (void)vexil_app::settings::create_private_folder(root / "uploaded");
     g_pending_dir = new std::string((root / "pending").string());
     g_fixed_members = new std::string(fixed_members(internal::probe_system()));
-    (void)dlog::session_id();
-    (void)dlog::global();
+    (void)shell::dlog::session_id();
+    (void)shell::dlog::global();
     if (::pipe2(g_trace_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_trace_pipe[0] = g_trace_pipe[1] = -1;
     // The first backtrace() loads the unwinder, which allocates: do it now, not in a handler.
     void* warm[4];
@@ -432,7 +432,7 @@ bool init(const vexil_app::settings::AdvancedSettings& advanced) {
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals) ::sigaction(sig, &action, nullptr);
-    dlog::log_line("crash: signal handler installed");
+    shell::dlog::log_line("crash: signal handler installed");
     installed = true;
   });
   return installed;

@@ -9,8 +9,8 @@
 #include "vexil_core/thread.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/crash/crash.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/http.h"
+#include "vexil_ui/shell/dlog.h"
 
 namespace vexil_ui::crash {
 
@@ -39,7 +39,8 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
   for (const stdfs::path& path : reports) {
     auto bytes = vexil_core::fs::read_file(path);
     if (!bytes.ok()) {
-      dlog::log_line("crash: upload " + path.string() + " failed: " + bytes.error().message());
+      shell::dlog::log_line("crash: upload " + path.string() +
+                            " failed: " + bytes.error().message());
       continue;
     }
     std::string name = path.filename().string();
@@ -48,14 +49,14 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
     auto sent = http::agent(30, true).post_file(
         url, {"upload_file_minidump", name, "application/json", std::move(*bytes)});
     if (!sent.ok()) {
-      dlog::log_line("crash: upload " + path.string() + " failed: " + sent.error());
+      shell::dlog::log_line("crash: upload " + path.string() + " failed: " + sent.error());
       continue;
     }
     const stdfs::path uploaded = root / "uploaded";
     (void)vexil_app::settings::create_private_folder(uploaded);
     std::error_code ec;
     stdfs::rename(path, uploaded / path.filename(), ec);
-    dlog::log_line("crash: uploaded " + (uploaded / path.filename()).string());
+    shell::dlog::log_line("crash: uploaded " + (uploaded / path.filename()).string());
   }
 }
 

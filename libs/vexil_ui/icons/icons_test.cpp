@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <cstdio>
 #include <filesystem>
 
 #include "vexil_icons/assets.h"
@@ -109,8 +110,8 @@ TEST(IconAssets, LoadsHeldDocumentsOnly) {
   EXPECT_TRUE(IconAssets::list("").isEmpty());
 }
 
-// Draws every icon at 24 px on light and dark backgrounds into icon_sheet.png in the working
-// folder, for looking at the set by eye.
+// Draws every icon at 24 px on light and dark backgrounds into icon_sheet.png in the temporary
+// folder (its path is printed), for looking at the set by eye.
 TEST(IconSheet, WritesAllIconsForReview) {
   vexil_ui::testing::qt_app();
   const int cell = 40;
@@ -128,8 +129,9 @@ TEST(IconSheet, WritesAllIconsForReview) {
                QRectF(x, y + rows * cell, 24, 24));
   }
   painter.end();
-  const std::filesystem::path path = std::filesystem::current_path() / "icon_sheet.png";
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "icon_sheet.png";
   EXPECT_TRUE(sheet.save(QString::fromStdString(path.string())));
+  std::printf("icon sheet: %s\n", path.string().c_str());
 }
 
 }  // namespace

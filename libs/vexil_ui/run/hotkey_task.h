@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-#include "vexil_ui/windows/shot_hotkeys.h"
+#include "vexil_ui/windows/capture/hotkeys.h"
 
 namespace vexil_ui::state {
 class AppState;

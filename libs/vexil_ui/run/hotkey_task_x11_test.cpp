@@ -15,7 +15,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/shot_hotkeys.h"
+#include "vexil_ui/windows/capture/hotkeys.h"
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include "vexil_capture/permissions.h"
 #include "vexil_core/thread.h"
 #include "vexil_ui/crash/crash.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/quit.h"
 #include "vexil_ui/run/run.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/quit.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/core/window_functions.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/pickers/watch_target.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
-#include "vexil_ui/windows/shot_capture.h"
-#include "vexil_ui/windows/window_functions.h"
-#include "vexil_ui/windows/x11_win.h"
 
 namespace vexil_ui::run {
 
@@ -36,24 +37,25 @@ void ask_for_permissions(AppState& s, const LaunchHooks& hooks) {
   const PermissionState screen = s.permissions.screen_recording;
   const PermissionState input = s.permissions.input_monitoring;
   const bool prompt = missing(screen);
-  dlog::log_line(std::string("launch: screen=") + state::permission_state_name(screen) + " input=" +
-                 state::permission_state_name(input) + " prompt=" + (prompt ? "true" : "false"));
+  shell::dlog::log_line(std::string("launch: screen=") + state::permission_state_name(screen) +
+                        " input=" + state::permission_state_name(input) +
+                        " prompt=" + (prompt ? "true" : "false"));
   using vexil_capture::permissions::PermissionKind;
   if (prompt) {
-    dlog::log_line("launch: requesting permissions");
+    shell::dlog::log_line("launch: requesting permissions");
     detach("vexil-perm-request", [] {
       vexil_capture::permissions::request(PermissionKind::ScreenRecording);
       vexil_capture::permissions::request(PermissionKind::InputMonitoring);
     });
     if (hooks.open_permissions) hooks.open_permissions(s, true);
   } else if (missing(input)) {
-    dlog::log_line("launch: requesting input monitoring");
+    shell::dlog::log_line("launch: requesting input monitoring");
     detach("vexil-perm-request", [] {
       vexil_capture::permissions::request(PermissionKind::InputMonitoring);
       const bool granted =
           vexil_capture::permissions::probe_fast().input_monitoring == PermissionState::Granted;
-      dlog::log_line(std::string("launch: input monitoring request granted=") +
-                     (granted ? "true" : "false"));
+      shell::dlog::log_line(std::string("launch: input monitoring request granted=") +
+                            (granted ? "true" : "false"));
     });
     if (!s.settings.general.permissions_prompted && hooks.open_permissions)
       hooks.open_permissions(s, true);
@@ -63,18 +65,19 @@ void ask_for_permissions(AppState& s, const LaunchHooks& hooks) {
 }  // namespace
 
 std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
-  dlog::begin_session();
-  dlog::log_line("launch: begin");
+  shell::dlog::begin_session();
+  shell::dlog::log_line("launch: begin");
   auto owned = std::make_unique<AppState>(hooks.state_services ? hooks.state_services()
                                                                : state::StateServices::system());
   AppState& s = *owned;
-  dlog::log_line("launch: state ready");
+  shell::dlog::log_line("launch: state ready");
   if (hooks.app_menus) hooks.app_menus(s);
   s.refresh_permissions();
   i18n::manager::boot(s.settings.general.locale);
   state::set_app_handle(&s);
   windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
   windows::shot_area_picker::install();
+  windows::picker_watch::install_app_watch_target();
 
   if (hooks.url_task) {
     hooks.url_task(s, std::move(urls));
@@ -83,14 +86,14 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
     auto* kept = new UrlReceiver(std::move(urls));
     QObject::connect(&s, &QObject::destroyed, [kept] { delete kept; });
   }
-  if (s.settings.advanced.verbose_log) dlog::set_verbose(true);
+  if (s.settings.advanced.verbose_log) shell::dlog::set_verbose(true);
   if (hooks.key_bindings) hooks.key_bindings(s);
   if (hooks.dock_reveal_hook) {
     QTimer::singleShot(0, &s, [&s, hook = hooks.dock_reveal_hook] { hook(s); });
   } else {
     QTimer::singleShot(0, &s, [] { windows::x11_win::install_dock_reveal_hook(); });
   }
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &s, [] { on_application_quit(); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &s, [] { shell::on_application_quit(); });
 
   if (hooks.restore_stage) {
     hooks.restore_stage(s);
@@ -102,23 +105,23 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   if (hooks.status_item) {
     hooks.status_item(s);
   } else {
-    status_item::install_stand_in([] { quit_app(); });
+    status_item::install_stand_in([] { shell::quit_app(); });
   }
   if (hooks.recording_tick) hooks.recording_tick(s);
   if (hooks.open_record_bar) hooks.open_record_bar(s);
-  dlog::log_line("launch: capture control bar ready");
+  shell::dlog::log_line("launch: capture control bar ready");
 
   windows::refresh_dock_icon(s);
   QTimer::singleShot(0, &s, [&s] { windows::refresh_dock_icon(s); });
   if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);
   ask_for_permissions(s, hooks);
-  dlog::log_line("---- app launched ----");
+  shell::dlog::log_line("---- app launched ----");
 
   auto* heartbeat = new QTimer(&s);
   heartbeat->setInterval(hooks.heartbeat_period);
   QObject::connect(heartbeat, &QTimer::timeout, &s, [&s, count = uint64_t{0}]() mutable {
-    dlog::log_line("heartbeat #" + std::to_string(++count) +
-                   " phase=" + state::phase_name(s.phase));
+    shell::dlog::log_line("heartbeat #" + std::to_string(++count) +
+                          " phase=" + state::phase_name(s.phase));
   });
   heartbeat->start();
 

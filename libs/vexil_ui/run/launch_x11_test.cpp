@@ -11,8 +11,8 @@
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_ui/crash/crash.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/run/run.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/x11_app.h"
 
@@ -29,7 +29,7 @@ QApplication& x11_app() { return vexil_ui::testing::x11_qt_app(); }
 std::vector<std::string> lines_after(const std::string& mark) {
   std::vector<std::string> out;
   bool seen = false;
-  for (const auto& crumb : dlog::breadcrumbs()) {
+  for (const auto& crumb : shell::dlog::breadcrumbs()) {
     std::string line = crumb.substr(crumb.find(' ') + 1);
     if (line == mark) seen = true;
     if (seen) out.push_back(line);
@@ -105,7 +105,7 @@ class LaunchTest : public ::testing::Test {
 TEST_F(LaunchTest, StepsRunInOrderAndTheHeartbeatCounts) {
   store_settings("{}");
   auto [sender, receiver] = vexil_core::channel<std::string>();
-  dlog::log_line("test: launch 1");
+  shell::dlog::log_line("test: launch 1");
   auto state =
       run::launch(std::move(receiver), hooks(PermissionState::Granted, PermissionState::Granted));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -135,7 +135,7 @@ TEST_F(LaunchTest, StepsRunInOrderAndTheHeartbeatCounts) {
 TEST_F(LaunchTest, NoUpdateCheckWhenOffAndPermissionsAskedWhenMissing) {
   store_settings("{\"general\": {\"theme\": \"dark\", \"auto_check_updates\": false}}");
   auto [sender, receiver] = vexil_core::channel<std::string>();
-  dlog::log_line("test: launch 2");
+  shell::dlog::log_line("test: launch 2");
   auto state = run::launch(std::move(receiver),
                            hooks(PermissionState::NotDetermined, PermissionState::NotDetermined));
   auto lines = lines_after("test: launch 2");
@@ -151,7 +151,7 @@ TEST_F(LaunchTest, NoUpdateCheckWhenOffAndPermissionsAskedWhenMissing) {
 TEST_F(LaunchTest, OnlyInputMonitoringMissingAsksForIt) {
   store_settings("{\"general\": {\"theme\": \"dark\", \"permissions_prompted\": true}}");
   auto [sender, receiver] = vexil_core::channel<std::string>();
-  dlog::log_line("test: launch 3");
+  shell::dlog::log_line("test: launch 3");
   auto state =
       run::launch(std::move(receiver), hooks(PermissionState::Granted, PermissionState::Denied));
   auto lines = lines_after("test: launch 3");

@@ -2,7 +2,7 @@
 
 #include "vexil_ui/actions/qt_actions.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/key_bindings.h"
+#include "vexil_ui/keys/key_bindings.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/run/tray_task.h"
 #include "vexil_ui/run/url_task.h"
@@ -13,10 +13,10 @@ LaunchHooks shell_hooks() {
   LaunchHooks hooks;
   hooks.url_task = [](state::AppState& app, UrlReceiver urls) { url_task(app, std::move(urls)); };
   hooks.key_bindings = [](state::AppState& app) {
-    install_key_bindings(app);
+    keys::install_key_bindings(app);
     // Menu titles and labels follow a change of the language.
     const i18n::manager::HookId id = i18n::manager::add_after_apply_hook(
-        [&app](const std::optional<std::string>&) { install_key_bindings(app); });
+        [&app](const std::optional<std::string>&) { keys::install_key_bindings(app); });
     QObject::connect(&app, &QObject::destroyed,
                      [id] { i18n::manager::remove_after_apply_hook(id); });
   };

@@ -12,14 +12,14 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/diag.h"
 #include "vexil_ui/crash/crash.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/http.h"
-#include "vexil_ui/quit.h"
 #include "vexil_ui/run/run.h"
-#include "vexil_ui/single_instance.h"
-#include "vexil_ui/single_instance_server.h"
-#include "vexil_ui/url_scheme.h"
-#include "vexil_ui/windows/x11_win.h"
+#include "vexil_ui/run/url_commands.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/quit.h"
+#include "vexil_ui/shell/single_instance.h"
+#include "vexil_ui/shell/single_instance_server.h"
+#include "vexil_ui/windows/core/x11_win.h"
 
 namespace vexil_ui::run {
 
@@ -39,7 +39,7 @@ bool display_reachable() {
 }
 
 // The listening socket the entry passed down, when it is one: a listening local socket.
-std::optional<single_instance::Claim> inherited_claim() {
+std::optional<shell::single_instance::Claim> inherited_claim() {
   const char* text = std::getenv(kInstanceFdVariable);
   if (text == nullptr) return std::nullopt;
   char* end = nullptr;
@@ -56,8 +56,8 @@ std::optional<single_instance::Claim> inherited_claim() {
       domain != AF_UNIX)
     return std::nullopt;
   ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-  single_instance::Claim claim;
-  claim.kind = single_instance::Claim::Kind::Listening;
+  shell::single_instance::Claim claim;
+  claim.kind = shell::single_instance::Claim::Kind::Listening;
   claim.listen_fd = static_cast<int>(fd);
   return claim;
 }
@@ -70,7 +70,7 @@ void set_updates_dir() {
 
 void open_urls(const std::vector<std::string>& urls) {
   for (const std::string& url : urls) {
-    dlog::log_line("url scheme: open " + url_scheme::escape_controls(url));
+    shell::dlog::log_line("url scheme: open " + run::url_commands::escape_controls(url));
     std::lock_guard lock(g_url_mu);
     if (g_url_sender) (void)g_url_sender->send(url);
   }
@@ -80,14 +80,15 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   const std::vector<std::string> urls = url_arguments(argc, argv);
 
   // 1. One instance per user: a later start hands its URLs over and ends.
-  const std::optional<single_instance::Claim> inherited = inherited_claim();
-  const single_instance::Claim claim = inherited ? *inherited : single_instance::claim(urls);
-  if (claim.kind == single_instance::Claim::Kind::HandedOff) return 0;
-  if (claim.kind == single_instance::Claim::Kind::NoAnswer) {
+  const std::optional<shell::single_instance::Claim> inherited = inherited_claim();
+  const shell::single_instance::Claim claim =
+      inherited ? *inherited : shell::single_instance::claim(urls);
+  if (claim.kind == shell::single_instance::Claim::Kind::HandedOff) return 0;
+  if (claim.kind == shell::single_instance::Claim::Kind::NoAnswer) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;
   }
-  catch_termination_signals();
+  shell::catch_termination_signals();
   // Without a display there is nothing to start: say so before anything else is written.
   ::setenv("QT_QPA_PLATFORM", "xcb", 0);
   if (!display_reachable()) {
@@ -100,10 +101,10 @@ int run(int argc, char** argv, LaunchHooks hooks) {
 
   // 3.-7. The services that exist before any window.
   const vexil_app::settings::Settings startup = vexil_app::settings::Settings::load();
-  if (startup.advanced.verbose_log) dlog::set_verbose(true);
+  if (startup.advanced.verbose_log) shell::dlog::set_verbose(true);
   http::apply_proxy(startup.advanced.proxy);
   crash::init(startup.advanced);
-  (void)vexil_core::diag::SINK.set([](std::string_view line) { dlog::log_line(line); });
+  (void)vexil_core::diag::SINK.set([](std::string_view line) { shell::dlog::log_line(line); });
 
   // 8.-9. The URL queue, with the URLs of the command line first.
   auto [sender, receiver] = vexil_core::channel<std::string>();
@@ -121,12 +122,12 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     std::lock_guard lock(g_url_mu);
     g_url_sender.emplace(std::move(sender));
   }
-  std::unique_ptr<single_instance::Server> server;
-  if (claim.kind == single_instance::Claim::Kind::Listening)
-    server = std::make_unique<single_instance::Server>(
+  std::unique_ptr<shell::single_instance::Server> server;
+  if (claim.kind == shell::single_instance::Claim::Kind::Listening)
+    server = std::make_unique<shell::single_instance::Server>(
         claim.listen_fd, [](const std::string& url) { open_urls({url}); },
         [] { windows::x11_win::REVEAL_REQUESTED.store(true); });
-  watch_termination_signals();
+  shell::watch_termination_signals();
 
   // 14. The event loop, with the launch as its first event.
   std::unique_ptr<state::AppState> state;

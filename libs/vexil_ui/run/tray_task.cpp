@@ -5,13 +5,13 @@
 
 #include "vexil_core/quit.h"
 #include "vexil_ui/actions/handlers.h"
-#include "vexil_ui/quit.h"
+#include "vexil_ui/shell/quit.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/capture_flow.h"
-#include "vexil_ui/windows/openers.h"
-#include "vexil_ui/windows/shot_hotkeys.h"
-#include "vexil_ui/windows/window_functions.h"
-#include "vexil_ui/windows/x11_win.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture/hotkeys.h"
+#include "vexil_ui/windows/core/openers.h"
+#include "vexil_ui/windows/core/window_functions.h"
+#include "vexil_ui/windows/core/x11_win.h"
 
 namespace vexil_ui::run {
 
@@ -73,7 +73,7 @@ void perform_tray_code(state::AppState& app, uint8_t code) {
       windows::open_shot_history(app);
       break;
     case kQuit:
-      quit_app();
+      shell::quit_app();
       break;
     default:
       break;

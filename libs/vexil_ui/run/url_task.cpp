@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/url_scheme.h"
 
 namespace vexil_ui::run {
 
@@ -14,7 +14,7 @@ void drain_urls(UrlReceiver& urls) {
   std::vector<std::string> taken;
   for (auto next = urls.try_recv(); next.ok(); next = urls.try_recv())
     taken.push_back(std::move(next.value()));
-  for (const std::string& url : taken) url_scheme::handle(url);
+  for (const std::string& url : taken) run::url_commands::handle(url);
 }
 
 void url_task(state::AppState& app, UrlReceiver urls) {

@@ -8,9 +8,9 @@
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/panic.h"
 #include "vexil_core/thread.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/settings_writer.h"
 
 namespace vexil_ui::state {
@@ -131,16 +131,16 @@ AppState::AppState(StateServices services, QObject* parent)
     writer_->save(settings, /*quiet=*/true);
   }
   INCLUDE_OWN_WINDOWS.store(settings.screenshot.include_vexil, std::memory_order_release);
-  dlog::log_line("state: settings+i18n ready");
+  shell::dlog::log_line("state: settings+i18n ready");
 
   permissions = services_.probe_fast();
-  dlog::log_line("state: permissions probed (fast)");
+  shell::dlog::log_line("state: permissions probed (fast)");
 
   refresh_preflight_warnings();
-  dlog::log_line("state: preflight warnings done");
+  shell::dlog::log_line("state: preflight warnings done");
 
   scan_incomplete_recordings();
-  dlog::log_line("state: incomplete scan done");
+  shell::dlog::log_line("state: incomplete scan done");
 
   after_apply_hook_ =
       i18n::manager::add_after_apply_hook([this](const std::optional<std::string>& locale) {

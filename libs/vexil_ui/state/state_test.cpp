@@ -8,8 +8,8 @@
 #include <string>
 
 #include "vexil_app/testing/settings_fixtures.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/dlog.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(AppStateTest, StoredMicrophoneIsSwitchedOffAndSaved) {
 
 TEST_F(AppStateTest, CreationLogsItsStagesInOrder) {
   AppState state(fakes());
-  auto crumbs = vexil_ui::dlog::breadcrumbs();
+  auto crumbs = vexil_ui::shell::dlog::breadcrumbs();
   std::vector<std::string> stages;
   for (const auto& c : crumbs)
     if (c.find(" state: ") != std::string::npos) stages.push_back(c.substr(c.find(' ') + 1));

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vexil_ui/windows/pickers/watch_target.h"
+
 namespace vexil_ui::testing {
 
 namespace {
@@ -37,6 +39,8 @@ ScopedAppState::ScopedAppState()
     : config_home_("XDG_CONFIG_HOME", dir_.path().string()),
       state_(std::make_unique<state::AppState>(fixed_services())) {
   state::set_app_handle(state_.get());
+  // The picker watch acts on the program's own target, as after launch.
+  windows::picker_watch::install_app_watch_target();
 }
 
 ScopedAppState::~ScopedAppState() { state::set_app_handle(nullptr); }

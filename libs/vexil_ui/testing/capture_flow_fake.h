@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vexil_ui/windows/capture_flow.h"
+#include "vexil_ui/windows/capture/flow.h"
 
 namespace vexil_ui::testing {
 

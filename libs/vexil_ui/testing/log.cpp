@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/dlog.h"
 
 namespace vexil_ui::testing {
 
 bool logged(const std::string& message, bool anywhere) {
-  const auto crumbs = dlog::breadcrumbs();
+  const auto crumbs = shell::dlog::breadcrumbs();
   return std::any_of(crumbs.begin(), crumbs.end(), [&](const std::string& c) {
     if (anywhere) return c.find(message) != std::string::npos;
     return c.size() >= message.size() &&

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small pieces shared by the bars, pickers, the editor, the settings window and the status menu:
-// the chevron of dropdown chips, the icon-over-label chip stack, the hover tip of a chip, the
-// fade-in and the display text of key bindings.
+// the chevron of dropdown chips, the icon-over-label chip stack, the hover tip of a chip and the
+// fade-in. The display text of key bindings is in keys/shortcut_label.h.
 
 #include <QColor>
 #include <QString>
@@ -15,17 +15,6 @@
 #include "vexil_ui/theme/theme.h"
 
 namespace vexil_ui::widgets {
-
-// Where a binding is shown. In the program's own windows the binding's "cmd" is the Control key
-// (Linux applications use Control for their shortcuts); global hotkeys are grabbed with "cmd" as
-// the Super key. "ctrl" is the other one of the two.
-enum class ShortcutContext { InApp, Global };
-
-// The display text of a binding: "shift-cmd-4" is "Ctrl+Shift+4" in the program's windows and
-// "Super+Shift+4" as a global hotkey; modifiers in the order Super, Ctrl, Alt, Shift; named keys
-// as Qt writes them ("Up", "Esc", "Return", "Space", "CapsLock"), "Fn", other keys upper-cased;
-// "double-<modifier>" is the modifier followed by "×2". An empty binding gives an empty text.
-QString shortcut_label(std::string_view binding, ShortcutContext context = ShortcutContext::InApp);
 
 // A slot 14 px wide that does not shrink, holding the caret-down icon at 10 px.
 QWidget* chevron_slot(const QColor& colour, QWidget* parent = nullptr);

@@ -19,12 +19,12 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_area_picker/tasks.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
-#include "vexil_ui/windows/shot_capture.h"
-#include "vexil_ui/windows/shot_overlay/toast_view.h"
-#include "vexil_ui/windows/shot_toast.h"
+#include "vexil_ui/windows/shot_toast/toast.h"
+#include "vexil_ui/windows/shot_toast/view.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 namespace {
@@ -101,7 +101,7 @@ class PickerActionsView : public ::testing::Test {
     return s;
   }
   QString toast_text() {
-    auto* toast = qobject_cast<shot_overlay::ShotToastView*>(app_->shot_toast_window.data());
+    auto* toast = qobject_cast<shot_toast::ShotToastView*>(app_->shot_toast_window.data());
     return toast ? toast->message() : QString();
   }
   bool wait_toast(const QString& text) {

@@ -11,15 +11,15 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/content.h"
 #include "vexil_capture/still.h"
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/capture_flow.h"
-#include "vexil_ui/windows/defer.h"
-#include "vexil_ui/windows/exclusion.h"
-#include "vexil_ui/windows/picker_monitors.h"
-#include "vexil_ui/windows/picker_watch.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/exclusion.h"
+#include "vexil_ui/windows/pickers/monitors.h"
+#include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
-#include "vexil_ui/windows/shot_capture.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -70,8 +70,7 @@ ShotAreaPickerView* take_parked(uint32_t display_id, const QRect& geometry) {
   auto& parked = parked_panels();
   for (auto it = parked.begin(); it != parked.end(); ++it) {
     ShotAreaPickerView* view = it->data();
-    if (view == nullptr || view->picker_display() != display_id ||
-        view->geometry() != geometry)
+    if (view == nullptr || view->picker_display() != display_id || view->geometry() != geometry)
       continue;
     parked.erase(it);
     return view;
@@ -85,8 +84,7 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
   // Panels kept for a display that is gone or has moved are of no further use.
   std::erase_if(parked_panels(), [&stills](const QPointer<ShotAreaPickerView>& view) {
     const bool current =
-        !view.isNull() &&
-        std::any_of(stills.begin(), stills.end(), [&view](const auto& display) {
+        !view.isNull() && std::any_of(stills.begin(), stills.end(), [&view](const auto& display) {
           return view->picker_display() == display.display_id &&
                  view->geometry() == panel_geometry(display);
         });
@@ -111,8 +109,8 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
       view->restart(&app, std::move(picker));
     } else {
       view = new ShotAreaPickerView(&app, std::move(picker));
-      view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint |
-                           Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+      view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint);
       view->setWindowTitle(QStringLiteral("Vexil Overlay %1").arg(display_id));
       view->setGeometry(geometry);
       view->remember_display(display_id);
@@ -125,8 +123,8 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
       if (!owner.isNull()) close_area_pickers(*owner);
     };
     if (!picker_services().show_panel(view)) {
-      dlog::log_line("shot area picker: panel of display " + std::to_string(display_id) +
-                     " could not be shown");
+      shell::dlog::log_line("shot area picker: panel of display " + std::to_string(display_id) +
+                            " could not be shown");
       delete view;
       continue;
     }
@@ -143,7 +141,7 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
     under_pointer->setFocus();
     under_pointer->grab_keys();
   }
-  dlog::log_line("shot area picker: opened " + std::to_string(opened) + " overlay(s)");
+  shell::dlog::log_line("shot area picker: opened " + std::to_string(opened) + " overlay(s)");
   if (opened == 0) return;
   picker_watch::prepare_shot_pickers(app);
 }
@@ -160,7 +158,7 @@ PickerServices PickerServices::system() {
       backend.cache.store_shareable_content(std::move(*fresh));
     auto content = backend.cache.cached_shareable_content();
     if (!content) {
-      dlog::log_line("shot area picker: err=" + content.error().message());
+      shell::dlog::log_line("shot area picker: err=" + content.error().message());
       return result;
     }
     vexil_capture::CaptureFilterOptions options;
@@ -183,8 +181,8 @@ PickerServices PickerServices::system() {
         frozen.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(still->pixels));
         display.still = std::move(frozen);
       } else {
-        dlog::log_line("shot area picker: still of display " + std::to_string(i) +
-                       ": err=" + still.error().message());
+        shell::dlog::log_line("shot area picker: still of display " + std::to_string(i) +
+                              ": err=" + still.error().message());
       }
       result.push_back(std::move(display));
     }
@@ -284,7 +282,7 @@ void hand_over(state::AppState& app, Handover handover) {
       run_shot_capture_from(app, target, std::move(still));
       return;
     default:
-      dlog::log_line("shot area picker: this mode has no capture run yet");
+      shell::dlog::log_line("shot area picker: this mode has no capture run yet");
       return;
   }
 }

@@ -15,13 +15,13 @@
 #include "vexil_capture/still.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_ui/dlog.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/picker_monitors.h"
-#include "vexil_ui/windows/picker_watch.h"
+#include "vexil_ui/windows/pickers/monitors.h"
+#include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_area_picker/visibility.h"
@@ -35,7 +35,7 @@ constexpr uint32_t kXK_Escape = 0xff1b;
 
 size_t log_count(std::string_view text) {
   size_t n = 0;
-  for (const auto& line : dlog::breadcrumbs())
+  for (const auto& line : shell::dlog::breadcrumbs())
     if (line.find(text) != std::string::npos) ++n;
   return n;
 }

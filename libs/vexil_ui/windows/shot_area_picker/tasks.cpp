@@ -9,14 +9,14 @@
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/settings/settings.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/capture_flow.h"
-#include "vexil_ui/windows/defer.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
-#include "vexil_ui/windows/shot_capture.h"
-#include "vexil_ui/windows/shot_toast.h"
+#include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds kSaveDialogPause{120};
 constexpr int kHandoverMs = 32;
 
 void fail(const std::string& step, const std::string& text) {
-  dlog::log_line(step + ": err=" + text);
+  shell::dlog::log_line(step + ": err=" + text);
   open_shot_toast(i18n::manager::t("shot-failed"));
 }
 

@@ -15,11 +15,11 @@
 #include <cmath>
 
 #include "vexil_capture/targeting.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/picker_global_monitor.h"
-#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/pickers/global_monitor.h"
+#include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -203,7 +203,7 @@ bool ShotAreaPickerView::grab_keys() {
       if (++grab_tries_ >= kGrabTries) {
         grab_retry_->stop();
         picker_monitors::keyboard_grab_result(this, false);
-        dlog::log_line("shot area picker: keyboard grab failed");
+        shell::dlog::log_line("shot area picker: keyboard grab failed");
       }
     });
   }

@@ -9,12 +9,12 @@
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/keys.h"
 #include "vexil_ui/windows/shot_area_picker/presets.h"
 #include "vexil_ui/windows/shot_area_picker/tasks.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
-#include "vexil_ui/windows/shot_capture.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 

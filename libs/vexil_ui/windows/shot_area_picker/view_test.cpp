@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/pickers/monitors.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 namespace {

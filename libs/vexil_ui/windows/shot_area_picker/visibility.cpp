@@ -4,9 +4,9 @@
 #include <QWindow>
 
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/picker_monitors.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
-#include "vexil_ui/windows/x11_win.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -23,8 +23,7 @@ std::vector<ShotAreaPickerView*> open_pickers(const state::AppState& app) {
 
 void bring_back(ShotAreaPickerView* view) {
   view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-  if (QWindow* handle = view->windowHandle())
-    handle->setFlag(Qt::WindowTransparentForInput, false);
+  if (QWindow* handle = view->windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, false);
   x11_win::set_window_level(view);
   x11_win::show_window_front(view);
 }

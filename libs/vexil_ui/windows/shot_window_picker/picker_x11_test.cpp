@@ -12,9 +12,9 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/picker_monitors.h"
-#include "vexil_ui/windows/picker_watch.h"
-#include "vexil_ui/windows/shot_capture.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/pickers/monitors.h"
+#include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 
 namespace vexil_ui::windows::shot_window_picker {

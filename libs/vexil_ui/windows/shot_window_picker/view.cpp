@@ -13,13 +13,13 @@
 #include <sstream>
 
 #include "vexil_capture/accessibility.h"
-#include "vexil_ui/dlog.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/capture_flow.h"
-#include "vexil_ui/windows/defer.h"
-#include "vexil_ui/windows/picker_monitors.h"
-#include "vexil_ui/windows/x11_win.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/pickers/monitors.h"
 
 namespace vexil_ui::windows::shot_window_picker {
 
@@ -208,7 +208,7 @@ void ShotWindowPickerView::capture_hovered() {
   app_.settings.screenshot.last_area = vexil_app::settings::CaptureArea{
       target->rect.x, target->rect.y, target->rect.width, target->rect.height};
   app_.write_settings();
-  dlog::log_line(describe(*target));
+  shell::dlog::log_line(describe(*target));
   state::AppState* app = &app_;
   const vexil_capture::CaptureTarget what = target->target;
   defer([app, what] {

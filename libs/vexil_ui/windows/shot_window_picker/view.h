@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "vexil_ui/windows/shot_pickers.h"
+#include "vexil_ui/windows/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shot_window_picker/hover.h"
 
 namespace vexil_ui::windows::shot_window_picker {

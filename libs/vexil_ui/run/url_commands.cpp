@@ -1,0 +1,538 @@
+#include "vexil_ui/run/url_commands.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScreen>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_app/settings/settings.h"
+#include "vexil_capture/ocr.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/openers.h"
+#include "vexil_ui/windows/shot_toast/toast.h"
+
+namespace vexil_ui::run::url_commands {
+
+namespace {
+
+using state::AppState;
+using state::RecordPhase;
+using state::ShotIntent;
+using vexil_app::url_scheme::UrlAction;
+using vexil_app::url_scheme::UrlCommand;
+using vexil_app::url_scheme::UrlRegion;
+using Area = vexil_capture::CaptureTarget::Area;
+
+constexpr uint64_t kMaxPixels = 256ull * 1000 * 1000;
+
+std::optional<UrlServices>& override_services() {
+  static std::optional<UrlServices> s;
+  return s;
+}
+
+const UrlServices& services() {
+  static const UrlServices system = UrlServices::system();
+  return override_services() ? *override_services() : system;
+}
+
+ShotIntent intent_of(std::optional<UrlAction> action) {
+  if (!action) return ShotIntent::Default;
+  switch (*action) {
+    case UrlAction::Copy:
+      return ShotIntent::Copy;
+    case UrlAction::Save:
+      return ShotIntent::Save;
+    case UrlAction::Annotate:
+      return ShotIntent::Annotate;
+    case UrlAction::Pin:
+      return ShotIntent::Pin;
+  }
+  return ShotIntent::Default;
+}
+
+bool idle_or_countdown(const AppState& app) {
+  return app.phase == RecordPhase::Idle || app.phase == RecordPhase::Countdown;
+}
+
+int32_t saturating_add(int32_t a, int64_t b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
+}
+
+// --- the debug form --------------------------------------------------------------------------
+
+std::string show(const std::optional<UrlRegion>& r) {
+  if (!r) return "None";
+  return "Some(UrlRegion { x: " + std::to_string(r->x) + ", y: " + std::to_string(r->y) +
+         ", width: " + std::to_string(r->width) + ", height: " + std::to_string(r->height) + " })";
+}
+std::string show(const std::optional<uint32_t>& v) {
+  return v ? "Some(" + std::to_string(*v) + ")" : "None";
+}
+std::string show(const std::optional<UrlAction>& a) {
+  if (!a) return "None";
+  static const char* kNames[] = {"Copy", "Save", "Annotate", "Pin"};
+  return std::string("Some(") + kNames[static_cast<int>(*a)] + ")";
+}
+std::string show(const std::optional<std::filesystem::path>& p) {
+  return p ? "Some(\"" + p->string() + "\")" : "None";
+}
+std::string show(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+std::string show(const std::optional<std::string>& t) {
+  return t ? "Some(\"" + *t + "\")" : "None";
+}
+std::string show(bool b) { return b ? "true" : "false"; }
+std::string show(uint32_t v) { return std::to_string(v); }
+
+struct Fields {
+  std::string out;
+  template <class T>
+  void add(const char* name, const T& value) {
+    out += out.empty() ? " { " : ", ";
+    out += name;
+    out += ": ";
+    out += show(value);
+  }
+  std::string close() const { return out.empty() ? "" : out + " }"; }
+};
+
+template <class C>
+std::string fields_of(const C& c) {
+  Fields f;
+  if constexpr (requires { c.filepath; }) f.add("filepath", c.filepath);
+  if constexpr (requires { c.path; }) f.add("path", c.path);
+  if constexpr (requires { c.region; }) f.add("region", c.region);
+  if constexpr (requires { c.display; }) f.add("display", c.display);
+  if constexpr (requires { c.delay; }) f.add("delay", c.delay);
+  if constexpr (requires { c.action; }) f.add("action", c.action);
+  if constexpr (requires { c.start; }) f.add("start", c.start);
+  if constexpr (requires { c.autoscroll; }) f.add("autoscroll", c.autoscroll);
+  if constexpr (requires { c.linebreaks; }) f.add("linebreaks", c.linebreaks);
+  if constexpr (requires { c.tab; }) f.add("tab", c.tab);
+  return f.close();
+}
+
+constexpr const char* kVariantNames[] = {"Capture",
+                                         "CaptureArea",
+                                         "CapturePreviousArea",
+                                         "CaptureFullscreen",
+                                         "CaptureWindow",
+                                         "SelfTimer",
+                                         "ScrollingCapture",
+                                         "Pin",
+                                         "RecordScreen",
+                                         "RecordFullscreen",
+                                         "RecordWindow",
+                                         "RecordArea",
+                                         "RecordMobile",
+                                         "CaptureText",
+                                         "OpenAnnotate",
+                                         "OpenFromClipboard",
+                                         "ToggleDesktopIcons",
+                                         "HideDesktopIcons",
+                                         "ShowDesktopIcons",
+                                         "AddQuickAccessOverlay",
+                                         "OpenHistory",
+                                         "RestoreRecentlyClosed",
+                                         "OpenSettings",
+                                         "OpenHome",
+                                         "OpenFile"};
+static_assert(std::size(kVariantNames) == std::variant_size_v<UrlCommand::Variant>);
+
+// Rows of 8-bit BGRA, packed.
+windows::ShotImage to_shot(const QImage& image) {
+  // RGBA8888 keeps its bytes in R, G, B, A order; swapping red and blue gives B, G, R, A.
+  const QImage bgra = image.convertToFormat(QImage::Format_RGBA8888).rgbSwapped();
+  windows::ShotImage shot;
+  shot.width = static_cast<uint32_t>(bgra.width());
+  shot.height = static_cast<uint32_t>(bgra.height());
+  const size_t row = static_cast<size_t>(shot.width) * 4;
+  shot.bgra.resize(row * shot.height);
+  for (uint32_t y = 0; y < shot.height; ++y)
+    std::memcpy(shot.bgra.data() + y * row, bgra.constScanLine(static_cast<int>(y)), row);
+  return shot;
+}
+
+bool too_many_pixels(int width, int height) {
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixels;
+}
+
+// --- the flows ---------------------------------------------------------------------------------
+
+void toast(const char* key) { services().toast(key); }
+
+void save_area_setting(AppState& app) { app.write_settings(); }
+
+void capture_region(AppState& app, const UrlRegion& region, std::optional<uint32_t> display,
+                    std::optional<UrlAction> action) {
+  windows::maybe_shot_takeover_prompt(app);
+  app.shot_intent = intent_of(action);
+  const Area global = make_global(region, display, services());
+  app.settings.screenshot.last_area =
+      vexil_app::settings::CaptureArea{global.x, global.y, global.width, global.height};
+  save_area_setting(app);
+  windows::run_shot_capture_from(app, global);
+}
+
+void record_region(AppState& app, const UrlRegion& region, std::optional<uint32_t> display) {
+  if (!idle_or_countdown(app)) return;
+  const Area global = make_global(region, display, services());
+  app.settings.last_source = vexil_app::settings::RecordSource::Area;
+  app.settings.last_area =
+      vexil_app::settings::CaptureArea{global.x, global.y, global.width, global.height};
+  save_area_setting(app);
+  windows::start_or_countdown(app);
+}
+
+void record_display(AppState& app, std::optional<uint32_t> display) {
+  if (!idle_or_countdown(app)) return;
+  if (display && *display >= 1) {
+    app.settings.last_source = vexil_app::settings::RecordSource::Display;
+    app.settings.last_display = *display - 1;
+    save_area_setting(app);
+    windows::start_or_countdown(app);
+    return;
+  }
+  windows::open_record_bar(app);
+  if (idle_or_countdown(app)) windows::open_display_picker(app);
+}
+
+void bring_up_capture_bar(AppState& app, state::CaptureBarMode mode) {
+  if (app.phase != RecordPhase::Idle) return;
+  app.capture_bar_mode = mode;
+  app.bars_hidden = false;
+  windows::switch_to_capture_control_bar(app);
+}
+
+using ImageSink = void (*)(AppState&, windows::ShotImage);
+
+void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) {
+  if (!path) {
+    std::optional<std::string> picked = services().choose_file(i18n::manager::t("shot-pick-image"));
+    if (!picked) return;
+    path = *picked;
+  }
+  windows::in_background([file = path->string(), sink]() -> std::function<void()> {
+    std::optional<windows::ShotImage> image = load_image_file(file);
+    return [image = std::move(image), sink]() mutable {
+      if (!state::has_app_state()) return;
+      if (!image) {
+        toast("shot-failed");
+        return;
+      }
+      sink(state::app_state(), std::move(*image));
+    };
+  });
+}
+
+void pin_sink(AppState& app, windows::ShotImage image) {
+  windows::open_shot_pin_with(app, std::move(image));
+}
+void annotate_sink(AppState& app, windows::ShotImage image) {
+  windows::open_shot_annotate_for_image(app, std::move(image));
+}
+void present_sink(AppState& app, windows::ShotImage image) {
+  windows::present_shot(app, std::move(image));
+}
+
+void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
+  windows::in_background([file = path.string(), keep_linebreaks]() -> std::function<void()> {
+    std::optional<std::string> text;
+    if (std::optional<windows::ShotImage> image = load_image_file(file)) {
+      auto recognised = vexil_capture::recognize_text(image->bgra, image->width, image->height);
+      if (recognised.ok()) text = std::move(recognised.value());
+    }
+    return [text = std::move(text), keep_linebreaks] {
+      if (!state::has_app_state()) return;
+      if (!text) {
+        toast("shot-failed");
+        return;
+      }
+      QString out = QString::fromStdString(*text);
+      if (!keep_linebreaks) out = single_spaced(out);
+      if (out.trimmed().isEmpty()) {
+        toast("shot-ocr-empty");
+        return;
+      }
+      QGuiApplication::clipboard()->setText(out);
+      toast("shot-text-copied");
+    };
+  });
+}
+
+void image_from_clipboard() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr || !data->hasImage()) {
+    toast("shot-clipboard-no-image");
+    return;
+  }
+  // Qt hands the clipboard's image over already decoded; converting it runs on the pool.
+  QImage image = qvariant_cast<QImage>(data->imageData());
+  windows::in_background([image = std::move(image)]() -> std::function<void()> {
+    std::optional<windows::ShotImage> shot;
+    if (!image.isNull() && !too_many_pixels(image.width(), image.height())) shot = to_shot(image);
+    return [shot = std::move(shot)]() mutable {
+      if (!state::has_app_state()) return;
+      if (!shot) {
+        toast("shot-clipboard-no-image");
+        return;
+      }
+      windows::open_shot_annotate_for_image(state::app_state(), std::move(*shot));
+    };
+  });
+}
+
+bool names_project_bundle(const std::filesystem::path& path) {
+  const std::string ext = path.extension().string();
+  QString lower = QString::fromStdString(ext).toLower();
+  return lower == QStringLiteral(".quorrel");
+}
+
+bool is_shot_package(const std::filesystem::path& path) {
+  const QString lower = QString::fromStdString(path.extension().string()).toLower();
+  return lower == QStringLiteral(".glim") || lower == QStringLiteral(".annot");
+}
+
+void open_file(const std::filesystem::path& path) {
+  if (names_project_bundle(path.filename())) return;
+  const std::string name = path.filename().string();
+  const size_t dot = name.rfind('.');
+  const bool no_extension = dot == std::string::npos || dot == 0 || name == "..";
+  std::error_code ec;
+  if (no_extension && std::filesystem::is_directory(path, ec)) return;
+  if (is_shot_package(path)) {
+    // The package reader comes with the editor; until then a package cannot be opened.
+    shell::dlog::log_line("url scheme: screenshot packages cannot be opened yet");
+    toast("shot-package-open-failed");
+    return;
+  }
+  const QString ext = QString::fromStdString(path.extension().string()).toLower();
+  static const QStringList kImages = {".png", ".jpg", ".jpeg", ".gif", ".tif", ".tiff", ".webp"};
+  if (kImages.contains(ext)) image_file_flow(path, annotate_sink);
+}
+
+void carry_out(AppState& app, const UrlCommand& command) {
+  using C = UrlCommand;
+  using windows::ShotPickerMode;
+  if (const auto* c = command.get<C::Capture>()) {
+    if (c->region) {
+      capture_region(app, *c->region, c->display, std::nullopt);
+    } else {
+      bring_up_capture_bar(app, state::CaptureBarMode::Screenshot);
+    }
+  } else if (const auto* c = command.get<C::CaptureArea>()) {
+    if (c->region) {
+      capture_region(app, *c->region, c->display, c->action);
+    } else {
+      app.shot_intent = intent_of(c->action);
+      windows::maybe_shot_takeover_prompt(app);
+      windows::open_shot_area_picker_with(app, ShotPickerMode::Area);
+    }
+  } else if (const auto* c = command.get<C::CapturePreviousArea>()) {
+    app.shot_intent = intent_of(c->action);
+    windows::maybe_shot_takeover_prompt(app);
+    windows::shot_previous_area(app);
+  } else if (const auto* c = command.get<C::CaptureFullscreen>()) {
+    app.shot_intent = intent_of(c->action);
+    windows::maybe_shot_takeover_prompt(app);
+    windows::capture_fullscreen_on(app, c->display);
+  } else if (const auto* c = command.get<C::CaptureWindow>()) {
+    app.shot_intent = intent_of(c->action);
+    windows::maybe_shot_takeover_prompt(app);
+    windows::open_shot_window_picker(app);
+  } else if (const auto* c = command.get<C::SelfTimer>()) {
+    windows::maybe_shot_takeover_prompt(app);
+    // The target that names no region: the timed shot decides what it takes.
+    windows::start_timed_shot_target(app, c->delay, Area{0, 0, 0, 0}, intent_of(c->action));
+  } else if (const auto* c = command.get<C::ScrollingCapture>()) {
+    windows::maybe_shot_takeover_prompt(app);
+    if (c->region) {
+      windows::open_shot_scroller_ex(app, make_global(*c->region, c->display, services()), c->start,
+                                     c->autoscroll);
+    } else {
+      windows::open_shot_area_picker_with(app, ShotPickerMode::Scrolling);
+    }
+  } else if (const auto* c = command.get<C::Pin>()) {
+    image_file_flow(c->filepath, pin_sink);
+  } else if (const auto* c = command.get<C::RecordScreen>()) {
+    if (c->region) {
+      record_region(app, *c->region, c->display);
+    } else if (c->display) {
+      record_display(app, c->display);
+    } else {
+      bring_up_capture_bar(app, state::CaptureBarMode::Recording);
+    }
+  } else if (const auto* c = command.get<C::RecordFullscreen>()) {
+    record_display(app, c->display);
+  } else if (command.get<C::RecordWindow>()) {
+    if (idle_or_countdown(app)) windows::start_record_window(app);
+  } else if (const auto* c = command.get<C::RecordArea>()) {
+    if (c->region) {
+      record_region(app, *c->region, c->display);
+    } else if (idle_or_countdown(app)) {
+      windows::start_record_area(app);
+    }
+  } else if (command.get<C::RecordMobile>()) {
+    if (idle_or_countdown(app)) windows::start_record_mobile(app);
+  } else if (const auto* c = command.get<C::CaptureText>()) {
+    windows::maybe_shot_takeover_prompt(app);
+    app.ocr_keep_linebreaks = c->linebreaks;
+    if (c->filepath) {
+      text_from_file(*c->filepath, c->linebreaks);
+    } else if (c->region) {
+      windows::run_shot_ocr_to_clipboard(app, make_global(*c->region, c->display, services()));
+    } else {
+      windows::open_shot_area_picker_with(app, ShotPickerMode::Ocr);
+    }
+  } else if (const auto* c = command.get<C::OpenAnnotate>()) {
+    image_file_flow(c->filepath, annotate_sink);
+  } else if (command.get<C::OpenFromClipboard>()) {
+    image_from_clipboard();
+  } else if (command.get<C::ToggleDesktopIcons>()) {
+    windows::in_background([] {
+      vexil_app::recording_stage::toggle_desktop_icons();
+      return std::function<void()>();
+    });
+  } else if (command.get<C::HideDesktopIcons>() || command.get<C::ShowDesktopIcons>()) {
+    const bool visible = command.get<C::ShowDesktopIcons>() != nullptr;
+    windows::in_background([visible] {
+      vexil_app::recording_stage::set_desktop_icons_visible(visible);
+      return std::function<void()>();
+    });
+  } else if (const auto* c = command.get<C::AddQuickAccessOverlay>()) {
+    image_file_flow(c->filepath, present_sink);
+  } else if (command.get<C::OpenHistory>()) {
+    windows::open_shot_history(app);
+  } else if (command.get<C::RestoreRecentlyClosed>()) {
+    windows::restore_latest_shot(app);
+  } else if (const auto* c = command.get<C::OpenSettings>()) {
+    windows::open_settings_tab(app, c->tab);
+  } else if (command.get<C::OpenHome>()) {
+    windows::open_record_bar(app);
+  } else if (const auto* c = command.get<C::OpenFile>()) {
+    open_file(c->path);
+  }
+}
+
+}  // namespace
+
+UrlServices UrlServices::system() {
+  UrlServices s;
+  s.displays = [] {
+    std::vector<QRect> frames;
+    for (QScreen* screen : QGuiApplication::screens()) frames.push_back(screen->geometry());
+    return frames;
+  };
+  s.pointer = [] { return QCursor::pos(); };
+  s.choose_file = [](const QString& prompt) -> std::optional<std::string> {
+    const QString path = QFileDialog::getOpenFileName(nullptr, prompt);
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+  };
+  s.toast = [](const char* key) { windows::open_shot_toast(i18n::manager::t(key)); };
+  return s;
+}
+
+void set_services(std::optional<UrlServices> s) { override_services() = std::move(s); }
+
+std::string describe(const UrlCommand& command) {
+  return std::visit(
+      [&](const auto& c) { return kVariantNames[command.value.index()] + fields_of(c); },
+      command.value);
+}
+
+std::string escape_controls(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+Area make_global(const UrlRegion& region, std::optional<uint32_t> display, const UrlServices& s) {
+  const std::vector<QRect> frames = s.displays();
+  QPoint origin(0, 0);
+  if (display) {
+    const size_t index = *display == 0 ? 0 : *display - 1;
+    if (index < frames.size()) origin = frames[index].topLeft();
+  } else if (!frames.empty()) {
+    origin = frames.front().topLeft();
+    const QPoint at = s.pointer();
+    for (const QRect& f : frames) {
+      if (f.contains(at)) {
+        origin = f.topLeft();
+        break;
+      }
+    }
+  }
+  return Area{saturating_add(region.x, origin.x()), saturating_add(region.y, origin.y()),
+              region.width, region.height};
+}
+
+std::optional<windows::ShotImage> load_image_file(const std::string& path) {
+  std::error_code ec;
+  // A FIFO or a device would block the reader (or never end): regular files only.
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  QImageReader reader(QString::fromStdString(path));
+  reader.setDecideFormatFromContent(true);
+  // The size comes from the header: a huge image is refused before anything is decoded.
+  const QSize size = reader.size();
+  if (size.isValid() && too_many_pixels(size.width(), size.height())) return std::nullopt;
+  QImage image = reader.read();
+  if (image.isNull() || too_many_pixels(image.width(), image.height())) return std::nullopt;
+  windows::ShotImage shot = to_shot(image);
+  shot.path = path;
+  return shot;
+}
+
+QString single_spaced(const QString& text) {
+  static const QRegularExpression kSpace(QStringLiteral("\\s+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  return text.split(kSpace, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+void handle(std::string_view url) {
+  std::optional<UrlCommand> command = vexil_app::url_scheme::parse(url);
+  if (!command) {
+    shell::dlog::log_line("url scheme: ignore " + escape_controls(url));
+    return;
+  }
+  shell::dlog::log_line("url scheme: " + escape_controls(describe(*command)));
+  AppState& app = state::app_state();
+  app.shot_intent = ShotIntent::Default;
+  app.ocr_keep_linebreaks = true;
+  carry_out(app, *command);
+}
+
+}  // namespace vexil_ui::run::url_commands

@@ -1,0 +1,256 @@
+#include "vexil_ui/run/url_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QClipboard>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/run/run.h"
+#include "vexil_ui/run/url_task.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/qt_app.h"
+
+namespace {
+
+namespace vt = vexil_ui::testing;
+using vt::logged;
+namespace us = vexil_ui::run::url_commands;
+using vexil_ui::state::ShotIntent;
+using Calls = std::vector<std::string>;
+
+struct Url : ::testing::Test {
+  Url() {
+    us::UrlServices s;
+    s.displays = [] { return std::vector<QRect>{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}; };
+    s.pointer = [this] { return pointer; };
+    s.choose_file = [this](const QString&) { return picked; };
+    s.toast = [this](const char* key) { toasts.push_back(key); };
+    us::set_services(s);
+    app->settings.screenshot.takeover_prompted = true;
+  }
+  ~Url() override { us::set_services(std::nullopt); }
+
+  Calls run(const std::string& url) {
+    flow.calls().clear();
+    us::handle(url);
+    return flow.calls();
+  }
+  // Waits for the toast of a background job.
+  bool wait_for_toast() {
+    return QTest::qWaitFor([this] { return !toasts.empty(); }, 20000);
+  }
+  std::string write_png(const QImage& image, const char* name) {
+    const std::string path = (dir.path() / name).string();
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    return path;
+  }
+
+  vt::QtAppFirst qt;
+  vexil_app::settings::testing::TempDir dir;
+  vt::ScopedAppState app;
+  vt::ScopedCaptureFlow flow;
+  QPoint pointer{100, 100};
+  std::optional<std::string> picked;
+  std::vector<std::string> toasts;
+};
+
+TEST_F(Url, CommandsReachTheCaptureFlowWithTheirArguments) {
+  const struct {
+    std::string url;
+    Calls calls;
+  } cases[] = {
+      {"glimmet://capture-area?x=10&y=20&width=300&height=200&display=2&action=pin",
+       {"run_shot_capture_from area 1930 20 300 200 intent 3"}},
+      {"glimmet://capture-area?x=10&y=20&width=0&height=200", {"open_shot_area_picker_with 0"}},
+      {"glimmet://capture-area?x=10&y=20&width=300", {"open_shot_area_picker_with 0"}},
+      {"glimmet://capture?x=1&y=2&width=3&height=4&display=0",
+       {"run_shot_capture_from area 1 2 3 4 intent 4"}},
+      {"glimmet://capture?x=1&y=2&width=3&height=4&display=1",
+       {"run_shot_capture_from area 1 2 3 4 intent 4"}},
+      {"glimmet://capture?x=1&y=2&width=3&height=4&display=9",
+       {"run_shot_capture_from area 1 2 3 4 intent 4"}},
+      {"glimmet://capture", {"switch_to_capture_control_bar screenshot"}},
+      {"glimmet://capture-fullscreen?action=copy", {"capture_fullscreen_on none intent 0"}},
+      {"glimmet://capture-window", {"open_shot_window_picker"}},
+      {"glimmet://self-timer?delay=0", {"start_timed_shot_target 1 area 0 0 0 0 4"}},
+      {"glimmet://self-timer?delay=90&action=save", {"start_timed_shot_target 60 area 0 0 0 0 1"}},
+      {"glimmet://self-timer?delay=soon", {"start_timed_shot_target 3 area 0 0 0 0 4"}},
+      {"glimmet://scrolling-capture?x=5&y=6&width=7&height=8&start=yes",
+       {"open_shot_scroller_ex area 5 6 7 8 1 0"}},
+      {"glimmet://scrolling-capture", {"open_shot_area_picker_with 5"}},
+      {"glimmet://capture-text?x=5&y=6&width=7&height=8&display=2&linebreaks=off",
+       {"run_shot_ocr_to_clipboard area 1925 6 7 8 linebreaks 0"}},
+      {"glimmet://capture-text", {"open_shot_area_picker_with 1"}},
+      {"glimmet://record-fullscreen?display=0", {"open_display_picker"}},
+      {"glimmet://record-fullscreen?display=2", {"start_or_countdown"}},
+      {"glimmet://record-screen", {"switch_to_capture_control_bar recording"}},
+      {"glimmet://record-area", {"start_record_area"}},
+      {"glimmet://open-settings?tab=", {"open_settings_tab none"}},
+      {"glimmet://open-settings?tab=shortcuts", {"open_settings_tab shortcuts"}},
+      {"glimmet://open-history", {"open_shot_history"}},
+      {"glimmet://restore-recently-closed", {"restore_latest_shot"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.url), c.calls) << c.url;
+  }
+}
+
+TEST_F(Url, TheCapturedRegionIsRememberedAndTheRecordingDisplaySaved) {
+  run("glimmet://capture-area?x=10&y=20&width=300&height=200&display=2&action=pin");
+  EXPECT_EQ(app->settings.screenshot.last_area,
+            (vexil_app::settings::CaptureArea{1930, 20, 300, 200}));
+  EXPECT_EQ(app->shot_intent, ShotIntent::Pin);
+  // Without a display the one under the pointer counts.
+  pointer = QPoint(2000, 500);
+  run("glimmet://capture-area?x=1&y=1&width=2&height=2");
+  EXPECT_EQ(app->settings.screenshot.last_area, (vexil_app::settings::CaptureArea{1921, 1, 2, 2}));
+  run("glimmet://record-fullscreen?display=2");
+  EXPECT_EQ(app->settings.last_display, 1u);
+  app->flush_settings();
+}
+
+TEST_F(Url, RecordingCommandsWaitForIdle) {
+  app->phase = vexil_ui::state::RecordPhase::Recording;
+  EXPECT_EQ(run("glimmet://record-window"), Calls{});
+  EXPECT_EQ(run("glimmet://record-area?x=1&y=1&width=2&height=2"), Calls{});
+  EXPECT_EQ(run("glimmet://capture"), Calls{});
+  EXPECT_TRUE(logged("url scheme: RecordWindow"));
+}
+
+TEST_F(Url, NoCommandIsLoggedWithItsControlCharactersEscaped) {
+  EXPECT_EQ(run("glimmet://nope"), Calls{});
+  EXPECT_TRUE(logged("url scheme: ignore glimmet://nope"));
+  run("glimmet://nope\n[vexil +0.000s] forged");
+  EXPECT_TRUE(logged("url scheme: ignore glimmet://nope\\n[vexil +0.000s] forged"));
+}
+
+TEST_F(Url, TwoUrlsInOnePeriodInOrderWithTheIntentResetBetween) {
+  auto [tx, rx] = vexil_core::channel<std::string>();
+  tx.send("glimmet://capture-fullscreen?action=pin");
+  tx.send("glimmet://capture-window");
+  vexil_ui::run::drain_urls(rx);
+  EXPECT_EQ(flow.calls(),
+            (Calls{"capture_fullscreen_on none intent 3", "open_shot_window_picker"}));
+  EXPECT_EQ(app->shot_intent, ShotIntent::Default);
+}
+
+TEST_F(Url, TextFromAFile) {
+  QImage image(900, 260, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(56);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(30, 90, QStringLiteral("HELLO WORLD"));
+    p.drawText(30, 200, QStringLiteral("SECOND LINE"));
+  }
+  const std::string path = write_png(image, "text.png");
+  run("glimmet://capture-text?linebreaks=off&filepath=" + path);
+  ASSERT_TRUE(wait_for_toast());
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-text-copied"});
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_FALSE(copied.contains(QLatin1Char('\n')));
+  EXPECT_TRUE(copied.contains(QStringLiteral("HELLO WORLD"))) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QStringLiteral("WORLD SECOND"))) << copied.toStdString();
+
+  QImage blank(400, 200, QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  toasts.clear();
+  run("glimmet://capture-text?filepath=" + write_png(blank, "blank.png"));
+  ASSERT_TRUE(wait_for_toast());
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-ocr-empty"});
+}
+
+TEST_F(Url, AFifoOrAMissingFileFailsWithoutHanging) {
+  const std::string fifo = (dir.path() / "pipe.png").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  run("glimmet://capture-text?filepath=" + fifo);
+  ASSERT_TRUE(wait_for_toast());
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+  toasts.clear();
+  run("glimmet://pin?filepath=" + (dir.path() / "missing.png").string());
+  ASSERT_TRUE(wait_for_toast());
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+}
+
+TEST_F(Url, AnImageOverTheSizeLimitIsRefusedFromItsHeader) {
+  // A PNG header of 20000 x 20000 pixels (400 megapixels) and nothing after it.
+  const char header[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x4e\x20\x00\x00"
+      "\x4e\x20\x08\x06\x00\x00\x00\xe3\x70\x46\x39";
+  const std::string path = (dir.path() / "huge.png").string();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(header, sizeof header - 1);
+  }
+  EXPECT_FALSE(us::load_image_file(path));
+  run("glimmet://add-quick-access-overlay?filepath=" + path);
+  ASSERT_TRUE(wait_for_toast());
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+  EXPECT_TRUE(flow.calls().empty());
+}
+
+TEST_F(Url, ImageFilesReachTheirWindows) {
+  QImage image(3, 2, QImage::Format_ARGB32);
+  image.fill(QColor(10, 20, 30));
+  const std::string path = write_png(image, "SHOT.PNG");
+  run("file://" + path);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+  EXPECT_EQ(flow.calls(), Calls{"open_shot_annotate_for_image 3x2"});
+  ASSERT_EQ(flow->last_image->bgra.size(), 24u);
+  EXPECT_EQ(flow->last_image->bgra[0], 30);  // blue first
+  EXPECT_EQ(flow->last_image->bgra[2], 10);
+  // Pin without a file path asks for one.
+  picked = path;
+  run("glimmet://pin");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+  EXPECT_EQ(flow.calls(), Calls{"open_shot_pin_with 3x2"});
+  picked.reset();
+  EXPECT_EQ(run("glimmet://open-annotate"), Calls{});
+  // A folder without an extension and a recording bundle are left alone.
+  std::filesystem::create_directories(dir.path() / "folder");
+  std::filesystem::create_directories(dir.path() / "take.quorrel");
+  EXPECT_EQ(run("file://" + (dir.path() / "folder").string()), Calls{});
+  EXPECT_EQ(run("file://" + (dir.path() / "take.quorrel").string()), Calls{});
+}
+
+TEST_F(Url, AClipboardWithOnlyTextHasNoImage) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("just text"));
+  run("glimmet://open-from-clipboard");
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-clipboard-no-image"});
+  toasts.clear();
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(image);
+  run("glimmet://open-from-clipboard");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+  EXPECT_EQ(flow.calls(), Calls{"open_shot_annotate_for_image 4x4"});
+}
+
+TEST(UrlText, TheOpenLineOfAHandedOverUrlCannotForgeLines) {
+  vexil_ui::run::open_urls({"glimmet://x\n[vexil +1.000s] quit: begin"});
+  EXPECT_TRUE(logged("url scheme: open glimmet://x\\n[vexil +1.000s] quit: begin"));
+}
+
+TEST(UrlText, SingleSpacingAndEscaping) {
+  EXPECT_EQ(us::single_spaced(QString::fromUtf8(" a\tb\n\n c\u3000d ")), QStringLiteral("a b c d"));
+  EXPECT_EQ(us::escape_controls("a\nb\r\x01"), "a\\nb\\r\\x01");
+}
+
+}  // namespace

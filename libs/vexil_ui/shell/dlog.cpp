@@ -1,0 +1,174 @@
+#include "vexil_ui/shell/dlog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+#include "vexil_app/settings/settings.h"
+
+namespace vexil_ui::shell::dlog {
+
+namespace {
+
+// "+S.mmms" into `out`; answers the length. Written by hand: it runs for every line.
+size_t format_stamp(int64_t elapsed_ns, char (&out)[32]) {
+  if (elapsed_ns < 0) elapsed_ns = 0;
+  const uint64_t ms = (static_cast<uint64_t>(elapsed_ns) + 500'000) / 1'000'000;
+  uint64_t secs = ms / 1000;
+  const unsigned frac = static_cast<unsigned>(ms % 1000);
+  char digits[24];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + secs % 10);
+    secs /= 10;
+  } while (secs != 0);
+  size_t len = 0;
+  out[len++] = '+';
+  while (n > 0) out[len++] = digits[--n];
+  out[len++] = '.';
+  out[len++] = static_cast<char>('0' + frac / 100);
+  out[len++] = static_cast<char>('0' + frac / 10 % 10);
+  out[len++] = static_cast<char>('0' + frac % 10);
+  out[len++] = 's';
+  return len;
+}
+
+// Writes all of `bytes`, again after interruptions and partial writes; other errors give up.
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+int64_t monotonic_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+DiagLog::DiagLog(std::optional<std::filesystem::path> file, int stderr_fd)
+    : file_(std::move(file)), stderr_fd_(stderr_fd) {}
+
+DiagLog::~DiagLog() {
+  int fd = fd_.load();
+  if (fd >= 0) ::close(fd);
+}
+
+void DiagLog::log_line(std::string_view message) {
+  const int64_t now = monotonic_ns();
+  int64_t start = start_ns_.load(std::memory_order_acquire);
+  if (start < 0) {
+    int64_t expected = -1;
+    start = start_ns_.compare_exchange_strong(expected, now, std::memory_order_acq_rel) ? now
+                                                                                        : expected;
+  }
+  char stamp[32];
+  const std::string_view stamp_text(stamp, format_stamp(now - start, stamp));
+
+  {
+    std::lock_guard lock(ring_mu_);
+    std::string* slot;
+    if (ring_size_ < ring_.size()) {
+      slot = &ring_[(ring_head_ + ring_size_) % ring_.size()];
+      ++ring_size_;
+    } else {
+      slot = &ring_[ring_head_];
+      ring_head_ = (ring_head_ + 1) % ring_.size();
+    }
+    // Assigning into the slot reuses its buffer: a warm ring logs without allocating.
+    slot->assign(stamp_text);
+    slot->push_back(' ');
+    slot->append(message);
+  }
+
+  if (!verbose()) return;
+  std::string echoed;
+  echoed.reserve(message.size() + 40);
+  echoed.append("[vexil ").append(stamp_text).append("] ").append(message).push_back('\n');
+  write_all(stderr_fd_, echoed);
+  if (int fd = log_fd(); fd >= 0) write_all(fd, echoed);
+}
+
+int DiagLog::log_fd() {
+  int fd = fd_.load(std::memory_order_acquire);
+  if (fd != -2) return fd;
+  std::lock_guard lock(file_mu_);
+  fd = fd_.load(std::memory_order_acquire);
+  if (fd != -2) return fd;
+  fd = -1;
+  if (file_ && vexil_app::settings::create_private_folder(file_->parent_path()).ok()) {
+    fd = ::open(file_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // A file left by an older build may be readable by others; the log is the user's own.
+    if (fd >= 0) ::fchmod(fd, 0600);
+  }
+  fd_.store(fd < 0 ? -1 : fd, std::memory_order_release);
+  return fd;
+}
+
+void DiagLog::begin_session() {
+  if (!verbose()) return;
+  std::string line = "======== session start pid=" + std::to_string(::getpid()) + " log=";
+  line += file_ ? file_->string() : std::string("(no log path)");
+  line += " ========";
+  log_line(line);
+}
+
+std::vector<std::string> DiagLog::breadcrumbs() const {
+  std::lock_guard lock(ring_mu_);
+  std::vector<std::string> out;
+  out.reserve(ring_size_);
+  for (size_t i = 0; i < ring_size_; ++i) out.push_back(ring_[(ring_head_ + i) % ring_.size()]);
+  return out;
+}
+
+bool DiagLog::try_visit_breadcrumbs(void (*visit)(std::string_view, void*), void* context) const {
+  if (!ring_mu_.try_lock()) return false;
+  for (size_t i = 0; i < ring_size_; ++i) visit(ring_[(ring_head_ + i) % ring_.size()], context);
+  ring_mu_.unlock();
+  return true;
+}
+
+std::optional<std::filesystem::path> default_log_path() {
+  auto base = vexil_app::settings::state_home();
+  if (!base) return std::nullopt;
+  return *base / "Glimmet" / "glimmet.log";
+}
+
+DiagLog& global() {
+  // Never destroyed: threads may log while the process exits.
+  static DiagLog* log = new DiagLog(default_log_path());
+  return *log;
+}
+
+void log_line(std::string_view message) { global().log_line(message); }
+void begin_session() { global().begin_session(); }
+std::optional<std::filesystem::path> log_path() { return global().path(); }
+std::vector<std::string> breadcrumbs() { return global().breadcrumbs(); }
+void set_verbose(bool on) { global().set_verbose(on); }
+bool verbose() { return global().verbose(); }
+
+const std::string& session_id() {
+  static const std::string id = [] {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%llx-%d", static_cast<unsigned long long>(ms < 0 ? 0 : ms),
+                  static_cast<int>(::getpid()));
+    return std::string(buf);
+  }();
+  return id;
+}
+
+}  // namespace vexil_ui::shell::dlog

@@ -1,0 +1,79 @@
+// The diagnostic log: one line per event, stamped with the seconds since the log's first line.
+// Every line goes into a ring of the last 64 lines (the breadcrumbs of crash reports); while
+// verbose logging is on it is also written to standard error and appended to the log file
+// $XDG_STATE_HOME/Glimmet/glimmet.log (0600, folder 0700), each line with one write(2).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexil_ui::shell::dlog {
+
+inline constexpr size_t kBreadcrumbCapacity = 64;
+
+class DiagLog {
+ public:
+  // `file`: where verbose lines are appended (none: standard error only); `stderr_fd`: where
+  // they are echoed.
+  explicit DiagLog(std::optional<std::filesystem::path> file, int stderr_fd = 2);
+  ~DiagLog();
+  DiagLog(const DiagLog&) = delete;
+  DiagLog& operator=(const DiagLog&) = delete;
+
+  // Never fails towards the caller; any thread.
+  void log_line(std::string_view message);
+  // With verbose logging on: "======== session start pid=N log=<path> ========".
+  void begin_session();
+
+  void set_verbose(bool on) { verbose_.store(on, std::memory_order_relaxed); }
+  bool verbose() const { return verbose_.load(std::memory_order_relaxed); }
+  const std::optional<std::filesystem::path>& path() const { return file_; }
+
+  // The ring, oldest first.
+  std::vector<std::string> breadcrumbs() const;
+  // For the crash handler: visits the ring oldest first without allocating, only when its lock
+  // is free at once; false when it was busy (the failing thread may hold it).
+  bool try_visit_breadcrumbs(void (*visit)(std::string_view crumb, void* context),
+                             void* context) const;
+
+ private:
+  int log_fd();
+
+  std::optional<std::filesystem::path> file_;
+  int stderr_fd_;
+  std::atomic<bool> verbose_{false};
+  std::atomic<int64_t> start_ns_{-1};
+
+  mutable std::mutex ring_mu_;
+  std::array<std::string, kBreadcrumbCapacity> ring_;
+  size_t ring_head_ = 0;  // the oldest entry
+  size_t ring_size_ = 0;
+
+  std::mutex file_mu_;
+  std::atomic<int> fd_{-2};  // -2: not opened yet, -1: cannot be opened
+};
+
+// $XDG_STATE_HOME/Glimmet/glimmet.log; none without a home folder.
+std::optional<std::filesystem::path> default_log_path();
+
+// The process's log (created on first use with the default path).
+DiagLog& global();
+
+void log_line(std::string_view message);
+void begin_session();
+std::optional<std::filesystem::path> log_path();
+std::vector<std::string> breadcrumbs();
+void set_verbose(bool on);
+bool verbose();
+
+// This run's identifier: wall-clock milliseconds in lower-case hexadecimal, "-", the pid.
+const std::string& session_id();
+
+}  // namespace vexil_ui::shell::dlog

@@ -1,0 +1,152 @@
+#include "vexil_ui/shell/dlog.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/fs.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using vexil_app::settings::testing::TempDir;
+using vexil_ui::shell::dlog::DiagLog;
+
+// A pipe standing in for standard error; drained without blocking.
+struct StderrPipe {
+  int fds[2];
+  StderrPipe() { EXPECT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0); }
+  ~StderrPipe() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  std::string drain() {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    return out;
+  }
+};
+
+unsigned mode_of(const stdfs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 0777;
+}
+
+TEST(DiagLogTest, FirstLineIsStampedZeroAndTheRingKeepsTheLast64) {
+  StderrPipe err;
+  DiagLog log(std::nullopt, err.fds[1]);
+  for (int i = 1; i <= 65; ++i) log.log_line("line " + std::to_string(i));
+  auto crumbs = log.breadcrumbs();
+  ASSERT_EQ(crumbs.size(), 64u);
+  EXPECT_EQ(crumbs.front().substr(crumbs.front().find(' ')), " line 2");
+  EXPECT_EQ(crumbs.back().substr(crumbs.back().find(' ')), " line 65");
+
+  DiagLog fresh(std::nullopt, err.fds[1]);
+  fresh.log_line("first");
+  EXPECT_EQ(fresh.breadcrumbs(), std::vector<std::string>{"+0.000s first"});
+}
+
+// The seconds of a "+S.mmms " stamp at the start of `line`; none when it is not one.
+std::optional<double> stamp_seconds(const std::string& line) {
+  static const std::regex stamp(R"(^\+([0-9]+\.[0-9]{3})s )");
+  std::smatch m;
+  if (!std::regex_search(line, m, stamp)) return std::nullopt;
+  return std::stod(m[1].str());
+}
+
+TEST(DiagLogTest, StampsCountSecondsWithThreeDecimals) {
+  // A line written after a pause carries the seconds since the first one: at least the pause
+  // (a busy machine may add to it, never take from it).
+  DiagLog log(std::nullopt);
+  log.log_line("first");
+  const auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  log.log_line("later");
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const std::string later = log.breadcrumbs().back();
+  const auto seconds = stamp_seconds(later);
+  ASSERT_TRUE(seconds) << later;
+  EXPECT_GE(*seconds, 1.1) << later;
+  EXPECT_LE(*seconds, waited + 0.001) << later;
+  EXPECT_EQ(later.substr(later.find(' ')), " later");
+}
+
+TEST(DiagLogTest, LineEndsStayInsideOneEntry) {
+  DiagLog log(std::nullopt);
+  log.log_line("a\nb");
+  auto crumbs = log.breadcrumbs();
+  ASSERT_EQ(crumbs.size(), 1u);
+  EXPECT_EQ(crumbs[0], "+0.000s a\nb");
+}
+
+TEST(DiagLogTest, QuietLogWritesNeitherStderrNorFile) {
+  TempDir dir;
+  StderrPipe err;
+  const stdfs::path file = dir.path() / "Glimmet" / "glimmet.log";
+  DiagLog log(file, err.fds[1]);
+  log.begin_session();
+  log.log_line("quiet");
+  EXPECT_EQ(err.drain(), "");
+  EXPECT_FALSE(stdfs::exists(file));
+  EXPECT_EQ(log.breadcrumbs().size(), 1u);  // begin_session wrote nothing, not even a crumb
+}
+
+TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
+  TempDir dir;
+  const stdfs::path file = dir.path() / "state" / "Glimmet" / "glimmet.log";
+  for (int run = 0; run < 2; ++run) {
+    StderrPipe err;
+    DiagLog log(file, err.fds[1]);
+    log.set_verbose(true);
+    log.begin_session();
+    log.log_line("run " + std::to_string(run));
+    std::string echoed = err.drain();
+    EXPECT_NE(echoed.find("] run " + std::to_string(run) + "\n"), std::string::npos) << echoed;
+  }
+  auto text = vexil_core::fs::read_file(file);
+  ASSERT_TRUE(text.ok());
+  // Each run: its session start (the run's first line, so +0.000s), then its line.
+  const std::string start =
+      "[vexil +0.000s] ======== session start pid=" + std::to_string(::getpid()) +
+      " log=" + file.string() + " ========\n";
+  static const std::regex runs(
+      R"(^(\[vexil \+0\.000s\] =+ session start [^\n]*\n)\[vexil \+[0-9]+\.[0-9]{3}s\] run 0\n)"
+      R"((\[vexil \+0\.000s\] =+ session start [^\n]*\n)\[vexil \+[0-9]+\.[0-9]{3}s\] run 1\n$)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(*text, m, runs)) << *text;
+  EXPECT_EQ(m[1].str(), start);
+  EXPECT_EQ(m[2].str(), start);
+  EXPECT_EQ(mode_of(file), 0600u);
+  EXPECT_EQ(mode_of(file.parent_path()), 0700u);
+}
+
+TEST(DiagLogTest, SessionStartWithoutPathSaysSo) {
+  StderrPipe err;
+  DiagLog log(std::nullopt, err.fds[1]);
+  log.set_verbose(true);
+  log.begin_session();
+  EXPECT_NE(err.drain().find(" log=(no log path) ========\n"), std::string::npos);
+}
+
+TEST(DiagLogTest, SessionIdIsHexMillisAndPid) {
+  const std::string& id = vexil_ui::shell::dlog::session_id();
+  auto dash = id.find('-');
+  ASSERT_NE(dash, std::string::npos);
+  EXPECT_EQ(id.substr(dash + 1), std::to_string(::getpid()));
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), dash);
+}
+
+}  // namespace

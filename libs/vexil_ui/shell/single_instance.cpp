@@ -1,0 +1,146 @@
+#include "vexil_ui/shell/single_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/utf8.h"
+#include "vexil_ui/shell/dlog.h"
+
+namespace vexil_ui::shell::single_instance {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr int kAckTimeoutMs = 5000;
+
+// A file descriptor closed when it goes.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f = -1) : fd(f) {}
+  Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+bool fill_address(const stdfs::path& path, sockaddr_un& addr) {
+  const std::string p = path.string();
+  if (p.size() >= sizeof addr.sun_path) return false;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, p.data(), p.size());
+  return true;
+}
+
+bool send_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool peer_is_own_user(int fd, int* pid) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (pid) *pid = cred.pid;
+  return cred.uid == ::getuid();
+}
+
+stdfs::path socket_path() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime && *runtime && stdfs::path(runtime).is_absolute())
+    return stdfs::path(runtime) / kIdentifier;
+  auto cache = vexil_app::settings::cache_home();
+  stdfs::path dir = (cache ? *cache : stdfs::path("/tmp")) / "Glimmet" / "run";
+  if (!cache) dir = stdfs::path("/tmp") / ("glimmet-" + std::to_string(::getuid()));
+  (void)vexil_app::settings::create_private_folder(dir);
+  return dir / kIdentifier;
+}
+
+std::string encode_frames(const std::vector<std::string>& texts) {
+  std::string out;
+  auto put_length = [&](uint32_t n) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<char>((n >> shift) & 0xff));
+  };
+  for (const std::string& text : texts) {
+    put_length(static_cast<uint32_t>(text.size()));
+    out += text;
+  }
+  put_length(0);
+  return out;
+}
+
+Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
+  Claim out;
+  sockaddr_un addr{};
+  if (!fill_address(socket, addr)) return out;
+
+  // Check and listen under one lock, so that of two starts at once one listens and the other
+  // finds it.
+  const std::string lock_path = socket.string() + ".lock";
+  Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.fd < 0) return out;
+  while (::flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+
+  Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (client.fd < 0) return out;
+  if (::connect(client.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    ::flock(lock.fd, LOCK_UN);
+    int pid = 0;
+    if (!peer_is_own_user(client.fd, &pid)) return out;
+    out.kind = Claim::Kind::NoAnswer;
+    std::vector<std::string> sendable;
+    for (const std::string& text : texts)
+      if (text.size() <= kMaxTextBytes && sendable.size() < kMaxTexts) sendable.push_back(text);
+    if (!send_all(client.fd, encode_frames(sendable))) return out;
+    pollfd p{client.fd, POLLIN, 0};
+    char ack = 0;
+    if (::poll(&p, 1, kAckTimeoutMs) == 1 && ::recv(client.fd, &ack, 1, 0) == 1 && ack == kAck) {
+      shell::dlog::log_line("single-instance: handoff to pid=" + std::to_string(pid));
+      out.kind = Claim::Kind::HandedOff;
+      out.peer_pid = pid;
+    }
+    return out;
+  }
+
+  // Nobody answers: a socket left by an instance that ended is removed.
+  ::unlink(socket.c_str());
+  Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (listener.fd < 0) return out;
+  const mode_t old_mask = ::umask(0077);
+  const bool bound = ::bind(listener.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::umask(old_mask);
+  if (!bound || ::listen(listener.fd, 16) != 0) return out;
+  out.kind = Claim::Kind::Listening;
+  out.listen_fd = listener.release();
+  return out;
+}
+
+}  // namespace vexil_ui::shell::single_instance

@@ -1,0 +1,71 @@
+#include "vexil_ui/shell/single_instance_server.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QVariant>
+
+#include "vexil_core/utf8.h"
+#include "vexil_ui/shell/single_instance.h"
+
+namespace vexil_ui::shell::single_instance {
+
+Server::Server(int listen_fd, std::function<void(const std::string&)> on_text,
+               std::function<void()> after_texts, QObject* parent)
+    : QObject(parent),
+      server_(new QLocalServer(this)),
+      on_text_(std::move(on_text)),
+      after_texts_(std::move(after_texts)) {
+  server_->listen(static_cast<qintptr>(listen_fd));
+  connect(server_, &QLocalServer::newConnection, this, &Server::accept_pending);
+}
+
+Server::~Server() = default;
+
+void Server::accept_pending() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    if (!peer_is_own_user(static_cast<int>(socket->socketDescriptor()), nullptr)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read_from(socket); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    read_from(socket);
+  }
+}
+
+void Server::read_from(QLocalSocket* socket) {
+  // Frames are read once they are complete; the connection keeps what arrived so far.
+  QByteArray buffer = socket->property("vexil_buffer").toByteArray() + socket->readAll();
+  std::vector<std::string> texts;
+  size_t at = 0;
+  for (;;) {
+    if (buffer.size() - static_cast<qsizetype>(at) < 4) {
+      socket->setProperty("vexil_buffer", buffer);
+      return;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(buffer.constData() + at);
+    const uint32_t len =
+        (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+    if (len > kMaxTextBytes || texts.size() >= kMaxTexts) {
+      socket->abort();
+      return;
+    }
+    if (len == 0) break;
+    if (buffer.size() - static_cast<qsizetype>(at) < 4 + static_cast<qsizetype>(len)) {
+      socket->setProperty("vexil_buffer", buffer);
+      return;
+    }
+    texts.emplace_back(buffer.constData() + at + 4, len);
+    at += 4 + len;
+  }
+  socket->setProperty("vexil_buffer", QByteArray());
+  for (const std::string& text : texts)
+    if (vexil_core::utf8::valid(text)) on_text_(text);
+  if (after_texts_) after_texts_();
+  socket->write(&kAck, 1);
+  socket->flush();
+  socket->disconnectFromServer();
+}
+
+}  // namespace vexil_ui::shell::single_instance

@@ -1,0 +1,78 @@
+// Labels whose text the user can select with the mouse and copy with Ctrl+C. There is one label
+// selection in the whole application; it belongs to every label showing exactly its text.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QTextLayout;
+
+namespace vexil_ui::text::selectable {
+
+struct LabelSelection {
+  std::string text;        // the whole text of the owning label; empty for no selection
+  size_t anchor = 0;       // byte index where the selection began
+  size_t head = 0;         // byte index of the moving end
+  bool selecting = false;  // a drag still extends it
+};
+
+// The application-wide selection; absent until the first press on a label.
+std::optional<LabelSelection>& label_selection();
+// The selected bytes of the owning label's text; nothing for a collapsed selection or ends that
+// are not char boundaries.
+std::optional<std::string> selected_label();
+// Stores the empty selection when there is one; asks for no redraw.
+void clear_label_selection();
+
+// The highlight rectangles of the byte range start..end of `text` laid out in `layout` (already
+// laid out), in the layout's coordinates: one rectangle per line run.
+std::vector<QRectF> selection_quads(const QTextLayout& layout, std::string_view text, size_t start,
+                                    size_t end);
+
+// The selection colour of labels: #3B82F6 at alpha 89.
+QColor selection_color();
+
+class SelectableText : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SelectableText(std::string text, QWidget* parent = nullptr);
+  ~SelectableText() override;
+
+  const std::string& text() const { return text_; }
+  bool owns_selection() const;
+  // The highlight rectangles now painted, in widget coordinates.
+  std::vector<QRectF> highlight() const;
+
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QTextLayout& layout_for(int width) const;
+  size_t byte_at(QPointF pos) const;
+
+  std::string text_;
+  QString qtext_;
+  mutable std::unique_ptr<QTextLayout> layout_;
+  mutable int laid_out_width_ = -1;
+};
+
+// Repaints every label and field of every window (the selection is shared by all of them).
+void redraw_all();
+
+}  // namespace vexil_ui::text::selectable

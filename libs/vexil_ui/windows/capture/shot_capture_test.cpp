@@ -1,0 +1,143 @@
+// The timed shot over an injected clock, and the delivery's defaults without a display.
+#include "vexil_ui/windows/capture/shot_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/shot_countdown/countdown.h"
+
+namespace vexil_ui::windows {
+namespace {
+
+using vexil_capture::CaptureTarget;
+
+// The clock: every wait is kept until the test lets a second pass.
+struct ManualClock {
+  struct Wait {
+    std::chrono::milliseconds delay;
+    QPointer<const QObject> context;
+    std::function<void()> fn;
+  };
+  std::vector<Wait> waits;
+
+  // Runs the waits that were due after one more second.
+  void second() {
+    auto due = std::move(waits);
+    waits.clear();
+    for (auto& w : due)
+      if (!w.context.isNull()) w.fn();
+  }
+};
+
+class TimedShotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    shot_services() = ShotServices::system();
+    shot_services().screen_available = [] { return true; };
+    shot_services().after = [this](std::chrono::milliseconds delay, const QObject* context,
+                                   std::function<void()> fn) {
+      clock_.waits.push_back({delay, QPointer<const QObject>(context), std::move(fn)});
+    };
+  }
+  void TearDown() override {
+    cancel_timed_shot(*app_);
+    shot_services() = ShotServices::system();
+  }
+
+  ShotCountdownView* countdown() {
+    return qobject_cast<ShotCountdownView*>(app_->shot_countdown.data());
+  }
+  std::vector<std::string> captures() {
+    std::vector<std::string> out;
+    for (const auto& call : flow_.calls())
+      if (call.starts_with("run_shot_capture_from")) out.push_back(call);
+    return out;
+  }
+
+  testing::ScopedAppState app_;
+  testing::ScopedCaptureFlow flow_;
+  ManualClock clock_;
+};
+
+TEST_F(TimedShotTest, DelayIsClampedToOneToSixty) {
+  start_timed_shot(*app_, 0, CaptureTarget::Display{0}, ShotIntent::Default);
+  ASSERT_NE(countdown(), nullptr);
+  EXPECT_EQ(countdown()->seconds(), 1u);
+  start_timed_shot(*app_, 90, CaptureTarget::Display{0}, ShotIntent::Default);
+  ASSERT_NE(countdown(), nullptr);
+  EXPECT_EQ(countdown()->seconds(), 60u);
+  EXPECT_EQ(countdown()->text(), "Capturing in 60s · Esc to cancel");
+}
+
+TEST_F(TimedShotTest, CountsThreeTwoOneAndFiresOnce) {
+  start_timed_shot(*app_, 3, CaptureTarget::Area{10, 20, 300, 200}, ShotIntent::Copy);
+  std::vector<uint32_t> shown{countdown()->seconds()};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(clock_.waits.size(), 1u);
+    EXPECT_EQ(clock_.waits[0].delay, std::chrono::milliseconds(1000));
+    clock_.second();
+    ASSERT_NE(countdown(), nullptr);
+    shown.push_back(countdown()->seconds());
+  }
+  EXPECT_EQ(shown, (std::vector<uint32_t>{3, 2, 1}));
+  EXPECT_TRUE(captures().empty());
+  clock_.second();
+  EXPECT_EQ(captures(),
+            (std::vector<std::string>{"run_shot_capture_from area 10 20 300 200 intent 0"}));
+  EXPECT_TRUE(app_->shot_countdown.isNull());
+  EXPECT_TRUE(clock_.waits.empty());
+  clock_.second();
+  EXPECT_EQ(captures().size(), 1u);
+}
+
+TEST_F(TimedShotTest, EscapeCancels) {
+  start_timed_shot(*app_, 3, CaptureTarget::Display{0}, ShotIntent::Default);
+  const uint64_t seq = shot_runtime().timed_shot_seq;
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(countdown(), &escape);
+  QTest::qWait(10);  // the cancel is deferred past the key handler
+  EXPECT_GT(shot_runtime().timed_shot_seq, seq);
+  EXPECT_TRUE(app_->shot_countdown.isNull());
+  for (int i = 0; i < 4; ++i) clock_.second();
+  EXPECT_TRUE(captures().empty());
+}
+
+TEST_F(TimedShotTest, SecondTimedShotReplacesTheFirst) {
+  start_timed_shot(*app_, 2, CaptureTarget::Display{0}, ShotIntent::Default);
+  QPointer<QWidget> first = app_->shot_countdown;
+  start_timed_shot(*app_, 3, CaptureTarget::Display{1}, ShotIntent::Save);
+  QTest::qWait(10);
+  EXPECT_TRUE(first.isNull() || !first->isVisible());
+  for (int i = 0; i < 5; ++i) clock_.second();
+  EXPECT_EQ(captures(), (std::vector<std::string>{"run_shot_capture_from display 1 intent 1"}));
+}
+
+TEST_F(TimedShotTest, FiresWithoutItsWindow) {
+  start_timed_shot(*app_, 2, CaptureTarget::Display{0}, ShotIntent::Default);
+  countdown()->close();
+  QTest::qWait(10);
+  for (int i = 0; i < 2; ++i) clock_.second();
+  EXPECT_EQ(captures().size(), 1u);
+}
+
+TEST(DisplayUnderPointer, EdgesInsideEarlierWins) {
+  const std::vector<vexil_capture::Rect> displays{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  EXPECT_EQ(display_under(vexil_capture::Point{100, 100}, displays), 0u);
+  EXPECT_EQ(display_under(vexil_capture::Point{1920, 500}, displays), 0u);
+  EXPECT_EQ(display_under(vexil_capture::Point{1921, 500}, displays), 1u);
+  EXPECT_EQ(display_under(vexil_capture::Point{3200, 1024}, displays), 1u);
+  EXPECT_EQ(display_under(vexil_capture::Point{5000, 5000}, displays), 0u);
+  EXPECT_EQ(display_under(std::nullopt, displays), 0u);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows

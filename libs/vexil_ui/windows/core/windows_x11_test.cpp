@@ -1,0 +1,259 @@
+// The window helpers on a real X server: frames, screens, the work area, the toast's place and
+// the still guard that keeps the toast out of a grab.
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/core/dialogs.h"
+#include "vexil_ui/windows/core/exclusion.h"
+#include "vexil_ui/windows/core/window_functions.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/shot_toast/toast.h"
+#include "vexil_ui/windows/shot_toast/view.h"
+
+namespace {
+
+using namespace vexil_ui;
+using windows::shot_toast::ShotToastView;
+namespace x11_win = vexil_ui::windows::x11_win;
+
+xcb_connection_t* conn() {
+  return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(conn())).data->root; }
+
+xcb_atom_t atom(const char* name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+      xcb_intern_atom_reply(
+          conn(), xcb_intern_atom(conn(), 0, static_cast<uint16_t>(std::strlen(name)), name),
+          nullptr),
+      &std::free);
+  return r->atom;
+}
+
+void sync_server() {
+  std::free(xcb_get_input_focus_reply(conn(), xcb_get_input_focus(conn()), nullptr));
+}
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Waits until `done` or two seconds passed, running the event loop.
+template <class Done>
+bool wait_for(Done done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 2000) run_for(5);
+  return done();
+}
+
+// The root window's pixels of `r` (BGRX, 32 bits per pixel on the 24-bit screen).
+std::vector<uint32_t> grab_root(const QRect& r) {
+  sync_server();
+  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> img(
+      xcb_get_image_reply(
+          conn(),
+          xcb_get_image(conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(), static_cast<int16_t>(r.x()),
+                        static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                        static_cast<uint16_t>(r.height()), ~0U),
+          nullptr),
+      &std::free);
+  std::vector<uint32_t> out;
+  if (!img) return out;
+  const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(img.get()));
+  out.assign(data, data + r.width() * r.height());
+  for (uint32_t& p : out) p &= 0xFFFFFF;
+  return out;
+}
+
+// A plain X window of one colour, repainted by the server itself.
+class Fixture {
+ public:
+  Fixture(const QRect& r, uint32_t rgb) : id_(xcb_generate_id(conn())) {
+    const uint32_t values[] = {rgb, 1};
+    xcb_create_window(conn(), XCB_COPY_FROM_PARENT, id_, root(), static_cast<int16_t>(r.x()),
+                      static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                      static_cast<uint16_t>(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(conn(), id_);
+    sync_server();
+  }
+  ~Fixture() {
+    xcb_destroy_window(conn(), id_);
+    sync_server();
+  }
+
+ private:
+  xcb_window_t id_;
+};
+
+class WindowsX11 : public ::testing::Test {
+ protected:
+  void SetUp() override { vexil_ui::testing::x11_qt_app(); }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    run_for(10);
+    xcb_delete_property(conn(), root(), atom("_NET_WORKAREA"));
+    sync_server();
+  }
+  vexil_ui::testing::ScopedAppState app_;
+};
+
+TEST_F(WindowsX11, FrameKeepsItsMinimumAndScreensTheirEdges) {
+  QWidget w;
+  w.show();
+  ASSERT_TRUE(wait_for([&] { return x11_win::window_is_visible(&w); }));
+  x11_win::set_window_frame(&w, 100, 120, 50, 40);
+  run_for(20);
+  EXPECT_EQ(w.size(), QSize(80, 60));
+  EXPECT_EQ(w.pos(), QPoint(100, 120));
+  const auto frame = x11_win::window_frame(&w);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->size(), QSizeF(80, 60));
+
+  const QRectF first(QGuiApplication::screens().first()->geometry());
+  EXPECT_EQ(x11_win::screen_frames(0, 0), first);
+  EXPECT_EQ(x11_win::screen_frames(first.width() + 500, 10),
+            QRectF(0, 0, first.width(), first.height()));
+  EXPECT_EQ(x11_win::screen_frames(first.width() - 0.5, first.height() - 0.5), first);
+
+  x11_win::hide_window(&w);
+  EXPECT_FALSE(x11_win::window_is_visible(&w));
+}
+
+TEST_F(WindowsX11, ToastFollowsTheWorkArea) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_EQ(screen.size(), QSize(1920, 1080)) << "the test expects Xvfb -screen 0 1920x1080x24";
+  const uint32_t workarea[] = {0, 0, 1920, 1040};
+  xcb_change_property(conn(), XCB_PROP_MODE_REPLACE, root(), atom("_NET_WORKAREA"),
+                      XCB_ATOM_CARDINAL, 32, 4, workarea);
+  sync_server();
+  ASSERT_TRUE(wait_for([] {
+    return QGuiApplication::primaryScreen()->availableGeometry() == QRect(0, 0, 1920, 1040);
+  })) << "Qt did not take the work area";
+
+  QCursor::setPos(500, 500);
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  QWidget* toast = app_->shot_toast_window.data();
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(wait_for([&] { return x11_win::window_is_visible(toast); }));
+  EXPECT_EQ(toast->geometry(), QRect(780, 900, 360, 44));
+  EXPECT_EQ(x11_win::window_level(toast), 26);
+}
+
+TEST_F(WindowsX11, StillUnderTheGuardHasNoToastPixel) {
+  constexpr uint32_t kRed = 0xC81E1E;
+  const QRect area(600, 800, 720, 280);
+  Fixture fixture(area, kRed);
+  app_->settings.general.theme = vexil_app::settings::ThemeMode::Dark;
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  QWidget* toast = app_->shot_toast_window.data();
+  ASSERT_TRUE(wait_for([&] { return x11_win::window_is_visible(toast); }));
+  run_for(50);  // painted
+  const QRect toast_rect = toast->geometry();
+  const QRect middle(toast_rect.x() + 40, toast_rect.y() + 4, 280, 36);
+  const uint32_t pill = ShotToastView::pill_colour(true).rgb() & 0xFFFFFF;
+  auto count = [](const std::vector<uint32_t>& px, uint32_t c) {
+    return std::count(px.begin(), px.end(), c);
+  };
+  ASSERT_GT(count(grab_root(middle), pill), 1000) << "the toast is on screen";
+
+  {
+    windows::StillExclusion guard = windows::hide_excluded_for_still();
+    EXPECT_EQ(guard.hidden_count(), 1);
+    const std::vector<uint32_t> still = grab_root(area);
+    EXPECT_EQ(count(still, kRed), static_cast<long>(still.size())) << "no toast pixel";
+    EXPECT_FALSE(x11_win::window_is_visible(toast));
+  }
+  EXPECT_TRUE(x11_win::window_is_visible(toast));
+  run_for(50);
+  EXPECT_GT(count(grab_root(middle), pill), 1000) << "painted again after the release";
+}
+
+TEST_F(WindowsX11, AToastOpenedUnderTheGuardAppearsAtRelease) {
+  QWidget* toast = nullptr;
+  {
+    windows::StillExclusion guard = windows::hide_excluded_for_still();
+    EXPECT_TRUE(windows::still_exclusion_active());
+    windows::open_shot_toast(QStringLiteral("Saved"));
+    toast = app_->shot_toast_window.data();
+    ASSERT_NE(toast, nullptr);
+    run_for(30);
+    EXPECT_FALSE(x11_win::window_is_visible(toast));
+  }
+  EXPECT_FALSE(windows::still_exclusion_active());
+  EXPECT_TRUE(wait_for([&] { return x11_win::window_is_visible(toast); }));
+}
+
+// The stacking order of the root's children, bottom to top.
+std::vector<xcb_window_t> stacking() {
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(conn(), xcb_query_tree(conn(), root()), nullptr), &std::free);
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  return {kids, kids + xcb_query_tree_children_length(tree.get())};
+}
+
+long position(xcb_window_t w) {
+  const auto order = stacking();
+  return std::find(order.begin(), order.end(), w) - order.begin();
+}
+
+int record_bar_requests() {
+  int n = 0;
+  for (const auto& line : shell::dlog::breadcrumbs())
+    if (line.find("open_record_bar: window not built yet") != std::string::npos) ++n;
+  return n;
+}
+
+TEST_F(WindowsX11, RevealFromTheLauncher) {
+  // A picker up: nothing happens.
+  auto* picker = new QWidget;
+  app_->shot_area_pickers.emplace_back(picker);
+  const int before = record_bar_requests();
+  windows::reveal_from_dock();
+  EXPECT_EQ(record_bar_requests(), before);
+  app_->shot_area_pickers.clear();
+  delete picker;
+
+  // No window at all: the bar opens, once.
+  windows::reveal_from_dock();
+  EXPECT_EQ(record_bar_requests(), before + 1);
+
+  // Settings visible: the dialogs come back to the front, nothing opens.
+  QWidget settings;
+  settings.setWindowTitle(QStringLiteral("Settings"));
+  QWidget other;
+  settings.show();
+  windows::prepare_app_window(&settings);
+  ASSERT_TRUE(wait_for([&] { return x11_win::window_is_visible(&settings); }));
+  other.show();
+  ASSERT_TRUE(wait_for([&] { return x11_win::window_is_visible(&other); }));
+  const auto settings_id = static_cast<xcb_window_t>(settings.winId());
+  const auto other_id = static_cast<xcb_window_t>(other.winId());
+  ASSERT_LT(position(settings_id), position(other_id));
+  windows::reveal_from_dock();
+  sync_server();
+  EXPECT_GT(position(settings_id), position(other_id)) << "settings raised";
+  EXPECT_EQ(record_bar_requests(), before + 1);
+  windows::forget_dialog_window(&settings);
+}
+
+}  // namespace

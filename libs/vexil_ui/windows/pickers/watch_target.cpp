@@ -1,0 +1,87 @@
+#include "vexil_ui/windows/pickers/watch_target.h"
+
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/pickers/shot_pickers.h"
+#include "vexil_ui/windows/pickers/watch.h"
+#include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/shot_area_picker/view.h"
+
+namespace vexil_ui::windows::picker_watch {
+
+namespace {
+
+bool any_open(const state::WindowList& list) {
+  for (const auto& handle : list)
+    if (!handle.isNull()) return true;
+  return false;
+}
+
+// The tick's target over the application state.
+class AppWatchTarget : public WatchTarget {
+ public:
+  explicit AppWatchTarget(state::AppState& app) : app_(app) {}
+
+  void cancel_capture() override {
+    close_source_pickers(app_);
+    shot_area_picker::close_area_pickers(app_);
+    close_shot_pickers(app_);
+    cancel_timed_shot(app_);
+    app_.shot_intent = state::ShotIntent::Default;
+    shot_runtime().pending_picker_annotations.reset();
+    app_.ocr_keep_linebreaks = true;
+    // A desktop tidied for the shot comes back (in the background).
+    if (shot_services().restore_desktop) shot_services().restore_desktop();
+  }
+  // The naming window and the dwell menu come with the fixed-size presets and the dwell menu;
+  // until then nobody takes a dwell action.
+  bool naming_window_open() override { return false; }
+  bool dwell_to_open_pickers(uint8_t /*kind*/) override { return false; }
+  bool offer_letter(char32_t letter) override {
+    for (const auto& view : area_pickers())
+      if (view && view->offer_letter(letter)) return true;
+    return false;
+  }
+  bool copy_color_under_cursor() override {
+    for (const auto& view : area_pickers())
+      if (view && view->copy_color_under_cursor()) return true;
+    return false;
+  }
+  void navigate(uint32_t key, bool shift) override {
+    for (const auto& view : area_pickers())
+      if (view) view->navigate(uint8_t(key), shift);
+  }
+  bool nothing_left() override {
+    return !any_open(app_.window_pickers) && !any_open(app_.display_pickers) &&
+           app_.area_picker_window.isNull() && !any_open(app_.shot_area_pickers) &&
+           !any_open(app_.shot_window_pickers) && app_.shot_countdown.isNull();
+  }
+
+ private:
+  // The open area pickers in list order, from a copy: an action may close them.
+  std::vector<QPointer<shot_area_picker::ShotAreaPickerView>> area_pickers() const {
+    std::vector<QPointer<shot_area_picker::ShotAreaPickerView>> views;
+    const state::WindowList handles = app_.shot_area_pickers;
+    for (const auto& handle : handles)
+      if (auto* view = dynamic_cast<shot_area_picker::ShotAreaPickerView*>(handle.data()))
+        views.emplace_back(view);
+    return views;
+  }
+
+  state::AppState& app_;
+};
+
+}  // namespace
+
+void install_app_watch_target() {
+  set_target_factory([](state::AppState& app) -> std::unique_ptr<WatchTarget> {
+    return std::make_unique<AppWatchTarget>(app);
+  });
+}
+
+}  // namespace vexil_ui::windows::picker_watch
