@@ -8,9 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
@@ -60,10 +60,23 @@ TEST(DiagLogTest, FirstLineIsStampedZeroAndTheRingKeepsTheLast64) {
 
 // The seconds of a "+S.mmms " stamp at the start of `line`; none when it is not one.
 std::optional<double> stamp_seconds(const std::string& line) {
-  static const std::regex stamp(R"(^\+([0-9]+\.[0-9]{3})s )");
-  std::smatch m;
-  if (!std::regex_search(line, m, stamp)) return std::nullopt;
-  return std::stod(m[1].str());
+  auto digit = [&](size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  if (line.empty() || line[0] != '+') return std::nullopt;
+  size_t i = 1;
+  while (digit(i)) ++i;
+  if (i == 1 || i >= line.size() || line[i] != '.') return std::nullopt;
+  const size_t point = i;
+  for (int n = 0; n < 3; ++n)
+    if (!digit(++i)) return std::nullopt;
+  if (line.compare(i + 1, 2, "s ") != 0) return std::nullopt;
+  return std::stod(line.substr(1, point + 3));
+}
+
+// Whether `line` is "[vexil +S.mmms] " followed by `rest`.
+bool stamped(const std::string& line, const std::string& rest) {
+  const auto close = line.find("] ");
+  if (line.rfind("[vexil ", 0) != 0 || close == std::string::npos) return false;
+  return stamp_seconds(line.substr(7, close - 7) + " ") && line.substr(close + 2) == rest;
 }
 
 TEST(DiagLogTest, StampsCountSecondsWithThreeDecimals) {
@@ -122,13 +135,18 @@ TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
   const std::string start =
       "[vexil +0.000s] ======== session start pid=" + std::to_string(::getpid()) +
       " log=" + file.string() + " ========\n";
-  static const std::regex runs(
-      R"(^(\[vexil \+0\.000s\] =+ session start [^\n]*\n)\[vexil \+[0-9]+\.[0-9]{3}s\] run 0\n)"
-      R"((\[vexil \+0\.000s\] =+ session start [^\n]*\n)\[vexil \+[0-9]+\.[0-9]{3}s\] run 1\n$)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(*text, m, runs)) << *text;
-  EXPECT_EQ(m[1].str(), start);
-  EXPECT_EQ(m[2].str(), start);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text->size();) {
+    const size_t end = text->find('\n', at);
+    ASSERT_NE(end, std::string::npos) << *text;  // every line ends
+    lines.push_back(text->substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << *text;
+  EXPECT_EQ(lines[0], start);
+  EXPECT_TRUE(stamped(lines[1], "run 0\n")) << lines[1];
+  EXPECT_EQ(lines[2], start);
+  EXPECT_TRUE(stamped(lines[3], "run 1\n")) << lines[3];
   EXPECT_EQ(mode_of(file), 0600u);
   EXPECT_EQ(mode_of(file.parent_path()), 0700u);
 }
