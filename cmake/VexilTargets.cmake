@@ -12,6 +12,9 @@
 #     *_audio_test.cpp  label audio  (needs the PulseAudio server scripts/test starts)
 #     *_gl_test.cpp     label gl     (Mesa's software renderer)
 #   Test data lives in testdata/; tests find it through VEXIL_TESTDATA.
+#   A test that finds its server missing skips when run by hand and fails when the run requires
+#   the servers (VEXIL_REQUIRE_SERVERS=1, which scripts/test sets, or CI set): see
+#   vexil_core/testing/servers.h.
 
 set(VEXIL_LIBS_DIR "${CMAKE_SOURCE_DIR}/libs")
 set(VEXIL_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/testdata")

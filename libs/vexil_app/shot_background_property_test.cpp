@@ -23,6 +23,12 @@ std::optional<std::string> maybe_text(RandomGen& g) {
   return g.text();
 }
 
+// A strength or opacity: stored within 0..1, so a lossless record keeps to that.
+float unit_or_any(RandomGen& g) {
+  if (!g.lossless) return g.any_float();
+  return static_cast<float>(static_cast<double>(g.below(1001)) / 1000.0);
+}
+
 BackgroundStyle random_style(RandomGen& g) {
   BackgroundStyle s;
   s.aspect = g.pick<BackgroundAspect>(7);
@@ -39,8 +45,9 @@ BackgroundStyle random_style(RandomGen& g) {
     for (uint64_t n = g.below(7); n > 0; --n) c.stops.push_back({g.text(), g.any_float()});
     s.custom_gradient = c;
   }
-  for (float* f : {&s.radius, &s.canvas_radius, &s.shadow, &s.padding, &s.inset, &s.blur})
+  for (float* f : {&s.radius, &s.canvas_radius, &s.padding, &s.inset, &s.blur})
     if (g.coin()) *f = g.any_float();
+  if (g.coin()) s.shadow = unit_or_any(g);
   s.wallpaper = maybe_text(g);
   s.wallpaper_pack = g.pick<WallpaperPack>(6);
   s.wallpaper_key = maybe_text(g);
@@ -53,7 +60,10 @@ BackgroundStyle random_style(RandomGen& g) {
 
 TEST(ShotBackgroundProperty, StylesWriteReadAndWriteTheSameText) {
   RandomGen g(7);
-  for (int i = 0; i < 5000; ++i) expect_round_trip(random_style(g), i);
+  for (int i = 0; i < 5000; ++i) {
+    g.lossless = i % 2 == 0;
+    expect_round_trip(random_style(g), i, g.lossless);
+  }
 }
 
 TEST(ShotBackgroundProperty, RememberedLooksWriteReadAndWriteTheSameText) {
@@ -84,26 +94,30 @@ TEST(ShotBackgroundProperty, RememberedLooksWriteReadAndWriteTheSameText) {
       d.bokeh = g.pick<shot_3d::Shot3dBokeh>(3);
       last.three_d = d;
     }
-    expect_round_trip(last, i);
+    // Not compared field by field: the watermark's, the tilt's and the turn's values are brought
+    // into their ranges when stored; their own tests cover those rules.
+    expect_round_trip(last, i, /*exact=*/false);
   }
 }
 
 TEST(ShotBackgroundProperty, OverlaysWriteReadAndWriteTheSameText) {
   RandomGen g(13);
   for (int i = 0; i < 5000; ++i) {
+    g.lossless = i % 2 == 0;
     shot_image_overlay::ShotImageOverlayDesc d;
     d.src = g.text();
-    for (float* f : {&d.x, &d.y, &d.scale, &d.rotation, &d.opacity})
+    for (float* f : {&d.x, &d.y, &d.scale, &d.rotation})
       if (g.coin()) *f = g.any_float();
+    if (g.coin()) d.opacity = unit_or_any(g);
     d.blend = g.pick<shot_image_overlay::ShotOverlayBlend>(2);
     d.visible = g.coin();
     if (g.coin()) d.name = g.text();
     d.locked = g.coin();
-    expect_round_trip(d, i);
+    expect_round_trip(d, i, g.lossless);
     expect_round_trip(
         shot_image_overlay::ShotOverlayCompare{
             g.pick<shot_image_overlay::ShotOverlayCompareMode>(2), g.integer<uint32_t>()},
-        i);
+        i, /*exact=*/true);
   }
 }
 

@@ -18,12 +18,13 @@ using vexil_core::testing::RandomGen;
 TEST(ShotRecordProperty, ClampedTiltsWriteReadAndWriteTheSameText) {
   RandomGen g(3);
   for (int i = 0; i < 10000; ++i) {
+    g.lossless = i % 2 == 0;
     shot_3d::Shot3d s;
     for (float* f : {&s.yaw_deg, &s.pitch_deg, &s.roll_deg, &s.height, &s.focal_mm, &s.aperture,
                      &s.focus_x, &s.focus_y, &s.shadow, &s.reflection, &s.offset_x, &s.offset_y})
       if (g.coin()) *f = g.any_float();
     s.bokeh = g.pick<shot_3d::Shot3dBokeh>(3);
-    expect_round_trip(s.clamped(), i);
+    expect_round_trip(s.clamped(), i, g.lossless);
   }
 }
 
@@ -34,7 +35,7 @@ TEST(ShotRecordProperty, TransformsWriteReadAndWriteTheSameText) {
     t.rotate = g.coin() ? static_cast<uint16_t>(90 * g.below(4)) : g.integer<uint16_t>();
     t.flip_h = g.coin();
     t.flip_v = g.coin();
-    expect_round_trip(t, i);
+    expect_round_trip(t, i, /*exact=*/true);
   }
 }
 

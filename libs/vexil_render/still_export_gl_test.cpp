@@ -176,17 +176,27 @@ TEST_F(StillExportTest, TallGradientRunsAcrossBands) {
 TEST_F(StillExportTest, TallScreenUploadsOnlyTheRowsOfEachBand) {
   constexpr uint32_t SW = 1000, SH = 40000, OW = 1200, OH = 40200;
   const Float4 card{100, 100, SW, SH};
-  // Bands of 8192 rows: each uploads the rows it shows plus one on each side.
-  for (uint32_t y0 = 0; y0 < OH; y0 += still_export::BAND_ROWS) {
-    const uint32_t h = std::min(OH - y0, still_export::BAND_ROWS);
-    auto plan = still_export::plan_band_slice(card, {0, 0, 1, 1}, SW, SH, y0, h);
-    const int64_t top = std::max<int64_t>(y0, 100) - 100;
-    const int64_t bottom = std::min<int64_t>(y0 + h, 100 + SH) - 100;
-    ASSERT_FALSE(plan.empty) << y0;
-    EXPECT_EQ(plan.s, top) << y0;
-    EXPECT_EQ(plan.e, bottom) << y0;
-    EXPECT_EQ(plan.first, std::max<int64_t>(top - 1, 0)) << y0;
-    EXPECT_EQ(plan.end, std::min<int64_t>(bottom + 1, SH)) << y0;
+  // Bands of 8192 rows: each uploads the screen rows it shows plus one on each side (none past
+  // the screen's edges). The card starts 100 rows down, so band k shows screen rows from
+  // 8192k - 100 on.
+  struct Band {
+    uint32_t y0, h, s, e, first, end;
+  };
+  const Band bands[] = {
+      {0, 8192, 0, 8092, 0, 8093},
+      {8192, 8192, 8092, 16284, 8091, 16285},
+      {16384, 8192, 16284, 24476, 16283, 24477},
+      {24576, 8192, 24476, 32668, 24475, 32669},
+      {32768, 7432, 32668, 40000, 32667, 40000},
+  };
+  ASSERT_EQ(still_export::BAND_ROWS, 8192u);
+  for (const Band& b : bands) {
+    auto plan = still_export::plan_band_slice(card, {0, 0, 1, 1}, SW, SH, b.y0, b.h);
+    ASSERT_FALSE(plan.empty) << b.y0;
+    EXPECT_EQ(plan.s, b.s) << b.y0;
+    EXPECT_EQ(plan.e, b.e) << b.y0;
+    EXPECT_EQ(plan.first, b.first) << b.y0;
+    EXPECT_EQ(plan.end, b.end) << b.y0;
   }
   EXPECT_TRUE(still_export::plan_band_slice(card, {0, 0, 1, 1}, SW, SH, 40150, 50).empty);
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -100,16 +101,23 @@ TEST_F(StatusItem, Clicks) {
   // A single click opens the menu once a second click can no longer come.
   tray->activated(QSystemTrayIcon::Trigger, false);
   EXPECT_EQ(tray->popups, 0);
-  QTest::qWait(QApplication::doubleClickInterval() + 100);
-  EXPECT_EQ(tray->popups, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tray->popups == 1; }, 10000));
   // A double click opens no menu and sends code 1.
   tray->activated(QSystemTrayIcon::Trigger, false);
   tray->activated(QSystemTrayIcon::DoubleClick, false);
-  QTest::qWait(QApplication::doubleClickInterval() + 100);
-  EXPECT_EQ(tray->popups, 1);
   auto code = codes.try_recv();
   ASSERT_TRUE(code.ok());
   EXPECT_EQ(code.value(), si::kShowBar);
+  // A timer of the same length started after the first click (and a margin for coarse timers)
+  // fires after the click's own would have: by then a menu it opened would be there.
+  bool marker_fired = false;
+  QTimer marker;
+  marker.setSingleShot(true);
+  marker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&marker, &QTimer::timeout, [&] { marker_fired = true; });
+  marker.start(QApplication::doubleClickInterval() * 11 / 10 + 50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return marker_fired; }, 10000));
+  EXPECT_EQ(tray->popups, 1);
   // The context click and a Ctrl+click open it at once.
   tray->activated(QSystemTrayIcon::Context, false);
   tray->activated(QSystemTrayIcon::Trigger, true);
@@ -135,8 +143,14 @@ TEST_F(StatusItem, NoTrayOnTheSessionLogsAndWaits) {
   EXPECT_EQ(tray->shown, 0);
   EXPECT_FALSE(si::present());
   tray->available = true;
-  QTest::qWait(5300);
-  EXPECT_EQ(tray->shown, 1);
+  // It looks again every five seconds: the test runs that timer now.
+  QTimer* retry = nullptr;
+  for (QTimer* t : app->findChildren<QTimer*>())
+    if (t->isActive() && t->interval() == 5000) retry = t;
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(tray->shown, 0);
+  retry->start(0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tray->shown == 1; }, 10000));
   EXPECT_NE(si::current_menu(), nullptr);
 }
 

@@ -504,6 +504,7 @@ TEST(StageRecordProperty, RandomRecordsSurviveWritingAndReading) {
     return g.coin();
   };
   for (int i = 0; i < 10000; ++i) {
+    g.lossless = i % 2 == 0;
     StageGlimshot s;
     if (g.coin()) s.desktop = DesktopGlim{maybe_bool()};
     if (g.coin()) {
@@ -524,6 +525,9 @@ TEST(StageRecordProperty, RandomRecordsSurviveWritingAndReading) {
     auto back = StageGlimshot::parse(text);
     ASSERT_TRUE(back.ok()) << text;
     ASSERT_EQ(back->serialize().value(), text);
+    if (g.lossless) {
+      ASSERT_TRUE(*back == s) << "reads back changed: " << text;  // field by field
+    }
   }
 }
 

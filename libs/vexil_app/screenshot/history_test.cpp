@@ -470,6 +470,7 @@ TEST(HistoryProperty, RandomEntriesSurviveWritingAndReading) {
     ASSERT_TRUE(back.ok()) << text;
     ASSERT_EQ(back->size(), 1u);
     ASSERT_EQ(ScreenshotLibrary::serialize(*back).value(), text);
+    ASSERT_TRUE(back->front() == e) << "reads back changed: " << text;
   }
 }
 

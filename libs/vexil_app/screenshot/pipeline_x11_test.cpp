@@ -11,6 +11,7 @@
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_app::screenshot {
 namespace {
@@ -37,7 +38,7 @@ bool is_stamped_name(const std::string& name) {
 
 TEST(PipelineX11, AreaCaptureIsSavedAndRecorded) {
   auto fx = vexil_capture::testing::X11Fixture::open();
-  if (!fx) GTEST_SKIP() << "no X server on $DISPLAY";
+  if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   settings::testing::TempDir home;
   settings::testing::ScopedEnv home_env("HOME", home.path().string());
   settings::testing::ScopedEnv config_env("XDG_CONFIG_HOME", std::nullopt);
@@ -86,7 +87,7 @@ TEST(PipelineX11, AreaCaptureIsSavedAndRecorded) {
 
 TEST(PipelineX11, PointerPositionComesWithTheShot) {
   auto fx = vexil_capture::testing::X11Fixture::open();
-  if (!fx) GTEST_SKIP() << "no X server on $DISPLAY";
+  if (!fx) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   xcb_connection_t* c = fx->conn().raw();
   xcb_warp_pointer(c, XCB_NONE, fx->conn().root(), 0, 0, 0, 0, 321, 123);
   fx->sync();

@@ -12,6 +12,7 @@
 #include "vexil_app/testing/noise_page.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_core/testing/log_capture.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_app::scrolling {
 namespace {
@@ -138,7 +139,7 @@ ScrollResult capture_auto(bool horizontal) {
 class ScrollSessionX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!X11Fixture::open()) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!X11Fixture::open()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
     vexil_core::testing::start_log_capture();
   }
 };

@@ -200,6 +200,7 @@ Settings random_settings(Gen& g) {
 TEST(SettingsProperty, EveryRecordWritesReadsAndWritesTheSameText) {
   Gen g(0x5E771465);
   for (int i = 0; i < 10000; ++i) {
+    g.lossless = i % 2 == 0;
     const Settings s = random_settings(g);
     auto first = write_settings_json(s);
     ASSERT_TRUE(first.ok()) << "record " << i << ": " << first.error();
@@ -208,6 +209,10 @@ TEST(SettingsProperty, EveryRecordWritesReadsAndWritesTheSameText) {
     auto second = write_settings_json(*back);
     ASSERT_TRUE(second.ok());
     ASSERT_EQ(*second, *first) << "record " << i;
+    // A record of finite values and valid texts is stored without loss.
+    if (g.lossless) {
+      ASSERT_TRUE(*back == s) << "record " << i << " reads back changed:\n" << *first;
+    }
   }
 }
 

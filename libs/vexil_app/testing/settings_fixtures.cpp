@@ -12,23 +12,6 @@ namespace vexil_app::settings::testing {
 
 namespace stdfs = std::filesystem;
 
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  if (value) {
-    ::setenv(name, value->c_str(), 1);
-  } else {
-    ::unsetenv(name);
-  }
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    ::setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
-}
-
 std::string read_text(const stdfs::path& file) {
   return vexil_core::fs::read_file(file).value_or(std::string());
 }

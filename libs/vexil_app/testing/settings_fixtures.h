@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/testing/scoped_env.h"
 #include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_app::settings::testing {
@@ -17,18 +18,7 @@ class TempDir : public vexil_core::testing::TempDir {
   TempDir() : vexil_core::testing::TempDir("settings") {}
 };
 
-// Sets (or unsets, with nullopt) an environment variable for the lifetime of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using vexil_core::testing::ScopedEnv;
 
 std::string read_text(const std::filesystem::path& file);
 void write_text(const std::filesystem::path& file, const std::string& text);

@@ -157,6 +157,8 @@ class MicCapturerTest : public ::testing::Test {
   std::shared_ptr<FakeAudioBackend> backend_;
 };
 
+// The refused sample formats run against the sound server (mic_audio_test.cpp); these are the
+// failures a server cannot be made to give on demand.
 TEST_F(MicCapturerTest, StartFailuresNameTheirCauseAndLeaveNoFile) {
   using Kind = BackendError::Kind;
   struct Case {
@@ -168,9 +170,6 @@ TEST_F(MicCapturerTest, StartFailuresNameTheirCauseAndLeaveNoFile) {
   auto source_error = [](Kind kind, std::string text) {
     return [=](FakeAudioBackend& b) { b.source = vexil_core::Err{BackendError{kind, text}}; };
   };
-  auto format = [](SampleFormat f) {
-    return [=](FakeAudioBackend& b) { b.source = SourceInfo{"s", {f, 48000, 2}, ""}; };
-  };
   const Case cases[] = {
       {"no server", source_error(Kind::NoServer, "Connection refused"),
        "could not open the default microphone input: Connection refused" + check},
@@ -179,12 +178,6 @@ TEST_F(MicCapturerTest, StartFailuresNameTheirCauseAndLeaveNoFile) {
            check},
       {"no source", source_error(Kind::NoDevice, "none"),
        "capture target unavailable: no microphone device is available"},
-      {"24-bit", format(SampleFormat::I24),
-       "encoder error: microphone sample format I24 is not supported (M1 expects f32/i16/u16)"},
-      {"8-bit", format(SampleFormat::U8),
-       "encoder error: microphone sample format U8 is not supported (M1 expects f32/i16/u16)"},
-      {"32-bit", format(SampleFormat::I32),
-       "encoder error: microphone sample format I32 is not supported (M1 expects f32/i16/u16)"},
       {"stream refused",
        [](FakeAudioBackend& b) {
          b.open_error = BackendError{Kind::Failed, "Access denied"};

@@ -11,6 +11,8 @@
 #include "vexil_capture/pulse/system_capture.h"
 #include "vexil_capture/pulse/system_stream.h"
 #include "vexil_capture/testing/audio_signal.h"
+#include "vexil_capture/testing/x11_input.h"  // wait_until
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::pulse {
 namespace {
@@ -31,7 +33,7 @@ std::vector<double> loud_part(const std::vector<double>& signal, double threshol
 }
 
 TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
-  if (!testing::sound_server_up()) GTEST_SKIP() << "no sound server (scripts/test starts one)";
+  if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
   const fs::path dir = fs::temp_directory_path() / ("vexil-sys-audio-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -54,8 +56,12 @@ TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
     testing::Child player({"paplay", "--device=vexil_null", (dir / "tone.wav").string()});
     EXPECT_TRUE(player.wait(10'000));
   }
-  // An idle null sink renders in blocks of two seconds: wait for the last of the tone.
-  std::this_thread::sleep_for(2500ms);
+  // An idle null sink renders in blocks of two seconds: two and a half seconds of sound written
+  // after the player ended hold the last of the tone.
+  const uint64_t at_end = testing::wav_bytes_written(dir / "audio_sys.wav");
+  EXPECT_TRUE(testing::wait_until(
+      [&] { return testing::wav_bytes_written(dir / "audio_sys.wav") >= at_end + 48000 * 4 * 5 / 2; },
+      std::chrono::milliseconds(30'000)));
   stream.value().reset();
   {
     std::lock_guard lock(capturer_mu);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -128,5 +129,18 @@ std::optional<std::string> pactl(const std::vector<std::string>& args) {
 }
 
 bool sound_server_up() { return pactl({"info"}).has_value(); }
+
+int playback_streams() {
+  auto listed = pactl({"list", "short", "sink-inputs"});
+  if (!listed) return -1;
+  if (listed->empty()) return 0;
+  return static_cast<int>(std::count(listed->begin(), listed->end(), '\n')) + 1;
+}
+
+uint64_t wav_bytes_written(const std::filesystem::path& path) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec || size < 44 ? 0 : size - 44;
+}
 
 }  // namespace vexil_capture::testing

@@ -51,5 +51,10 @@ class Child {
 std::optional<std::string> pactl(const std::vector<std::string>& args);
 // Whether the test's sound server answers.
 bool sound_server_up();
+// The playback streams the sound server has now (pactl list short sink-inputs); -1 when it
+// cannot tell.
+int playback_streams();
+// Bytes of samples in the WAV file being written at `path` (its size past the 44-byte header).
+uint64_t wav_bytes_written(const std::filesystem::path& path);
 
 }  // namespace vexil_capture::testing

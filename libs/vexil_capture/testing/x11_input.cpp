@@ -6,6 +6,8 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <cstdlib>
+
 namespace vexil_capture::testing {
 
 struct XTestInput::Keysyms {
@@ -77,6 +79,21 @@ void XTestInput::move_pointer(int x, int y) {
 }
 
 void XTestInput::sync() { conn_->sync(); }
+
+bool XTestInput::key_grabbed_elsewhere(uint16_t modifiers, uint32_t keysym) {
+  xcb_connection_t* c = conn_->raw();
+  const uint8_t code = keycode(keysym);
+  xcb_grab_server(c);
+  xcb_generic_error_t* error = xcb_request_check(
+      c, xcb_grab_key_checked(c, 1, conn_->root(), modifiers, code, XCB_GRAB_MODE_ASYNC,
+                              XCB_GRAB_MODE_ASYNC));
+  const bool held = error != nullptr;  // BadAccess: someone else has it
+  std::free(error);
+  if (!held) xcb_ungrab_key(c, code, conn_->root(), modifiers);
+  xcb_ungrab_server(c);
+  conn_->sync();
+  return held;
+}
 
 FixtureWindow::FixtureWindow(int x, int y, int width, int height, const std::string& title,
                              int32_t pid)

@@ -34,6 +34,10 @@ class XTestInput {
   void move_pointer(int x, int y);
   // Waits until the server has handled everything sent so far.
   void sync();
+  // Whether another client holds a passive grab of `keysym` with exactly `modifiers` on the root
+  // window. Asked under a server grab, so the probe's own short grab never makes another client's
+  // grab request fail.
+  bool key_grabbed_elsewhere(uint16_t modifiers, uint32_t keysym);
 
  private:
   std::unique_ptr<x11::Connection> conn_;

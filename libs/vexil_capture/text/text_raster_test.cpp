@@ -136,12 +136,19 @@ TEST_F(TextRaster, LinesStackFirstOnTopAndATrailingLineFeedAddsALine) {
   EXPECT_EQ(trailing->height, two->height);
   EXPECT_EQ(trailing->width, one->width);
 
-  // The lower line of "A\nB" holds the B; its upper line the A.
+  // The lower line of "A\nB" holds the B; its upper line the A: each half's ink is as wide as
+  // that letter drawn on its own (A and B differ in width).
   const int split = static_cast<int>(two->height - 4 - line_height(size));
   const InkBox upper = ink_box(*two, 1, 0, split);
   const InkBox lower = ink_box(*two, 1, split, static_cast<int>(two->height));
-  EXPECT_GE(upper.top, 0);
-  EXPECT_GE(lower.top, split);
+  auto b = rasterize_text_font("B", kOpaqueWhite, false, std::nullopt, size);
+  ASSERT_TRUE(b.has_value());
+  const InkBox a_alone = ink_box(*one), b_alone = ink_box(*b);
+  ASSERT_NE(a_alone.right - a_alone.left, b_alone.right - b_alone.left);
+  ASSERT_GE(upper.top, 0);
+  ASSERT_GE(lower.top, split);
+  EXPECT_EQ(upper.right - upper.left, a_alone.right - a_alone.left);
+  EXPECT_EQ(lower.right - lower.left, b_alone.right - b_alone.left);
   // The empty last line of "A\n" stays empty: the A sits on the upper line.
   EXPECT_LT(ink_box(*trailing).bottom, split);
   // A carriage return stays part of its line, drawn as nothing.

@@ -138,11 +138,11 @@ TEST(CameraCapturer, StopBeforeBeginDeliversNothing) {
   Frames frames;
   ASSERT_TRUE(capturer.start(frames.sink()).ok());
   ASSERT_TRUE(wait_for_setup(capturer)->ok());
-  const auto t0 = std::chrono::steady_clock::now();
+  // Stop wakes the wait for begin (a stop that waited for a begin would never return).
   ASSERT_TRUE(capturer.stop().ok());
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
   EXPECT_EQ(frames.size(), 0u);
   std::lock_guard lock(camera->mu);
+  EXPECT_EQ(camera->served, 0u);  // nothing is read before begin
   EXPECT_EQ(camera->stops, 1);
 }
 

@@ -56,6 +56,7 @@ class ScriptedIo final : public V4l2Io {
     std::map<unsigned long, int> fail;  // ioctl request -> errno
     int open_errno = 0;
     int frames = 0;
+    int polls = 0;  // polls begun
     v4l2_pix_format current{};
     std::optional<std::pair<uint32_t, uint32_t>> interval;
   };
@@ -174,6 +175,7 @@ class ScriptedIo final : public V4l2Io {
   int poll(int, int timeout_ms) override {
     {
       std::lock_guard lock(s_->mu);
+      ++s_->polls;
       if (s_->frames > 0) return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
@@ -349,10 +351,16 @@ TEST(V4l2Capturer, SilentDeviceStopsWithinAPoll) {
       testing::wait_until([&] { return (setup = capturer.take_setup_result()).has_value(); }));
   ASSERT_TRUE(setup->ok());
   capturer.begin(0);
-  std::this_thread::sleep_for(150ms);
-  const auto t0 = std::chrono::steady_clock::now();
+  auto polls = [&] {
+    std::lock_guard lock(state->mu);
+    return state->polls;
+  };
+  ASSERT_TRUE(testing::wait_until([&] { return polls() >= 2; }));  // waiting on a silent device
+  const int polls_at_stop = polls();
   ASSERT_TRUE(capturer.stop().ok());
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 150ms);
+  // The poll under way ends, and at most one that began as stop was asked: no poll waits for a
+  // frame after that.
+  EXPECT_LE(polls(), polls_at_stop + 1);
   EXPECT_EQ(frames.load(), 0);
   std::lock_guard lock(state->mu);
   EXPECT_EQ(state->log.back(), "close");

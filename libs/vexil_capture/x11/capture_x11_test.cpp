@@ -11,6 +11,7 @@
 #include "vexil_capture/sys.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/x11/content_provider.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture {
 namespace {
@@ -47,7 +48,7 @@ class X11Capture : public ::testing::Test {
  protected:
   void SetUp() override {
     fx_ = X11Fixture::open();
-    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
   std::unique_ptr<X11Fixture> fx_;
 };

@@ -9,6 +9,7 @@
 #include "vexil_capture/sources.h"
 #include "vexil_capture/still.h"
 #include "vexil_capture/x11/connection.h"
+#include "vexil_core/testing/scoped_env.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -41,11 +42,10 @@ TEST(X11ContentProvider, WithoutAnXServerEveryCallSaysAnX11SessionIsNeeded) {
 }
 
 TEST(X11Connection, OpenWithoutDisplayVariable) {
-  const char* saved = std::getenv("DISPLAY");
-  const std::string keep = saved ? saved : "";
-  unsetenv("DISPLAY");
-  auto conn = Connection::open();
-  if (saved) setenv("DISPLAY", keep.c_str(), 1);
+  auto conn = [] {
+    vexil_core::testing::ScopedEnv no_display("DISPLAY", std::nullopt);
+    return Connection::open();
+  }();
   ASSERT_FALSE(conn.ok());
   EXPECT_EQ(conn.error(), "DISPLAY is not set");
 }

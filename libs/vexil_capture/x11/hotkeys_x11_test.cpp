@@ -9,6 +9,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/testing/log_capture.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11::hotkeys {
 namespace {
@@ -33,16 +34,29 @@ bool log_has(const std::string& line) {
   return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-std::vector<ShotHotkey> drain(GlobalHotkeys::KindReceiver& rx, std::chrono::milliseconds wait) {
+// The `count` hotkeys sent first (each given a few seconds to come), then whatever else is queued
+// right now.
+std::vector<ShotHotkey> take(GlobalHotkeys::KindReceiver& rx, size_t count) {
   std::vector<ShotHotkey> out;
-  while (auto k = rx.recv_timeout(wait)) out.push_back(*k);
+  while (out.size() < count) {
+    auto k = rx.recv_timeout(5s);
+    if (!k) return out;
+    out.push_back(*k);
+  }
+  while (auto k = rx.try_recv()) out.push_back(*k);
   return out;
 }
+
+// What is queued right now; only meaningful once a marker shows the sender has handled the keys.
+std::vector<ShotHotkey> queued(GlobalHotkeys::KindReceiver& rx) { return take(rx, 0); }
+
+// Shift+Super, the modifiers of the chords below, as a grab asks for them.
+constexpr uint16_t kShiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
 
 class HotkeysX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
     vexil_core::testing::start_log_capture();
   }
 
@@ -84,7 +98,7 @@ TEST_F(HotkeysX11, ConsumedChordSendsOneAreaAndTheFocusedWindowNeverSeesTheKey) 
   EXPECT_FALSE(hotkeys.listen_only());
   EXPECT_FALSE(hotkeys.dead());
   press_shift_super(XK_4);
-  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Area});
   fixture.drain();
   const auto& keys = fixture.key_presses();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 0);
@@ -100,7 +114,7 @@ TEST_F(HotkeysX11, ConsumedChordSendsOneAreaAndTheFocusedWindowNeverSeesTheKey) 
   press_shift_super(XK_4);
   input.chord({XK_Num_Lock});
   input.sync();
-  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Area});
   fixture.drain();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
 }
@@ -110,7 +124,7 @@ TEST_F(HotkeysX11, ChordNotConsumedReachesTheFocusedWindow) {
   fixture.focus();
   auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, false);
   press_shift_super(XK_4);
-  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Area});
   fixture.drain();
   const auto& keys = fixture.key_presses();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
@@ -129,7 +143,7 @@ TEST_F(HotkeysX11, ChordGrabbedByAnotherClientGivesListenOnlyAndStillFires) {
   EXPECT_TRUE(log_has("hotkey tap running (listen_only=true)"));
   EXPECT_TRUE(hotkeys.listen_only());
   press_shift_super(XK_4);
-  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
+  EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Area});
   xcb_disconnect(other);
 }
 
@@ -140,12 +154,14 @@ TEST_F(HotkeysX11, UpdateLogsTheNewTableAndRegrabs) {
   hotkeys.update(kScreenshotDefaults, true);
   EXPECT_TRUE(log_has("hotkey bindings updated: 6 entries, consume=true"));
   EXPECT_FALSE(log_has("hotkey tap respawn (dead=false thread_gone=false upgrade=false)"));
-  std::this_thread::sleep_for(120ms);  // the thread grabs at its next slice
+  // The thread grabs at its next slice.
+  ASSERT_TRUE(wait_until([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_3); }));
+  ASSERT_TRUE(wait_until([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_2); }));
   press_shift_super(XK_3);
   press_shift_super(XK_2);
   input.chord({XK_Shift_L, XK_Alt_L, XK_Super_L, XK_4});
   input.sync();
-  EXPECT_EQ(drain(kinds, 300ms), (std::vector<ShotHotkey>{ShotHotkey::Fullscreen, ShotHotkey::Ocr,
+  EXPECT_EQ(take(kinds, 3), (std::vector<ShotHotkey>{ShotHotkey::Fullscreen, ShotHotkey::Ocr,
                                                           ShotHotkey::Scrolling}));
   fixture.drain();
   const auto& keys = fixture.key_presses();
@@ -154,9 +170,9 @@ TEST_F(HotkeysX11, UpdateLogsTheNewTableAndRegrabs) {
   // Not consumed any more: the grabs go.
   hotkeys.update(kScreenshotDefaults, false);
   EXPECT_TRUE(log_has("hotkey bindings updated: 6 entries, consume=false"));
-  std::this_thread::sleep_for(120ms);
+  ASSERT_TRUE(wait_until([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_3); }));
   press_shift_super(XK_3);
-  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Fullscreen});
+  EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Fullscreen});
   fixture.drain();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_3)), 1);
 }
@@ -167,12 +183,13 @@ TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndLetsChordsThrough) {
   auto [kinds, hotkeys, captures] =
       start({{"shift-cmd-4", ShotHotkey::Area}, {"double-alt", ShotHotkey::Ocr}}, true);
   EXPECT_EQ(hotkeys.set_capturing(true), 1u);
-  std::this_thread::sleep_for(120ms);  // the grabs go at the next slice
+  // The grabs go at the next slice.
+  ASSERT_TRUE(wait_until([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_4); }));
   input.chord({XK_Alt_L});
   std::this_thread::sleep_for(60ms);
   input.chord({XK_Alt_L});
   input.sync();
-  auto msg = captures.recv_timeout(1s);
+  auto msg = captures.recv_timeout(5s);
   ASSERT_TRUE(msg.ok());
   EXPECT_EQ(*msg, (CaptureMessage{1, "double-alt"}));
   // The shortcut being recorded reaches the focused window (the settings page).
@@ -180,7 +197,6 @@ TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndLetsChordsThrough) {
   fixture.drain();
   const auto& keys = fixture.key_presses();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
-  EXPECT_TRUE(drain(kinds, 100ms).empty());
   // Back to normal: the next recording carries generation 2.
   EXPECT_EQ(hotkeys.set_capturing(false), 1u);
   EXPECT_EQ(hotkeys.set_capturing(true), 2u);
@@ -188,9 +204,12 @@ TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndLetsChordsThrough) {
   std::this_thread::sleep_for(60ms);
   input.chord({XK_Alt_L});
   input.sync();
-  msg = captures.recv_timeout(1s);
+  msg = captures.recv_timeout(5s);
   ASSERT_TRUE(msg.ok());
   EXPECT_EQ(*msg, (CaptureMessage{2, "double-alt"}));
+  // The thread handles keys in order: the recording that followed it shows the chord recorded
+  // earlier was handled, and sent no hotkey.
+  EXPECT_TRUE(queued(kinds).empty());
 }
 
 TEST_F(HotkeysX11, DroppedHotkeysReleaseTheirGrabsForANewOwner) {
@@ -200,33 +219,42 @@ TEST_F(HotkeysX11, DroppedHotkeysReleaseTheirGrabsForANewOwner) {
   auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
   EXPECT_FALSE(hotkeys.listen_only());
   press_shift_super(XK_4);
-  EXPECT_EQ(drain(kinds, 300ms), std::vector<ShotHotkey>{ShotHotkey::Area});
-  EXPECT_TRUE(drain(std::get<0>(started), 10ms).empty());
+  EXPECT_EQ(take(kinds, 1), std::vector<ShotHotkey>{ShotHotkey::Area});
+  // Once the first thread has ended it can send nothing more.
+  EXPECT_TRUE(wait_until([] { return count("hotkey tap thread exiting") >= 1; }));
+  EXPECT_TRUE(queued(std::get<0>(started)).empty());
 }
 
-// HOTKEYS_SHUT_DOWN is never cleared, so this test runs last; ctest runs every test in a process
-// of its own.
-TEST_F(HotkeysX11, ZZAfterShutDownNothingIsSentAndEnsureAliveStartsNothing) {
+// The quit path's flag is never cleared in the application; the test puts it back so the tests
+// after it (in whatever order they run) start hotkeys again.
+TEST_F(HotkeysX11, AfterShutDownNothingIsSentAndEnsureAliveStartsNothing) {
+  struct ClearShutDown {
+    ~ClearShutDown() { HOTKEYS_SHUT_DOWN.store(false); }
+  } clear_shut_down;
   FixtureWindow fixture(100, 100, 300, 200, "fixture", 4242);
   fixture.focus();
   auto [kinds, hotkeys, captures] = start({{"shift-cmd-4", ShotHotkey::Area}}, true);
   shut_down_hotkeys();
   EXPECT_EQ(ACTIVE_HOTKEY_TAP.load(), nullptr);
   press_shift_super(XK_4);
-  EXPECT_TRUE(drain(kinds, 300ms).empty());
   fixture.drain();
   const auto& keys = fixture.key_presses();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);  // grabs released
+  // The thread's last line: whatever it would have sent for the chord is queued by now.
   EXPECT_TRUE(wait_until([] { return log_has("hotkey tap thread exiting"); }));
+  EXPECT_TRUE(queued(kinds).empty());
   vexil_core::testing::start_log_capture();
+  // Both would log a respawn before starting a thread; no thread runs to set the active tap.
   hotkeys.ensure_alive();
   hotkeys.update({{"shift-cmd-4", ShotHotkey::Area}}, true);
-  std::this_thread::sleep_for(150ms);
   EXPECT_EQ(ACTIVE_HOTKEY_TAP.load(), nullptr);
   for (const auto& line : vexil_core::testing::captured_log())
     EXPECT_EQ(line.find("respawn"), std::string::npos) << line;
+  EXPECT_FALSE(input.key_grabbed_elsewhere(kShiftSuper, XK_4));
   press_shift_super(XK_4);
-  EXPECT_TRUE(drain(kinds, 200ms).empty());
+  fixture.drain();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 2);
+  EXPECT_TRUE(queued(kinds).empty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/input_monitor.h"
+#include "vexil_core/testing/scoped_env.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -59,8 +61,20 @@ class Recorder {
 class InputMonitorX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
+  // Types Z and waits until the monitor reports it: it handles events in order, so everything
+  // sent before has been handled (and recorded, or left out) by then.
+  void await_marker() {
+    const size_t before = rec.keys().size();
+    input.chord({XK_z});
+    input.sync();
+    ASSERT_TRUE(wait_until([&] {
+      auto keys = rec.keys();
+      return keys.size() > before && keys.back() == "z";
+    }, 10s));
+  }
+
   XTestInput input;
   Recorder rec;
 };
@@ -70,11 +84,17 @@ TEST_F(InputMonitorX11, PointerAtRestGivesOneCursorMove) {
   input.sync();
   auto m = InputMonitor::start(now_ns(), rec.sink(), std::nullopt);
   EXPECT_FALSE(m.warning().has_value());
-  std::this_thread::sleep_for(1s);
+  // The first sample comes while the pointer rests.
+  ASSERT_TRUE(wait_until([&] { return !rec.events().empty(); }, 10s));
+  std::this_thread::sleep_for(300ms);  // the pointer rests over several samples
+  // A move afterwards: once it is seen, every sample of the resting pointer has been taken.
+  input.move_pointer(310, 200);
+  input.sync();
+  ASSERT_TRUE(wait_until([&] { return rec.only<CursorMove>().size() >= 2; }, 10s));
   m.stop();
-  EXPECT_EQ(rec.events(),
-            (std::vector<CaptureEvent>{CursorMove{rec.only<CursorMove>().at(0).t_ms, 300, 200}}));
-  EXPECT_LT(rec.only<CursorMove>().at(0).t_ms, 100u);
+  auto moves = rec.only<CursorMove>();
+  EXPECT_EQ(rec.events(), (std::vector<CaptureEvent>{CursorMove{moves.at(0).t_ms, 300, 200},
+                                                     CursorMove{moves.at(1).t_ms, 310, 200}}));
 }
 
 TEST_F(InputMonitorX11, PointerMovesAreSampled) {
@@ -96,10 +116,9 @@ TEST_F(InputMonitorX11, ShiftAGivesShiftShiftAInNonDecreasingTime) {
   ASSERT_FALSE(m.warning().has_value());
   input.chord({XK_Shift_L, XK_a});
   input.sync();
-  ASSERT_TRUE(wait_until([&] { return rec.keys().size() >= 3; }));
-  std::this_thread::sleep_for(100ms);  // releases give nothing
+  await_marker();  // releases give nothing
   m.stop();
-  EXPECT_EQ(rec.keys(), (std::vector<std::string>{"shift", "shift", "a"}));
+  EXPECT_EQ(rec.keys(), (std::vector<std::string>{"shift", "shift", "a", "z"}));
   uint64_t last = 0;
   for (const auto& e : rec.events()) {
     EXPECT_GE(t_ms_of(e), last);
@@ -113,15 +132,15 @@ TEST_F(InputMonitorX11, HeldKeyIsOnePressAndCommandArrowNamesBoth) {
   input.key_down(XK_Right);
   input.key_down(XK_Right);  // the server reports a second press of a held key as a repeat
   input.sync();
-  wait_until([&] { return rec.keys().size() >= 3; });
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(rec.keys(), (std::vector<std::string>{"command", "command", "arrow_right"}));
+  ASSERT_TRUE(wait_until([&] { return rec.keys().size() >= 3; }, 10s));
   EXPECT_EQ(pressed_key_names(), (std::vector<std::string>{"command", "right"}));
   input.key_up(XK_Right);
   input.key_up(XK_Super_L);
   input.sync();
   EXPECT_TRUE(pressed_key_names().empty());
+  await_marker();
   m.stop();
+  EXPECT_EQ(rec.keys(), (std::vector<std::string>{"command", "command", "arrow_right", "z"}));
 }
 
 TEST_F(InputMonitorX11, WheelButtonsAreNoClicks) {
@@ -130,8 +149,7 @@ TEST_F(InputMonitorX11, WheelButtonsAreNoClicks) {
   auto m = InputMonitor::start(now_ns(), rec.sink(), std::nullopt);
   for (uint8_t b : {4, 5, 6, 7, 1, 3, 2, 8}) input.button(b);
   input.sync();
-  ASSERT_TRUE(wait_until([&] { return rec.only<Click>().size() >= 4; }));
-  std::this_thread::sleep_for(100ms);
+  await_marker();
   m.stop();
   auto clicks = rec.only<Click>();
   ASSERT_EQ(clicks.size(), 4u);
@@ -152,26 +170,22 @@ TEST_F(InputMonitorX11, OwnerFilterKeepsClicksOnTheOwnersWindows) {
   input.sync();
   input.button(1);
   input.sync();
-  std::this_thread::sleep_for(50ms);
+  await_marker();  // no window manager: no active window, so keys pass
   input.move_pointer(150, 150);
   input.sync();
   input.button(3);
-  input.chord({XK_b});  // no window manager: no active window, so keys pass
-  input.sync();
-  ASSERT_TRUE(wait_until([&] { return !rec.only<Click>().empty() && !rec.keys().empty(); }));
-  std::this_thread::sleep_for(100ms);
+  input.chord({XK_b});
+  await_marker();
   m.stop();
   auto clicks = rec.only<Click>();
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0].button, MouseButton::Right);
   EXPECT_EQ(clicks[0].x, 150);
-  EXPECT_EQ(rec.keys(), std::vector<std::string>{"b"});
+  EXPECT_EQ(rec.keys(), (std::vector<std::string>{"z", "b", "z"}));
 }
 
 TEST(InputMonitorNoDisplay, WarnsAndRecordsNothing) {
-  const char* saved = std::getenv("DISPLAY");
-  std::string display = saved ? saved : "";
-  setenv("DISPLAY", ":999", 1);
+  vexil_core::testing::ScopedEnv display("DISPLAY", ":999");
   Recorder rec;
   auto m = InputMonitor::start(now_ns(), rec.sink(), std::nullopt);
   EXPECT_EQ(m.warning(), InputMonitor::kWarning);
@@ -179,7 +193,6 @@ TEST(InputMonitorNoDisplay, WarnsAndRecordsNothing) {
   EXPECT_TRUE(pressed_key_names().empty());
   m.stop();
   EXPECT_TRUE(rec.events().empty());
-  setenv("DISPLAY", display.c_str(), 1);
 }
 
 }  // namespace

@@ -13,21 +13,27 @@
 #include "vexil_capture/pulse/system_capture.h"
 #include "vexil_capture/testing/audio_signal.h"
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"  // wait_until
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_capture/x11/screen_stream.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::wait_until;
+
+// A second of the system sound's file: 48 kHz stereo, 16-bit.
+constexpr uint64_t kSecond = 48000 * 2 * 2;
 
 class ScreenAudio : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::sound_server_up()) GTEST_SKIP() << "no sound server (scripts/test starts one)";
+    if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
     fx_ = testing::X11Fixture::open();
-    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
     dir_ = fs::temp_directory_path() / ("vexil-screen-audio-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -75,17 +81,22 @@ class ScreenAudio : public ::testing::Test {
     auto one_k = play("tone_1k.wav");
     auto other = play("tone_440.wav");
     tone_app_window(one_k->pid());
+    // Both players are streaming before the recording starts (a busy machine starts them late).
+    EXPECT_TRUE(wait_until([] { return testing::playback_streams() >= 2; }, 10s));
     auto s = screen();
     s->set_audio_app(app);
     ::testing::internal::CaptureStderr();
     auto started = s->start_audio_only(CaptureTarget::Display{0});
-    std::this_thread::sleep_for(4s);
+    // Two seconds of sound in the file, well within the six-second tones.
+    EXPECT_TRUE(wait_until([&] { return testing::wav_bytes_written(sys_file()) >= 2 * kSecond; },
+                           30s));
     const bool stopped = s->stop().ok();
     TwoTones out{::testing::internal::GetCapturedStderr(), s->capture_rect()};
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(started.ok()) << started.error().message();
     return out;
   }
+  fs::path sys_file() const { return dir_ / "audio_sys.wav"; }
   // The recorded tones' powers at 1 kHz and 440 Hz, on the left channel.
   std::pair<double, double> powers() {
     {
@@ -138,7 +149,11 @@ TEST_F(ScreenAudio, SoundRunsBesideTheScreenStream) {
   ASSERT_TRUE(started.ok()) << started.error().message();
   {
     auto one_k = play("tone_1k.wav");
-    std::this_thread::sleep_for(4s);
+    EXPECT_TRUE(wait_until([] { return testing::playback_streams() >= 1; }, 10s));
+    // Frames and two seconds of sound, side by side.
+    EXPECT_TRUE(wait_until(
+        [&] { return frames.load() > 10 && testing::wav_bytes_written(sys_file()) >= 2 * kSecond; },
+        30s));
   }
   ASSERT_TRUE(s->stop().ok());
   EXPECT_GT(frames.load(), 10u);
@@ -180,7 +195,13 @@ TEST_F(ScreenAudio, SessionOrderOfTheAudioCapturers) {
   ASSERT_TRUE(screen.start_audio_only(CaptureTarget::Display{0}).ok());
   {
     auto tone = play("tone_1k.wav");
-    std::this_thread::sleep_for(4s);
+    // A second of each file: both capturers have sent their timing records by then.
+    EXPECT_TRUE(wait_until(
+        [&] {
+          return testing::wav_bytes_written(bundle / "audio_sys.wav") >= kSecond &&
+                 testing::wav_bytes_written(bundle / "audio_mic.wav") >= 48000 * 2;
+        },
+        30s));
   }
   ASSERT_TRUE(screen.stop().ok());
   {

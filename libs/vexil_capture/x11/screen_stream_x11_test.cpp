@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +13,8 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_capture/x11/screen_stream.h"
+#include "vexil_core/testing/servers.h"
+#include "vexil_core/testing/threads.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -22,16 +23,8 @@ using namespace std::chrono_literals;
 using testing::wait_until;
 using testing::X11Fixture;
 
-// The fewest frames a 60 fps display stream may deliver in 2 s here: three quarters of the 120
-// ticks, so a stream stuck at 30 fps or one that loses every other tick fails, while a busy test
-// machine does not. The delivered rate itself (at least 58 a second) is the stream benchmark's.
-// Under AddressSanitizer the allocator maps and poisons every 8 MB frame afresh, so only the
-// stream's behaviour is checked there, not its pace.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kFramesInTwoSeconds = 2;
-#else
-constexpr size_t kFramesInTwoSeconds = 90;
-#endif
+// How fast the stream delivers (frames a second, the move-to-rectangle delay) is the stream
+// benchmark's to measure; these tests check what it delivers and wait for conditions.
 
 constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff,
                    kGrey = 0x808080;
@@ -76,11 +69,44 @@ bool capture_rect_is(const X11ScreenCapturer& capturer, Rect want) {
   return capturer.capture_rect() == want;
 }
 
+// The real provider, counting how often the window list is read (the window tracker reads it
+// once a period): two more reads after a change mean a whole period saw it.
+class CountingProvider : public ContentProvider {
+ public:
+  explicit CountingProvider(ContentProvider& real) : real_(real) {}
+  vexil_core::Result<ShareableContent, CaptureError> shareable_content(bool on_screen_only) override {
+    return real_.shareable_content(on_screen_only);
+  }
+  std::vector<OnScreenWindow> on_screen_windows() override {
+    ++lists_;
+    return real_.on_screen_windows();
+  }
+  std::optional<Point> pointer_location() override { return real_.pointer_location(); }
+  std::optional<int32_t> frontmost_pid() override { return real_.frontmost_pid(); }
+  int32_t own_pid() const override { return real_.own_pid(); }
+  vexil_core::Result<BgraImage, std::string> grab_display(
+      const ContentDisplay& display, const PixelRect& area,
+      const std::vector<uint64_t>& excluded_windows) override {
+    return real_.grab_display(display, area, excluded_windows);
+  }
+  vexil_core::Result<BgraImage, std::string> grab_window(uint64_t window) override {
+    return real_.grab_window(window);
+  }
+  int lists() const { return lists_.load(); }
+
+ private:
+  ContentProvider& real_;
+  std::atomic<int> lists_{0};
+};
+
+// The stream's grab thread is joined by stop(): gone, it can deliver nothing more.
+bool grab_thread_gone() { return vexil_core::testing::threads_named("vexil-screen-stream") == 0; }
+
 class ScreenStream : public ::testing::Test {
  protected:
   void SetUp() override {
     fx_ = X11Fixture::open();
-    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
 
   X11ScreenCapturer make(CaptureFilterOptions options = {}) {
@@ -128,18 +154,15 @@ TEST_F(ScreenStream, DisplayForTwoSecondsOverAnAnimation) {
     }
     conn.value()->sync();
   });
-  // Two seconds of streaming, counted from the first frame (the shared segment is made then).
-  ASSERT_TRUE(wait_until([&] { return got.frames() > 0; }));
+  // Thirty frames over the animation, counted from the first (the shared segment is made then).
+  ASSERT_TRUE(wait_until([&] { return got.frames() > 0; }, 10s));
   const size_t first = got.frames();
-  std::this_thread::sleep_for(2s);
-  const size_t in_two_seconds = got.frames() - first;
+  EXPECT_TRUE(wait_until([&] { return got.frames() >= first + 30; }, 30s));
   ASSERT_TRUE(capturer.stop().ok());
   animate = false;
   animator.join();
 
   std::lock_guard lock(got.mu);
-  EXPECT_GE(in_two_seconds, kFramesInTwoSeconds);
-  std::cout << "[ stream   ] " << in_two_seconds << " frames in 2 s\n";
   for (size_t i = 0; i < got.sizes.size(); ++i) {
     ASSERT_EQ(got.sizes[i], (std::pair<uint32_t, uint32_t>{1920, 1080})) << "frame " << i;
     if (i > 0) {
@@ -161,10 +184,10 @@ TEST_F(ScreenStream, DisplayForTwoSecondsOverAnAnimation) {
 }
 
 TEST_F(ScreenStream, SlowSinkSkipsTicksAndQueuesNothing) {
-  const clock::SessionClock clock = clock::SessionClock::start_now();
-  X11ScreenCapturer capturer({provider_, cache_}, clock, {}, std::nullopt);
+  X11ScreenCapturer capturer({provider_, cache_}, clock::SessionClock::start_now(), {},
+                             std::nullopt);
   std::mutex mu;
-  std::vector<int64_t> lag_ms;  // how old each frame was when the sink got it
+  std::vector<uint64_t> stamps_ns;  // when each delivered frame was grabbed
   std::atomic<int> calls{0};
   ASSERT_TRUE(capturer
                   .start(
@@ -172,30 +195,32 @@ TEST_F(ScreenStream, SlowSinkSkipsTicksAndQueuesNothing) {
                       [&](VideoFrame f) {
                         {
                           std::lock_guard lock(mu);
-                          lag_ms.push_back(int64_t(clock.t_ms()) - int64_t(f.t_ns / 1'000'000));
+                          stamps_ns.push_back(f.t_ns);
                         }
                         ++calls;
                         std::this_thread::sleep_for(100ms);
                       },
                       [](CaptureEvent) {})
                   .ok());
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(wait_until([&] { return calls.load() >= 5; }, 30s));
   ASSERT_TRUE(capturer.stop().ok());
   const int at_stop = calls.load();
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(grab_thread_gone());
   EXPECT_EQ(calls.load(), at_stop) << "frames arrived after stop";
-  EXPECT_GE(at_stop, 5);
-  EXPECT_LE(at_stop, 12);
   std::lock_guard lock(mu);
-  // A frame that had waited behind the one before would be at least 100 ms old.
-  for (int64_t lag : lag_ms) EXPECT_LT(lag, 90) << "a frame waited in a queue";
+  // Each frame is grabbed after the sink returned from the one before, which took 100 ms: frames
+  // grabbed meanwhile and queued would lie closer together.
+  for (size_t i = 1; i < stamps_ns.size(); ++i)
+    EXPECT_GE(stamps_ns[i] - stamps_ns[i - 1], 100'000'000u) << "frame " << i << " waited in a queue";
 }
 
 TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {
   const xcb_window_t w = fx_->quadrants(100, 100, 800, 600, kRed, kGreen, kBlue, kWhite);
   fx_->sync();
   Received got;
-  X11ScreenCapturer capturer = make({.window_only = true});
+  CountingProvider counting(provider_);
+  X11ScreenCapturer capturer({counting, cache_}, clock::SessionClock::start_now(),
+                             {.window_only = true}, std::nullopt);
   ASSERT_TRUE(capturer.start(CaptureTarget::Window{w}, got.sink(), [](CaptureEvent) {}).ok());
   EXPECT_EQ(capturer.capture_rect(), (Rect{100, 100, 800, 600}));
   ASSERT_TRUE(wait_until([&] { return got.frames() >= 3; }));
@@ -207,15 +232,13 @@ TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {
 
   // A move changes the rectangle, not the frames.
   move_resize(w, 300, 200, 800, 600);
-  const auto moved_at = std::chrono::steady_clock::now();
-  ASSERT_TRUE(wait_until([&] { return capture_rect_is(capturer, {300, 200, 800, 600}); }, 1s));
-  EXPECT_LT(std::chrono::steady_clock::now() - moved_at, 400ms);
+  ASSERT_TRUE(wait_until([&] { return capture_rect_is(capturer, {300, 200, 800, 600}); }, 10s));
   EXPECT_EQ(capturer.configuration()->width, 800u);
   EXPECT_EQ(got.newest().width, 800u);
 
   // A resize to 1000 × 600 gives 1000 × 600 frames.
   move_resize(w, 300, 200, 1000, 600);
-  ASSERT_TRUE(wait_until([&] { return got.newest().width == 1000; }, 2s));
+  ASSERT_TRUE(wait_until([&] { return got.newest().width == 1000; }, 10s));
   VideoFrame wide = got.newest();
   EXPECT_EQ(wide.height, 600u);
   EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
@@ -223,7 +246,8 @@ TEST_F(ScreenStream, WindowIsFollowedAsItMovesResizesAndCloses) {
   // A closed window keeps the last rectangle.
   fx_->destroy(w);
   fx_->sync();
-  std::this_thread::sleep_for(500ms);
+  const int lists_at_close = counting.lists();
+  ASSERT_TRUE(wait_until([&] { return counting.lists() >= lists_at_close + 2; }, 10s));
   EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
   EXPECT_TRUE(capturer.stop().ok());
   EXPECT_EQ(capturer.capture_rect(), (Rect{300, 200, 1000, 600}));
@@ -249,7 +273,7 @@ TEST_F(ScreenStream, StopTwiceAndTargetsItCannotStream) {
   EXPECT_TRUE(capturer.stop().ok());
   EXPECT_TRUE(capturer.stop().ok());
   const size_t after = got.frames();
-  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(grab_thread_gone());
   EXPECT_EQ(got.frames(), after);
 }
 
@@ -260,7 +284,10 @@ TEST_F(ScreenStream, SecondStartReplacesTheRunningStream) {
   ASSERT_TRUE(wait_until([&] { return first.frames() > 0; }));
   ASSERT_TRUE(capturer.start(CaptureTarget::Area{0, 0, 200, 100}, second.sink(), {}).ok());
   const size_t first_at_restart = first.frames();
-  ASSERT_TRUE(wait_until([&] { return second.frames() > 2; }));
+  // The first grab thread was joined before the second started (which names itself once running).
+  EXPECT_LE(vexil_core::testing::threads_named("vexil-screen-stream"), 1u);
+  ASSERT_TRUE(wait_until([&] { return second.frames() > 2; }, 10s));
+  EXPECT_EQ(vexil_core::testing::threads_named("vexil-screen-stream"), 1u);
   EXPECT_EQ(first.frames(), first_at_restart) << "the first grab thread still runs";
   EXPECT_EQ(second.newest().width, 200u);
   EXPECT_TRUE(capturer.stop().ok());
@@ -316,20 +343,12 @@ TEST_F(ScreenStream, SessionOrderWithATryLockFrameSink) {
   X11ScreenCapturer capturer = make();
   std::mutex encoder;
   std::atomic<int> written{0}, dropped{0};
-  std::atomic<int64_t> longest_call_us{0};
   auto on_frame = [&](VideoFrame f) {
-    const auto t0 = std::chrono::steady_clock::now();
     std::unique_lock lock(encoder, std::try_to_lock);
     if (lock.owns_lock() && f.bgra.size() == size_t(f.width) * f.height * 4) {
       ++written;
     } else {
       ++dropped;
-    }
-    const int64_t us =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
-    int64_t prev = longest_call_us.load();
-    while (us > prev && !longest_call_us.compare_exchange_weak(prev, us)) {
     }
   };
   ASSERT_TRUE(capturer.warmup().ok());
@@ -341,13 +360,15 @@ TEST_F(ScreenStream, SessionOrderWithATryLockFrameSink) {
                          })
                   .ok());
   EXPECT_EQ(capturer.capture_rect(), (Rect{0, 0, 640, 360}));
-  ASSERT_TRUE(wait_until([&] { return written.load() > 3; }));
+  ASSERT_TRUE(wait_until([&] { return written.load() > 3; }, 10s));
   {
-    std::lock_guard busy(encoder);  // the encoder is busy for a while
-    ASSERT_TRUE(wait_until([&] { return dropped.load() > 3; }));
+    // The encoder is busy: frames keep coming and are dropped, so the stream never waits on it.
+    std::lock_guard busy(encoder);
+    ASSERT_TRUE(wait_until([&] { return dropped.load() > 3; }, 10s));
   }
+  const int written_after_busy = written.load();
+  ASSERT_TRUE(wait_until([&] { return written.load() > written_after_busy; }, 10s));
   ASSERT_TRUE(capturer.stop().ok());
-  EXPECT_LT(longest_call_us.load(), 20'000) << "the frame sink waited for the encoder";
 }
 
 }  // namespace

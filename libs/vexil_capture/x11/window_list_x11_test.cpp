@@ -4,6 +4,7 @@
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/x11/window_list.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -28,7 +29,7 @@ class X11WindowList : public ::testing::Test {
  protected:
   void SetUp() override {
     fx_ = X11Fixture::open();
-    if (!fx_) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
   std::unique_ptr<X11Fixture> fx_;
 };

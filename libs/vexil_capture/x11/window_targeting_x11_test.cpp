@@ -12,6 +12,8 @@
 #include "vexil_capture/accessibility.h"
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/scoped_env.h"
+#include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::sources {
 namespace {
@@ -32,7 +34,7 @@ uint32_t focused_window(xcb_connection_t* c) {
 class TargetingX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+    if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
   XTestInput input;
 };
@@ -185,8 +187,10 @@ TEST_F(TargetingX11, InjectionIsAvailableAndThePointerIsWarpedAndHidden) {
 }
 
 TEST(AccessibilityX11, WithoutAnAccessibilityBusNothingIsFound) {
-  for (const char* var : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"})
-    unsetenv(var);
+  using vexil_core::testing::ScopedEnv;
+  ScopedEnv bus("AT_SPI_BUS_ADDRESS", std::nullopt);
+  ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
   EXPECT_FALSE(
       ui_element_chain_at(static_cast<int32_t>(getppid()), 1, Rect{0, 0, 500, 500}, 10, 10));
 }

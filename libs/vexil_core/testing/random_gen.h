@@ -40,8 +40,15 @@ class RandomGen {
     return static_cast<E>(below(static_cast<uint64_t>(count)));
   }
 
-  // Any float: ordinary, extreme, subnormal, negative zero, NaN or an infinity.
+  // While set, floats are ordinary values in thousandths (the precision records store) and texts
+  // valid UTF-8: a record built from them is stored without loss, so it must read back equal,
+  // field by field.
+  bool lossless = false;
+
+  // Any float: ordinary, extreme, subnormal, negative zero, NaN or an infinity (ordinary ones
+  // only while lossless is set).
   float any_float() {
+    if (lossless) return thousandths();
     switch (below(10)) {
       case 0:
         return std::numeric_limits<float>::quiet_NaN();
@@ -59,8 +66,13 @@ class RandomGen {
         return f;  // every bit pattern, NaNs with payloads included
       }
       default:
-        return static_cast<float>(static_cast<double>(u64() % 2000000) / 1000.0 - 1000.0);
+        return thousandths();
     }
+  }
+
+  // A value in thousandths within ±1000.
+  float thousandths() {
+    return static_cast<float>(static_cast<double>(u64() % 2000000) / 1000.0 - 1000.0);
   }
 
   // Any finite double: ordinary, whole, extreme, subnormal, negative zero or any finite bit
@@ -93,7 +105,7 @@ class RandomGen {
     std::string out;
     uint64_t n = below(8);
     for (uint64_t i = 0; i < n; ++i) {
-      if (!utf8_only && coin(40)) {
+      if (!utf8_only && !lossless && coin(40)) {
         out += static_cast<char>(0x80 + below(0x80));  // a stray byte
       } else {
         out += kPieces[below(std::size(kPieces))];

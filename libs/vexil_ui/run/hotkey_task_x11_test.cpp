@@ -1,5 +1,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
+#include "vexil_core/testing/servers.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -23,7 +25,7 @@ namespace vt = vexil_ui::testing;
 template <class Start>
 void press_area_chord(Start start, bool once) {
   vexil_capture::testing::XTestInput input;
-  if (!input.ok()) GTEST_SKIP() << "no X server on $DISPLAY";
+  if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   vt::x11_qt_app();
   vt::ScopedAppState app;
   vt::ScopedCaptureFlow flow;
@@ -31,12 +33,26 @@ void press_area_chord(Start start, bool once) {
   vexil_ui::windows::reset_shot_hotkey_debounce();
   start(*app);
   ASSERT_TRUE(app->hotkeys);
-  QTest::qWait(300);  // the listener's grabs are in place
+  // The listener's grabs are in place.
+  constexpr uint16_t kShiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); },
+                              10000));
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
   input.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 3000));
-  if (once) QTest::qWait(300);
-  EXPECT_EQ(flow.calls(), std::vector<std::string>{"open_shot_area_picker_with 0"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 10000));
+  EXPECT_EQ(flow.calls().front(), "open_shot_area_picker_with 0");
+  if (once) {
+    // The full-screen chord afterwards: hotkeys are handled in order, so once it is served a
+    // second opening of the area picker would have come before it.
+    ASSERT_TRUE(input.key_grabbed_elsewhere(kShiftSuper, XK_3));
+    input.chord({XK_Super_L, XK_Shift_L, XK_3});
+    input.sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow.calls().size() >= 2; }, 10000));
+    EXPECT_EQ(flow.calls().size(), 2u);
+    EXPECT_EQ(flow.calls()[1].find("open_shot_area_picker"), std::string::npos) << flow.calls()[1];
+  } else {
+    EXPECT_EQ(flow.calls(), std::vector<std::string>{"open_shot_area_picker_with 0"});
+  }
 }
 
 TEST(HotkeyTaskX11, SuperShiftFourOpensTheAreaPickerOnce) {

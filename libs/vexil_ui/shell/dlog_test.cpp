@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
@@ -56,16 +58,43 @@ TEST(DiagLogTest, FirstLineIsStampedZeroAndTheRingKeepsTheLast64) {
   EXPECT_EQ(fresh.breadcrumbs(), std::vector<std::string>{"+0.000s first"});
 }
 
+// The seconds of a "+S.mmms " stamp at the start of `line`; none when it is not one.
+std::optional<double> stamp_seconds(const std::string& line) {
+  auto digit = [&](size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  if (line.empty() || line[0] != '+') return std::nullopt;
+  size_t i = 1;
+  while (digit(i)) ++i;
+  if (i == 1 || i >= line.size() || line[i] != '.') return std::nullopt;
+  const size_t point = i;
+  for (int n = 0; n < 3; ++n)
+    if (!digit(++i)) return std::nullopt;
+  if (line.compare(i + 1, 2, "s ") != 0) return std::nullopt;
+  return std::stod(line.substr(1, point + 3));
+}
+
+// Whether `line` is "[vexil +S.mmms] " followed by `rest`.
+bool stamped(const std::string& line, const std::string& rest) {
+  const auto close = line.find("] ");
+  if (line.rfind("[vexil ", 0) != 0 || close == std::string::npos) return false;
+  return stamp_seconds(line.substr(7, close - 7) + " ") && line.substr(close + 2) == rest;
+}
+
 TEST(DiagLogTest, StampsCountSecondsWithThreeDecimals) {
-  // A line written after a pause carries the seconds since the first one.
+  // A line written after a pause carries the seconds since the first one: at least the pause
+  // (a busy machine may add to it, never take from it).
   DiagLog log(std::nullopt);
   log.log_line("first");
+  const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   log.log_line("later");
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const std::string later = log.breadcrumbs().back();
-  ASSERT_EQ(later.size(), std::string("+1.100s later").size()) << later;
-  EXPECT_EQ(later.substr(0, 3), "+1.");
-  EXPECT_EQ(later.substr(6), "s later");
+  const auto seconds = stamp_seconds(later);
+  ASSERT_TRUE(seconds) << later;
+  EXPECT_GE(*seconds, 1.1) << later;
+  EXPECT_LE(*seconds, waited + 0.001) << later;
+  EXPECT_EQ(later.substr(later.find(' ')), " later");
 }
 
 TEST(DiagLogTest, LineEndsStayInsideOneEntry) {
@@ -102,12 +131,22 @@ TEST(DiagLogTest, VerboseRunsCreateAPrivateFileAndAppend) {
   }
   auto text = vexil_core::fs::read_file(file);
   ASSERT_TRUE(text.ok());
+  // Each run: its session start (the run's first line, so +0.000s), then its line.
   const std::string start =
       "[vexil +0.000s] ======== session start pid=" + std::to_string(::getpid()) +
       " log=" + file.string() + " ========\n";
-  EXPECT_EQ(text->rfind(start, 0), 0u) << *text;
-  EXPECT_EQ(text->find(start, 1), start.size() + std::string("[vexil +0.000s] run 0\n").size());
-  EXPECT_NE(text->find("] run 1\n"), std::string::npos);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text->size();) {
+    const size_t end = text->find('\n', at);
+    ASSERT_NE(end, std::string::npos) << *text;  // every line ends
+    lines.push_back(text->substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << *text;
+  EXPECT_EQ(lines[0], start);
+  EXPECT_TRUE(stamped(lines[1], "run 0\n")) << lines[1];
+  EXPECT_EQ(lines[2], start);
+  EXPECT_TRUE(stamped(lines[3], "run 1\n")) << lines[3];
   EXPECT_EQ(mode_of(file), 0600u);
   EXPECT_EQ(mode_of(file.parent_path()), 0700u);
 }

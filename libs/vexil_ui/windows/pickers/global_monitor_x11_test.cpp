@@ -118,7 +118,13 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   xcb_flush(c);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
   tap(kXK_s);
-  QTest::qWait(200);
+  // A right click afterwards cancels wherever the focus is; the watch handles its events in
+  // order, so once the cancel is up the key has been handled (and left alone).
+  PICKER_CANCEL = false;
+  input_.button(3);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([] { return PICKER_CANCEL.load(); }, 10000));
+  PICKER_CANCEL = false;
   EXPECT_EQ(PICKER_LETTER_KEY.load(), 0u);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "vexil_ui/i18n/i18n.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -125,10 +127,21 @@ bool inside(const RectF& inner, const RectF& outer) {
 // The readout's rows are wider than the lens (hsl with the hint runs past 300 points): at every
 // pointer position near an edge of the display they stay on it and inside the loupe's
 // rectangle, the one a move repaints.
+// Characters of UTF-8 text (its code points).
+size_t characters(std::string_view utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 TEST(PickerLayout, LoupeReadoutStaysOnTheDisplayNearEveryEdge) {
   struct Panel {
     float w, h;
   };
+  // The language goes back to the system's however the test ends.
+  struct DefaultLanguage {
+    ~DefaultLanguage() { i18n::manager::init(std::nullopt); }
+  } default_language;
   for (const char* locale : {"en-US", "zh-CN"}) {
     i18n::manager::init(std::string(locale));
     for (const Panel panel : {Panel{1920, 1080}, Panel{800, 600}, Panel{360, 640}}) {
@@ -164,16 +177,43 @@ TEST(PickerLayout, LoupeReadoutStaysOnTheDisplayNearEveryEdge) {
               EXPECT_TRUE(inside(loupe->colour_row, loupe->rect)) << at;
               EXPECT_TRUE(inside(loupe->position_row, loupe->rect)) << at;
               EXPECT_TRUE(inside(loupe->lens, loupe->rect)) << at;
-              // The whole text fits its row: nothing is cut on a panel this wide.
-              EXPECT_GE(loupe->colour_row.width, colour_row_width(loupe->value, loupe->hint)) << at;
-              // The lens stays beside the pointer as placed, the rows below it.
-              EXPECT_FLOAT_EQ(loupe->lens.x, loupe_origin(px, py, w, h).x + 14) << at;
+              // The whole text fits its row: nothing is cut on a panel this wide. The row holds a
+              // 10-point swatch and four 6-point gaps, and every character takes at least 6
+              // points at the 10-point face.
+              EXPECT_GE(loupe->colour_row.width,
+                        34 + 6 * float(characters(loupe->value) + characters(loupe->hint)))
+                  << at;
+              // The lens stays beside the pointer, never over it; the rows below it.
+              EXPECT_TRUE(loupe->lens.x > px || loupe->lens.x + kLoupeSide < px) << at;
               EXPECT_GE(loupe->position_row.y, loupe->lens.y + kLoupeSide) << at;
               EXPECT_GE(loupe->colour_row.y, loupe->position_row.y + kPositionRowHeight) << at;
             }
     }
   }
-  i18n::manager::init(std::nullopt);
+}
+
+// Where the lens goes on a 1920 × 1080 panel: 20 points right of and below the pointer, left
+// of and above it where the loupe would leave the panel, never closer than 4 points to the top
+// or left edge; the lens sits 14 points into its 148-point column.
+TEST(PickerLayout, LensBesideThePointerByHand) {
+  struct Case {
+    float px, py, lens_x, lens_y;
+  };
+  const Case cases[] = {
+      {0, 0, 34, 20},           {100, 100, 134, 120},     {1743, 865, 1777, 885},
+      {1744, 866, 1778, 886},   {1745, 867, 1591, 661},   {1919, 1079, 1765, 873},
+      {150, 1000, 184, 794},    {1800, 10, 1646, 30},
+  };
+  for (const Case& c : cases) {
+    PickerState s;
+    s.still = Still{std::make_shared<std::vector<uint8_t>>(4 * 4 * 4, 0), 4, 4, 1};
+    s.pointer = PointF{c.px, c.py};
+    const auto items = layout(s, 1920, 1080);
+    const Item* loupe = find(items, ItemId::Loupe);
+    ASSERT_NE(loupe, nullptr) << c.px << ", " << c.py;
+    EXPECT_FLOAT_EQ(loupe->lens.x, c.lens_x) << c.px << ", " << c.py;
+    EXPECT_FLOAT_EQ(loupe->lens.y, c.lens_y) << c.px << ", " << c.py;
+  }
 }
 
 TEST(PickerLayout, LoupeRowsCentreUnderTheLensWhereThereIsRoom) {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include "vexil_capture/content.h"
@@ -78,6 +79,17 @@ bool mapped(WId window) {
   std::free(reply);
   xcb_disconnect(c);
   return result;
+}
+
+// Shows a small window of its own and waits until the server maps it: requests the application
+// sent before (a map of another window among them) have been handled by then.
+bool await_map_marker() {
+  QWidget marker;
+  marker.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  marker.setGeometry(0, 0, 1, 1);
+  marker.show();
+  const WId id = marker.winId();
+  return QTest::qWaitFor([&] { return mapped(id); }, 10000);
 }
 
 class AreaPickerX11 : public ::testing::Test {
@@ -185,7 +197,7 @@ TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
           if (view->geometry().contains(100, 100)) return view->keys_grabbed();
         return false;
       },
-      1000));
+      10000));
   close_area_pickers(*app_);
 
   // A panel that cannot be shown leaves the others.
@@ -231,7 +243,7 @@ TEST_F(AreaPickerX11, SevenPointDragHandsOverNothingAndEscapeClosesAll) {
   input_.key_down(kXK_Escape);
   input_.key_up(kXK_Escape);
   input_.sync();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 10000));
   EXPECT_FALSE(called("run_shot_capture_from"));
 }
 
@@ -286,7 +298,7 @@ TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {
   input_.key_down(kXK_Escape);
   input_.key_up(kXK_Escape);
   input_.sync();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 10000));
   EXPECT_TRUE(app_->shot_area_pickers.empty());
   EXPECT_FALSE(monitors::MONITORS_ARMED.load());
   EXPECT_FALSE(monitors::PICKER_CANCEL.load());
@@ -307,21 +319,21 @@ TEST_F(AreaPickerX11, AMovableWindowHidesTheOtherPanelsUntilItReturns) {
   const WId first_id = first->winId(), second_id = second->winId();
 
   hide_other_area_pickers(*app_, first);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(second_id); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(second_id); }, 10000));
   EXPECT_TRUE(mapped(first_id));
   EXPECT_TRUE(second->hidden_by_window_mode);
   // Showing the panels around a dialog leaves the hidden one hidden.
   hide_picker_windows(*app_);
   EXPECT_TRUE(picker_monitors::MONITORS_PAUSED.load());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(first_id); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(first_id); }, 10000));
   show_picker_windows(*app_);
   EXPECT_FALSE(picker_monitors::MONITORS_PAUSED.load());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id); }, 1000));
-  QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id); }, 10000));
+  ASSERT_TRUE(await_map_marker());
   EXPECT_FALSE(mapped(second_id));
 
   show_area_pickers(*app_);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id) && mapped(second_id); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id) && mapped(second_id); }, 10000));
   EXPECT_FALSE(second->hidden_by_window_mode);
 }
 
@@ -333,9 +345,9 @@ TEST_F(AreaPickerX11, OneDisplayHidesNothingAndShowsItsPicker) {
   QTest::qWait(50);
   EXPECT_TRUE(mapped(id));
   hide_picker_windows(*app_);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(id); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(id); }, 10000));
   show_area_pickers(*app_);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(id); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(id); }, 10000));
   // The panel takes clicks again after being click-through while hidden.
   EXPECT_FALSE(views[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
@@ -349,10 +361,10 @@ TEST_F(AreaPickerX11, TheWatchHandsKeysToThePickersWhenNoPanelHadThem) {
   s.cursor = PointF{500, 400};
   s.settled = true;
   monitors::PICKER_NAV_KEY = 2;  // right
-  EXPECT_TRUE(QTest::qWaitFor([&] { return selection_rect(s)->x == 108; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return selection_rect(s)->x == 108; }, 10000));
   s.annotation_on = true;
   monitors::PICKER_LETTER_KEY = 'r';
-  EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == kRectangleTool; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == kRectangleTool; }, 10000));
 }
 
 TEST_F(AreaPickerX11, AClosedPanelIsKeptAndServesTheNextOpeningFresh) {
@@ -376,14 +388,13 @@ TEST_F(AreaPickerX11, AClosedPanelIsKeptAndServesTheNextOpeningFresh) {
   EXPECT_FALSE(view->picker().annotation_on);
   EXPECT_FALSE(view->picker().closing);
   EXPECT_TRUE(view->picker().still);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view->keys_grabbed(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->keys_grabbed(); }, 10000));
   drag(100, 100, 500, 400);
   ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
   EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
 
   discard_parked_panels();
-  QTest::qWait(10);
-  EXPECT_TRUE(view.isNull());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 10000));
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 
 #include "vexil_ui/testing/app_state.h"
@@ -53,19 +53,19 @@ TEST_F(ShotToast, ASecondMessageReplacesTheTextAndRestartsTheTime) {
   EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Shot Toast"));
   EXPECT_EQ(first->size(), QSize(360, 44));
   run_for(1000);
+  // At least a second of the 2.2 s lifetime is gone.
+  const int left_before = first->remaining_ms();
+  EXPECT_LE(left_before, 1200);
 
+  // The second message starts the lifetime again, in the same toast.
   windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
-  QElapsedTimer since_second;
-  since_second.start();
+  EXPECT_GT(first->remaining_ms(), left_before);
+  EXPECT_LE(first->remaining_ms(), ShotToastView::kLifetimeMs);
   EXPECT_EQ(toast(*app_), first);
   EXPECT_EQ(first->message(), QStringLiteral("Copied to clipboard"));
   EXPECT_EQ(open_toasts(), 1);
 
-  while (!app_->shot_toast_window.isNull() && since_second.elapsed() < 4000) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-  }
-  EXPECT_TRUE(app_->shot_toast_window.isNull());
-  EXPECT_NEAR(static_cast<double>(since_second.elapsed()), 2200.0, 50.0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_toast_window.isNull(); }, 10000));
   run_for(0);
   EXPECT_EQ(open_toasts(), 0);
 }

@@ -12,6 +12,7 @@
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/servers.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
@@ -34,7 +35,7 @@ class WindowPickerX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     fx_ = X11Fixture::open();
-    if (!fx_) GTEST_SKIP() << "no X server";
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
     testing::x11_qt_app();
   }
   void TearDown() override {
@@ -79,15 +80,13 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
   ASSERT_FALSE(app->shot_window_pickers.empty());
   auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
   ASSERT_NE(view, nullptr);
-  QTest::qWait(100);
-  EXPECT_EQ(view->model().hovered, large_front);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == large_front; }, 10000));
   EXPECT_EQ(view->local_target(), QRectF(100, 100, 600, 400));
 
   // Past the left edge: the frame starts off screen, the masks leave only the visible part.
   input.move_pointer(50, 700);
   input.sync();
-  QTest::qWait(100);
-  EXPECT_EQ(view->model().hovered, past_left);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == past_left; }, 10000));
   const auto target = view->local_target();
   ASSERT_TRUE(target);
   EXPECT_EQ(target->left(), -100);
@@ -99,9 +98,9 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
 
   input.move_pointer(350, 250);
   input.sync();
-  QTest::qWait(100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == large_front; }, 10000));
   QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(350, 250));
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 10000));
   ASSERT_EQ(flow.calls().size(), 1u);
   EXPECT_NE(flow.calls()[0].find(std::to_string(large_front)), std::string::npos)
       << flow.calls()[0];
@@ -112,6 +111,10 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
 }
 
 TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
+  // The system's services come back however the test ends.
+  struct RestoreServices {
+    ~RestoreServices() { shot_services() = ShotServices::system(); }
+  } restore_services;
   testing::ScopedAppState app;
   app->settings.screenshot.clean_desktop = true;
   std::atomic<int> staged{0};
@@ -125,7 +128,7 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
   for (int press = 0; press < 2; ++press) {
     ShotCaptureFlow().open_shot_window_picker(*app);
     // The desktop is tidied as the settings ask while the user picks.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return staged == press + 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return staged == press + 1; }, 10000));
     EXPECT_TRUE(icons_hidden);
     ASSERT_FALSE(app->shot_window_pickers.empty());
     EXPECT_TRUE(picker_monitors::MONITORS_ARMED.load());
@@ -138,7 +141,7 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
     else
       QTest::mouseClick(view, Qt::RightButton, {}, QPoint(20, 20));
     // The request is served by the watch: every picker closes, the monitors go, the intent resets.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 10000))
         << press;
     EXPECT_TRUE(app->shot_window_pickers.empty());
     EXPECT_FALSE(picker_monitors::MONITORS_ARMED.load());
@@ -146,7 +149,6 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
     EXPECT_EQ(app->shot_intent, ShotIntent::Default);
     EXPECT_EQ(restored, press + 1) << "the cancel puts the desktop back";
   }
-  shot_services() = ShotServices::system();
 }
 
 // The colour the screen shows at a global point.
