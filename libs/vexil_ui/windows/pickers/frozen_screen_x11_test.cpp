@@ -25,6 +25,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/servers.h"
 
 extern char** environ;
 
@@ -125,9 +126,9 @@ class FrozenScreenX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     fx_ = X11Fixture::open();
-    if (!fx_) GTEST_SKIP() << "no X server";
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
     wm_ = spawn({"openbox", "--sm-disable"}, {});
-    if (wm_ <= 0) GTEST_SKIP() << "no openbox";
+    if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
     std::this_thread::sleep_for(500ms);
     for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "shots"})
       stdfs::create_directories(root() / sub);

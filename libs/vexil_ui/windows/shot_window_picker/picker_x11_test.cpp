@@ -201,7 +201,7 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
     std::optional<Compositor> compositor;
     if (compositing) {
       compositor.emplace();
-      if (!compositor->started()) GTEST_SKIP() << "no xcompmgr";
+      if (!compositor->started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
       ASSERT_TRUE(QTest::qWaitFor([] { return x11_win::compositing_manager_running(); }, 3000));
       QTest::qWait(300);
     } else {
