@@ -435,6 +435,7 @@ TEST(DecodeImage, FilesOverTheCapAreRefusedFromTheirSize) {
   std::filesystem::remove_all(dir);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // One colour, written row by row so the test itself holds one row.
 Bytes flat_png(uint32_t w, uint32_t h) {
   Bytes out;
@@ -451,7 +452,6 @@ Bytes flat_png(uint32_t w, uint32_t h) {
   return out;
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The address space of the process is capped just above what it uses, so the picture's buffer
 // cannot be had: the decoder answers an error and the process goes on.
 TEST(DecodeImageDeathTest, AllocationFailureIsAnErrorNotAnEnd) {
