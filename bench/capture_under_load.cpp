@@ -18,6 +18,8 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/shot_annotate/registry.h"
+#include "vexil_ui/windows/shot_annotate/window.h"
 
 namespace {
 
@@ -119,7 +121,15 @@ void BM_FullScreenSaveWhileEightDecode(benchmark::State& st) {
     if (ms < 0) st.SkipWithError("no file");
     st.SetIterationTime(ms / 1000);
     st.PauseTiming();
-    wait_for([] { return run::url_commands::picture_budget().admitted() == 0; }, 60000);
+    // Each decoded picture opens an editor, which holds its pixels: close them as they come,
+    // until every decode is through.
+    wait_for(
+        [&app] {
+          for (auto* editor : windows::shot_annotate::editor_windows(app)) editor->deleteLater();
+          return run::url_commands::picture_budget().admitted() == 0 &&
+                 windows::shot_annotate::editor_windows(app).empty();
+        },
+        60000);
     st.ResumeTiming();
   }
 }
