@@ -161,7 +161,7 @@ void keep_shot_hotkeys_alive(state::AppState& app) {
 
 void dispatch_shot_hotkey(state::AppState& app, ShotHotkey kind) {
   shell::dlog::log_line("shot hotkey " + std::string(debug_name(kind)));
-  if (!app.settings.screenshot.takeover_prompted) open_shot_takeover_prompt(app);
+  maybe_shot_takeover_prompt(app);
   prune_picker_handles(app);
   if (!pass_debounce(kind)) return;
   switch (kind) {

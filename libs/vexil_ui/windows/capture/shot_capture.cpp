@@ -585,7 +585,7 @@ void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
 }
 
 void ShotCaptureFlow::open_shot_takeover_prompt(state::AppState& app) {
-  shot_takeover::open_shot_takeover_prompt(app);
+  shot_takeover::open_shot_takeover_prompt_after_capture(app);
 }
 
 void ShotCaptureFlow::restore_latest_shot(state::AppState& app) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "vexil_capture/permissions.h"
@@ -132,6 +133,34 @@ void open_shot_takeover_prompt(state::AppState& app) {
   open_dialog<ShotTakeoverView>(app.shot_takeover_window, [&app] {
     return new ShotTakeoverView(app, needs_input_hint(app));
   });
+}
+
+bool capture_in_progress(const state::AppState& app) {
+  const auto open = [](const state::WindowList& list) {
+    for (const auto& w : list)
+      if (!w.isNull()) return true;
+    return false;
+  };
+  return open(app.shot_area_pickers) || open(app.shot_window_pickers) ||
+         !app.shot_countdown.isNull() || !app.shot_scroll_bar.isNull();
+}
+
+void open_shot_takeover_prompt_after_capture(state::AppState& app, int settle_ms) {
+  static bool waiting = false;
+  if (waiting) return;
+  waiting = true;
+  auto* timer = new QTimer(&app);
+  timer->setInterval(150);
+  const auto check = [timer, app = QPointer<state::AppState>(&app)] {
+    if (app.isNull() || capture_in_progress(*app)) return;
+    waiting = false;
+    timer->deleteLater();
+    timer->stop();
+    if (!app->settings.screenshot.takeover_prompted) open_shot_takeover_prompt(*app);
+  };
+  QObject::connect(timer, &QTimer::timeout, timer, check);
+  QTimer::singleShot(settle_ms, timer, [timer] { timer->start(); });
+  QObject::connect(timer, &QObject::destroyed, [] { waiting = false; });
 }
 
 }  // namespace vexil_ui::windows::shot_takeover

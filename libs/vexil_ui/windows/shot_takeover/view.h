@@ -41,4 +41,12 @@ bool needs_input_hint(state::AppState& app);
 // Fronts the open prompt or opens one (no second window).
 void open_shot_takeover_prompt(state::AppState& app);
 
+// Whether a capture is under way: a picker, the countdown or the scrolling bar is open. Their
+// stills and grabs would freeze a prompt opened now half drawn into the shot.
+bool capture_in_progress(const state::AppState& app);
+// Opens the prompt once the capture that asked for it is done: after `settle_ms` (the grab of a
+// full-screen shot) and then as soon as no capture is in progress. Requests while one waits
+// join it.
+void open_shot_takeover_prompt_after_capture(state::AppState& app, int settle_ms = 700);
+
 }  // namespace vexil_ui::windows::shot_takeover

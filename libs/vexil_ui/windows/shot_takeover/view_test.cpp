@@ -59,5 +59,31 @@ TEST(ShotTakeover, OneWindowOneAnswerNeverAskedAgain) {
   ShotTakeoverView::rebuild_hook() = saved_hook;
 }
 
+// Opened beside a picker, the prompt would be frozen into its still half drawn: it waits for
+// the picker to close, and requests made meanwhile share the one wait.
+TEST(ShotTakeover, WaitsUntilThePickerIsClosed) {
+  vexil_ui::testing::qt_app();
+  vexil_ui::testing::ScopedAppState app;
+  app->settings.screenshot.takeover_prompted = false;
+  auto* picker = new QWidget;
+  app->shot_area_pickers.emplace_back(picker);
+  EXPECT_TRUE(capture_in_progress(*app));
+  open_shot_takeover_prompt_after_capture(*app, 10);
+  open_shot_takeover_prompt_after_capture(*app, 10);
+  run_for(400);
+  EXPECT_TRUE(app->shot_takeover_window.isNull());
+  delete picker;
+  EXPECT_FALSE(capture_in_progress(*app));
+  run_for(400);
+  ASSERT_FALSE(app->shot_takeover_window.isNull());
+  QWidget* prompt = app->shot_takeover_window.data();
+  prompt->findChild<QPushButton*>(QStringLiteral("takeover-accept"))->click();
+  run_for(20);
+  // Answered before a late request fires: nothing opens again.
+  open_shot_takeover_prompt_after_capture(*app, 10);
+  run_for(300);
+  EXPECT_TRUE(app->shot_takeover_window.isNull());
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_takeover
