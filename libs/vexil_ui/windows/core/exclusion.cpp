@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QPointer>
 #include <QThread>
+#include <QVariant>
+#include <QWindow>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
 
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/core/x11_win.h"
 
@@ -177,6 +180,14 @@ void StillExclusion::release() {
       if (!w.isNull() && w->isVisible()) xcb_map_window(c, static_cast<xcb_window_t>(w->winId()));
     }
     xcb_flush(c);
+    // Requests on one connection are served in order: the windows are viewable again by the time
+    // their grabs are asked for.
+    for (const QPointer<QWidget>& w : state_->hidden) {
+      if (w.isNull() || !w->isVisible() || !w->property(kHoldsKeyboardGrab).toBool()) continue;
+      if (QWindow* handle = w->windowHandle(); handle == nullptr ||
+                                               !handle->setKeyboardGrabEnabled(true))
+        shell::dlog::log_line("still exclusion: keyboard grab not taken back");
+    }
   }
   state_->hidden.clear();
   if (--g_holds > 0) return;

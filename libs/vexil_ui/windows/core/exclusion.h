@@ -66,6 +66,10 @@ void set_window_sharing(QWidget* window, SharingType type);
 // Marks every top-level window of the application by `sharing_for`. Main thread only.
 void apply_window_sharing();
 
+// A window holding the keyboard grab carries this property set to true: unmapping it for a still
+// ends its grab on the server, so the grab is taken again when the window is mapped back.
+inline constexpr char kHoldsKeyboardGrab[] = "vexil_holds_keyboard_grab";
+
 // While alive, the excluded windows that were mapped are unmapped; releasing it maps exactly
 // those again, without activating them, and shows the windows opened meanwhile through
 // `show_unless_held`. Guards nest.

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -201,6 +202,45 @@ TEST_F(WindowsX11, AToastOpenedUnderTheGuardAppearsAtRelease) {
   }
   EXPECT_FALSE(windows::still_exclusion_active());
   EXPECT_TRUE(wait_for([&] { return x11_win::window_is_visible(toast); }));
+}
+
+// Whether another client could take the keyboard now (it gives it back at once).
+bool keyboard_free_for_others() {
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  const xcb_window_t other_root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+  std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> r(
+      xcb_grab_keyboard_reply(other,
+                              xcb_grab_keyboard(other, 0, other_root, XCB_CURRENT_TIME,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                              nullptr),
+      &std::free);
+  const bool free = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+  xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+  xcb_disconnect(other);
+  return free;
+}
+
+// Unmapping a window ends its keyboard grab on the server; a picker hidden for a still must
+// hold the keyboard again when it comes back, or Escape no longer reaches it.
+TEST_F(WindowsX11, AWindowHoldingTheKeyboardHoldsItAgainAfterTheStill) {
+  QWidget picker;
+  picker.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+  picker.setWindowTitle(QStringLiteral("Vexil Overlay 0"));
+  picker.setGeometry(100, 100, 300, 200);
+  picker.show();
+  ASSERT_TRUE(wait_for([&] { return x11_win::window_is_visible(&picker); }));
+  ASSERT_TRUE(picker.windowHandle()->setKeyboardGrabEnabled(true));
+  picker.setProperty(windows::kHoldsKeyboardGrab, true);
+  ASSERT_FALSE(keyboard_free_for_others());
+  {
+    windows::StillExclusion guard = windows::hide_excluded_for_still();
+    ASSERT_EQ(guard.hidden_count(), 1);
+    EXPECT_TRUE(keyboard_free_for_others()) << "the server ended the grab on unmap";
+  }
+  sync_server();
+  EXPECT_TRUE(x11_win::window_is_visible(&picker));
+  EXPECT_FALSE(keyboard_free_for_others());
+  picker.windowHandle()->setKeyboardGrabEnabled(false);
 }
 
 // The stacking order of the root's children, bottom to top.

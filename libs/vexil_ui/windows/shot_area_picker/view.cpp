@@ -19,6 +19,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/pickers/global_monitor.h"
 #include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
@@ -163,6 +164,7 @@ void ShotAreaPickerView::park() {
   if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
   picker_monitors::forget_keyboard_grab(this);
   keys_grabbed_ = false;
+  setProperty(kHoldsKeyboardGrab, false);
   hide();
   on_handover = nullptr;
   on_dismiss = nullptr;
@@ -190,6 +192,7 @@ bool ShotAreaPickerView::grab_keys() {
     QWindow* window = windowHandle();
     keys_grabbed_ = window != nullptr && window->setKeyboardGrabEnabled(true);
     if (keys_grabbed_) picker_monitors::keyboard_grab_result(this, true);
+    setProperty(kHoldsKeyboardGrab, keys_grabbed_);
     return keys_grabbed_;
   };
   if (attempt()) return true;
