@@ -38,6 +38,23 @@ class PaintWatch : public QObject {
   }
 };
 
+// Counts the paints of pin windows, watched on the application from before the opening: the
+// first paint can come in the same event-loop turn that creates the window.
+class PinPaintWatch : public QObject {
+ public:
+  PinPaintWatch() { qApp->installEventFilter(this); }
+  ~PinPaintWatch() override { qApp->removeEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint &&
+        qobject_cast<windows::shot_pin::ShotPinView*>(object) != nullptr)
+      ++paints;
+    return false;
+  }
+};
+
 void sync_server() {
   xcb_connection_t* c = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -82,14 +99,12 @@ void BM_PinOpen(benchmark::State& st) {
   for (auto _ : st) {
     QElapsedTimer t;
     t.start();
+    PinPaintWatch watch;
     windows::shot_pin::open_shot_pin(*app, shot);
-    PaintWatch watch;
     QWidget* pin = nullptr;
     longest = std::max(longest, turn_until([&] {
-                         if (pin == nullptr && !app->shot_pins.empty()) {
+                         if (pin == nullptr && !app->shot_pins.empty())
                            pin = app->shot_pins.back().data();
-                           pin->installEventFilter(&watch);
-                         }
                          return pin != nullptr && watch.paints > 0 &&
                                 windows::x11_win::window_is_visible(pin);
                        }));

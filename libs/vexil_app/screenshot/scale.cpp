@@ -48,7 +48,13 @@ std::vector<Taps> triangle_taps(uint32_t src_len, uint32_t dst_len) {
   return taps;
 }
 
-uint8_t to_byte(float v) { return static_cast<uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+// Rounds half away from zero into 0..255, as std::round would, without its library call: for
+// v in [0, 255] the fraction v - trunc(v) is exact.
+uint8_t to_byte(float v) {
+  v = std::clamp(v, 0.0f, 255.0f);
+  const auto whole = static_cast<uint32_t>(v);
+  return static_cast<uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
 
 }  // namespace
 
@@ -103,30 +109,28 @@ BgraImage scale_bgra(std::span<const uint8_t> pixels, uint32_t width, uint32_t h
   if (nw == width && nh == height) return unchanged(pixels, width, height);
   if (!holds_pixels(pixels, width, height)) return unchanged(pixels, width, height);
 
-  // Vertical pass into floats (width × nh), then the horizontal pass into bytes (nw × nh).
+  // Per output row: the vertical pass into one row of floats, then the horizontal pass into
+  // bytes. One row at a time keeps the floats in cache; a whole intermediate image of a 4K shot
+  // would be 70 MB to zero and fault in.
   const std::vector<Taps> rows = triangle_taps(height, nh);
-  std::vector<float> mid(std::size_t{width} * nh * 4);
+  const std::vector<Taps> cols = triangle_taps(width, nw);
   const std::size_t stride = std::size_t{width} * 4;
+  std::vector<float> mid(stride);
+  BgraImage out{std::vector<uint8_t>(std::size_t{nw} * nh * 4), nw, nh};
   for (uint32_t y = 0; y < nh; ++y) {
     const Taps& t = rows[y];
-    float* dst = &mid[stride * y];
+    std::fill(mid.begin(), mid.end(), 0.0f);
     for (std::size_t k = 0; k < t.weights.size(); ++k) {
       const float w = t.weights[k];
       const uint8_t* src = pixels.data() + stride * (t.first + k);
-      for (std::size_t i = 0; i < stride; ++i) dst[i] += w * src[i];
+      for (std::size_t i = 0; i < stride; ++i) mid[i] += w * src[i];
     }
-  }
-
-  const std::vector<Taps> cols = triangle_taps(width, nw);
-  BgraImage out{std::vector<uint8_t>(std::size_t{nw} * nh * 4), nw, nh};
-  for (uint32_t y = 0; y < nh; ++y) {
-    const float* src_row = &mid[stride * y];
     for (uint32_t x = 0; x < nw; ++x) {
-      const Taps& t = cols[x];
+      const Taps& c = cols[x];
       float acc[4] = {0, 0, 0, 0};
-      for (std::size_t k = 0; k < t.weights.size(); ++k) {
-        const float* p = src_row + (std::size_t{t.first} + k) * 4;
-        for (int ch = 0; ch < 4; ++ch) acc[ch] += t.weights[k] * p[ch];
+      for (std::size_t k = 0; k < c.weights.size(); ++k) {
+        const float* p = mid.data() + (std::size_t{c.first} + k) * 4;
+        for (int ch = 0; ch < 4; ++ch) acc[ch] += c.weights[k] * p[ch];
       }
       uint8_t* o = &out.pixels[(std::size_t{y} * nw + x) * 4];
       for (int ch = 0; ch < 4; ++ch) o[ch] = to_byte(acc[ch]);
