@@ -122,10 +122,12 @@ void BM_FullScreenSaveWhileEightDecode(benchmark::State& st) {
     st.SetIterationTime(ms / 1000);
     st.PauseTiming();
     // Each decoded picture opens an editor, which holds its pixels: close them as they come,
-    // until every decode is through.
+    // until every decode is through. Outside a running event loop, deferred deletes only happen
+    // when sent.
     wait_for(
         [&app] {
           for (auto* editor : windows::shot_annotate::editor_windows(app)) editor->deleteLater();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
           return run::url_commands::picture_budget().admitted() == 0 &&
                  windows::shot_annotate::editor_windows(app).empty();
         },

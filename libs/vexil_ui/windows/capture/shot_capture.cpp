@@ -614,6 +614,9 @@ void ShotCaptureFlow::open_shot_annotate_for_image(state::AppState& app, ShotIma
   auto annotations = std::move(shot_runtime().pending_picker_annotations);
   shot_runtime().pending_picker_annotations.reset();
   shot_runtime().latest_shot = shot;
+  // As in present_shot: a picture from a file is remembered by its path, its pixels stay with
+  // the editor and go when it closes.
+  if (shot.path) shot_runtime().latest_shot->pixels.reset();
   close_bar_dropdown(app);
   shot_annotate::open_for_image(app, std::move(shot), std::move(package), std::move(annotations));
 }

@@ -20,6 +20,8 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/shot_annotate/registry.h"
+#include "vexil_ui/windows/shot_annotate/window.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_toast/view.h"
 
@@ -163,6 +165,27 @@ TEST_F(ShotCaptureX11, SaveIntentWritesOneFileAndOneEntry) {
     ASSERT_TRUE(shot_runtime().latest_shot);
     EXPECT_EQ(shot_runtime().latest_shot->path, files[0]);
   }
+}
+
+// A picture opened from a file is remembered by its path: once its editor is gone, nothing
+// of the agent holds its pixels or what they count against.
+TEST_F(ShotCaptureX11, AFilePictureLeavesNothingHeldWhenItsEditorCloses) {
+  auto hold = std::make_shared<int>(1);
+  const std::weak_ptr<int> held = hold;
+  ShotImage image;
+  image.path = shots_ / "picture.png";
+  image.width = 40;
+  image.height = 30;
+  image.bgra.assign(size_t{40} * 30 * 4, 200);
+  image.hold = std::move(hold);
+  capture_flow().open_shot_annotate_for_image(*app_, std::move(image), nullptr);
+  ASSERT_TRUE(shot_runtime().latest_shot);
+  EXPECT_EQ(shot_runtime().latest_shot->path, shots_ / "picture.png");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return shot_annotate::editor_windows(*app_).size() == 1; }, 3000));
+  for (auto* editor : shot_annotate::editor_windows(*app_)) delete editor;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return held.expired(); }, 2000));
 }
 
 TEST_F(ShotCaptureX11, CaptureErrorIsLoggedKeptAndShown) {
