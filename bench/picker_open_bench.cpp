@@ -30,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -203,8 +204,16 @@ void run(benchmark::State& st, bool wake) {
     return ms;
   };
 
-  // The first opening after the start makes the panels (kept afterwards) and warms the caches of
-  // fonts and images; it is reported on its own, then ten more warm up before the timed ones.
+  // The first opening after the agent's start: the agent makes the panels a second after its
+  // start (`prepare_panels`), so the first hotkey finds them; it is reported on its own, then ten
+  // more warm up before the timed ones.
+  static bool prepared = false;
+  if (!std::exchange(prepared, true)) {
+    windows::shot_area_picker::prepare_panels(*app);
+    QEventLoop start_up;
+    QTimer::singleShot(1000, &start_up, &QEventLoop::quit);
+    start_up.exec();
+  }
   std::optional<double> first = open_once();
   for (int i = 0; i < 10 && first; ++i)
     if (!open_once()) first.reset();

@@ -1,5 +1,7 @@
 #include "vexil_ui/run/shell_hooks.h"
 
+#include <QTimer>
+
 #include "vexil_ui/actions/qt_actions.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/key_bindings.h"
@@ -7,6 +9,8 @@
 #include "vexil_ui/run/tray_task.h"
 #include "vexil_ui/run/update_check.h"
 #include "vexil_ui/run/url_task.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shot_area_picker/opener.h"
 
 namespace vexil_ui::run {
 
@@ -22,7 +26,11 @@ LaunchHooks shell_hooks() {
                      [id] { i18n::manager::remove_after_apply_hook(id); });
   };
   hooks.action_handlers = [](state::AppState&) { actions::attach_to_windows(); };
-  hooks.hotkeys = [](state::AppState& app) { hotkey_task(app); };
+  hooks.hotkeys = [](state::AppState& app) {
+    hotkey_task(app);
+    // The panels the area hotkey opens are made once the start-up is through.
+    QTimer::singleShot(1000, &app, [&app] { windows::shot_area_picker::prepare_panels(app); });
+  };
   hooks.status_item = [](state::AppState& app) { tray_task(app); };
   hooks.update_check = [](state::AppState& app) { update_check_task(app); };
   return hooks;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <algorithm>
 #include <thread>
@@ -81,6 +82,17 @@ ShotAreaPickerView* take_parked(uint32_t display_id, const QRect& geometry) {
   return nullptr;
 }
 
+ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const QRect& geometry) {
+  const uint32_t display_id = picker.display_id;
+  auto* view = new ShotAreaPickerView(&app, std::move(picker));
+  view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                       Qt::WindowStaysOnTopHint);
+  view->setWindowTitle(QStringLiteral("Vexil Overlay %1").arg(display_id));
+  view->setGeometry(geometry);
+  view->remember_display(display_id);
+  return view;
+}
+
 void map_panels(state::AppState& app, ShotPickerMode mode,
                 const std::optional<state::PendingRect>& pending_rect,
                 std::vector<PickerServices::DisplayStill> stills) {
@@ -111,12 +123,7 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
     if (view != nullptr) {
       view->restart(&app, std::move(picker));
     } else {
-      view = new ShotAreaPickerView(&app, std::move(picker));
-      view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                           Qt::WindowStaysOnTopHint);
-      view->setWindowTitle(QStringLiteral("Vexil Overlay %1").arg(display_id));
-      view->setGeometry(geometry);
-      view->remember_display(display_id);
+      view = make_panel(app, std::move(picker), geometry);
     }
     QPointer<state::AppState> owner(&app);
     view->on_handover = [owner](Handover handover) {
@@ -244,6 +251,41 @@ void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
       held_exclusion().reset();
       if (app.isNull()) return;
       map_panels(*app, mode, pending_rect, std::move(stills));
+    };
+  });
+}
+
+void prepare_panels(state::AppState& app) {
+  in_background([app = QPointer<state::AppState>(&app)]() -> std::function<void()> {
+    auto content = vexil_capture::cached_shareable_content();
+    if (!content) return {};
+    std::vector<PickerServices::DisplayStill> displays;
+    for (size_t i = 0; i < (*content)->displays.size(); ++i) {
+      const auto& bounds = (*content)->displays[i].bounds;
+      displays.push_back({uint32_t(i), bounds.x, bounds.y, bounds.width, bounds.height, {}});
+      // One grab, dropped, opens the capture connection and sizes its shared memory.
+      (void)vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)});
+    }
+    return [app, displays = std::move(displays)] {
+      // An opening under way makes its own panels.
+      if (app.isNull() || !app->shot_area_pickers.empty()) return;
+      for (const auto& display : displays) {
+        const QRect geometry = panel_geometry(display);
+        if (const auto& parked = parked_panels();
+            std::any_of(parked.begin(), parked.end(), [&](const auto& view) {
+              return !view.isNull() && view->picker_display() == display.display_id &&
+                     view->geometry() == geometry;
+            }))
+          continue;
+        PickerState picker;
+        picker.display_id = display.display_id;
+        ShotAreaPickerView* view = make_panel(*app, std::move(picker), geometry);
+        view->winId();
+        // One paint off screen loads what every paint needs (fonts, glyphs, the paint engine).
+        QImage scratch(geometry.size().boundedTo(QSize(640, 360)), QImage::Format_RGB32);
+        view->render(&scratch);
+        park(view);
+      }
     };
   });
 }

@@ -58,6 +58,9 @@ std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
 // "shot area picker: opened <n> overlay(s)".
 void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
                            std::optional<state::PendingRect> pending_rect = std::nullopt);
+// Makes the hidden panels of the current displays ahead of the first opening (the agent calls it
+// once it has started), so that the first hotkey opens as fast as a later one.
+void prepare_panels(state::AppState& app);
 // Closes every open area picker; their panels stay hidden for the next opening on the same
 // display.
 void close_area_pickers(state::AppState& app);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
+#include <set>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -395,6 +396,34 @@ TEST_F(AreaPickerX11, AClosedPanelIsKeptAndServesTheNextOpeningFresh) {
 
   discard_parked_panels();
   EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 10000));
+}
+
+// The agent makes the panels after its start: the first opening finds them and makes none.
+TEST_F(AreaPickerX11, PanelsMadeAheadServeTheFirstOpening) {
+  discard_parked_panels();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto panels = [] {
+    std::set<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (dynamic_cast<ShotAreaPickerView*>(w) != nullptr) found.insert(w);
+    return found;
+  };
+  ASSERT_TRUE(panels().empty());
+  prepare_panels(*app_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panels().size() == 1; }, 5000));
+  const std::set<QWidget*> made = panels();
+  EXPECT_FALSE((*made.begin())->isVisible());
+  const auto opened = open_pickers(1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(panels(), made);
+  EXPECT_TRUE(made.count(opened[0]));
+  EXPECT_TRUE(opened[0]->picker().still);
+  // Made again while they are kept: nothing new.
+  close_area_pickers(*app_);
+  prepare_panels(*app_);
+  QTest::qWait(300);
+  EXPECT_EQ(panels(), made);
+  discard_parked_panels();
 }
 
 }  // namespace
