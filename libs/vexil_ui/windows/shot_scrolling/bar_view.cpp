@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
 #include <string>
 
 #include "vexil_ui/i18n/i18n.h"
@@ -80,11 +82,25 @@ ShotScrollBarView::ShotScrollBarView(const Area& area, bool dark)
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("shot-scroll-status"));
   row_->addWidget(status_, 1);
+  status_->setMinimumWidth(0);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   refresh();
 }
 
+void ShotScrollBarView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  elide_status();
+}
+
+void ShotScrollBarView::elide_status() {
+  // A long message ends in "…" rather than being cut; the whole text is the tooltip.
+  const int room = std::max(status_->contentsRect().width() - 16, 0);
+  status_->setText(status_->fontMetrics().elidedText(status_text_, Qt::ElideRight, room));
+}
+
 void ShotScrollBarView::refresh() {
-  status_->setText(i18n::manager::t(status_id(state_)));
+  status_text_ = i18n::manager::t(status_id(state_));
+  status_->setToolTip(status_text_);
   for (QPushButton* button : buttons_) {
     row_->removeWidget(button);
     button->deleteLater();
@@ -102,6 +118,8 @@ void ShotScrollBarView::refresh() {
     row_->addWidget(button);
     buttons_.push_back(button);
   }
+  row_->activate();
+  elide_status();
   update();
 }
 
@@ -117,7 +135,7 @@ void ShotScrollBarView::apply(BarEffect effect) {
   if (effect != BarEffect::None && on_effect) on_effect(effect);
 }
 
-QString ShotScrollBarView::status_text() const { return status_->text(); }
+QString ShotScrollBarView::status_text() const { return status_text_; }
 
 std::vector<QPushButton*> ShotScrollBarView::buttons() const { return buttons_; }
 

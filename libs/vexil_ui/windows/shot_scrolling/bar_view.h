@@ -35,21 +35,24 @@ class ShotScrollBarView : public QWidget {
   // Set by the opener: what a click or key asks for beyond the state.
   std::function<void(BarEffect)> on_effect;
 
-  // The status line and the buttons on show, for tests.
+  // The status line's whole text and the buttons on show, for tests.
   QString status_text() const;
   std::vector<QPushButton*> buttons() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void apply(BarEffect effect);
+  void elide_status();
 
   Area area_;
   bool dark_;
   bool translucent_ = false;
   BarState state_;
+  QString status_text_;
   QLabel* status_ = nullptr;
   QHBoxLayout* row_ = nullptr;
   std::vector<QPushButton*> buttons_;
