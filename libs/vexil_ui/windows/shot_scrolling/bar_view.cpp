@@ -28,13 +28,17 @@ BarColours colours(bool dark) {
     return {QColor(0x12, 0x12, 0x18, 235), QColor(255, 255, 255, 15), QColor(0x98, 0x98, 0xA4),
             QColor(0x9B, 0x8C, 0xFF),      QColor(0xB0, 0xA4, 0xFF),  QColor(0x08, 0x08, 0x0B),
             QColor(255, 255, 255, 18)};
-  return {QColor(255, 255, 255, 217), QColor(0, 0, 0, 36),       QColor(0x4A, 0x4A, 0x50),
+  return {QColor(255, 255, 255, 217), QColor(0, 0, 0, 36),      QColor(0x4A, 0x4A, 0x50),
           QColor(0x6C, 0x5C, 0xE7),   QColor(0x7F, 0x71, 0xEA), QColor(255, 255, 255),
           QColor(0, 0, 0, 15)};
 }
 
 QString css(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(c.red())
+      .arg(c.green())
+      .arg(c.blue())
+      .arg(c.alpha());
 }
 
 QRectF strip_rect(const QRect& window) {

@@ -31,8 +31,7 @@ PreviewLayout preview_layout(const Area& area, const ScreenFrame& screen, bool h
   const float sx = float(screen.x), sy = float(screen.y), sw = float(screen.width),
               sh = float(screen.height);
   const float right = sx + sw, bottom = sy + sh;
-  const float x = float(area.x), y = float(area.y), w = float(area.width),
-              h = float(area.height);
+  const float x = float(area.x), y = float(area.y), w = float(area.width), h = float(area.height);
   PreviewLayout out;
   if (horizontal) {
     const float W = std::min(std::clamp(w, 120.0f, 900.0f), std::max(right - 8 - x, 80.0f));
@@ -74,8 +73,8 @@ PreviewLayout preview_layout(const Area& area, const ScreenFrame& screen, bool h
 namespace {
 
 bool overlaps(const PreviewLayout& l, const Area& a) {
-  return double(l.x) < double(a.x) + a.width && double(l.x + l.width) > a.x &&
-         double(l.y) < double(a.y) + a.height && double(l.y + l.height) > a.y;
+  return double(l.x)<double(a.x) + a.width&& double(l.x + l.width)> a.x &&
+         double(l.y)<double(a.y) + a.height&& double(l.y + l.height)> a.y;
 }
 
 }  // namespace

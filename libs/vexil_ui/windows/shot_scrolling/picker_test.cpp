@@ -57,7 +57,8 @@ TEST(ScrollingPicker, AReleaseLocksTheAreaAndOpensTheBarOnce) {
   send_mouse(*view, QEvent::MouseButtonRelease, {500, 400}, Qt::LeftButton, Qt::NoButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 2000));
   QTest::qWait(20);
-  EXPECT_EQ(flow.calls(), std::vector<std::string>{"open_shot_scroller_ex area 100 100 400 300 0 0"});
+  EXPECT_EQ(flow.calls(),
+            std::vector<std::string>{"open_shot_scroller_ex area 100 100 400 300 0 0"});
 
   ASSERT_FALSE(view.isNull());
   PickerState& s = view->picker_state();

@@ -110,8 +110,7 @@ void ShotScrollPreviewView::paintEvent(QPaintEvent* /*event*/) {
   QRectF target;
   if (horizontal_) {
     // Fitted and centred on both axes.
-    const double scale =
-        std::min(box.width() / image_width_, box.height() / double(image_height_));
+    const double scale = std::min(box.width() / image_width_, box.height() / double(image_height_));
     const QSizeF size(image_width_ * scale, image_height_ * scale);
     target = QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
   } else {

@@ -22,8 +22,8 @@ class ShotScrollPreviewView : public QWidget {
 
   // `place`: the window's frame and content box (layout.h).
   ShotScrollPreviewView(const PreviewLayout& place,
-                        std::shared_ptr<vexil_app::scrolling::ScrollPreview> frame,
-                        bool horizontal, bool dark);
+                        std::shared_ptr<vexil_app::scrolling::ScrollPreview> frame, bool horizontal,
+                        bool dark);
 
   // Takes a new thumbnail out of the slot; true when the image changed. A thumbnail without a
   // side or with too few bytes leaves the image as it was.

@@ -166,8 +166,8 @@ std::optional<std::vector<uint8_t>> png_bytes(std::span<const uint8_t> pixels, u
   if (w4 > std::numeric_limits<uint64_t>::max() / height) return std::nullopt;
   const uint64_t need = w4 * height;
   if (need > whole) return std::nullopt;
-  auto encoded = vexil_app::screenshot::encode_image(pixels.first(size_t(need)), width, height,
-                                                     vexil_app::settings::ShotExportFormat::Png, 90);
+  auto encoded = vexil_app::screenshot::encode_image(
+      pixels.first(size_t(need)), width, height, vexil_app::settings::ShotExportFormat::Png, 90);
   if (!encoded) return std::nullopt;
   return std::move(*encoded);
 }

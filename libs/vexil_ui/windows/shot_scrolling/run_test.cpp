@@ -118,8 +118,8 @@ TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
   const std::optional<std::string> none;
   const Case cases[] = {
       {"superseded", grew, false, false, false, true, false, false, none, none, false, false},
-      {"superseded, closed", cancelled, false, false, false, false, false, false, none, none,
-       false, false},
+      {"superseded, closed", cancelled, false, false, false, false, false, false, none, none, false,
+       false},
       {"cancelled", cancelled, true, false, true, true, true, false, none, none, false, false},
       {"cancelled, closed", cancelled, true, false, true, false, true, false, none, none, false,
        false},
@@ -129,8 +129,8 @@ TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
        false},
       {"error", failed, true, false, false, true, false, false, "shot-scroll-failed", none, false,
        false},
-      {"error, closed", failed, true, false, false, false, false, false, none,
-       "shot-scroll-failed", false, false},
+      {"error, closed", failed, true, false, false, false, false, false, none, "shot-scroll-failed",
+       false, false},
       {"did not grow", flat, true, false, false, true, false, false, "shot-scroll-try-manual", none,
        true, false},
       {"did not grow, closed", flat, true, false, false, false, false, false, none, none, false,

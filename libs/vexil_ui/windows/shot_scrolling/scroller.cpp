@@ -51,12 +51,11 @@ bool window_has_pid(uint64_t window, int32_t pid) {
   bool same = false;
   if (xcb_connection_has_error(c) == 0) {
     static const char kName[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
     if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
       xcb_get_property_reply_t* prop = xcb_get_property_reply(
-          c,
-          xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+          c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
           nullptr);
       if (prop != nullptr && prop->format == 32 && xcb_get_property_value_length(prop) >= 4) {
         const uint32_t value = *static_cast<const uint32_t*>(xcb_get_property_value(prop));
@@ -96,9 +95,9 @@ int clamp_int(int64_t v) {
 void set_pickers_capturing(state::AppState& app, bool on, const Area& area) {
   for (const auto& handle : app.shot_area_pickers)
     if (auto* view = dynamic_cast<shot_area_picker::ShotAreaPickerView*>(handle.data()))
-      view->set_hole(on ? std::optional<shot_area_picker::Area>(
-                              {area.x, area.y, area.width, area.height})
-                        : std::nullopt);
+      view->set_hole(
+          on ? std::optional<shot_area_picker::Area>({area.x, area.y, area.width, area.height})
+             : std::nullopt);
 }
 
 void raise_ours(state::AppState& app) {
@@ -117,7 +116,8 @@ struct RunState {
   vexil_app::settings::Settings settings;
 };
 
-void deliver(state::AppState& app, const RunState& run, std::shared_ptr<scrolling::ScrollResult> shot,
+void deliver(state::AppState& app, const RunState& run,
+             std::shared_ptr<scrolling::ScrollResult> shot,
              std::optional<std::filesystem::path> path, std::optional<std::string> save_error) {
   const DeliveryEffects fx = plan_delivery(save_error, shot->full);
   if (fx.log) shell::dlog::log_line(*fx.log);
@@ -144,8 +144,7 @@ void finish_scroll_run(const RunState& run, RunResult result) {
   ShotScrollBarView* bar = open_bar(app);
   const FinishEffects fx =
       plan_finish(outcome_of(result), run.active->load(std::memory_order_relaxed), run.manual,
-                  run.control->stop.load(std::memory_order_relaxed), bar != nullptr,
-                  run.auto_save);
+                  run.control->stop.load(std::memory_order_relaxed), bar != nullptr, run.auto_save);
   if (fx.log) shell::dlog::log_line(*fx.log);
   if (fx.close_scroller) close_shot_scroller(app);
   if (fx.open_settings && scroller_services().open_injection_settings)
@@ -355,8 +354,8 @@ void close_shot_scroller(state::AppState& app) {
 void open_shot_scroll_preview(state::AppState& app, const Area& area,
                               std::shared_ptr<scrolling::ScrollPreview> frame, bool horizontal) {
   close_shot_scroll_preview(app);
-  const ScreenFrame screen = scroller_services().screen_at(
-      double(area.x) + area.width / 2.0, double(area.y) + area.height / 2.0);
+  const ScreenFrame screen = scroller_services().screen_at(double(area.x) + area.width / 2.0,
+                                                           double(area.y) + area.height / 2.0);
   const auto place = preview_place(area, screen, horizontal);
   if (!place) {
     shell::dlog::log_line("shot scroll: no room for the preview outside the area");

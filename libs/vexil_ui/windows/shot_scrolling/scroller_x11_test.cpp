@@ -2,9 +2,15 @@
 // 800 × 600 view of a page of 300 rows of 20 pixels (each its own shade, its number as a 10-bit
 // code of 16-pixel black and white cells at the left) and scrolls 40 pixels a wheel click. The
 // area picker lies over it in capture mode, the bar and the preview beside it; the run must
-// scroll the client, never a panel of ours, and stitch the page exactly.
+// scroll the client, never a panel of ours, and stitch the page exactly. The program itself,
+// started as a user starts it, does the same from a URL command, by itself or with the wheel.
+#include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -12,12 +18,18 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/testing/servers.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
@@ -33,6 +45,7 @@ namespace vt = vexil_ui::testing;
 using namespace vexil_ui;
 using namespace vexil_ui::windows::shot_scrolling;
 using vexil_capture::testing::X11Fixture;
+using vexil_capture::testing::XTestInput;
 
 constexpr int kX = 100, kY = 100;
 constexpr uint32_t kViewW = 800, kViewH = 600, kClick = 40;
@@ -52,16 +65,21 @@ std::array<uint8_t, 4> page_pixel(uint32_t x, uint32_t y) {
 
 class PageClient {
  public:
-  PageClient() : fx_(X11Fixture::open()) {
+  // `pid`: the process the window says it belongs to.
+  explicit PageClient(uint32_t pid = kOtherPid) : fx_(X11Fixture::open()) {
     if (!fx_) return;
     xcb_connection_t* c = fx_->conn().raw();
     window_ = fx_->window(kX, kY, kViewW, kViewH, 0x000000, /*map=*/false);
     const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_EXPOSURE;
     xcb_change_window_attributes(c, window_, XCB_CW_EVENT_MASK, &events);
     fx_->set_net_wm_name(window_, "long page");
-    fx_->set_pid(window_, kOtherPid);
+    fx_->set_pid(window_, pid);
     gc_ = xcb_generate_id(c);
     xcb_create_gc(c, gc_, window_, 0, nullptr);
+    // Drawn off screen and copied in one request, as a double-buffered program does: no still
+    // ever shows half a scroll.
+    buffer_ = xcb_generate_id(c);
+    xcb_create_pixmap(c, fx_->conn().screen().root_depth, buffer_, window_, kViewW, kViewH);
     fx_->map(window_);
     draw();
     fx_->sync();
@@ -73,6 +91,16 @@ class PageClient {
   }
   bool ok() const { return fx_ != nullptr; }
   xcb_window_t window() const { return window_; }
+  // Where the window manager put the view, in root coordinates.
+  std::pair<int, int> origin() const {
+    xcb_connection_t* c = fx_->conn().raw();
+    auto* r = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window_, fx_->conn().root(), 0, 0), nullptr);
+    std::pair<int, int> at{kX, kY};
+    if (r != nullptr) at = {r->dst_x, r->dst_y};
+    free(r);
+    return at;
+  }
   uint32_t clicks() const { return clicks_; }
   void reset() {
     offset_ = 0;
@@ -91,9 +119,10 @@ class PageClient {
           const auto p = page_pixel(x, y + offset);
           std::copy(p.begin(), p.end(), strip.data() + (size_t{y - y0} * kViewW + x) * 4);
         }
-      xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, kViewW, kStrip, 0, int16_t(y0), 0,
+      xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, buffer_, gc_, kViewW, kStrip, 0, int16_t(y0), 0,
                     fx_->conn().screen().root_depth, uint32_t(strip.size()), strip.data());
     }
+    xcb_copy_area(c, buffer_, window_, gc_, 0, 0, 0, 0, kViewW, kViewH);
     xcb_flush(c);
   }
   void loop() {
@@ -121,6 +150,7 @@ class PageClient {
   std::unique_ptr<X11Fixture> fx_;
   xcb_window_t window_ = 0;
   xcb_gcontext_t gc_ = 0;
+  xcb_pixmap_t buffer_ = 0;
   std::atomic<uint32_t> offset_{0};
   std::atomic<uint32_t> clicks_{0};
   std::atomic<bool> redraw_{false};
@@ -176,7 +206,8 @@ std::vector<uint32_t> read_codes(const QImage& image) {
   for (int band = 0; band * int(kRowH) < image.height(); ++band) {
     const int y = band * int(kRowH) + int(kRowH) / 2;
     uint32_t code = 0;
-    for (int bit = 0; bit < 10; ++bit) code = code << 1 | (qGray(image.pixel(bit * 16 + 8, y)) > 128);
+    for (int bit = 0; bit < 10; ++bit)
+      code = code << 1 | (qGray(image.pixel(bit * 16 + 8, y)) > 128);
     codes.push_back(code);
   }
   return codes;
@@ -281,6 +312,233 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
   EXPECT_EQ(wrong_pixels(image), 0u);
   EXPECT_EQ(app_->shot_scroll_bar.data(), nullptr);
   EXPECT_EQ(app_->shot_scroll_preview.data(), nullptr);
+}
+
+// The program itself, started as a user starts it (openbox, a private home), driven by URL
+// commands and XTest.
+extern "C" char** environ;
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e) {
+    std::string_view v(*e);
+    if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
+    env_text.emplace_back(v);
+  }
+  env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_text = args;
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void end_process(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return void(pid = -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+bool eventually(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+class ScrollingAgentX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
+    wm_ = spawn({"openbox", "--sm-disable"}, {});
+    if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "shots"})
+      std::filesystem::create_directories(root() / sub);
+    std::filesystem::permissions(root() / "rt", std::filesystem::perms::owner_all);
+    const std::string settings =
+        "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
+        "\"save_dir\": \"" +
+        (root() / "shots").string() +
+        "\", \"takeover_prompted\": true, \"auto_save_to_file\": true}}";
+    ASSERT_TRUE(
+        vexil_core::fs::write_file_atomic(root() / "cfg/Glimmet/settings.json", settings).ok());
+    app_ = start({});
+    ASSERT_GT(app_, 0);
+    ASSERT_TRUE(eventually([&] { return logged("---- app launched ----"); }, 10000));
+    page_ = std::make_unique<PageClient>(4242);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  void TearDown() override {
+    page_.reset();
+    end_process(app_);
+    end_process(wm_);
+  }
+
+  std::filesystem::path root() const { return tmp_.path(); }
+  pid_t start(std::vector<std::string> args) const {
+    args.insert(args.begin(), VEXIL_GLIMMET_EXE);
+    return spawn(args, {"XDG_CONFIG_HOME=" + (root() / "cfg").string(),
+                        "XDG_STATE_HOME=" + (root() / "state").string(),
+                        "XDG_DATA_HOME=" + (root() / "data").string(),
+                        "XDG_CACHE_HOME=" + (root() / "cache").string(),
+                        "XDG_RUNTIME_DIR=" + (root() / "rt").string()});
+  }
+  void hand_off(const std::string& url) const {
+    pid_t second = start({url});
+    ASSERT_GT(second, 0);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(second, &status, WNOHANG) != second; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  bool logged(const std::string& prefix) const {
+    auto text = vexil_core::fs::read_file(root() / "state/Glimmet/glimmet.log");
+    return text.ok() && text->find("] " + prefix) != std::string::npos;
+  }
+  std::vector<std::filesystem::path> shots() const {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(root() / "shots", ec))
+      if (e.path().extension() == ".png") found.push_back(e.path());
+    return found;
+  }
+  bool showing(const std::string& title) const {
+    xcb_connection_t* c = fx_->conn().raw();
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, fx_->conn().root()), nullptr);
+    if (tree == nullptr) return false;
+    bool found = false;
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+      auto* attrs =
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+      const bool viewable = attrs != nullptr && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+      free(attrs);
+      auto* r = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+          nullptr);
+      if (viewable && r != nullptr)
+        found = std::string(static_cast<const char*>(xcb_get_property_value(r)),
+                            size_t(xcb_get_property_value_length(r))) == title;
+      free(r);
+    }
+    free(tree);
+    return found;
+  }
+  std::string url(bool autoscroll) const {
+    const auto [x, y] = page_->origin();
+    return "glimmet://scrolling-capture?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
+           "&width=800&height=600&start=true&autoscroll=" + (autoscroll ? "true" : "false");
+  }
+  // The long shot saved: the whole page, each row once, in order, and a "scrolling" entry.
+  void expect_whole_page() const {
+    const auto files = shots();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("Glimmet-", 0), 0u);
+    const QImage image(QString::fromStdString(files[0].string()));
+    ASSERT_EQ(image.width(), int(kViewW));
+    ASSERT_EQ(image.height(), int(kPageH));
+    std::vector<uint32_t> expected(kRows);
+    for (uint32_t i = 0; i < kRows; ++i) expected[i] = i;
+    EXPECT_EQ(read_codes(image), expected);
+    auto history = vexil_core::fs::read_file(root() / "shots/.vexil-shots.json");
+    ASSERT_TRUE(history.ok());
+    EXPECT_NE(history->find("\"scrolling\""), std::string::npos) << *history;
+  }
+  // The centre of the bar's primary button: its colour found on the screen under the area.
+  std::optional<std::pair<int, int>> primary_button() const {
+    const auto [x, y] = page_->origin();
+    xcb_connection_t* c = fx_->conn().raw();
+    const int bx = x + 400 - 180, by = y + 600 + 8;
+    auto* img = xcb_get_image_reply(c,
+                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, fx_->conn().root(),
+                                                  int16_t(bx), int16_t(by), 360, 48, ~0u),
+                                    nullptr);
+    if (img == nullptr) return std::nullopt;
+    const uint8_t* p = xcb_get_image_data(img);
+    int n = 0;
+    long sx = 0, sy = 0;
+    for (int j = 0; j < 48; ++j)
+      for (int i = 0; i < 360; ++i) {
+        const uint8_t* q = p + (size_t(j) * 360 + i) * 4;
+        if (q[0] == 0xFF && q[1] == 0x8C && q[2] == 0x9B) ++n, sx += i, sy += j;
+      }
+    free(img);
+    if (n < 50) return std::nullopt;
+    return std::pair{bx + int(sx / n), by + int(sy / n)};
+  }
+
+  vexil_app::settings::testing::TempDir tmp_;
+  std::unique_ptr<X11Fixture> fx_;
+  std::unique_ptr<PageClient> page_;
+  pid_t wm_ = -1;
+  pid_t app_ = -1;
+};
+
+TEST_F(ScrollingAgentX11, AutoRunFromTheUrlSavesTheWholePage) {
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return !shots().empty(); }, 60000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  expect_whole_page();
+  EXPECT_TRUE(eventually([&] { return !showing("Vexil Shot Scroll"); }, 3000));
+}
+
+TEST_F(ScrollingAgentX11, ManualRunWithTheWheelAndDone) {
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off(url(false));
+  ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll Preview"); }, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto [x, y] = page_->origin();
+  input.move_pointer(x + 400, y + 300);
+  for (uint32_t i = 0; i < (kPageH - kViewH) / kClick + 2; ++i) {
+    input.button(5);
+    input.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const auto done = primary_button();
+  ASSERT_TRUE(done) << "the Done button on the screen";
+  input.move_pointer(done->first, done->second);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return !shots().empty(); }, 30000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  expect_whole_page();
+}
+
+TEST_F(ScrollingAgentX11, EscapeMidRunLeavesNothing) {
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off(url(false));
+  ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll Preview"); }, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  input.key_down(XK_Escape);
+  input.key_up(XK_Escape);
+  input.sync();
+  EXPECT_TRUE(eventually([&] { return !showing("Vexil Shot Scroll"); }, 5000));
+  EXPECT_FALSE(showing("Vexil Shot Scroll Preview"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(shots().empty());
+  EXPECT_FALSE(showing("Vexil Shot Toast"));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The bar, the preview and the scroller's openers and runs, offscreen, with a fake session.
+#include "vexil_ui/windows/shot_toast/view.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include "vexil_ui/windows/shot_scrolling/preview_view.h"
 #include "vexil_ui/windows/shot_scrolling/scroller.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
-#include "vexil_ui/windows/shot_toast/view.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ TEST(ShotScrollBar, ButtonsAndTextByPhaseEscapeClosesInEveryPhase) {
   bar.state().phase = ScrollPhase::Manual;
   bar.state().message.reset();
   bar.refresh();
-  EXPECT_EQ(button_ids(bar), (std::vector<std::string>{"shot-scroll-done", "shot-scroll-cancel-m"}));
+  EXPECT_EQ(button_ids(bar),
+            (std::vector<std::string>{"shot-scroll-done", "shot-scroll-cancel-m"}));
   EXPECT_EQ(bar.status_text(), i18n::manager::t("shot-scroll-manual-hint"));
 
   for (ScrollPhase phase : {ScrollPhase::Ready, ScrollPhase::Auto, ScrollPhase::Manual}) {
@@ -181,8 +183,8 @@ class ShotScroller : public ::testing::Test {
       if (p.control->stop.load()) return vexil_core::Err(scrolling::ScrollError::cancelled());
       if (fake->publish_frame && p.preview) {
         std::lock_guard lock(p.preview->mu);
-        p.preview->thumbnail = scrolling::Thumbnail{std::vector<uint8_t>(200 * 50 * 4, 9), 200,
-                                                    50, 1};
+        p.preview->thumbnail =
+            scrolling::Thumbnail{std::vector<uint8_t>(200 * 50 * 4, 9), 200, 50, 1};
       }
       if (fake->wait_for_stop)
         while (!p.control->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -209,7 +211,9 @@ class ShotScroller : public ::testing::Test {
     windows::shot_area_picker::picker_services().restore_desktop = picker_restore_;
   }
   int finished_runs() { return fake_->runs; }
-  ShotScrollBarView* bar() { return qobject_cast<ShotScrollBarView*>(app_->shot_scroll_bar.data()); }
+  ShotScrollBarView* bar() {
+    return qobject_cast<ShotScrollBarView*>(app_->shot_scroll_bar.data());
+  }
   ShotScrollPreviewView* preview() {
     return qobject_cast<ShotScrollPreviewView*>(app_->shot_scroll_preview.data());
   }
@@ -341,8 +345,8 @@ TEST_F(ShotScroller, StopDuringAnAutoRunDeliversEvenOneFrame) {
 TEST_F(ShotScroller, AnAutoRunThatDidNotMoveOffersManual) {
   fake_->grew = false;
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
-  ASSERT_TRUE(wait_until([&] { return bar() && bar()->state().phase == ScrollPhase::Ready &&
-                                      fake_->runs == 1; }));
+  ASSERT_TRUE(wait_until(
+      [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 1; }));
   EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-try-manual"));
   EXPECT_EQ(preview(), nullptr);
   EXPECT_TRUE(flow_.calls().empty());
@@ -351,8 +355,8 @@ TEST_F(ShotScroller, AnAutoRunThatDidNotMoveOffersManual) {
 TEST_F(ShotScroller, FailuresReportOnTheBarOrAsAToast) {
   fake_->error = scrolling::ScrollError::encode("no frame");
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
-  ASSERT_TRUE(wait_until([&] { return bar() && bar()->state().phase == ScrollPhase::Ready &&
-                                      fake_->runs == 1; }));
+  ASSERT_TRUE(wait_until(
+      [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 1; }));
   EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-failed"));
   EXPECT_TRUE(vt::logged("shot scroll: err=", true));
 
@@ -360,8 +364,8 @@ TEST_F(ShotScroller, FailuresReportOnTheBarOrAsAToast) {
   fake_->error = scrolling::ScrollError::accessibility_required();
   fake_->wait_for_stop = false;
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
-  ASSERT_TRUE(wait_until([&] { return bar() && bar()->state().phase == ScrollPhase::Ready &&
-                                      fake_->runs == 2; }));
+  ASSERT_TRUE(wait_until(
+      [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 2; }));
   EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-need-ax"));
   EXPECT_EQ(settings_opened_, 1);
   EXPECT_NE(preview(), nullptr);
@@ -384,11 +388,11 @@ TEST_F(ShotScroller, StopBeforeTheFirstFrameDeliversNothing) {
   open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, false, false);
   ShotScrollBarView* b = bar();
   b->state().phase = ScrollPhase::Ready;
-  scroller_services().session = [inner = scroller_services().session](
-                                    scrolling::ScrollCaptureParams p) {
-    p.control->stop.store(true);
-    return inner(std::move(p));
-  };
+  scroller_services().session =
+      [inner = scroller_services().session](scrolling::ScrollCaptureParams p) {
+        p.control->stop.store(true);
+        return inner(std::move(p));
+      };
   b->click("shot-scroll-start");
   ASSERT_TRUE(wait_until([&] { return bar() == nullptr; }));
   run_for(20);
