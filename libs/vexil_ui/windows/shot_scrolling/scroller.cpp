@@ -45,30 +45,6 @@ using AppPtr = QPointer<state::AppState>;
 // another program; the window and its _NET_WM_PID together cannot.
 std::atomic<uint64_t> scroll_target_window{0};
 
-bool window_has_pid(uint64_t window, int32_t pid) {
-  if (window == 0 || pid <= 0) return false;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  bool same = false;
-  if (xcb_connection_has_error(c) == 0) {
-    static const char kName[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
-    if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
-      xcb_get_property_reply_t* prop = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
-          nullptr);
-      if (prop != nullptr && prop->format == 32 && xcb_get_property_value_length(prop) >= 4) {
-        const uint32_t value = *static_cast<const uint32_t*>(xcb_get_property_value(prop));
-        same = value == uint32_t(pid);
-      }
-      free(prop);
-    }
-    free(atom);
-  }
-  xcb_disconnect(c);
-  return same;
-}
-
 bool dark_theme(const state::AppState& app) {
   using vexil_app::settings::ThemeMode;
   switch (app.settings.general.theme) {
@@ -261,6 +237,30 @@ RunResult run_session(scrolling::ScrollCaptureParams params) {
 
 }  // namespace
 
+bool window_belongs_to(uint64_t window, int32_t pid) {
+  if (window == 0 || pid <= 0) return false;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool same = false;
+  if (xcb_connection_has_error(c) == 0) {
+    static const char kName[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
+    if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
+      xcb_get_property_reply_t* prop = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+          nullptr);
+      if (prop != nullptr && prop->format == 32 && xcb_get_property_value_length(prop) >= 4) {
+        const uint32_t value = *static_cast<const uint32_t*>(xcb_get_property_value(prop));
+        same = value == uint32_t(pid);
+      }
+      free(prop);
+    }
+    free(atom);
+  }
+  xcb_disconnect(c);
+  return same;
+}
+
 ScrollerServices ScrollerServices::system() {
   ScrollerServices s;
   s.injection_available = [] { return vexil_capture::sources::input_injection_available(); };
@@ -283,7 +283,7 @@ ScrollerServices ScrollerServices::system() {
   };
   s.activate_target = [] {
     const int32_t pid = vexil_capture::sources::SCROLL_TARGET_PID.load();
-    if (pid > 0 && window_has_pid(scroll_target_window.load(), pid))
+    if (pid > 0 && window_belongs_to(scroll_target_window.load(), pid))
       vexil_capture::sources::activate_pid(pid);
   };
   return s;

@@ -57,6 +57,10 @@ void open_shot_scroll_preview(state::AppState& app, const Area& area,
                               bool horizontal);
 void close_shot_scroll_preview(state::AppState& app);
 
+// Whether `window` still exists and its _NET_WM_PID is `pid`: a process id alone may by now
+// belong to another program.
+bool window_belongs_to(uint64_t window, int32_t pid);
+
 // True while the bar is open (the picker watch keeps watching and presses on the pickers do
 // nothing).
 bool scroll_bar_open(const state::AppState& app);

@@ -314,6 +314,22 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
   EXPECT_EQ(app_->shot_scroll_preview.data(), nullptr);
 }
 
+TEST(ScrollTargetX11, OnlyTheLiveWindowOfThatProcessIsActivated) {
+  auto fx = X11Fixture::open();
+  if (!fx) GTEST_SKIP() << "no X server";
+  const xcb_window_t w = fx->window(10, 10, 50, 50, 0x336699);
+  fx->set_pid(w, 777);
+  fx->sync();
+  EXPECT_TRUE(window_belongs_to(w, 777));
+  EXPECT_FALSE(window_belongs_to(w, 778));
+  EXPECT_FALSE(window_belongs_to(0, 777));
+  EXPECT_FALSE(window_belongs_to(w, 0));
+  fx->destroy(w);
+  fx->sync();
+  // The window is gone: its process id may be another program's by now.
+  EXPECT_FALSE(window_belongs_to(w, 777));
+}
+
 // The program itself, started as a user starts it (openbox, a private home), driven by URL
 // commands and XTest.
 extern "C" char** environ;
