@@ -144,7 +144,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   uint8_t hover = kNoEdge;
   if (s.edge_dragging)
     hover = s.edge;
-  else if (!s.dragging && s.pointer)
+  else if (!s.dragging && !s.scroll_locked && s.pointer)
     hover = edge_at(s.pointer->x, s.pointer->y, x, y, w, h);
   if (hover != kNoEdge && hover != s.edge)
     items.push_back(fill(ItemId::HoverBar, edge_bar(hover, *sel, 3), kHoverBar, 3));
