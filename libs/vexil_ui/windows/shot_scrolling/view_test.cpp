@@ -21,6 +21,7 @@
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_scrolling/bar_view.h"
 #include "vexil_ui/windows/shot_scrolling/preview_view.h"
 #include "vexil_ui/windows/shot_scrolling/scroller.h"
@@ -268,7 +269,14 @@ TEST_F(ShotScroller, AnAreaUnderTheBarIsTrimmed) {
 }
 
 TEST_F(ShotScroller, CloseWithNothingOpenStillClosesRestoresAndActivatesTwice) {
+  windows::shot_area_picker::PickerState picker;
+  picker.mode = windows::ShotPickerMode::Scrolling;
+  QPointer<QWidget> panel = new windows::shot_area_picker::ShotAreaPickerView(&*app_, picker);
+  panel->show();
+  app_->shot_area_pickers.emplace_back(panel.data());
   close_shot_scroller(*app_);
+  EXPECT_TRUE(app_->shot_area_pickers.empty());
+  EXPECT_TRUE(panel.isNull() || !panel->isVisible());
   EXPECT_EQ(restores_, 1);
   EXPECT_EQ(activations_, 1);
   run_for(0);
