@@ -194,9 +194,11 @@ void begin_scroll_run(state::AppState& app, ShotScrollBarView& bar, bool manual)
   auto spawned = vexil_core::spawn_named(
       "vexil-scroll-run", [run, params = std::move(params), session = std::move(session)] {
         auto result = std::make_shared<RunResult>(session(params));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [run, result] { finish_scroll_run(run, std::move(*result)); }, Qt::QueuedConnection);
+        // A program quitting meanwhile has no main loop left to finish on.
+        if (QCoreApplication* main = QCoreApplication::instance())
+          QMetaObject::invokeMethod(
+              main, [run, result] { finish_scroll_run(run, std::move(*result)); },
+              Qt::QueuedConnection);
       });
   if (!spawned) {
     finish_scroll_run(run, vexil_core::Err(screenshot::ScreenshotError::encode(
