@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_capture/target.h"
 #include "vexil_ui/state/flow_state.h"
 
@@ -44,6 +45,9 @@ struct ShotImage {
   std::optional<vexil_capture::CaptureTarget::Area> rect;
   // Keeps what the pixels count against (the budget of decoded pictures) until they are let go.
   std::shared_ptr<const void> hold;
+  // How it was captured, and whether `path` is that capture's own automatic save.
+  vexil_app::screenshot::ShotCaptureMode mode = vexil_app::screenshot::ShotCaptureMode::Area;
+  bool saved_by_capture = false;
 };
 
 // A still frozen by a picker before the capture; the shell never has one.

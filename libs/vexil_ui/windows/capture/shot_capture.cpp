@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/shot_countdown/countdown.h"
 #include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
+#include "vexil_ui/windows/shot_scrolling/scroller.h"
 #include "vexil_ui/windows/shot_takeover/view.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
@@ -562,6 +563,8 @@ void ShotCaptureFlow::start_timed_shot_target(state::AppState& app, uint32_t del
 FinishedShot finished_from(ShotImage image) {
   FinishedShot shot;
   shot.path = std::move(image.path);
+  shot.path_from_capture = image.saved_by_capture && shot.path.has_value();
+  shot.mode = image.mode;
   shot.width = image.width;
   shot.height = image.height;
   shot.pixels = share(std::move(image.bgra), std::move(image.hold));
@@ -582,6 +585,12 @@ void ShotCaptureFlow::present_shot(state::AppState& app, ShotImage image) {
   // and windows that use them, not with the agent once they are done.
   auto& latest = shot_runtime().latest_shot;
   if (from_file && latest && latest->pixels == pixels) latest->pixels.reset();
+}
+
+void ShotCaptureFlow::open_shot_scroller_ex(state::AppState& app,
+                                            const vexil_capture::CaptureTarget::Area& rect,
+                                            bool start, bool autoscroll) {
+  shot_scrolling::open_shot_scroller_ex(app, rect, start, autoscroll);
 }
 
 void ShotCaptureFlow::open_shot_takeover_prompt(state::AppState& app) {

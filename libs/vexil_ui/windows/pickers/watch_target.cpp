@@ -11,6 +11,7 @@
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/shot_scrolling/scroller.h"
 
 namespace vexil_ui::windows::picker_watch {
 
@@ -37,6 +38,7 @@ class AppWatchTarget : public WatchTarget {
     app_.ocr_keep_linebreaks = true;
     // A desktop tidied for the shot comes back (in the background).
     if (shot_services().restore_desktop) shot_services().restore_desktop();
+    if (shot_scrolling::scroll_bar_open(app_)) shot_scrolling::close_shot_scroller(app_);
   }
   // The naming window and the dwell menu come with the fixed-size presets and the dwell menu;
   // until then nobody takes a dwell action.
@@ -59,7 +61,8 @@ class AppWatchTarget : public WatchTarget {
   bool nothing_left() override {
     return !any_open(app_.window_pickers) && !any_open(app_.display_pickers) &&
            app_.area_picker_window.isNull() && !any_open(app_.shot_area_pickers) &&
-           !any_open(app_.shot_window_pickers) && app_.shot_countdown.isNull();
+           !any_open(app_.shot_window_pickers) && app_.shot_countdown.isNull() &&
+           !shot_scrolling::scroll_bar_open(app_);
   }
 
  private:

@@ -22,7 +22,7 @@ Item fill(ItemId id, RectF rect, Rgba colour, int z) {
 void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
                std::chrono::steady_clock::time_point now) {
   const auto at = loupe_point(s);
-  if (!at || annotation_mode(s) || s.annotate.tool != kNoTool) return;
+  if (!at || annotation_mode(s) || s.annotate.tool != kNoTool || s.scroll_locked) return;
   const auto source = loupe_source(s, at->x, at->y, W, H);
   const auto colour = sample_still_color(s, W, H, at->x, at->y);
   if (!source || !colour) return;
@@ -144,7 +144,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   uint8_t hover = kNoEdge;
   if (s.edge_dragging)
     hover = s.edge;
-  else if (!s.dragging && s.pointer)
+  else if (!s.dragging && !s.scroll_locked && s.pointer)
     hover = edge_at(s.pointer->x, s.pointer->y, x, y, w, h);
   if (hover != kNoEdge && hover != s.edge)
     items.push_back(fill(ItemId::HoverBar, edge_bar(hover, *sel, 3), kHoverBar, 3));
@@ -164,6 +164,19 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   items.push_back(label);
   add_chip(items, s, *sel, W, H, now);
   add_loupe(items, s, W, H, now);
+  if (s.scroll_locked) {
+    // The scrolling capture has the area: a line at the top says so.
+    Item hint;
+    hint.id = ItemId::ScrollHint;
+    hint.kind = ItemKind::Label;
+    hint.text = i18n::manager::lookup_message("shot-picker-scroll-locked");
+    const float width = mono_text_width(hint.text, 11) + 24;
+    hint.rect = {(W - width) / 2, 16, width, kLabelHeight + 8};
+    hint.fill = kSurface;
+    hint.border = kText;
+    hint.z = 5;
+    items.push_back(hint);
+  }
   return items;
 }
 

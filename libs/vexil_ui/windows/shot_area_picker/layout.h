@@ -45,6 +45,7 @@ enum class ItemId : uint8_t {
   SizeLabel,
   Loupe,
   ColourChip,
+  ScrollHint,
 };
 
 enum class ItemKind : uint8_t { Still, Fill, Frame, Label, Loupe, Chip };

@@ -311,8 +311,17 @@ void discard_parked_panels() {
 }
 
 void hand_over(state::AppState& app, Handover handover) {
-  close_area_pickers(app);
   const Area& a = handover.area;
+  if (handover.mode == ShotPickerMode::Scrolling) {
+    // The pickers stay, locked, under the scrolling capture's bar.
+    app.settings.screenshot.last_area =
+        vexil_app::settings::CaptureArea{a.x, a.y, a.width, a.height};
+    app.write_settings();
+    app.notify();
+    open_shot_scroller_ex(app, CaptureTarget::Area{a.x, a.y, a.width, a.height}, false, false);
+    return;
+  }
+  close_area_pickers(app);
   app.settings.screenshot.last_area = vexil_app::settings::CaptureArea{a.x, a.y, a.width, a.height};
   app.write_settings();
   app.notify();

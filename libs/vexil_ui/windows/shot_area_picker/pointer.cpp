@@ -35,7 +35,7 @@ PointF place_color_dialog(float vw, float vh) {
 }
 
 Effects press_left(PickerState& s, PointF at, float vw, float vh) {
-  if (s.closing) return {};
+  if (s.closing || s.scroll_locked) return {};
   s.pointer = at;
   Effects out = Effects::redraw();
   if (s.annotate.color_dialog != kDialogClosed) {

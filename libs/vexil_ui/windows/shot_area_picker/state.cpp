@@ -217,7 +217,7 @@ Outcome press(PickerState& s, PointF at) {
 }
 
 Outcome move(PickerState& s, PointF at, bool shift_held, float view_width, float view_height) {
-  if (s.closing) return Outcome::Nothing;
+  if (s.closing || s.scroll_locked) return Outcome::Nothing;
   s.pointer = at;
   if (s.edge_dragging) {
     drag_edge(s, at.x, at.y, view_width, view_height);
@@ -338,8 +338,12 @@ std::optional<Handover> finish_selection(PickerState& s, float view_width, float
   Handover handover;
   handover.mode = s.mode;
   handover.area = *area;
-  if (s.mode != ShotPickerMode::Scrolling)
-    handover.crop = crop_selection(s, view_width, view_height);
+  if (s.mode == ShotPickerMode::Scrolling) {
+    // The selection stays on show, locked, while the scrolling capture runs over it.
+    s.scroll_locked = true;
+    return handover;
+  }
+  handover.crop = crop_selection(s, view_width, view_height);
   s.anchor.reset();
   s.cursor.reset();
   s.closing = true;

@@ -74,6 +74,8 @@ struct PickerState {
   bool settled = false;
   bool edge_dragging = false;
   bool closing = false;
+  // Scrolling mode: the area is confirmed and the scrolling capture has it; the picker stays.
+  bool scroll_locked = false;
   uint8_t edge = kNoEdge;
   uint8_t color_format = 0;  // 0 rgb(), 1 #RRGGBB, 2 hsl()
   std::optional<std::chrono::steady_clock::time_point> color_copied_at;

@@ -321,6 +321,8 @@ void ShotAreaPickerView::apply(Outcome outcome) {
 void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return cancel();
   if (event->button() != Qt::LeftButton) return;
+  // The scrolling capture's bar has the area: presses change nothing.
+  if (state_.scroll_locked || (!app_.isNull() && !app_->shot_scroll_bar.isNull())) return;
   perform(press_left(state_, point(event->position()), float(width()), float(height())));
   if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
 }
@@ -352,6 +354,17 @@ void ShotAreaPickerView::finish() {
   std::optional<Handover> handover = finish_selection(state_, float(width()), float(height()));
   relayout();
   if (!handover) return;
+  if (state_.scroll_locked) {
+    // The picker stays, but leaves the keyboard alone: Escape reaches the global key watch.
+    if (grab_retry_ != nullptr) grab_retry_->stop();
+    if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+    picker_monitors::forget_keyboard_grab(this);
+    keys_grabbed_ = false;
+    QTimer::singleShot(0, this, [done = on_handover, handover = std::move(*handover)]() mutable {
+      if (done) done(std::move(handover));
+    });
+    return;
+  }
   setAttribute(Qt::WA_TransparentForMouseEvents);
   hide();
   QTimer::singleShot(kHandoverMs, QCoreApplication::instance(),
