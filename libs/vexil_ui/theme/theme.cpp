@@ -76,6 +76,8 @@ const ThemePalette& palette_for(vexil_app::settings::ThemeMode mode) {
   return system_prefers_dark() ? dark_palette() : light_palette();
 }
 
+bool is_dark(vexil_app::settings::ThemeMode mode) { return &palette_for(mode) == &dark_palette(); }
+
 namespace {
 
 bool on_main_thread() {

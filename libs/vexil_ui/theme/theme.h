@@ -64,6 +64,8 @@ const ThemePalette& dark_palette();
 // Dark when the theme is Dark, light when it is Light, and for System whatever the desktop
 // prefers (`system_prefers_dark`).
 const ThemePalette& palette_for(vexil_app::settings::ThemeMode mode);
+// Whether `mode` shows dark: the setting, or for System what the desktop prefers.
+bool is_dark(vexil_app::settings::ThemeMode mode);
 
 // The desktop's preference: the colour-scheme of the settings portal
 // (org.freedesktop.appearance), followed as it changes; without a portal answer, whether the

@@ -23,6 +23,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/window_functions.h"
@@ -476,7 +477,8 @@ void start_timed_shot(state::AppState& app, uint32_t delay_secs, const TimedTarg
   close_shot_toast(app);
   close_shot_countdown(app);
   auto timed = std::make_shared<delivery::TimedShot>(delay_secs, seq);
-  auto* view = new ShotCountdownView(timed->remaining(), [app = AppPtr(&app)] {
+  auto* view = new ShotCountdownView(timed->remaining(), theme::is_dark(app.settings.general.theme),
+                                     [app = AppPtr(&app)] {
     defer([app] {
       if (!app.isNull()) cancel_timed_shot(*app);
     });

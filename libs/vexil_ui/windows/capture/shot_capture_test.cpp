@@ -13,6 +13,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
+#include "vexil_ui/windows/shot_toast/view.h"
 
 namespace vexil_ui::windows {
 namespace {
@@ -76,6 +77,30 @@ TEST_F(TimedShotTest, DelayIsClampedToOneToSixty) {
   ASSERT_NE(countdown(), nullptr);
   EXPECT_EQ(countdown()->seconds(), 60u);
   EXPECT_EQ(countdown()->text(), "Capturing in 60s · Esc to cancel");
+}
+
+// The capsule: the toast's size, title and colours, the clock at the left of its text.
+TEST_F(TimedShotTest, TheCountdownIsACapsuleInTheToastColours) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    app_->settings.general.theme =
+        dark ? vexil_app::settings::ThemeMode::Dark : vexil_app::settings::ThemeMode::Light;
+    start_timed_shot(*app_, 3, CaptureTarget::Display{0}, ShotIntent::Default);
+    ShotCountdownView* view = countdown();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName(), "shot-countdown");
+    EXPECT_EQ(view->windowTitle(), "Vexil Shot Toast");
+    EXPECT_EQ(view->size(), QSize(360, 44));
+    const QImage image = view->grab().toImage();
+    QColor pill = shot_toast::ShotToastView::pill_colour(dark);
+    pill.setAlpha(255);
+    EXPECT_EQ(image.pixelColor(180, 4).rgb(), pill.rgb());
+    // Something light (the clock or the text) is drawn around the middle row, nothing at the ends.
+    int light = 0;
+    for (int x = 0; x < image.width(); ++x) light += qGray(image.pixel(x, 22)) > 160;
+    EXPECT_GT(light, 20);
+    EXPECT_EQ(image.pixelColor(30, 22).rgb(), pill.rgb());
+  }
 }
 
 TEST_F(TimedShotTest, CountsThreeTwoOneAndFiresOnce) {

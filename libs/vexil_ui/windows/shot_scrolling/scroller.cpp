@@ -20,6 +20,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/window_functions.h"
@@ -45,18 +46,6 @@ using AppPtr = QPointer<state::AppState>;
 // another program; the window and its _NET_WM_PID together cannot.
 std::atomic<uint64_t> scroll_target_window{0};
 
-bool dark_theme(const state::AppState& app) {
-  using vexil_app::settings::ThemeMode;
-  switch (app.settings.general.theme) {
-    case ThemeMode::Dark:
-      return true;
-    case ThemeMode::Light:
-      return false;
-    case ThemeMode::System:
-      break;
-  }
-  return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
 
 ShotScrollBarView* open_bar(state::AppState& app) {
   return find_window<ShotScrollBarView>(app.shot_scroll_bar);
@@ -305,7 +294,7 @@ void open_shot_scroller_ex(state::AppState& app, const Area& area, bool start, b
   close_shot_scroll_bar(app);
   const BarPlace place = bar_place(area, scroller_services().main_display_height());
   if (place.trimmed) shell::dlog::log_line("shot scroll: area trimmed below the bar");
-  auto* bar = new ShotScrollBarView(place.run_area, dark_theme(app));
+  auto* bar = new ShotScrollBarView(place.run_area, theme::is_dark(app.settings.general.theme));
   bar->move(clamp_int(place.x), clamp_int(place.y));
   QPointer<ShotScrollBarView> weak(bar);
   AppPtr owner(&app);
@@ -363,7 +352,8 @@ void open_shot_scroll_preview(state::AppState& app, const Area& area,
     shell::dlog::log_line("shot scroll: no room for the preview outside the area");
     return;
   }
-  auto* view = new ShotScrollPreviewView(*place, std::move(frame), horizontal, dark_theme(app));
+  auto* view = new ShotScrollPreviewView(*place, std::move(frame), horizontal,
+                                         theme::is_dark(app.settings.general.theme));
   // The session raises the scrolled window: ours go back above it with the first thumbnail.
   view->on_first_image = [owner = AppPtr(&app)] {
     if (!owner.isNull()) raise_ours(*owner);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/shot_toast/view.h"
 
@@ -17,18 +18,6 @@ using shot_toast::ShotToastView;
 
 void report_failure(const char* reason) { std::fprintf(stderr, "打开截图提示失败：%s\n", reason); }
 
-bool dark_theme(const state::AppState& app) {
-  using vexil_app::settings::ThemeMode;
-  switch (app.settings.general.theme) {
-    case ThemeMode::Dark:
-      return true;
-    case ThemeMode::Light:
-      return false;
-    case ThemeMode::System:
-      break;
-  }
-  return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
 
 void close_slot(state::WindowHandle& slot) {
   if (!slot.isNull()) slot->close();
@@ -53,7 +42,7 @@ void open_shot_toast(const QString& message) {
   }
   // The toast and the countdown are never on screen together.
   close_shot_countdown(app);
-  auto* view = new ShotToastView(message, dark_theme(app));
+  auto* view = new ShotToastView(message, theme::is_dark(app.settings.general.theme));
   QObject::connect(view, &ShotToastView::expired, &app,
                    [app_ptr = QPointer<state::AppState>(&app)] {
                      if (!app_ptr.isNull()) close_shot_toast(*app_ptr);
