@@ -16,6 +16,16 @@ using vexil_core::Result;
 
 using ErrorBuffer = std::array<char, 512>;
 
+// A writer that failed or was stopped leaves no partial file behind.
+template <typename T>
+T removing_partial(const std::filesystem::path& path, T result) {
+  if (!result.ok()) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  return result;
+}
+
 CaptureError native_error(const ErrorBuffer& buffer) {
   std::string text = c_error_text(buffer);
   if (text.find("cancelled") != std::string::npos) return cancelled_error();
@@ -76,9 +86,47 @@ std::string c_error_text(const ErrorBuffer& buffer) {
 
 CaptureError cancelled_error() { return CaptureError::encoder("cancelled"); }
 
+namespace {
+Result<void, CaptureError> gif_impl(const std::filesystem::path& path, int32_t fps,
+                                    uint8_t gif_quality, std::span<const ExportFrame> frames,
+                                    const ExportProgress& progress);
+Result<void, CaptureError> mp4_impl(const std::filesystem::path& path, int32_t fps,
+                                    std::span<const ExportFrame> frames,
+                                    const ExportProgress& progress);
+Result<void, CaptureError> webp_impl(const std::filesystem::path& path, uint32_t delay_ms,
+                                     std::span<const ExportFrame> frames,
+                                     const ExportProgress& progress);
+}  // namespace
+
 Result<void, CaptureError> write_bgra_gif(const std::filesystem::path& path, int32_t fps,
                                           uint8_t gif_quality, std::span<const ExportFrame> frames,
                                           const ExportProgress& progress) {
+  if (frames.empty()) return Err{CaptureError::encoder("gif needs frames")};
+  VEXIL_TRY(path_to_cstring(path));
+  return removing_partial(path, gif_impl(path, fps, gif_quality, frames, progress));
+}
+
+Result<void, CaptureError> write_bgra_mp4(const std::filesystem::path& path, int32_t fps,
+                                    std::span<const ExportFrame> frames,
+                                    const ExportProgress& progress) {
+  if (frames.empty()) return Err{CaptureError::encoder("mp4 needs frames")};
+  VEXIL_TRY(path_to_cstring(path));
+  return removing_partial(path, mp4_impl(path, fps, frames, progress));
+}
+
+Result<void, CaptureError> write_bgra_webp(const std::filesystem::path& path, uint32_t delay_ms,
+                                     std::span<const ExportFrame> frames,
+                                     const ExportProgress& progress) {
+  if (frames.empty()) return Err{CaptureError::encoder("webp needs frames")};
+  VEXIL_TRY(path_to_cstring(path));
+  return removing_partial(path, webp_impl(path, delay_ms, frames, progress));
+}
+
+namespace {
+
+Result<void, CaptureError> gif_impl(const std::filesystem::path& path, int32_t fps,
+                                    uint8_t gif_quality, std::span<const ExportFrame> frames,
+                                    const ExportProgress& progress) {
   if (frames.empty()) return Err{CaptureError::encoder("gif needs frames")};
   VEXIL_TRY_ASSIGN(std::string c_path, path_to_cstring(path));
   const auto started = std::chrono::steady_clock::now();
@@ -116,9 +164,9 @@ Result<void, CaptureError> write_bgra_gif(const std::filesystem::path& path, int
   return {};
 }
 
-Result<void, CaptureError> write_bgra_mp4(const std::filesystem::path& path, int32_t fps,
-                                          std::span<const ExportFrame> frames,
-                                          const ExportProgress& progress) {
+Result<void, CaptureError> mp4_impl(const std::filesystem::path& path, int32_t fps,
+                                    std::span<const ExportFrame> frames,
+                                    const ExportProgress& progress) {
   if (frames.empty()) return Err{CaptureError::encoder("mp4 needs frames")};
   VEXIL_TRY_ASSIGN(std::string c_path, path_to_cstring(path));
   ErrorBuffer err{};
@@ -147,9 +195,9 @@ Result<void, CaptureError> write_bgra_mp4(const std::filesystem::path& path, int
   return {};
 }
 
-Result<void, CaptureError> write_bgra_webp(const std::filesystem::path& path, uint32_t delay_ms,
-                                           std::span<const ExportFrame> frames,
-                                           const ExportProgress& progress) {
+Result<void, CaptureError> webp_impl(const std::filesystem::path& path, uint32_t delay_ms,
+                                     std::span<const ExportFrame> frames,
+                                     const ExportProgress& progress) {
   if (frames.empty()) return Err{CaptureError::encoder("webp needs frames")};
   VEXIL_TRY_ASSIGN(std::string c_path, path_to_cstring(path));
   ErrorBuffer err{};
@@ -179,4 +227,5 @@ Result<void, CaptureError> write_bgra_webp(const std::filesystem::path& path, ui
   return {};
 }
 
+}  // namespace
 }  // namespace vexil_capture::encoder::region_export
