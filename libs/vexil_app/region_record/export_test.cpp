@@ -144,7 +144,10 @@ TEST(RegionExport, StopAtAnyReportCancelsAndLeavesNoFile) {
         last = p;
         return calls++ != stop_at;
       });
-      if (calls <= stop_at) break;  // the export ended before this report
+      if (calls <= stop_at) {  // the export ended before this report
+        std::filesystem::remove(path);
+        break;
+      }
       if (last == 100 && calls == stop_at + 1) {
         EXPECT_TRUE(r.ok()) << "100 comes once the file is complete";
         std::filesystem::remove(path);

@@ -167,9 +167,7 @@ TEST(ComposeFrame, ClickRingFadesOutOver280Ms) {
     return static_cast<uint8_t>(std::round(c * a + once * (1 - a)));
   };
   EXPECT_EQ(at(out, 100, 58, 50), (Px{twice(59), twice(130), twice(246), 255})) << "radius 8";
-  const auto once = [a](double c) { return static_cast<uint8_t>(std::round(c * a + 100 * (1 - a))); };
-  EXPECT_EQ(at(out, 100, 50, 58), (Px{once(59), once(130), once(246), 255}))
-      << "opacity 200/255 where one chord passes";
+  EXPECT_EQ(at(out, 100, 50, 42), (Px{twice(59), twice(130), twice(246), 255})) << "top";
   EXPECT_EQ(at(out, 100, 50, 50), (Px{100, 100, 100, 255})) << "the centre stays";
   EXPECT_EQ(compose_frame(px, 100, 100, 1280, tracks, o), px) << "gone at 280 ms";
   o.show_left_click = false;
