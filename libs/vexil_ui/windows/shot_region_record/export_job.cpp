@@ -152,7 +152,7 @@ JobResult encode(const Snapshot& s, std::atomic<uint8_t>& progress,
   return {{}, memo};
 }
 
-QString text_of(std::string_view key) { return QString::fromStdString(i18n::lookup_message(key)); }
+QString text_of(std::string_view key) { return QString::fromStdString(i18n::manager::lookup_message(key)); }
 
 void toast(const QString& text) {
   if (region_export_services().toast) region_export_services().toast(text);
@@ -207,7 +207,7 @@ void start_job(RegionExportHost& host, const fs::path& path, bool copy, RegionRe
   snap.last_export = st.last_export;
   snap.format = format;
   snap.path = path;
-  snap.empty_text = i18n::lookup_message("shot-region-empty");
+  snap.empty_text = i18n::manager::lookup_message("shot-region-empty");
 
   RegionExportHost* raw = &host;
   QPointer<QObject> alive(host.lifetime());
