@@ -160,7 +160,7 @@ bool mp4_start(VexilRegionMp4* h, int32_t width, int32_t height, std::string& er
   av_dict_set(&opts, "profile", "high", 0);
   av_dict_set(&opts, "bf", "0", 0);
   // The key frame interval is a ceiling: no key frames beyond it, fewer only at scene cuts.
-  av_dict_set(&opts, "x264-params", ("keyint=" + std::to_string(rate)).c_str(), 0);
+  av_dict_set(&opts, "x264-params", ("keyint=" + std::to_string(rate) + ":log=0").c_str(), 0);
   rc = avcodec_open2(c, x264, &opts);
   av_dict_free(&opts);
   if (rc < 0) {
