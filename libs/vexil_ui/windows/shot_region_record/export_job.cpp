@@ -9,11 +9,11 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <array>
 #include <cstdlib>
 #include <thread>
 
 #include "vexil_app/region_record/export.h"
+#include "vexil_app/settings/screenshot.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
@@ -24,15 +24,6 @@ namespace {
 
 namespace rr = vexil_app::region_record;
 namespace fs = std::filesystem;
-
-uint32_t nearest_of(std::span<const uint32_t> allowed, uint32_t v) {
-  uint32_t best = allowed.front();
-  for (uint32_t a : allowed) {
-    const auto d = [v](uint32_t x) { return x > v ? x - v : v - x; };
-    if (d(a) < d(best)) best = a;
-  }
-  return best;
-}
 
 std::filesystem::path from_bytes(const std::string& bytes) { return fs::path(bytes); }
 
@@ -230,15 +221,13 @@ void start_job(RegionExportHost& host, const fs::path& path, bool copy, RegionRe
   });
   poll->start();
 
-  auto worker = std::make_shared<std::thread>();
-  *worker = std::thread([snap = std::move(snap), progress, cancel, worker, raw, alive, copy,
-                         path]() mutable {
+  // The worker owns its snapshot; it outlives the picker if it must and reports to the
+  // application object, so it is not joined.
+  std::thread([snap = std::move(snap), progress, cancel, raw, alive, copy, path] {
     JobResult result = encode(snap, *progress, *cancel);
-    // Completion runs on the main thread, also when the picker is gone.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [worker, raw, alive, copy, path, result = std::move(result)]() mutable {
-          if (worker->joinable()) worker->join();
+        [raw, alive, copy, path, result = std::move(result)]() mutable {
           if (copy && result.error.empty() && region_export_services().copy_gif) {
             region_export_services().copy_gif(
                 path, [raw, alive, copy, path, result = std::move(result)](std::string err) mutable {
@@ -250,14 +239,13 @@ void start_job(RegionExportHost& host, const fs::path& path, bool copy, RegionRe
           complete(raw, alive, copy, path, std::move(result));
         },
         Qt::QueuedConnection);
-  });
+  }).detach();
 }
 
 }  // namespace
 
 uint32_t snap_region_fps(RegionRecordFormat format, uint32_t fps) {
-  static constexpr std::array<uint32_t, 5> kRates = {8, 10, 12, 15, 24};
-  return nearest_of(std::span(kRates).first(format == RegionRecordFormat::Gif ? 4 : 5), fps);
+  return vexil_app::settings::clamp_region_record_fps_for(fps, format != RegionRecordFormat::Gif);
 }
 
 uint8_t snap_region_quality(uint8_t quality) {
