@@ -109,8 +109,11 @@ const Clip& clip() {
 }
 
 std::vector<std::string> raw_input() {
-  return {"-f", "rawvideo", "-pix_fmt", "bgra", "-s", std::to_string(kW) + "x" + std::to_string(kH),
-          "-framerate", std::to_string(kFps), "-i", clip().raw.string()};
+  return {"-f",         "rawvideo",
+          "-pix_fmt",   "bgra",
+          "-s",         std::to_string(kW) + "x" + std::to_string(kH),
+          "-framerate", std::to_string(kFps),
+          "-i",         clip().raw.string()};
 }
 
 bool ffmpeg(std::vector<std::string> args) {

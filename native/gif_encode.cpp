@@ -62,8 +62,8 @@ int color_table_size(std::size_t count) {
 
 }  // namespace
 
-Result<IndexedFrame, std::string> quantise_rgba(const uint8_t* rgba, uint32_t width, uint32_t height,
-                                                const QuantiseOptions& options) {
+Result<IndexedFrame, std::string> quantise_rgba(const uint8_t* rgba, uint32_t width,
+                                                uint32_t height, const QuantiseOptions& options) {
   if (width > MAX_GIF_SIDE || height > MAX_GIF_SIDE) {
     return Err{"GIF encoder: frame size " + std::to_string(width) + "x" + std::to_string(height) +
                " exceeds 65535"};
@@ -90,7 +90,8 @@ Result<IndexedFrame, std::string> quantise_rgba(const uint8_t* rgba, uint32_t wi
     return Err{liq_text(e)};
   }
   std::unique_ptr<liq_result, LiqResultFree> result(raw_result);
-  if (liq_error e = liq_set_dithering_level(result.get(), std::clamp(options.dithering, 0.0f, 1.0f));
+  if (liq_error e =
+          liq_set_dithering_level(result.get(), std::clamp(options.dithering, 0.0f, 1.0f));
       e != LIQ_OK) {
     return Err{liq_text(e)};
   }
@@ -99,8 +100,8 @@ Result<IndexedFrame, std::string> quantise_rgba(const uint8_t* rgba, uint32_t wi
   out.width = width;
   out.height = height;
   out.indices.resize(static_cast<std::size_t>(width) * height);
-  if (liq_error e =
-          liq_write_remapped_image(result.get(), image.get(), out.indices.data(), out.indices.size());
+  if (liq_error e = liq_write_remapped_image(result.get(), image.get(), out.indices.data(),
+                                             out.indices.size());
       e != LIQ_OK) {
     return Err{liq_text(e)};
   }
@@ -201,8 +202,9 @@ Result<void, std::string> Writer::frame(const IndexedFrame& f, int delay_cs, Dis
   }
   ColorMapObject* map = GifMakeMapObject(table, colors.data());
   if (!map) return Err{gif_text(E_GIF_ERR_NOT_ENOUGH_MEM)};
-  const int put = EGifPutImageDesc(gif, static_cast<int>(f.x), static_cast<int>(f.y),
-                                   static_cast<int>(f.width), static_cast<int>(f.height), false, map);
+  const int put =
+      EGifPutImageDesc(gif, static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.width),
+                       static_cast<int>(f.height), false, map);
   GifFreeMapObject(map);
   if (put == GIF_ERROR) return Err{gif_text(gif->Error)};
   for (uint32_t y = 0; y < f.height; ++y) {

@@ -225,8 +225,8 @@ extern "C" VexilRegionMp4* vexil_region_mp4_open(const char* path, int32_t fps, 
 }
 
 extern "C" bool vexil_region_mp4_append_bgra(VexilRegionMp4* h, const uint8_t* pixels,
-                                             int32_t width, int32_t height, int64_t t_ms,
-                                             char* err, int32_t err_len) {
+                                             int32_t width, int32_t height, int64_t t_ms, char* err,
+                                             int32_t err_len) {
   if (h == nullptr || pixels == nullptr) return fail(err, err_len, "encoder is not open");
   if (width <= 0 || height <= 0) return fail(err, err_len, "frame size is too small");
   std::string error;
@@ -240,8 +240,8 @@ extern "C" bool vexil_region_mp4_append_bgra(VexilRegionMp4* h, const uint8_t* p
   const int32_t src_h = same ? h->height : height;
   if (!h->sws || h->sws_src_w != src_w || h->sws_src_h != src_h) {
     sws_freeContext(h->sws);
-    h->sws = sws_getContext(src_w, src_h, AV_PIX_FMT_BGRA, h->width, h->height,
-                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    h->sws = sws_getContext(src_w, src_h, AV_PIX_FMT_BGRA, h->width, h->height, AV_PIX_FMT_YUV420P,
+                            SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!h->sws) return fail(err, err_len, "could not convert the frame");
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(h->sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
@@ -305,8 +305,8 @@ struct VexilRegionWebp {
   }
 };
 
-extern "C" VexilRegionWebp* vexil_region_webp_open(const char* path, int32_t frame_count,
-                                                   char* err, int32_t err_len) {
+extern "C" VexilRegionWebp* vexil_region_webp_open(const char* path, int32_t frame_count, char* err,
+                                                   int32_t err_len) {
   if (path == nullptr || *path == '\0' || frame_count <= 0) {
     put_error(err, err_len, "webp path or frame count is invalid");
     return nullptr;
@@ -360,8 +360,8 @@ extern "C" bool vexil_region_webp_append_bgra(VexilRegionWebp* h, const uint8_t*
     WebPPictureFree(&picture);
     return fail(err, err_len, "could not build WebP frame");
   }
-  const bool added = WebPAnimEncoderAdd(h->encoder, &picture, static_cast<int>(h->timestamp_ms),
-                                        &h->config) != 0;
+  const bool added =
+      WebPAnimEncoderAdd(h->encoder, &picture, static_cast<int>(h->timestamp_ms), &h->config) != 0;
   WebPPictureFree(&picture);
   if (!added) {
     const char* why = WebPAnimEncoderGetError(h->encoder);
@@ -452,8 +452,8 @@ int64_t centiseconds(double seconds) { return std::llround(seconds * 100.0); }
 
 bool gif_write_held(VexilRegionGif* h, double next_pts, std::string& error) {
   if (!h->held) return true;
-  const int delay = static_cast<int>(
-      std::max<int64_t>(centiseconds(next_pts) - centiseconds(h->held->pts), 2));
+  const int delay =
+      static_cast<int>(std::max<int64_t>(centiseconds(next_pts) - centiseconds(h->held->pts), 2));
   auto r = h->writer->frame(*h->held->indexed, delay, vexil_native::gif::Disposal::keep);
   h->held.reset();
   if (!r.ok()) {
@@ -534,8 +534,8 @@ extern "C" VexilRegionGif* vexil_region_gif_open(const char* path, int32_t fps, 
 }
 
 extern "C" bool vexil_region_gif_append_bgra(VexilRegionGif* h, const uint8_t* pixels,
-                                             int32_t width, int32_t height, int64_t t_ms,
-                                             char* err, int32_t err_len) {
+                                             int32_t width, int32_t height, int64_t t_ms, char* err,
+                                             int32_t err_len) {
   if (h == nullptr || !h->writer) {
     return fail(err, err_len, std::string(kGifName) + " is closed");
   }

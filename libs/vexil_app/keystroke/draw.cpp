@@ -116,8 +116,8 @@ void draw_label(Canvas& cv, std::string_view text, float size, float x, float y,
   float pen = 0;
   for (const auto& g : glyphs) {
     const int gx = static_cast<int>(std::lround(start + pen + static_cast<float>(g.left)));
-    const int gy = static_cast<int>(std::lround(baseline - static_cast<float>(g.bottom) -
-                                                static_cast<float>(g.height)));
+    const int gy = static_cast<int>(
+        std::lround(baseline - static_cast<float>(g.bottom) - static_cast<float>(g.height)));
     for (int row = 0; row < g.height; ++row) {
       for (int col = 0; col < g.width; ++col) {
         const float a = alpha * g.coverage[static_cast<size_t>(row) * g.width + col] / 255.0f;
@@ -162,9 +162,9 @@ struct SymbolWord {
 };
 
 constexpr SymbolWord kSymbolWords[] = {
-    {"tab", "⇥", "Tab"},       {"shift", "⇧", "Shift"},  {"option", "⌥", "Opt"},
-    {"return", "↩", "Enter"},  {"delete", "⌫", "Del"},   {"control", "^", "Ctrl"},
-    {"command", "⌘", "Cmd"},   {"caps_lock", "⇪", "Caps"}, {"fwd_delete", "⌦", "Del"},
+    {"tab", "⇥", "Tab"},      {"shift", "⇧", "Shift"},    {"option", "⌥", "Opt"},
+    {"return", "↩", "Enter"}, {"delete", "⌫", "Del"},     {"control", "^", "Ctrl"},
+    {"command", "⌘", "Cmd"},  {"caps_lock", "⇪", "Caps"}, {"fwd_delete", "⌦", "Del"},
 };
 
 size_t utf8_length(std::string_view s) { return vexil_core::utf8::decode(s).size(); }
@@ -202,7 +202,8 @@ void draw_cap_label(Canvas& cv, const std::string& key, float u, float x, float 
 
 std::optional<HudImage> rasterize_hud(const KeystrokeHud& hud, const project::KeystrokeStyle& style,
                                       bool raised_margin, float frame_width, float frame_height) {
-  const float u = std::clamp(frame_height / 1080.0f, 0.35f, 3.0f) * std::clamp(style.scale, 0.8f, 2.5f);
+  const float u =
+      std::clamp(frame_height / 1080.0f, 0.35f, 3.0f) * std::clamp(style.scale, 0.8f, 2.5f);
   const float K = 50 * u;
   const float D = 5.2f * u;
 

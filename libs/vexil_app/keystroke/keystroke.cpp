@@ -35,11 +35,11 @@ bool is_modifier_key(std::string_view key) {
 
 std::string pretty_key(std::string_view key) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kNames{{
-      {"tab", "⇥"},        {"end", "↘"},          {"home", "↖"},       {"shift", "⇧"},
-      {"space", "Space"},  {"option", "⌥"},       {"return", "↩"},     {"delete", "⌫"},
-      {"escape", "⎋"},     {"command", "⌘"},      {"control", "⌃"},    {"page_up", "⇞"},
-      {"arrow_up", "↑"},   {"caps_lock", "⇪"},    {"page_down", "⇟"},  {"fwd_delete", "⌦"},
-      {"arrow_left", "←"}, {"arrow_down", "↓"},   {"arrow_right", "→"},
+      {"tab", "⇥"},        {"end", "↘"},        {"home", "↖"},        {"shift", "⇧"},
+      {"space", "Space"},  {"option", "⌥"},     {"return", "↩"},      {"delete", "⌫"},
+      {"escape", "⎋"},     {"command", "⌘"},    {"control", "⌃"},     {"page_up", "⇞"},
+      {"arrow_up", "↑"},   {"caps_lock", "⇪"},  {"page_down", "⇟"},   {"fwd_delete", "⌦"},
+      {"arrow_left", "←"}, {"arrow_down", "↓"}, {"arrow_right", "→"},
   }};
   if (key.empty()) return {};
   // One character (one code point of UTF-8): upper-cased when it is an ASCII letter.
@@ -114,9 +114,8 @@ std::optional<KeystrokeHud> keystroke_hud(std::span<const project::CaptureEvent>
     }
     if (style.shortcuts_only) {
       if (has_plain_key(combo)) {
-        const bool any_modifier = std::any_of(combo.begin(), combo.end(), [](const auto& c) {
-          return is_modifier_key(c.label);
-        });
+        const bool any_modifier = std::any_of(
+            combo.begin(), combo.end(), [](const auto& c) { return is_modifier_key(c.label); });
         if (!any_modifier) combo.clear();
         continue;
       }

@@ -63,8 +63,8 @@ TEST(KeystrokeModel, ShortcutsOnlyRepeatsAndShortHolds) {
 
 TEST(KeystrokeModel, PrettyKeys) {
   const std::pair<const char*, const char*> cases[] = {
-      {"f12", "F12"}, {"f300", "f300"}, {"kp_enter", "kp_enter"}, {"a", "A"}, {"7", "7"},
-      {"command", "⌘"}, {"shift", "⇧"}, {"arrow_left", "←"}, {"", ""}, {"space", "Space"},
+      {"f12", "F12"},   {"f300", "f300"}, {"kp_enter", "kp_enter"}, {"a", "A"}, {"7", "7"},
+      {"command", "⌘"}, {"shift", "⇧"},   {"arrow_left", "←"},      {"", ""},   {"space", "Space"},
   };
   for (const auto& [key, text] : cases) EXPECT_EQ(pretty_key(key), text) << key;
   EXPECT_TRUE(is_modifier_key("caps_lock"));

@@ -82,7 +82,7 @@ void draw_cursor(Image& img, const RegionCursorSample& s, uint32_t width, uint32
       }
     }
   }
-  static constexpr int kOutline[][2] = {{0, 0}, {0, 16}, {5, 12}, {9, 20},
+  static constexpr int kOutline[][2] = {{0, 0},   {0, 16}, {5, 12},  {9, 20},
                                         {12, 19}, {8, 11}, {14, 11}, {0, 0}};
   for (size_t i = 0; i + 1 < std::size(kOutline); ++i) {
     line(L + kOutline[i][0], M + kOutline[i][1], L + kOutline[i + 1][0], M + kOutline[i + 1][1],
@@ -146,9 +146,9 @@ void draw_keys(Image& img, uint64_t t_ms, std::span<const RegionKeyPress> keys,
   }
   const auto hud = keystroke::resolve_hud(t_ms, events, nullptr);
   if (!hud) return;
-  const auto image = keystroke::keystroke_draw::rasterize_hud(
-      *hud, project::KeystrokeStyle{}, false, static_cast<float>(width),
-      static_cast<float>(height));
+  const auto image = keystroke::keystroke_draw::rasterize_hud(*hud, project::KeystrokeStyle{},
+                                                              false, static_cast<float>(width),
+                                                              static_cast<float>(height));
   if (!image) return;
   const int64_t ox = round_away(image->x);
   const int64_t oy = round_away(image->y);
@@ -224,10 +224,9 @@ std::vector<uint8_t> compose_frame(std::span<const uint8_t> bgra, uint32_t width
   std::vector<uint8_t> out;
   if (!layers.empty()) {
     shot_annotate::BlurCache cache;
-    auto burnt = shot_annotate::burn_in_scaled(bgra.first(need), width, height, layers, cache,
-                                               static_cast<float>(width),
-                                               static_cast<float>(height),
-                                               static_cast<float>(width));
+    auto burnt = shot_annotate::burn_in_scaled(
+        bgra.first(need), width, height, layers, cache, static_cast<float>(width),
+        static_cast<float>(height), static_cast<float>(width));
     if (burnt.ok()) out = std::move(burnt).value();
   }
   if (out.size() != need) out.assign(bgra.begin(), bgra.begin() + static_cast<ptrdiff_t>(need));

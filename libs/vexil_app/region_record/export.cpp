@@ -164,7 +164,8 @@ struct PreparedFrames::Impl {
     }
     if (fd < 0) {
       fd = open_spill_file();
-      if (fd < 0) return Err{"could not create a temporary file: " + std::string(std::strerror(errno))};
+      if (fd < 0)
+        return Err{"could not create a temporary file: " + std::string(std::strerror(errno))};
     }
     if (!write_all(fd, f.pixels.data(), f.pixels.size())) {
       return Err{"could not write a temporary file: " + std::string(std::strerror(errno))};
@@ -192,13 +193,14 @@ Result<std::vector<ExportFrame>, std::string> PreparedFrames::views() {
   if (!impl_->map) {
     impl_->map_len = static_cast<size_t>(impl_->file_bytes);
     void* m = ::mmap(nullptr, impl_->map_len, PROT_READ, MAP_SHARED, impl_->fd, 0);
-    if (m == MAP_FAILED) return Err{"could not read a temporary file: " + std::string(std::strerror(errno))};
+    if (m == MAP_FAILED)
+      return Err{"could not read a temporary file: " + std::string(std::strerror(errno))};
     impl_->map = m;
   }
   const auto* base = static_cast<const uint8_t*>(impl_->map);
   for (const Impl::Spilled& s : impl_->spilled) {
-    out.push_back(ExportFrame{std::span<const uint8_t>(base + s.offset, s.length), s.t_ms,
-                              s.width, s.height});
+    out.push_back(ExportFrame{std::span<const uint8_t>(base + s.offset, s.length), s.t_ms, s.width,
+                              s.height});
   }
   return out;
 }
@@ -216,7 +218,9 @@ uint8_t gif_quality_for(uint8_t quality) {
   }
 }
 
-uint32_t webp_delay_ms(uint32_t fps) { return std::max<uint32_t>(1000 / std::max<uint32_t>(fps, 1), 20); }
+uint32_t webp_delay_ms(uint32_t fps) {
+  return std::max<uint32_t>(1000 / std::max<uint32_t>(fps, 1), 20);
+}
 
 std::vector<const RegionFrame*> select_frames(std::span<const RegionFrame> frames,
                                               const RegionOverlayOptions& options, uint32_t fps) {

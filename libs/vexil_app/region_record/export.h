@@ -76,16 +76,16 @@ vexil_core::Result<PreparedFrames, std::string> prepare_frames(
 
 vexil_core::Result<void, std::string> encode_region_gif_progress(
     const std::filesystem::path& path, std::span<const RegionFrame> frames,
-    const RegionTracks& tracks, const RegionOverlayOptions& options, uint32_t fps,
-    uint8_t quality, const ExportProgress& progress);
+    const RegionTracks& tracks, const RegionOverlayOptions& options, uint32_t fps, uint8_t quality,
+    const ExportProgress& progress);
 vexil_core::Result<void, std::string> encode_region_mp4_progress(
     const std::filesystem::path& path, std::span<const RegionFrame> frames,
-    const RegionTracks& tracks, const RegionOverlayOptions& options, uint32_t fps,
-    uint8_t quality, const ExportProgress& progress);
+    const RegionTracks& tracks, const RegionOverlayOptions& options, uint32_t fps, uint8_t quality,
+    const ExportProgress& progress);
 vexil_core::Result<void, std::string> encode_region_webp_progress(
     const std::filesystem::path& path, std::span<const RegionFrame> frames,
-    const RegionTracks& tracks, const RegionOverlayOptions& options, uint32_t fps,
-    uint8_t quality, const ExportProgress& progress);
+    const RegionTracks& tracks, const RegionOverlayOptions& options, uint32_t fps, uint8_t quality,
+    const ExportProgress& progress);
 
 // The GIF quality for a quality value: 90 when 100 is nearest, 70 for 75, else 50.
 uint8_t gif_quality_for(uint8_t quality);

@@ -38,7 +38,8 @@ std::vector<RegionFrame> recording(std::initializer_list<uint64_t> times, uint32
                                    uint32_t h = 24) {
   std::vector<RegionFrame> out;
   uint32_t i = 0;
-  for (uint64_t t : times) out.push_back(RegionFrame::from_bgra(t, pattern(w, h, i++), w, h).value());
+  for (uint64_t t : times)
+    out.push_back(RegionFrame::from_bgra(t, pattern(w, h, i++), w, h).value());
   return out;
 }
 
@@ -80,8 +81,8 @@ TEST(RegionExport, FramesAreThinnedToTheRate) {
 }
 
 TEST(RegionExport, QualityPicksTheScale) {
-  const std::pair<int, uint32_t> scales[] = {{88, 100}, {87, 75}, {62, 50}, {63, 75}, {100, 100},
-                                             {75, 75},  {50, 50}, {0, 50}};
+  const std::pair<int, uint32_t> scales[] = {{88, 100},  {87, 75}, {62, 50}, {63, 75},
+                                             {100, 100}, {75, 75}, {50, 50}, {0, 50}};
   for (auto [q, s] : scales) EXPECT_EQ(export_scale_percent(static_cast<uint8_t>(q)), s) << q;
   EXPECT_EQ(gif_quality_for(100), 90);
   EXPECT_EQ(gif_quality_for(75), 70);
@@ -94,7 +95,8 @@ TEST(RegionExport, QualityPicksTheScale) {
     uint8_t quality;
     uint32_t ew, eh;
   };
-  for (const Case c : {Case{1000, 500, 75, 750, 375}, Case{5, 5, 50, 2, 2}, Case{3, 100, 50, 3, 100}}) {
+  for (const Case c :
+       {Case{1000, 500, 75, 750, 375}, Case{5, 5, 50, 2, 2}, Case{3, 100, 50, 3, 100}}) {
     const auto f = RegionFrame::from_bgra(0, pattern(c.w, c.h, 1), c.w, c.h).value();
     auto r = render_frame(f, {}, whole(), export_scale_percent(c.quality));
     ASSERT_TRUE(r.ok()) << r.error();
@@ -120,14 +122,13 @@ TEST(RegionExport, GifProgressRunsToOneHundredOnlyAtTheEnd) {
   vexil_core::testing::TempDir dir("region-export");
   const auto frames = recording({0, 100, 200, 300});
   std::vector<uint32_t> seen;
-  auto r = encode_region_gif_progress(dir / "a.gif", frames, {}, whole(), 10, 100,
-                                      [&](uint32_t p) {
-                                        seen.push_back(p);
-                                        return true;
-                                      });
+  auto r = encode_region_gif_progress(dir / "a.gif", frames, {}, whole(), 10, 100, [&](uint32_t p) {
+    seen.push_back(p);
+    return true;
+  });
   ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(seen, (std::vector<uint32_t>{0, 12, 12, 25, 25, 37, 37, 50, 50, 62, 62, 75, 75, 87,
-                                         87, 99, 99, 100}));
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0, 12, 12, 25, 25, 37, 37, 50, 50, 62, 62, 75, 75, 87, 87,
+                                         99, 99, 100}));
 }
 
 TEST(RegionExport, StopAtAnyReportCancelsAndLeavesNoFile) {
@@ -165,8 +166,8 @@ TEST(RegionExport, PathWithNulIsRefused) {
   std::string bad = "/tmp/a";
   bad.push_back('\0');
   bad += "b.gif";
-  auto r = encode_region_gif_progress(std::filesystem::path(bad), frames, {}, whole(), 10, 75,
-                                      nullptr);
+  auto r =
+      encode_region_gif_progress(std::filesystem::path(bad), frames, {}, whole(), 10, 75, nullptr);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "encoder error: output path contains a NUL byte");
 }
@@ -212,8 +213,8 @@ TEST(RegionWriters, Mp4IsHighProfileEvenSizedIndexFirst) {
   ASSERT_TRUE(r.ok()) << r.error().message();
 
   const std::string stream = ffprobe({"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                      "stream=codec_name,profile,width,height,has_b_frames",
-                                      "-of", "default=nw=1", path.string()});
+                                      "stream=codec_name,profile,width,height,has_b_frames", "-of",
+                                      "default=nw=1", path.string()});
   EXPECT_NE(stream.find("codec_name=h264"), std::string::npos) << stream;
   EXPECT_NE(stream.find("profile=High"), std::string::npos) << stream;
   EXPECT_NE(stream.find("width=640"), std::string::npos) << stream;
@@ -229,9 +230,9 @@ TEST(RegionWriters, Mp4IsHighProfileEvenSizedIndexFirst) {
   EXPECT_NE(find(bytes, "bframes=0"), std::string::npos);
 
   // A clip cut from 2,000 ms starts at zero.
-  const std::string first = ffprobe({"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                     "packet=pts_time", "-read_intervals", "%+#1", "-of",
-                                     "default=nw=1:nk=1", path.string()});
+  const std::string first =
+      ffprobe({"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time",
+               "-read_intervals", "%+#1", "-of", "default=nw=1:nk=1", path.string()});
   EXPECT_EQ(std::stod(first), 0.0) << first;
 
   // Key frames at most 15 apart.
@@ -309,7 +310,8 @@ TEST(RegionWriters, GifTimesLoopAndAbort) {
   std::vector<std::vector<uint8_t>> px;
   for (uint32_t i = 0; i < 4; ++i) px.push_back(pattern(48, 32, i));
   const auto path = dir / "a.gif";
-  ASSERT_TRUE(rx::write_bgra_gif(path, 10, 90, views_of(px, 48, 32, {0, 100, 100, 250}), go_on).ok());
+  ASSERT_TRUE(
+      rx::write_bgra_gif(path, 10, 90, views_of(px, 48, 32, {0, 100, 100, 250}), go_on).ok());
 
   const auto bytes = read_bytes(path);
   const size_t app = find(bytes, "NETSCAPE2.0");

@@ -26,8 +26,8 @@ struct RegionFrame {
   // `bgra` holds exactly width x height x 4 bytes. A side of 0 or above 65535 fails with the
   // JPEG encoder's text.
   static vexil_core::Result<RegionFrame, std::string> from_bgra(uint64_t t_ms,
-                                                               std::span<const uint8_t> bgra,
-                                                               uint32_t width, uint32_t height);
+                                                                std::span<const uint8_t> bgra,
+                                                                uint32_t width, uint32_t height);
   // The frame as BGRA (alpha 255), or the decoder's text.
   static vexil_core::Result<std::vector<uint8_t>, std::string> decode_bgra(const RegionFrame& f);
 };

@@ -107,16 +107,16 @@ Result<void, CaptureError> write_bgra_gif(const std::filesystem::path& path, int
 }
 
 Result<void, CaptureError> write_bgra_mp4(const std::filesystem::path& path, int32_t fps,
-                                    std::span<const ExportFrame> frames,
-                                    const ExportProgress& progress) {
+                                          std::span<const ExportFrame> frames,
+                                          const ExportProgress& progress) {
   if (frames.empty()) return Err{CaptureError::encoder("mp4 needs frames")};
   VEXIL_TRY(path_to_cstring(path));
   return removing_partial(path, mp4_impl(path, fps, frames, progress));
 }
 
 Result<void, CaptureError> write_bgra_webp(const std::filesystem::path& path, uint32_t delay_ms,
-                                     std::span<const ExportFrame> frames,
-                                     const ExportProgress& progress) {
+                                           std::span<const ExportFrame> frames,
+                                           const ExportProgress& progress) {
   if (frames.empty()) return Err{CaptureError::encoder("webp needs frames")};
   VEXIL_TRY(path_to_cstring(path));
   return removing_partial(path, webp_impl(path, delay_ms, frames, progress));
@@ -137,10 +137,9 @@ Result<void, CaptureError> gif_impl(const std::filesystem::path& path, int32_t f
   auto appended = drive(
       frames, "gif", progress,
       [&](const ExportFrame& f) -> Result<void, CaptureError> {
-        if (!vexil_region_gif_append_bgra(gif, f.pixels.data(), static_cast<int32_t>(f.width),
-                                          static_cast<int32_t>(f.height),
-                                          static_cast<int64_t>(f.t_ms), err.data(),
-                                          static_cast<int32_t>(err.size()))) {
+        if (!vexil_region_gif_append_bgra(
+                gif, f.pixels.data(), static_cast<int32_t>(f.width), static_cast<int32_t>(f.height),
+                static_cast<int64_t>(f.t_ms), err.data(), static_cast<int32_t>(err.size()))) {
           return Err{native_error(err)};
         }
         return {};
@@ -176,10 +175,9 @@ Result<void, CaptureError> mp4_impl(const std::filesystem::path& path, int32_t f
   auto appended = drive(
       frames, "mp4", progress,
       [&](const ExportFrame& f) -> Result<void, CaptureError> {
-        if (!vexil_region_mp4_append_bgra(mp4, f.pixels.data(), static_cast<int32_t>(f.width),
-                                          static_cast<int32_t>(f.height),
-                                          static_cast<int64_t>(f.t_ms), err.data(),
-                                          static_cast<int32_t>(err.size()))) {
+        if (!vexil_region_mp4_append_bgra(
+                mp4, f.pixels.data(), static_cast<int32_t>(f.width), static_cast<int32_t>(f.height),
+                static_cast<int64_t>(f.t_ms), err.data(), static_cast<int32_t>(err.size()))) {
           return Err{native_error(err)};
         }
         return {};
@@ -221,7 +219,8 @@ Result<void, CaptureError> webp_impl(const std::filesystem::path& path, uint32_t
     vexil_region_webp_free(webp);
     return appended;
   }
-  const bool finished = vexil_region_webp_finish(webp, err.data(), static_cast<int32_t>(err.size()));
+  const bool finished =
+      vexil_region_webp_finish(webp, err.data(), static_cast<int32_t>(err.size()));
   vexil_region_webp_free(webp);
   if (!finished) return Err{native_error(err)};
   return {};

@@ -120,13 +120,16 @@ JobResult encode(const Snapshot& s, std::atomic<uint8_t>& progress,
   vexil_core::Result<void, std::string> written = vexil_core::Err{std::string()};
   switch (s.format) {
     case RegionRecordFormat::Gif:
-      written = rr::encode_region_gif_progress(part, rec.frames, tracks, options, fps, quality, report);
+      written =
+          rr::encode_region_gif_progress(part, rec.frames, tracks, options, fps, quality, report);
       break;
     case RegionRecordFormat::Webp:
-      written = rr::encode_region_webp_progress(part, rec.frames, tracks, options, fps, quality, report);
+      written =
+          rr::encode_region_webp_progress(part, rec.frames, tracks, options, fps, quality, report);
       break;
     case RegionRecordFormat::Mp4:
-      written = rr::encode_region_mp4_progress(part, rec.frames, tracks, options, fps, quality, report);
+      written =
+          rr::encode_region_mp4_progress(part, rec.frames, tracks, options, fps, quality, report);
       break;
   }
   if (!written.ok()) {
@@ -143,7 +146,9 @@ JobResult encode(const Snapshot& s, std::atomic<uint8_t>& progress,
   return {{}, memo};
 }
 
-QString text_of(std::string_view key) { return QString::fromStdString(i18n::manager::lookup_message(key)); }
+QString text_of(std::string_view key) {
+  return QString::fromStdString(i18n::manager::lookup_message(key));
+}
 
 void toast(const QString& text) {
   if (region_export_services().toast) region_export_services().toast(text);
@@ -230,7 +235,8 @@ void start_job(RegionExportHost& host, const fs::path& path, bool copy, RegionRe
         [raw, alive, copy, path, result = std::move(result)]() mutable {
           if (copy && result.error.empty() && region_export_services().copy_gif) {
             region_export_services().copy_gif(
-                path, [raw, alive, copy, path, result = std::move(result)](std::string err) mutable {
+                path,
+                [raw, alive, copy, path, result = std::move(result)](std::string err) mutable {
                   if (!err.empty()) result.error = std::move(err);
                   complete(raw, alive, copy, path, std::move(result));
                 });
@@ -286,8 +292,8 @@ std::optional<fs::path> reusable_export_path(const std::optional<RegionExportMem
 RegionExportServices& region_export_services() {
   static RegionExportServices services{
       [](const fs::path& dir, const QString& name) -> std::optional<fs::path> {
-        const QString start = QFile::decodeName(QByteArray::fromStdString(dir.native())) +
-                              QStringLiteral("/") + name;
+        const QString start =
+            QFile::decodeName(QByteArray::fromStdString(dir.native())) + QStringLiteral("/") + name;
         const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), start);
         if (chosen.isEmpty()) return std::nullopt;
         return fs::path(QFile::encodeName(chosen).toStdString());
@@ -354,15 +360,14 @@ void save_region_recording(RegionExportHost& host, SaveMode mode) {
                                                      : QStringLiteral("recording.") + ext;
   host.hide_for_save_panel();
   RegionExportHost* raw = &host;
-  QTimer::singleShot(region_export_services().panel_delay_ms, host.lifetime(),
-                     [raw, folder, name] {
-                       std::optional<fs::path> chosen;
-                       if (region_export_services().choose_path) {
-                         chosen = region_export_services().choose_path(folder, name);
-                       }
-                       raw->show_after_save_panel();
-                       if (chosen) export_region_to(*raw, *chosen, false);
-                     });
+  QTimer::singleShot(region_export_services().panel_delay_ms, host.lifetime(), [raw, folder, name] {
+    std::optional<fs::path> chosen;
+    if (region_export_services().choose_path) {
+      chosen = region_export_services().choose_path(folder, name);
+    }
+    raw->show_after_save_panel();
+    if (chosen) export_region_to(*raw, *chosen, false);
+  });
 }
 
 void export_region_to(RegionExportHost& host, const fs::path& path, bool copy) {

@@ -126,8 +126,7 @@ struct RegionExportServices {
       choose_path;
   std::function<void(const QString& text)> toast;
   // Puts a GIF on the clipboard; `done` gets an error text or "".
-  std::function<void(const std::filesystem::path&, std::function<void(std::string)> done)>
-      copy_gif;
+  std::function<void(const std::filesystem::path&, std::function<void(std::string)> done)> copy_gif;
   int panel_delay_ms = 120;
 };
 RegionExportServices& region_export_services();
