@@ -54,6 +54,10 @@ std::string gif_text(int code) {
   return std::string("GIF encoder: ") + (s ? s : "unknown error");
 }
 
+int keep_going(float, void* user) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 0 : 1;
+}
+
 int color_table_size(std::size_t count) {
   int size = 2;
   while (static_cast<std::size_t>(size) < count) size *= 2;
@@ -82,6 +86,10 @@ Result<IndexedFrame, std::string> quantise_rgba(const uint8_t* rgba, uint32_t wi
       e != LIQ_OK) {
     return Err{liq_text(e)};
   }
+  if (options.stop) {
+    liq_attr_set_progress_callback(attr.get(), keep_going,
+                                   const_cast<std::atomic<bool>*>(options.stop));
+  }
   std::unique_ptr<liq_image, LiqImageFree> image(liq_image_create_rgba(
       attr.get(), rgba, static_cast<int>(width), static_cast<int>(height), 0));
   if (!image) return Err{std::string("GIF quantiser: cannot take the frame")};
@@ -90,6 +98,10 @@ Result<IndexedFrame, std::string> quantise_rgba(const uint8_t* rgba, uint32_t wi
     return Err{liq_text(e)};
   }
   std::unique_ptr<liq_result, LiqResultFree> result(raw_result);
+  if (options.stop) {
+    liq_result_set_progress_callback(result.get(), keep_going,
+                                     const_cast<std::atomic<bool>*>(options.stop));
+  }
   if (liq_error e =
           liq_set_dithering_level(result.get(), std::clamp(options.dithering, 0.0f, 1.0f));
       e != LIQ_OK) {

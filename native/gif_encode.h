@@ -3,6 +3,7 @@
 // headers of both libraries stay inside gif_encode.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ struct QuantiseOptions {
   int max_quality = 100;
   int speed = 1;
   float dithering = 1.0f;
+  // Set from another thread to stop a quantisation under way (it then fails "aborted").
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // A frame reduced to its palette, placed at (x, y) on the screen.

@@ -483,7 +483,7 @@ bool gif_flush(VexilRegionGif* h, std::string& error) {
   for (auto& t : helpers) t.join();
   for (GifPending& p : h->batch) {
     if (!p.error.empty()) {
-      error = p.error;
+      error = h->cancelled.load() ? std::string("cancelled") : p.error;
       h->batch.clear();
       return false;
     }
@@ -521,6 +521,7 @@ extern "C" VexilRegionGif* vexil_region_gif_open(const char* path, int32_t fps, 
   // The motion quality sets how far a pixel may drift before it is drawn again.
   h->tolerance = (100 - q) * 3 / 10;
   h->threads = gif_threads();
+  h->quantise.stop = &h->cancelled;  // an abort also stops the quantiser under way
   auto writer = vexil_native::gif::Writer::to_file(path);
   if (!writer.ok()) {
     const std::string text = std::string(kGifName) + ": " + writer.error();
