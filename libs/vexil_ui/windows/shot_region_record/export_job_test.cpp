@@ -175,6 +175,16 @@ TEST_F(RegionExportJob, DialogSaveProposesANameOfTheFormat) {
   EXPECT_EQ(host.state.last_export->path, (dir / "chosen.mp4").native());
 }
 
+TEST_F(RegionExportJob, ACancelledPanelWritesNothing) {
+  save_region_recording(host, SaveMode::Dialog);
+  ASSERT_TRUE(wait_for([this] { return panels == 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(host.hidden) << "the picker is back";
+  EXPECT_FALSE(host.state.exporting);
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(host.shots), fs::directory_iterator()), 0);
+}
+
 TEST_F(RegionExportJob, QuickSaveGoesToTheLastFolderWhileItExists) {
   const fs::path last = dir / "last";
   fs::create_directories(last);
