@@ -20,12 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace rr = vexil_app::region_record;
 
-std::shared_ptr<RegionRecording> recording(uint32_t frames) {
+std::shared_ptr<RegionRecording> recording(uint32_t frames, uint32_t w = 64, uint32_t h = 48) {
   auto rec = std::make_shared<RegionRecording>();
   for (uint32_t i = 0; i < frames; ++i) {
-    std::vector<uint8_t> px(64 * 48 * 4);
+    std::vector<uint8_t> px(size_t{w} * h * 4);
     for (size_t k = 0; k < px.size(); ++k) px[k] = static_cast<uint8_t>(k * 7 + i * 31);
-    rec->frames.push_back(rr::RegionFrame::from_bgra(i * 100ull, px, 64, 48).value());
+    rec->frames.push_back(rr::RegionFrame::from_bgra(i * 100ull, px, w, h).value());
   }
   return rec;
 }
@@ -223,7 +223,7 @@ TEST_F(RegionExportJob, TheSameExportTwiceIsCopiedNotEncoded) {
 }
 
 TEST_F(RegionExportJob, CancelKeepsEveryFileThatWasThere) {
-  host.rec = recording(40);
+  host.rec = recording(40, 640, 480);  // long enough that the cancel lands mid-export
   export_region_to(host, dir / "previous.gif", false);
   ASSERT_TRUE(wait_idle());
   const std::string previous = read(dir / "previous.gif");
