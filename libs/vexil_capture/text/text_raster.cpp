@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 #include <hb.h>
 
 #include <algorithm>
@@ -111,6 +112,7 @@ class Engine {
  public:
   std::optional<TextBitmap> rasterize(std::string_view text, std::uint32_t color, bool bold,
                                       std::string_view family, float size);
+  std::optional<GlyphBitmap> glyph(std::uint32_t cp, std::string_view family, float size);
 
  private:
   bool ensure_library();
@@ -517,6 +519,40 @@ std::optional<TextBitmap> Engine::rasterize(std::string_view text, std::uint32_t
 }
 
 }  // namespace
+
+std::optional<GlyphBitmap> Engine::glyph(std::uint32_t cp, std::string_view family, float size) {
+  std::lock_guard lock(mu_);
+  if (!ensure_library()) return std::nullopt;
+  Font* primary = resolve(std::string(family), false);
+  if (!primary) return std::nullopt;
+  Font* font = primary;
+  if (!primary->has_glyph(cp)) {
+    if (Font* other = fallback_for(*primary, false, cp)) font = other;
+  }
+  const std::uint32_t index = FT_Get_Char_Index(font->ft, cp);  // 0: the font's missing glyph
+  std::uint32_t size_bits = 0;
+  std::memcpy(&size_bits, &size, sizeof size_bits);
+  const GlyphImage* img = cached_glyph(GlyphKey{font, index, size_bits, 0, 0}, size);
+  GlyphBitmap out;
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(font->ft, index, FT_LOAD_NO_SCALE, &advance) == 0) {
+    out.advance = static_cast<float>(advance) * size / font->units_per_em;
+  }
+  if (img) {
+    out.coverage = img->coverage;
+    out.left = img->left;
+    out.width = img->width;
+    out.height = img->height;
+    out.bottom = -img->top - img->height;
+  }
+  return out;
+}
+
+std::optional<GlyphBitmap> rasterize_glyph(std::uint32_t cp, std::string_view font_name,
+                                           float size) {
+  if (!std::isfinite(size) || size <= 0) return std::nullopt;
+  return engine().glyph(cp, vexil_core::utf8::trim(font_name), std::min(size, kMaxSize));
+}
 
 std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32_t color, bool bold,
                                               std::optional<std::string_view> font_name,

@@ -32,6 +32,23 @@ std::optional<TextBitmap> rasterize_text_font(std::string_view text, std::uint32
                                               std::optional<std::string_view> font_name,
                                               float size);
 
+// One character's glyph: 8-bit coverage rows from the top, placed `left` pixels right of the pen
+// with its bottom row `bottom` pixels above the baseline; the pen then moves by `advance`.
+struct GlyphBitmap {
+  std::vector<std::uint8_t> coverage;
+  int left = 0;
+  int bottom = 0;
+  int width = 0;
+  int height = 0;
+  float advance = 0;
+};
+
+// The glyph of `cp` at `size` pixels from the family `font_name` (the system's sans-serif when
+// blank or missing), or from a font that holds the character when the family does not; the
+// family's missing-character glyph when none does. Glyphs are cached. Nothing without fonts.
+std::optional<GlyphBitmap> rasterize_glyph(std::uint32_t cp, std::string_view font_name,
+                                           float size);
+
 // A rectangle of a bitmap's pixels.
 struct InkRect {
   std::uint32_t x = 0;

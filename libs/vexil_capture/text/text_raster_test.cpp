@@ -209,6 +209,28 @@ TEST_F(TextRaster, CharactersTheFontLacksComeFromAFontThatHasThem) {
   EXPECT_GT(cjk->width, 72u);
 }
 
+TEST_F(TextRaster, GlyphsCarryTheirMetricsAndFallBackPerCharacter) {
+  const auto a = rasterize_glyph('A', "DejaVu Sans", 40);
+  ASSERT_TRUE(a);
+  EXPECT_GT(a->width, 15);
+  EXPECT_GT(a->height, 20);
+  EXPECT_EQ(a->coverage.size(), static_cast<size_t>(a->width) * a->height);
+  EXPECT_LE(std::abs(a->bottom), 1) << "A sits on the baseline";
+  EXPECT_NEAR(a->advance, 27.4f, 1.0f) << "DejaVu Sans: 1401 of 2048 units";
+  const auto g = rasterize_glyph('g', "DejaVu Sans", 40);
+  ASSERT_TRUE(g);
+  EXPECT_LT(g->bottom, -5) << "a descender reaches below the baseline";
+
+  // DejaVu Sans Mono has no alef: it comes from DejaVu Sans (1369 units), not as Mono's
+  // missing box (1233 units).
+  const auto alef = rasterize_glyph(0x05D0, "DejaVu Sans Mono", 64);
+  ASSERT_TRUE(alef);
+  EXPECT_NEAR(alef->advance, 1369.0f * 64 / 2048, 0.5f);
+  const auto twice = rasterize_glyph(0x05D0, "DejaVu Sans Mono", 64);
+  EXPECT_EQ(twice->coverage, alef->coverage);
+  EXPECT_FALSE(rasterize_glyph('A', "DejaVu Sans", 0));
+}
+
 TEST_F(TextRaster, OversizedTextIsCutAtTheLimitAndBrokenUtf8StillDraws) {
   auto huge = rasterize_text_font("W", kOpaqueWhite, false, std::nullopt, 20000);
   ASSERT_TRUE(huge.has_value());
