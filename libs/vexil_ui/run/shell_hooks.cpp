@@ -5,6 +5,7 @@
 #include "vexil_ui/keys/key_bindings.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/run/tray_task.h"
+#include "vexil_ui/state/recording.h"
 #include "vexil_ui/run/update_check.h"
 #include "vexil_ui/run/url_task.h"
 
@@ -24,6 +25,7 @@ LaunchHooks shell_hooks() {
   hooks.action_handlers = [](state::AppState&) { actions::attach_to_windows(); };
   hooks.hotkeys = [](state::AppState& app) { hotkey_task(app); };
   hooks.status_item = [](state::AppState& app) { tray_task(app); };
+  hooks.recording_tick = [](state::AppState& app) { state::recording_tick_task(app); };
   hooks.update_check = [](state::AppState& app) { update_check_task(app); };
   return hooks;
 }
