@@ -277,6 +277,9 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     }
   }
   watch.mark("capture start");
+  // The audio writers create their files with the process's mask; a bundle holds what was said
+  // and heard, so its files are the user's alone.
+  for (const char* name : {"audio_mic.wav", "audio_sys.wav"}) (void)::chmod((bundle / name).c_str(), 0600);
 
   std::optional<std::string> input_warning = screen ? screen->input_warning() : std::nullopt;
   if (input_warning) stderr_line("警告：", *input_warning);

@@ -14,7 +14,6 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/openers.h"
@@ -39,6 +38,10 @@ std::function<live::CaptureServices()>& services_maker() {
 live::CaptureServices capture_services() {
   if (services_maker()) return services_maker()();
   return live::CaptureServices::linux_default();
+}
+
+void run_step(const std::function<void(AppState&)>& step, AppState& app) {
+  if (step) step(app);
 }
 
 void log(const std::string& line) { shell::dlog::log_line(line); }
@@ -70,7 +73,7 @@ bool active_phase(RecordPhase p) {
 void close_take_windows(AppState& app) {
   windows::close_area_guide(app);
   windows::close_camera_pip(app);
-  windows::close_speaker_notes(app);
+  run_step(recording_windows().close_speaker_notes, app);
 }
 
 // The bars follow the phase: the record bar and the area frame while a recording is active.
@@ -81,7 +84,7 @@ void sync_bars(AppState& app) {
     windows::open_record_bar(app);
   } else {
     windows::close_area_guide(app);
-    windows::switch_to_capture_control_bar(app);
+    run_step(recording_windows().switch_to_capture_control_bar, app);
   }
 }
 
@@ -114,6 +117,11 @@ void stop_and_clean(std::shared_ptr<live::LiveSession> session, bool keep_title)
 }
 
 }  // namespace
+
+RecordingWindows& recording_windows() {
+  static RecordingWindows windows;
+  return windows;
+}
 
 void install_capture_services(std::function<live::CaptureServices()> make) {
   services_maker() = std::move(make);
@@ -214,7 +222,7 @@ void cancel_countdown(AppState& app) {
   app.notify();
   QPointer<AppState> self(&app);
   windows::defer(&app, [self] {
-    if (self) windows::switch_to_capture_control_bar(*self);
+    if (self) run_step(recording_windows().switch_to_capture_control_bar, *self);
   });
 }
 
@@ -286,9 +294,9 @@ void begin_recording(AppState& app) {
   QPointer<AppState> self(&app);
   windows::defer(&app, [self] {
     if (!self) return;
-    windows::close_source_pickers(*self);
-    windows::close_bar_dropdown(*self);
-    windows::close_speaker_notes(*self);
+    run_step(recording_windows().close_source_pickers, *self);
+    run_step(recording_windows().close_bar_dropdown, *self);
+    run_step(recording_windows().close_speaker_notes, *self);
   });
 
   log("begin_recording: LiveSession::start off UI");
@@ -429,9 +437,9 @@ void begin_save(AppState& app) {
         close_take_windows(app);
         if (ok) {
           log("present_saved_recording_light");
-          windows::reveal_project_in_finder(app);
+          run_step(recording_windows().reveal_bundle, app);
         }
-        windows::switch_to_capture_control_bar(app);
+        run_step(recording_windows().switch_to_capture_control_bar, app);
       });
 }
 
@@ -497,8 +505,8 @@ void discard_recording(AppState& app, bool restart) {
   windows::defer(&app, [self] {
     if (!self) return;
     close_take_windows(*self);
-    windows::close_source_pickers(*self);
-    windows::switch_to_capture_control_bar(*self);
+    run_step(recording_windows().close_source_pickers, *self);
+    run_step(recording_windows().switch_to_capture_control_bar, *self);
   });
   if (!session) return;
   off_main(
@@ -557,7 +565,7 @@ bool request_discard_project(AppState& app) {
         app.notify();
         windows::close_area_guide(app);
         windows::close_camera_pip(app);
-        windows::switch_to_capture_control_bar(app);
+        run_step(recording_windows().switch_to_capture_control_bar, app);
       });
   return true;
 }
@@ -591,7 +599,7 @@ void recover_incomplete(AppState& app) {
   } else {
     app.settings.last_bundle = recovered.value();
     app.write_settings();
-    windows::reveal_project_in_finder(app);
+    run_step(recording_windows().reveal_bundle, app);
   }
   app.notify();
 }

@@ -48,6 +48,17 @@ uint64_t elapsed_ms(const AppState& app, Clock::time_point now = Clock::now());
 // The 250 ms timer that ticks the recording while its phase is Countdown to Saving.
 void recording_tick_task(AppState& app);
 
+// The steps of the capture flow a recording takes (the flow fills them when it is installed; unset
+// steps are skipped).
+struct RecordingWindows {
+  std::function<void(AppState&)> close_speaker_notes;
+  std::function<void(AppState&)> close_source_pickers;
+  std::function<void(AppState&)> close_bar_dropdown;
+  std::function<void(AppState&)> switch_to_capture_control_bar;
+  std::function<void(AppState&)> reveal_bundle;
+};
+RecordingWindows& recording_windows();
+
 // What the sessions are started with (the system's capturers unless a test installs others).
 void install_capture_services(std::function<vexil_app::live::CaptureServices()> make);
 

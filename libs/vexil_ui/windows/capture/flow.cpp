@@ -16,8 +16,21 @@ void not_built(const char* function) {
   shell::dlog::log_line(std::string(function) + ": not built yet");
 }
 
+// The recording takes its window steps from the installed flow.
+std::unique_ptr<CaptureFlow> wire_recording() {
+  auto& w = state::recording_windows();
+  w.close_speaker_notes = [](state::AppState& app) { close_speaker_notes(app); };
+  w.close_source_pickers = [](state::AppState& app) { close_source_pickers(app); };
+  w.close_bar_dropdown = [](state::AppState& app) { close_bar_dropdown(app); };
+  w.switch_to_capture_control_bar = [](state::AppState& app) {
+    switch_to_capture_control_bar(app);
+  };
+  w.reveal_bundle = [](state::AppState& app) { reveal_project_in_finder(app); };
+  return std::make_unique<CaptureFlow>();
+}
+
 std::unique_ptr<CaptureFlow>& installed() {
-  static std::unique_ptr<CaptureFlow> flow = std::make_unique<CaptureFlow>();
+  static std::unique_ptr<CaptureFlow> flow = wire_recording();
   return flow;
 }
 
