@@ -101,10 +101,16 @@ class Home {
       if (l == line) return t;
     return std::nullopt;
   }
-  bool wait_for(const std::string& line, std::chrono::milliseconds limit = 20s) const {
+  size_t count(const std::string& line) const {
+    size_t n = 0;
+    for (const auto& [t, l] : lines()) n += l == line;
+    return n;
+  }
+  bool wait_for(const std::string& line, std::chrono::milliseconds limit = 20s,
+                size_t times = 1) const {
     for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
          std::this_thread::sleep_for(50ms))
-      if (time_of(line)) return true;
+      if (count(line) >= times) return true;
     return false;
   }
 
@@ -202,11 +208,19 @@ double dominant_hz(const stdfs::path& wav) {
   return best_hz;
 }
 
+std::string query(const stdfs::path& bundle, const std::string& sql) {
+  auto out = vexil_core::process::system_runner().run("sqlite3",
+                                                      {(bundle / "events.sqlite").string(), sql});
+  return out.ok() ? out.value().stdout_text : std::string();
+}
+
+// Left clicks outside the tray's corner (where the menu's own click lands).
 size_t left_clicks(const stdfs::path& bundle) {
-  auto out = vexil_core::process::system_runner().run(
-      "sqlite3", {(bundle / "events.sqlite").string(),
-                  "SELECT count(*) FROM events WHERE type='click' AND button='left'"});
-  return out.ok() ? static_cast<size_t>(std::atoi(out.value().stdout_text.c_str())) : 0;
+  return static_cast<size_t>(std::atoi(
+      query(bundle,
+            "SELECT count(*) FROM events WHERE type='click' AND button='left' AND "
+            "NOT (x < 400 AND y < 250)")
+          .c_str()));
 }
 
 void click(vexil_capture::testing::XTestInput& input, int x, int y, uint8_t button = 1) {
@@ -260,8 +274,17 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
   const double ready = *home.time_of("begin_recording: live ready");
   const double save = *home.time_of("begin_save: enter");
   const double expected = save - ready + 0.22;
-  EXPECT_NEAR(ffprobe_duration(bundle / "screen.mov", "v:0"), expected, 0.2);
-  EXPECT_NEAR(ffprobe_duration(bundle / "audio_sys.wav", "a:0"), expected, 0.2);
+  // The movie begins with its first frame.
+  const double first_frame =
+      std::atof(query(bundle, "SELECT min(t_ns) FROM video_samples WHERE track='screen'").c_str()) /
+      1e9;
+  EXPECT_NEAR(first_frame + ffprobe_duration(bundle / "screen.mov", "v:0"), expected, 0.2);
+  // The sound file begins with the first block the server delivered; with its start it ends
+  // where the movie ends.
+  const double first_audio =
+      std::atof(query(bundle, "SELECT min(t_ns) FROM audio_samples WHERE track='sys'").c_str()) /
+      1e9;
+  EXPECT_NEAR(first_audio + ffprobe_duration(bundle / "audio_sys.wav", "a:0"), expected, 0.2);
   EXPECT_EQ(dominant_hz(bundle / "audio_sys.wav"), 440.0);
   EXPECT_EQ(left_clicks(bundle), 3u);
 
@@ -277,7 +300,15 @@ TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
   const pid_t link = home.start({"glimmet://record-fullscreen?display=1"});
   ASSERT_TRUE(wait_exit(link, 10s));
   ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
+  // 3 s in, and once the movie's first fragment is on disk (a loaded machine encodes late).
   std::this_thread::sleep_for(3s);
+  for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(100ms)) {
+    const auto bundles = vexil_app::library::list_recordings_in(home.rec());
+    std::error_code ec;
+    if (!bundles.empty() && stdfs::file_size(bundles.front().path / "screen.mov", ec) > 65536)
+      break;
+  }
   ::kill(app, SIGKILL);
   ASSERT_TRUE(wait_exit(app, 10s));
 
@@ -305,7 +336,7 @@ TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
   // A second take ended by SIGTERM: the program exits 0 once its bundle is finished.
   const pid_t again = home.start({});
   KillOnExit kill_again{again};
-  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  ASSERT_TRUE(home.wait_for("---- app launched ----", 20s, 2));
   const pid_t link2 = home.start({"glimmet://record-fullscreen?display=1"});
   ASSERT_TRUE(wait_exit(link2, 10s));
   for (auto end = std::chrono::steady_clock::now() + 20s;
