@@ -10,6 +10,7 @@
 #include "vexil_app/live/session.h"
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/recovery.h"
+#include "vexil_capture/sources.h"
 #include "vexil_core/quit.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
@@ -165,7 +166,8 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
   const auto& rec = app.settings.recording;
   const RecordSource source = app.settings.last_source;
   const bool screen_or_sound = rec.screen || rec.sys_audio_mode != SysAudioMode::Off;
-  if (!screen_or_sound && source != RecordSource::IosDevice && !rec.mic && !rec.camera) {
+  // The microphone and the camera are never recorded by this program, so they want nothing.
+  if (!screen_or_sound && source != RecordSource::IosDevice) {
     app.last_error = message("error-select-a-track");
     return;
   }
@@ -231,6 +233,14 @@ void begin_recording(AppState& app) {
   auto& s = app.settings;
   const auto& rec = s.recording;
   using Target = vexil_capture::CaptureTarget;
+  // A recorded window that has closed since it was picked: the window under the pointer.
+  if (s.last_source == RecordSource::Window &&
+      (!s.last_window || !vexil_capture::sources::window_bounds(*s.last_window))) {
+    if (auto under = vexil_capture::sources::window_under_cursor(/*look_through=*/false)) {
+      log("begin_recording: stale window pick, fell back to " + std::to_string(*under));
+      s.last_window = *under;
+    }
+  }
   std::optional<Target> target;
   switch (s.last_source) {
     case RecordSource::Display:

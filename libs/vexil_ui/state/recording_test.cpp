@@ -106,6 +106,13 @@ TEST_F(RecordingTest, NothingToRecordIsRefused) {
   start_or_countdown(*app_);
   EXPECT_EQ(app_->phase, RecordPhase::Idle);
   EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-select-a-track"));
+  // The camera and the microphone are never recorded, so they are no track to want.
+  app_->last_error.reset();
+  app_->settings.recording.camera = true;
+  app_->settings.recording.mic = true;
+  start_or_countdown(*app_);
+  EXPECT_EQ(app_->phase, RecordPhase::Idle);
+  EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-select-a-track"));
 }
 
 TEST_F(RecordingTest, PauseHoldsTheElapsedTime) {
