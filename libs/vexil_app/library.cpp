@@ -223,6 +223,11 @@ uint64_t dir_size(const fs::path& dir) {
   return total;
 }
 
+bool is_real_dir(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::optional<FileTime> modified_time(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
@@ -238,8 +243,7 @@ std::vector<RecordingEntry> list_recordings_in(const fs::path& folder) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const fs::path path = it->path();
-    std::error_code dir_ec;
-    if (!fs::is_directory(path, dir_ec) || !names_bundle(path)) continue;
+    if (!is_real_dir(path) || !names_bundle(path)) continue;
     const auto modified = modified_time(path);
     if (!modified) continue;
     RecordingEntry entry;

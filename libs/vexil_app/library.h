@@ -56,6 +56,8 @@ std::optional<uint64_t> peek_event_duration_ms(const std::filesystem::path& dir)
 // The bytes of the regular files under `dir`; links, sockets and devices count 0 and are never
 // followed.
 uint64_t dir_size(const std::filesystem::path& dir);
+// A folder itself, not a link to one.
+bool is_real_dir(const std::filesystem::path& path);
 // The modification time of `path` itself (a link is not followed).
 std::optional<FileTime> modified_time(const std::filesystem::path& path);
 

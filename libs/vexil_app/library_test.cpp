@@ -106,6 +106,7 @@ TEST(Listing, NewestThirtyTwoBundlesOnly) {
     set_mtime(b, 1'000'000 + i);
   }
   write(tmp / "a.quorrel", "plain file");
+  fs::create_directory_symlink(tmp / "B0.quorrel", tmp / "Link.quorrel");
   fs::create_directory(tmp / "Take.quorrel.bak");
   const auto entries = list_recordings_in(tmp.path());
   ASSERT_EQ(entries.size(), 32u);

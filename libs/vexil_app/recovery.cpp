@@ -114,8 +114,7 @@ std::vector<IncompleteRecording> find_incomplete_recordings_in(const fs::path& f
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const fs::path path = it->path();
-    std::error_code dir_ec;
-    if (!fs::is_directory(path, dir_ec) || !library::names_bundle(path)) continue;
+    if (!library::is_real_dir(path) || !library::names_bundle(path)) continue;
     if (library::is_running_bundle(path)) continue;
     if (exists_nofollow(path / session_store::kManifestName)) {
       clear_recording_lock(path);
@@ -142,7 +141,8 @@ std::vector<IncompleteRecording> find_incomplete_recordings() {
 
 vexil_core::Result<fs::path, std::string> recover_recording(const fs::path& dir) {
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return Err{std::string("not a valid recording directory")};
+  // A link to a folder is not restored: the manifest would land wherever it leads.
+  if (!library::is_real_dir(dir)) return Err{std::string("not a valid recording directory")};
   if (fs::exists(dir / session_store::kManifestName, ec)) {
     clear_recording_lock(dir);
     return dir;

@@ -138,6 +138,8 @@ TEST(Scan, MarkerOrSizeDecidesAndNewestFirst) {
   write(root / "micOnly.quorrel" / "audio_mic.wav", std::string(100 * 1024, 'a'));
   ASSERT_TRUE(write_recording_lock(root / "micOnly.quorrel").ok());
 
+  // A link named like a bundle is not a bundle of this folder.
+  fs::create_directory_symlink(root / "big.quorrel", root / "Link.quorrel");
   auto found = find_incomplete_recordings_in(root);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].name, "big.quorrel");
@@ -195,6 +197,8 @@ TEST(Restore, ManifestFromTheTracksPresent) {
   EXPECT_EQ(recover_recording(tmp / "e.quorrel").error(), "no tracks found; cannot recover");
   write(tmp / "file.quorrel", "x");
   EXPECT_EQ(recover_recording(tmp / "file.quorrel").error(), "not a valid recording directory");
+  fs::create_directory_symlink(b, tmp / "Link.quorrel");
+  EXPECT_EQ(recover_recording(tmp / "Link.quorrel").error(), "not a valid recording directory");
 }
 
 TEST(Discard, OnlyInterruptedBundlesOfTheFolder) {
