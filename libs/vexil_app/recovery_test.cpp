@@ -109,6 +109,20 @@ TEST(WavHeader, SizesFromTheFileLength) {
   EXPECT_EQ(le32(4), 1'000'036u);
   EXPECT_EQ(le32(40), 1'000'000u);
 
+  // Past 4 GiB the sizes no longer fit: both read as the largest 32-bit value (a sparse file).
+  const fs::path big = tmp / "big.wav";
+  write(big, "RIFF" + std::string(40, '\0'));
+  fs::resize_file(big, (uint64_t{1} << 32) + 100);
+  ASSERT_TRUE(repair_wav_header(big).ok());
+  {
+    std::ifstream in(big, std::ios::binary);
+    char head[44];
+    in.read(head, 44);
+    for (size_t at : {size_t{4}, size_t{40}})
+      for (size_t i = 0; i < 4; ++i) EXPECT_EQ(static_cast<uint8_t>(head[at + i]), 0xFF) << at;
+  }
+  fs::remove(big);
+
   write(tmp / "short.wav", "RIFF" + std::string(36, '\0'));
   write(tmp / "other.wav", std::string(100, 'x'));
   ASSERT_TRUE(repair_wav_header(tmp / "short.wav").ok());

@@ -143,6 +143,22 @@ TEST(Session, DisplayTakeWithSoundAndClicks) {
   EXPECT_EQ(calls.back(), "restore_stage");
 }
 
+TEST(Session, ATakenNameMovesOnAndTheFolderIsPrivate) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  fs::create_directory(tmp / "Glimmet-x.quorrel");
+  LiveConfig c = display_config(tmp / "Glimmet-x.quorrel");
+  c.system_audio = false;
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_TRUE(started.ok());
+  auto summary = std::move(started.value()).stop();
+  ASSERT_TRUE(summary.ok());
+  EXPECT_EQ(summary.value().bundle, tmp / "Glimmet-x-2.quorrel");
+  EXPECT_EQ(fs::status(summary.value().bundle).permissions() & fs::perms::all,
+            fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(tmp / "Glimmet-x.quorrel"));
+}
+
 TEST(Session, WindowTakeHasNoStageAndPassesTheOwner) {
   TempDir tmp("live");
   vexil_core::testing::start_log_capture();
