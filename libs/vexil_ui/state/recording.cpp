@@ -618,7 +618,8 @@ void discard_incomplete(AppState& app) {
   if (!app.incomplete) return;
   const fs::path bundle = app.incomplete->bundle_path;
   app.incomplete.reset();
-  auto removed = vexil_app::recovery::discard_incomplete_in(bundle.parent_path(), bundle);
+  auto removed =
+      vexil_app::recovery::discard_incomplete_in(app.settings.advanced.recordings_dir(), bundle);
   if (!removed.ok()) log("discard_incomplete: " + removed.error());
   app.notify();
 }
