@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,10 +209,20 @@ double dominant_hz(const stdfs::path& wav) {
   return best_hz;
 }
 
+// The first column of the first row of `sql` over the bundle's event database, as text.
 std::string query(const stdfs::path& bundle, const std::string& sql) {
-  auto out = vexil_core::process::system_runner().run("sqlite3",
-                                                      {(bundle / "events.sqlite").string(), sql});
-  return out.ok() ? out.value().stdout_text : std::string();
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2((bundle / "events.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
 }
 
 // Left clicks outside the tray's corner (where the menu's own click lands).
