@@ -230,6 +230,19 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   add("menu-about", std::string(), kAbout);
   menu->addSeparator();
   add("menu-quit", keys::app_shortcut_label("cmd-q"), kQuit);
+  // While a take runs, the menu leads with its stop.
+  QMenu* raw = menu.get();
+  auto* stop = new QAction(i18n::manager::t("common-stop-recording"), raw);
+  stop->setObjectName(QStringLiteral("common-stop-recording"));
+  QObject::connect(stop, &QAction::triggered, [] { send_command(kStop); });
+  QObject::connect(raw, &QMenu::aboutToShow, raw, [raw, stop] {
+    const bool taking = state::has_app_state() &&
+                        (state::app_state().phase == state::RecordPhase::Recording ||
+                         state::app_state().phase == state::RecordPhase::Paused);
+    const bool listed = raw->actions().contains(stop);
+    if (taking && !listed) raw->insertAction(raw->actions().value(0), stop);
+    if (!taking && listed) raw->removeAction(stop);
+  });
   if (item->menu) item->menu.release()->deleteLater();
   item->menu = std::move(menu);
 }

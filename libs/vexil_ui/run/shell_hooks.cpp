@@ -7,6 +7,7 @@
 #include "vexil_ui/keys/key_bindings.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/run/tray_task.h"
+#include "vexil_ui/state/recording.h"
 #include "vexil_ui/run/update_check.h"
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/state/state.h"
@@ -32,6 +33,7 @@ LaunchHooks shell_hooks() {
     QTimer::singleShot(1000, &app, [&app] { windows::shot_area_picker::prepare_panels(app); });
   };
   hooks.status_item = [](state::AppState& app) { tray_task(app); };
+  hooks.recording_tick = [](state::AppState& app) { state::recording_tick_task(app); };
   hooks.update_check = [](state::AppState& app) { update_check_task(app); };
   return hooks;
 }

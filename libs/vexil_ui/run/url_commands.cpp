@@ -16,6 +16,7 @@
 #include <utility>
 #include <variant>
 
+#include "vexil_app/library.h"
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
@@ -338,12 +339,6 @@ void image_from_clipboard() {
   });
 }
 
-bool names_project_bundle(const std::filesystem::path& path) {
-  const std::string ext = path.extension().string();
-  QString lower = QString::fromStdString(ext).toLower();
-  return lower == QStringLiteral(".quorrel");
-}
-
 bool is_shot_package(const std::filesystem::path& path) {
   const QString lower = QString::fromStdString(path.extension().string()).toLower();
   return lower == QStringLiteral(".glim") || lower == QStringLiteral(".annot");
@@ -374,7 +369,7 @@ void package_flow(const std::filesystem::path& path) {
 }
 
 void open_file(const std::filesystem::path& path) {
-  if (names_project_bundle(path.filename())) return;
+  if (vexil_app::library::is_project_bundle_name(path.filename().string())) return;
   const std::string name = path.filename().string();
   const size_t dot = name.rfind('.');
   const bool no_extension = dot == std::string::npos || dot == 0 || name == "..";

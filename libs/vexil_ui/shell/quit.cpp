@@ -10,6 +10,7 @@
 
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/core/x11_win.h"
 
@@ -34,6 +35,7 @@ void stop_recording_for_quit() {
     return;
   }
   state::AppState& s = state::app_state();
+  state::stop_sequence(s);
   // Dropping the listener disables its tap, sets its stop flag and detaches its thread.
   if (s.hotkeys) s.hotkeys.reset();
 }

@@ -1,3 +1,5 @@
+#include "vexil_app/library.h"
+#include "vexil_app/recovery.h"
 #include "vexil_ui/state/state.h"
 
 #include <QMetaObject>
@@ -103,8 +105,12 @@ StateServices StateServices::system() {
   s.default_mic_is_bluetooth = [] {
     return vexil_capture::permissions::default_mic_is_bluetooth();
   };
-  s.find_incomplete_recordings = [](const std::filesystem::path&) {
-    return std::vector<IncompleteRecording>{};
+  s.find_incomplete_recordings = [](const std::filesystem::path& folder) {
+    std::vector<IncompleteRecording> out;
+    for (auto& found : vexil_app::recovery::find_incomplete_recordings_in(folder))
+      out.push_back({found.path, vexil_app::library::project_title(found.path), found.duration_ms,
+                     found.size_bytes});
+    return out;
   };
   return s;
 }

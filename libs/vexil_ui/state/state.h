@@ -19,6 +19,7 @@
 #include "vexil_capture/permissions.h"
 #include "vexil_core/result.h"
 #include "vexil_ui/state/flow_state.h"
+#include "vexil_ui/state/recording_fields.h"
 #include "vexil_ui/state/window_handles.h"
 
 namespace vexil_capture::x11::hotkeys {
@@ -90,7 +91,10 @@ struct StateServices {
 
 // The window handles are fields of the state (`WindowHandles`); the window functions change them
 // without a notification. `FlowState` holds the fields of the capture flow.
-class AppState : public QObject, public WindowHandles, public FlowState {
+class AppState : public QObject,
+                 public WindowHandles,
+                 public FlowState,
+                 public RecordingFields {
   Q_OBJECT
 
  public:
@@ -122,6 +126,8 @@ class AppState : public QObject, public WindowHandles, public FlowState {
   bool refresh_preflight_warnings();
   uint64_t estimated_minutes() const;
   void scan_incomplete_recordings();
+  // Free bytes of the recordings folder's volume (0 when unanswered).
+  uint64_t recording_free_bytes() const { return free_bytes(); }
 
   // Setters of the settings copy: each changes it and writes it (no notification).
   void set_bar_style(vexil_app::settings::RecordBarStyle style);

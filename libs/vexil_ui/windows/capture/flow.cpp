@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/core/openers.h"
 
@@ -15,8 +16,21 @@ void not_built(const char* function) {
   shell::dlog::log_line(std::string(function) + ": not built yet");
 }
 
+// The recording takes its window steps from the installed flow.
+std::unique_ptr<CaptureFlow> wire_recording() {
+  auto& w = state::recording_windows();
+  w.close_speaker_notes = [](state::AppState& app) { close_speaker_notes(app); };
+  w.close_source_pickers = [](state::AppState& app) { close_source_pickers(app); };
+  w.close_bar_dropdown = [](state::AppState& app) { close_bar_dropdown(app); };
+  w.switch_to_capture_control_bar = [](state::AppState& app) {
+    switch_to_capture_control_bar(app);
+  };
+  w.reveal_bundle = [](state::AppState& app) { reveal_project_in_finder(app); };
+  return std::make_unique<CaptureFlow>();
+}
+
 std::unique_ptr<CaptureFlow>& installed() {
-  static std::unique_ptr<CaptureFlow> flow = std::make_unique<CaptureFlow>();
+  static std::unique_ptr<CaptureFlow> flow = wire_recording();
   return flow;
 }
 
@@ -90,11 +104,11 @@ void CaptureFlow::start_record_window(state::AppState& /*app*/) {
 void CaptureFlow::start_record_mobile(state::AppState& /*app*/) {
   not_built("start_record_mobile");
 }
-void CaptureFlow::start_or_countdown(state::AppState& /*app*/) { not_built("start_or_countdown"); }
-void CaptureFlow::toggle_pause(state::AppState& /*app*/) { not_built("toggle_pause"); }
-void CaptureFlow::begin_save(state::AppState& /*app*/) { not_built("begin_save"); }
-void CaptureFlow::cancel_recording(state::AppState& /*app*/) { not_built("cancel_recording"); }
-void CaptureFlow::restart_recording(state::AppState& /*app*/) { not_built("restart_recording"); }
+void CaptureFlow::start_or_countdown(state::AppState& app) { state::start_or_countdown(app); }
+void CaptureFlow::toggle_pause(state::AppState& app) { state::toggle_pause(app); }
+void CaptureFlow::begin_save(state::AppState& app) { state::begin_save(app); }
+void CaptureFlow::cancel_recording(state::AppState& app) { state::discard_recording(app, false); }
+void CaptureFlow::restart_recording(state::AppState& app) { state::discard_recording(app, true); }
 void CaptureFlow::switch_to_capture_control_bar(state::AppState& /*app*/) {
   not_built("switch_to_capture_control_bar");
 }

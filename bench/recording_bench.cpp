@@ -1,0 +1,142 @@
+// A full recording of a 1920 × 1080 display while a window animates at 60 fps: 10 s of
+// LiveSession (screen only, 60 fps) with the frames it dropped and the CPU seconds it spent per
+// recorded second, beside ffmpeg's x11grab of the same display with the writer's settings (libx265
+// ultrafast, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2 s fragments) in the same run.
+// Needs $DISPLAY (an Xvfb of 1920 × 1080) and ffmpeg/ffprobe.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "vexil_app/live/session.h"
+#include "vexil_core/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+constexpr double kSeconds = 10;
+
+double cpu_seconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A 1200 × 800 window whose colour and bars change 60 times a second, on its own connection.
+class Animation {
+ public:
+  Animation() {
+    thread_ = std::thread([this] {
+      xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+      if (xcb_connection_has_error(c)) return;
+      xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+      const xcb_window_t w = xcb_generate_id(c);
+      const uint32_t values[] = {s->black_pixel, 1};
+      xcb_create_window(c, XCB_COPY_FROM_PARENT, w, s->root, 300, 100, 1200, 800, 0,
+                        XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
+                        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+      xcb_map_window(c, w);
+      const xcb_gcontext_t gc = xcb_generate_id(c);
+      xcb_create_gc(c, gc, w, 0, nullptr);
+      const auto start = std::chrono::steady_clock::now();
+      for (uint32_t i = 0; !stop_; ++i) {
+        const uint32_t colour = (i * 0x050301u) & 0xffffffu;
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
+        const xcb_rectangle_t r{0, 0, 1200, 800};
+        xcb_poly_fill_rectangle(c, w, gc, 1, &r);
+        const uint32_t bar = ~colour & 0xffffffu;
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &bar);
+        const xcb_rectangle_t b{static_cast<int16_t>((i * 17) % 1100), 0, 100, 800};
+        xcb_poly_fill_rectangle(c, w, gc, 1, &b);
+        xcb_flush(c);
+        std::this_thread::sleep_until(start + std::chrono::microseconds(16667) * (i + 1));
+      }
+      xcb_disconnect(c);
+    });
+    std::this_thread::sleep_for(300ms);
+  }
+  ~Animation() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+void BM_LiveSession(benchmark::State& state) {
+  Animation animation;
+  for (auto _ : state) {
+    const fs::path dir = fs::temp_directory_path() / "vexil-recording-bench";
+    fs::remove_all(dir);
+    vexil_app::live::LiveConfig config;
+    config.bundle = dir / "Bench.quorrel";
+    config.target = vexil_capture::CaptureTarget::Display{0};
+    auto started = vexil_app::live::LiveSession::start(config);
+    if (!started.ok()) {
+      state.SkipWithError(started.error().c_str());
+      return;
+    }
+    const double cpu0 = cpu_seconds(RUSAGE_SELF);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    auto summary = std::move(started.value()).stop();
+    const double cpu = cpu_seconds(RUSAGE_SELF) - cpu0;
+    if (!summary.ok()) {
+      state.SkipWithError(summary.error().c_str());
+      return;
+    }
+    const double secs = static_cast<double>(summary.value().duration.count()) / 1000.0;
+    const double expected = 60.0 * secs;
+    state.counters["frames"] = static_cast<double>(summary.value().screen_frames);
+    state.counters["drop_pct"] =
+        100.0 * std::max(0.0, expected - static_cast<double>(summary.value().screen_frames)) /
+        expected;
+    state.counters["cpu_s_per_s"] = cpu / secs;
+    fs::remove_all(dir);
+  }
+}
+
+void BM_FfmpegX11grab(benchmark::State& state) {
+  Animation animation;
+  const char* display = std::getenv("DISPLAY");
+  for (auto _ : state) {
+    const fs::path out = fs::temp_directory_path() / "vexil-recording-bench-ffmpeg.mov";
+    fs::remove(out);
+    const double cpu0 = cpu_seconds(RUSAGE_CHILDREN);
+    auto ran = vexil_core::process::system_runner().run(
+        "ffmpeg",
+        {"-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "60", "-video_size",
+         "1920x1080", "-i", display ? display : ":0", "-t", "10", "-c:v", "libx265", "-preset",
+         "ultrafast", "-x265-params", "bframes=0:keyint=60:log-level=error", "-b:v", "10M",
+         "-movflags", "frag_keyframe+empty_moov", "-frag_duration", "2000000", out.string()});
+    const double cpu = cpu_seconds(RUSAGE_CHILDREN) - cpu0;
+    if (!ran.ok() || !ran.value().success()) {
+      state.SkipWithError("ffmpeg failed");
+      return;
+    }
+    auto counted = vexil_core::process::system_runner().run(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames", "-of", "csv=p=0", out.string()});
+    const double frames = counted.ok() ? std::atof(counted.value().stdout_text.c_str()) : 0;
+    state.counters["frames"] = frames;
+    state.counters["drop_pct"] = 100.0 * std::max(0.0, 600.0 - frames) / 600.0;
+    state.counters["cpu_s_per_s"] = cpu / kSeconds;
+    fs::remove(out);
+  }
+}
+
+BENCHMARK(BM_LiveSession)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FfmpegX11grab)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,468 @@
+#include "vexil_app/live/capture_thread.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "vexil_app/library.h"
+#include "vexil_app/live/session.h"
+#include "vexil_app/recovery.h"
+#include "vexil_app/session_store/session_writer.h"
+
+namespace vexil_app::live {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace vc = vexil_capture;
+using session_store::SessionError;
+using session_store::TrackEntry;
+using session_store::TrackKind;
+using vexil_core::Err;
+
+constexpr int64_t kMs = 1'000'000;
+constexpr auto kCommandWait = std::chrono::milliseconds(250);
+constexpr int64_t kRateEveryNs = 400 * kMs;
+constexpr int64_t kSizeEveryNs = 2000 * kMs;
+constexpr int64_t kDrainNs = 220 * kMs;
+constexpr int64_t kDrainStepNs = 20 * kMs;
+constexpr uint32_t kScreenFps = 60;
+constexpr uint32_t kCameraFps = 30;
+constexpr uint32_t kDefaultWidth = 1920;
+constexpr uint32_t kDefaultHeight = 1080;
+
+void stderr_line(const char* prefix, const std::string& text) {
+  std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+}
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Creates the missing folders above a bundle, private to the user.
+bool make_parents(const fs::path& dir, std::string* error) {
+  std::vector<fs::path> missing;
+  for (fs::path p = dir; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) break;
+    missing.push_back(p);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = errno_text(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Creates the bundle folder (0700). A new bundle is never an existing folder: a taken name moves
+// on to "-2", "-3", ...; only a reused bundle may exist already.
+vexil_core::Result<fs::path, std::string> create_bundle(const fs::path& bundle, bool reuse) {
+  std::string error;
+  if (!make_parents(bundle.parent_path(), &error)) return Err{error};
+  if (reuse) {
+    struct stat st {};
+    if (::lstat(bundle.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return bundle;
+  }
+  const std::string name = bundle.filename().string();
+  const std::string base =
+      library::is_project_bundle_name(name) ? name.substr(0, name.rfind('.')) : name;
+  fs::path candidate = bundle;
+  for (int n = 2; n < 10000; ++n) {
+    if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
+    if (errno != EEXIST || reuse) return Err{errno_text(errno)};
+    candidate = bundle.parent_path() /
+                (base + "-" + std::to_string(n) + "." + std::string(library::kBundleExtension));
+  }
+  return Err{errno_text(EEXIST)};
+}
+
+struct Restorer {
+  const CaptureServices& services;
+  ~Restorer() {
+    library::set_running_bundle(std::nullopt);
+    if (services.restore_stage) services.restore_stage();
+  }
+};
+
+}  // namespace
+
+uint64_t required_disk_bytes(unsigned audio_tracks, std::optional<std::chrono::milliseconds> max) {
+  const uint64_t secs =
+      max ? static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(*max).count())
+          : 600;
+  return (7'500'000ull + 192'000ull * audio_tracks) * secs;
+}
+
+vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ctx) {
+  const CaptureServices& services = ctx.services;
+  Restorer restorer{services};
+  LiveConfig& cfg = ctx.config;
+  TelemetryCell& telemetry = *ctx.telemetry;
+  auto reply_failed = [&](std::string text) -> vexil_core::Result<LiveSummary, std::string> {
+    if (ctx.ready) ctx.ready->send(ReadyReply{false, text, {}});
+    ctx.ready.reset();
+    return Err{std::move(text)};
+  };
+
+  session_store::Stopwatch watch("live::start", services.monotonic_now_ns);
+  const bool ios = std::holds_alternative<vc::CaptureTarget::IosDevice>(cfg.target.value);
+  const bool display = std::holds_alternative<vc::CaptureTarget::Display>(cfg.target.value);
+  const bool window = std::holds_alternative<vc::CaptureTarget::Window>(cfg.target.value);
+  const bool sys = cfg.system_audio && !ios;
+  const unsigned audio_tracks = (cfg.mic ? 1u : 0u) + (sys ? 1u : 0u);
+
+  // Disk, folder, event database, marker.
+  auto free = services.free_disk_space(cfg.bundle);
+  if (!free.ok()) return reply_failed(SessionError::io(free.error()).message());
+  const uint64_t need = required_disk_bytes(audio_tracks, cfg.max_duration);
+  if (need > free.value())
+    return reply_failed(SessionError::not_enough_disk(need, free.value()).message());
+  auto made = create_bundle(cfg.bundle, cfg.keep_title);
+  if (!made.ok()) return reply_failed(SessionError::io(made.error()).message());
+  const fs::path bundle = made.value();
+  library::set_running_bundle(bundle);
+  auto created = session_store::EventWriter::create(bundle);
+  if (!created.ok()) return reply_failed(created.error().message());
+  session_store::SessionWriter writer(std::move(created.value()), bundle);
+  (void)recovery::write_recording_lock(bundle);
+  watch.mark("writer");
+
+  auto [event_tx, event_rx] = vexil_core::channel<vc::CaptureEvent>();
+  auto [sample_tx_value, sample_rx] = vexil_core::channel<vc::SampleTime>();
+  std::optional<SampleChannel::Sender> sample_tx(std::move(sample_tx_value));
+  std::optional<EventChannel::Sender> events_tx(std::move(event_tx));
+  auto screen_cell = std::make_shared<WriterCell>();
+  screen_cell->writer.emplace(bundle / "screen.mov", kScreenFps);
+  auto camera_cell = std::make_shared<WriterCell>();
+  camera_cell->writer.emplace(bundle / "camera.mov", kCameraFps);
+  auto screen_frames = std::make_shared<std::atomic<uint64_t>>(0);
+  auto camera_on = std::make_shared<std::atomic<bool>>(true);
+  auto mic_muted = std::make_shared<std::atomic<bool>>(false);
+  auto sys_muted = std::make_shared<std::atomic<bool>>(false);
+  (void)writer.events().set_track_meta("screen", kScreenFps, std::nullopt, std::nullopt);
+
+  std::unique_ptr<CameraSource> camera;
+  std::unique_ptr<ScreenSource> screen;
+  std::unique_ptr<MicSource> mic;
+  auto sys_cell = std::make_shared<SystemAudioCell>();
+
+  auto camera_failed = [&](const std::string& error) {
+    stderr_line("摄像头未启动（其他轨继续）：", error);
+    std::lock_guard lock(telemetry.mu);
+    telemetry.value.warning = "camera did not open: " + error;
+    telemetry.value.camera_failed = true;
+  };
+  // A start failure once the marker exists: stop what runs, then empty or remove the bundle.
+  auto fail_started = [&](std::string text) {
+    if (camera) (void)camera->stop();
+    if (screen) (void)screen->stop();
+    camera.reset();
+    screen.reset();
+    for (auto* cell : {screen_cell.get(), camera_cell.get()}) {
+      std::lock_guard lock(cell->mu);
+      cell->writer.reset();
+    }
+    writer.events().close();
+    library::set_running_bundle(std::nullopt);
+    if (cfg.keep_title)
+      (void)library::clear_recording_keep_title(bundle);
+    else
+      (void)library::remove_bundle(bundle.parent_path(), bundle);
+    return reply_failed(std::move(text));
+  };
+
+  if (cfg.camera) {
+    (void)writer.events().set_track_meta("camera", kCameraFps, std::nullopt, std::nullopt);
+    camera = services.make_camera(cfg.camera_index, std::max<uint32_t>(cfg.camera_max_size.first, 2),
+                                  std::max<uint32_t>(cfg.camera_max_size.second, 2));
+    auto started = camera->start(camera_frame_handler(*sample_tx, camera_on, ctx.preview, camera_cell));
+    if (!started.ok()) {
+      camera_failed(started.error().message());
+      camera.reset();
+    }
+  }
+  watch.mark("camera");
+
+  vc::CaptureFilterOptions options;
+  options.include_menu_bar = cfg.include_menu_bar;
+  options.window_only = window;
+  if (ios) {
+    return fail_started(
+        vc::CaptureError::target_unavailable("iOS devices cannot be recorded on this system")
+            .message());
+  }
+  if (cfg.screen || cfg.system_audio) {
+    auto warm = services.make_screen(vc::clock::SessionClock(services.monotonic_now_ns()), options,
+                                     std::nullopt);
+    auto warmed = warm->warmup();
+    warm.reset();
+    if (!warmed.ok()) return fail_started(warmed.error().message());
+    watch.mark("screen warmup");
+    if (display) {
+      if (services.apply_stage) services.apply_stage(cfg.stage);
+      watch.mark("stage apply");
+    }
+  }
+
+  const int64_t t0 = services.monotonic_now_ns();
+  const vc::clock::SessionClock clock(t0);
+  if (camera) camera->begin(t0);
+
+  if (cfg.screen || sys) {
+    std::optional<int32_t> owner;
+    if (cfg.screen && window && services.window_owner_pid) {
+      owner = services.window_owner_pid(std::get<vc::CaptureTarget::Window>(cfg.target.value).id);
+      if (owner && *owner <= 0) owner.reset();
+    }
+    screen = services.make_screen(clock, options, owner);
+    auto attached = screen->attach_events(event_handler(*events_tx, cfg.record_keystrokes));
+    if (!attached.ok()) return fail_started(attached.error().message());
+    watch.mark("attach events");
+  }
+
+  if (cfg.mic) {
+    mic = services.make_mic(AudioParams{bundle / "audio_mic.wav", clock, mic_muted, *sample_tx});
+    auto started = mic->start();
+    if (!started.ok()) {
+      mic.reset();
+      return fail_started(started.error().message());
+    }
+    if (auto format = mic->format())
+      (void)writer.events().set_track_meta("mic", std::nullopt, format->first, format->second);
+  }
+  watch.mark("mic");
+
+  auto stop_audio = [&] {
+    {
+      std::lock_guard lock(sys_cell->mu);
+      if (sys_cell->sink) (void)sys_cell->sink->stop();
+      sys_cell->sink.reset();
+    }
+    if (mic) (void)mic->stop();
+    mic.reset();
+  };
+  if (sys) {
+    (void)writer.events().set_track_meta("sys", std::nullopt, 48000, 2);
+    auto sink = services.make_system_audio(
+        AudioParams{bundle / "audio_sys.wav", clock, sys_muted, *sample_tx});
+    auto started = sink->start();
+    if (!started.ok()) {
+      stop_audio();
+      return fail_started(started.error().message());
+    }
+    std::lock_guard lock(sys_cell->mu);
+    sys_cell->sink = std::move(sink);
+  }
+  watch.mark("sys audio");
+
+  if (screen) {
+    if (sys) {
+      screen->set_audio_sink(system_audio_handler(sys_cell));
+      screen->set_audio_app(cfg.audio_app);
+    }
+    auto started = cfg.screen
+                       ? screen->start(cfg.target,
+                                       screen_frame_handler(*sample_tx, screen_cell, screen_frames),
+                                       [](vc::CaptureEvent) {})
+                       : screen->start_audio_only(cfg.target);
+    if (!started.ok()) {
+      stop_audio();
+      return fail_started(started.error().message());
+    }
+  }
+  watch.mark("capture start");
+  // The audio writers create their files with the process's mask; a bundle holds what was said
+  // and heard, so its files are the user's alone.
+  for (const char* name : {"audio_mic.wav", "audio_sys.wav"}) (void)::chmod((bundle / name).c_str(), 0600);
+
+  std::optional<std::string> input_warning = screen ? screen->input_warning() : std::nullopt;
+  if (input_warning) stderr_line("警告：", *input_warning);
+  {
+    std::lock_guard lock(telemetry.mu);
+    telemetry.value.input_warning = input_warning;
+    telemetry.value.camera_failed = cfg.camera && !camera;
+  }
+  watch.mark("ready");
+  if (ctx.ready) ctx.ready->send(ReadyReply{true, {}, bundle});
+  ctx.ready.reset();
+  sample_tx.reset();
+  events_tx.reset();
+
+  // The control loop.
+  auto now_ns = [&] { return services.monotonic_now_ns(); };
+  auto session_ms = [&] { return clock.t_ms_at(now_ns()); };
+  std::vector<std::pair<uint64_t, uint64_t>> pauses;
+  std::optional<uint64_t> open_pause;
+  auto paused_ms = [&](uint64_t at) {
+    uint64_t total = 0;
+    for (auto [s, e] : pauses) total += e > s ? e - s : 0;
+    if (open_pause && at > *open_pause) total += at - *open_pause;
+    return total;
+  };
+  int64_t rate_mark_ns = now_ns();
+  uint64_t rate_mark_count = 0;
+  int64_t size_mark_ns = now_ns();
+  uint64_t bundle_bytes = 0;
+  float fps = 0;
+  for (;;) {
+    auto command = ctx.commands.recv_timeout(kCommandWait);
+    if (!command.ok() && command.error() == vexil_core::RecvError::Disconnected) break;
+    if (command.ok()) {
+      const auto& v = command.value().value;
+      if (std::holds_alternative<LiveCommand::Stop>(v)) break;
+      if (std::holds_alternative<LiveCommand::Pause>(v)) {
+        if (!open_pause) open_pause = session_ms();
+      } else if (std::holds_alternative<LiveCommand::Resume>(v)) {
+        if (open_pause) {
+          pauses.emplace_back(*open_pause, session_ms());
+          open_pause.reset();
+        }
+      } else if (const auto* c = std::get_if<LiveCommand::SetCameraEnabled>(&v)) {
+        camera_on->store(c->enabled, std::memory_order_relaxed);
+      }
+    }
+    drain_events(event_rx, writer.events());
+    drain_samples(sample_rx, writer.events());
+    if (camera) {
+      if (auto setup = camera->take_setup_result(); setup && !setup->ok())
+        camera_failed(setup->error().message());
+    }
+    const uint64_t count = screen_frames->load(std::memory_order_relaxed);
+    const int64_t now = now_ns();
+    if (now - rate_mark_ns >= kRateEveryNs) {
+      const double secs = std::max(static_cast<double>(now - rate_mark_ns) / 1e9, 0.001);
+      fps = static_cast<float>(static_cast<double>(count > rate_mark_count ? count - rate_mark_count : 0) / secs);
+      rate_mark_ns = now;
+      rate_mark_count = count;
+    }
+    const uint64_t at = clock.t_ms_at(now);
+    const uint64_t paused = paused_ms(at);
+    const uint64_t recorded = at > paused ? at - paused : 0;
+    if (now - size_mark_ns >= kSizeEveryNs) {
+      bundle_bytes = 0;
+      add_dir_size(bundle, bundle_bytes);
+      size_mark_ns = now;
+    }
+    std::lock_guard lock(telemetry.mu);
+    telemetry.value.recorded_ms = recorded;
+    telemetry.value.bundle_bytes = bundle_bytes;
+    telemetry.value.events = writer.events().events_appended();
+    telemetry.value.screen_frames = count;
+    telemetry.value.screen_fps = fps;
+  }
+
+  // Stopping.
+  const uint64_t end = session_ms();
+  const uint64_t paused_at_end = paused_ms(end);
+  const uint64_t duration = end > paused_at_end ? end - paused_at_end : 0;
+  if (open_pause) {
+    pauses.emplace_back(*open_pause, std::max(*open_pause, session_ms()));
+    open_pause.reset();
+  }
+  if (screen) screen->stop_size_follower();
+  for (const int64_t until = now_ns() + kDrainNs;;) {
+    drain_events(event_rx, writer.events());
+    drain_samples(sample_rx, writer.events());
+    const int64_t left = until - now_ns();
+    if (left <= 0) break;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left, kDrainStepNs)));
+  }
+  if (camera) {
+    if (auto stopped = camera->stop(); !stopped.ok())
+      stderr_line("摄像头停止失败：", stopped.error().message());
+  }
+  const std::optional<vc::Rect> rect = screen ? screen->capture_rect() : std::nullopt;
+  if (screen) {
+    if (auto stopped = screen->stop(); !stopped.ok())
+      set_fatal_error(telemetry, stopped.error().message());
+  }
+  drain_events(event_rx, writer.events());
+  drain_samples(sample_rx, writer.events());
+  {
+    std::lock_guard lock(sys_cell->mu);
+    if (sys_cell->sink) {
+      if (auto stopped = sys_cell->sink->stop(); !stopped.ok())
+        set_fatal_error(telemetry, stopped.error().message());
+    }
+  }
+  if (mic) {
+    if (auto stopped = mic->stop(); !stopped.ok())
+      set_fatal_error(telemetry, stopped.error().message());
+  }
+  // The capturers let go of their handlers (and with them the writer cells).
+  screen.reset();
+
+  uint64_t camera_count = 0;
+  if (camera) {
+    (void)camera->stop();
+    camera.reset();
+    auto taken = take_video_writer(std::move(camera_cell), &camera_count);
+    if (!taken.ok()) {
+      set_fatal_error(telemetry, taken.error());
+      camera_count = 0;
+    } else if (taken.value().dimensions()) {
+      if (auto finished = taken.value().finish(); !finished.ok())
+        set_fatal_error(telemetry, finished.error().message());
+    } else {
+      camera_count = 0;
+    }
+  }
+
+  uint64_t screen_count = 0;
+  session_store::CanvasSize canvas{kDefaultWidth, kDefaultHeight};
+  {
+    auto taken = take_video_writer(std::move(screen_cell), &screen_count);
+    if (!taken.ok()) {
+      set_fatal_error(telemetry, taken.error());
+      return Err{taken.error()};
+    }
+    if (const auto dims = taken.value().dimensions()) {
+      canvas = {dims->first, dims->second};
+      if (auto finished = taken.value().finish(); !finished.ok()) {
+        set_fatal_error(telemetry, finished.error().message());
+        return Err{finished.error().message()};
+      }
+    } else {
+      std::error_code ec;
+      fs::remove(bundle / "screen.mov", ec);
+      screen_count = 0;
+    }
+  }
+
+  session_store::SessionManifest manifest;
+  manifest.canvas = canvas;
+  manifest.capture_rect =
+      rect ? session_store::CaptureRect{rect->x, rect->y, rect->width, rect->height}
+           : session_store::CaptureRect{0, 0, static_cast<double>(canvas.width),
+                                        static_cast<double>(canvas.height)};
+  if (screen_count > 0) manifest.tracks.push_back({TrackKind::Screen, "screen.mov"});
+  if (camera_count > 0) manifest.tracks.push_back({TrackKind::Camera, "camera.mov"});
+  if (cfg.mic) manifest.tracks.push_back({TrackKind::MicAudio, "audio_mic.wav"});
+  if (sys) manifest.tracks.push_back({TrackKind::SystemAudio, "audio_sys.wav"});
+  manifest.pauses = pauses;
+  drain_events(event_rx, writer.events());
+  drain_samples(sample_rx, writer.events());
+  const uint64_t events = writer.events().events_appended();
+  if (auto finished = std::move(writer).finish(manifest); !finished.ok())
+    return Err{finished.error().message()};
+  recovery::clear_recording_lock(bundle);
+  bundle_bytes = 0;
+  add_dir_size(bundle, bundle_bytes);
+  {
+    std::lock_guard lock(telemetry.mu);
+    telemetry.value.bundle_bytes = bundle_bytes;
+    telemetry.value.events = events;
+    telemetry.value.screen_frames = screen_count;
+    telemetry.value.finished = true;
+  }
+  return LiveSummary{bundle, std::chrono::milliseconds(duration), bundle_bytes, events,
+                     screen_count, camera_count};
+}
+
+}  // namespace vexil_app::live

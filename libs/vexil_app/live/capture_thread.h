@@ -1,0 +1,44 @@
+// The body of "vexil-live": one recording from the empty folder to the finished bundle. It checks
+// the disk, creates the bundle (0700), the event database and the lock marker, starts the
+// capturers in a fixed order while timing each step, reports ready, serves commands and moves
+// events and timings into the database at least four times a second; on Stop it stops the
+// capturers, finishes the movies, writes the manifest and removes the marker.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "vexil_app/live/handlers.h"
+#include "vexil_app/live/records.h"
+#include "vexil_app/live/services.h"
+#include "vexil_core/channel.h"
+#include "vexil_core/result.h"
+
+namespace vexil_app::live {
+
+// The one reply of the start: ready (empty text) or the failure's text.
+struct ReadyReply {
+  bool ready = false;
+  std::string error;
+  std::filesystem::path bundle;  // the folder actually created
+};
+
+struct ThreadContext {
+  LiveConfig config;
+  CaptureServices services;
+  vexil_core::Channel<LiveCommand>::Receiver commands;
+  std::shared_ptr<TelemetryCell> telemetry;
+  std::shared_ptr<PreviewSlot> preview;
+  std::optional<vexil_core::Channel<ReadyReply>::Sender> ready;
+};
+
+// Runs the recording; a failure before ready is also sent as the reply. The desktop stage is
+// restored on every way out.
+vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ctx);
+
+// The bytes the start needs free: (7,500,000 + 192,000 × audio tracks) × seconds (600 without
+// a planned length).
+uint64_t required_disk_bytes(unsigned audio_tracks, std::optional<std::chrono::milliseconds> max);
+
+}  // namespace vexil_app::live

@@ -1,0 +1,163 @@
+#include "vexil_app/live/handlers.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <variant>
+
+namespace vexil_app::live {
+
+namespace {
+
+namespace vc = vexil_capture;
+using session_store::TrackKind;
+
+constexpr uint32_t kPreviewSide = 320;
+
+void stderr_line(const char* prefix, const std::string& text) {
+  std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+}
+
+}  // namespace
+
+CameraPreview make_preview(const vc::VideoFrame& frame) {
+  const uint32_t w = frame.width;
+  const uint32_t h = frame.height;
+  const uint32_t m = std::max<uint32_t>({w, h, 1});
+  const uint64_t need = uint64_t{w} * h * 4;
+  if (m <= kPreviewSide || frame.bgra.size() < need) return {frame.bgra, w, h};
+  const uint32_t nw = std::max<uint32_t>(static_cast<uint32_t>(uint64_t{w} * kPreviewSide / m), 2);
+  const uint32_t nh = std::max<uint32_t>(static_cast<uint32_t>(uint64_t{h} * kPreviewSide / m), 2);
+  CameraPreview out{std::vector<uint8_t>(size_t{nw} * nh * 4, 0), nw, nh};
+  for (uint32_t y = 0; y < nh; ++y) {
+    const uint64_t sy = uint64_t{y} * h / nh;
+    for (uint32_t x = 0; x < nw; ++x) {
+      const uint64_t sx = uint64_t{x} * w / nw;
+      const uint64_t src = (sy * w + sx) * 4;
+      if (src + 4 > frame.bgra.size()) continue;
+      std::copy_n(frame.bgra.begin() + static_cast<ptrdiff_t>(src), 4,
+                  out.bgra.begin() + static_cast<ptrdiff_t>((size_t{y} * nw + x) * 4));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Writes `frame` when the cell is free; the index written, or none.
+std::optional<uint64_t> try_write(WriterCell& cell, const vc::VideoFrame& frame,
+                                  const char* error_prefix) {
+  std::unique_lock lock(cell.mu, std::try_to_lock);
+  if (!lock.owns_lock() || !cell.writer) return std::nullopt;
+  auto written = cell.writer->write_frame(frame);
+  if (!written.ok()) {
+    stderr_line(error_prefix, written.error().message());
+    return std::nullopt;
+  }
+  if (!written.value()) return std::nullopt;
+  cell.frames = *written.value() + 1;
+  return written.value();
+}
+
+}  // namespace
+
+vc::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter cell,
+                                   std::shared_ptr<std::atomic<uint64_t>> counter) {
+  return [samples = std::move(samples), cell = std::move(cell),
+          counter = std::move(counter)](vc::VideoFrame frame) {
+    if (auto idx = try_write(*cell, frame, "视频帧编码写入失败：")) {
+      counter->store(*idx + 1, std::memory_order_relaxed);
+      samples.send(vc::SampleTime{vc::SampleTime::Video{kScreenTrack, *idx, frame.t_ns}});
+    }
+  };
+}
+
+vc::FrameSink camera_frame_handler(SampleChannel::Sender samples,
+                                   std::shared_ptr<std::atomic<bool>> enabled,
+                                   std::shared_ptr<PreviewSlot> preview, SharedWriter cell) {
+  return [samples = std::move(samples), enabled = std::move(enabled),
+          preview = std::move(preview), cell = std::move(cell)](vc::VideoFrame frame) {
+    if (!enabled->load(std::memory_order_relaxed)) return;
+    {
+      std::unique_lock lock(preview->mu, std::try_to_lock);
+      if (lock.owns_lock() && !preview->preview) preview->preview = make_preview(frame);
+    }
+    if (auto idx = try_write(*cell, frame, "摄像头帧编码写入失败："))
+      samples.send(vc::SampleTime{vc::SampleTime::Video{kCameraTrack, *idx, frame.t_ns}});
+  };
+}
+
+vc::EventSink event_handler(EventChannel::Sender events, bool record_keystrokes) {
+  return [events = std::move(events), record_keystrokes](vc::CaptureEvent event) {
+    if (!record_keystrokes && std::holds_alternative<vc::KeyPress>(event)) return;
+    events.send(std::move(event));
+  };
+}
+
+vc::AudioSink system_audio_handler(std::shared_ptr<SystemAudioCell> cell) {
+  return [cell = std::move(cell)](vc::AudioChunk chunk) {
+    std::lock_guard lock(cell->mu);
+    if (cell->sink) cell->sink->submit(std::move(chunk));
+  };
+}
+
+void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer) {
+  for (auto next = rx.try_recv(); next.ok(); next = rx.try_recv()) {
+    auto appended = writer.append(std::move(next.value()));
+    if (!appended.ok()) stderr_line("事件写入失败：", appended.error().message());
+  }
+}
+
+void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writer) {
+  for (auto next = rx.try_recv(); next.ok(); next = rx.try_recv()) {
+    vexil_core::Result<void, session_store::SessionError> r{};
+    if (const auto* v = std::get_if<vc::SampleTime::Video>(&next.value().record)) {
+      r = writer.append_video_sample(static_cast<TrackKind>(std::min<uint8_t>(v->track, 3)),
+                                     v->idx, v->t_ns);
+    } else {
+      const auto& a = std::get<vc::SampleTime::Audio>(next.value().record);
+      r = writer.append_audio_sample(static_cast<TrackKind>(std::min<uint8_t>(a.track, 3)),
+                                     a.t_ns, a.samples, a.sample_rate, a.channels);
+    }
+    if (!r.ok()) stderr_line("时间轴样本写入失败：", r.error().message());
+  }
+}
+
+vexil_core::Result<vc::encoder::VtMovEncoder, std::string> take_video_writer(SharedWriter cell,
+                                                                            uint64_t* frames) {
+  if (cell.use_count() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (cell.use_count() != 1)
+    return vexil_core::Err{std::string("encoder is still in use; cannot finish")};
+  std::lock_guard lock(cell->mu);
+  if (frames) *frames = cell->frames;
+  if (!cell->writer) return vexil_core::Err{std::string("encoder is still in use; cannot finish")};
+  vc::encoder::VtMovEncoder out = std::move(*cell->writer);
+  cell->writer.reset();
+  return out;
+}
+
+void set_fatal_error(TelemetryCell& telemetry, std::string text) {
+  std::lock_guard lock(telemetry.mu);
+  if (!telemetry.value.fatal_error) telemetry.value.fatal_error = std::move(text);
+}
+
+void add_dir_size(const std::filesystem::path& dir, uint64_t& total) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    struct stat st {};
+    // The entry's own status: a link to a folder is not walked.
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      add_dir_size(it->path(), total);
+    else
+      total += static_cast<uint64_t>(st.st_size);
+  }
+}
+
+}  // namespace vexil_app::live

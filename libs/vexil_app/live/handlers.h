@@ -1,0 +1,87 @@
+// The per-item work of a running recording, done on the capturers' own threads: frames go into
+// the movie writers without waiting for a lock (a busy writer drops the frame), the camera leaves a
+// small preview, events and the timing of every written frame travel over two channels to the
+// recording thread, which empties them into the event database. Also: the hand-back of a shared
+// movie writer at the end, the store of the first fatal message and the size walk of a bundle.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "vexil_app/live/records.h"
+#include "vexil_app/live/services.h"
+#include "vexil_app/session_store/events_db.h"
+#include "vexil_capture/audio.h"
+#include "vexil_capture/encoder/vt_mov_encoder.h"
+#include "vexil_capture/input.h"
+#include "vexil_capture/stream.h"
+#include "vexil_core/channel.h"
+#include "vexil_core/result.h"
+
+namespace vexil_app::live {
+
+using EventChannel = vexil_core::Channel<vexil_capture::CaptureEvent>;
+using SampleChannel = vexil_core::Channel<vexil_capture::SampleTime>;
+
+inline constexpr uint8_t kScreenTrack = 0;
+inline constexpr uint8_t kCameraTrack = 1;
+
+// One movie writer shared by the thread and a frame handler.
+struct WriterCell {
+  std::mutex mu;
+  std::optional<vexil_capture::encoder::VtMovEncoder> writer;
+  uint64_t frames = 0;  // frames written (the last index plus one)
+};
+using SharedWriter = std::shared_ptr<WriterCell>;
+
+struct TelemetryCell {
+  std::mutex mu;
+  LiveTelemetry value;
+};
+
+struct PreviewSlot {
+  std::mutex mu;
+  std::optional<CameraPreview> preview;
+};
+
+// The system-audio writer behind the mutex its handler and the thread share.
+struct SystemAudioCell {
+  std::mutex mu;
+  std::unique_ptr<SystemAudioSink> sink;
+};
+
+vexil_capture::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter cell,
+                                              std::shared_ptr<std::atomic<uint64_t>> counter);
+vexil_capture::FrameSink camera_frame_handler(SampleChannel::Sender samples,
+                                              std::shared_ptr<std::atomic<bool>> enabled,
+                                              std::shared_ptr<PreviewSlot> preview,
+                                              SharedWriter cell);
+// Key presses only with `record_keystrokes`; moves and clicks always.
+vexil_capture::EventSink event_handler(EventChannel::Sender events, bool record_keystrokes);
+vexil_capture::AudioSink system_audio_handler(std::shared_ptr<SystemAudioCell> cell);
+
+// A frame at most 320 pixels on its longer side (a plain copy when it is smaller or its bytes
+// are short).
+CameraPreview make_preview(const vexil_capture::VideoFrame& frame);
+
+// Empty a channel into the event database without waiting; write errors go to standard error.
+void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer);
+void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writer);
+
+// The writer, once the caller holds the last reference to the cell (one retry after 50 ms);
+// else "encoder is still in use; cannot finish".
+vexil_core::Result<vexil_capture::encoder::VtMovEncoder, std::string> take_video_writer(
+    SharedWriter cell, uint64_t* frames = nullptr);
+
+// Keeps the first fatal message.
+void set_fatal_error(TelemetryCell& telemetry, std::string text);
+
+// Adds the sizes of the regular files under `dir` to `total`; links are never followed.
+void add_dir_size(const std::filesystem::path& dir, uint64_t& total);
+
+}  // namespace vexil_app::live

@@ -1,0 +1,114 @@
+#include "vexil_app/live/handlers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "vexil_core/testing/temp_dir.h"
+
+namespace vexil_app::live {
+namespace {
+
+namespace fs = std::filesystem;
+namespace vc = vexil_capture;
+using vexil_core::testing::TempDir;
+
+vc::VideoFrame frame(uint32_t w, uint32_t h) {
+  vc::VideoFrame f;
+  f.width = w;
+  f.height = h;
+  f.bgra.assign(size_t{w} * h * 4, 0);
+  for (size_t i = 0; i < f.bgra.size(); ++i) f.bgra[i] = static_cast<uint8_t>(i / 4);
+  return f;
+}
+
+TEST(Preview, LongerSideAtMost320) {
+  struct Case {
+    uint32_t w, h, pw, ph;
+  };
+  for (const Case& c : {Case{1920, 1080, 320, 180}, Case{640, 480, 320, 240},
+                        Case{300, 200, 300, 200}, Case{4, 2000, 2, 320}}) {
+    const CameraPreview p = make_preview(frame(c.w, c.h));
+    EXPECT_EQ(p.width, c.pw) << c.w << "x" << c.h;
+    EXPECT_EQ(p.height, c.ph) << c.w << "x" << c.h;
+    EXPECT_EQ(p.bgra.size(), size_t{c.pw} * c.ph * 4);
+  }
+  // Pixel (x, y) of the preview comes from (x*w/nw, y*h/nh) of the frame.
+  const vc::VideoFrame f = frame(640, 480);
+  const CameraPreview p = make_preview(f);
+  EXPECT_EQ(p.bgra[(size_t{1} * 320 + 3) * 4], f.bgra[(size_t{2} * 640 + 6) * 4]);
+}
+
+TEST(CameraHandler, SwitchedOffWritesAndPreviewsNothing) {
+  TempDir tmp("handlers");
+  auto [tx, rx] = vexil_core::channel<vc::SampleTime>();
+  auto enabled = std::make_shared<std::atomic<bool>>(false);
+  auto slot = std::make_shared<PreviewSlot>();
+  auto cell = std::make_shared<WriterCell>();
+  cell->writer.emplace(tmp / "camera.mov", 30);
+  auto handler = camera_frame_handler(tx, enabled, slot, cell);
+  handler(frame(64, 48));
+  EXPECT_FALSE(slot->preview);
+  EXPECT_EQ(cell->frames, 0u);
+  EXPECT_FALSE(rx.try_recv().ok());
+  enabled->store(true);
+  handler(frame(64, 48));
+  EXPECT_TRUE(slot->preview);
+}
+
+TEST(EventHandler, KeyPressesOnlyWhenAsked) {
+  for (bool keys : {false, true}) {
+    auto [tx, rx] = vexil_core::channel<vc::CaptureEvent>();
+    auto handler = event_handler(tx, keys);
+    handler(vc::CursorMove{1, 0, 0});
+    handler(vc::KeyPress{2, "a"});
+    handler(vc::Click{3, 0, 0, vc::MouseButton::Left});
+    int presses = 0, total = 0;
+    for (auto e = rx.try_recv(); e.ok(); e = rx.try_recv(), ++total)
+      presses += std::holds_alternative<vc::KeyPress>(e.value()) ? 1 : 0;
+    EXPECT_EQ(total, keys ? 3 : 2);
+    EXPECT_EQ(presses, keys ? 1 : 0);
+  }
+}
+
+TEST(WriterCell, StillSharedCannotFinish) {
+  TempDir tmp("handlers");
+  auto cell = std::make_shared<WriterCell>();
+  cell->writer.emplace(tmp / "screen.mov", 60);
+  SharedWriter held_by_handler = cell;
+  auto taken = take_video_writer(cell);
+  ASSERT_FALSE(taken.ok());
+  EXPECT_EQ(taken.error(), "encoder is still in use; cannot finish");
+  held_by_handler.reset();
+  auto cell2 = std::make_shared<WriterCell>();
+  cell2->writer.emplace(tmp / "screen.mov", 60);
+  EXPECT_TRUE(take_video_writer(std::move(cell2)).ok());
+}
+
+TEST(FatalError, FirstMessageStays) {
+  TelemetryCell t;
+  set_fatal_error(t, "first");
+  set_fatal_error(t, "second");
+  EXPECT_EQ(t.value.fatal_error, "first");
+}
+
+TEST(DirSize, TwoLevelsNoLinksFollowed) {
+  TempDir tmp("handlers");
+  fs::create_directories(tmp / "b" / "sub");
+  std::ofstream(tmp / "b" / "a") << std::string(100, 'a');
+  std::ofstream(tmp / "b" / "sub" / "c") << std::string(23, 'c');
+  std::ofstream(tmp / "big") << std::string(5000, 'x');
+  fs::create_directory_symlink(tmp.path(), tmp / "b" / "loop");
+  uint64_t total = 7;
+  add_dir_size(tmp / "b", total);
+  // The link itself counts its own (small) size; the folder it leads to is not walked.
+  EXPECT_GE(total, 7u + 123u);
+  EXPECT_LT(total, 7u + 123u + 5000u);
+  uint64_t none = 5;
+  add_dir_size(tmp / "missing", none);
+  EXPECT_EQ(none, 5u);
+}
+
+}  // namespace
+}  // namespace vexil_app::live

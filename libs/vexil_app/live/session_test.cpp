@@ -1,0 +1,267 @@
+#include "vexil_app/live/session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "vexil_app/live/capture_thread.h"
+#include "vexil_app/session_store/session.h"
+#include "vexil_app/testing/live_services.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/testing/log_capture.h"
+#include "vexil_core/testing/temp_dir.h"
+
+namespace vexil_app::live {
+namespace {
+
+namespace fs = std::filesystem;
+namespace vc = vexil_capture;
+using session_store::TrackKind;
+using testing::FakeCapture;
+using vexil_core::testing::TempDir;
+
+session_store::SessionManifest manifest_of(const fs::path& bundle) {
+  auto text = vexil_core::fs::read_file(bundle / "session.json");
+  EXPECT_TRUE(text.ok());
+  auto m = session_store::manifest_from_json(text.ok() ? text.value() : "");
+  EXPECT_TRUE(m.ok());
+  return m.ok() ? m.value() : session_store::SessionManifest{};
+}
+
+std::vector<TrackKind> kinds(const session_store::SessionManifest& m) {
+  std::vector<TrackKind> out;
+  for (const auto& t : m.tracks) out.push_back(t.kind);
+  return out;
+}
+
+LiveConfig display_config(const fs::path& bundle) {
+  LiveConfig c;
+  c.bundle = bundle;
+  c.target = vc::CaptureTarget::Display{0};
+  c.screen = true;
+  c.system_audio = true;
+  return c;
+}
+
+// The step names of the "live::start" lines, in order.
+std::vector<std::string> steps() {
+  std::vector<std::string> out;
+  for (const auto& line : vexil_core::testing::captured_log()) {
+    const std::string prefix = "live::start: ";
+    if (line.rfind(prefix, 0) != 0) continue;
+    const std::string rest = line.substr(prefix.size());
+    const size_t cut = rest.rfind(' ', rest.find("ms ("));
+    out.push_back(rest.substr(0, cut));
+  }
+  return out;
+}
+
+TEST(BundlePath, StampThenNumbered) {
+  TempDir tmp("live");
+  const std::string stamp = "2026-03-01-09-05-07";
+  const fs::path first = next_bundle_path_in(tmp.path(), stamp);
+  EXPECT_EQ(first, tmp / "Glimmet-2026-03-01-09-05-07.quorrel");
+  fs::create_directory(first);
+  EXPECT_EQ(next_bundle_path_in(tmp.path(), stamp), tmp / "Glimmet-2026-03-01-09-05-07-2.quorrel");
+  fs::create_directory(tmp / "Glimmet-2026-03-01-09-05-07-2.quorrel");
+  EXPECT_EQ(next_bundle_path_in(tmp.path(), stamp), tmp / "Glimmet-2026-03-01-09-05-07-3.quorrel");
+}
+
+TEST(SessionStart, RefusedStartsLeaveNoHandle) {
+  TempDir tmp("live");
+  EXPECT_EQ(required_disk_bytes(2, std::nullopt), 4'730'400'000u);
+  auto fake = std::make_shared<FakeCapture>();
+  fake->free_bytes = 1000;
+  LiveConfig c = display_config(tmp / "a.quorrel");
+  c.mic = true;
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error(), "not enough disk space: need 4730400000 bytes, 1000 available");
+  EXPECT_FALSE(fs::exists(tmp / "a.quorrel"));
+  EXPECT_EQ(fake->noted(), std::vector<std::string>{"restore_stage"});
+
+  fake->throw_on_disk_check = true;
+  started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error(), "failed to start capture thread");
+}
+
+TEST(SessionStart, FailedMicrophoneEmptiesOrRemovesTheBundle) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  fake->mic_error = "no microphone device is available";
+  LiveConfig c = display_config(tmp / "new.quorrel");
+  c.mic = true;
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error(), "no microphone device is available");
+  EXPECT_FALSE(fs::exists(tmp / "new.quorrel"));
+
+  fs::create_directory(tmp / "Reused.quorrel");
+  std::ofstream(tmp / "Reused.quorrel" / "name.json") << "{\"name\":\"Demo\"}";
+  c.bundle = tmp / "Reused.quorrel";
+  c.keep_title = true;
+  started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_FALSE(started.ok());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(tmp / "Reused.quorrel"))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"name.json"});
+}
+
+TEST(Session, DisplayTakeWithSoundAndClicks) {
+  TempDir tmp("live");
+  vexil_core::testing::start_log_capture();
+  auto fake = std::make_shared<FakeCapture>();
+  fake->events = {vc::CursorMove{1, 5, 5}, vc::Click{2, 200, 300, vc::MouseButton::Left},
+                  vc::KeyPress{3, "a"}, vc::Click{4, 800, 500, vc::MouseButton::Left}};
+  auto started = LiveSession::start(display_config(tmp / "T.quorrel"), testing::fake_services(fake));
+  ASSERT_TRUE(started.ok()) << started.error();
+  LiveSession session = std::move(started.value());
+  EXPECT_TRUE(fs::exists(tmp / "T.quorrel" / ".recording"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_GT(session.telemetry().screen_frames, 0u);
+  auto summary = std::move(session).stop();
+  ASSERT_TRUE(summary.ok()) << summary.error();
+  EXPECT_EQ(summary.value().bundle, tmp / "T.quorrel");
+  EXPECT_EQ(summary.value().events, 3u);  // no key press without record_keystrokes
+  EXPECT_NEAR(summary.value().duration.count(), 700, 200);
+  EXPECT_GT(summary.value().screen_frames, 20u);
+  EXPECT_GT(summary.value().bundle_bytes, 0u);
+  const auto m = manifest_of(tmp / "T.quorrel");
+  EXPECT_EQ(kinds(m), (std::vector<TrackKind>{TrackKind::Screen, TrackKind::SystemAudio}));
+  EXPECT_EQ(m.canvas, (session_store::CanvasSize{64, 48}));
+  EXPECT_TRUE(fs::exists(tmp / "T.quorrel" / "audio_sys.wav"));
+  EXPECT_FALSE(fs::exists(tmp / "T.quorrel" / ".recording"));
+  EXPECT_EQ(steps(), (std::vector<std::string>{"writer", "camera", "screen warmup", "stage apply",
+                                               "attach events", "mic", "sys audio",
+                                               "capture start", "ready"}));
+  const auto calls = fake->noted();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "restore_stage");
+}
+
+TEST(Session, ATakenNameMovesOnAndTheFolderIsPrivate) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  fs::create_directory(tmp / "Glimmet-x.quorrel");
+  LiveConfig c = display_config(tmp / "Glimmet-x.quorrel");
+  c.system_audio = false;
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_TRUE(started.ok());
+  auto summary = std::move(started.value()).stop();
+  ASSERT_TRUE(summary.ok());
+  EXPECT_EQ(summary.value().bundle, tmp / "Glimmet-x-2.quorrel");
+  EXPECT_EQ(fs::status(summary.value().bundle).permissions() & fs::perms::all,
+            fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(tmp / "Glimmet-x.quorrel"));
+}
+
+TEST(Session, WindowTakeHasNoStageAndPassesTheOwner) {
+  TempDir tmp("live");
+  vexil_core::testing::start_log_capture();
+  auto fake = std::make_shared<FakeCapture>();
+  LiveConfig c = display_config(tmp / "W.quorrel");
+  c.target = vc::CaptureTarget::Window{77};
+  c.system_audio = false;
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_TRUE(started.ok());
+  ASSERT_TRUE(std::move(started.value()).stop().ok());
+  const auto s = steps();
+  EXPECT_EQ(std::count(s.begin(), s.end(), "stage apply"), 0);
+  EXPECT_EQ(fake->owner_given, 4242);
+  const auto calls = fake->noted();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "apply_stage"), 0);
+}
+
+TEST(Session, MicrophoneOnlyHasNoScreen) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  LiveConfig c;
+  c.bundle = tmp / "M.quorrel";
+  c.screen = false;
+  c.mic = true;
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_TRUE(std::move(started.value()).stop().ok());
+  const auto m = manifest_of(tmp / "M.quorrel");
+  EXPECT_EQ(m.canvas, (session_store::CanvasSize{1920, 1080}));
+  EXPECT_EQ(m.capture_rect, (session_store::CaptureRect{0, 0, 1920, 1080}));
+  EXPECT_EQ(kinds(m), std::vector<TrackKind>{TrackKind::MicAudio});
+  EXPECT_FALSE(fs::exists(tmp / "M.quorrel" / "screen.mov"));
+}
+
+TEST(Session, CameraRefusingWarnsAndRecordsOn) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  fake->camera_error = "no camera";
+  LiveConfig c = display_config(tmp / "C.quorrel");
+  c.camera = true;
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_TRUE(started.ok());
+  const LiveTelemetry t = started.value().telemetry();
+  ASSERT_TRUE(t.warning);
+  EXPECT_EQ(t.warning->rfind("camera did not open: ", 0), 0u);
+  EXPECT_TRUE(t.camera_failed);
+  ASSERT_TRUE(std::move(started.value()).stop().ok());
+  const auto k = kinds(manifest_of(tmp / "C.quorrel"));
+  EXPECT_EQ(std::count(k.begin(), k.end(), TrackKind::Camera), 0);
+}
+
+TEST(Session, PausesAreListedAndLeftOutOfTheDuration) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  auto started =
+      LiveSession::start(display_config(tmp / "P.quorrel"), testing::fake_services(fake));
+  ASSERT_TRUE(started.ok());
+  LiveSession s = std::move(started.value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  s.send({LiveCommand::Pause{}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  s.send({LiveCommand::Resume{}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  s.send({LiveCommand::Pause{}});  // still open at the stop
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto summary = std::move(s).stop();
+  ASSERT_TRUE(summary.ok());
+  const auto m = manifest_of(tmp / "P.quorrel");
+  ASSERT_EQ(m.pauses.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(m.pauses[0].second - m.pauses[0].first), 500, 150);
+  EXPECT_NEAR(static_cast<double>(m.pauses[1].second - m.pauses[1].first), 300, 150);
+  EXPECT_NEAR(summary.value().duration.count(), 1000, 200);
+}
+
+TEST(Session, StopFailuresStillFinishTheBundle) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  fake->screen_stop_error = "stream would not stop";
+  auto started =
+      LiveSession::start(display_config(tmp / "F.quorrel"), testing::fake_services(fake));
+  ASSERT_TRUE(started.ok());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto summary = std::move(started.value()).stop();
+  ASSERT_TRUE(summary.ok());
+  EXPECT_TRUE(fs::exists(tmp / "F.quorrel" / "session.json"));
+}
+
+TEST(Session, DroppedHandleFinishesOnItsOwn) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  {
+    auto started =
+        LiveSession::start(display_config(tmp / "D.quorrel"), testing::fake_services(fake));
+    ASSERT_TRUE(started.ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(tmp / "D.quorrel" / "session.json") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(fs::exists(tmp / "D.quorrel" / "session.json"));
+  // The thread still has to let go of the folder before the temporary folder goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+}  // namespace
+}  // namespace vexil_app::live

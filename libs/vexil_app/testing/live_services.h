@@ -1,0 +1,41 @@
+// Scripted capturers for recording-session tests: a screen that sends small frames at 60 a
+// second and the events a test queues, a camera and audio writers that succeed or fail on demand,
+// free space, the desktop stage and window owners, each noting what was asked of it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vexil_app/live/services.h"
+
+namespace vexil_app::testing {
+
+struct FakeCapture {
+  uint64_t free_bytes = 1ull << 40;
+  bool throw_on_disk_check = false;
+  uint32_t frame_width = 64;
+  uint32_t frame_height = 48;
+  std::optional<std::string> camera_error;     // the camera's start fails with this
+  std::optional<std::string> mic_error;        // the microphone's start fails with this
+  std::optional<std::string> screen_stop_error;
+  std::optional<int32_t> window_owner = 4242;
+  // Events the screen's monitor delivers right after it starts.
+  std::vector<vexil_capture::CaptureEvent> events;
+
+  std::mutex mu;
+  std::vector<std::string> calls;  // "apply_stage", "restore_stage", "screen start", ...
+  std::optional<int32_t> owner_given;
+  std::atomic<uint64_t> frames_sent{0};
+
+  void note(std::string call);
+  std::vector<std::string> noted();
+};
+
+live::CaptureServices fake_services(std::shared_ptr<FakeCapture> fake);
+
+}  // namespace vexil_app::testing

@@ -1,0 +1,368 @@
+// A full recording by the program as a process: started by a glimmet: link, with the computer's
+// sound and clicks, stopped from the tray menu or by a signal, or killed mid-take and restored.
+// Needs the X server and the sound server of scripts/test.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vexil_app/library.h"
+#include "vexil_app/recovery.h"
+#include "vexil_app/session_store/session.h"
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/process.h"
+#include "vexil_ui/testing/tray_host.h"
+
+extern char** environ;
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+using vexil_app::session_store::TrackKind;
+
+// A private home: configuration (countdown 0, system sound on, verbose log), recordings folder.
+class Home {
+ public:
+  Home() : root_(tmp_.path()) {
+    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "rec"})
+      stdfs::create_directories(root_ / sub);
+    stdfs::permissions(root_ / "rt", stdfs::perms::owner_all);
+    const std::string settings = "{\"advanced\": {\"verbose_log\": true, \"recordings_folder\": \"" +
+                                 rec().string() +
+                                 "\"}, \"recording\": {\"countdown_secs\": 0, "
+                                 "\"sys_audio_mode\": \"all_apps\"}}";
+    EXPECT_TRUE(vexil_core::fs::write_file_atomic(root_ / "cfg/Glimmet/settings.json", settings).ok());
+  }
+  stdfs::path rec() const { return root_ / "rec"; }
+  stdfs::path log() const { return root_ / "state" / "Glimmet" / "glimmet.log"; }
+
+  pid_t start(const std::vector<std::string>& args) const {
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+      std::string_view v(*e);
+      if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
+      env_text.emplace_back(v);
+    }
+    for (auto [name, sub] : {std::pair{"XDG_CONFIG_HOME=", "cfg"}, {"XDG_STATE_HOME=", "state"},
+                             {"XDG_DATA_HOME=", "data"}, {"XDG_CACHE_HOME=", "cache"},
+                             {"XDG_RUNTIME_DIR=", "rt"}})
+      env_text.push_back(name + (root_ / sub).string());
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {VEXIL_GLIMMET_EXE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // The log's lines without their time stamps, with the stamp's seconds.
+  std::vector<std::pair<double, std::string>> lines() const {
+    std::vector<std::pair<double, std::string>> out;
+    auto text = vexil_core::fs::read_file(log());
+    if (!text.ok()) return out;
+    size_t at = 0;
+    while (at < text->size()) {
+      const size_t nl = text->find('\n', at);
+      const std::string line = text->substr(at, nl - at);
+      const size_t plus = line.find('+');
+      const size_t end = line.find("] ");
+      double secs = plus != std::string::npos ? std::atof(line.c_str() + plus + 1) : 0;
+      out.emplace_back(secs, end == std::string::npos ? line : line.substr(end + 2));
+      at = nl == std::string::npos ? text->size() : nl + 1;
+    }
+    return out;
+  }
+  std::optional<double> time_of(const std::string& line) const {
+    for (const auto& [t, l] : lines())
+      if (l == line) return t;
+    return std::nullopt;
+  }
+  size_t count(const std::string& line) const {
+    size_t n = 0;
+    for (const auto& [t, l] : lines()) n += l == line;
+    return n;
+  }
+  bool wait_for(const std::string& line, std::chrono::milliseconds limit = 20s,
+                size_t times = 1) const {
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(50ms))
+      if (count(line) >= times) return true;
+    return false;
+  }
+
+ private:
+  vexil_app::settings::testing::TempDir tmp_;
+  const stdfs::path& root_;
+};
+
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return std::nullopt;
+}
+
+struct KillOnExit {
+  pid_t pid;
+  ~KillOnExit() {
+    if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+  }
+};
+
+// A 16-bit stereo WAV of `hz` lasting `secs`.
+void write_tone(const stdfs::path& path, double hz, int secs) {
+  const uint32_t frames = 48000u * static_cast<uint32_t>(secs);
+  std::string wav(44 + size_t{frames} * 4, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  wav.replace(0, 4, "RIFF");
+  put32(4, static_cast<uint32_t>(wav.size() - 8));
+  wav.replace(8, 8, "WAVEfmt ");
+  put32(16, 16);
+  put32(20, 1 | (2u << 16));
+  put32(24, 48000);
+  put32(28, 48000 * 4);
+  put32(32, 4 | (16u << 16));
+  wav.replace(36, 4, "data");
+  put32(40, frames * 4);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const auto s = static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * i / 48000));
+    for (int c = 0; c < 2; ++c) {
+      wav[44 + i * 4 + c * 2] = static_cast<char>(s & 0xff);
+      wav[44 + i * 4 + c * 2 + 1] = static_cast<char>((s >> 8) & 0xff);
+    }
+  }
+  ASSERT_TRUE(vexil_core::fs::write_file_atomic(path, wav).ok());
+}
+
+pid_t spawn_paplay(const stdfs::path& wav) {
+  std::string prog = "paplay", file = wav.string();
+  char* argv[] = {prog.data(), file.data(), nullptr};
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawnp(&pid, "paplay", nullptr, nullptr, argv, environ), 0);
+  return pid;
+}
+
+double ffprobe_duration(const stdfs::path& file, const char* stream) {
+  auto out = vexil_core::process::system_runner().run(
+      "ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "format=duration",
+                  "-of", "default=nw=1:nk=1", file.string()});
+  if (!out.ok() || !out.value().success()) return -1;
+  return std::atof(out.value().stdout_text.c_str());
+}
+
+std::string ffprobe_video(const stdfs::path& file) {
+  auto out = vexil_core::process::system_runner().run(
+      "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                  "stream=codec_name,width,height", "-of", "csv=p=0", file.string()});
+  return out.ok() ? out.value().stdout_text : std::string();
+}
+
+// The strongest of a few probe frequencies in the middle second of a 48 kHz stereo WAV.
+double dominant_hz(const stdfs::path& wav) {
+  auto bytes = vexil_core::fs::read_file(wav);
+  if (!bytes.ok() || bytes->size() < 44 + 48000 * 4 * 3) return 0;
+  const size_t frames = (bytes->size() - 44) / 4;
+  const size_t from = frames / 2 - 24000;
+  double best = 0, best_hz = 0;
+  for (double hz : {220.0, 440.0, 880.0, 1000.0}) {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < 48000; ++i) {
+      const size_t at = 44 + (from + i) * 4;
+      const auto s = static_cast<int16_t>(static_cast<uint8_t>((*bytes)[at]) |
+                                          (static_cast<uint8_t>((*bytes)[at + 1]) << 8));
+      re += s * std::cos(2 * M_PI * hz * static_cast<double>(i) / 48000);
+      im += s * std::sin(2 * M_PI * hz * static_cast<double>(i) / 48000);
+    }
+    const double power = re * re + im * im;
+    if (power > best) best = power, best_hz = hz;
+  }
+  return best_hz;
+}
+
+// The first column of the first row of `sql` over the bundle's event database, as text.
+std::string query(const stdfs::path& bundle, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2((bundle / "events.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// Left clicks outside the tray's corner (where the menu's own click lands).
+size_t left_clicks(const stdfs::path& bundle) {
+  return static_cast<size_t>(std::atoi(
+      query(bundle,
+            "SELECT count(*) FROM events WHERE type='click' AND button='left' AND "
+            "NOT (x < 400 AND y < 250)")
+          .c_str()));
+}
+
+void click(vexil_capture::testing::XTestInput& input, int x, int y, uint8_t button = 1) {
+  input.move_pointer(x, y);
+  input.button(button);
+  input.sync();
+}
+
+TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
+  Home home;
+  vexil_ui::testing::TrayHost tray;
+  ASSERT_TRUE(tray.ok());
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  const pid_t app = home.start({});
+  KillOnExit kill_app{app};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  std::vector<uint32_t> icons;
+  for (int i = 0; i < 100 && icons.empty(); ++i) icons = tray.pump(50);
+  ASSERT_EQ(icons.size(), 1u);
+
+  write_tone(home.rec().parent_path() / "tone.wav", 440, 6);
+  const pid_t link = home.start({"glimmet://record-fullscreen?display=1"});
+  ASSERT_TRUE(wait_exit(link, 10s));
+  ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
+  const pid_t player = spawn_paplay(home.rec().parent_path() / "tone.wav");
+  std::this_thread::sleep_for(1s);
+  for (auto [x, y] : {std::pair{200, 300}, {800, 500}, {1500, 900}}) {
+    click(input, x, y);
+    std::this_thread::sleep_for(1s);
+  }
+  std::this_thread::sleep_for(1500ms);
+
+  // The tray icon sits at the top left of the tray host; its menu opens at the pointer and leads
+  // with "Stop Recording".
+  click(input, 8, 8, 3);
+  tray.pump(700);
+  if (const char* shot = std::getenv("VEXIL_TRAY_SHOT")) {
+    (void)vexil_core::process::system_runner().run("import", {"-window", "root", shot});
+  }
+  click(input, 40, 20);
+  tray.pump(100);
+  ASSERT_TRUE(home.wait_for("begin_save: live.stop returned ok=true"));
+  ::waitpid(player, nullptr, 0);
+
+  const auto recordings = vexil_app::library::list_recordings_in(home.rec());
+  ASSERT_FALSE(recordings.empty());
+  const stdfs::path bundle = recordings.front().path;
+  EXPECT_FALSE(stdfs::exists(bundle / ".recording"));
+  EXPECT_EQ(ffprobe_video(bundle / "screen.mov"), "hevc,1920,1080\n");
+  const double ready = *home.time_of("begin_recording: live ready");
+  const double save = *home.time_of("begin_save: enter");
+  const double expected = save - ready + 0.22;
+  // The movie begins with its first frame.
+  const double first_frame =
+      std::atof(query(bundle, "SELECT min(t_ns) FROM video_samples WHERE track='screen'").c_str()) /
+      1e9;
+  EXPECT_NEAR(first_frame + ffprobe_duration(bundle / "screen.mov", "v:0"), expected, 0.2);
+  // The sound file begins with the first block the server delivered; with its start it ends
+  // where the movie ends.
+  const double first_audio =
+      std::atof(query(bundle, "SELECT min(t_ns) FROM audio_samples WHERE track='sys'").c_str()) /
+      1e9;
+  EXPECT_NEAR(first_audio + ffprobe_duration(bundle / "audio_sys.wav", "a:0"), expected, 0.2);
+  EXPECT_EQ(dominant_hz(bundle / "audio_sys.wav"), 440.0);
+  EXPECT_EQ(left_clicks(bundle), 3u);
+
+  ::kill(app, SIGTERM);
+  ASSERT_TRUE(wait_exit(app, 10s));
+}
+
+TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
+  Home home;
+  const pid_t app = home.start({});
+  KillOnExit kill_app{app};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  const pid_t link = home.start({"glimmet://record-fullscreen?display=1"});
+  ASSERT_TRUE(wait_exit(link, 10s));
+  ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
+  // 3 s in, and once the movie's first fragment is on disk (a loaded machine encodes late).
+  std::this_thread::sleep_for(3s);
+  for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(100ms)) {
+    const auto bundles = vexil_app::library::list_recordings_in(home.rec());
+    std::error_code ec;
+    if (!bundles.empty() && stdfs::file_size(bundles.front().path / "screen.mov", ec) > 65536)
+      break;
+  }
+  ::kill(app, SIGKILL);
+  ASSERT_TRUE(wait_exit(app, 10s));
+
+  const auto found = vexil_app::recovery::find_incomplete_recordings_in(home.rec());
+  ASSERT_EQ(found.size(), 1u);
+  const stdfs::path bundle = found.front().path;
+  ASSERT_TRUE(vexil_app::recovery::recover_recording(bundle).ok());
+  auto manifest = vexil_app::session_store::manifest_from_json(
+      vexil_core::fs::read_file(bundle / "session.json").value_or(""));
+  ASSERT_TRUE(manifest.ok());
+  std::vector<TrackKind> kinds;
+  for (const auto& t : manifest.value().tracks) kinds.push_back(t.kind);
+  EXPECT_EQ(kinds, (std::vector<TrackKind>{TrackKind::Screen, TrackKind::SystemAudio}));
+  EXPECT_GE(ffprobe_duration(bundle / "screen.mov", "v:0"), 2.0);
+  const std::string wav = vexil_core::fs::read_file(bundle / "audio_sys.wav").value_or("");
+  ASSERT_GT(wav.size(), 44u);
+  auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(wav[at + i]);
+    return v;
+  };
+  EXPECT_EQ(le32(4), wav.size() - 8);
+  EXPECT_EQ(le32(40), wav.size() - 44);
+
+  // A second take ended by SIGTERM: the program exits 0 once its bundle is finished.
+  const pid_t again = home.start({});
+  KillOnExit kill_again{again};
+  ASSERT_TRUE(home.wait_for("---- app launched ----", 20s, 2));
+  const pid_t link2 = home.start({"glimmet://record-fullscreen?display=1"});
+  ASSERT_TRUE(wait_exit(link2, 10s));
+  for (auto end = std::chrono::steady_clock::now() + 20s;
+       vexil_app::library::list_recordings_in(home.rec()).size() < 2 &&
+       std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(2s);
+  ::kill(again, SIGTERM);
+  const auto status = wait_exit(again, 10s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  size_t finished = 0;
+  for (const auto& r : vexil_app::library::list_recordings_in(home.rec()))
+    finished += stdfs::exists(r.path / "session.json") && !stdfs::exists(r.path / ".recording");
+  EXPECT_EQ(finished, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// A full recording from the record button to the saved bundle, as operations on the state: the
+// checks before a start, the countdown, the start off the main thread, pause and resume, the tick
+// with elapsed time, telemetry and free-space warnings, stop and save, a retake into the same
+// bundle, discarding a take or the whole bundle, and the interrupted recording offered at launch.
+// Main thread only; starting, joining and deleting run on the worker pool and come back through
+// queued updates.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vexil_app::live {
+struct CaptureServices;
+}
+
+namespace vexil_ui::state {
+
+class AppState;
+
+using Clock = std::chrono::steady_clock;
+
+void start_or_countdown(AppState& app, Clock::time_point now = Clock::now());
+void cancel_countdown(AppState& app);
+void begin_recording(AppState& app);
+void toggle_pause(AppState& app, Clock::time_point now = Clock::now());
+void tick_recording(AppState& app, Clock::time_point now = Clock::now());
+// Stops the session and saves the bundle; without a session back to idle.
+void begin_save(AppState& app);
+// Recording: the running segment is added first; Paused: begin_save; other phases nothing.
+void stop_sequence(AppState& app, Clock::time_point now = Clock::now());
+bool request_rerecord(AppState& app, Clock::time_point now = Clock::now());
+void discard_recording(AppState& app, bool restart);
+bool request_discard_project(AppState& app);
+void reset_to_idle(AppState& app);
+
+// The interrupted recording offered at launch: restored (and shown) or removed.
+void recover_incomplete(AppState& app);
+void discard_incomplete(AppState& app);
+
+// "mm:ss" up to 59:59, then "h:mm:ss".
+std::string format_elapsed_ms(uint64_t ms);
+std::string format_elapsed(const AppState& app, Clock::time_point now = Clock::now());
+// The active milliseconds: finished segments plus the running one.
+uint64_t elapsed_ms(const AppState& app, Clock::time_point now = Clock::now());
+
+// The 250 ms timer that ticks the recording while its phase is Countdown to Saving.
+void recording_tick_task(AppState& app);
+
+// The steps of the capture flow a recording takes (the flow fills them when it is installed; unset
+// steps are skipped).
+struct RecordingWindows {
+  std::function<void(AppState&)> close_speaker_notes;
+  std::function<void(AppState&)> close_source_pickers;
+  std::function<void(AppState&)> close_bar_dropdown;
+  std::function<void(AppState&)> switch_to_capture_control_bar;
+  std::function<void(AppState&)> reveal_bundle;
+};
+RecordingWindows& recording_windows();
+
+// What the sessions are started with (the system's capturers unless a test installs others).
+void install_capture_services(std::function<vexil_app::live::CaptureServices()> make);
+
+}  // namespace vexil_ui::state

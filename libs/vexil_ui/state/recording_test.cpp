@@ -1,0 +1,236 @@
+#include "vexil_ui/state/recording.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "vexil_app/live/services.h"
+#include "vexil_app/testing/live_services.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/actions/handlers.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/qt_app.h"
+
+namespace vexil_ui::state {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vexil_app::settings::RecordSource;
+using vexil_app::settings::SysAudioMode;
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto until = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+class RecordingTest : public ::testing::Test {
+ protected:
+  RecordingTest() {
+    install_capture_services([fake = fake_] { return vexil_app::testing::fake_services(fake); });
+    app_->settings.advanced.recordings_folder = folder_.path();
+    app_->settings.recording.countdown_secs = 0;
+    app_->settings.recording.sys_audio_mode = SysAudioMode::AllApps;
+    app_->settings.last_source = RecordSource::Display;
+  }
+  ~RecordingTest() override {
+    if (app_->phase != RecordPhase::Idle) {
+      stop_sequence(*app_);
+      wait_for([&] { return app_->phase == RecordPhase::Idle; });
+    }
+    // Tasks of the worker pool let go of the folder.
+    wait_for([] { return false; }, 300ms);
+    install_capture_services(nullptr);
+  }
+
+  std::vector<fs::path> bundles() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder_.path())) out.push_back(e.path());
+    return out;
+  }
+
+  testing::QtAppFirst qt_;
+  std::shared_ptr<vexil_app::testing::FakeCapture> fake_ =
+      std::make_shared<vexil_app::testing::FakeCapture>();
+  vexil_core::testing::TempDir folder_{"recording"};
+  testing::ScopedAppState app_;
+};
+
+TEST(ElapsedText, MinutesThenHours) {
+  const std::pair<uint64_t, const char*> cases[] = {{0, "00:00"},
+                                                    {10'000, "00:10"},
+                                                    {3'599'999, "59:59"},
+                                                    {3'600'000, "1:00:00"},
+                                                    {36'000'000, "10:00:00"}};
+  for (auto [ms, text] : cases) EXPECT_EQ(format_elapsed_ms(ms), text) << ms;
+}
+
+TEST_F(RecordingTest, CountdownOfThreeBeginsWithinAQuarterSecondOfThree) {
+  app_->settings.recording.countdown_secs = 3;
+  // The first tick comes 0 to 249 ms after the press; ticks follow every 250 ms.
+  for (int phase_ms : {0, 1, 120, 249}) {
+    const Clock::time_point t0 = Clock::now();
+    start_or_countdown(*app_, t0);
+    ASSERT_EQ(app_->phase, RecordPhase::Countdown);
+    std::optional<std::chrono::milliseconds> began;
+    for (int k = 0; k < 40 && !began; ++k) {
+      const auto at = std::chrono::milliseconds(phase_ms + 250 * k);
+      tick_recording(*app_, t0 + at);
+      if (app_->phase != RecordPhase::Countdown) began = at;
+    }
+    ASSERT_TRUE(began);
+    EXPECT_GE(*began, 3000ms) << phase_ms;
+    EXPECT_LT(*began, 3750ms) << phase_ms;
+    ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+    stop_sequence(*app_);
+    ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+  }
+}
+
+TEST_F(RecordingTest, NothingToRecordIsRefused) {
+  app_->settings.recording.screen = false;
+  app_->settings.recording.sys_audio_mode = SysAudioMode::Off;
+  start_or_countdown(*app_);
+  EXPECT_EQ(app_->phase, RecordPhase::Idle);
+  EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-select-a-track"));
+  // The camera and the microphone are never recorded, so they are no track to want.
+  app_->last_error.reset();
+  app_->settings.recording.camera = true;
+  app_->settings.recording.mic = true;
+  start_or_countdown(*app_);
+  EXPECT_EQ(app_->phase, RecordPhase::Idle);
+  EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-select-a-track"));
+}
+
+TEST_F(RecordingTest, PauseHoldsTheElapsedTime) {
+  app_->phase = RecordPhase::Recording;
+  const Clock::time_point t0 = Clock::now();
+  app_->resumed_at = t0;
+  app_->active_ms = 0;
+  toggle_pause(*app_, t0 + 10s);
+  EXPECT_EQ(app_->phase, RecordPhase::Paused);
+  EXPECT_EQ(format_elapsed(*app_, t0 + 25s), "00:10");
+  toggle_pause(*app_, t0 + 30s);
+  EXPECT_EQ(format_elapsed(*app_, t0 + 31s), "00:11");
+  reset_to_idle(*app_);
+}
+
+TEST_F(RecordingTest, TakeIsSavedAndRevealed) {
+  start_or_countdown(*app_);
+  EXPECT_EQ(app_->phase, RecordPhase::Starting);
+  EXPECT_TRUE(testing::logged("begin_recording: mic=false cam=false sys=true"));
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  EXPECT_TRUE(testing::logged("begin_recording: live ready"));
+  std::this_thread::sleep_for(300ms);
+  tick_recording(*app_);
+  EXPECT_EQ(app_->phase, RecordPhase::Recording);
+  actions::stop_recording(*app_);
+  EXPECT_EQ(app_->phase, RecordPhase::Saving);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+  ASSERT_TRUE(app_->last_saved);
+  EXPECT_TRUE(fs::exists(app_->last_saved->bundle / "session.json"));
+  EXPECT_EQ(app_->settings.last_bundle, app_->last_saved->bundle);
+  EXPECT_EQ(app_->last_saved->bundle.parent_path(), folder_.path());
+  EXPECT_TRUE(testing::logged("present_saved_recording_light"));
+  EXPECT_FALSE(app_->last_error);
+}
+
+TEST_F(RecordingTest, StopWhileStartingRemovesTheNewBundle) {
+  start_or_countdown(*app_);
+  ASSERT_EQ(app_->phase, RecordPhase::Starting);
+  actions::stop_recording(*app_);
+  EXPECT_EQ(app_->phase, RecordPhase::Starting);  // not stopped yet
+  EXPECT_TRUE(app_->stop_requested);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle && !app_->starting; }));
+  EXPECT_TRUE(testing::logged("begin_recording: cancelled while starting"));
+  ASSERT_TRUE(wait_for([&] { return bundles().empty(); }));
+
+  // A reused bundle keeps its title.
+  const fs::path reused = folder_ / "Team.quorrel";
+  fs::create_directory(reused);
+  std::ofstream(reused / "name.json") << "{\"name\":\"Team sync\"}";
+  app_->pending_bundle_path = reused;
+  start_or_countdown(*app_);
+  actions::stop_recording(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle && !app_->starting; }));
+  ASSERT_TRUE(wait_for([&] { return !fs::exists(reused / "events.sqlite"); }));
+  EXPECT_TRUE(fs::exists(reused / "name.json"));
+}
+
+TEST_F(RecordingTest, RetakeKeepsTheFolderWithoutCountdown) {
+  app_->settings.recording.countdown_secs = 3;
+  start_or_countdown(*app_);
+  for (int s = 1; s <= 3; ++s) tick_recording(*app_, *app_->countdown_tick + 1s);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  const fs::path bundle = *app_->bundle_path;
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(request_rerecord(*app_));
+  EXPECT_EQ(app_->phase, RecordPhase::Starting);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  EXPECT_EQ(app_->bundle_path, bundle);
+  EXPECT_EQ(format_elapsed(*app_, *app_->resumed_at), "00:00");
+  EXPECT_EQ(bundles(), std::vector<fs::path>{bundle});
+}
+
+TEST_F(RecordingTest, DiskWarningFollowsTheTracksOfTheTake) {
+  // 60,256,000 bit/s with system sound: 7,532,000 bytes a second.
+  const uint64_t rate = 7'532'000;
+  EXPECT_EQ(recording_bytes_per_second(true, false), rate);
+  StateServices services = testing::ScopedAppState::fixed_services();
+  uint64_t free = rate * 60 - 1;
+  services.free_disk_space = [&free](const fs::path&) -> vexil_core::Result<uint64_t, std::string> {
+    return free;
+  };
+  testing::ScopedAppState app(services);
+  app->phase = RecordPhase::Recording;
+  app->live_sys_audio = true;
+  tick_recording(*app);
+  ASSERT_TRUE(app->disk_warning);
+  EXPECT_TRUE(app->disk_warning->critical);
+  free = rate * 60;
+  tick_recording(*app);
+  ASSERT_TRUE(app->disk_warning);
+  EXPECT_FALSE(app->disk_warning->critical);
+  free = rate * 300;
+  tick_recording(*app);
+  EXPECT_FALSE(app->disk_warning);
+  app->phase = RecordPhase::Idle;
+}
+
+TEST_F(RecordingTest, InterruptedBundleIsRestoredOrDiscarded) {
+  const fs::path cut = folder_ / "Cut.quorrel";
+  fs::create_directory(cut);
+  std::ofstream(cut / "audio_sys.wav") << "RIFF" + std::string(100, '\0');
+  std::ofstream(cut / "screen.mov") << std::string(100, '\0');
+  app_->incomplete = IncompleteRecording{cut, "Cut", std::nullopt, 200};
+  recover_incomplete(*app_);
+  EXPECT_FALSE(app_->incomplete);
+  EXPECT_TRUE(fs::exists(cut / "session.json"));
+  EXPECT_EQ(app_->settings.last_bundle, cut);
+
+  const fs::path empty = folder_ / "Empty.quorrel";
+  fs::create_directory(empty);
+  app_->incomplete = IncompleteRecording{empty, "Empty", std::nullopt, 0};
+  recover_incomplete(*app_);
+  EXPECT_EQ(app_->last_error, "Recovery failed: no tracks found; cannot recover");
+
+  app_->incomplete = IncompleteRecording{empty, "Empty", std::nullopt, 0};
+  discard_incomplete(*app_);
+  EXPECT_FALSE(fs::exists(empty));
+}
+
+}  // namespace
+}  // namespace vexil_ui::state
