@@ -162,6 +162,8 @@ void Card::add(QWidget* item) {
   layout_->addWidget(item);
 }
 
+void Card::add_heading(QWidget* heading) { layout_->addWidget(heading); }
+
 void Card::sync(const theme::ThemePalette& palette) {
   palette_ = &palette;
   update();

@@ -99,6 +99,8 @@ class Card : public QWidget, public Synced {
   Card();
   // Adds the item under the last one (after a divider unless it is the first).
   void add(QWidget* item);
+  // A heading above the rows, with no divider under it.
+  void add_heading(QWidget* heading);
   void sync(const theme::ThemePalette& palette) override;
 
  protected:

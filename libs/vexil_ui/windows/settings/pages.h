@@ -13,6 +13,7 @@ QWidget* general_page(SettingsView& view);
 QWidget* screenshot_page(SettingsView& view);
 QWidget* editing_page(SettingsView& view);
 QWidget* export_page(SettingsView& view);
+QWidget* shortcuts_page(SettingsView& view);
 // A page whose controls come later: its header only.
 QWidget* pending_page(SettingsPage page);
 
