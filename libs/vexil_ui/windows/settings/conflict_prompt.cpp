@@ -1,11 +1,11 @@
-#include "vexil_ui/windows/settings/conflict_prompt.h"
-
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/settings/kit.h"
+#include "vexil_ui/windows/settings/pages.h"
 #include "vexil_ui/windows/settings/shortcut_card.h"
 #include "vexil_ui/windows/settings/view.h"
 
@@ -79,6 +79,24 @@ class AnswerButton : public QAbstractButton, public Synced {
   const theme::ThemePalette* palette_ = nullptr;
 };
 
+// The question shown over the whole settings window when a recorded shortcut is already used by
+// another: keep it for its owner (also a press on the scrim, or Escape), or move it here.
+class ConflictPrompt : public QWidget, public Synced {
+ public:
+  explicit ConflictPrompt(SettingsView& view);
+  // Shown while the recorder holds a conflict, with its texts.
+  void sync(const theme::ThemePalette& palette) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  SettingsView& view_;
+  QWidget* card_;
+  const theme::ThemePalette* palette_ = nullptr;
+};
+
 }  // namespace
 
 ConflictPrompt::ConflictPrompt(SettingsView& view)
@@ -148,5 +166,7 @@ void ConflictPrompt::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) view_.keep_binding_owner();
   event->accept();
 }
+
+QWidget* conflict_prompt(SettingsView& view) { return new ConflictPrompt(view); }
 
 }  // namespace vexil_ui::windows::settings

@@ -20,7 +20,6 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/capture/hotkeys.h"
 #include "vexil_ui/windows/core/window_functions.h"
-#include "vexil_ui/windows/settings/conflict_prompt.h"
 #include "vexil_ui/windows/settings/key_capture.h"
 #include "vexil_ui/windows/settings/kit.h"
 #include "vexil_ui/windows/settings/pages.h"
@@ -148,7 +147,7 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   stack_->setObjectName(QStringLiteral("settings-body"));
   root->addWidget(stack_, 1);
 
-  conflict_prompt_ = new ConflictPrompt(*this);
+  conflict_prompt_ = conflict_prompt(*this);
 
   connect(&app_, &state::AppState::changed, this, [this] {
     take_captured_shot_shortcut();
