@@ -13,8 +13,10 @@ namespace vexil_ui::windows::settings {
 
 namespace {
 
+// The name of a slot; kNoSlot is another program.
 std::string slot_label(ShortcutSlot slot) {
-  return i18n::manager::lookup_message(slot_info(slot).label);
+  return i18n::manager::lookup_message(slot == kNoSlot ? "settings-shortcut-other-app"
+                                                       : slot_info(slot).label);
 }
 
 // The card of the question: rounded, in the card colour with a strong border.
@@ -115,7 +117,8 @@ ConflictPrompt::ConflictPrompt(SettingsView& view)
         const auto& conflict = view_.recorder().conflict();
         if (!conflict) return QString();
         return QString::fromStdString(i18n::manager::lookup_message(
-            "settings-shortcut-taken-body",
+            conflict->owner == kNoSlot ? "settings-shortcut-grabbed-body"
+                                       : "settings-shortcut-taken-body",
             {i18n::Arg("key", slot_key_caps(conflict->binding, conflict->target).toStdString()),
              i18n::Arg("owner", slot_label(conflict->owner)),
              i18n::Arg("action", slot_label(conflict->target))}));

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "vexil_capture/x11/hotkey_bindings.h"
 #include "vexil_capture/x11/keymap.h"
@@ -18,26 +17,6 @@ namespace vexil_ui::windows::settings {
 namespace {
 
 namespace keymap = vexil_capture::x11::keymap;
-
-// The names written into bindings, the preferred one of every code first.
-constexpr std::string_view kNames[] = {
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r",
-    "s", "t", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "=", "]", "[", "'", ";", "\\", ",", "/", ".", "`", "return", "tab", "space", "backspace",
-    "escape", "fwd_delete", "home", "end", "page_up", "page_down", "left", "right", "down", "up",
-    "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
-};
-
-const std::unordered_map<uint64_t, std::string>& names_by_code() {
-  static const auto table = [] {
-    std::unordered_map<uint64_t, std::string> out;
-    for (std::string_view name : kNames)
-      if (auto code = vexil_capture::x11::hotkeys::key_code_for_name(name))
-        out.emplace(*code, std::string(name));
-    return out;
-  }();
-  return table;
-}
 
 // The key-code table of the application's X connection, read once.
 const keymap::KeycodeTable* keycode_table() {
@@ -112,9 +91,8 @@ std::optional<ModifierKey> modifier_of(int key) {
 }  // namespace
 
 std::string key_name_for_code(uint64_t code) {
-  const auto& names = names_by_code();
-  const auto it = names.find(code);
-  return it == names.end() ? std::string() : it->second;
+  const auto name = vexil_capture::x11::hotkeys::key_name_for_code(code);
+  return name ? std::string(*name) : std::string();
 }
 
 CapturedKey read_key_event(const QKeyEvent& event) {

@@ -242,7 +242,10 @@ RecorderEffects ShortcutRecorder::commit(std::string_view binding,
   if (vexil_core::utf8::trim(binding).empty() || (double_tap && !is_shot_hotkey_slot(slot_)) ||
       !vexil_capture::x11::hotkeys::parse_chord(binding) || is_quit_chord(binding, slot_))
     return {};
-  if (auto owner = find_owner(shortcuts, binding, slot_)) {
+  std::optional<ShortcutSlot> owner = find_owner(shortcuts, binding, slot_);
+  if (!owner && !double_tap && is_shot_hotkey_slot(slot_) && probe_ && probe_(binding))
+    owner = kNoSlot;
+  if (owner) {
     conflict_ = ShortcutConflict{std::string(binding), slot_, *owner};
     RecorderEffects asked;
     asked.redraw = true;
@@ -256,7 +259,7 @@ RecorderEffects ShortcutRecorder::commit(std::string_view binding,
 RecorderEffects ShortcutRecorder::use_here() {
   if (!conflict_) return {};
   RecorderEffects effects;
-  effects.writes.emplace_back(conflict_->owner, std::string());
+  if (conflict_->owner != kNoSlot) effects.writes.emplace_back(conflict_->owner, std::string());
   effects.writes.emplace_back(conflict_->target, conflict_->binding);
   return end(std::move(effects));
 }

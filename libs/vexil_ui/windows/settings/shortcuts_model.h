@@ -74,7 +74,7 @@ std::string modifier_binding_name(ModifierKey key, ShortcutSlot slot);
 struct ShortcutConflict {
   std::string binding;  // as captured
   ShortcutSlot target;
-  ShortcutSlot owner;
+  ShortcutSlot owner;  // kNoSlot: another application holds the chord
 };
 
 // What the view does after a step of the recorder.
@@ -92,6 +92,11 @@ class ShortcutRecorder {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   explicit ShortcutRecorder(Clock clock = {});
+
+  // Asked before a global chord is stored: does another program hold it?
+  using GrabProbe = std::function<bool(std::string_view binding)>;
+  void set_grab_probe(GrabProbe probe) { probe_ = std::move(probe); }
+  void set_clock(Clock clock) { clock_ = std::move(clock); }
 
   ShortcutSlot slot() const { return slot_; }
   bool recording() const { return slot_ != kNoSlot; }
@@ -117,6 +122,7 @@ class ShortcutRecorder {
   RecorderEffects end(RecorderEffects effects);
 
   Clock clock_;
+  GrabProbe probe_;
   ShortcutSlot slot_ = kNoSlot;
   std::optional<std::pair<std::string, std::chrono::steady_clock::time_point>> pending_tap_;
   std::optional<ShortcutConflict> conflict_;

@@ -206,6 +206,34 @@ TEST(Recorder, ConflictsComparePhysicalChords) {
   }
 }
 
+TEST(Recorder, ChordHeldByAnotherProgramAsksFirst) {
+  Rig rig;
+  std::vector<std::string> probed;
+  rig.recorder.set_grab_probe([&](std::string_view b) {
+    probed.emplace_back(b);
+    return b == "cmd-shift-8";
+  });
+  rig.recorder.begin(20);
+  rig.key("cmd-shift-8");
+  ASSERT_TRUE(rig.recorder.conflict());
+  EXPECT_EQ(rig.recorder.conflict()->owner, kNoSlot);
+  rig.apply(rig.recorder.keep_owner());
+  EXPECT_EQ(rig.settings.screenshot.area, "shift-cmd-4");
+  rig.recorder.begin(20);
+  rig.key("cmd-shift-8");
+  rig.apply(rig.recorder.use_here());  // stored anyway; no slot emptied
+  EXPECT_EQ(rig.settings.screenshot.area, "cmd-shift-8");
+  // Not asked for double taps, in-app slots, or chords one of ours already uses.
+  rig.recorder.begin(23);
+  rig.apply(rig.recorder.commit("double-ctrl", rig.settings));
+  EXPECT_EQ(rig.settings.screenshot.previous, "double-ctrl");
+  rig.recorder.begin(14);
+  rig.key("cmd-shift-8");
+  rig.recorder.begin(22);
+  rig.key("cmd-shift-3");
+  EXPECT_EQ(probed, (std::vector<std::string>{"cmd-shift-8", "cmd-shift-8"}));
+}
+
 TEST(Recorder, EndsOnlyOnce) {
   Rig rig;
   rig.apply(rig.recorder.escape());  // nothing to end

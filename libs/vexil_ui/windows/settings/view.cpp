@@ -20,6 +20,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/capture/hotkeys.h"
 #include "vexil_ui/windows/core/window_functions.h"
+#include "vexil_ui/windows/settings/grab_probe.h"
 #include "vexil_ui/windows/settings/key_capture.h"
 #include "vexil_ui/windows/settings/kit.h"
 #include "vexil_ui/windows/settings/pages.h"
@@ -148,6 +149,9 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   root->addWidget(stack_, 1);
 
   conflict_prompt_ = conflict_prompt(*this);
+  // Another program's grab is only known on the X server.
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    recorder_.set_grab_probe(chord_grabbed_elsewhere);
 
   connect(&app_, &state::AppState::changed, this, [this] {
     take_captured_shot_shortcut();

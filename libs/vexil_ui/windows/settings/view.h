@@ -79,7 +79,8 @@ class SettingsView : public QWidget {
   // Every shortcut table back to its defaults, applied at once.
   void reset_shortcuts();
   // Tests: the recorder's clock.
-  void set_recorder_clock(ShortcutRecorder::Clock clock) { recorder_ = ShortcutRecorder(std::move(clock)); }
+  void set_recorder_clock(ShortcutRecorder::Clock clock) { recorder_.set_clock(std::move(clock)); }
+  void set_grab_probe(ShortcutRecorder::GrabProbe probe) { recorder_.set_grab_probe(std::move(probe)); }
 
   // The colours for the theme setting and the desktop's preference.
   const theme::ThemePalette& palette() const;
