@@ -45,6 +45,8 @@ bool chord_grabbed_elsewhere(std::string_view binding) {
                         (chord->alt ? XCB_MOD_MASK_1 : 0) | (chord->cmd ? XCB_MOD_MASK_4 : 0);
   const uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                             XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+  // Under a server grab, so our short grab never makes another client's grab request fail.
+  xcb_grab_server(c.get());
   bool refused = false;
   for (uint8_t keycode : keymap::keycodes_for(table, *code)) {
     for (uint16_t lock : locks) {
@@ -59,6 +61,7 @@ bool chord_grabbed_elsewhere(std::string_view binding) {
       }
     }
   }
+  xcb_ungrab_server(c.get());
   xcb_flush(c.get());
   return refused;
 }
