@@ -301,6 +301,31 @@ void SmallButton::paintEvent(QPaintEvent*) {
   }
 }
 
+RevealButton::RevealButton(const QString& id, std::function<bool()> shown)
+    : shown_(std::move(shown)) {
+  setObjectName(id);
+  setFixedSize(28, 28);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+}
+
+void RevealButton::sync(const theme::ThemePalette& palette) {
+  palette_ = &palette;
+  update();
+}
+
+void RevealButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (underMouse()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour_of(palette_, kSelectedFill));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+  }
+  icons::paint_icon(p, shown_() ? Icon::EyeSlash : Icon::Eye, colour_of(palette_, kTextSecondary),
+                    QRectF((width() - 14) / 2.0, (height() - 14) / 2.0, 14, 14));
+}
+
 Swatch::Swatch(const QString& id, uint32_t rgb, int diameter, std::function<bool()> highlighted,
                std::function<void()> on_click)
     : rgb_(rgb), highlighted_(std::move(highlighted)) {

@@ -14,6 +14,7 @@ QWidget* screenshot_page(SettingsView& view);
 QWidget* editing_page(SettingsView& view);
 QWidget* export_page(SettingsView& view);
 QWidget* shortcuts_page(SettingsView& view);
+QWidget* advanced_page(SettingsView& view);
 // The question over the whole window when a recorded shortcut belongs to another; a child of
 // the view, shown while the recorder holds a conflict.
 QWidget* conflict_prompt(SettingsView& view);

@@ -195,6 +195,9 @@ QWidget* SettingsView::make_page(SettingsPage page) {
     case SettingsPage::Shortcuts:
       content = shortcuts_page(*this);
       break;
+    case SettingsPage::Advanced:
+      content = advanced_page(*this);
+      break;
     default:
       content = pending_page(page);
       break;

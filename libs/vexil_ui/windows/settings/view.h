@@ -60,6 +60,11 @@ class SettingsView : public QWidget {
   uint8_t shortcut_group = 0;
   // Which pop-up menu of the screenshot page is open; the middle one is the corner menu.
   std::array<bool, 3> shot_menus{};
+  // The secrets of the advanced page (proxy password, image-service key) shown in clear.
+  bool reveal_advanced_secrets = false;
+  // The access key of the AI page shown in clear; the transcription key likewise.
+  bool reveal_ai_key = false;
+  bool reveal_transcription_key = false;
 
   // ---- Recording a shortcut ----
   const ShortcutRecorder& recorder() const { return recorder_; }
