@@ -121,6 +121,9 @@ class AppState : public QObject, public WindowHandles, public FlowState {
   // Recomputes the disk and microphone warnings; answers the microphone warning.
   bool refresh_preflight_warnings();
   uint64_t estimated_minutes() const;
+  // The system answers the state was made with (the settings window measures disk space with
+  // them off the main thread).
+  const StateServices& services() const { return services_; }
   void scan_incomplete_recordings();
 
   // Setters of the settings copy: each changes it and writes it (no notification).

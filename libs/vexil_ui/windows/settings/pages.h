@@ -15,6 +15,7 @@ QWidget* editing_page(SettingsView& view);
 QWidget* export_page(SettingsView& view);
 QWidget* shortcuts_page(SettingsView& view);
 QWidget* advanced_page(SettingsView& view);
+QWidget* recording_page(SettingsView& view);
 // The question over the whole window when a recorded shortcut belongs to another; a child of
 // the view, shown while the recorder holds a conflict.
 QWidget* conflict_prompt(SettingsView& view);

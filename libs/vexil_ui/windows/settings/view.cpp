@@ -198,6 +198,9 @@ QWidget* SettingsView::make_page(SettingsPage page) {
     case SettingsPage::Advanced:
       content = advanced_page(*this);
       break;
+    case SettingsPage::Recording:
+      content = recording_page(*this);
+      break;
     default:
       content = pending_page(page);
       break;
