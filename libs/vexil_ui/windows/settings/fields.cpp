@@ -109,7 +109,11 @@ void InputBox::commit() {
 void InputBox::sync(const theme::ThemePalette& palette) {
   palette_ = &palette;
   // A field that is not being edited shows the stored value.
-  if (!line_->hasFocus()) line_->set_text(field_value(view_.app().settings, field_));
+  if (!line_->hasFocus()) {
+    // A secret shows as stored but trimmed: a key of spaces only is no key.
+    const std::string value = field_value(view_.app().settings, field_);
+    line_->set_text(revealed_ ? trim_field(value) : value);
+  }
   if (revealed_) line_->set_masked(!revealed_());
   line_->set_placeholder(placeholder_ ? placeholder_().toStdString() : std::string());
   QPalette pal = line_->palette();

@@ -201,6 +201,9 @@ QWidget* SettingsView::make_page(SettingsPage page) {
     case SettingsPage::Recording:
       content = recording_page(*this);
       break;
+    case SettingsPage::Transcription:
+      content = transcription_page(*this);
+      break;
     default:
       content = pending_page(page);
       break;
