@@ -144,6 +144,27 @@ TEST_F(AdvancedPage, KindChipHidesRowsAndCommitsTheFocusedHostFirst) {
   EXPECT_EQ(app_->settings.advanced.proxy.host, "10.0.0.1");  // kept while off
 }
 
+TEST_F(AdvancedPage, AiPageHidesTheBaseRowForClaudeAndMasksItsOwnKey) {
+  app_->settings.ai_chat.base_url = "https://gw.example/v1";
+  app_->settings.ai_chat.api_key = " abc ";
+  open_settings_page(*app_, SettingsPage::Ai);
+  run_for(0);
+  ASSERT_EQ(view()->page(), SettingsPage::Ai);
+  QWidget* base = find("ai-base");
+  EXPECT_TRUE(base->isVisibleTo(view()));
+  EXPECT_EQ(line("ai-model")->shown_text(), "");
+  find<QAbstractButton>("ai-provider-2")->click();
+  EXPECT_EQ(app_->settings.ai_chat.provider, vexil_app::settings::AiProvider::Anthropic);
+  EXPECT_FALSE(base->isVisibleTo(view()));
+  find<QAbstractButton>("ai-provider-1")->click();
+  EXPECT_TRUE(base->isVisibleTo(view()));
+  EXPECT_EQ(line("ai-base")->text(), "https://gw.example/v1");
+  EXPECT_EQ(line("ai-api-key")->shown_text(), bullets(8));
+  find<QAbstractButton>("ai-key-eye")->click();
+  EXPECT_EQ(line("ai-api-key")->shown_text(), "abc");
+  EXPECT_FALSE(view()->reveal_advanced_secrets);  // the Advanced page's secrets stay hidden
+}
+
 TEST(ProxyUri, BracketsDefaultPortsAndEncodedCredentials) {
   ProxySettings p;
   p.kind = ProxyKind::Http;

@@ -26,6 +26,7 @@ QWidget* shortcuts_page(SettingsView& view);
 QWidget* advanced_page(SettingsView& view);
 QWidget* recording_page(SettingsView& view);
 QWidget* transcription_page(SettingsView& view);
+QWidget* ai_page(SettingsView& view);
 // The question over the whole window when a recorded shortcut belongs to another; a child of
 // the view, shown while the recorder holds a conflict.
 QWidget* conflict_prompt(SettingsView& view);

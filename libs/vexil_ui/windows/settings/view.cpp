@@ -204,6 +204,9 @@ QWidget* SettingsView::make_page(SettingsPage page) {
     case SettingsPage::Transcription:
       content = transcription_page(*this);
       break;
+    case SettingsPage::Ai:
+      content = ai_page(*this);
+      break;
     default:
       content = pending_page(page);
       break;
