@@ -59,6 +59,7 @@ class AnswerButton : public QAbstractButton, public Synced {
   void sync(const theme::ThemePalette& palette) override {
     palette_ = &palette;
     setText(label_());
+    setToolTip(text());  // the label may be cut short
     update();
   }
 
@@ -94,8 +95,11 @@ class ConflictPrompt : public QWidget, public Synced {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  QString body_text() const;
+
   SettingsView& view_;
   QWidget* card_;
+  Label* body_ = nullptr;
   const theme::ThemePalette* palette_ = nullptr;
 };
 
@@ -112,18 +116,8 @@ ConflictPrompt::ConflictPrompt(SettingsView& view)
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(14);
   column->addWidget(new Label(message("settings-shortcut-taken-title"), kText, 16, 600));
-  auto* body = new Label(
-      [this] {
-        const auto& conflict = view_.recorder().conflict();
-        if (!conflict) return QString();
-        return QString::fromStdString(i18n::manager::lookup_message(
-            conflict->owner == kNoSlot ? "settings-shortcut-grabbed-body"
-                                       : "settings-shortcut-taken-body",
-            {i18n::Arg("key", slot_key_caps(conflict->binding, conflict->target).toStdString()),
-             i18n::Arg("owner", slot_label(conflict->owner)),
-             i18n::Arg("action", slot_label(conflict->target))}));
-      },
-      kTextSecondary, 13);
+  auto* body = new Label([this] { return body_text(); }, kTextSecondary, 13);
+  body_ = body;
   body->setObjectName(QStringLiteral("shortcut-conflict-body"));
   body->setWordWrap(true);
   column->addWidget(body);
@@ -149,9 +143,22 @@ ConflictPrompt::ConflictPrompt(SettingsView& view)
   hide();
 }
 
+QString ConflictPrompt::body_text() const {
+  const auto& conflict = view_.recorder().conflict();
+  if (!conflict) return QString();
+  return QString::fromStdString(i18n::manager::lookup_message(
+      conflict->owner == kNoSlot ? "settings-shortcut-grabbed-body" : "settings-shortcut-taken-body",
+      {i18n::Arg("key", slot_key_caps(conflict->binding, conflict->target).toStdString()),
+       i18n::Arg("owner", slot_label(conflict->owner)),
+       i18n::Arg("action", slot_label(conflict->target))}));
+}
+
 void ConflictPrompt::sync(const theme::ThemePalette& palette) {
   palette_ = &palette;
   const bool open = view_.recorder().conflict().has_value();
+  // The wrapped body takes the lines it needs inside the fixed-width card.
+  body_->setText(body_text());
+  body_->setMinimumHeight(body_->heightForWidth(card_->width() - 40));
   if (open) {
     setGeometry(view_.rect());
     raise();

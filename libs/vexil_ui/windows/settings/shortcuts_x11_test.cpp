@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 
 #include "vexil_capture/testing/x11_input.h"
@@ -103,6 +104,9 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(body->text().contains("another application")) << body->text().toStdString();
   EXPECT_TRUE(view->findChild<QWidget*>("shortcut-conflict-scrim")->isVisible());
+  if (const char* out = std::getenv("VEXIL_SETTINGS_SHOTS")) {
+    EXPECT_TRUE(view->grab().save(QString::fromLocal8Bit(out) + "/conflict-other-app.png"));
+  }
   view->findChild<QAbstractButton*>("shortcut-keep-owner")->click();
   EXPECT_EQ(app->settings.shortcuts.screenshot.area, "cmd-shift-7");
   EXPECT_FALSE(view->recorder().recording());
