@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QTest>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
+#include "vexil_app/settings/settings.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/keymap.h"
 #include "vexil_core/testing/servers.h"
@@ -54,7 +57,14 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
   vexil_capture::testing::XTestInput input;
   if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   vt::x11_qt_app();
-  vt::ScopedAppState app;
+  // Saves go to settings.json of the temporary configuration folder.
+  auto services = vt::ScopedAppState::fixed_services();
+  services.save_settings =
+      [](const vexil_app::settings::Settings& s) -> vexil_core::Result<void, std::string> {
+    if (auto saved = s.save(); !saved.ok()) return vexil_core::err(std::string("save failed"));
+    return {};
+  };
+  vt::ScopedAppState app(std::move(services));
   vt::ScopedCaptureFlow flow;
   app->settings.screenshot.takeover_prompted = true;
   vexil_ui::windows::reset_shot_hotkey_debounce();
@@ -79,6 +89,13 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
                               5000));
   EXPECT_FALSE(view->recorder().recording());
   EXPECT_NE(page->findChild<QAbstractButton*>("key-cmd-shift-7"), nullptr);
+  app->flush_settings();
+  {
+    std::ifstream file(vexil_app::settings::config_dir() / "settings.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("\"area\": \"cmd-shift-7\""), std::string::npos) << text.str();
+  }
 
   // The new chord opens the area picker; the old one does nothing.
   ASSERT_TRUE(QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_7); },
