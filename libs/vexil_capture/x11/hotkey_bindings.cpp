@@ -167,6 +167,17 @@ std::optional<uint64_t> key_code_for_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> key_name_for_code(uint64_t code) {
+  // Where a key has two names, the one the rest of the program writes.
+  constexpr NamedCode kPreferred[] = {
+      {"return", 36}, {"backspace", 51}, {"escape", 53}, {"page_up", 116}, {"page_down", 121}};
+  for (const auto& k : kPreferred)
+    if (k.code == code) return k.name;
+  for (const auto& k : kKeyNames)
+    if (k.code == code) return k.name;
+  return std::nullopt;
+}
+
 std::optional<KeyChord> parse_chord(std::string_view raw) {
   std::string text = sources::ascii_lower(trim(raw));
   if (text.empty()) return std::nullopt;

@@ -62,5 +62,8 @@ std::vector<HotkeyBinding> parse_bindings(const BindingTexts& texts);
 
 // The key code of a lower-case key name of the binding syntax ("a", "4", "f5", "page_up", ...).
 std::optional<uint64_t> key_code_for_name(std::string_view name);
+// The name a recorded binding gives the key of `code` ("7", "return", "backspace", "page_up"),
+// none for a code without one.
+std::optional<std::string_view> key_name_for_code(uint64_t code);
 
 }  // namespace vexil_capture::x11::hotkeys

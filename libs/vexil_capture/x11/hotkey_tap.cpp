@@ -68,12 +68,30 @@ void reset_unless_same_key(HotkeyTapState& state, ModifierKey kind, uint64_t cod
   t.reset();
 }
 
+// A chord typed while recording is reported too: one that another client grabbed never reaches
+// the recording window. Only chords with Ctrl, Alt or Super; plain keys and Shift+key are typing.
+void report_chord(HotkeyTapState& state, const KeyEvent& ev) {
+  const uint64_t f = ev.flags;
+  if (!(f & (keymap::kFlagControl | keymap::kFlagOption | keymap::kFlagCommand))) return;
+  const auto name = key_name_for_code(ev.key_code);
+  if (!name) return;
+  std::string text = std::string(f & keymap::kFlagControl ? "ctrl-" : "") +
+                     (f & keymap::kFlagOption ? "alt-" : "") +
+                     (f & keymap::kFlagCommand ? "cmd-" : "") +
+                     (f & keymap::kFlagShift ? "shift-" : "") + std::string(*name);
+  state.captures.send({state.capture_generation.load(), std::move(text)});
+  state.notify_sent();
+}
+
 TapVerdict capture_branch(HotkeyTapState& state, const KeyEvent& ev, ModifierKey kind,
                           Instant now) {
   bool own = (ev.flags & keymap::own_flag(kind)) != 0;
   switch (ev.type) {
     case KeyEventType::KeyDown:
-      if (kind == ModifierKey::Plain) reset_unless_same_key(state, kind, ev.key_code);
+      if (kind == ModifierKey::Plain) {
+        reset_unless_same_key(state, kind, ev.key_code);
+        report_chord(state, ev);
+      }
       return TapVerdict::Pass;
     case KeyEventType::KeyUp:
       return TapVerdict::Pass;

@@ -210,15 +210,18 @@ TEST_F(Tap, ChordHitResetsAPendingDoubleTap) {
   EXPECT_EQ(kinds(), std::vector<ShotHotkey>{ShotHotkey::Area});
 }
 
-TEST_F(Tap, CaptureModeReportsModifierDoubleTapsOnly) {
+TEST_F(Tap, CaptureModeReportsDoubleTapsAndModifiedChords) {
   bind({{"shift-cmd-4", ShotHotkey::Area}, {"double-alt", ShotHotkey::Ocr}}, true);
   state.capture_generation = 3;
   state.capturing = true;
   tap_modifier(kLeftAlt, kFlagOption, 0ms, 60ms);
   tap_modifier(kLeftAlt, kFlagOption, 150ms, 60ms);
   EXPECT_EQ(captures(), (std::vector<CaptureMessage>{{3, "double-alt"}}));
-  // Chord keys pass untouched and send nothing.
+  // Chords with Ctrl, Alt or Super pass and are reported (another client may hold them).
   EXPECT_EQ(down(kKey4, kFlagShift | kFlagCommand, 500ms), TapVerdict::Pass);
+  EXPECT_EQ(down(kKey4, kFlagShift | kFlagCommand, 520ms, true), TapVerdict::Pass);  // repeat
+  EXPECT_EQ(down(kKeyA, kFlagShift, 540ms), TapVerdict::Pass);  // typing
+  EXPECT_EQ(captures(), (std::vector<CaptureMessage>{{3, "cmd-shift-4"}}));
   // A double tap of Shift while Command is held is nothing.
   flags(kLeftCmd, kFlagCommand, 1000ms);
   tap_modifier(kLeftShift, kFlagShift, 1010ms, 50ms, kFlagCommand);

@@ -177,7 +177,7 @@ TEST_F(HotkeysX11, UpdateLogsTheNewTableAndRegrabs) {
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_3)), 1);
 }
 
-TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndLetsChordsThrough) {
+TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndChordsAndLetsChordsThrough) {
   FixtureWindow fixture(100, 100, 300, 200, "fixture", 4242);
   fixture.focus();
   auto [kinds, hotkeys, captures] =
@@ -192,11 +192,15 @@ TEST_F(HotkeysX11, CaptureModeReportsADoubleTapOfAltAndLetsChordsThrough) {
   auto msg = captures.recv_timeout(5s);
   ASSERT_TRUE(msg.ok());
   EXPECT_EQ(*msg, (CaptureMessage{1, "double-alt"}));
-  // The shortcut being recorded reaches the focused window (the settings page).
+  // The shortcut being recorded reaches the focused window (the settings page), and is reported
+  // too, for a recording window that another client's grab keeps it from.
   press_shift_super(XK_4);
   fixture.drain();
   const auto& keys = fixture.key_presses();
   EXPECT_EQ(std::count(keys.begin(), keys.end(), input.keycode(XK_4)), 1);
+  msg = captures.recv_timeout(5s);
+  ASSERT_TRUE(msg.ok());
+  EXPECT_EQ(*msg, (CaptureMessage{1, "cmd-shift-4"}));
   // Back to normal: the next recording carries generation 2.
   EXPECT_EQ(hotkeys.set_capturing(false), 1u);
   EXPECT_EQ(hotkeys.set_capturing(true), 2u);

@@ -151,7 +151,6 @@ TEST(Catalogues, ChineseTextsAreChinese) {
                                          "settings-proxy-http",
                                          "settings-proxy-socks5",
                                          "settings-transcribe-whisper-cli",
-                                         "settings-transcribe-cli-install-hint",
                                          "shot-bg-size-1080",
                                          "shot-bg-size-2k",
                                          "shot-bg-size-4k",

@@ -125,6 +125,9 @@ class AppState : public QObject,
   // Recomputes the disk and microphone warnings; answers the microphone warning.
   bool refresh_preflight_warnings();
   uint64_t estimated_minutes() const;
+  // The system answers the state was made with (the settings window measures disk space with
+  // them off the main thread).
+  const StateServices& services() const { return services_; }
   void scan_incomplete_recordings();
   // Free bytes of the recordings folder's volume (0 when unanswered).
   uint64_t recording_free_bytes() const { return free_bytes(); }

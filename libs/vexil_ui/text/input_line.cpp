@@ -134,6 +134,23 @@ void InputLine::set_input_sel(size_t anchor, size_t caret) {
   }
 }
 
+void InputLine::set_masked(bool masked) {
+  if (masked_ == masked) return;
+  masked_ = masked;
+  setInputMethodHints(masked ? Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                             : Qt::ImhNone);
+  changed(false);
+}
+
+std::string InputLine::shown_text() const {
+  if (!masked_) return text_;
+  size_t n = text::textinput::char_count(text_);
+  if (n > 0 && !hasFocus()) n = std::max<size_t>(n, 8);
+  std::string bullets;
+  for (size_t i = 0; i < n; ++i) bullets += "\u2022";
+  return bullets;
+}
+
 void InputLine::changed(bool edited_text) {
   layout_.reset();
   updateGeometry();
@@ -146,7 +163,7 @@ QTextLayout& InputLine::layout() const {
   if (!layout_) {
     const bool show_placeholder = text_.empty() && !hasFocus();
     layout_ = std::make_unique<QTextLayout>(
-        QString::fromStdString(show_placeholder ? placeholder_ : text_), font());
+        QString::fromStdString(show_placeholder ? placeholder_ : shown_text()), font());
     layout_->beginLayout();
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -165,13 +182,13 @@ QTextLayout& InputLine::layout() const {
 
 QSize InputLine::sizeHint() const {
   const QFontMetrics metrics(font());
-  return {std::max(metrics.horizontalAdvance(QString::fromStdString(text_)) + 6, 60),
+  return {std::max(metrics.horizontalAdvance(QString::fromStdString(shown_text())) + 6, 60),
           metrics.height() + 6};
 }
 
 QRectF InputLine::caret_rect() const {
   const QTextLayout& l = layout();
-  const int u = utf16_of_char(text_, sel_.caret);
+  const int u = utf16_of_char(shown_text(), sel_.caret);
   const QTextLine line = l.lineForTextPosition(u);
   if (!line.isValid()) return {};
   return {l.position().x() + line.cursorToX(u), l.position().y() + line.y(), 1.5, line.height()};
@@ -181,15 +198,17 @@ void InputLine::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QTextLayout& l = layout();
   const bool focused = hasFocus();
+  // Bullets stand one for one for the characters, so char indices hold in either text.
+  const std::string shown = shown_text();
   if (focused && sel_.anchor != sel_.caret) {
-    const size_t lo = text::textinput::byte_of_char(text_, std::min(sel_.anchor, sel_.caret));
-    const size_t hi = text::textinput::byte_of_char(text_, std::max(sel_.anchor, sel_.caret));
-    for (const QRectF& quad : text::selectable::selection_quads(l, text_, lo, hi))
+    const size_t lo = text::textinput::byte_of_char(shown, std::min(sel_.anchor, sel_.caret));
+    const size_t hi = text::textinput::byte_of_char(shown, std::max(sel_.anchor, sel_.caret));
+    for (const QRectF& quad : text::selectable::selection_quads(l, shown, lo, hi))
       painter.fillRect(quad, selection_color_);
   }
   painter.setPen(palette().color(QPalette::Text));
   l.draw(&painter, QPointF(0, 0));
-  if (marked_) {  // the composition is underlined
+  if (marked_ && !masked_) {  // the composition is underlined
     for (const QRectF& quad :
          text::selectable::selection_quads(l, text_, marked_->start, marked_->end))
       painter.drawLine(quad.bottomLeft(), quad.bottomRight());
@@ -205,6 +224,16 @@ void InputLine::insert(std::string_view inserted) {
   text::textinput::replace_selection(text_, sel_, filtered, max_chars_);
   marked_.reset();
   changed(true);
+}
+
+void InputLine::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  changed(false);
+}
+
+void InputLine::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  changed(false);
 }
 
 void InputLine::keyPressEvent(QKeyEvent* event) {
@@ -227,9 +256,11 @@ void InputLine::keyPressEvent(QKeyEvent* event) {
         sel_ = InputSel::all(text_);
         break;
       case text::textinput::ClipCmd::Copy:
+        if (masked_) return;  // a hidden secret stays off the clipboard
         copy_selection(text_, sel_.anchor, sel_.caret);
         break;
       case text::textinput::ClipCmd::Cut:
+        if (masked_) return;
         if (copy_selection(text_, sel_.anchor, sel_.caret)) {
           text::textinput::delete_backward(text_, sel_);
           marked_.reset();
@@ -297,8 +328,9 @@ QVariant InputLine::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition:
       return utf16_of_char(text_, sel_.anchor);
     case Qt::ImSurroundingText:
-      return QString::fromStdString(text_);
+      return masked_ ? QString() : QString::fromStdString(text_);
     case Qt::ImCurrentSelection:
+      if (masked_) return QString();
       return QString::fromStdString(
           text::textinput::selected_text(text_, sel_.anchor, sel_.caret).value_or(std::string()));
     case Qt::ImMaximumTextLength:
@@ -316,13 +348,15 @@ size_t InputLine::char_at(QPointF pos) const {
   const QTextLayout& l = layout();
   if (l.lineCount() == 0) return 0;
   const int u = l.lineAt(0).xToCursor(pos.x() - l.position().x());
-  return text::textinput::char_of_byte(text_, text::ime::byte_of_utf16(text_, u));
+  const std::string shown = shown_text();
+  return std::min(text::textinput::char_of_byte(shown, text::ime::byte_of_utf16(shown, u)),
+                  text::textinput::char_count(text_));
 }
 
 void InputLine::press_at(QPointF pos, int clicks) {
   const size_t p = char_at(pos);
   InputSel sel{p, p};
-  if (clicks == 2) {
+  if (clicks == 2 && !masked_) {
     const auto word = text::textinput::word_at(text_, p);
     sel = {word.start, word.end};
   } else if (clicks >= 3) {

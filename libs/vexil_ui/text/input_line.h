@@ -44,6 +44,13 @@ class InputLine : public QWidget, public text::textinput::InputHost {
   ~InputLine() override;
 
   const std::string& text() const { return text_; }
+  // A secret: shown as bullets (one per character; at least eight while the field is not being
+  // edited, so a short secret does not show its length), never copied or cut, never handed to
+  // the input method.
+  void set_masked(bool masked);
+  bool masked() const { return masked_; }
+  // What the field draws: the text, or its bullets.
+  std::string shown_text() const;
   void set_text(std::string text);
   text::textinput::InputSel sel() const { return sel_; }
   std::optional<text::ime::Range> marked() const { return marked_; }
@@ -67,6 +74,9 @@ class InputLine : public QWidget, public text::textinput::InputHost {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The placeholder and the idle bullets depend on the focus.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -83,6 +93,7 @@ class InputLine : public QWidget, public text::textinput::InputHost {
   QRectF caret_rect() const;
 
   std::string text_;
+  bool masked_ = false;
   text::textinput::InputSel sel_;
   std::optional<text::ime::Range> marked_;
   size_t max_chars_;

@@ -58,6 +58,22 @@ void store_field(Settings& settings, Field field, std::string_view text) {
   *text_of(settings, field) = trim_field(text);
 }
 
+QWidget* secret_control(SettingsView& view, InputBox* box, const QString& eye_id, bool& flag) {
+  box->set_secret([&flag] { return flag; });
+  auto* eye = new RevealButton(eye_id, [&flag] { return flag; });
+  QObject::connect(eye, &QAbstractButton::clicked, eye, [&view, &flag] {
+    flag = !flag;
+    view.resync();
+  });
+  auto* control = new QWidget;
+  auto* line = new QHBoxLayout(control);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(6);
+  line->addWidget(box);
+  line->addWidget(eye);
+  return control;
+}
+
 InputBox::InputBox(SettingsView& view, const QString& id, Field field, Text placeholder)
     : view_(view),
       field_(field),
@@ -93,7 +109,12 @@ void InputBox::commit() {
 void InputBox::sync(const theme::ThemePalette& palette) {
   palette_ = &palette;
   // A field that is not being edited shows the stored value.
-  if (!line_->hasFocus()) line_->set_text(field_value(view_.app().settings, field_));
+  if (!line_->hasFocus()) {
+    // A secret shows as stored but trimmed: a key of spaces only is no key.
+    const std::string value = field_value(view_.app().settings, field_);
+    line_->set_text(revealed_ ? trim_field(value) : value);
+  }
+  if (revealed_) line_->set_masked(!revealed_());
   line_->set_placeholder(placeholder_ ? placeholder_().toStdString() : std::string());
   QPalette pal = line_->palette();
   const bool placeholder = line_->text().empty() && !line_->hasFocus();

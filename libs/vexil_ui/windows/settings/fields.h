@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,19 @@ std::string field_value(const vexil_app::settings::Settings& settings, Field fie
 // Writes a field's text, trimmed (the port parsed), into the settings.
 void store_field(vexil_app::settings::Settings& settings, Field field, std::string_view text);
 
+class InputBox;
+
+// A secret's box beside its eye: the box masked unless `flag`; a click on the eye flips `flag`
+// (which lives in the view) and redraws.
+QWidget* secret_control(SettingsView& view, InputBox* box, const QString& eye_id, bool& flag);
+
 class InputBox : public QWidget, public Synced {
  public:
   InputBox(SettingsView& view, const QString& id, Field field, Text placeholder);
 
   text::InputLine* line() const { return line_; }
+  // A secret field: masked unless `revealed()` answers true.
+  void set_secret(std::function<bool()> revealed) { revealed_ = std::move(revealed); }
   Field field() const { return field_; }
   // The text into the setting, then a queued save (no notification: the box shows it already).
   void commit();
@@ -45,6 +54,7 @@ class InputBox : public QWidget, public Synced {
   SettingsView& view_;
   Field field_;
   Text placeholder_;
+  std::function<bool()> revealed_;
   text::InputLine* line_;
   const theme::ThemePalette* palette_ = nullptr;
 };

@@ -162,6 +162,8 @@ void Card::add(QWidget* item) {
   layout_->addWidget(item);
 }
 
+void Card::add_heading(QWidget* heading) { layout_->addWidget(heading); }
+
 void Card::sync(const theme::ThemePalette& palette) {
   palette_ = &palette;
   update();
@@ -297,6 +299,31 @@ void SmallButton::paintEvent(QPaintEvent*) {
     icons::paint_icon(p, Icon::CaretDown, colour_of(palette_, kTextTertiary),
                       QRectF(width() - 10 - 12, (height() - 12) / 2.0, 12, 12));
   }
+}
+
+RevealButton::RevealButton(const QString& id, std::function<bool()> shown)
+    : shown_(std::move(shown)) {
+  setObjectName(id);
+  setFixedSize(28, 28);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+}
+
+void RevealButton::sync(const theme::ThemePalette& palette) {
+  palette_ = &palette;
+  update();
+}
+
+void RevealButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (underMouse()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour_of(palette_, kSelectedFill));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+  }
+  icons::paint_icon(p, shown_() ? Icon::EyeSlash : Icon::Eye, colour_of(palette_, kTextSecondary),
+                    QRectF((width() - 14) / 2.0, (height() - 14) / 2.0, 14, 14));
 }
 
 Swatch::Swatch(const QString& id, uint32_t rgb, int diameter, std::function<bool()> highlighted,

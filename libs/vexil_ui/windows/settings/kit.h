@@ -36,7 +36,10 @@ enum Colour : std::size_t {
   kOnAccent = 12,
   kAccent = 13,
   kAccentTint = 16,
+  kDanger = 17,
+  kSuccess = 18,
   kWarning = 19,
+  kDangerText = 20,
   kFieldBg = 25,
   kRaisedBg = 29,
 };
@@ -99,6 +102,8 @@ class Card : public QWidget, public Synced {
   Card();
   // Adds the item under the last one (after a divider unless it is the first).
   void add(QWidget* item);
+  // A heading above the rows, with no divider under it.
+  void add_heading(QWidget* heading);
   void sync(const theme::ThemePalette& palette) override;
 
  protected:
@@ -181,6 +186,20 @@ class SmallButton : public QAbstractButton, public Synced {
   Colour text_colour_;
   std::function<bool()> accent_;
   bool caret_ = false;
+  const theme::ThemePalette* palette_ = nullptr;
+};
+
+// The 28 × 28 eye that shows or hides secrets: the eye while hidden, the struck eye while shown.
+class RevealButton : public QAbstractButton, public Synced {
+ public:
+  RevealButton(const QString& id, std::function<bool()> shown);
+  void sync(const theme::ThemePalette& palette) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::function<bool()> shown_;
   const theme::ThemePalette* palette_ = nullptr;
 };
 

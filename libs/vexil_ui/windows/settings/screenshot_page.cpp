@@ -10,13 +10,13 @@
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/keys/shortcut_label.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/capture/hotkeys.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/settings/kit.h"
 #include "vexil_ui/windows/settings/pages.h"
+#include "vexil_ui/windows/settings/shortcut_card.h"
 #include "vexil_ui/windows/settings/view.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
@@ -25,9 +25,7 @@ namespace vexil_ui::windows::settings {
 namespace {
 
 using vexil_app::settings::ScreenshotSettings;
-using vexil_app::settings::ScreenshotShortcuts;
 using vexil_app::settings::Settings;
-using keys::ShortcutContext;
 
 constexpr const char* kCornerKeys[] = {"shot-corner-tl", "shot-corner-tr", "shot-corner-bl",
                                        "shot-corner-br"};
@@ -69,51 +67,6 @@ ChipGroup* value_chips(state::AppState& app, const char* id, int width,
 bool hotkeys_unavailable(state::AppState& app) {
   if (app.permissions.input_monitoring != state::PermissionState::Granted) return true;
   return app.hotkeys && (app.hotkeys->dead() || app.hotkeys->listen_only());
-}
-
-QWidget* shortcut_card(state::AppState& app) {
-  struct Slot {
-    const char* label;
-    const char* name;
-    std::string ScreenshotShortcuts::*binding;
-    ShortcutContext context;
-  };
-  static const Slot kSlots[] = {
-      {"shot-menu-area", "area", &ScreenshotShortcuts::area, ShortcutContext::Global},
-      {"shot-menu-fullscreen", "fullscreen", &ScreenshotShortcuts::fullscreen,
-       ShortcutContext::Global},
-      {"shot-menu-window", "window", &ScreenshotShortcuts::window, ShortcutContext::Global},
-      {"shot-menu-previous", "previous", &ScreenshotShortcuts::previous, ShortcutContext::Global},
-      {"shot-menu-scrolling", "scrolling", &ScreenshotShortcuts::scrolling,
-       ShortcutContext::Global},
-      {"shot-menu-ocr", "ocr", &ScreenshotShortcuts::ocr, ShortcutContext::Global},
-      {"shot-set-dwell-ocr-copy", "dwell_ocr_copy", &ScreenshotShortcuts::dwell_ocr_copy,
-       ShortcutContext::InApp},
-      {"shot-set-dwell-pin", "dwell_pin", &ScreenshotShortcuts::dwell_pin, ShortcutContext::InApp},
-  };
-  auto* card = new Card;
-  auto* heading = new QWidget;
-  auto* head_line = new QHBoxLayout(heading);
-  head_line->setContentsMargins(16, 12, 16, 4);
-  head_line->addWidget(new Label(message("shot-set-shortcuts"), kText, 14, 600));
-  card->add(heading);
-  for (const Slot& slot : kSlots) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 8, 16, 8);
-    line->addWidget(new Label(message(slot.label), kText, 13), 1);
-    auto* chip = new SmallButton(
-        QStringLiteral("key-") + QString::fromLatin1(slot.name),
-        [&app, slot] {
-          const std::string& binding = app.settings.shortcuts.screenshot.*(slot.binding);
-          if (binding.empty()) return i18n::manager::t("common-off");
-          return keys::shortcut_label(binding, slot.context);
-        },
-        kText, 26);
-    line->addWidget(chip);
-    card->add(row);
-  }
-  return card;
 }
 
 // The folder row: the folder in effect and the "Choose…" button.
@@ -298,7 +251,7 @@ QWidget* screenshot_page(SettingsView& view) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
   column->addWidget(page_header(Icon::Camera, message("shot-settings"), message("shot-settings-hint")));
-  column->addWidget(shortcut_card(app));
+  column->addWidget(shortcut_chip_card(view, "shot-set-shortcuts", screenshot_shortcut_rows()));
 
   auto* a = new Card;
   a->add(setting_row(Icon::Folder, message("shot-set-save-dir"), message("shot-set-save-dir-hint"),

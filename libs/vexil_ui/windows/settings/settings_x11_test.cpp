@@ -1,6 +1,6 @@
 // The settings window in the launched program under X11: opened from the tray menu, turned to a
 // page by a glimmet: link, switching the language of the window and the tray menu, writing the
-// autostart entry. With VEXIL_SETTINGS_SHOTS set, the four pages are saved there as PNGs in both
+// autostart entry. With VEXIL_SETTINGS_SHOTS set, the pages are saved there as PNGs in both
 // themes and both languages.
 #include <gtest/gtest.h>
 
@@ -137,8 +137,10 @@ TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
       i18n::manager::apply(std::string(look.locale));
       app->settings.general.theme = look.theme;
       app->notify();
-      for (SettingsPage page : {SettingsPage::General, SettingsPage::Screenshot,
-                                SettingsPage::Editing, SettingsPage::Export}) {
+      for (SettingsPage page :
+           {SettingsPage::General, SettingsPage::Recording, SettingsPage::Screenshot,
+            SettingsPage::Editing, SettingsPage::Export, SettingsPage::Shortcuts,
+            SettingsPage::Transcription, SettingsPage::Ai, SettingsPage::Advanced}) {
         view->show_page(page);
         QTest::qWait(50);
         const QString file = QString::fromLocal8Bit(out) + QStringLiteral("/%1-%2.png")

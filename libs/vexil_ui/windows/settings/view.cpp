@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -11,11 +13,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/key_bindings.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/capture/hotkeys.h"
 #include "vexil_ui/windows/core/window_functions.h"
+#include "vexil_ui/windows/settings/grab_probe.h"
+#include "vexil_ui/windows/settings/key_capture.h"
 #include "vexil_ui/windows/settings/kit.h"
 #include "vexil_ui/windows/settings/pages.h"
 
@@ -142,13 +148,27 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   stack_->setObjectName(QStringLiteral("settings-body"));
   root->addWidget(stack_, 1);
 
-  connect(&app_, &state::AppState::changed, this, [this] { resync(); });
+  conflict_prompt_ = conflict_prompt(*this);
+  // Another program's grab is only known on the X server.
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    recorder_.set_grab_probe(chord_grabbed_elsewhere);
+
+  connect(&app_, &state::AppState::changed, this, [this] {
+    take_captured_shot_shortcut();
+    resync();
+  });
   app_.refresh_permissions();
   keep_shot_hotkeys_alive(app_);
   show_page(SettingsPage::Screenshot);
 }
 
-SettingsView::~SettingsView() = default;
+SettingsView::~SettingsView() {
+  // Released mid-recording: the bindings the recording suspended come back.
+  if (recorder_.recording()) {
+    qApp->removeEventFilter(this);
+    keys::install_key_bindings(app_);
+  }
+}
 
 const theme::ThemePalette& SettingsView::palette() const {
   const auto mode = app_.settings.general.theme;
@@ -172,6 +192,21 @@ QWidget* SettingsView::make_page(SettingsPage page) {
     case SettingsPage::Export:
       content = export_page(*this);
       break;
+    case SettingsPage::Shortcuts:
+      content = shortcuts_page(*this);
+      break;
+    case SettingsPage::Advanced:
+      content = advanced_page(*this);
+      break;
+    case SettingsPage::Recording:
+      content = recording_page(*this);
+      break;
+    case SettingsPage::Transcription:
+      content = transcription_page(*this);
+      break;
+    case SettingsPage::Ai:
+      content = ai_page(*this);
+      break;
     default:
       content = pending_page(page);
       break;
@@ -192,6 +227,7 @@ QWidget* SettingsView::make_page(SettingsPage page) {
 
 void SettingsView::show_page(SettingsPage page) {
   emit closing();  // the focused field commits before its page goes
+  if (page != page_ && recorder_.recording()) apply(recorder_.cancel());
   shot_menus = {};
   page_ = page;
   auto& slot = pages_[static_cast<std::size_t>(page)];
@@ -222,6 +258,7 @@ void SettingsView::resync() {
   setPalette(pal);
   sync_tree(tabs_, colours);
   if (QWidget* current = page_widget(page_)) sync_tree(current, colours);
+  sync_tree(conflict_prompt_, colours);
   // Pages out of sight sync when they show again.
   update();
 }
@@ -233,6 +270,7 @@ void SettingsView::changeEvent(QEvent* event) {
 
 void SettingsView::closeEvent(QCloseEvent* event) {
   emit closing();
+  if (recorder_.recording()) apply(recorder_.cancel());
   QWidget::closeEvent(event);
 }
 
@@ -245,6 +283,97 @@ void SettingsView::paintEvent(QPaintEvent*) {
   }
   QPainter p(this);
   p.fillRect(rect(), theme::to_qcolor(colours.window_background()));
+}
+
+void SettingsView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (conflict_prompt_->isVisible()) conflict_prompt_->setGeometry(rect());
+}
+
+void SettingsView::begin_binding_capture(ShortcutSlot slot) {
+  // The keys go to the recording, not to a field being edited.
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+    emit closing();
+    focus->clearFocus();
+  }
+  recorder_.begin(slot);
+  keys::suspend_key_bindings(app_);
+  if (is_shot_hotkey_slot(slot)) begin_shot_shortcut_capture(app_);
+  qApp->installEventFilter(this);
+  setFocus(Qt::OtherFocusReason);
+  resync();
+}
+
+void SettingsView::commit_binding(std::string_view binding) {
+  apply(recorder_.commit(binding, app_.settings.shortcuts));
+}
+
+void SettingsView::take_captured_shot_shortcut() {
+  if (!recorder_.recording() || recorder_.conflict() || !app_.captured_shortcut) return;
+  const std::string binding = std::exchange(app_.captured_shortcut, std::nullopt).value();
+  commit_binding(binding);
+}
+
+void SettingsView::use_binding_here() { apply(recorder_.use_here()); }
+
+void SettingsView::keep_binding_owner() { apply(recorder_.keep_owner()); }
+
+void SettingsView::end_binding_capture() { apply(recorder_.cancel()); }
+
+void SettingsView::select_shortcut_tab(uint8_t group) {
+  shortcut_group = group;
+  resync();
+}
+
+void SettingsView::reset_shortcuts() {
+  change_setting(app_, [](vexil_app::settings::Settings& s) {
+    s.shortcuts = vexil_app::settings::ShortcutSettings{};
+  });
+  keys::install_key_bindings(app_);
+}
+
+void SettingsView::apply(RecorderEffects effects) {
+  if (effects.ended) qApp->removeEventFilter(this);
+  if (!effects.writes.empty()) {
+    change_setting(app_, [&](vexil_app::settings::Settings& s) {
+      for (auto& [slot, binding] : effects.writes)
+        set_app_shortcut(s.shortcuts, slot, std::move(binding));
+    });
+  }
+  if (effects.ended) keys::install_key_bindings(app_);
+  if (effects.redraw) resync();
+}
+
+void SettingsView::capture_key(const QKeyEvent& event) {
+  const CapturedKey key = read_key_event(event);
+  const ShortcutSlot slot = recorder_.slot();
+  switch (key.kind) {
+    case CapturedKey::Kind::Escape:
+      apply(recorder_.escape());
+      break;
+    case CapturedKey::Kind::Modifier:
+      apply(recorder_.modifier(modifier_binding_name(key.modifier, slot), app_.settings.shortcuts));
+      break;
+    case CapturedKey::Kind::Key:
+      commit_binding(keystroke_binding(key.held, key.key, slot));
+      break;
+    case CapturedKey::Kind::Unknown:
+      break;
+  }
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!recorder_.recording() || widget == nullptr || widget->window() != window()) return false;
+  // While recording, every key of this window is the recorder's, shortcuts included.
+  event->accept();
+  if (type == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->isAutoRepeat()) capture_key(*key);
+  }
+  return true;
 }
 
 void SettingsView::set_system_dark_override(std::optional<bool> dark) {

@@ -14,9 +14,11 @@
 
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/settings/model.h"
+#include "vexil_ui/windows/settings/shortcuts_model.h"
 
 class QStackedWidget;
 class QScrollArea;
+class QKeyEvent;
 
 namespace vexil_app::settings {
 struct Settings;
@@ -58,6 +60,32 @@ class SettingsView : public QWidget {
   uint8_t shortcut_group = 0;
   // Which pop-up menu of the screenshot page is open; the middle one is the corner menu.
   std::array<bool, 3> shot_menus{};
+  // The secrets of the advanced page (proxy password, image-service key) shown in clear.
+  bool reveal_advanced_secrets = false;
+  // The access key of the AI page shown in clear; the transcription key likewise.
+  bool reveal_ai_key = false;
+  bool reveal_transcription_key = false;
+
+  // ---- Recording a shortcut ----
+  const ShortcutRecorder& recorder() const { return recorder_; }
+  // A click on a slot's key chip: every key binding and hotkey is suspended and the window's
+  // keys go to the recorder (the hotkey listener reports double taps for screenshot slots).
+  void begin_binding_capture(ShortcutSlot slot);
+  // A binding for the slot being recorded: stored and applied at once, or asked about.
+  void commit_binding(std::string_view binding);
+  // Takes the chord the hotkey listener reported for this recording, if any.
+  void take_captured_shot_shortcut();
+  void use_binding_here();
+  void keep_binding_owner();
+  // Ends a recording or a question without storing.
+  void end_binding_capture();
+  // The group of the shortcuts page; a recording goes on.
+  void select_shortcut_tab(uint8_t group);
+  // Every shortcut table back to its defaults, applied at once.
+  void reset_shortcuts();
+  // Tests: the recorder's clock.
+  void set_recorder_clock(ShortcutRecorder::Clock clock) { recorder_.set_clock(std::move(clock)); }
+  void set_grab_probe(ShortcutRecorder::GrabProbe probe) { recorder_.set_grab_probe(std::move(probe)); }
 
   // The colours for the theme setting and the desktop's preference.
   const theme::ThemePalette& palette() const;
@@ -78,9 +106,13 @@ class SettingsView : public QWidget {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* make_page(SettingsPage page);
+  void capture_key(const QKeyEvent& event);
+  void apply(RecorderEffects effects);
 
   state::AppState& app_;
   SettingsPage page_ = SettingsPage::Screenshot;
@@ -90,6 +122,8 @@ class SettingsView : public QWidget {
   std::array<QPointer<QWidget>, kPageCount> pages_{};
   const theme::ThemePalette* synced_palette_ = nullptr;
   bool sync_queued_ = false;
+  ShortcutRecorder recorder_;
+  QWidget* conflict_prompt_ = nullptr;
 };
 
 }  // namespace vexil_ui::windows::settings
