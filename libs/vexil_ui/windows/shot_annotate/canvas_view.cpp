@@ -1,6 +1,8 @@
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -8,7 +10,10 @@
 
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
+#include "vexil_ui/windows/shot_annotate/live.h"
+#include "vexil_ui/windows/shot_annotate/move.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
+#include "vexil_ui/windows/shot_annotate/release.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -23,6 +28,23 @@ Point local_to_window(const QWidget* w, QPointF p) {
   return {float(in_window.x()), float(in_window.y())};
 }
 
+// The accent of selection marks.
+const QColor kMarkColour(0x3B, 0x82, 0xF6);
+
+PointerInput pointer_input(const QWidget* w, const AnnotateState& state, const QMouseEvent* e,
+                           int clicks) {
+  PointerInput in;
+  in.window = local_to_window(w, e->position());
+  in.image = view_to_image(state, in.window);
+  const auto mods = e->modifiers();
+  in.ctrl = mods.testFlag(Qt::ControlModifier);
+  in.alt = mods.testFlag(Qt::AltModifier);
+  in.shift = mods.testFlag(Qt::ShiftModifier);
+  in.meta = mods.testFlag(Qt::MetaModifier);
+  in.clicks = clicks;
+  return in;
+}
+
 }  // namespace
 
 CanvasView::CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
@@ -33,7 +55,7 @@ CanvasView::CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::NoFocus);
 }
 
 void CanvasView::set_picture(Pixels pixels, Size size) {
@@ -122,6 +144,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
                         exposed.width() * sx, exposed.height() * sy);
     painter.drawImage(QRectF(exposed), image_, source);
   }
+  paint_marks(painter);
   if (first_paint_) {
     auto fn = std::move(first_paint_);
     first_paint_ = nullptr;
@@ -151,17 +174,36 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const Point pointer = local_to_window(this, event->position());
   const bool zoomed = state_.zoom > 1.001f;
-  const bool empty_canvas =
-      state_.tool == "select" &&
-      hit_test_at(state_, view_to_image(state_, pointer)).kind == HitKind::Nothing;
-  if (state_.space_held || (zoomed && empty_canvas)) {
+  const Point at = view_to_image(state_, pointer);
+  const bool empty_canvas = state_.tool == "select" && !state_.text_edit &&
+                            !hit_arrow_handle(state_, at) &&
+                            hit_test_at(state_, at).kind == HitKind::Nothing;
+  if (!state_.text_edit && (state_.space_held || (zoomed && empty_canvas))) {
     begin_pan(state_, pointer);
     setCursor(Qt::ClosedHandCursor);
     event->accept();
     changed();
     return;
   }
-  event->ignore();
+  // Click counts: a second press within the double-click interval and near the first.
+  const qint64 now = clicks_.isValid() ? clicks_.elapsed() : -1;
+  const QPointF pos = event->position();
+  if (now >= 0 && now <= QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+      (pos - last_press_).manhattanLength() <= 6)
+    ++click_count_;
+  else
+    click_count_ = 1;
+  clicks_.start();
+  last_press_ = pos;
+  const PointerOutcome out = press(state_, pointer_input(this, state_, event, click_count_));
+  if (!out.handled) return event->ignore();
+  event->accept();
+  pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Qt reports the second press of a double click here; it is counted as a press.
+  mousePressEvent(event);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
@@ -170,15 +212,69 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     changed();
     return;
   }
-  state_.hover_point = view_to_image(state_, pointer);
-  const bool pannable = state_.space_held || state_.zoom > 1.001f;
-  setCursor(pannable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+  const PointerOutcome out = shot_annotate::move(state_, pointer_input(this, state_, event, 1));
+  update_cursor();
+  if (out.handled) pointer_outcome(out.recompose, out.redraw);
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && end_pan(state_)) {
-    unsetCursor();
+  if (event->button() != Qt::LeftButton) return;
+  if (end_pan(state_)) {
+    update_cursor();
     changed();
+    return;
+  }
+  const PointerOutcome out = release(state_, pointer_input(this, state_, event, 1));
+  if (out.handled) pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::pointer_outcome(bool recompose, bool redraw) {
+  if (recompose && layers_changed_) layers_changed_();
+  if (redraw || recompose) changed();
+}
+
+void CanvasView::update_cursor() {
+  if (state_.space_held || (state_.zoom > 1.001f && state_.tool == "select" && !state_.drag)) {
+    setCursor(Qt::OpenHandCursor);
+    return;
+  }
+  const AnnotateTool tool = current_tool(state_);
+  if (tool == AnnotateTool::text)
+    setCursor(Qt::IBeamCursor);
+  else if (draws_layers(tool) || tool == AnnotateTool::crop)
+    setCursor(Qt::CrossCursor);
+  else if (state_.drag && state_.drag->kind == kLayerMove)
+    setCursor(Qt::ClosedHandCursor);
+  else
+    setCursor(Qt::ArrowCursor);
+}
+
+void CanvasView::paint_marks(QPainter& painter) {
+  const auto marks = selection_marks(state_);
+  if (marks.empty() && !state_.text_edit) return;
+  // Marks come in canvas px, this widget's own coordinates.
+  const auto local = [](Point p) { return QPointF(p.x, p.y); };
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen line(kMarkColour, 1);
+  for (const SelectionMark& mark : marks) {
+    if (mark.outline) {
+      painter.setPen(line);
+      painter.setBrush(Qt::NoBrush);
+      QPolygonF poly;
+      for (const Point& c : mark.corners) poly << local(c);
+      painter.drawPolygon(poly);
+    }
+    painter.setPen(QPen(kMarkColour, 1.5));
+    painter.setBrush(Qt::white);
+    for (const Point& h : mark.handles) painter.drawRect(QRectF(local(h) - QPointF(4, 4), QSizeF(8, 8)));
+    for (const Point& k : mark.knots) painter.drawEllipse(local(k), 5, 5);
+  }
+  if (const auto box = text_input_box(state_)) {
+    QPen dash(kMarkColour, 1, Qt::DashLine);
+    painter.setPen(dash);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF a = local({box->x, box->y});
+    painter.drawRect(QRectF(a, QSizeF(box->width, box->height)).adjusted(-3, -3, 3, 3));
   }
 }
 

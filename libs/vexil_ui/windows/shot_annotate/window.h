@@ -46,11 +46,18 @@ class ShotAnnotateView : public QWidget {
   bool picture_composed() const { return composed_; }
   // Switches between the light and dark palettes (the theme setting changed).
   void apply_palette(const theme::ThemePalette& palette);
+  // Chooses a tool as the bar and the letters do.
+  void choose_tool(AnnotateTool tool);
+  // Keeps the current style in the settings when remembering is on (saved only on a change).
+  void remember_tool_style();
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -63,12 +70,17 @@ class ShotAnnotateView : public QWidget {
   void run_undo(bool redo);
   void reset_zoom();
   void not_built(const char* what) const;
+  void layers_changed();
+  void after_text_change();
 
   QPointer<state::AppState> app_;
   std::function<void(uint64_t)> on_closed_;
   AnnotateState state_;
   theme::ThemePalette palette_;
   bool composed_ = false;
+  // One picture is composed at a time; a change meanwhile composes again when it lands.
+  bool composing_ = false;
+  bool compose_again_ = false;
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
   BarButton* pin_ = nullptr;
