@@ -2,9 +2,9 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QStyleHints>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -14,6 +14,7 @@
 #include "vexil_ui/windows/shot_annotate/move.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
 

@@ -8,6 +8,8 @@
 #include "vexil_ui/windows/shot_annotate/layer_build.h"
 #include "vexil_ui/windows/shot_annotate/press.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
+#include "vexil_ui/windows/shot_annotate/text_edit.h"
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
 

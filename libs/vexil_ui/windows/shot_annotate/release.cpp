@@ -4,6 +4,7 @@
 
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/layer_build.h"
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
 

@@ -23,7 +23,7 @@
 #include "vexil_app/shot_transform.h"
 #include "vexil_app/shot_watermark/shot_watermark.h"
 #include "vexil_app/text_band.h"
-#include "vexil_ui/windows/shot_annotate/text_edit.h"
+#include "vexil_ui/text/ime.h"
 #include "vexil_ui/windows/shot_annotate/tools.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -70,6 +70,16 @@ Size working_size_for(uint32_t width, uint32_t height, uint32_t max_width = 1600
 Size preview_size_for(uint32_t width, uint32_t height);
 // The first palette colour, or the fallback.
 std::string first_palette_color(const std::vector<std::string>& palette);
+
+// The text layer being typed: the buffer kept apart from the layer until typing ends.
+struct TextEdit {
+  std::size_t index = 0;
+  std::string buffer;
+  text::textinput::InputSel sel;        // char indices
+  std::optional<text::ime::Range> marked;  // bytes of the composition in progress
+  // The layer was made for this edit (its creation already took the undo step).
+  bool created = false;
+};
 
 // The pointer drag in progress (kinds: 0 drawing, 1 moving the selection, ... 20; see geometry).
 struct AnnotateDrag {

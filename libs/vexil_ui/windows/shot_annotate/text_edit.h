@@ -8,24 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "vexil_ui/text/ime.h"
+#include "vexil_ui/windows/shot_annotate/state.h"
 
 namespace vexil_ui::windows::shot_annotate {
-
-struct AnnotateState;
 
 // The placeholder of a text layer the text tool makes.
 inline constexpr std::string_view kTextPlaceholder = "Text";
 inline constexpr std::size_t kTextMaxChars = 200;
-
-struct TextEdit {
-  std::size_t index = 0;
-  std::string buffer;
-  text::textinput::InputSel sel;        // char indices
-  std::optional<text::ime::Range> marked;  // bytes of the composition in progress
-  // The layer was made for this edit (its creation already took the undo step).
-  bool created = false;
-};
 
 // Starts typing into the text layer at `index` with its current text (a new layer starts empty).
 bool begin_text_edit(AnnotateState& state, std::size_t index, bool created);

@@ -1,6 +1,6 @@
 // The editor's tools: one table of their names, keys and remembered-style keys, the style values a
-// new layer receives, the switch between tools (which resets and restores those values), and the
-// few value rules the tool panels share. No Qt.
+// new layer receives, how a switch resets them and a remembered style restores them, and the few
+// value rules the tool panels share. No Qt. Switching itself is tool_switch.h.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include "vexil_app/settings/annotate.h"
 
 namespace vexil_ui::windows::shot_annotate {
-
-struct AnnotateState;
 
 enum class AnnotateTool : uint8_t {
   select = 0,
@@ -64,8 +62,6 @@ const ToolSpec& tool_spec(AnnotateTool tool);
 AnnotateTool tool_for_key(std::string_view key);
 // The tool a name stands for; none for an unknown name.
 AnnotateTool tool_by_name(std::string_view name);
-// The editor's current tool.
-AnnotateTool current_tool(const AnnotateState& state);
 // True for the tools that draw layers (arrow .. magnifier).
 inline bool draws_layers(AnnotateTool t) {
   return uint8_t(t) >= 1 && uint8_t(t) <= 12;
@@ -118,15 +114,6 @@ vexil_app::settings::ShotAnnotateToolPrefs prefs_from_style(
     AnnotateTool tool, const ToolStyle& style, vexil_app::overlay::StepNumberFormat format);
 // The memory key of a layer kind; nullptr for the mask kind.
 const char* memory_key_for_mode(vexil_app::overlay::OverlayMode mode);
-
-// Chooses a tool as the bar, the letters and the commands do. `memory` is the remembered styles
-// when remembering is on. True when something changed.
-bool select_tool(AnnotateState& state, AnnotateTool tool,
-                 const vexil_app::settings::ShotAnnotateMemory* memory);
-// The key and the style to remember after a style edit: the selected layer's, else the current
-// tool's; none when nothing is to be remembered.
-std::optional<std::pair<std::string, vexil_app::settings::ShotAnnotateToolPrefs>>
-style_to_remember(const AnnotateState& state);
 
 // The colour a new layer of `mode` receives.
 std::string layer_color_for_kind(std::string_view color, vexil_app::overlay::OverlayMode mode);

@@ -3,8 +3,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,6 +15,7 @@
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
@@ -22,11 +23,12 @@
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/keys.h"
 #include "vexil_ui/windows/shot_annotate/live.h"
-#include "vexil_ui/windows/shot_annotate/release.h"
-#include "vexil_ui/windows/shot_annotate/selection.h"
-#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
+#include "vexil_ui/windows/shot_annotate/release.h"
+#include "vexil_ui/windows/shot_annotate/selection.h"
+#include "vexil_ui/windows/shot_annotate/text_edit.h"
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace vexil_ui::windows::shot_annotate {
