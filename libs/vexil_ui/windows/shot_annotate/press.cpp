@@ -217,10 +217,9 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
     state.popover = 9;
     return out;
   }
-  if (state.variant_row != uint8_t(AnnotateTool::none)) {
-    state.variant_row = uint8_t(AnnotateTool::none);
-    return out;
-  }
+  // The variant row a tool switch opened closes, and the press goes on: the first drag after
+  // choosing a tool draws.
+  state.variant_row = uint8_t(AnnotateTool::none);
   state.text_band.reset();
   switch (current_tool(state)) {
     case AnnotateTool::select:
