@@ -103,7 +103,12 @@ bool commit_text(AnnotateState& state) {
   }
   std::string flat = vexil_app::shot_annotate::unwrap_overlay_soft_breaks(text);
   vexil_app::overlay::truncate_overlay_text(flat);
+  state.selected_layer = edit.index;
   auto layer = state.doc.layers()[edit.index].layer;
+  // Nothing typed: the layer stays as it is, without an undo step.
+  if (!edit.created &&
+      vexil_app::shot_annotate::unwrap_overlay_soft_breaks(layer.content().text) == flat)
+    return true;
   const float w = float(std::max<uint32_t>(state.image.width, 1));
   const float h = float(std::max<uint32_t>(state.image.height, 1));
   const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, w, h);
