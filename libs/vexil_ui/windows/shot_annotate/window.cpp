@@ -28,6 +28,7 @@
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
+#include "vexil_ui/windows/shot_annotate/tool_bar.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
@@ -193,6 +194,15 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
                         [this] { not_built("file menu"); }, bar);
   row->addWidget(menu_);
   row->addWidget(divider(palette_, 6, bar));
+  tool_bar_ = new ToolBar(
+      state_, palette_, [this](AnnotateTool tool) { choose_tool(tool); },
+      [this](VariantChoice choice) {
+        if (choose_variant(state_, choice)) layers_changed();
+        remember_tool_style();
+        sync();
+      },
+      root_, bar);
+  row->addWidget(tool_bar_);
   row->addStretch(1);
   row->addWidget(divider(palette_, 0, bar));
   ocr_ = new BarButton("shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
@@ -254,6 +264,7 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
                                 css(colour(palette_, kTextMuted))));
   top_bar_->setAttribute(Qt::WA_StyledBackground);
   for (BarButton* b : {pin_, menu_, ocr_, undo_, redo_, overlay_add_}) b->set_palette(palette_);
+  tool_bar_->set_palette(palette_);
   canvas_->set_palette(palette_);
   sync();
 }
@@ -267,6 +278,7 @@ void ShotAnnotateView::sync() {
     ++state_.working_generation;
     refresh_picture();
   }
+  tool_bar_->sync();
   const BarButtons buttons = bar_buttons(state_);
   pin_->set_on(buttons.pin);
   ocr_->set_on(buttons.ocr);

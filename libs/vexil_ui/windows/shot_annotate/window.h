@@ -24,6 +24,7 @@ namespace vexil_ui::windows::shot_annotate {
 
 class CanvasView;
 class BarButton;
+class ToolBar;
 
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
@@ -83,6 +84,7 @@ class ShotAnnotateView : public QWidget {
   bool compose_again_ = false;
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
+  ToolBar* tool_bar_ = nullptr;
   BarButton* pin_ = nullptr;
   BarButton* menu_ = nullptr;
   BarButton* ocr_ = nullptr;
