@@ -47,6 +47,7 @@ class ShotAnnotateView : public QWidget {
   bool picture_composed() const { return composed_; }
   // Switches between the light and dark palettes (the theme setting changed).
   void apply_palette(const theme::ThemePalette& palette);
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   // Chooses a tool as the bar and the letters do.
   void choose_tool(AnnotateTool tool);
   // Keeps the current style in the settings when remembering is on (saved only on a change).
@@ -58,7 +59,6 @@ class ShotAnnotateView : public QWidget {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
