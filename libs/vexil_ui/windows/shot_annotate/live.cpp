@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shot_annotate/live.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
@@ -88,6 +89,49 @@ LayerSnapshot live_layers(const AnnotateState& state) {
   }
   for (auto& l : extra) list->push_back(std::move(l));
   return list;
+}
+
+bool can_drag_live(const AnnotateState& state) {
+  const auto& t = state.transform;
+  const bool turned = t.flip_h || t.flip_v || (t.rotate % 360) != 0;
+  return !turned && !state.watermark && (state.background || state.shot_corner_radius < 0.5f);
+}
+
+std::optional<LiveSplit> live_split(const AnnotateState& state) {
+  if (!state.drag || !state.drag->layers_at_press) return std::nullopt;
+  const AnnotateDrag& d = *state.drag;
+  LiveSplit split;
+  split.key = d.layers_at_press.get();
+  switch (d.kind) {
+    case kNewShape:
+    case kStroke:
+    case kStepDrag:
+      split.static_layers = d.layers_at_press;
+      split.moving = drag_layers(state);
+      return split;
+    case kLayerMove:
+    case kLayerResize:
+    case kLayerRotate:
+    case kArrowHandle:
+    case kArrowBody: {
+      std::vector<std::size_t> moving = selected_layers(state);
+      if (d.kind != kLayerMove && d.kind != kArrowBody) moving = {d.index};
+      const auto& before = *d.layers_at_press;
+      const auto& now = state.doc.layers();
+      if (now.size() != before.size()) return std::nullopt;
+      auto rest = std::make_shared<LayerList>();
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        if (std::find(moving.begin(), moving.end(), i) != moving.end())
+          split.moving.push_back(now[i]);
+        else
+          rest->push_back(before[i]);
+      }
+      split.static_layers = std::move(rest);
+      return split;
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 std::vector<SelectionMark> selection_marks(const AnnotateState& state) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,20 @@ namespace vexil_ui::windows::shot_annotate {
 // The layers to compose now: the document's, plus the drawing drag's layer, with the typed text
 // in the layer being edited. Shares the document's list when nothing is live.
 vexil_app::shot_annotate::LayerSnapshot live_layers(const AnnotateState& state);
+
+// A drag drawn over a picture composed once per drag: the layers of that static picture, and the
+// layers drawn over it on every move (the new shape, or the layers being moved).
+struct LiveSplit {
+  vexil_app::shot_annotate::LayerSnapshot static_layers;
+  std::vector<vexil_app::shot_annotate::ShotLayer> moving;
+  // What the static picture stands for (the layers as the drag found them).
+  const void* key = nullptr;
+};
+// True when the picture is the layers over the shot and nothing after them (no turn or flip, no
+// watermark, no clipped corners), so drawing a layer over the picture is drawing it in place.
+bool can_drag_live(const AnnotateState& state);
+// The split of the drag in progress; none without a drag or when every layer may change.
+std::optional<LiveSplit> live_split(const AnnotateState& state);
 
 struct SelectionMark {
   std::array<Point, 4> corners{};  // top-left, top-right, bottom-right, bottom-left

@@ -356,7 +356,7 @@ void ShotAnnotateView::refresh_picture() {
   QPointer<ShotAnnotateView> self(this);
   in_background([job = std::move(job), self]() -> std::function<void()> {
     auto result = std::make_shared<PictureResult>(compose_picture(job));
-    return [result, self] {
+    return [result, self, layers = job.layers] {
       if (self.isNull()) return;
       self->composing_ = false;
       if (self->compose_again_) {
@@ -372,7 +372,12 @@ void ShotAnnotateView::refresh_picture() {
       const Pixels picture = result->picture;
       const Size size = result->picture_size;
       if (!install_picture(s, std::move(*result))) return;
-      if (picture) self->canvas_->set_picture(picture, size);
+      if (picture) {
+        self->canvas_->set_picture(picture, size);
+        self->shown_layers_ = layers;
+        self->shown_picture_ = picture;
+        self->shown_size_ = size;
+      }
       self->composed_ = true;
       self->sync();
     };
@@ -381,7 +386,54 @@ void ShotAnnotateView::refresh_picture() {
 
 void ShotAnnotateView::layers_changed() {
   state_.preview_dirty = false;
+  if (draw_live()) return;
   refresh_picture();
+}
+
+bool ShotAnnotateView::draw_live() {
+  if (!state_.drag) {
+    base_layers_.reset();
+    base_pixels_.reset();
+    return false;
+  }
+  if (!composed_ || !can_drag_live(state_)) return false;
+  auto split = live_split(state_);
+  if (!split) return false;
+  if (!base_layers_ || base_layers_.get() != split->key) {
+    base_layers_ = state_.drag->layers_at_press;
+    base_pixels_.reset();
+    const bool shown = shown_layers_ && shown_picture_ &&
+                       (shown_layers_ == split->static_layers ||
+                        *shown_layers_ == *split->static_layers);
+    if (shown) {
+      base_pixels_ = shown_picture_;
+      base_size_ = shown_size_;
+    } else {
+      start_base(split->static_layers);
+    }
+  }
+  if (!base_pixels_) return false;
+  Pixels pixels =
+      compose_over(base_pixels_, base_size_, split->moving, state_.image.width, state_.image.height);
+  if (!pixels) return false;
+  canvas_->set_picture(std::move(pixels), base_size_);
+  return true;
+}
+
+void ShotAnnotateView::start_base(vexil_app::shot_annotate::LayerSnapshot layers) {
+  PictureJob job = picture_job(state_);
+  job.layers = std::move(layers);
+  QPointer<ShotAnnotateView> self(this);
+  const void* key = base_layers_.get();
+  in_background([job = std::move(job), self, key]() -> std::function<void()> {
+    auto result = std::make_shared<PictureResult>(compose_picture(job));
+    return [result, self, key] {
+      if (self.isNull() || self->base_layers_.get() != key || !result->picture) return;
+      self->base_pixels_ = result->picture;
+      self->base_size_ = result->picture_size;
+      self->draw_live();
+    };
+  });
 }
 
 void ShotAnnotateView::after_text_change() {

@@ -72,6 +72,8 @@ class ShotAnnotateView : public QWidget {
   void reset_zoom();
   void not_built(const char* what) const;
   void layers_changed();
+  bool draw_live();
+  void start_base(vexil_app::shot_annotate::LayerSnapshot layers);
   void after_text_change();
 
   QPointer<state::AppState> app_;
@@ -82,6 +84,15 @@ class ShotAnnotateView : public QWidget {
   // One picture is composed at a time; a change meanwhile composes again when it lands.
   bool composing_ = false;
   bool compose_again_ = false;
+  // The layers of the picture shown last, and that picture.
+  vexil_app::shot_annotate::LayerSnapshot shown_layers_;
+  Pixels shown_picture_;
+  Size shown_size_;
+  // A drag's static picture (its layers held so the key stays theirs), composed once per drag;
+  // the dragged layers are drawn over it on every move.
+  vexil_app::shot_annotate::LayerSnapshot base_layers_;
+  Pixels base_pixels_;
+  Size base_size_;
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
   ToolBar* tool_bar_ = nullptr;
