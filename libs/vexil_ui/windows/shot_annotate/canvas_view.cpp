@@ -69,8 +69,19 @@ void CanvasView::set_picture(Pixels pixels, Size size) {
     image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
                     QImage::Format_ARGB32_Premultiplied);
   }
+  live_ = false;
   scaled_valid_ = false;
   update();
+}
+
+void CanvasView::set_live_picture(Pixels pixels, Size size, QRect dirty) {
+  const uint64_t need = uint64_t{size.width} * size.height * 4;
+  if (!pixels || size.width == 0 || size.height == 0 || pixels->size() < need) return;
+  pixels_ = std::move(pixels);
+  image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+  live_ = true;
+  update(dirty);
 }
 
 void CanvasView::set_palette(const theme::ThemePalette& palette) {
@@ -133,11 +144,11 @@ void CanvasView::paintEvent(QPaintEvent* event) {
       }
   }
   if (image_.isNull()) return;
-  ensure_scaled(picture.size());
-  if (!scaled_.isNull()) {
+  if (!live_) ensure_scaled(picture.size());
+  if (!live_ && !scaled_.isNull()) {
     painter.drawPixmap(exposed, scaled_, exposed.translated(-picture.topLeft()));
   } else {
-    // Zoomed far in: only the exposed part of the source is scaled.
+    // Zoomed far in, or a live picture: only the exposed part of the source is scaled.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double sx = double(image_.width()) / picture.width();
     const double sy = double(image_.height()) / picture.height();
@@ -215,7 +226,17 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
   }
   const PointerOutcome out = shot_annotate::move(state_, pointer_input(this, state_, event, 1));
   update_cursor();
-  if (out.handled) pointer_outcome(out.recompose, out.redraw);
+  if (!out.handled) return;
+  if (state_.drag) {
+    // A move inside a drag changes only the picture: the window's widgets stay as they are and
+    // the live drawing repaints only where the dragged layers were and are.
+    if (out.recompose && layers_changed_)
+      layers_changed_();
+    else if (out.redraw)
+      update();
+    return;
+  }
+  pointer_outcome(out.recompose, out.redraw);
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {

@@ -24,6 +24,9 @@ class CanvasView : public QWidget {
 
   // The picture shown: BGRA pixels kept alive while shown.
   void set_picture(Pixels pixels, Size size);
+  // A picture shown only while a drag goes on: drawn straight from its pixels (no scaled copy),
+  // and only `dirty` (canvas px) is painted again.
+  void set_live_picture(Pixels pixels, Size size, QRect dirty);
   void set_palette(const theme::ThemePalette& palette);
   // Records the bounds in window px; true when they moved or changed size.
   bool record_bounds();
@@ -59,6 +62,7 @@ class CanvasView : public QWidget {
   std::function<void()> layers_changed_;
   Pixels pixels_;
   QImage image_;
+  bool live_ = false;
   QPixmap scaled_;
   bool scaled_valid_ = false;
   QRect last_paint_rect_;

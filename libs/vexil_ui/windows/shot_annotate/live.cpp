@@ -134,6 +134,43 @@ std::optional<LiveSplit> live_split(const AnnotateState& state) {
   }
 }
 
+Rect layer_view_bounds(const AnnotateState& state, const ShotLayer& entry) {
+  const float W = image_w(state), H = image_h(state);
+  std::vector<Point> corners;
+  const auto& c = entry.layer.content();
+  if (entry.mode == OverlayMode::arrow) {
+    for (const auto& p : entry.layer.path_samples(24)) corners.push_back(image_to_view(state, {p.x, p.y}));
+    corners.push_back(image_to_view(state, {c.from.x, c.from.y}));
+    corners.push_back(image_to_view(state, {c.to.x, c.to.y}));
+  } else if (!c.points.empty() && (entry.mode == OverlayMode::pen ||
+                                   entry.mode == OverlayMode::blur ||
+                                   entry.mode == OverlayMode::highlighter)) {
+    for (const auto& p : c.points) corners.push_back(image_to_view(state, {p.x, p.y}));
+  } else {
+    const auto box = vexil_app::shot_annotate::layer_pixel_box(entry.layer, W, H);
+    for (const Point& k : turned_corners(state, box.x, box.y, box.width, box.height,
+                                         entry.layer.rotate))
+      corners.push_back(k);
+  }
+  if (entry.layer.content().text_tail) {
+    const auto& t = *entry.layer.content().text_tail;
+    corners.push_back(image_to_view(state, {t.x, t.y}));
+  }
+  if (corners.empty()) return {};
+  float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+  for (const Point& k : corners) {
+    x0 = std::min(x0, k.x);
+    x1 = std::max(x1, k.x);
+    y0 = std::min(y0, k.y);
+    y1 = std::max(y1, k.y);
+  }
+  // The stroke and arrow heads in view px: image px times the shown scale.
+  const Point a = image_to_view(state, {0, 0}), b = image_to_view(state, {1, 0});
+  const float scale = std::abs(b.x - a.x) / W;
+  const float reach = std::max(4.0f, entry.layer.stroke_px * 3 * std::max(scale, 0.01f));
+  return {x0 - reach, y0 - reach, x1 - x0 + 2 * reach, y1 - y0 + 2 * reach};
+}
+
 std::vector<SelectionMark> selection_marks(const AnnotateState& state) {
   std::vector<SelectionMark> out;
   const auto& layers = state.doc.layers();

@@ -31,6 +31,10 @@ bool can_drag_live(const AnnotateState& state);
 // The split of the drag in progress; none without a drag or when every layer may change.
 std::optional<LiveSplit> live_split(const AnnotateState& state);
 
+// The canvas px a layer covers: its turned box, or its points, widened by its stroke (at least
+// 4 px) as shown.
+Rect layer_view_bounds(const AnnotateState& state, const vexil_app::shot_annotate::ShotLayer& entry);
+
 struct SelectionMark {
   std::array<Point, 4> corners{};  // top-left, top-right, bottom-right, bottom-left
   std::vector<Point> handles;      // squares to draw

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
@@ -390,16 +391,27 @@ void ShotAnnotateView::layers_changed() {
   refresh_picture();
 }
 
+QRect ShotAnnotateView::live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const {
+  QRect out;
+  for (const auto& entry : layers) {
+    const Rect box = layer_view_bounds(state_, entry);
+    out = out.united(QRectF(box.x, box.y, box.width, box.height).toAlignedRect());
+  }
+  return out.adjusted(-12, -12, 12, 12);
+}
+
 bool ShotAnnotateView::draw_live() {
   if (!state_.drag) {
     base_layers_.reset();
     base_pixels_.reset();
+    live_dirty_ = QRect();
     return false;
   }
   if (!composed_ || !can_drag_live(state_)) return false;
   auto split = live_split(state_);
   if (!split) return false;
   if (!base_layers_ || base_layers_.get() != split->key) {
+    live_dirty_ = QRect();
     base_layers_ = state_.drag->layers_at_press;
     base_pixels_.reset();
     const bool shown = shown_layers_ && shown_picture_ &&
@@ -416,7 +428,14 @@ bool ShotAnnotateView::draw_live() {
   Pixels pixels =
       compose_over(base_pixels_, base_size_, split->moving, state_.image.width, state_.image.height);
   if (!pixels) return false;
-  canvas_->set_picture(std::move(pixels), base_size_);
+  // Only where the dragged layers were and are now is painted again (a spotlight dims everything).
+  const bool dims = std::any_of(split->moving.begin(), split->moving.end(), [](const auto& l) {
+    return l.mode == vexil_app::overlay::OverlayMode::highlight;
+  });
+  const QRect now = dims ? canvas_->rect() : live_bounds(split->moving);
+  const QRect dirty = live_dirty_.isNull() ? canvas_->rect() : now.united(live_dirty_);
+  live_dirty_ = now;
+  canvas_->set_live_picture(std::move(pixels), base_size_, dirty);
   return true;
 }
 

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
@@ -73,6 +75,7 @@ class ShotAnnotateView : public QWidget {
   void not_built(const char* what) const;
   void layers_changed();
   bool draw_live();
+  QRect live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const;
   void start_base(vexil_app::shot_annotate::LayerSnapshot layers);
   void after_text_change();
 
@@ -93,6 +96,7 @@ class ShotAnnotateView : public QWidget {
   vexil_app::shot_annotate::LayerSnapshot base_layers_;
   Pixels base_pixels_;
   Size base_size_;
+  QRect live_dirty_;
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
   ToolBar* tool_bar_ = nullptr;
