@@ -7,6 +7,7 @@
 #include "vexil_app/text_band.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/layer_build.h"
+#include "vexil_ui/windows/shot_annotate/step_label.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
@@ -217,6 +218,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
     state.popover = 9;
     return out;
   }
+  commit_step_label(state);
   // The variant row a tool switch opened closes, and the press goes on: the first drag after
   // choosing a tool draws.
   state.variant_row = uint8_t(AnnotateTool::none);

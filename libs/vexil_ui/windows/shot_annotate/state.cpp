@@ -151,6 +151,7 @@ void restore_state(AnnotateState& state, AnnotateSnapshot snap) {
   state.drag_undo.reset();
   state.drag_points.clear();
   state.text_edit.reset();
+  state.step_label_edit.reset();
   state.pan_drag.reset();
   state.pose_drag.reset();
   if (snap.working_pixels && !snap.working_pixels->empty()) {

@@ -171,6 +171,8 @@ struct AnnotateState {
   std::vector<Point> drag_points;
   // The text layer being typed, and the record before typing began (taken once it changes).
   std::optional<TextEdit> text_edit;
+  // The step label being typed: the marker's index and the text so far.
+  std::optional<std::pair<std::size_t, std::string>> step_label_edit;
   // Selection, drag and navigation.
   std::optional<std::size_t> selected_layer;
   std::vector<std::size_t> extra_selected;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vexil_ui/windows/shot_annotate/step_label.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -18,6 +19,7 @@ AnnotateTool current_tool(const AnnotateState& state) {
 bool select_tool(AnnotateState& state, AnnotateTool t, const ShotAnnotateMemory* memory) {
   if (t == AnnotateTool::none) return false;
   commit_text(state);
+  commit_step_label(state);
   const AnnotateTool now = current_tool(state);
   const ToolSpec& spec = tool_spec(t);
   if (spec.has_variants && t == now) {
