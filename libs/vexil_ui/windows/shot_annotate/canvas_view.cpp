@@ -29,8 +29,8 @@ Point local_to_window(const QWidget* w, QPointF p) {
   return {float(in_window.x()), float(in_window.y())};
 }
 
-// The accent of selection marks.
-const QColor kMarkColour(0x3B, 0x82, 0xF6);
+// The palette entry of selection marks (the accent).
+constexpr std::size_t kMarkEntry = 13;
 
 PointerInput pointer_input(const QWidget* w, const AnnotateState& state, const QMouseEvent* e,
                            int clicks) {
@@ -277,7 +277,8 @@ void CanvasView::paint_marks(QPainter& painter) {
   // Marks come in canvas px, this widget's own coordinates.
   const auto local = [](Point p) { return QPointF(p.x, p.y); };
   painter.setRenderHint(QPainter::Antialiasing);
-  QPen line(kMarkColour, 1);
+  const QColor mark_colour = theme::to_qcolor(palette_[kMarkEntry]);
+  QPen line(mark_colour, 1);
   for (const SelectionMark& mark : marks) {
     if (mark.outline) {
       painter.setPen(line);
@@ -286,13 +287,13 @@ void CanvasView::paint_marks(QPainter& painter) {
       for (const Point& c : mark.corners) poly << local(c);
       painter.drawPolygon(poly);
     }
-    painter.setPen(QPen(kMarkColour, 1.5));
+    painter.setPen(QPen(mark_colour, 1.5));
     painter.setBrush(Qt::white);
     for (const Point& h : mark.handles) painter.drawRect(QRectF(local(h) - QPointF(4, 4), QSizeF(8, 8)));
     for (const Point& k : mark.knots) painter.drawEllipse(local(k), 5, 5);
   }
   if (const auto box = text_input_box(state_)) {
-    QPen dash(kMarkColour, 1, Qt::DashLine);
+    QPen dash(mark_colour, 1, Qt::DashLine);
     painter.setPen(dash);
     painter.setBrush(Qt::NoBrush);
     const QPointF a = local({box->x, box->y});
