@@ -34,7 +34,11 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   drag.current = in.image;
   const uint32_t W = std::max<uint32_t>(state.image.width, 1);
   const uint32_t H = std::max<uint32_t>(state.image.height, 1);
-  const bool moved_now = drag_moved(drag, W, H);
+  // An arrow's body moves once the pointer went 6 px; other drags after 2.5 image px.
+  const bool moved_now =
+      drag.kind == kArrowBody
+          ? std::hypot(in.window.x - drag.start_window.x, in.window.y - drag.start_window.y) >= 6
+          : drag_moved(drag, W, H);
   PointerOutcome out{true, true, true};
   switch (drag.kind) {
     case kNewShape:

@@ -58,9 +58,11 @@ void drag(AnnotateState& s, PointerInput from, Point to) {
   press(s, from);
   PointerInput mid = from;
   mid.image = {(from.image.x + to.x) / 2, (from.image.y + to.y) / 2};
+  mid.window = {mid.image.x * 1000, mid.image.y * 500};
   move(s, mid);
   PointerInput end = from;
   end.image = to;
+  end.window = {to.x * 1000, to.y * 500};
   move(s, end);
   release(s, end);
 }
@@ -246,6 +248,20 @@ TEST(EditorPointer, CurvedArrowKnotsMove) {
   arrow.layer.content_mut().to = {0.9f, 0.5f};
   arrow.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
   arrow.layer.content_mut().points = {{0.5f, 0.3f}};
+  s.doc.layers_mut() = {arrow};
+  s.selected_layer = 0;
+  // A click on the selected curved arrow's body puts a knot there; a drag of 6 px moves it.
+  const auto on_path = arrow.layer.path_samples(48)[12];
+  click(s, at(on_path.x, on_path.y));
+  EXPECT_EQ(s.doc.layers()[0].layer.content().points.size(), 2u);
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  s.undo_stack.clear();
+  s.doc.layers_mut() = {arrow};
+  s.selected_layer = 0;
+  // A body drag of 8 px moves the whole arrow.
+  drag(s, at(on_path.x, on_path.y), {on_path.x + 0.008f, on_path.y});
+  EXPECT_NEAR(s.doc.layers()[0].layer.content().from.x, 0.108f, 1e-4);
+  s.undo_stack.clear();
   s.doc.layers_mut() = {arrow};
   s.selected_layer = 0;
   // 6 px from the knot still takes it.

@@ -103,6 +103,14 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
     }
   }
   const CanvasHit hit = hit_test_at(state, in.image);
+  // The body of the selected curved arrow: a click puts a knot there, a drag moves the arrow.
+  if (hit.kind == HitKind::Layer && state.selected_layer == hit.index && !in.ctrl &&
+      state.doc.layers()[hit.index].mode == OverlayMode::arrow &&
+      state.doc.layers()[hit.index].layer.path_kind == OverlayPathKind::curved) {
+    start_drag(state, kArrowBody, in.image, hit.index);
+    state.drag->start_window = in.window;
+    return out;
+  }
   switch (hit.kind) {
     case HitKind::LayerHandle:
       state.selected_capture.reset();

@@ -90,6 +90,17 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
                                 state.image.width, state.image.height));
       break;
     }
+    case kArrowBody:
+      if (!drag.moved && drag.index < state.doc.layers().size()) {
+        // A click on the body: a knot there.
+        auto before = state.drag_undo ? std::move(*state.drag_undo) : snapshot(state);
+        if (state.doc.layers_mut()[drag.index].layer.insert_curve_knot(drag.start.x, drag.start.y)) {
+          push_undo_snapshot(state, std::move(before));
+          state.changed = true;
+        }
+        break;
+      }
+      [[fallthrough]];
     default:
       // Edits were applied as the pointer moved; a press that changed the layers without a move
       // (a knot put in) still takes its undo step.

@@ -92,6 +92,8 @@ struct AnnotateDrag {
   Point start;
   Point current;
   bool moved = false;
+  // Where the press was, window px (drags that start moving after some points).
+  Point start_window;
   // Alt was held when a layer move began: the selection is copied once the drag moves.
   bool alt_copy = false;
   // The layers as the press found them (moves and resizes start from these each time).
