@@ -183,23 +183,13 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   const bool on_band =
       d.band && (*kind == OverlayMode::mosaic || *kind == OverlayMode::highlighter);
   if (on_band) {
-    const auto& b = d.band->band;
-    const float BW = float(std::max<uint32_t>(d.band->image_width, 1));
-    const float BH = float(std::max<uint32_t>(d.band->image_height, 1));
-    const float left = float(b.x) / BW;
-    const float right = left + float(std::max<uint32_t>(b.width, 1)) / BW;
-    float a = std::clamp(std::min(x0, x1), left, right);
-    float z = std::clamp(std::max(x0, x1), left, right);
-    const float min_width = 0.36f * float(b.height) / BW;
-    if (z - a < min_width) {
-      const float mid = std::clamp((x0 + x1) / 2, left, right);
-      a = std::max(left, mid - min_width / 2);
-      z = std::min(right, mid + min_width / 2);
-    }
-    x0 = a;
-    x1 = z;
-    y0 = float(b.y) / BH;
-    y1 = y0 + float(std::max<uint32_t>(b.height, 1)) / BH;
+    // The span laid on the text line, at least 0.36 line heights wide, the line's full height.
+    const auto span = vexil_app::text_band::glim_span_to_band(
+        d.band->band, d.band->image_width, d.band->image_height, x0, x1);
+    x0 = span.left;
+    x1 = span.right;
+    y0 = span.top;
+    y1 = span.bottom;
   } else {
     if (*kind == OverlayMode::mosaic &&
         std::abs(y1 - y0) * H <= std::max(0.08f * std::abs(x1 - x0) * W, 8.0f))
