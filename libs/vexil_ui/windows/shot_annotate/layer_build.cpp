@@ -224,16 +224,43 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   return entry;
 }
 
+OverlayPoint highlight_band_span(const BandIn& band, float x) {
+  const float W = float(std::max<uint32_t>(band.image_width, 1));
+  const float H = float(std::max<uint32_t>(band.image_height, 1));
+  const auto& b = band.band;
+  const float margin = 2.2f * float(b.height) / W;
+  const float left = float(b.x) / W;
+  const float right = left + float(std::max<uint32_t>(b.width, 1)) / W;
+  const float cx = std::isfinite(x) ? x : left;
+  return {std::clamp(cx, left - margin, right + margin),
+          (float(b.y) + float(b.height) / 2) / H};
+}
+
 std::optional<ShotLayer> stroke_to_layer(const ToolStyle& style, AnnotateTool tool,
-                                         std::span<const OverlayPoint> points) {
-  if (points.empty() || (tool != AnnotateTool::pen && tool != AnnotateTool::blur))
-    return std::nullopt;
-  const OverlayMode kind = tool == AnnotateTool::pen ? OverlayMode::pen : OverlayMode::blur;
+                                         std::span<const OverlayPoint> points,
+                                         const std::optional<BandIn>& band, uint32_t height) {
+  if (points.empty()) return std::nullopt;
+  OverlayMode kind;
+  switch (tool) {
+    case AnnotateTool::pen:
+      kind = OverlayMode::pen;
+      break;
+    case AnnotateTool::blur:
+      kind = OverlayMode::blur;
+      break;
+    case AnnotateTool::highlighter:
+      kind = OverlayMode::highlighter;
+      break;
+    default:
+      return std::nullopt;
+  }
   ShotLayer entry;
   entry.mode = kind;
   entry.layer = OverlayLayer::for_mode(kind);
   style_layer(style, kind, entry.layer);
   if (kind == OverlayMode::blur) entry.layer.stroke_px = std::clamp(style.stroke_px, 1.0f, 192.0f);
+  if (kind == OverlayMode::highlighter)
+    entry.layer.stroke_px = highlighter_width(style, band, height);
   std::vector<OverlayPoint> pts;
   pts.reserve(points.size() + 1);
   for (OverlayPoint p : points) pts.push_back({edit_clamp(p.x), edit_clamp(p.y)});

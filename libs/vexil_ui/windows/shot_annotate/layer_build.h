@@ -42,10 +42,16 @@ std::optional<vexil_app::shot_annotate::ShotLayer> drag_to_layer(
 void style_layer(const ToolStyle& style, vexil_app::overlay::OverlayMode kind,
                  vexil_app::overlay::OverlayLayer& layer);
 
-// The layer of a pen or blur stroke through `points`; none without points.
+// The layer of a pen, blur or highlighter stroke through `points`; none without points. A
+// highlighter's size follows the text line `band` of an image `height` px tall.
 std::optional<vexil_app::shot_annotate::ShotLayer> stroke_to_layer(
     const ToolStyle& style, AnnotateTool tool,
-    std::span<const vexil_app::overlay::OverlayPoint> points);
+    std::span<const vexil_app::overlay::OverlayPoint> points,
+    const std::optional<BandIn>& band = std::nullopt, uint32_t height = 1);
+
+// The point a highlighter stroke along `band` takes for the pointer at `x` (fractions): x kept
+// within the line widened by 2.2 line heights each side, y on the line's centre.
+vexil_app::overlay::OverlayPoint highlight_band_span(const BandIn& band, float x);
 
 // A step click (one marker) or a step drag that links a second marker (marker, link, marker).
 std::vector<vexil_app::shot_annotate::ShotLayer> step_layers(

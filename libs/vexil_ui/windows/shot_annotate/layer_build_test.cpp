@@ -158,6 +158,24 @@ TEST(EditorLayerBuild, HighlighterOnABandAndTheCurvePoint) {
   EXPECT_FLOAT_EQ(arrow.content().points[0].y, -1.5f);
 }
 
+TEST(EditorLayerBuild, HighlighterStrokesFollowTheLine) {
+  const BandIn band{{200, 100, 400, 30}, 1000, 1000};
+  // Within the line widened by 2.2 line heights (66 px) each side, on its centre.
+  const auto inside = highlight_band_span(band, 0.3f);
+  EXPECT_FLOAT_EQ(inside.x, 0.3f);
+  EXPECT_FLOAT_EQ(inside.y, 0.115f);
+  EXPECT_FLOAT_EQ(highlight_band_span(band, 0.0f).x, 0.134f);
+  EXPECT_FLOAT_EQ(highlight_band_span(band, 0.9f).x, 0.666f);
+  const std::vector<vexil_app::overlay::OverlayPoint> points = {inside, {0.5f, 0.115f}};
+  auto l = stroke_to_layer(style_of(AnnotateTool::highlighter), AnnotateTool::highlighter, points,
+                           band, 1000);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->mode, OverlayMode::highlighter);
+  // A 30 px line: 30 / 1.4 for the marker brush at the middle size.
+  EXPECT_NEAR(l->layer.stroke_px, 30 / 1.4f, 0.01f);
+  EXPECT_EQ(l->layer.color, *vexil_app::overlay::OverlayColor::parse("#F5E642"));
+}
+
 TEST(EditorLayerBuild, StrokesFollowTheirPoints) {
   const ToolStyle pen = style_of(AnnotateTool::pen);
   const std::vector<vexil_app::overlay::OverlayPoint> points = {{0.1f, 0.1f}, {0.3f, 0.5f}};

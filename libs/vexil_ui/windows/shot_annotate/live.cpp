@@ -36,8 +36,10 @@ std::vector<ShotLayer> drag_layers(const AnnotateState& state) {
       return {};
     }
     case kStroke: {
-      current_drag_spec(state, trail);
-      if (auto l = stroke_to_layer(state.style, current_tool(state), trail)) return {*l};
+      const DragSpec spec = current_drag_spec(state, trail);
+      if (auto l = stroke_to_layer(state.style, current_tool(state), trail, spec.band,
+                                   state.image.height))
+        return {*l};
       return {};
     }
     case kStepDrag: {

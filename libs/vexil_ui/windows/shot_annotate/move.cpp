@@ -5,6 +5,8 @@
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
+#include "vexil_ui/windows/shot_annotate/layer_build.h"
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -48,7 +50,14 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
       return out;
     case kStroke:
       drag.moved = drag.moved || moved_now;
-      state.drag_points.push_back(in.image);
+      if (state.stroke_band && current_tool(state) == AnnotateTool::highlighter) {
+        const BandIn band{*state.stroke_band, state.working_size.width,
+                          state.working_size.height};
+        const auto on_line = highlight_band_span(band, in.image.x);
+        state.drag_points.push_back({on_line.x, on_line.y});
+      } else {
+        state.drag_points.push_back(in.image);
+      }
       return out;
     default:
       break;

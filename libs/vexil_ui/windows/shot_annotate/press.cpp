@@ -254,12 +254,23 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
       if (rotate_on_corner(state, in)) return out;
       start_drag(state, kNewShape, p);
       return out;
-    case AnnotateTool::highlighter:
+    case AnnotateTool::highlighter: {
       detect_text_band_at(state, p);
       if (!state.text_band) return out;
       state.stroke_band = state.text_band;
-      start_drag(state, kNewShape, p);
+      using vexil_app::overlay::OverlayHighlightStyle;
+      const auto brush = state.style.highlight_style;
+      if (brush == OverlayHighlightStyle::marker || brush == OverlayHighlightStyle::chisel ||
+          brush == OverlayHighlightStyle::soft) {
+        // The stroke follows the text line: its points lie on the line's centre.
+        const BandIn band{*state.text_band, state.working_size.width, state.working_size.height};
+        const auto on_line = highlight_band_span(band, p.x);
+        start_drag(state, kStroke, {on_line.x, on_line.y});
+      } else {
+        start_drag(state, kNewShape, p);
+      }
       return out;
+    }
     case AnnotateTool::mosaic:
       if (rotate_on_corner(state, in)) return out;
       if (!g_destructive_noticed.exchange(true)) state.notice = "shot-annotate-destructive";

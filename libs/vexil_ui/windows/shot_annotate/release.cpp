@@ -64,8 +64,9 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
       break;
     }
     case kStroke: {
-      current_drag_spec(state, trail);
-      if (auto layer = stroke_to_layer(state.style, current_tool(state), trail))
+      const DragSpec spec = current_drag_spec(state, trail);
+      if (auto layer = stroke_to_layer(state.style, current_tool(state), trail, spec.band,
+                                       state.image.height))
         append(state, {*layer});
       break;
     }
