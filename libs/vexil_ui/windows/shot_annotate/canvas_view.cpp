@@ -267,8 +267,28 @@ void CanvasView::update_cursor() {
     setCursor(Qt::CrossCursor);
   else if (state_.drag && state_.drag->kind == kLayerMove)
     setCursor(Qt::ClosedHandCursor);
+  else if (!state_.drag && state_.hover_point)
+    setCursor(hover_cursor());
   else
     setCursor(Qt::ArrowCursor);
+}
+
+Qt::CursorShape CanvasView::hover_cursor() const {
+  const CanvasHit hit = hit_test_at(state_, *state_.hover_point);
+  if (hit.kind == HitKind::Layer) return Qt::SizeAllCursor;
+  if (hit.kind != HitKind::LayerHandle) return Qt::ArrowCursor;
+  switch (handle_cursor(rotate_handle(state_.transform, hit.handle))) {
+    case CursorKind::ResizeLeftRight:
+      return Qt::SizeHorCursor;
+    case CursorKind::ResizeUpDown:
+      return Qt::SizeVerCursor;
+    case CursorKind::ResizeNwSe:
+      return Qt::SizeFDiagCursor;
+    case CursorKind::ResizeNeSw:
+      return Qt::SizeBDiagCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
 }
 
 void CanvasView::paint_marks(QPainter& painter) {

@@ -53,6 +53,8 @@ class CanvasView : public QWidget {
   void changed();
   void pointer_outcome(bool recompose, bool redraw);
   void update_cursor();
+  // The select tool's cursor over what lies under the pointer (a layer, a resize handle).
+  Qt::CursorShape hover_cursor() const;
   void paint_marks(QPainter& painter);
 
   AnnotateState& state_;
