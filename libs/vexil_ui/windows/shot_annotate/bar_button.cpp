@@ -74,7 +74,7 @@ bool BarButton::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     close_tip();
     if (on_ && !tip_key_.empty()) {
-      auto* tip = widgets::chip_hover_tip_keys(tip_text(), std::nullopt, palette_);
+      auto* tip = widgets::chip_hover_tip_keys(tip_text(), tip_keys_, palette_);
       tip->setAttribute(Qt::WA_DeleteOnClose);
       tip->adjustSize();
       tip->move(static_cast<QHelpEvent*>(event)->globalPos() + QPoint(0, 18));

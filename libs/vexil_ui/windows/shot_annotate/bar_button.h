@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "vexil_icons/icons.h"
@@ -27,6 +28,8 @@ class BarButton : public QWidget {
   void set_active(bool active);
   void set_palette(const theme::ThemePalette& palette);
   void set_tip_key(std::string key) { tip_key_ = std::move(key); }
+  // The key shown beside the tip's label (the tool letters).
+  void set_tip_keys(QString keys) { tip_keys_ = std::move(keys); }
   // The colour the icon is drawn in.
   QColor icon_colour() const;
   // The tip while it shows.
@@ -44,6 +47,7 @@ class BarButton : public QWidget {
 
   vexil_icons::Icon icon_;
   std::string tip_key_;
+  std::optional<QString> tip_keys_;
   theme::ThemePalette palette_;
   std::function<void()> click_;
   int icon_px_;

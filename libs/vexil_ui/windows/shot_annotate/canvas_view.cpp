@@ -1,14 +1,20 @@
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <cmath>
 
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
+#include "vexil_ui/windows/shot_annotate/live.h"
+#include "vexil_ui/windows/shot_annotate/move.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
+#include "vexil_ui/windows/shot_annotate/release.h"
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -23,6 +29,23 @@ Point local_to_window(const QWidget* w, QPointF p) {
   return {float(in_window.x()), float(in_window.y())};
 }
 
+// The palette entry of selection marks (the accent).
+constexpr std::size_t kMarkEntry = 13;
+
+PointerInput pointer_input(const QWidget* w, const AnnotateState& state, const QMouseEvent* e,
+                           int clicks) {
+  PointerInput in;
+  in.window = local_to_window(w, e->position());
+  in.image = view_to_image(state, in.window);
+  const auto mods = e->modifiers();
+  in.ctrl = mods.testFlag(Qt::ControlModifier);
+  in.alt = mods.testFlag(Qt::AltModifier);
+  in.shift = mods.testFlag(Qt::ShiftModifier);
+  in.meta = mods.testFlag(Qt::MetaModifier);
+  in.clicks = clicks;
+  return in;
+}
+
 }  // namespace
 
 CanvasView::CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
@@ -33,7 +56,7 @@ CanvasView::CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::NoFocus);
 }
 
 void CanvasView::set_picture(Pixels pixels, Size size) {
@@ -46,8 +69,19 @@ void CanvasView::set_picture(Pixels pixels, Size size) {
     image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
                     QImage::Format_ARGB32_Premultiplied);
   }
+  live_ = false;
   scaled_valid_ = false;
   update();
+}
+
+void CanvasView::set_live_picture(Pixels pixels, Size size, QRect dirty) {
+  const uint64_t need = uint64_t{size.width} * size.height * 4;
+  if (!pixels || size.width == 0 || size.height == 0 || pixels->size() < need) return;
+  pixels_ = std::move(pixels);
+  image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+  live_ = true;
+  update(dirty);
 }
 
 void CanvasView::set_palette(const theme::ThemePalette& palette) {
@@ -110,11 +144,11 @@ void CanvasView::paintEvent(QPaintEvent* event) {
       }
   }
   if (image_.isNull()) return;
-  ensure_scaled(picture.size());
-  if (!scaled_.isNull()) {
+  if (!live_) ensure_scaled(picture.size());
+  if (!live_ && !scaled_.isNull()) {
     painter.drawPixmap(exposed, scaled_, exposed.translated(-picture.topLeft()));
   } else {
-    // Zoomed far in: only the exposed part of the source is scaled.
+    // Zoomed far in, or a live picture: only the exposed part of the source is scaled.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double sx = double(image_.width()) / picture.width();
     const double sy = double(image_.height()) / picture.height();
@@ -122,6 +156,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
                         exposed.width() * sx, exposed.height() * sy);
     painter.drawImage(QRectF(exposed), image_, source);
   }
+  paint_marks(painter);
   if (first_paint_) {
     auto fn = std::move(first_paint_);
     first_paint_ = nullptr;
@@ -151,17 +186,36 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const Point pointer = local_to_window(this, event->position());
   const bool zoomed = state_.zoom > 1.001f;
-  const bool empty_canvas =
-      state_.tool == "select" &&
-      hit_test_at(state_, view_to_image(state_, pointer)).kind == HitKind::Nothing;
-  if (state_.space_held || (zoomed && empty_canvas)) {
+  const Point at = view_to_image(state_, pointer);
+  const bool empty_canvas = state_.tool == "select" && !state_.text_edit &&
+                            !hit_arrow_handle(state_, at) &&
+                            hit_test_at(state_, at).kind == HitKind::Nothing;
+  if (!state_.text_edit && (state_.space_held || (zoomed && empty_canvas))) {
     begin_pan(state_, pointer);
     setCursor(Qt::ClosedHandCursor);
     event->accept();
     changed();
     return;
   }
-  event->ignore();
+  // Click counts: a second press within the double-click interval and near the first.
+  const qint64 now = clicks_.isValid() ? clicks_.elapsed() : -1;
+  const QPointF pos = event->position();
+  if (now >= 0 && now <= QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+      (pos - last_press_).manhattanLength() <= 6)
+    ++click_count_;
+  else
+    click_count_ = 1;
+  clicks_.start();
+  last_press_ = pos;
+  const PointerOutcome out = press(state_, pointer_input(this, state_, event, click_count_));
+  if (!out.handled) return event->ignore();
+  event->accept();
+  pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Qt reports the second press of a double click here; it is counted as a press.
+  mousePressEvent(event);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
@@ -170,15 +224,100 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     changed();
     return;
   }
-  state_.hover_point = view_to_image(state_, pointer);
-  const bool pannable = state_.space_held || state_.zoom > 1.001f;
-  setCursor(pannable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+  const PointerOutcome out = shot_annotate::move(state_, pointer_input(this, state_, event, 1));
+  update_cursor();
+  if (!out.handled) return;
+  if (state_.drag) {
+    // A move inside a drag changes only the picture: the window's widgets stay as they are and
+    // the live drawing repaints only where the dragged layers were and are.
+    if (out.recompose && layers_changed_)
+      layers_changed_();
+    else if (out.redraw)
+      update();
+    return;
+  }
+  pointer_outcome(out.recompose, out.redraw);
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && end_pan(state_)) {
-    unsetCursor();
+  if (event->button() != Qt::LeftButton) return;
+  if (end_pan(state_)) {
+    update_cursor();
     changed();
+    return;
+  }
+  const PointerOutcome out = release(state_, pointer_input(this, state_, event, 1));
+  if (out.handled) pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::pointer_outcome(bool recompose, bool redraw) {
+  if (recompose && layers_changed_) layers_changed_();
+  if (redraw || recompose) changed();
+}
+
+void CanvasView::update_cursor() {
+  if (state_.space_held || (state_.zoom > 1.001f && state_.tool == "select" && !state_.drag)) {
+    setCursor(Qt::OpenHandCursor);
+    return;
+  }
+  const AnnotateTool tool = current_tool(state_);
+  if (tool == AnnotateTool::text)
+    setCursor(Qt::IBeamCursor);
+  else if (draws_layers(tool) || tool == AnnotateTool::crop)
+    setCursor(Qt::CrossCursor);
+  else if (state_.drag && state_.drag->kind == kLayerMove)
+    setCursor(Qt::ClosedHandCursor);
+  else if (!state_.drag && state_.hover_point)
+    setCursor(hover_cursor());
+  else
+    setCursor(Qt::ArrowCursor);
+}
+
+Qt::CursorShape CanvasView::hover_cursor() const {
+  const CanvasHit hit = hit_test_at(state_, *state_.hover_point);
+  if (hit.kind == HitKind::Layer) return Qt::SizeAllCursor;
+  if (hit.kind != HitKind::LayerHandle) return Qt::ArrowCursor;
+  switch (handle_cursor(rotate_handle(state_.transform, hit.handle))) {
+    case CursorKind::ResizeLeftRight:
+      return Qt::SizeHorCursor;
+    case CursorKind::ResizeUpDown:
+      return Qt::SizeVerCursor;
+    case CursorKind::ResizeNwSe:
+      return Qt::SizeFDiagCursor;
+    case CursorKind::ResizeNeSw:
+      return Qt::SizeBDiagCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+void CanvasView::paint_marks(QPainter& painter) {
+  const auto marks = selection_marks(state_);
+  if (marks.empty() && !state_.text_edit) return;
+  // Marks come in canvas px, this widget's own coordinates.
+  const auto local = [](Point p) { return QPointF(p.x, p.y); };
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor mark_colour = theme::to_qcolor(palette_[kMarkEntry]);
+  QPen line(mark_colour, 1);
+  for (const SelectionMark& mark : marks) {
+    if (mark.outline) {
+      painter.setPen(line);
+      painter.setBrush(Qt::NoBrush);
+      QPolygonF poly;
+      for (const Point& c : mark.corners) poly << local(c);
+      painter.drawPolygon(poly);
+    }
+    painter.setPen(QPen(mark_colour, 1.5));
+    painter.setBrush(Qt::white);
+    for (const Point& h : mark.handles) painter.drawRect(QRectF(local(h) - QPointF(4, 4), QSizeF(8, 8)));
+    for (const Point& k : mark.knots) painter.drawEllipse(local(k), 5, 5);
+  }
+  if (const auto box = text_input_box(state_)) {
+    QPen dash(mark_colour, 1, Qt::DashLine);
+    painter.setPen(dash);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF a = local({box->x, box->y});
+    painter.drawRect(QRectF(a, QSizeF(box->width, box->height)).adjusted(-3, -3, 3, 3));
   }
 }
 

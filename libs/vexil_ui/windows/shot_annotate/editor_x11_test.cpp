@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
+#include "vexil_ui/windows/shot_annotate/state.h"
 #include "vexil_ui/windows/shot_annotate/window.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_toast/view.h"
@@ -192,6 +193,73 @@ TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
       },
       5000));
   EXPECT_EQ(app_->annotate_windows.size(), before);
+}
+
+TEST_F(EditorX11, DrawsARectangleAndTypesTextThenUndoes) {
+  vexil_core::testing::TempDir dir("annotate-draw");
+  constexpr uint32_t kWidth = 400, kHeight = 240;
+  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0xF2);
+  auto png = vexil_app::shot_package::encode_png(pixels, kWidth, kHeight);
+  ASSERT_TRUE(png.ok());
+  const auto path = dir / "plain.png";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
+  run::url_commands::handle("glimmet://open-annotate?filepath=" + path.string());
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isActiveWindow(); }, 3000));
+  const auto screen_at = [&](float x, float y) {
+    const Point v = image_to_view(editor->record(), {x, y});
+    return editor->canvas()->mapToGlobal(QPoint(int(v.x), int(v.y)));
+  };
+  const auto tap = [&](uint32_t keysym) {
+    input_.key_down(keysym);
+    input_.key_up(keysym);
+    input_.sync();
+    QTest::qWait(40);
+  };
+  tap(XK_r);
+  const QPoint a = screen_at(0.1f, 0.15f), b = screen_at(0.5f, 0.6f);
+  drag(a.x(), a.y(), b.x(), b.y());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+  tap(XK_t);
+  const QPoint t = screen_at(0.7f, 0.5f);
+  input_.move_pointer(t.x(), t.y());
+  input_.button(1);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().text_edit.has_value(); }, 3000));
+  input_.key_down(XK_Shift_L);
+  tap(XK_H);
+  input_.key_up(XK_Shift_L);
+  tap(XK_i);
+  tap(XK_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().text_edit.has_value(); }, 3000));
+  const auto& layers = editor->record().doc.layers();
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[1].layer.content().text, "Hi");
+
+  // The picture on screen: the rectangle's red edge and red text ink over the plain grey.
+  const auto red_near = [&](QPoint global, int reach) {
+    QTest::qWait(300);
+    const QImage shot = editor->grab().toImage();
+    const QPoint local = editor->mapFromGlobal(global);
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) {
+        const QColor c = shot.pixelColor(local + QPoint(dx, dy));
+        if (c.red() > 180 && c.green() < 120 && c.blue() < 120) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(red_near(QPoint(a.x(), (a.y() + b.y()) / 2), 3));
+  EXPECT_TRUE(red_near(t + QPoint(8, 6), 10));
+  input_.key_down(XK_Control_L);
+  tap(XK_z);
+  input_.key_up(XK_Control_L);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+  EXPECT_FALSE(red_near(t + QPoint(8, 6), 10));
+  EXPECT_TRUE(red_near(QPoint(a.x(), (a.y() + b.y()) / 2), 3));
 }
 
 }  // namespace

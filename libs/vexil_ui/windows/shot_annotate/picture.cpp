@@ -86,6 +86,25 @@ PictureResult compose_picture(const PictureJob& job) {
   return result;
 }
 
+Pixels compose_over(const Pixels& base, Size size,
+                    std::span<const vexil_app::shot_annotate::ShotLayer> layers, uint32_t width,
+                    uint32_t height) {
+  const uint64_t need = uint64_t{size.width} * size.height * 4;
+  if (!base || base->size() < need || size.width == 0) return nullptr;
+  if (layers.empty()) return base;
+  try {
+    vexil_app::shot_annotate::BlurCache cache;
+    auto burnt = vexil_app::shot_annotate::burn_in_scaled(
+        std::span<const uint8_t>(base->data(), need), size.width, size.height, layers, cache,
+        float(std::max<uint32_t>(width, 1)), float(std::max<uint32_t>(height, 1)),
+        float(size.width));
+    if (!burnt) return nullptr;
+    return share(std::move(*burnt));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 bool install_picture(AnnotateState& state, PictureResult result) {
   if (result.generation != state.working_generation || result.failed) return false;
   if (result.working && !result.working->empty()) {

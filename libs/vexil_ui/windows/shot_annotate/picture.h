@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "vexil_ui/windows/shot_annotate/state.h"
 
@@ -37,6 +38,11 @@ struct PictureResult {
 PictureJob picture_job(const AnnotateState& state);
 // Blocking; runs on the worker pool.
 PictureResult compose_picture(const PictureJob& job);
+// The picture `base` (composed by `compose_picture`) with `layers` drawn over it, laid out on the
+// shot's `width` x `height`. Empty pixels when a buffer could not be allocated.
+Pixels compose_over(const Pixels& base, Size size,
+                    std::span<const vexil_app::shot_annotate::ShotLayer> layers, uint32_t width,
+                    uint32_t height);
 // Puts a result into the state unless a newer job was started; true when it was installed.
 bool install_picture(AnnotateState& state, PictureResult result);
 

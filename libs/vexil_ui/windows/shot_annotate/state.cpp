@@ -60,7 +60,7 @@ AnnotateState new_state(const Shot& shot, const std::vector<std::string>& palett
   }
   state.working_size = working_size_for(state.image.width, state.image.height);
   state.default_color = first_palette_color(palette);
-  state.color = state.default_color;
+  state.style.color = state.default_color;
   state.preview_size = preview_size_for(state.image.width, state.image.height);
   Capture whole;
   whole.image = state.image.pixels;
@@ -94,8 +94,10 @@ AnnotateSnapshot snapshot(const AnnotateState& state) {
   return snap;
 }
 
-void push_undo(AnnotateState& state) {
-  state.undo_stack.push_back(snapshot(state));
+void push_undo(AnnotateState& state) { push_undo_snapshot(state, snapshot(state)); }
+
+void push_undo_snapshot(AnnotateState& state, AnnotateSnapshot snap) {
+  state.undo_stack.push_back(std::move(snap));
   if (state.undo_stack.size() > kUndoLimit) {
     const auto extra = static_cast<std::ptrdiff_t>(state.undo_stack.size() - kUndoLimit);
     state.undo_stack.erase(state.undo_stack.begin(), state.undo_stack.begin() + extra);
@@ -146,6 +148,10 @@ void restore_state(AnnotateState& state, AnnotateSnapshot snap) {
   if (!state.overlays_playing) ++state.overlay_play_generation;
   clear_selection(state);
   state.drag.reset();
+  state.drag_undo.reset();
+  state.drag_points.clear();
+  state.text_edit.reset();
+  state.step_label_edit.reset();
   state.pan_drag.reset();
   state.pose_drag.reset();
   if (snap.working_pixels && !snap.working_pixels->empty()) {

@@ -22,6 +22,9 @@
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_app/shot_transform.h"
 #include "vexil_app/shot_watermark/shot_watermark.h"
+#include "vexil_app/text_band.h"
+#include "vexil_ui/text/ime.h"
+#include "vexil_ui/windows/shot_annotate/tools.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -68,6 +71,16 @@ Size preview_size_for(uint32_t width, uint32_t height);
 // The first palette colour, or the fallback.
 std::string first_palette_color(const std::vector<std::string>& palette);
 
+// The text layer being typed: the buffer kept apart from the layer until typing ends.
+struct TextEdit {
+  std::size_t index = 0;
+  std::string buffer;
+  text::textinput::InputSel sel;        // char indices
+  std::optional<text::ime::Range> marked;  // bytes of the composition in progress
+  // The layer was made for this edit (its creation already took the undo step).
+  bool created = false;
+};
+
 // The pointer drag in progress (kinds: 0 drawing, 1 moving the selection, ... 20; see geometry).
 struct AnnotateDrag {
   std::optional<vexil_app::overlay::OverlayLayer> layer_before;
@@ -79,6 +92,12 @@ struct AnnotateDrag {
   Point start;
   Point current;
   bool moved = false;
+  // Where the press was, window px (drags that start moving after some points).
+  Point start_window;
+  // Alt was held when a layer move began: the selection is copied once the drag moves.
+  bool alt_copy = false;
+  // The layers as the press found them (moves and resizes start from these each time).
+  vexil_app::shot_annotate::LayerSnapshot layers_at_press;
 };
 
 // A 3D pose drag: where it began, offset mode (Shift or the right button), the pose at its start
@@ -142,10 +161,20 @@ struct AnnotateState {
   std::optional<vexil_app::shot_package::OutSize> output_size;
   uint8_t output_size_tab = 0;
   std::optional<std::string> chosen_bg_preset;
-  // Tool and colour (the tools themselves come with drawing).
+  // Tool and the style a new layer receives (`style.color` is the current colour).
   std::string tool = "select";
-  std::string color;
   std::string default_color;
+  ToolStyle style;
+  uint8_t variant_row = uint8_t(AnnotateTool::none);
+  // The text line under the pointer (working-copy px) and the one a highlighter stroke follows.
+  std::optional<vexil_app::text_band::Band> text_band;
+  std::optional<vexil_app::text_band::Band> stroke_band;
+  // The points of the stroke being drawn (image fractions).
+  std::vector<Point> drag_points;
+  // The text layer being typed, and the record before typing began (taken once it changes).
+  std::optional<TextEdit> text_edit;
+  // The step label being typed: the marker's index and the text so far.
+  std::optional<std::pair<std::size_t, std::string>> step_label_edit;
   // Selection, drag and navigation.
   std::optional<std::size_t> selected_layer;
   std::vector<std::size_t> extra_selected;
@@ -177,6 +206,8 @@ struct AnnotateState {
   bool changed = false;
   std::vector<AnnotateSnapshot> undo_stack;
   std::vector<AnnotateSnapshot> redo_stack;
+  // The record as a drag found it: becomes an undo step once the drag changes something.
+  std::optional<AnnotateSnapshot> drag_undo;
 };
 
 // A new editor record for `shot` (its raw shot when it carries one). `look` is the opening look,
@@ -187,6 +218,8 @@ AnnotateState new_state(const Shot& shot, const std::vector<std::string>& palett
 AnnotateSnapshot snapshot(const AnnotateState& state);
 // Records the state before an undoable change: the newest 40 stay, redo empties.
 void push_undo(AnnotateState& state);
+// Records a snapshot taken earlier (a drag's press) as the newest undo step.
+void push_undo_snapshot(AnnotateState& state, AnnotateSnapshot snap);
 // False (nothing changed) on an empty stack.
 bool undo(AnnotateState& state);
 bool redo(AnnotateState& state);

@@ -108,7 +108,7 @@ TEST(EditorNew, SizesColourAndTheSingleCapture) {
   AnnotateState s = fresh(4000, 3000);
   EXPECT_EQ(s.working_size, (Size{1600, 1200}));
   EXPECT_EQ(s.preview_size, (Size{2048, 1536}));
-  EXPECT_EQ(s.color, "#112233");
+  EXPECT_EQ(s.style.color, "#112233");
   ASSERT_EQ(s.captures.size(), 1u);
   EXPECT_EQ(s.captures[0].scale, 1);
   EXPECT_EQ(s.captures[0].width, 4000u);

@@ -1,24 +1,36 @@
 #include "vexil_ui/windows/shot_annotate/window.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
+#include "vexil_ui/windows/shot_annotate/keys.h"
+#include "vexil_ui/windows/shot_annotate/live.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
+#include "vexil_ui/windows/shot_annotate/release.h"
+#include "vexil_ui/windows/shot_annotate/selection.h"
+#include "vexil_ui/windows/shot_annotate/text_edit.h"
+#include "vexil_ui/windows/shot_annotate/tool_bar.h"
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -95,6 +107,7 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   setWindowTitle(i18n::manager::t("shot-annotate-title"));
   setMinimumSize(720, 480);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
   build();
   canvas_->set_picture(state_.image.pixels, {state_.image.width, state_.image.height});
   sync();
@@ -157,6 +170,7 @@ void ShotAnnotateView::build() {
   row->addWidget(layer_panel_);
 
   canvas_ = new CanvasView(state_, palette_, [this] { sync(); }, body);
+  canvas_->on_layers_changed([this] { layers_changed(); });
   row->addWidget(canvas_, 1);
   column->addWidget(body, 1);
 
@@ -181,6 +195,15 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
                         [this] { not_built("file menu"); }, bar);
   row->addWidget(menu_);
   row->addWidget(divider(palette_, 6, bar));
+  tool_bar_ = new ToolBar(
+      state_, palette_, [this](AnnotateTool tool) { choose_tool(tool); },
+      [this](VariantChoice choice) {
+        if (choose_variant(state_, choice)) layers_changed();
+        remember_tool_style();
+        sync();
+      },
+      root_, bar);
+  row->addWidget(tool_bar_);
   row->addStretch(1);
   row->addWidget(divider(palette_, 0, bar));
   ocr_ = new BarButton("shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
@@ -242,6 +265,7 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
                                 css(colour(palette_, kTextMuted))));
   top_bar_->setAttribute(Qt::WA_StyledBackground);
   for (BarButton* b : {pin_, menu_, ocr_, undo_, redo_, overlay_add_}) b->set_palette(palette_);
+  tool_bar_->set_palette(palette_);
   canvas_->set_palette(palette_);
   sync();
 }
@@ -255,6 +279,7 @@ void ShotAnnotateView::sync() {
     ++state_.working_generation;
     refresh_picture();
   }
+  tool_bar_->sync();
   const BarButtons buttons = bar_buttons(state_);
   pin_->set_on(buttons.pin);
   ocr_->set_on(buttons.ocr);
@@ -322,12 +347,23 @@ void ShotAnnotateView::rebuild_layer_list() {
 }
 
 void ShotAnnotateView::refresh_picture() {
+  if (composing_) {
+    compose_again_ = true;
+    return;
+  }
+  composing_ = true;
   PictureJob job = picture_job(state_);
+  job.layers = live_layers(state_);
   QPointer<ShotAnnotateView> self(this);
   in_background([job = std::move(job), self]() -> std::function<void()> {
     auto result = std::make_shared<PictureResult>(compose_picture(job));
-    return [result, self] {
+    return [result, self, layers = job.layers] {
       if (self.isNull()) return;
+      self->composing_ = false;
+      if (self->compose_again_) {
+        self->compose_again_ = false;
+        self->refresh_picture();
+      }
       AnnotateState& s = self->state_;
       if (result->failed && result->generation == s.working_generation) {
         shell::dlog::log_line("shot annotate: picture: err=allocation failed");
@@ -337,14 +373,114 @@ void ShotAnnotateView::refresh_picture() {
       const Pixels picture = result->picture;
       const Size size = result->picture_size;
       if (!install_picture(s, std::move(*result))) return;
-      if (picture) self->canvas_->set_picture(picture, size);
+      if (picture) {
+        self->canvas_->set_picture(picture, size);
+        self->shown_layers_ = layers;
+        self->shown_picture_ = picture;
+        self->shown_size_ = size;
+      }
       self->composed_ = true;
       self->sync();
     };
   });
 }
 
+void ShotAnnotateView::layers_changed() {
+  state_.preview_dirty = false;
+  if (draw_live()) return;
+  refresh_picture();
+}
+
+QRect ShotAnnotateView::live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const {
+  QRect out;
+  for (const auto& entry : layers) {
+    const Rect box = layer_view_bounds(state_, entry);
+    out = out.united(QRectF(box.x, box.y, box.width, box.height).toAlignedRect());
+  }
+  return out.adjusted(-12, -12, 12, 12);
+}
+
+bool ShotAnnotateView::draw_live() {
+  if (!state_.drag) {
+    base_layers_.reset();
+    base_pixels_.reset();
+    live_dirty_ = QRect();
+    return false;
+  }
+  if (!composed_ || !can_drag_live(state_)) return false;
+  auto split = live_split(state_);
+  if (!split) return false;
+  if (!base_layers_ || base_layers_.get() != split->key) {
+    live_dirty_ = QRect();
+    base_layers_ = state_.drag->layers_at_press;
+    base_pixels_.reset();
+    const bool shown = shown_layers_ && shown_picture_ &&
+                       (shown_layers_ == split->static_layers ||
+                        *shown_layers_ == *split->static_layers);
+    if (shown) {
+      base_pixels_ = shown_picture_;
+      base_size_ = shown_size_;
+    } else {
+      start_base(split->static_layers);
+    }
+  }
+  if (!base_pixels_) return false;
+  Pixels pixels =
+      compose_over(base_pixels_, base_size_, split->moving, state_.image.width, state_.image.height);
+  if (!pixels) return false;
+  // Only where the dragged layers were and are now is painted again (a spotlight dims everything).
+  const bool dims = std::any_of(split->moving.begin(), split->moving.end(), [](const auto& l) {
+    return l.mode == vexil_app::overlay::OverlayMode::highlight;
+  });
+  const QRect now = dims ? canvas_->rect() : live_bounds(split->moving);
+  const QRect dirty = live_dirty_.isNull() ? canvas_->rect() : now.united(live_dirty_);
+  live_dirty_ = now;
+  canvas_->set_live_picture(std::move(pixels), base_size_, dirty);
+  return true;
+}
+
+void ShotAnnotateView::start_base(vexil_app::shot_annotate::LayerSnapshot layers) {
+  PictureJob job = picture_job(state_);
+  job.layers = std::move(layers);
+  QPointer<ShotAnnotateView> self(this);
+  const void* key = base_layers_.get();
+  in_background([job = std::move(job), self, key]() -> std::function<void()> {
+    auto result = std::make_shared<PictureResult>(compose_picture(job));
+    return [result, self, key] {
+      if (self.isNull() || self->base_layers_.get() != key || !result->picture) return;
+      self->base_pixels_ = result->picture;
+      self->base_size_ = result->picture_size;
+      self->draw_live();
+    };
+  });
+}
+
+void ShotAnnotateView::after_text_change() {
+  layers_changed();
+  if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImQueryAll);
+  sync();
+}
+
+void ShotAnnotateView::choose_tool(AnnotateTool tool) {
+  const bool editing = state_.text_edit.has_value();
+  const vexil_app::settings::ShotAnnotateMemory* memory = nullptr;
+  if (app_ && app_->settings.screenshot.remember_annotate_style)
+    memory = &app_->settings.screenshot.annotate_style_memory;
+  if (!select_tool(state_, tool, memory)) return;
+  if (editing) layers_changed();
+  sync();
+}
+
+void ShotAnnotateView::remember_tool_style() {
+  if (!app_ || !app_->settings.screenshot.remember_annotate_style) return;
+  auto wanted = style_to_remember(state_);
+  if (!wanted) return;
+  if (app_->settings.screenshot.annotate_style_memory.set(wanted->first, std::move(wanted->second)))
+    app_->write_settings();
+}
+
 void ShotAnnotateView::run_undo(bool redo_step) {
+  commit_text(state_);
   const bool moved = redo_step ? redo(state_) : undo(state_);
   if (!moved) return;
   ++state_.working_generation;
@@ -362,25 +498,99 @@ void ShotAnnotateView::not_built(const char* what) const {
   shell::dlog::log_line(std::string("shot annotate: ") + what + ": not built yet");
 }
 
+bool ShotAnnotateView::event(QEvent* event) {
+  // While a text layer is typed its keys are the edit's, not the application's shortcuts.
+  if (event->type() == QEvent::ShortcutOverride && state_.text_edit) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
   const auto mods = event->modifiers();
   state_.alt_held = mods.testAnyFlags(Qt::ShiftModifier | Qt::AltModifier);
   state_.control_held = mods.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier);
-  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && !state_.text_edit) {
     state_.space_held = true;
     return;
   }
-  if (event->matches(QKeySequence::Undo)) return run_undo(false);
-  if (event->matches(QKeySequence::Redo) ||
-      (mods.testFlag(Qt::ControlModifier) && event->key() == Qt::Key_Y))
-    return run_undo(true);
-  switch (event->key()) {
-    case Qt::Key_Escape:
+  KeyInput key;
+  key.name = text::key_name(*event);
+  key.text = event->text().toStdString();
+  key.ctrl = mods.testFlag(Qt::ControlModifier);
+  key.alt = mods.testFlag(Qt::AltModifier);
+  key.shift = mods.testFlag(Qt::ShiftModifier);
+  key.meta = mods.testFlag(Qt::MetaModifier);
+  const KeyOutcome out = key_action(state_, key);
+  switch (out.action) {
+    case KeyAction::None:
+      return QWidget::keyPressEvent(event);
+    case KeyAction::TextCommit:
+      commit_text(state_);
+      return after_text_change();
+    case KeyAction::TextCancel:
+      cancel_text(state_);
+      return after_text_change();
+    case KeyAction::TextBackspace:
+      text_backspace(state_);
+      return after_text_change();
+    case KeyAction::TextDelete:
+      if (state_.text_edit) {
+        text::textinput::delete_forward(state_.text_edit->buffer, state_.text_edit->sel);
+        state_.text_edit->marked.reset();
+      }
+      return after_text_change();
+    case KeyAction::TextNewline:
+      ime_replace(state_, std::nullopt, "\n", false);
+      return after_text_change();
+    case KeyAction::TextInsert:
+      ime_replace(state_, std::nullopt, key.text, false);
+      return after_text_change();
+    case KeyAction::TextPaste: {
+      const QClipboard* clip = QGuiApplication::clipboard();
+      const std::string text = clip != nullptr ? clip->text().toStdString() : std::string();
+      if (!text.empty()) ime_replace(state_, std::nullopt, text, false);
+      return after_text_change();
+    }
+    case KeyAction::TextLeft:
+    case KeyAction::TextRight:
+      if (state_.text_edit)
+        text::input_move_caret(state_.text_edit->buffer, state_.text_edit->sel,
+                               out.action == KeyAction::TextLeft, key.shift);
+      return after_text_change();
+    case KeyAction::TextSwallow:
+      return;
+    case KeyAction::Undo:
+      return run_undo(false);
+    case KeyAction::Redo:
+      return run_undo(true);
+    case KeyAction::CopyLayers:
+      copy_layers(state_);
+      return;
+    case KeyAction::PasteLayers:
+      if (paste_layers(state_)) layers_changed();
+      sync();
+      return;
+    case KeyAction::CloseVariantRow:
+      state_.variant_row = uint8_t(AnnotateTool::none);
+      sync();
+      return;
+    case KeyAction::ClosePopup:
+      state_.open_menu = false;
+      state_.popover = 9;
+      state_.preset_name_open = false;
+      state_.default_chooser_open = false;
+      sync();
+      return;
+    case KeyAction::ClearSelection:
       cancel_interaction(state_);
       sync();
       return;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
+    case KeyAction::EditText:
+      if (state_.selected_layer) begin_text_edit(state_, *state_.selected_layer, false);
+      return after_text_change();
+    case KeyAction::Delete:
       switch (delete_selection(state_)) {
         case Deleted::Overlay:
           not_built("remove overlay");
@@ -389,16 +599,64 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
           not_built("remove capture");
           break;
         case Deleted::Layers:
-          ++state_.working_generation;
-          refresh_picture();
+          layers_changed();
           break;
         case Deleted::Nothing:
           break;
       }
       sync();
       return;
+    case KeyAction::SelectTool:
+      return choose_tool(out.tool);
+    case KeyAction::Close:
+      close();
+      return;
+    case KeyAction::NotBuilt:
+      not_built("file command");
+      return;
+  }
+}
+
+void ShotAnnotateView::inputMethodEvent(QInputMethodEvent* event) {
+  if (!state_.text_edit) return QWidget::inputMethodEvent(event);
+  std::optional<text::ime::Range> range;
+  if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+    // The replacement is relative to the caret, in UTF-16 units.
+    const auto& edit = *state_.text_edit;
+    const size_t caret_byte = text::textinput::byte_of_char(edit.buffer, edit.sel.caret);
+    const int caret16 = text::ime::utf16_of_byte(edit.buffer, caret_byte);
+    const int from = std::max(0, caret16 + event->replacementStart());
+    range = text::ime::Range{size_t(from), size_t(from + event->replacementLength())};
+  }
+  const std::string commit = event->commitString().toStdString();
+  const std::string preedit = event->preeditString().toStdString();
+  if (!commit.empty() || range || preedit.empty())
+    ime_replace(state_, range, commit, false);
+  if (!preedit.empty()) ime_replace(state_, std::nullopt, preedit, true);
+  event->accept();
+  after_text_change();
+}
+
+QVariant ShotAnnotateView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (!state_.text_edit) return QWidget::inputMethodQuery(query);
+  const auto& edit = *state_.text_edit;
+  const size_t caret_byte = text::textinput::byte_of_char(edit.buffer, edit.sel.caret);
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle: {
+      const auto box = text_input_box(state_);
+      if (!box || canvas_ == nullptr) return QRect();
+      const QPoint at = canvas_->mapTo(this, QPoint(int(box->x), int(box->y)));
+      return QRect(at, QSize(std::max(2, int(box->width)), std::max(2, int(box->height))));
+    }
+    case Qt::ImSurroundingText:
+      return QString::fromStdString(edit.buffer);
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+      return text::ime::utf16_of_byte(edit.buffer, caret_byte);
     default:
-      QWidget::keyPressEvent(event);
+      return QWidget::inputMethodQuery(query);
   }
 }
 
@@ -413,6 +671,11 @@ void ShotAnnotateView::keyReleaseEvent(QKeyEvent* event) {
 void ShotAnnotateView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    if (state_.drag) {
+      drop_drag(state_);
+      layers_changed();
+    }
+    state_.space_held = false;
     if (state_.open_menu) {
       state_.open_menu = false;
       state_.preset_name_open = false;

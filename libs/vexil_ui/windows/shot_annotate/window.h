@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
@@ -24,6 +26,7 @@ namespace vexil_ui::windows::shot_annotate {
 
 class CanvasView;
 class BarButton;
+class ToolBar;
 
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
@@ -46,11 +49,18 @@ class ShotAnnotateView : public QWidget {
   bool picture_composed() const { return composed_; }
   // Switches between the light and dark palettes (the theme setting changed).
   void apply_palette(const theme::ThemePalette& palette);
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  // Chooses a tool as the bar and the letters do.
+  void choose_tool(AnnotateTool tool);
+  // Keeps the current style in the settings when remembering is on (saved only on a change).
+  void remember_tool_style();
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -63,14 +73,33 @@ class ShotAnnotateView : public QWidget {
   void run_undo(bool redo);
   void reset_zoom();
   void not_built(const char* what) const;
+  void layers_changed();
+  bool draw_live();
+  QRect live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const;
+  void start_base(vexil_app::shot_annotate::LayerSnapshot layers);
+  void after_text_change();
 
   QPointer<state::AppState> app_;
   std::function<void(uint64_t)> on_closed_;
   AnnotateState state_;
   theme::ThemePalette palette_;
   bool composed_ = false;
+  // One picture is composed at a time; a change meanwhile composes again when it lands.
+  bool composing_ = false;
+  bool compose_again_ = false;
+  // The layers of the picture shown last, and that picture.
+  vexil_app::shot_annotate::LayerSnapshot shown_layers_;
+  Pixels shown_picture_;
+  Size shown_size_;
+  // A drag's static picture (its layers held so the key stays theirs), composed once per drag;
+  // the dragged layers are drawn over it on every move.
+  vexil_app::shot_annotate::LayerSnapshot base_layers_;
+  Pixels base_pixels_;
+  Size base_size_;
+  QRect live_dirty_;
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
+  ToolBar* tool_bar_ = nullptr;
   BarButton* pin_ = nullptr;
   BarButton* menu_ = nullptr;
   BarButton* ocr_ = nullptr;
