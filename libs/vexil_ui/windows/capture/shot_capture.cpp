@@ -29,6 +29,7 @@
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
+#include "vexil_ui/windows/shot_ocr/recognize.h"
 #include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
 #include "vexil_ui/windows/shot_takeover/view.h"
@@ -625,6 +626,26 @@ void ShotCaptureFlow::open_shot_annotate_package(state::AppState& app,
   shot_runtime().pending_picker_annotations.reset();
   close_bar_dropdown(app);
   shot_annotate::open_package(app, std::move(package), std::move(annotations));
+}
+
+void ShotCaptureFlow::run_shot_ocr_to_clipboard(state::AppState& app, const CaptureTarget& target,
+                                                PickerStill still) {
+  if (screen_gate()) shot_ocr::run_shot_ocr_to_clipboard(app, target, std::move(still));
+}
+void ShotCaptureFlow::run_shot_ocr(state::AppState& app, const CaptureTarget& target,
+                                   PickerStill still) {
+  if (screen_gate()) shot_ocr::run_shot_ocr(app, target, std::move(still));
+}
+void ShotCaptureFlow::run_shot_qr(state::AppState& app, const CaptureTarget& target,
+                                  PickerStill still) {
+  if (screen_gate()) shot_ocr::run_shot_qr(app, target, std::move(still));
+}
+void ShotCaptureFlow::run_shot_translate(state::AppState& app, const CaptureTarget& target,
+                                         PickerStill still) {
+  if (screen_gate()) shot_ocr::run_shot_translate(app, target, std::move(still));
+}
+void ShotCaptureFlow::start_shot_translate(state::AppState& app) {
+  shot_ocr::start_shot_translate(app);
 }
 
 }  // namespace vexil_ui::windows

@@ -117,6 +117,16 @@ class ShotCaptureFlow : public CaptureFlow {
   // The newest shot of the history, read on the worker pool, presented as after a capture.
   void restore_latest_shot(state::AppState& app) override;
   void open_shot_takeover_prompt(state::AppState& app) override;
+  // Text, QR codes and translation: the runs of the text window.
+  void run_shot_ocr_to_clipboard(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                                 PickerStill still) override;
+  void run_shot_ocr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                    PickerStill still) override;
+  void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                   PickerStill still) override;
+  void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                          PickerStill still) override;
+  void start_shot_translate(state::AppState& app) override;
 };
 
 // The windows' image as a finished shot (the rectangle {0, 0, w, h} when it has none).
