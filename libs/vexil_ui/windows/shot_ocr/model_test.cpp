@@ -8,6 +8,9 @@ using namespace vexil_ui::windows::shot_ocr;
 using vexil_capture::OcrLine;
 using Kind = OcrSelection::Kind;
 
+const OcrSelection kAll{Kind::All, false, {}, {}};
+const OcrSelection kNone{};
+
 OcrSelection range(size_t al, size_t ab, size_t hl, size_t hb) {
   return {Kind::Range, false, {al, ab}, {hl, hb}};
 }
@@ -47,8 +50,8 @@ TEST(ShotOcrModel, SelectionAcrossLinesCopiesPiecesInOrder) {
   // A double click: that line.
   EXPECT_EQ(selection_text(range(1, 0, 1, 6), lines), "second");
   // All lines: no trailing line feed.
-  EXPECT_EQ(selection_text({Kind::All}, lines), "first line\nsecond\nthird line");
-  EXPECT_FALSE(selection_text({Kind::None}, lines));
+  EXPECT_EQ(selection_text(kAll, lines), "first line\nsecond\nthird line");
+  EXPECT_FALSE(selection_text(kNone, lines));
   EXPECT_FALSE(selection_text(range(1, 3, 1, 3), lines));
   EXPECT_FALSE(selection_text(range(5, 0, 5, 2), lines));
   // Ends past the text are limited to it.
@@ -73,15 +76,15 @@ TEST(ShotOcrModel, CoveredRangesPerLine) {
   EXPECT_FALSE(covered_range(sel, 3, c));
   EXPECT_FALSE(covered_range(range(0, 6, 1, 0), 0, a));
   EXPECT_FALSE(covered_range(range(0, 6, 1, 0), 1, b));
-  EXPECT_EQ(covered_range({Kind::All}, 4, c), (std::pair<size_t, size_t>{0, 3}));
-  EXPECT_FALSE(covered_range({Kind::All}, 4, ""));
+  EXPECT_EQ(covered_range(kAll, 4, c), (std::pair<size_t, size_t>{0, 3}));
+  EXPECT_FALSE(covered_range(kAll, 4, ""));
 }
 
 TEST(ShotOcrModel, HasSelectionAndBlankText) {
   EXPECT_FALSE(has_selection({}, false));
   EXPECT_FALSE(has_selection(range(1, 2, 1, 2), false));
   EXPECT_TRUE(has_selection(range(1, 2, 1, 3), false));
-  EXPECT_TRUE(has_selection({Kind::All}, false));
+  EXPECT_TRUE(has_selection(kAll, false));
   EXPECT_TRUE(has_selection({}, true));
   EXPECT_FALSE(worth_copying("  \n\t "));
   EXPECT_TRUE(worth_copying(" a "));

@@ -58,6 +58,11 @@ std::function<std::string()>& translate_base_url() {
   return base;
 }
 
+unsigned& translate_time_limit_secs() {
+  static unsigned secs = translate_client::kTimeLimitSecs;
+  return secs;
+}
+
 std::string translate_access_token(const state::AppState& /*app*/) { return {}; }
 
 }  // namespace vexil_ui::windows::shot_ocr

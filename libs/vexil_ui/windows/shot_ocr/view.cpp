@@ -563,9 +563,10 @@ void ShotOcrView::request_translation() {
   request.access_token = translation_->access_token;
   request.installation_id = translation_->installation_id;
   in_background([view = QPointer<ShotOcrView>(this), request = std::move(request), generation,
-                 base = translate_base_url()()]() -> std::function<void()> {
+                 base = translate_base_url()(),
+                 limit = translate_time_limit_secs()]() -> std::function<void()> {
     auto result = std::make_shared<TranslateResult>(
-        TranslateResult{translate_client::translate_pixels(request, base)});
+        TranslateResult{translate_client::translate_pixels(request, base, limit)});
     return [view, result, generation] {
       if (!view.isNull()) view->take_translation(generation, std::move(*result));
     };
@@ -629,6 +630,11 @@ size_t OcrLineText::byte_at(double x) const {
   if (layout_->lineCount() == 0) return 0;
   const int u = layout_->lineAt(0).xToCursor(x);
   return std::min(text::ime::byte_of_utf16(text_, u), text_.size());
+}
+
+double OcrLineText::layout_x_of(size_t byte) const {
+  if (layout_->lineCount() == 0) return 0;
+  return layout_->lineAt(0).cursorToX(text::ime::utf16_of_byte(text_, byte));
 }
 
 std::vector<QRectF> OcrLineText::highlight() const {

@@ -133,6 +133,8 @@ class OcrLineText : public QWidget {
   double font_size() const { return font_size_; }
   // The byte offset of the character boundary nearest to `x` (widget coordinates).
   size_t byte_at(double x) const;
+  // The x of byte offset `byte` in the laid-out text.
+  double layout_x_of(size_t byte) const;
   // The highlight rectangles painted now.
   std::vector<QRectF> highlight() const;
   void set_labels(bool labels);
