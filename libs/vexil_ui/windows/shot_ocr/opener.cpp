@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "vexil_app/config.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/translate_client.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/window_functions.h"
@@ -51,16 +49,6 @@ void open_shot_translate(state::AppState& app, FinishedShot shot, uint8_t lang,
   auto* view = ShotOcrView::new_translate(app, std::move(shot), lang, std::move(access_token),
                                           std::move(installation_id));
   if (!present(app, view)) report("打开翻译浮层失败：", "no window");
-}
-
-std::function<std::string()>& translate_base_url() {
-  static std::function<std::string()> base = [] { return translate_client::default_base_url(); };
-  return base;
-}
-
-unsigned& translate_time_limit_secs() {
-  static unsigned secs = translate_client::kTimeLimitSecs;
-  return secs;
 }
 
 std::string translate_access_token(const state::AppState& /*app*/) { return {}; }

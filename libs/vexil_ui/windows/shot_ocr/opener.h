@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "vexil_capture/ocr.h"
@@ -29,10 +28,6 @@ void open_shot_translate(state::AppState& app, vexil_app::shot_delivery::ShotIma
 // Closes the text window when one is open; clears its handle in every case.
 void close_shot_ocr(state::AppState& app);
 
-// The translation service's base address (the API's, unless tests point it elsewhere).
-std::function<std::string()>& translate_base_url();
-// The time limit of one translation request in seconds (45, shorter in tests).
-unsigned& translate_time_limit_secs();
 // The bearer credential of the translation service; the settings hold none yet, so empty.
 std::string translate_access_token(const state::AppState& app);
 

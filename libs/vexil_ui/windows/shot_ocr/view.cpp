@@ -25,7 +25,6 @@
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/x11_win.h"
-#include "vexil_ui/windows/shot_ocr/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace vexil_ui::windows::shot_ocr {
@@ -196,7 +195,23 @@ class MenuPanel : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 };
 
+// Closes `view` and forgets it when the state still names it (a newer window stays).
+void close_own(const QPointer<state::AppState>& app, ShotOcrView* view) {
+  if (!app.isNull() && app->shot_ocr_window == view) app->shot_ocr_window.clear();
+  view->close();
+}
+
 }  // namespace
+
+std::function<std::string()>& translate_base_url() {
+  static std::function<std::string()> base = [] { return translate_client::default_base_url(); };
+  return base;
+}
+
+unsigned& translate_time_limit_secs() {
+  static unsigned secs = translate_client::kTimeLimitSecs;
+  return secs;
+}
 
 // ---- the view ------------------------------------------------------------------------------
 
@@ -380,9 +395,7 @@ void ShotOcrView::close_view() {
   if (closing_) return;
   closing_ = true;
   x11_win::hide_click_through(this);
-  QTimer::singleShot(kCloseDelay, this, [app = app_] {
-    if (!app.isNull()) close_shot_ocr(*app);
-  });
+  QTimer::singleShot(kCloseDelay, this, [this] { close_own(app_, this); });
 }
 
 void ShotOcrView::copy_selection() {
@@ -418,9 +431,9 @@ void ShotOcrView::annotate() {
   closing_ = true;
   x11_win::hide_click_through(this);
   // The window goes first; the editor opens on what it showed.
-  QTimer::singleShot(kCloseDelay, this, [app = app_, shot = std::move(shot)] {
+  QTimer::singleShot(kCloseDelay, this, [this, app = app_, shot = std::move(shot)] {
+    close_own(app, this);
     if (app.isNull()) return;
-    close_shot_ocr(*app);
     ShotImage image;
     image.path = shot.path;
     if (shot.pixels) image.bgra = *shot.pixels;

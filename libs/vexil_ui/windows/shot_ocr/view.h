@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ class AppState;
 namespace vexil_ui::windows::shot_ocr {
 
 using FinishedShot = vexil_app::shot_delivery::ShotImage;
+
+// The translation service's base address (the API's, unless tests point it elsewhere).
+std::function<std::string()>& translate_base_url();
+// The time limit of one translation request in seconds (45, shorter in tests).
+unsigned& translate_time_limit_secs();
 
 class OcrLineText;
 struct TranslateResult;
