@@ -35,6 +35,7 @@
 #include "vexil_ui/windows/shot_takeover/view.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
+#include "vexil_ui/windows/ui_shot/snapshot.h"
 
 namespace vexil_ui::windows {
 
@@ -647,5 +648,10 @@ void ShotCaptureFlow::run_shot_translate(state::AppState& app, const CaptureTarg
 void ShotCaptureFlow::start_shot_translate(state::AppState& app) {
   shot_ocr::start_shot_translate(app);
 }
+void ShotCaptureFlow::ui_shot_show_pick_badges() { ui_shot::show_badges(); }
+void ShotCaptureFlow::ui_shot_capture_picked_window(uint8_t badge) {
+  ui_shot::save_picked_window(badge);
+}
+void ShotCaptureFlow::ui_shot_cancel_pick() { ui_shot::end_pick(); }
 
 }  // namespace vexil_ui::windows
