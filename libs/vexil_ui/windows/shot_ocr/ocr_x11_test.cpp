@@ -13,7 +13,6 @@
 #include <QWindow>
 
 #include "vexil_app/screenshot/screenshot.h"
-#include "vexil_capture/testing/test_fonts.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_net/testing/loopback_http.h"
@@ -57,7 +56,6 @@ std::string blue_png(uint32_t w, uint32_t h) {
 class OcrEndToEndX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    vexil_capture::testing::pin_test_fonts();
     testing::x11_qt_app();
     previous_ = install_capture_flow(std::make_unique<ShotCaptureFlow>());
     shot_area_picker::install();
