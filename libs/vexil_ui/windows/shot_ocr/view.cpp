@@ -491,8 +491,12 @@ void ShotOcrView::drag_to(QPointF view_pos) {
       continue;
     const Caret head{line->index(), line->byte_at(view_pos.x() - g.left())};
     if (head == selection_.head) return;
+    // Only the lines between the old and the new head change their highlight.
+    const size_t from = std::min(head.line, selection_.head.line);
+    const size_t to = std::max(head.line, selection_.head.line);
     selection_.head = head;
-    redraw_lines();
+    for (OcrLineText* other : line_widgets_)
+      if (other->index() >= from && other->index() <= to) other->update();
     return;
   }
 }
