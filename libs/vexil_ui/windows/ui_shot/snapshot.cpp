@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -257,6 +258,8 @@ UiShotBadge::UiShotBadge(uint8_t number, QWidget* target)
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(40, 40);
+  // Without a compositing manager the translucent corners would show black: cut the circle.
+  if (!x11_win::compositing_manager_running()) setMask(QRegion(rect(), QRegion::Ellipse));
   setCursor(Qt::PointingHandCursor);
   move(int(target_frame_.x() + target_frame_.width()) - 48, int(target_frame_.y()) + 8);
 }

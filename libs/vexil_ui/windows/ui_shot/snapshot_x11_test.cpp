@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -128,6 +129,10 @@ TEST_F(SnapshotX11Test, PickSavesTheWindowWithoutItsBadge) {
   QTest::qWait(100);
   show_badges();
   ASSERT_EQ(shown_badges().size(), 2u);
+  if (const char* dir = std::getenv("GLIMMET_TEST_SCREENSHOTS"); dir != nullptr && *dir != '\0') {
+    QTest::qWait(200);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLatin1(dir) + "/badges.png");
+  }
   save_picked_window(3);  // no third badge: nothing, the pick stays
   EXPECT_EQ(shown_badges().size(), 2u);
   EXPECT_TRUE(std::filesystem::is_empty(desktop_.path()));
