@@ -148,7 +148,8 @@ std::optional<std::vector<uint8_t>> decode_base64(std::string_view text) {
     std::array<int8_t, 256> t{};
     t.fill(-1);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
+    for (int i = 0; i < 64; ++i)
+      t[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
     return t;
   }();
   if (text.size() % 4 != 0) return std::nullopt;
@@ -199,14 +200,16 @@ std::optional<std::vector<uint8_t>> encode_png(const std::vector<uint8_t>& pixel
 }
 
 TranslateOutcome parse_image_answer(std::string_view body, std::string_view content_type) {
-  const bool not_json = content_type.find("json") == std::string_view::npos &&
-                        (body.empty() || body.front() != '{');
+  const bool not_json =
+      content_type.find("json") == std::string_view::npos && (body.empty() || body.front() != '{');
   if (picture_signature(body) || not_json)
     return decode_answer_image(
         std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
   const ImageJsonBody json = read_body(body);
   if ((json.ok && !*json.ok) || json.error) return fail(Kind::Service, error_rule(json));
-  const std::optional<std::string>& chosen = json.image ? json.image : json.png ? json.png : json.data;
+  const std::optional<std::string>& chosen = json.image ? json.image
+                                             : json.png ? json.png
+                                                        : json.data;
   if (!chosen || chosen->empty()) return fail(Kind::Empty);
   std::string_view rest = trim(*chosen);
   for (std::string_view prefix : {"data:image/png;base64,", "data:image/jpeg;base64,"}) {
@@ -256,8 +259,7 @@ TranslateOutcome translate_pixels(const TranslateRequest& request, const std::st
   if (!answer.ok()) return fail(Kind::Failed);
   const long status = answer->status;
   if (status >= 200 && status <= 299) return parse_image_answer(answer->body, answer->content_type);
-  if (status >= 400 && status <= 499)
-    return fail(Kind::Service, image_error_message(answer->body));
+  if (status >= 400 && status <= 499) return fail(Kind::Service, image_error_message(answer->body));
   return fail(Kind::Failed);
 }
 

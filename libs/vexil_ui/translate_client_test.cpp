@@ -32,8 +32,8 @@ std::string base64(std::string_view in) {
   std::string out;
   size_t i = 0;
   for (; i + 3 <= in.size(); i += 3) {
-    uint32_t n = uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 |
-                 uint8_t(in[i + 2]);
+    uint32_t n =
+        uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 | uint8_t(in[i + 2]);
     for (int k = 3; k >= 0; --k) out += a[(n >> (6 * k)) & 63];
   }
   if (in.size() - i == 1) {
@@ -159,20 +159,46 @@ TEST_F(TranslateClientTest, AnswersByStatusTypeAndBody) {
     std::optional<std::string> message;
   } cases[] = {
       {"png typed json", 200, "application/json", png, true, Kind::Failed, {}},
-      {"json typed text", 200, "text/plain", "{\"png\":\"" + base64(png) + "\"}", true, Kind::Failed, {}},
-      {"data url png", 200, "application/json",
-       "{\"image\":\" data:image/png;base64," + base64(png) + "\"}", true, Kind::Failed, {}},
-      {"data url webp", 200, "application/json",
-       "{\"image\":\"data:image/webp;base64," + base64(png) + "\"}", false, Kind::Failed, {}},
-      {"image before png", 200, "application/json",
-       "{\"image\":\"\",\"png\":\"" + base64(png) + "\"}", false, Kind::Empty, {}},
+      {"json typed text",
+       200,
+       "text/plain",
+       "{\"png\":\"" + base64(png) + "\"}",
+       true,
+       Kind::Failed,
+       {}},
+      {"data url png",
+       200,
+       "application/json",
+       "{\"image\":\" data:image/png;base64," + base64(png) + "\"}",
+       true,
+       Kind::Failed,
+       {}},
+      {"data url webp",
+       200,
+       "application/json",
+       "{\"image\":\"data:image/webp;base64," + base64(png) + "\"}",
+       false,
+       Kind::Failed,
+       {}},
+      {"image before png",
+       200,
+       "application/json",
+       "{\"image\":\"\",\"png\":\"" + base64(png) + "\"}",
+       false,
+       Kind::Empty,
+       {}},
       {"ok false", 200, "application/json", "{\"ok\":false}", false, Kind::Service, {}},
       {"error code", 200, "application/json", "{\"error\":{\"code\":\"quota\"}}", false,
        Kind::Service, "quota"},
-      {"error message beats code", 200, "application/json",
-       "{\"error\":{\"message\":\"\",\"code\":\"quota\"}}", false, Kind::Service, {}},
-      {"blank error, message", 200, "application/json",
-       "{\"error\":\"  \",\"message\":\"busy\"}", false, Kind::Service, "busy"},
+      {"error message beats code",
+       200,
+       "application/json",
+       "{\"error\":{\"message\":\"\",\"code\":\"quota\"}}",
+       false,
+       Kind::Service,
+       {}},
+      {"blank error, message", 200, "application/json", "{\"error\":\"  \",\"message\":\"busy\"}",
+       false, Kind::Service, "busy"},
       {"no picture", 200, "application/json", "{\"ok\":true}", false, Kind::Empty, {}},
       {"broken json", 200, "application/json", "{oops", false, Kind::Empty, {}},
       {"bad base64", 200, "application/json", "{\"image\":\"QUJD RA==\"}", false, Kind::Failed, {}},

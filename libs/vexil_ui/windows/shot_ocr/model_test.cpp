@@ -95,11 +95,10 @@ TEST(ShotOcrModel, HasSelectionAndBlankText) {
 TEST(ShotOcrModel, MenuStaysInside) {
   struct Case {
     double x, y, w, h, left, top;
-  } cases[] = {{390, 290, 400, 300, 226, 222},
-               {10, 10, 400, 300, 10, 10},
-               {50, 50, 100, 60, 6, 6}};
+  } cases[] = {{390, 290, 400, 300, 226, 222}, {10, 10, 400, 300, 10, 10}, {50, 50, 100, 60, 6, 6}};
   for (const auto& c : cases)
-    EXPECT_EQ(menu_position(c.x, c.y, c.w, c.h), std::make_pair(c.left, c.top)) << c.x << "," << c.y;
+    EXPECT_EQ(menu_position(c.x, c.y, c.w, c.h), std::make_pair(c.left, c.top))
+        << c.x << "," << c.y;
 }
 
 TEST(ShotOcrModel, BackdropAndToggleByMode) {

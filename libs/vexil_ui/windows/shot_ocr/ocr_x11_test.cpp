@@ -48,8 +48,8 @@ std::string blue_png(uint32_t w, uint32_t h) {
     px[i + 2] = 0x20;
     px[i + 3] = 0xFF;
   }
-  auto png = vexil_app::screenshot::encode_image(px, w, h,
-                                                 vexil_app::settings::ShotExportFormat::Png, 0);
+  auto png =
+      vexil_app::screenshot::encode_image(px, w, h, vexil_app::settings::ShotExportFormat::Png, 0);
   return std::string(png->begin(), png->end());
 }
 
@@ -178,7 +178,8 @@ TEST_F(OcrEndToEndX11, TranslateFillsTheWindowWithTheServicePicture) {
     start_shot_translate(*app_);
     ASSERT_TRUE(wait_pickers());
     drag(190, 190, 730, 330);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr && window()->isVisible(); }, 8000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window() != nullptr && window()->isVisible(); }, 8000));
     ShotOcrView* view = window();
     ASSERT_TRUE(view->translation());
     screenshot((std::string("translate-working-") + locale + ".png").c_str());

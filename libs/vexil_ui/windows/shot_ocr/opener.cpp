@@ -13,7 +13,9 @@ namespace vexil_ui::windows::shot_ocr {
 
 namespace {
 
-void report(const char* prefix, const char* reason) { std::fprintf(stderr, "%s%s\n", prefix, reason); }
+void report(const char* prefix, const char* reason) {
+  std::fprintf(stderr, "%s%s\n", prefix, reason);
+}
 
 // Shows the window and keeps its handle; false when there is no window system to show it on.
 bool present(state::AppState& app, ShotOcrView* view) {

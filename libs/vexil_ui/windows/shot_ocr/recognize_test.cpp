@@ -42,12 +42,15 @@ class RecognizeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::qt_app();
-    recognize_services().pause = [this](std::chrono::milliseconds ms) { pauses_ += int(ms.count()); };
+    recognize_services().pause = [this](std::chrono::milliseconds ms) {
+      pauses_ += int(ms.count());
+    };
     recognize_services().capture_layout = [this](const CaptureTarget&, const auto&, bool qr) {
       ++captures_;
       last_qr_ = qr;
-      if (capture_error_) return vexil_app::screenshot::StillAndLayout(
-          vexil_core::Err{vexil_app::screenshot::ScreenshotError::encode("boom")});
+      if (capture_error_)
+        return vexil_app::screenshot::StillAndLayout(
+            vexil_core::Err{vexil_app::screenshot::ScreenshotError::encode("boom")});
       vexil_capture::StillImage still;
       still.pixels.assign(40 * 20 * 4, 0xFF);
       still.width = 40;
@@ -139,8 +142,9 @@ TEST_F(RecognizeTest, StillHandedInIsReadAtOnce) {
                {CaptureTarget::Display{0}, {0, 0, 64, 32}}};
   for (const auto& c : cases) {
     shot_ocr::run_shot_ocr(*app_, c.target, still(64, 32));
-    ASSERT_TRUE(wait_for([&] { return window() != nullptr && app_->ocr_shot != nullptr &&
-                                      app_->ocr_shot->rect.x == c.rect.x; }));
+    ASSERT_TRUE(wait_for([&] {
+      return window() != nullptr && app_->ocr_shot != nullptr && app_->ocr_shot->rect.x == c.rect.x;
+    }));
     EXPECT_EQ(app_->ocr_shot->rect.y, c.rect.y);
     EXPECT_EQ(app_->ocr_shot->rect.width, c.rect.width);
     EXPECT_EQ(app_->ocr_shot->rect.height, c.rect.height);

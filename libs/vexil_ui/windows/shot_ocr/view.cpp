@@ -56,9 +56,10 @@ QString css(const QColor& c) {
 
 QImage image_of(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height) {
   auto pixels = std::make_shared<std::vector<uint8_t>>(display_pixels(bgra, width, height));
-  QImage image(pixels->data(), int(width), int(height), int(width) * 4, QImage::Format_ARGB32,
-               [](void* p) { delete static_cast<std::shared_ptr<std::vector<uint8_t>>*>(p); },
-               new std::shared_ptr<std::vector<uint8_t>>(pixels));
+  QImage image(
+      pixels->data(), int(width), int(height), int(width) * 4, QImage::Format_ARGB32,
+      [](void* p) { delete static_cast<std::shared_ptr<std::vector<uint8_t>>*>(p); },
+      new std::shared_ptr<std::vector<uint8_t>>(pixels));
   return image;
 }
 
@@ -149,11 +150,12 @@ QPushButton* tool_button(QWidget* parent, const char* id) {
   b->setCursor(Qt::PointingHandCursor);
   b->setFocusPolicy(Qt::NoFocus);
   b->setFixedHeight(26);
-  b->setStyleSheet(QStringLiteral("QPushButton{border-radius:8px; background:%1; border:1px solid %2;"
-                                  " color:%3; font-size:11px; padding:0 10px;}"
-                                  "QPushButton:hover{background:%4;}")
-                       .arg(css(rgba(0x08080B, 216)), css(rgba(0xFFFFFF, 34)),
-                            css(rgba(0xFFFFFF, 242)), css(rgba(0x1C1C22, 240))));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton{border-radius:8px; background:%1; border:1px solid %2;"
+                     " color:%3; font-size:11px; padding:0 10px;}"
+                     "QPushButton:hover{background:%4;}")
+          .arg(css(rgba(0x08080B, 216)), css(rgba(0xFFFFFF, 34)), css(rgba(0xFFFFFF, 242)),
+               css(rgba(0x1C1C22, 240))));
   return b;
 }
 
@@ -168,11 +170,12 @@ QPushButton* menu_item(QWidget* parent, const char* id) {
 void style_menu_item(QPushButton* b, bool enabled) {
   b->setEnabled(enabled);
   b->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  b->setStyleSheet(QStringLiteral("QPushButton{text-align:left; padding:0 10px; border:none;"
-                                  " border-radius:8px; font-size:12px; color:%1; background:transparent;}"
-                                  "QPushButton:hover{background:%2;}")
-                       .arg(css(rgba(0xFFFFFF, enabled ? 242 : 102)),
-                            enabled ? css(rgba(0xFFFFFF, 24)) : QStringLiteral("transparent")));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton{text-align:left; padding:0 10px; border:none;"
+                     " border-radius:8px; font-size:12px; color:%1; background:transparent;}"
+                     "QPushButton:hover{background:%2;}")
+          .arg(css(rgba(0xFFFFFF, enabled ? 242 : 102)),
+               enabled ? css(rgba(0xFFFFFF, 24)) : QStringLiteral("transparent")));
 }
 
 // The context menu: a dark rounded panel.
@@ -228,14 +231,14 @@ ShotOcrView::ShotOcrView(state::AppState& app, FinishedShot shot, vexil_capture:
   static const std::vector<uint8_t> none;
   image_ = image_of(shot_.pixels ? *shot_.pixels : none, shot_.width, shot_.height);
   const Rect frame = window_rect(capture_rect(shot_));
-  setGeometry(int(std::lround(frame.x)), int(std::lround(frame.y)),
-              int(std::lround(frame.width)), int(std::lround(frame.height)));
+  setGeometry(int(std::lround(frame.x)), int(std::lround(frame.y)), int(std::lround(frame.width)),
+              int(std::lround(frame.height)));
   setFixedSize(size());
   build();
 }
 
 ShotOcrView* ShotOcrView::new_translate(state::AppState& app, FinishedShot shot, uint8_t lang,
-                                       std::string access_token, std::string installation_id) {
+                                        std::string access_token, std::string installation_id) {
   auto* view = new ShotOcrView(app, std::move(shot), {});
   view->show_original_ = true;
   ShotTranslation t;
@@ -575,8 +578,8 @@ void ShotOcrView::request_translation() {
   request.pixels = shot_.pixels;
   request.width = shot_.width;
   request.height = shot_.height;
-  request.target_lang = static_cast<translate_client::TranslateLang>(
-      std::min<uint8_t>(translation_->target_lang, 4));
+  request.target_lang =
+      static_cast<translate_client::TranslateLang>(std::min<uint8_t>(translation_->target_lang, 4));
   request.access_token = translation_->access_token;
   request.installation_id = translation_->installation_id;
   in_background([view = QPointer<ShotOcrView>(this), request = std::move(request), generation,
@@ -618,7 +621,11 @@ void ShotOcrView::take_translation(uint64_t generation, TranslateResult result) 
 
 OcrLineText::OcrLineText(ShotOcrView* view, size_t index, std::string text, const LineBox& box,
                          QWidget* parent)
-    : QWidget(parent), view_(view), index_(index), text_(std::move(text)), font_size_(box.font_size) {
+    : QWidget(parent),
+      view_(view),
+      index_(index),
+      text_(std::move(text)),
+      font_size_(box.font_size) {
   setObjectName(QStringLiteral("ocr-line-%1").arg(index));
   setCursor(Qt::IBeamCursor);
   setGeometry(int(std::floor(box.left)), int(std::floor(box.top)), int(std::ceil(box.width)),

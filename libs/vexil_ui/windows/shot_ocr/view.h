@@ -131,7 +131,8 @@ class OcrLineText : public QWidget {
   Q_OBJECT
 
  public:
-  OcrLineText(ShotOcrView* view, size_t index, std::string text, const LineBox& box, QWidget* parent);
+  OcrLineText(ShotOcrView* view, size_t index, std::string text, const LineBox& box,
+              QWidget* parent);
   ~OcrLineText() override;
 
   size_t index() const { return index_; }

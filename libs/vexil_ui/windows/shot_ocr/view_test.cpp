@@ -58,8 +58,8 @@ FinishedShot make_shot(double x, double y, double w, double h, uint32_t pw, uint
 
 std::string png_file(uint32_t w, uint32_t h) {
   std::vector<uint8_t> px(size_t{w} * h * 4, 0x33);
-  auto png = vexil_app::screenshot::encode_image(px, w, h,
-                                                 vexil_app::settings::ShotExportFormat::Png, 0);
+  auto png =
+      vexil_app::screenshot::encode_image(px, w, h, vexil_app::settings::ShotExportFormat::Png, 0);
   return std::string(png->begin(), png->end());
 }
 
@@ -90,7 +90,8 @@ class ShotOcrViewTest : public ::testing::Test {
   void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(window(), Qt::Key(k), mods);
   }
-  ShotOcrView* open_text(OcrLayout layout, FinishedShot shot = make_shot(100, 100, 200, 100, 400, 200)) {
+  ShotOcrView* open_text(OcrLayout layout,
+                         FinishedShot shot = make_shot(100, 100, 200, 100, 400, 200)) {
     open_shot_ocr(*app_, std::move(shot), std::move(layout));
     return window();
   }
@@ -116,7 +117,9 @@ class ShotOcrViewTest : public ::testing::Test {
 OcrLayout three_lines() {
   OcrLayout l;
   // 2x shot: boxes in pixels, 20 pixels high (10 points).
-  l.lines = {{"first line", 10, 10, 200, 20}, {"second", 10, 50, 120, 20}, {"third line", 10, 90, 200, 20}};
+  l.lines = {{"first line", 10, 10, 200, 20},
+             {"second", 10, 50, 120, 20},
+             {"third line", 10, 90, 200, 20}};
   return l;
 }
 

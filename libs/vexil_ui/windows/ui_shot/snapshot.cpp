@@ -109,9 +109,9 @@ std::optional<std::vector<uint8_t>> png_of(QWidget* window) {
   for (int y = 0; y < image.height(); ++y)
     std::memcpy(bgra.data() + size_t(y) * size_t(image.width()) * 4, image.constScanLine(y),
                 size_t(image.width()) * 4);
-  auto png = vexil_app::screenshot::encode_image(bgra, uint32_t(image.width()),
-                                                 uint32_t(image.height()),
-                                                 vexil_app::settings::ShotExportFormat::Png, 0);
+  auto png =
+      vexil_app::screenshot::encode_image(bgra, uint32_t(image.width()), uint32_t(image.height()),
+                                          vexil_app::settings::ShotExportFormat::Png, 0);
   if (!png.ok()) return std::nullopt;
   return std::move(*png);
 }

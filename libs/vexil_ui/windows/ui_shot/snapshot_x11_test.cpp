@@ -1,7 +1,5 @@
 // The snapshot on a real X server with a stand-in window manager (the root's stacking list set
 // by the test): which windows get badges, what a pick saves, and the key map while picking.
-#include "vexil_ui/windows/ui_shot/snapshot.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +14,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/ui_shot/snapshot.h"
 
 namespace vexil_ui::windows::ui_shot {
 namespace {

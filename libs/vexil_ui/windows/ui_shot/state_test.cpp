@@ -11,12 +11,12 @@ namespace {
 
 TEST(UiShotState, BadgesGoOnTheFourFrontmostFittingWindows) {
   const std::vector<Candidate> windows = {
-      {"Settings", true, false, 600, 400},  {"Vexil Overlay 2", true, false, 1920, 1080},
-      {"Hidden", false, false, 300, 300},   {"Narrow", true, false, 47, 300},
-      {"Low", true, false, 300, 47},        {"Small", true, false, 48, 48},
-      {"Vexil Shot", true, false, 40, 40},  {"Vexil Area Guide", true, false, 500, 500},
-      {"Mini", true, true, 300, 300},       {"Vexil Overlay", true, false, 800, 600},
-      {"Editor", true, false, 800, 600},    {"Bar", true, false, 400, 60},
+      {"Settings", true, false, 600, 400}, {"Vexil Overlay 2", true, false, 1920, 1080},
+      {"Hidden", false, false, 300, 300},  {"Narrow", true, false, 47, 300},
+      {"Low", true, false, 300, 47},       {"Small", true, false, 48, 48},
+      {"Vexil Shot", true, false, 40, 40}, {"Vexil Area Guide", true, false, 500, 500},
+      {"Mini", true, true, 300, 300},      {"Vexil Overlay", true, false, 800, 600},
+      {"Editor", true, false, 800, 600},   {"Bar", true, false, 400, 60},
       {"Fifth", true, false, 200, 200},
   };
   EXPECT_EQ(pick_windows(windows), (std::vector<size_t>{0, 5, 10, 11}));
@@ -27,8 +27,15 @@ TEST(UiShotState, BadgeNumbersFromKeys) {
   struct Case {
     const char* text;
     std::optional<uint8_t> number;
-  } cases[] = {{"1", 1}, {"4", 4}, {"+2", 2}, {"5", std::nullopt}, {"0", std::nullopt},
-               {"", std::nullopt}, {"a", std::nullopt}, {"-1", std::nullopt}, {"03", 3}};
+  } cases[] = {{"1", 1},
+               {"4", 4},
+               {"+2", 2},
+               {"5", std::nullopt},
+               {"0", std::nullopt},
+               {"", std::nullopt},
+               {"a", std::nullopt},
+               {"-1", std::nullopt},
+               {"03", 3}};
   for (const auto& c : cases) EXPECT_EQ(badge_number(c.text), c.number) << c.text;
 }
 
