@@ -72,6 +72,10 @@ class ShotOcrViewTest : public ::testing::Test {
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
   }
   void TearDown() override {
+    // Requests still on their way end before the process does.
+    if (window() != nullptr && window()->translation())
+      wait_for([&] { return !window()->translation()->working; });
+    QTest::qWait(100);
     close_shot_ocr(*app_);
     close_shot_toast(*app_);
     QTest::qWait(1);
