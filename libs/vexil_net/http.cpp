@@ -35,9 +35,37 @@ void init_curl() {
 
 namespace {
 
+// The body so far and its cap (0: none); counted here because a chunked answer has no length.
+struct BodySink {
+  std::string* body;
+  size_t cap = 0;
+  bool over = false;
+};
+
 size_t collect_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t n = size * count;
+  if (sink->cap != 0 && n > sink->cap - sink->body->size()) {
+    sink->over = true;
+    sink->body->clear();
+    return 0;  // ends the transfer with a write error
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+// Header values are copied from the answer only when made of visible ASCII, spaces and tabs.
+bool printable_header(std::string_view value) {
+  for (unsigned char c : value)
+    if ((c < 0x20 && c != '\t') || c >= 0x7F) return false;
+  return true;
+}
+
+// A header line holding a control character other than tab is never sent.
+bool sendable_header(std::string_view line) {
+  for (unsigned char c : line)
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  return true;
 }
 
 std::optional<std::string> env(const char* name) {
@@ -158,7 +186,8 @@ vexil_core::Result<Response, std::string> Client::perform(const std::string& url
   curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout_secs_));
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  BodySink sink{&response.body, max_body_};
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 
   std::optional<std::string> proxy = proxy_;
   if (!proxy && lower(url.substr(0, 7)) == "http://" && !env("http_proxy"))
@@ -168,9 +197,14 @@ vexil_core::Result<Response, std::string> Client::perform(const std::string& url
   curl_mime* mime = prepare(h);
   CURLcode code = curl_easy_perform(h);
   if (mime) curl_mime_free(mime);
+  if (sink.over) return vexil_core::Err{std::string("answer body over the limit")};
   if (code != CURLE_OK)
     return vexil_core::Err{std::string(error[0] ? error : curl_easy_strerror(code))};
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+  const char* type = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr &&
+      printable_header(type))
+    response.content_type = type;
   if (error_statuses_fail_ && response.status >= 400)
     return vexil_core::Err{"HTTP status " + std::to_string(response.status)};
   return response;
@@ -195,6 +229,34 @@ vexil_core::Result<Response, std::string> Client::post_file(const std::string& u
     curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
     return mime;
   });
+}
+
+vexil_core::Result<Response, std::string> Client::post_form(const std::string& url,
+                                                            const FormPost& form) const {
+  for (const auto& line : form.headers)
+    if (!sendable_header(line)) return vexil_core::Err{std::string("invalid header value")};
+  Client capped = *this;
+  capped.max_body_ = form.max_body;
+  curl_slist* headers = nullptr;
+  for (const auto& line : form.headers) headers = curl_slist_append(headers, line.c_str());
+  // No "Expect: 100-continue" round before the body.
+  headers = curl_slist_append(headers, "Expect:");
+  auto result = capped.perform(url, [&](CURL* h) -> curl_mime* {
+    curl_mime* mime = curl_mime_init(h);
+    for (const auto& part : form.parts) {
+      curl_mimepart* p = curl_mime_addpart(mime);
+      curl_mime_name(p, part.name.c_str());
+      if (!part.file_name.empty()) curl_mime_filename(p, part.file_name.c_str());
+      if (!part.content_type.empty()) curl_mime_type(p, part.content_type.c_str());
+      curl_mime_data(p, part.bytes.data(), part.bytes.size());
+    }
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    return mime;
+  });
+  curl_slist_free_all(headers);
+  return result;
 }
 
 }  // namespace vexil_net::http

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vexil_core/result.h"
 
@@ -35,6 +36,8 @@ void log_to_diag(std::string_view line);
 struct Response {
   long status = 0;
   std::string body;
+  // The answer's Content-Type value; empty when absent.
+  std::string content_type;
 };
 
 struct FilePart {
@@ -44,6 +47,23 @@ struct FilePart {
   std::string bytes;
 };
 
+// One part of a multipart/form-data body: a text field when `file_name` and `content_type` are
+// empty, else a file.
+struct FormPart {
+  std::string name;
+  std::string file_name;
+  std::string content_type;
+  std::string bytes;
+};
+
+// A form POST: the parts in order, extra "Name: value" header lines, and a cap on the answer
+// body (0: none). A body over the cap fails the request and nothing of it is kept.
+struct FormPost {
+  std::vector<FormPart> parts;
+  std::vector<std::string> headers;
+  size_t max_body = 0;
+};
+
 class Client {
  public:
   // A failure carries libcurl's text, or "HTTP status N" when error statuses count as failures.
@@ -51,6 +71,10 @@ class Client {
   // POST of a multipart/form-data body with one file part.
   vexil_core::Result<Response, std::string> post_file(const std::string& url,
                                                       const FilePart& part) const;
+  // POST of a multipart/form-data body of several parts. Redirects are not followed (a 3xx comes
+  // back as the answer). A header line holding a control character fails before sending.
+  vexil_core::Result<Response, std::string> post_form(const std::string& url,
+                                                      const FormPost& form) const;
 
   // The proxy this client sends through, when one replaces libcurl's environment default.
   const std::optional<std::string>& proxy() const { return proxy_; }
@@ -63,6 +87,7 @@ class Client {
   std::optional<std::string> proxy_;
   unsigned timeout_secs_ = 30;
   bool error_statuses_fail_ = true;
+  size_t max_body_ = 0;
 };
 
 // A client with a time limit for each whole request. The configured proxy wins; a configured URI

@@ -14,6 +14,8 @@ using vexil_net::http::check_proxy_uri;
 using vexil_net::http::Client;
 using vexil_net::http::current_proxy;
 using vexil_net::http::FilePart;
+using vexil_net::http::FormPart;
+using vexil_net::http::FormPost;
 using vexil_net::http::Response;
 using vexil_net::http::without_user_info;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -127,6 +128,23 @@ void LoopbackHttpServer::answer(int fd, const std::string& request) {
     return;
   }
   const Route& r = *route;
+  if (r.chunked) {
+    std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) +
+                       "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n";
+    for (const auto& h : r.headers) head += h + "\r\n";
+    head += "\r\n";
+    if (!send_all(fd, head.data(), head.size())) return;
+    for (size_t at = 0; at < r.body.size(); at += 65536) {
+      const size_t n = std::min<size_t>(65536, r.body.size() - at);
+      char size_line[32];
+      const int len = std::snprintf(size_line, sizeof size_line, "%zx\r\n", n);
+      if (!send_all(fd, size_line, static_cast<size_t>(len)) ||
+          !send_all(fd, r.body.data() + at, n) || !send_all(fd, "\r\n", 2))
+        return;
+    }
+    send_all(fd, "0\r\n\r\n", 5);
+    return;
+  }
   int status = r.status;
   uint64_t start = 0;
   const uint64_t total = r.body.size();

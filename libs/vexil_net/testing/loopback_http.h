@@ -27,6 +27,8 @@ struct Route {
   // Sends nothing for this long after `stall_after` body bytes, or until the client leaves.
   int stall_ms = 0;
   uint64_t stall_after = 0;
+  // Sends the body in chunks without a Content-Length (no ranges, cuts or stalls then).
+  bool chunked = false;
 };
 
 class LoopbackHttpServer {

@@ -127,6 +127,13 @@ void suspend_key_bindings(state::AppState& app) {
   status_item::build_menu(none);
 }
 
+void bind_only(std::vector<KeyBinding> map) {
+  Shown& s = shown();
+  s.key_map = std::move(map);
+  apply_to_qt_actions(s.key_map);
+  actions::attach_to_windows();
+}
+
 const std::vector<KeyBinding>& current_key_map() { return shown().key_map; }
 const std::vector<menu::Menu>& current_app_menus() { return shown().menus; }
 const std::vector<menu::MenuItem>& current_dock_menu() { return shown().dock; }

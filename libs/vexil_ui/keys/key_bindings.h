@@ -37,6 +37,9 @@ void install_key_bindings(state::AppState& app);
 // global screenshot hotkeys suspended.
 void suspend_key_bindings(state::AppState& app);
 
+// Replaces the key map with `map` alone (menus and global hotkeys as they are).
+void bind_only(std::vector<KeyBinding> map);
+
 // What is set now.
 const std::vector<KeyBinding>& current_key_map();
 const std::vector<menu::Menu>& current_app_menus();

@@ -26,7 +26,14 @@ struct PendingRect {
 };
 
 // The modes of the screenshot area picker.
-enum class ShotPickerMode : uint8_t { Area = 0, Ocr = 1, Translate = 3, Scrolling = 5 };
+enum class ShotPickerMode : uint8_t {
+  Area = 0,
+  Ocr = 1,
+  CopyText = 2,
+  Translate = 3,
+  Qr = 4,
+  Scrolling = 5
+};
 
 // What the capture control bar offers when it comes up.
 enum class CaptureBarMode : uint8_t { Recording, Screenshot };
@@ -34,6 +41,8 @@ enum class CaptureBarMode : uint8_t { Recording, Screenshot };
 struct FlowState {
   ShotIntent shot_intent = ShotIntent::Default;
   bool ocr_keep_linebreaks = true;
+  // The language of the next translation only (0 to 4), or 5: the settings' target.
+  uint8_t pending_translate_lang = 5;
   // The mode the open area pickers were opened in.
   ShotPickerMode shot_picker_mode = ShotPickerMode::Area;
   CaptureBarMode capture_bar_mode = CaptureBarMode::Recording;

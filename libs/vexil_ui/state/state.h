@@ -22,6 +22,10 @@
 #include "vexil_ui/state/recording_fields.h"
 #include "vexil_ui/state/window_handles.h"
 
+namespace vexil_app::shot_delivery {
+struct ShotImage;
+}
+
 namespace vexil_capture::x11::hotkeys {
 class GlobalHotkeys;
 }
@@ -112,6 +116,8 @@ class AppState : public QObject,
   bool bluetooth_mic_warning = false;
   std::optional<IncompleteRecording> incomplete;
   std::optional<std::string> last_error;
+  // The shot of the text window (the translated picture once one came back).
+  std::shared_ptr<const vexil_app::shot_delivery::ShotImage> ocr_shot;
   bool bars_hidden = false;
   // The tracks of the running session (the estimate follows them while recording).
   bool live_sys_audio = false;

@@ -63,6 +63,24 @@ void RecordingCaptureFlow::open_shot_scroller_ex(AppState&, const Target::Area& 
        (autoscroll ? "1" : "0"));
 }
 void RecordingCaptureFlow::start_shot_translate(AppState&) { note("start_shot_translate"); }
+namespace {
+std::string still_of(const windows::PickerStill& still) {
+  return still ? " still " + std::to_string(still->width) + "x" + std::to_string(still->height)
+               : std::string(" no still");
+}
+}  // namespace
+void RecordingCaptureFlow::run_shot_ocr(AppState&, const Target& target,
+                                        windows::PickerStill still) {
+  note("run_shot_ocr " + describe(target) + still_of(still));
+}
+void RecordingCaptureFlow::run_shot_qr(AppState&, const Target& target,
+                                       windows::PickerStill still) {
+  note("run_shot_qr " + describe(target) + still_of(still));
+}
+void RecordingCaptureFlow::run_shot_translate(AppState&, const Target& target,
+                                              windows::PickerStill still) {
+  note("run_shot_translate " + describe(target) + still_of(still));
+}
 void RecordingCaptureFlow::open_shot_history(AppState&) { note("open_shot_history"); }
 void RecordingCaptureFlow::restore_latest_shot(AppState&) { note("restore_latest_shot"); }
 void RecordingCaptureFlow::open_shot_pin_with(AppState&, windows::ShotImage image) {

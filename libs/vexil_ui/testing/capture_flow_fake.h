@@ -30,6 +30,10 @@ class RecordingCaptureFlow : public windows::CaptureFlow {
   void open_shot_scroller_ex(AppState& app, const Target::Area& rect, bool start,
                              bool autoscroll) override;
   void start_shot_translate(AppState& app) override;
+  void run_shot_ocr(AppState& app, const Target& target, windows::PickerStill still) override;
+  void run_shot_qr(AppState& app, const Target& target, windows::PickerStill still) override;
+  void run_shot_translate(AppState& app, const Target& target,
+                          windows::PickerStill still) override;
   void open_shot_history(AppState& app) override;
   void restore_latest_shot(AppState& app) override;
   void open_shot_pin_with(AppState& app, windows::ShotImage image) override;

@@ -72,6 +72,21 @@ void CaptureFlow::open_shot_scroller_ex(state::AppState& /*app*/,
 void CaptureFlow::start_shot_translate(state::AppState& /*app*/) {
   not_built("start_shot_translate");
 }
+void CaptureFlow::run_shot_ocr(state::AppState& /*app*/,
+                               const vexil_capture::CaptureTarget& /*target*/,
+                               PickerStill /*still*/) {
+  not_built("run_shot_ocr");
+}
+void CaptureFlow::run_shot_qr(state::AppState& /*app*/,
+                              const vexil_capture::CaptureTarget& /*target*/,
+                              PickerStill /*still*/) {
+  not_built("run_shot_qr");
+}
+void CaptureFlow::run_shot_translate(state::AppState& /*app*/,
+                                     const vexil_capture::CaptureTarget& /*target*/,
+                                     PickerStill /*still*/) {
+  not_built("run_shot_translate");
+}
 void CaptureFlow::open_shot_history(state::AppState& /*app*/) { not_built("open_shot_history"); }
 void CaptureFlow::restore_latest_shot(state::AppState& /*app*/) {
   not_built("restore_latest_shot");
@@ -165,6 +180,18 @@ void open_shot_scroller_ex(state::AppState& app, const vexil_capture::CaptureTar
   capture_flow().open_shot_scroller_ex(app, rect, start, autoscroll);
 }
 void start_shot_translate(state::AppState& app) { capture_flow().start_shot_translate(app); }
+void run_shot_ocr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                  PickerStill still) {
+  capture_flow().run_shot_ocr(app, target, std::move(still));
+}
+void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                 PickerStill still) {
+  capture_flow().run_shot_qr(app, target, std::move(still));
+}
+void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                        PickerStill still) {
+  capture_flow().run_shot_translate(app, target, std::move(still));
+}
 void open_shot_history(state::AppState& app) { capture_flow().open_shot_history(app); }
 void restore_latest_shot(state::AppState& app) { capture_flow().restore_latest_shot(app); }
 void open_shot_pin_with(state::AppState& app, ShotImage image) {

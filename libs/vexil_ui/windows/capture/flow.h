@@ -85,6 +85,14 @@ class CaptureFlow {
                                      const vexil_capture::CaptureTarget::Area& rect, bool start,
                                      bool autoscroll);
   virtual void start_shot_translate(state::AppState& app);
+  // Recognises the text of `target` into the text window; QR codes likewise.
+  virtual void run_shot_ocr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                            PickerStill still);
+  virtual void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                           PickerStill still);
+  // Captures `target` and opens the text window translating it.
+  virtual void run_shot_translate(state::AppState& app,
+                                  const vexil_capture::CaptureTarget& target, PickerStill still);
   virtual void open_shot_history(state::AppState& app);
   virtual void restore_latest_shot(state::AppState& app);
   virtual void open_shot_pin_with(state::AppState& app, ShotImage image);
@@ -151,6 +159,12 @@ void start_timed_shot_target(state::AppState& app, uint32_t delay_secs, const Ti
 void open_shot_scroller_ex(state::AppState& app, const vexil_capture::CaptureTarget::Area& rect,
                            bool start, bool autoscroll);
 void start_shot_translate(state::AppState& app);
+void run_shot_ocr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                  PickerStill still = nullptr);
+void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                 PickerStill still = nullptr);
+void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                        PickerStill still = nullptr);
 void open_shot_history(state::AppState& app);
 void restore_latest_shot(state::AppState& app);
 void open_shot_pin_with(state::AppState& app, ShotImage image);

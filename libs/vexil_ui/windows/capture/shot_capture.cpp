@@ -30,12 +30,14 @@
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
+#include "vexil_ui/windows/shot_ocr/recognize.h"
 #include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
 #include "vexil_ui/windows/shot_scrolling/scroller.h"
 #include "vexil_ui/windows/shot_takeover/view.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
+#include "vexil_ui/windows/ui_shot/snapshot.h"
 
 namespace vexil_ui::windows {
 
@@ -640,5 +642,30 @@ void ShotCaptureFlow::open_shot_annotate_package(state::AppState& app,
   close_bar_dropdown(app);
   shot_annotate::open_package(app, std::move(package), std::move(annotations));
 }
+
+void ShotCaptureFlow::run_shot_ocr_to_clipboard(state::AppState& app, const CaptureTarget& target,
+                                                PickerStill still) {
+  if (screen_gate()) shot_ocr::run_shot_ocr_to_clipboard(app, target, std::move(still));
+}
+void ShotCaptureFlow::run_shot_ocr(state::AppState& app, const CaptureTarget& target,
+                                   PickerStill still) {
+  if (screen_gate()) shot_ocr::run_shot_ocr(app, target, std::move(still));
+}
+void ShotCaptureFlow::run_shot_qr(state::AppState& app, const CaptureTarget& target,
+                                  PickerStill still) {
+  if (screen_gate()) shot_ocr::run_shot_qr(app, target, std::move(still));
+}
+void ShotCaptureFlow::run_shot_translate(state::AppState& app, const CaptureTarget& target,
+                                         PickerStill still) {
+  if (screen_gate()) shot_ocr::run_shot_translate(app, target, std::move(still));
+}
+void ShotCaptureFlow::start_shot_translate(state::AppState& app) {
+  shot_ocr::start_shot_translate(app);
+}
+void ShotCaptureFlow::ui_shot_show_pick_badges() { ui_shot::show_badges(); }
+void ShotCaptureFlow::ui_shot_capture_picked_window(uint8_t badge) {
+  ui_shot::save_picked_window(badge);
+}
+void ShotCaptureFlow::ui_shot_cancel_pick() { ui_shot::end_pick(); }
 
 }  // namespace vexil_ui::windows

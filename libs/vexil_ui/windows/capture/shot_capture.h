@@ -119,6 +119,20 @@ class ShotCaptureFlow : public CaptureFlow {
   void open_shot_takeover_prompt(state::AppState& app) override;
   void open_shot_scroller_ex(state::AppState& app, const vexil_capture::CaptureTarget::Area& rect,
                              bool start, bool autoscroll) override;
+  // Text, QR codes and translation: the runs of the text window.
+  void run_shot_ocr_to_clipboard(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                                 PickerStill still) override;
+  void run_shot_ocr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                    PickerStill still) override;
+  void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                   PickerStill still) override;
+  void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                          PickerStill still) override;
+  void start_shot_translate(state::AppState& app) override;
+  // The badges over the program's own windows and the saving of the picked one.
+  void ui_shot_show_pick_badges() override;
+  void ui_shot_capture_picked_window(uint8_t badge) override;
+  void ui_shot_cancel_pick() override;
 };
 
 // The windows' image as a finished shot (the rectangle {0, 0, w, h} when it has none).

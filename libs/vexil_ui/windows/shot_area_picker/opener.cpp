@@ -339,6 +339,18 @@ void hand_over(state::AppState& app, Handover handover) {
     case ShotPickerMode::Area:
       run_shot_capture_from(app, target, std::move(still));
       return;
+    case ShotPickerMode::Ocr:
+      run_shot_ocr(app, target, std::move(still));
+      return;
+    case ShotPickerMode::CopyText:
+      run_shot_ocr_to_clipboard(app, target, std::move(still));
+      return;
+    case ShotPickerMode::Translate:
+      run_shot_translate(app, target, std::move(still));
+      return;
+    case ShotPickerMode::Qr:
+      run_shot_qr(app, target, std::move(still));
+      return;
     default:
       shell::dlog::log_line("shot area picker: this mode has no capture run yet");
       return;

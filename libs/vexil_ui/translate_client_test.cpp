@@ -1,0 +1,291 @@
+#include "vexil_ui/translate_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_net/testing/loopback_http.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/testing/log.h"
+
+namespace {
+
+namespace tc = vexil_ui::translate_client;
+using Kind = tc::TranslateError::Kind;
+using vexil_net::testing::LoopbackHttpServer;
+using vexil_net::testing::Route;
+
+std::shared_ptr<const std::vector<uint8_t>> grey(uint32_t w, uint32_t h) {
+  return std::make_shared<const std::vector<uint8_t>>(size_t{w} * h * 4, uint8_t{0x80});
+}
+
+std::string png_file(uint32_t w, uint32_t h) {
+  const auto pixels = grey(w, h);
+  auto png = vexil_app::screenshot::encode_image(*pixels, w, h,
+                                                 vexil_app::settings::ShotExportFormat::Png, 0);
+  return std::string(png->begin(), png->end());
+}
+
+std::string base64(std::string_view in) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 3 <= in.size(); i += 3) {
+    uint32_t n =
+        uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 | uint8_t(in[i + 2]);
+    for (int k = 3; k >= 0; --k) out += a[(n >> (6 * k)) & 63];
+  }
+  if (in.size() - i == 1) {
+    uint32_t n = uint32_t(uint8_t(in[i])) << 16;
+    out += a[n >> 18];
+    out += a[(n >> 12) & 63];
+    out += "==";
+  } else if (in.size() - i == 2) {
+    uint32_t n = uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8;
+    out += a[n >> 18];
+    out += a[(n >> 12) & 63];
+    out += a[(n >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+// The width and height of the PNG inside a request's first part.
+std::pair<uint32_t, uint32_t> sent_size(const std::string& request) {
+  const size_t at = request.find("\x89PNG");
+  auto be32 = [&](size_t o) {
+    return uint32_t(uint8_t(request[o])) << 24 | uint32_t(uint8_t(request[o + 1])) << 16 |
+           uint32_t(uint8_t(request[o + 2])) << 8 | uint32_t(uint8_t(request[o + 3]));
+  };
+  return {be32(at + 16), be32(at + 20)};
+}
+
+struct TranslateClientTest : ::testing::Test {
+  LoopbackHttpServer server;
+  tc::TranslateRequest request = [] {
+    tc::TranslateRequest r;
+    r.pixels = grey(8, 6);
+    r.width = 8;
+    r.height = 6;
+    r.target_lang = tc::TranslateLang::Ja;
+    r.access_token = "secret-token";
+    r.installation_id = "inst-1";
+    return r;
+  }();
+
+  tc::TranslateOutcome answer_with(Route route) {
+    server.set_route("/api/v1/shot/translate/image", std::move(route));
+    return tc::translate_pixels(request, server.url("/api/v1"), 5);
+  }
+};
+
+TEST_F(TranslateClientTest, RequestCarriesPartsInOrderAndHeaders) {
+  Route ok;
+  ok.body = png_file(3, 2);
+  ok.headers = {"Content-Type: image/png"};
+  auto out = answer_with(ok);
+  ASSERT_TRUE(out.image);
+  ASSERT_EQ(server.requests().size(), 1u);
+  const std::string req = server.requests()[0];
+  EXPECT_EQ(req.rfind("POST /api/v1/shot/translate/image ", 0), 0u);
+  const size_t file = req.find("name=\"file\"; filename=\"shot.png\"");
+  const size_t type = req.find("Content-Type: image/png", file);
+  const size_t app = req.find("name=\"app\"\r\n\r\nvexil\r\n");
+  const size_t lang = req.find("name=\"target_lang\"\r\n\r\nja\r\n");
+  ASSERT_NE(file, std::string::npos);
+  ASSERT_NE(type, std::string::npos);
+  ASSERT_NE(app, std::string::npos);
+  ASSERT_NE(lang, std::string::npos);
+  EXPECT_LT(file, app);
+  EXPECT_LT(app, lang);
+  EXPECT_EQ(server.header_of(0, "X-App-Id"), "Glimmet");
+  EXPECT_EQ(server.header_of(0, "Accept"), "image/png, application/json");
+  EXPECT_EQ(server.header_of(0, "Authorization"), "Bearer secret-token");
+  EXPECT_EQ(server.header_of(0, "X-Installation-Id"), "inst-1");
+  EXPECT_NE(server.header_of(0, "Content-Type").find("multipart/form-data; boundary="),
+            std::string::npos);
+  // The log names the contact, never the credential.
+  EXPECT_TRUE(vexil_ui::testing::logged("translate: contacting shot image translate server"));
+  EXPECT_FALSE(vexil_ui::testing::logged("secret-token", true));
+}
+
+TEST_F(TranslateClientTest, CredentialsOnlyWhenGivenAndClean) {
+  Route ok;
+  ok.body = png_file(2, 2);
+  request.access_token = "   ";
+  request.installation_id = "";
+  EXPECT_TRUE(answer_with(ok).image);
+  EXPECT_EQ(server.header_of(0, "Authorization"), "");
+  EXPECT_EQ(server.header_of(0, "X-Installation-Id"), "");
+  EXPECT_EQ(server.requests()[0].find("Authorization"), std::string::npos);
+
+  request.access_token = "ab\ncd";
+  auto out = answer_with(ok);
+  EXPECT_FALSE(out.image);
+  EXPECT_EQ(out.error.kind, Kind::Failed);
+  EXPECT_EQ(server.requests().size(), 1u) << "no request with a broken token";
+}
+
+TEST_F(TranslateClientTest, LargePicturesAreSentWithTheLongerSideAt2048) {
+  struct Case {
+    uint32_t w, h, sent_w, sent_h;
+  } cases[] = {{3000, 1000, 2048, 683}, {1, 5000, 1, 2048}, {2048, 10, 2048, 10}};
+  Route ok;
+  ok.body = png_file(1, 1);
+  for (const auto& c : cases) {
+    request.pixels = grey(c.w, c.h);
+    request.width = c.w;
+    request.height = c.h;
+    ASSERT_TRUE(answer_with(ok).image) << c.w << "x" << c.h;
+    EXPECT_EQ(sent_size(server.requests().back()), std::make_pair(c.sent_w, c.sent_h))
+        << c.w << "x" << c.h;
+  }
+  request.pixels = grey(2, 2);
+  request.width = 3;  // buffer too short
+  EXPECT_EQ(answer_with(ok).error.kind, Kind::Failed);
+  EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST_F(TranslateClientTest, AnswersByStatusTypeAndBody) {
+  const std::string png = png_file(5, 4);
+  struct Case {
+    const char* name;
+    int status;
+    std::string type;
+    std::string body;
+    bool picture;
+    Kind kind;
+    std::optional<std::string> message;
+  } cases[] = {
+      {"png typed json", 200, "application/json", png, true, Kind::Failed, {}},
+      {"json typed text",
+       200,
+       "text/plain",
+       "{\"png\":\"" + base64(png) + "\"}",
+       true,
+       Kind::Failed,
+       {}},
+      {"data url png",
+       200,
+       "application/json",
+       "{\"image\":\" data:image/png;base64," + base64(png) + "\"}",
+       true,
+       Kind::Failed,
+       {}},
+      {"data url webp",
+       200,
+       "application/json",
+       "{\"image\":\"data:image/webp;base64," + base64(png) + "\"}",
+       false,
+       Kind::Failed,
+       {}},
+      {"image before png",
+       200,
+       "application/json",
+       "{\"image\":\"\",\"png\":\"" + base64(png) + "\"}",
+       false,
+       Kind::Empty,
+       {}},
+      {"ok false", 200, "application/json", "{\"ok\":false}", false, Kind::Service, {}},
+      {"error code", 200, "application/json", "{\"error\":{\"code\":\"quota\"}}", false,
+       Kind::Service, "quota"},
+      {"error message beats code",
+       200,
+       "application/json",
+       "{\"error\":{\"message\":\"\",\"code\":\"quota\"}}",
+       false,
+       Kind::Service,
+       {}},
+      {"blank error, message", 200, "application/json", "{\"error\":\"  \",\"message\":\"busy\"}",
+       false, Kind::Service, "busy"},
+      {"no picture", 200, "application/json", "{\"ok\":true}", false, Kind::Empty, {}},
+      {"broken json", 200, "application/json", "{oops", false, Kind::Empty, {}},
+      {"bad base64", 200, "application/json", "{\"image\":\"QUJD RA==\"}", false, Kind::Failed, {}},
+      {"404 html", 404, "text/html", "<html>nope</html>", false, Kind::Service, {}},
+      {"429 json", 429, "application/json", "{\"message\":\"slow down\"}", false, Kind::Service,
+       "slow down"},
+      {"503", 503, "text/plain", "down", false, Kind::Failed, {}},
+      {"gif body", 200, "image/gif", "GIF89a\x01\x00\x01\x00", false, Kind::Failed, {}},
+  };
+  for (const auto& c : cases) {
+    Route r;
+    r.status = c.status;
+    r.body = c.body;
+    r.headers = {"Content-Type: " + c.type};
+    auto out = answer_with(r);
+    EXPECT_EQ(out.image.has_value(), c.picture) << c.name;
+    if (out.image) {
+      EXPECT_EQ(out.image->width, 5u) << c.name;
+      EXPECT_EQ(out.image->height, 4u) << c.name;
+      EXPECT_EQ(out.image->pixels.size(), 5u * 4 * 4) << c.name;
+    } else {
+      EXPECT_EQ(out.error.kind, c.kind) << c.name;
+      EXPECT_EQ(out.error.message, c.message) << c.name;
+    }
+  }
+}
+
+TEST_F(TranslateClientTest, TransportFailures) {
+  {
+    // Refused: a port nobody listens on any more.
+    uint16_t port;
+    {
+      LoopbackHttpServer gone;
+      port = gone.port();
+    }
+    auto out = tc::translate_pixels(request, "http://127.0.0.1:" + std::to_string(port), 1);
+    EXPECT_EQ(out.error.kind, Kind::Failed);
+  }
+  {
+    Route slow;
+    slow.body = png_file(1, 1);
+    slow.stall_ms = 3000;
+    server.set_route("/shot/translate/image", slow);
+    auto out = tc::translate_pixels(request, server.url("/"), 1);
+    EXPECT_FALSE(out.image);
+    EXPECT_EQ(out.error.kind, Kind::Failed);
+  }
+  {
+    Route big;
+    big.chunked = true;
+    big.headers = {"Content-Type: image/png"};
+    big.body = png_file(1, 1);
+    big.body.resize(tc::kMaxAnswerBytes + 1, '\0');
+    auto out = answer_with(big);
+    EXPECT_FALSE(out.image);
+    EXPECT_EQ(out.error.kind, Kind::Failed);
+    big.body.resize(tc::kMaxAnswerBytes);  // exactly at the cap: read, then decoded
+    EXPECT_TRUE(answer_with(big).image);
+  }
+}
+
+TEST_F(TranslateClientTest, RedirectsAreNotFollowed) {
+  LoopbackHttpServer elsewhere;
+  Route moved;
+  moved.status = 302;
+  moved.headers = {"Location: " + elsewhere.url("/api/v1/shot/translate/image")};
+  auto out = answer_with(moved);
+  EXPECT_EQ(out.error.kind, Kind::Failed);
+  EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST_F(TranslateClientTest, HugePictureHeaderFailsBeforeDecoding) {
+  // A PNG signature and an IHDR claiming 20000 x 20000.
+  std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
+  header += std::string(4, '\0');
+  Route r;
+  r.body = header;
+  r.headers = {"Content-Type: image/png"};
+  EXPECT_EQ(answer_with(r).error.kind, Kind::Failed);
+}
+
+TEST(TranslateBase64, StrictDecoding) {
+  EXPECT_EQ(tc::decode_base64("QUJD"), (std::vector<uint8_t>{'A', 'B', 'C'}));
+  EXPECT_EQ(tc::decode_base64("QQ=="), (std::vector<uint8_t>{'A'}));
+  EXPECT_EQ(tc::decode_base64(""), std::vector<uint8_t>{});
+  for (const char* bad : {"QQ", "QQ=", "QR==", "Q===", "QU=D", "QU JD", "QUJD\n", "QU-D"})
+    EXPECT_FALSE(tc::decode_base64(bad)) << bad;
+}
+
+}  // namespace
