@@ -117,6 +117,7 @@ class ShotCaptureFlow : public CaptureFlow {
   // The newest shot of the history, read on the worker pool, presented as after a capture.
   void restore_latest_shot(state::AppState& app) override;
   void open_shot_takeover_prompt(state::AppState& app) override;
+  void open_shot_history(state::AppState& app) override;
 };
 
 // The windows' image as a finished shot (the rectangle {0, 0, w, h} when it has none).
