@@ -37,6 +37,8 @@ class ShotHistoryView : public QWidget {
   void sync();
 
   const Model& model() const { return model_; }
+  // Tests and the bench set a state directly, then call sync().
+  Model& edit_model() { return model_; }
   // The list's scroll position as the load-more rule reads it.
   ScrollState scroll_state() const;
   QScrollArea* list() const { return list_; }
