@@ -315,6 +315,15 @@ void ShotHistoryView::sync() {
     p.setColor(QPalette::WindowText, theme::to_qcolor(palette.text()));
     root_->setPalette(p);
     theme::tint_named_window(windowTitle(), palette.window_background());
+    // A thin bar in the theme's colours rather than the desktop's.
+    list_->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:transparent;width:8px;margin:0;}"
+                       "QScrollBar::handle:vertical{background:%1;border-radius:4px;"
+                       "min-height:32px;}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
+                       "background:transparent;}")
+            .arg(theme::to_qcolor(palette[pal::kBorderStrong]).name(QColor::HexArgb)));
     root_->update();
   }
   set_ink(title_, palette[pal::kText]);
