@@ -103,6 +103,7 @@ class RowText : public QWidget {
 
 HistoryRow::HistoryRow(SharedPalette palette, RowHandler handler, QWidget* parent)
     : QFrame(parent), palette_(std::move(palette)), handler_(std::move(handler)) {
+  setFixedHeight(kRowHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 10, 10, 10);
   row->setSpacing(10);
@@ -164,6 +165,13 @@ void HistoryRow::rename(const std::string& key) {
   finder_->setObjectName(QStringLiteral("finder-") + k);
   okdel_->setObjectName(QStringLiteral("okdel-") + k);
   del_->setObjectName(QStringLiteral("del-") + k);
+}
+
+void HistoryRow::park() {
+  hide();
+  rename("");
+  key_.clear();
+  first_ = true;
 }
 
 void HistoryRow::set(const HistoryEntry& entry, const std::string& key, bool selected,

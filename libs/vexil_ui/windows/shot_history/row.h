@@ -13,6 +13,10 @@
 
 namespace vexil_ui::windows::shot_history {
 
+// A row is as tall as its thumbnail with 10 around it; rows stand 8 apart.
+inline constexpr int kRowHeight = 80;
+inline constexpr int kRowGap = 8;
+
 enum class RowAction { Toggle, Open, Overlay, Pin, Copy, Reveal, ArmDelete, Delete };
 using RowHandler = std::function<void(RowAction, const HistoryEntry&)>;
 
@@ -26,6 +30,8 @@ class HistoryRow : public QFrame {
   // Shows `entry` under the id "shot-row-" + `key` in the given look; does nothing that did not
   // change.
   void set(const HistoryEntry& entry, const std::string& key, bool selected, bool confirming);
+  // Hides a row that shows no entry now; its ids are cleared until the next `set`.
+  void park();
   // Looks the button labels up again.
   void retranslate();
   const HistoryEntry& entry() const { return entry_; }

@@ -144,14 +144,13 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   list_ = new QScrollArea(root_);
   list_->setObjectName(QStringLiteral("shot-history-list"));
   list_->setFrameShape(QFrame::NoFrame);
-  list_->setWidgetResizable(true);
+  // Only the rows in sight exist as widgets (`place_rows`), reused as the list scrolls: a
+  // widget per shot would make every page, scroll step and paint grow with the list.
+  list_->setWidgetResizable(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
   column_ = new QWidget;
   column_->setAutoFillBackground(false);
-  column_layout_ = new QVBoxLayout(column_);
-  column_layout_->setContentsMargins(0, 0, 0, 24);
-  column_layout_->setSpacing(8);
   more_ = new QWidget(column_);
   more_->setObjectName(QStringLiteral("shot-history-more"));
   more_->setFixedHeight(36);
@@ -164,13 +163,14 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   more_text_ = text_label(more_, 12);
   more_row->addWidget(more_text_);
   more_->hide();
-  column_layout_->addWidget(more_);
-  column_layout_->addStretch(1);
   list_->setWidget(column_);
+  list_->viewport()->installEventFilter(this);
   body->addWidget(list_, 1);
-  // Any scroll, by wheel, bar or keys, runs the check.
-  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { check_load_more(); });
+  // Any scroll, by wheel, bar or keys, brings the rows in sight and runs the check.
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    place_rows();
+    check_load_more();
+  });
 
   opening_ = new OpeningCover(palette_, &model_.spinner_phase, root_);
   opening_->hide();
@@ -192,8 +192,10 @@ ScrollState ShotHistoryView::scroll_state() const {
 }
 
 HistoryRow* ShotHistoryView::row_of(const Path& path) const {
-  auto it = row_by_key_.find(path_key(path));
-  return it == row_by_key_.end() ? nullptr : it->second;
+  const std::string key = path_key(path);
+  for (HistoryRow* row : pool_)
+    if (!row->isHidden() && row->entry().key == key) return row;
+  return nullptr;
 }
 
 void ShotHistoryView::reload() { apply(model_.reload()); }
@@ -261,9 +263,11 @@ void ShotHistoryView::apply(Effects fx) {
       };
     });
   }
+  // Thumbnails decode whole pictures: two at a time on the decode lane, so a page of them does
+  // not crowd the main thread off a busy machine.
   for (const Path& path : fx.thumbnails) {
     const uint64_t gen = fx.page_generation;
-    in_background([self, gen, path]() -> std::function<void()> {
+    in_lane(Lane::Decode, [self, gen, path]() -> std::function<void()> {
       auto thumb = make_thumbnail(path);
       return [self, gen, path, thumb] {
         if (self) self->apply(self->model_.thumbnail_landed(gen, path, thumb));
@@ -303,7 +307,7 @@ void ShotHistoryView::retranslate() {
   const i18n::Locale locale = i18n::manager::current_locale();
   for (HistoryEntry& e : model_.entries)
     e.meta = entry_meta(e.size_text, e.created_unix, now, locale);
-  for (HistoryRow* row : rows_) row->retranslate();
+  for (HistoryRow* row : pool_) row->retranslate();
 }
 
 void ShotHistoryView::sync() {
@@ -364,54 +368,64 @@ void ShotHistoryView::sync() {
   list_->setVisible(look.body == WindowLook::Body::List);
   more_->setVisible(look.more_row);
 
-  // Rows: drop those no longer listed, make those new, keep the rest in list order.
-  std::unordered_set<std::string> live;
-  live.reserve(model_.entries.size());
-  for (const HistoryEntry& e : model_.entries) live.insert(e.key);
-  std::vector<HistoryRow*> survivors;
-  survivors.reserve(rows_.size());
-  for (HistoryRow* row : rows_) {
-    if (live.count(row->entry().key)) {
-      survivors.push_back(row);
-      continue;
-    }
-    row_by_key_.erase(row->entry().key);
-    column_layout_->removeWidget(row);
-    row->hide();
-    // A row may be dropped from its own click.
-    row->deleteLater();
-  }
-  const std::vector<std::string> keys = row_keys(model_.entries);
-  QPointer<ShotHistoryView> self(this);
-  RowHandler handler = [self](RowAction action, const HistoryEntry& entry) {
-    if (self) self->row_action(action, entry);
-  };
-  std::vector<HistoryRow*> kept;
-  kept.reserve(model_.entries.size());
-  for (size_t i = 0; i < model_.entries.size(); ++i) {
-    const HistoryEntry& e = model_.entries[i];
-    HistoryRow*& row = row_by_key_[e.key];
-    if (row == nullptr) row = new HistoryRow(palette_, handler, column_);
-    const RowLook rl = row_look(e, model_);
-    row->set(e, keys[i], rl.selected, rl.confirming);
-    kept.push_back(row);
-  }
-  // Pages append: the rows already in the layout keep their places and the new ones follow.
-  const bool appended = kept.size() >= survivors.size() &&
-                        std::equal(survivors.begin(), survivors.end(), kept.begin());
-  for (size_t i = appended ? survivors.size() : 0; i < kept.size(); ++i) {
-    if (column_layout_->indexOf(kept[i]) == static_cast<int>(i)) continue;
-    column_layout_->removeWidget(kept[i]);
-    column_layout_->insertWidget(static_cast<int>(i), kept[i]);
-    kept[i]->show();
-  }
-  rows_ = std::move(kept);
+  keys_ = row_keys(model_.entries);
+  place_rows();
 
   opening_->setVisible(look.opening);
   if (look.opening) {
     opening_->setGeometry(root_->rect());
     opening_->raise();
   }
+}
+
+void ShotHistoryView::place_rows() {
+  // A resize may come in while sync() is still on its way to the new keys.
+  if (keys_.size() != model_.entries.size()) keys_ = row_keys(model_.entries);
+  const int width = list_->viewport()->width();
+  const int count = static_cast<int>(model_.entries.size());
+  constexpr int kPitch = kRowHeight + kRowGap;
+  int bottom = count * kPitch;
+  if (!more_->isHidden()) {
+    more_->setGeometry(0, bottom, width, 36);
+    bottom += 36 + kRowGap;
+  }
+  if (bottom > 0) bottom -= kRowGap;
+  const QSize size(width, bottom + 24);
+  if (column_->size() != size) column_->resize(size);
+
+  // The rows in sight and one more above and below.
+  const int top = list_->verticalScrollBar()->value();
+  const int first = std::clamp(top / kPitch - 1, 0, count);
+  const int last = std::clamp((top + list_->viewport()->height()) / kPitch + 2, first, count);
+  const size_t needed = static_cast<size_t>(last - first);
+  QPointer<ShotHistoryView> self(this);
+  while (pool_.size() < needed) {
+    pool_.push_back(new HistoryRow(
+        palette_,
+        [self](RowAction action, const HistoryEntry& entry) {
+          if (self) self->row_action(action, entry);
+        },
+        column_));
+  }
+  for (size_t k = 0; k < pool_.size(); ++k) {
+    HistoryRow* row = pool_[k];
+    if (k >= needed) {
+      if (!row->isHidden()) row->park();
+      continue;
+    }
+    const size_t i = static_cast<size_t>(first) + k;
+    const HistoryEntry& e = model_.entries[i];
+    const RowLook look = row_look(e, model_);
+    row->set(e, keys_[i], look.selected, look.confirming);
+    const QRect at(0, static_cast<int>(i) * kPitch, width, kRowHeight);
+    if (row->geometry() != at) row->setGeometry(at);
+    if (row->isHidden()) row->show();
+  }
+}
+
+bool ShotHistoryView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize) place_rows();
+  return QWidget::eventFilter(watched, event);
 }
 
 void ShotHistoryView::changeEvent(QEvent* event) {

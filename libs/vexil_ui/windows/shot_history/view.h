@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "vexil_ui/windows/shot_history/model.h"
 #include "vexil_ui/windows/shot_history/parts.h"
@@ -17,7 +17,6 @@
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace vexil_ui::state {
 class AppState;
@@ -42,7 +41,7 @@ class ShotHistoryView : public QWidget {
   // The list's scroll position as the load-more rule reads it.
   ScrollState scroll_state() const;
   QScrollArea* list() const { return list_; }
-  // The row of a listed path, if any.
+  // The row widget showing a path, when it is in sight.
   HistoryRow* row_of(const Path& path) const;
 
   // The actions of the header, the selection bar and the rows.
@@ -53,6 +52,7 @@ class ShotHistoryView : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -61,6 +61,9 @@ class ShotHistoryView : public QWidget {
   void spinner_step();
   void retranslate();
   void check_load_more();
+  // Sizes the column to every entry (rows 8 apart) and shows the entries in sight on the reused
+  // row widgets.
+  void place_rows();
 
   state::AppState* app_;
   Model model_;
@@ -79,13 +82,13 @@ class ShotHistoryView : public QWidget {
   FlatButton* delete_ = nullptr;
   QScrollArea* list_ = nullptr;
   QWidget* column_ = nullptr;
-  QVBoxLayout* column_layout_ = nullptr;
   QWidget* more_ = nullptr;
   Spinner* more_spinner_ = nullptr;
   QLabel* more_text_ = nullptr;
   OpeningCover* opening_ = nullptr;
-  std::vector<HistoryRow*> rows_;
-  std::unordered_map<std::string, HistoryRow*> row_by_key_;
+  // The row widgets, reused for the entries in sight; the id suffixes of all entries.
+  std::vector<HistoryRow*> pool_;
+  std::vector<std::string> keys_;
 };
 
 }  // namespace vexil_ui::windows::shot_history
