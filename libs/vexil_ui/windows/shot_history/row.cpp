@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/render_image.h"
@@ -34,30 +35,45 @@ class ThumbBox : public QAbstractButton {
   void set_image(std::shared_ptr<const RenderImage> image) {
     if (image == image_) return;
     image_ = std::move(image);
+    cached_ = {};
     update();
   }
   bool has_image() const { return image_ && !image_->image.isNull(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // The rounded picture is made once per picture and colour; a scroll step only blits it.
+    const QColor fill = colour(palette_, pal::kFill);
+    const qreal ratio = devicePixelRatioF();
+    if (cached_.isNull() || cached_fill_ != fill || cached_.devicePixelRatio() != ratio) {
+      cached_ = QPixmap(size() * ratio);
+      cached_.setDevicePixelRatio(ratio);
+      cached_.fill(Qt::transparent);
+      cached_fill_ = fill;
+      QPainter c(&cached_);
+      c.setRenderHint(QPainter::Antialiasing);
+      QPainterPath clip;
+      clip.addRoundedRect(QRectF(rect()), 4, 4);
+      c.setClipPath(clip);
+      c.fillRect(rect(), fill);
+      if (has_image()) {
+        const QSize fitted = image_->image.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(
+            QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        c.setRenderHint(QPainter::SmoothPixmapTransform);
+        c.drawImage(target, image_->image);
+      }
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     if (underMouse()) p.setOpacity(0.88);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 4, 4);
-    p.setClipPath(clip);
-    p.fillRect(rect(), colour(palette_, pal::kFill));
-    if (!has_image()) return;
-    const QSize fitted = image_->image.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                       fitted);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, image_->image);
+    p.drawPixmap(0, 0, cached_);
   }
 
  private:
   SharedPalette palette_;
   std::shared_ptr<const RenderImage> image_;
+  QPixmap cached_;
+  QColor cached_fill_;
 };
 
 // The name (12, text) over the size and age (11, text_muted), both cut at the column's edge.
@@ -198,13 +214,27 @@ void HistoryRow::set(const HistoryEntry& entry, const std::string& key, bool sel
 }
 
 void HistoryRow::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
+  // The frame in its look is made once per size and colours; a scroll step only blits it.
   const int border = confirming_ ? pal::kDangerBorder
                                  : (selected_ ? pal::kAccentSoft : pal::kBorder);
-  p.setPen(QPen(colour(palette_, border), 1));
-  p.setBrush(colour(palette_, selected_ ? pal::kAccentTint : pal::kSurface));
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  const QColor edge = colour(palette_, border);
+  const QColor fill = colour(palette_, selected_ ? pal::kAccentTint : pal::kSurface);
+  const qreal ratio = devicePixelRatioF();
+  if (frame_.isNull() || frame_.size() != size() * ratio || frame_edge_ != edge ||
+      frame_fill_ != fill) {
+    frame_ = QPixmap(size() * ratio);
+    frame_.setDevicePixelRatio(ratio);
+    frame_.fill(Qt::transparent);
+    frame_edge_ = edge;
+    frame_fill_ = fill;
+    QPainter c(&frame_);
+    c.setRenderHint(QPainter::Antialiasing);
+    c.setPen(QPen(edge, 1));
+    c.setBrush(fill);
+    c.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  }
+  QPainter p(this);
+  p.drawPixmap(0, 0, frame_);
 }
 
 }  // namespace vexil_ui::windows::shot_history

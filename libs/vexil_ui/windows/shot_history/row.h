@@ -3,7 +3,9 @@
 // click). Retained: the view keeps one row per listed path and brings it up to date with `set`.
 #pragma once
 
+#include <QColor>
 #include <QFrame>
+#include <QPixmap>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +51,9 @@ class HistoryRow : public QFrame {
   bool selected_ = false;
   bool confirming_ = false;
   bool first_ = true;
+  QPixmap frame_;
+  QColor frame_edge_;
+  QColor frame_fill_;
   CheckBox* check_;
   ThumbBox* thumb_;
   RowText* text_;

@@ -150,7 +150,8 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->viewport()->setAutoFillBackground(false);
   column_ = new QWidget;
-  column_->setAutoFillBackground(false);
+  // Opaque, so a scroll step moves what is on screen and paints only the strip that came in.
+  column_->setAutoFillBackground(true);
   more_ = new QWidget(column_);
   more_->setObjectName(QStringLiteral("shot-history-more"));
   more_->setFixedHeight(36);
@@ -318,6 +319,7 @@ void ShotHistoryView::sync() {
     p.setColor(QPalette::Window, theme::to_qcolor(palette.window_background()));
     p.setColor(QPalette::WindowText, theme::to_qcolor(palette.text()));
     root_->setPalette(p);
+    column_->setPalette(p);
     theme::tint_named_window(windowTitle(), palette.window_background());
     // A thin bar in the theme's colours rather than the desktop's.
     list_->verticalScrollBar()->setStyleSheet(
