@@ -200,6 +200,7 @@ TEST_F(ShotHistory, PagesLoadOnlyNearTheEnd) {
   // A reload while a page is on its way: the old rows stay, the page is dropped.
   bar->setValue(bar->maximum());
   EXPECT_TRUE(view->model().loading_more);
+  bar->setValue(0);  // so the new first page does not end near the list's end
   view->reload();
   EXPECT_EQ(view->model().entries.size(), 20u);
   EXPECT_FALSE(view->model().loading);
