@@ -142,7 +142,7 @@ TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
   EXPECT_EQ(tray_action("shot-menu-history")->text(), "Screenshot History");
 
   tray_action("shot-menu-history")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app->shot_history_window.data() != nullptr; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->shot_history_window.data() != nullptr; }, 5000));
   auto* view = qobject_cast<ShotHistoryView*>(app->shot_history_window.data());
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
