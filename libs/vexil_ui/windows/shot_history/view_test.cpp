@@ -30,6 +30,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
+#include "vexil_ui/windows/core/reveal.h"
 #include "vexil_ui/windows/shot_history/layout.h"
 #include "vexil_ui/windows/shot_history/opener.h"
 #include "vexil_ui/windows/shot_history/tasks.h"
@@ -460,6 +461,25 @@ TEST_F(ShotHistory, CopyingAJpegPutsItsPixelsAsOnePng) {
   const QImage png = QImage::fromData(mime->data("image/png"), "PNG").convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(png, jpeg);
   EXPECT_TRUE(wait_for([&] { return toast() == "Copied to clipboard"; }));
+}
+
+// The folder button shows the file in the file manager by its URI; the window does not change.
+TEST_F(ShotHistory, RevealShowsTheFileByItsUri) {
+  add({"a b.png"});
+  ShotHistoryView* view = open();
+  std::vector<QString> shown;
+  const RevealServices saved = reveal_services();
+  reveal_services().show_items = [&](const QString& uri, std::function<void()>) {
+    shown.push_back(uri);
+    return true;
+  };
+  const uint64_t gen = view->model().generation;
+  click(view, "finder-a b.png");
+  reveal_services() = saved;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].toStdString(), "file://" + folder().string() + "/a%20b.png");
+  EXPECT_EQ(view->model().generation, gen);
+  EXPECT_FALSE(view->model().opening);
 }
 
 TEST_F(ShotHistory, OpeningTwiceFrontsAndReloadsOneWindow) {
