@@ -93,6 +93,10 @@ void RecordingCaptureFlow::open_shot_annotate_for_image(
        std::to_string(image.height));
   *last_image = std::move(image);
 }
+void RecordingCaptureFlow::open_shot_annotate_package(
+    AppState&, std::shared_ptr<const windows::ShotPackage>) {
+  note("open_shot_annotate_package");
+}
 void RecordingCaptureFlow::present_shot(AppState&, windows::ShotImage image) {
   note("present_shot " + std::to_string(image.width) + "x" + std::to_string(image.height));
   *last_image = std::move(image);

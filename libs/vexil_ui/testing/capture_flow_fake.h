@@ -39,6 +39,8 @@ class RecordingCaptureFlow : public windows::CaptureFlow {
   void open_shot_pin_with(AppState& app, windows::ShotImage image) override;
   void open_shot_annotate_for_image(AppState& app, windows::ShotImage image,
                                     std::shared_ptr<const windows::ShotPackage> package) override;
+  void open_shot_annotate_package(AppState& app,
+                                  std::shared_ptr<const windows::ShotPackage> package) override;
   void present_shot(AppState& app, windows::ShotImage image) override;
   void open_settings_tab(AppState& app, std::optional<std::string> tab) override;
   void open_display_picker(AppState& app) override;

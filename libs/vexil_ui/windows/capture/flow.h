@@ -43,6 +43,9 @@ struct ShotImage {
   uint32_t width = 0;
   uint32_t height = 0;
   std::optional<vexil_capture::CaptureTarget::Area> rect;
+  // How a stored shot was taken and whether its look is drawn into it (none: a fresh image).
+  std::optional<vexil_app::screenshot::ShotCaptureMode> mode;
+  bool baked = false;
   // Keeps what the pixels count against (the budget of decoded pictures) until they are let go.
   std::shared_ptr<const void> hold;
   // How it was captured, and whether `path` is that capture's own automatic save.

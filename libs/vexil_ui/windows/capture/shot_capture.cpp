@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
 #include "vexil_ui/windows/shot_ocr/recognize.h"
+#include "vexil_ui/windows/shot_history/opener.h"
 #include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
 #include "vexil_ui/windows/shot_scrolling/scroller.h"
@@ -292,6 +293,7 @@ void save_with(state::AppState& app, FinishedShot shot,
       }
       auto& latest = shot_runtime().latest_shot;
       if (latest && !latest->path && latest->pixels == pixels) latest->path = *saved;
+      shot_history::reload_shot_history(*app);
       if (done) done(*saved);
     };
   };
@@ -429,6 +431,7 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot) {
   const delivery::DeliveryPlan plan =
       delivery::delivery_plan(intent, s.auto_copy_to_clipboard, s.overlay_enabled);
   shot_runtime().latest_shot = shot;
+  shot_history::reload_shot_history(app);
   auto annotations = plan.burn ? take_annotations(shot) : std::nullopt;
   if (plan.save) {
     save_with(app, std::move(shot), std::move(annotations),
@@ -572,6 +575,8 @@ FinishedShot finished_from(ShotImage image) {
   shot.width = image.width;
   shot.height = image.height;
   shot.pixels = share(std::move(image.bgra), std::move(image.hold));
+  if (image.mode) shot.mode = *image.mode;
+  shot.baked = image.baked;
   if (image.rect)
     shot.rect = {double(image.rect->x), double(image.rect->y), double(image.rect->width),
                  double(image.rect->height)};
@@ -599,6 +604,10 @@ void ShotCaptureFlow::open_shot_scroller_ex(state::AppState& app,
 
 void ShotCaptureFlow::open_shot_takeover_prompt(state::AppState& app) {
   shot_takeover::open_shot_takeover_prompt_after_capture(app);
+}
+
+void ShotCaptureFlow::open_shot_history(state::AppState& app) {
+  shot_history::open_shot_history(app);
 }
 
 void ShotCaptureFlow::restore_latest_shot(state::AppState& app) {

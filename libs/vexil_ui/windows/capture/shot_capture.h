@@ -133,6 +133,7 @@ class ShotCaptureFlow : public CaptureFlow {
   void ui_shot_show_pick_badges() override;
   void ui_shot_capture_picked_window(uint8_t badge) override;
   void ui_shot_cancel_pick() override;
+  void open_shot_history(state::AppState& app) override;
 };
 
 // The windows' image as a finished shot (the rectangle {0, 0, w, h} when it has none).

@@ -7,11 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "vexil_ui/windows/core/reveal.h"
 #include "vexil_ui/windows/settings/model.h"
-
-namespace vexil_core::process {
-class CommandRunner;
-}
 
 namespace vexil_ui::state {
 class AppState;
@@ -29,13 +26,9 @@ void open_settings_page(state::AppState& app, SettingsPage page);
 // A known tab name opens its page; an absent or unknown name opens the window as it is.
 void open_settings_tab(state::AppState& app, const std::optional<std::string>& tab);
 
-// How a path is shown in the file manager: the FileManager1 call (answers whether the bus
-// took it; `failed` runs when the call fails later), else the runner's xdg-open of the parent.
-struct RevealServices {
-  std::function<bool(const QString& uri, std::function<void()> failed)> show_items;
-  vexil_core::process::CommandRunner* runner = nullptr;  // null: the system's
-};
-RevealServices& reveal_services();
+// How a path is shown in the file manager (shared with every window that reveals files).
+using windows::reveal_services;
+using windows::RevealServices;
 
 // Shows settings' last bundle selected in the file manager; nothing when it is unset or gone.
 void reveal_project_in_finder(state::AppState& app);

@@ -16,6 +16,7 @@
 #include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/shot_history/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -108,6 +109,7 @@ void save_annotated_shot_task(state::AppState& app, AnnotatedShot shot) {
       return [app, saved = std::move(saved)] {
         if (app.isNull()) return;
         if (!saved) return fail("shot persist", saved.error());
+        shot_history::reload_shot_history(*app);
         open_shot_toast(i18n::manager::t("shot-saved"));
       };
     });
