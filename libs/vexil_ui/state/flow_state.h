@@ -26,7 +26,14 @@ struct PendingRect {
 };
 
 // The modes of the screenshot area picker.
-enum class ShotPickerMode : uint8_t { Area = 0, Ocr = 1, Translate = 3, Scrolling = 5 };
+enum class ShotPickerMode : uint8_t {
+  Area = 0,
+  Ocr = 1,
+  OcrCopy = 2,
+  Translate = 3,
+  Qr = 4,
+  Scrolling = 5
+};
 
 // What the capture control bar offers when it comes up.
 enum class CaptureBarMode : uint8_t { Recording, Screenshot };
@@ -36,6 +43,8 @@ struct FlowState {
   bool ocr_keep_linebreaks = true;
   // The mode the open area pickers were opened in.
   ShotPickerMode shot_picker_mode = ShotPickerMode::Area;
+  // The language the next translation goes into, chosen on the dwell menu; 5: the settings'.
+  uint8_t pending_translate_lang = 5;
   CaptureBarMode capture_bar_mode = CaptureBarMode::Recording;
   // The shortcut recorder: the number of its capture and the binding typed during it.
   uint64_t shortcut_capture_seq = 0;

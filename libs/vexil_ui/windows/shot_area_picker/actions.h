@@ -44,6 +44,10 @@ struct Effects {
   std::optional<AnnotatedShot> save_shot;
   std::optional<TimedArea> timed_area;
   std::optional<Area> remember_area;
+  // A setting changed in memory: the settings file is written.
+  bool save_settings = false;
+  // The one-off translation language of the next translation (5: the configured target).
+  std::optional<uint8_t> translate_lang;
   // Whether the key or press was taken (the event stops there).
   bool taken = false;
 

@@ -288,6 +288,12 @@ void hand_over(state::AppState& app, Handover handover) {
     case ShotPickerMode::Area:
       run_shot_capture_from(app, target, std::move(still));
       return;
+    case ShotPickerMode::OcrCopy:
+      run_shot_ocr_to_clipboard(app, target, std::move(still));
+      return;
+    case ShotPickerMode::Scrolling:
+      open_shot_scroller_ex(app, target, false, false);
+      return;
     default:
       shell::dlog::log_line("shot area picker: this mode has no capture run yet");
       return;

@@ -271,8 +271,8 @@ uint32_t snap_dwell_ms(uint32_t ms) {
 }
 
 int64_t dwell_elapsed_ms(PickerState& s, PointF p, std::chrono::steady_clock::time_point now) {
-  if (!s.dwell_armed || std::fabs(p.x - s.dwell_point.x) > 6 ||
-      std::fabs(p.y - s.dwell_point.y) > 6) {
+  const float dx = p.x - s.dwell_point.x, dy = p.y - s.dwell_point.y;
+  if (!s.dwell_armed || dx * dx + dy * dy > 36) {
     s.dwell_point = p;
     s.dwell_since = now;
     s.dwell_armed = true;

@@ -233,7 +233,7 @@ void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
 void ShotAreaPickerView::relayout() {
   std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()),
                                                     std::chrono::steady_clock::now());
-  QRegion dirty;
+  QRegion dirty = relayout_dwell_menu();
   for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
   if (!dirty.isEmpty()) update(dirty);
@@ -297,6 +297,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
     }
   }
   paint_check_button(painter);
+  paint_dwell_menu(painter);
 }
 
 void ShotAreaPickerView::apply(Outcome outcome) {
@@ -318,11 +319,13 @@ void ShotAreaPickerView::apply(Outcome outcome) {
 void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return cancel();
   if (event->button() != Qt::LeftButton) return;
+  if (press_dwell_menu(point(event->position()))) return;
   perform(press_left(state_, point(event->position()), float(width()), float(height())));
   if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
 }
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
+  move_over_dwell_menu(point(event->position()));
   apply(shot_area_picker::move(state_, point(event->position()), shift_held(event->modifiers()),
                                float(width()), float(height())));
 }
