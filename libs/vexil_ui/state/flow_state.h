@@ -45,6 +45,8 @@ struct FlowState {
   ShotPickerMode shot_picker_mode = ShotPickerMode::Area;
   // The language the next translation goes into, chosen on the dwell menu; 5: the settings'.
   uint8_t pending_translate_lang = 5;
+  // The next area picker opens the fixed-size editor on its pending rectangle.
+  bool fixed_editor_request = false;
   CaptureBarMode capture_bar_mode = CaptureBarMode::Recording;
   // The shortcut recorder: the number of its capture and the binding typed during it.
   uint64_t shortcut_capture_seq = 0;

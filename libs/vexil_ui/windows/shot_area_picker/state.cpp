@@ -346,7 +346,8 @@ std::optional<Handover> finish_selection(PickerState& s, float view_width, float
   return handover;
 }
 
-bool take_pending_rect(PickerState& s, float view_width, float view_height) {
+bool take_pending_rect(PickerState& s, float view_width, float view_height,
+                       bool* editor_request) {
   const std::optional<state::PendingRect> rect = std::exchange(s.pending_rect, std::nullopt);
   if (!rect) return false;
   const PointF size = display_size(s, view_width, view_height);
@@ -362,6 +363,22 @@ bool take_pending_rect(PickerState& s, float view_width, float view_height) {
   s.cursor = view_point(double(rect->x) + rect->width, double(rect->y) + rect->height);
   s.settled = true;
   s.dragging = false;
+  s.preset_selection = rect->fixed;
+  if (editor_request != nullptr && std::exchange(*editor_request, false)) {
+    FixedEditor editor;
+    editor.x = rect->x;
+    editor.y = rect->y;
+    editor.width = std::max<uint32_t>(rect->width, 1);
+    editor.height = std::max<uint32_t>(rect->height, 1);
+    s.fixed = std::move(editor);
+    s.preset_selection = false;
+    s.moving = false;
+  }
+  if (rect->confirm) {
+    s.mode = ShotPickerMode::Scrolling;
+    s.scroll_locked = true;
+    s.scroller_request = Area{rect->x, rect->y, rect->width, rect->height};
+  }
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/pickers/global_monitor.h"
 #include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
@@ -241,8 +242,13 @@ void ShotAreaPickerView::relayout() {
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   if (state_.pending_rect) {
-    take_pending_rect(state_, float(width()), float(height()));
+    take_pending_rect(state_, float(width()), float(height()),
+                      app_.isNull() ? nullptr : &app_->fixed_editor_request);
     items_.clear();
+    if (const auto area = std::exchange(state_.scroller_request, std::nullopt); area && app_)
+      QTimer::singleShot(0, app_.data(), [app = app_, a = *area] {
+        if (app) open_shot_scroller_ex(*app, {a.x, a.y, a.width, a.height}, false, false);
+      });
   }
   if (items_.empty() && !state_.closing)
     items_ = shot_area_picker::layout(state_, float(width()), float(height()),
