@@ -35,12 +35,13 @@ std::optional<Area> last_area_of(const vexil_app::settings::ScreenshotSettings& 
 Effects open_editor(PickerState& s, float vw, float vh) {
   const auto area = selection_on_screen(s, vw, vh);
   if (!area) return {};
-  FixedEditor editor;
-  editor.width = std::max<uint32_t>(area->width, 1);
-  editor.height = std::max<uint32_t>(area->height, 1);
-  editor.x = area->x;
-  editor.y = area->y;
-  if (s.dwell_menu_at) editor.opened_from_menu = std::pair{s.dwell_menu_at->x, s.dwell_menu_at->y};
+  FixedEditor editor = shot_fixed_size::editor_from_selection(
+      shot_fixed_size::Rect{area->x, area->y, area->width, area->height});
+  if (s.dwell_menu_at) {
+    editor.reopen_dwell_menu = true;
+    editor.dwell_x = s.dwell_menu_at->x;
+    editor.dwell_y = s.dwell_menu_at->y;
+  }
   close_dwell_menu(s);
   s.edge = s.grabbed_edge = kNoEdge;
   s.dragging = s.moving = false;

@@ -365,12 +365,8 @@ bool take_pending_rect(PickerState& s, float view_width, float view_height,
   s.dragging = false;
   s.preset_selection = rect->fixed;
   if (editor_request != nullptr && std::exchange(*editor_request, false)) {
-    FixedEditor editor;
-    editor.x = rect->x;
-    editor.y = rect->y;
-    editor.width = std::max<uint32_t>(rect->width, 1);
-    editor.height = std::max<uint32_t>(rect->height, 1);
-    s.fixed = std::move(editor);
+    s.fixed = shot_fixed_size::editor_from_selection(
+        shot_fixed_size::Rect{rect->x, rect->y, rect->width, rect->height});
     s.preset_selection = false;
     s.moving = false;
   }
