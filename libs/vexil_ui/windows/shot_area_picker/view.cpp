@@ -235,6 +235,7 @@ void ShotAreaPickerView::relayout() {
   std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()),
                                                     std::chrono::steady_clock::now());
   QRegion dirty = relayout_dwell_menu();
+  dirty += relayout_fixed_card();
   for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
   if (!dirty.isEmpty()) update(dirty);
@@ -304,6 +305,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   }
   paint_check_button(painter);
   paint_dwell_menu(painter);
+  paint_fixed_card(painter);
 }
 
 void ShotAreaPickerView::apply(Outcome outcome) {
@@ -325,6 +327,7 @@ void ShotAreaPickerView::apply(Outcome outcome) {
 void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return cancel();
   if (event->button() != Qt::LeftButton) return;
+  if (press_fixed_card_at(point(event->position()))) return;
   if (press_dwell_menu(point(event->position()))) return;
   perform(press_left(state_, point(event->position()), float(width()), float(height())));
   if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());

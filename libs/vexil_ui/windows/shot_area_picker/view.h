@@ -16,6 +16,7 @@
 #include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
 #include "vexil_ui/windows/shot_dwell/layout.h"
+#include "vexil_ui/windows/shot_fixed_size/panel_layout.h"
 
 class QKeyEvent;
 class QRegion;
@@ -67,6 +68,8 @@ class ShotAreaPickerView : public QWidget {
   bool take_dwell_from_watch(uint8_t kind);
   // The open menu's items as last laid out (tests read them).
   const std::vector<shot_dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
+  // The fixed-size card's items as last laid out (view_fixed.cpp; tests read them).
+  const std::vector<shot_fixed_size::CardItem>& fixed_card_items() const { return card_items_; }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();
@@ -113,12 +116,17 @@ class ShotAreaPickerView : public QWidget {
   bool take_dwell_key(const QKeyEvent& event);
   void paint_dwell_menu(QPainter& painter);
   vexil_app::settings::ScreenshotSettings& screenshot_settings();
+  // The fixed-size card (view_fixed.cpp): laid out again, pressed, painted.
+  QRegion relayout_fixed_card();
+  bool press_fixed_card_at(PointF at);
+  void paint_fixed_card(QPainter& painter);
 
   QPointer<state::AppState> app_;
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
   std::vector<Item> items_;
   std::vector<shot_dwell::MenuItem> menu_items_;
+  std::vector<shot_fixed_size::CardItem> card_items_;
   // The settings the dwell menu writes when no application state is there (tests).
   std::shared_ptr<vexil_app::settings::ScreenshotSettings> own_settings_;
   QTimer* grab_retry_ = nullptr;
