@@ -207,3 +207,77 @@ TEST_F(DwellView, PendingRectangleFlags) {
 
 }  // namespace
 }  // namespace vexil_ui::windows::shot_area_picker
+
+namespace vexil_ui::windows::shot_area_picker {
+namespace {
+
+class FixedCardView : public DwellView {
+ protected:
+  void click_card(std::string_view id) {
+    for (const auto& item : view_->fixed_card_items())
+      if (item.id == id)
+        return click(QPointF(item.rect.x + item.rect.width / 2, item.rect.y + item.rect.height / 2));
+    ADD_FAILURE() << "no card item " << id;
+  }
+};
+
+TEST_F(FixedCardView, TypeApplyAndTheWayBackToTheMenu) {
+  open_menu();
+  click_item("dwell-fixed-edit");
+  ASSERT_TRUE(view_->picker().fixed);
+  // The backdrop takes a press and nothing changes.
+  click({5, 5});
+  ASSERT_TRUE(view_->picker().fixed);
+  EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{100, 100, 300, 200}));
+  // Escape leaves the field, then closes the card; the menu returns at its anchor.
+  click_card("fixed-num-w");
+  EXPECT_EQ(view_->picker().fixed->active, shot_fixed_size::kWidth);
+  key(Qt::Key_Escape, "");
+  ASSERT_TRUE(view_->picker().fixed);
+  EXPECT_EQ(view_->picker().fixed->active, shot_fixed_size::kNoField);
+  key(Qt::Key_Escape, "");
+  EXPECT_FALSE(view_->picker().fixed);
+  ASSERT_TRUE(view_->picker().dwell_menu_at);
+  EXPECT_EQ(view_->picker().dwell_menu_at->x, 400);
+  // Again: type 640 and apply; a 640-wide box centred on the selection waits for its check.
+  click_item("dwell-fixed-edit");
+  click_card("fixed-num-w");
+  for (int i = 0; i < 3; ++i) key(Qt::Key_Backspace, "");
+  key(Qt::Key_6, "6");
+  key(Qt::Key_4, "4");
+  key(Qt::Key_0, "0");
+  click_card("fixed-apply");
+  EXPECT_FALSE(view_->picker().fixed);
+  EXPECT_TRUE(view_->picker().preset_selection);
+  EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{-70, 100, 640, 200}));
+  EXPECT_TRUE(view_->fixed_card_items().empty());
+}
+
+TEST_F(FixedCardView, DelayedApplyTimesTheShot) {
+  open_menu();
+  click_item("dwell-fixed-edit");
+  click_card("fixed-delay-cb");
+  click_card("fixed-step-delay1");
+  click_card("fixed-step-delay1");
+  click_card("fixed-step-delay1");  // 1.5 s rounds to 2
+  click_card("fixed-apply");
+  EXPECT_FALSE(view_->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow_.calls().empty(); }, 2000));
+  EXPECT_EQ(flow_.calls().front(), "start_timed_shot_target 2 area 100 100 300 200 4");
+}
+
+TEST_F(FixedCardView, PickingAPresetMovesTheSelectionAndMakesItTheDefault) {
+  app_->settings.screenshot.fixed_size_presets = {{"p", "Shelf", 100, 50, {}, {}, {}, true}};
+  open_menu();
+  click_item("dwell-fixed-edit");
+  click_card("fixed-preset-btn");
+  click_card("fixed-pre-0");
+  ASSERT_TRUE(view_->picker().fixed);
+  EXPECT_FALSE(view_->picker().fixed->presets_open);
+  EXPECT_TRUE(view_->picker().fixed->lock_aspect);
+  EXPECT_EQ(app_->settings.screenshot.default_fixed_size_preset_id, "p");
+  EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{200, 175, 100, 50}));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_area_picker
