@@ -12,10 +12,9 @@ const QColor kDanger(255, 69, 58);
 }  // namespace
 
 AreaFrameView::AreaFrameView(const FrameRect& area, QWidget* parent)
-    : QWidget(parent,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                  Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
-                  Qt::WindowDoesNotAcceptFocus),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
+                          Qt::WindowDoesNotAcceptFocus),
       area_(area) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_TranslucentBackground);

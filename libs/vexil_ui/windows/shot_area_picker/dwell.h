@@ -27,8 +27,7 @@ Effects apply_dwell(PickerState& s, const shot_dwell::DwellAction& action,
 // `taken` stays false for a key the menu has no use for.
 Effects dwell_key(PickerState& s, const shot_dwell::DwellKey& key,
                   vexil_app::settings::ScreenshotSettings& settings,
-                  const shot_dwell::DwellShortcuts& shortcuts, float view_width,
-                  float view_height);
+                  const shot_dwell::DwellShortcuts& shortcuts, float view_width, float view_height);
 
 // The pointer moved while the menu is open: the flyout opens on the OCR row and closes outside
 // its zone; more than 28 points from the anchor outside the menu closes the menu. True when

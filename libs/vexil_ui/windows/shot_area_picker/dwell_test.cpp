@@ -36,7 +36,7 @@ vexil_app::settings::ScreenshotSettings with_presets() {
 }
 
 TEST(DwellArming, SnapAndRestWithinSixPoints) {
-  const std::pair<uint32_t, uint32_t> snaps[] = {{250, 0},     {750, 500},  {1250, 1000},
+  const std::pair<uint32_t, uint32_t> snaps[] = {{250, 0},     {750, 500},   {1250, 1000},
                                                  {5000, 2000}, {1500, 1500}, {0, 0}};
   for (const auto& [ms, snapped] : snaps) EXPECT_EQ(snap_dwell_ms(ms), snapped) << ms;
 
@@ -44,7 +44,8 @@ TEST(DwellArming, SnapAndRestWithinSixPoints) {
   PickerState s;
   EXPECT_EQ(dwell_elapsed_ms(s, PointF{100, 100}, t0), 0);
   EXPECT_EQ(dwell_elapsed_ms(s, PointF{106, 100}, t0 + milliseconds(400)), 400);  // exactly 6
-  EXPECT_EQ(dwell_elapsed_ms(s, PointF{104.3f, 104.3f}, t0 + milliseconds(500)), 0);  // 6.08 diagonal
+  EXPECT_EQ(dwell_elapsed_ms(s, PointF{104.3f, 104.3f}, t0 + milliseconds(500)),
+            0);  // 6.08 diagonal
   EXPECT_EQ(dwell_elapsed_ms(s, PointF{110.31f, 104.3f}, t0 + milliseconds(700)), 0);  // 6.01 away
   EXPECT_EQ(dwell_elapsed_ms(s, PointF{110.31f, 104.3f}, t0 + milliseconds(900)), 200);
 }
@@ -203,7 +204,8 @@ TEST(DwellKeysOnPicker, MenuLettersComeBeforeTheBar) {
   // The tick armed annotation: C would copy and S save without the menu first.
   PickerState s = with_menu();
   s.annotation_on = true;
-  Effects out = dwell_key(s, DwellKey{"s", false, false, false, false}, settings, shortcuts, kW, kH);
+  Effects out =
+      dwell_key(s, DwellKey{"s", false, false, false, false}, settings, shortcuts, kW, kH);
   EXPECT_TRUE(out.taken && out.finish);
   EXPECT_EQ(s.mode, ShotPickerMode::Scrolling);
 

@@ -69,7 +69,8 @@ class DwellView : public ::testing::Test {
   void click_item(std::string_view id) {
     for (const MenuItem& item : view_->dwell_menu_items())
       if (item.id == id)
-        return click(QPointF(item.rect.x + item.rect.width / 2, item.rect.y + item.rect.height / 2));
+        return click(
+            QPointF(item.rect.x + item.rect.width / 2, item.rect.y + item.rect.height / 2));
     ADD_FAILURE() << "no item " << id;
   }
   void key(int code, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -197,7 +198,8 @@ TEST_F(DwellView, PendingRectangleFlags) {
     QTest::qWait(30);
     if (c.scroller) {
       EXPECT_EQ(s.mode, ShotPickerMode::Scrolling);
-      EXPECT_EQ(flow_.calls(), std::vector<std::string>{"open_shot_scroller_ex area 100 50 400 300 0 0"});
+      EXPECT_EQ(flow_.calls(),
+                std::vector<std::string>{"open_shot_scroller_ex area 100 50 400 300 0 0"});
     } else {
       EXPECT_TRUE(flow_.calls().empty());
     }
@@ -216,7 +218,8 @@ class FixedCardView : public DwellView {
   void click_card(std::string_view id) {
     for (const auto& item : view_->fixed_card_items())
       if (item.id == id)
-        return click(QPointF(item.rect.x + item.rect.width / 2, item.rect.y + item.rect.height / 2));
+        return click(
+            QPointF(item.rect.x + item.rect.width / 2, item.rect.y + item.rect.height / 2));
     ADD_FAILURE() << "no card item " << id;
   }
 };

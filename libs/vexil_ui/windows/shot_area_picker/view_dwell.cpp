@@ -29,9 +29,9 @@ struct MenuColours {
 };
 
 const MenuColours& menu_colours(bool dark) {
-  static const MenuColours kDark{QColor(18, 18, 24, 235),    QColor(255, 255, 255, 18),
-                                 QColor(255, 255, 255, 18),  QColor(37, 37, 44),
-                                 QColor(244, 244, 246),      QColor(152, 152, 164)};
+  static const MenuColours kDark{QColor(18, 18, 24, 235),   QColor(255, 255, 255, 18),
+                                 QColor(255, 255, 255, 18), QColor(37, 37, 44),
+                                 QColor(244, 244, 246),     QColor(152, 152, 164)};
   static const MenuColours kLight{QColor(255, 255, 255, 217), QColor(0, 0, 0, 64),
                                   QColor(0, 0, 0, 15),        QColor(219, 219, 225),
                                   QColor(29, 29, 31),         QColor(74, 74, 80)};
@@ -140,8 +140,9 @@ void ShotAreaPickerView::move_over_dwell_menu(PointF at) {
   if (dwell_pointer_moved(state_, at, presets, float(width()), float(height()))) relayout();
   const MenuItem* item = shot_dwell::item_at(menu_items_, at.x, at.y);
   if (item != nullptr && !item->tip.empty())
-    QToolTip::showText(mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
-                       QString::fromStdString(item->tip), this);
+    QToolTip::showText(
+        mapToGlobal(QPoint(int(item->rect.x), int(item->rect.y + item->rect.height))),
+        QString::fromStdString(item->tip), this);
   else
     QToolTip::hideText();
 }
@@ -166,8 +167,8 @@ bool ShotAreaPickerView::take_dwell_key(const QKeyEvent& event) {
     shortcuts.ocr_copy = app_->settings.shortcuts.screenshot.dwell_ocr_copy;
     shortcuts.pin = app_->settings.shortcuts.screenshot.dwell_pin;
   }
-  Effects effects = dwell_key(state_, key, screenshot_settings(), shortcuts, float(width()),
-                              float(height()));
+  Effects effects =
+      dwell_key(state_, key, screenshot_settings(), shortcuts, float(width()), float(height()));
   if (!effects.taken) return false;
   perform(std::move(effects));
   return true;

@@ -21,23 +21,21 @@ using shot_fixed_size::CardItem;
 using shot_fixed_size::CardPart;
 
 struct CardColours {
-  QColor button, row, hover, divider, control, border, text, secondary, tertiary, on_accent,
-      accent, badge;
+  QColor button, row, hover, divider, control, border, text, secondary, tertiary, on_accent, accent,
+      badge;
 };
 
 const CardColours& card_colours(bool dark) {
-  static const CardColours kDark{QColor(0x13, 0x13, 0x18), QColor(255, 255, 255, 18),
-                                 QColor(0x25, 0x25, 0x2C), QColor(255, 255, 255, 15),
-                                 QColor(255, 255, 255, 31), QColor(255, 255, 255, 18),
-                                 QColor(0xF4, 0xF4, 0xF6), QColor(0x98, 0x98, 0xA4),
-                                 QColor(0x8A, 0x8A, 0x94), QColor(0x08, 0x08, 0x0B),
-                                 QColor(0x9B, 0x8C, 0xFF), QColor(0x9B, 0x8C, 0xFF, 36)};
-  static const CardColours kLight{QColor(255, 255, 255), QColor(0, 0, 0, 15),
-                                  QColor(0xDB, 0xDB, 0xE1), QColor(0, 0, 0, 36),
-                                  QColor(0, 0, 0, 64), QColor(0, 0, 0, 64),
-                                  QColor(0x1D, 0x1D, 0x1F), QColor(0x4A, 0x4A, 0x50),
-                                  QColor(0x6E, 0x6E, 0x73), QColor(255, 255, 255),
-                                  QColor(0x6C, 0x5C, 0xE7), QColor(0x6C, 0x5C, 0xE7, 38)};
+  static const CardColours kDark{
+      QColor(0x13, 0x13, 0x18),  QColor(255, 255, 255, 18), QColor(0x25, 0x25, 0x2C),
+      QColor(255, 255, 255, 15), QColor(255, 255, 255, 31), QColor(255, 255, 255, 18),
+      QColor(0xF4, 0xF4, 0xF6),  QColor(0x98, 0x98, 0xA4),  QColor(0x8A, 0x8A, 0x94),
+      QColor(0x08, 0x08, 0x0B),  QColor(0x9B, 0x8C, 0xFF),  QColor(0x9B, 0x8C, 0xFF, 36)};
+  static const CardColours kLight{
+      QColor(255, 255, 255),    QColor(0, 0, 0, 15),      QColor(0xDB, 0xDB, 0xE1),
+      QColor(0, 0, 0, 36),      QColor(0, 0, 0, 64),      QColor(0, 0, 0, 64),
+      QColor(0x1D, 0x1D, 0x1F), QColor(0x4A, 0x4A, 0x50), QColor(0x6E, 0x6E, 0x73),
+      QColor(255, 255, 255),    QColor(0x6C, 0x5C, 0xE7), QColor(0x6C, 0x5C, 0xE7, 38)};
   return dark ? kDark : kLight;
 }
 
@@ -96,7 +94,8 @@ QRegion ShotAreaPickerView::relayout_fixed_card() {
   } else {
     for (const auto* items : {&card_items_, &next})
       for (const CardItem& item : *items)
-        if (item.part != CardPart::Scrim) dirty += box(item.rect).adjusted(-40, -40, 40, 40).toAlignedRect();
+        if (item.part != CardPart::Scrim)
+          dirty += box(item.rect).adjusted(-40, -40, 40, 40).toAlignedRect();
   }
   card_items_ = std::move(next);
   return dirty;
@@ -107,8 +106,8 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at) {
   if (card_items_.empty()) relayout_fixed_card();
   const CardItem* item = shot_fixed_size::card_item_at(card_items_, at.x, at.y);
   if (item == nullptr || !item->enabled) return true;  // the backdrop swallows the press
-  perform(press_fixed_card(state_, item->id, screenshot_settings(), float(width()),
-                           float(height()), clock()));
+  perform(press_fixed_card(state_, item->id, screenshot_settings(), float(width()), float(height()),
+                           clock()));
   return true;
 }
 
@@ -158,7 +157,8 @@ void ShotAreaPickerView::paint_fixed_card(QPainter& painter) {
         painter.setBrush(item.on ? c.accent : c.button);
         painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         if (item.on)
-          if (const auto check = named("check")) icon_at(painter, *check, Qt::white, r.center(), 12);
+          if (const auto check = named("check"))
+            icon_at(painter, *check, Qt::white, r.center(), 12);
         break;
       case CardPart::Label:
         painter.setFont(card_font(12, 500));

@@ -57,7 +57,9 @@ struct DwellAction {
   static DwellAction of(uint8_t kind) { return DwellAction{kind, 0, 0, 0}; }
   static DwellAction set_delay(uint32_t secs) { return DwellAction{kSetDelay, 0, 0, secs}; }
   static DwellAction preset(uint16_t index) { return DwellAction{kApplyFixedPreset, 0, index, 0}; }
-  static DwellAction translate_into(uint8_t lang) { return DwellAction{kTranslateInto, lang, 0, 0}; }
+  static DwellAction translate_into(uint8_t lang) {
+    return DwellAction{kTranslateInto, lang, 0, 0};
+  }
   friend bool operator==(const DwellAction&, const DwellAction&) = default;
 };
 

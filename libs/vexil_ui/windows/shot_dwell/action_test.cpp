@@ -14,9 +14,17 @@ DwellKey key(std::string text, bool shift = false, bool cmd = false, bool ctrl =
 
 TEST(DwellKeys, LetterMapFoldsCaseAndRejectsLongerTexts) {
   const std::pair<const char*, uint8_t> cases[] = {
-      {"a", kCaptureAnnotate}, {"C", kCaptureDefault}, {"d", kTimedCapture},
-      {"f", kApplyDefaultFixed}, {"L", kTranslateConfigured}, {"q", kScanQr},
-      {"s", kScrollCapture}, {"T", kRecognizeText}, {"r", kNone}, {"tab", kNone}, {"", kNone},
+      {"a", kCaptureAnnotate},
+      {"C", kCaptureDefault},
+      {"d", kTimedCapture},
+      {"f", kApplyDefaultFixed},
+      {"L", kTranslateConfigured},
+      {"q", kScanQr},
+      {"s", kScrollCapture},
+      {"T", kRecognizeText},
+      {"r", kNone},
+      {"tab", kNone},
+      {"", kNone},
   };
   for (const auto& [text, kind] : cases) EXPECT_EQ(dwell_action_for_key(text), kind) << text;
 }
@@ -32,7 +40,7 @@ TEST(DwellKeys, ModifiersAndFlyoutDecideWhatALetterDoes) {
   const Case cases[] = {
       {key("t"), kPageMain, false, kRecognizeText},
       {key("T", true), kPageMain, false, kRecognizeText},
-      {key("t", false, true), kPageMain, false, kNone},   // Ctrl+T
+      {key("t", false, true), kPageMain, false, kNone},  // Ctrl+T
       {key("t", false, false, true), kPageMain, false, kNone},
       {key("t", false, false, false, true), kPageMain, false, kNone},
       {key("r"), kPageMain, true, kRecognizeRemote},
@@ -50,8 +58,8 @@ TEST(DwellKeys, ModifiersAndFlyoutDecideWhatALetterDoes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(menu_key_action(c.key, c.page, c.flyout, shortcuts).kind, c.kind)
-        << c.key.text << " shift " << c.key.shift << " cmd " << c.key.cmd << " page "
-        << int(c.page) << " flyout " << c.flyout;
+        << c.key.text << " shift " << c.key.shift << " cmd " << c.key.cmd << " page " << int(c.page)
+        << " flyout " << c.flyout;
 }
 
 TEST(DwellKeys, BindingsAreTrimmedAndNeedEveryModifierExactly) {

@@ -75,7 +75,9 @@ class Builder {
   Builder(std::vector<MenuItem>& items, const std::optional<std::pair<float, float>>& pointer)
       : items_(items), pointer_(pointer) {}
 
-  bool hovered(const Box& b) const { return pointer_ && b.holds(pointer_->first, pointer_->second); }
+  bool hovered(const Box& b) const {
+    return pointer_ && b.holds(pointer_->first, pointer_->second);
+  }
 
   // A row at `top` of a panel whose content starts at `left` and is `width` wide; answers the
   // right edge left for chips (parts are laid from the right).
@@ -96,8 +98,8 @@ class Builder {
       MenuItem badge;
       badge.id = spec.id + "-key";
       badge.part = Part::Badge;
-      badge.rect = Box{right_ - kBadgeSide, top + (kRowHeight - kBadgeSide) / 2, kBadgeSide,
-                       kBadgeSide};
+      badge.rect =
+          Box{right_ - kBadgeSide, top + (kRowHeight - kBadgeSide) / 2, kBadgeSide, kBadgeSide};
       badge.text = std::string(1, spec.badge);
       items_.push_back(badge);
       right_ = badge.rect.x - kPartGap;
@@ -160,10 +162,10 @@ std::vector<RowSpec> page_rows(const MenuInput& in) {
     case kPageDelay:
       rows.push_back(back("dwell-delay-back", "shot-dwell-delay-for"));
       for (uint32_t secs : {3u, 5u, 10u})
-        rows.push_back(RowSpec{"dwell-delay-" + std::to_string(secs), "clock",
-                               i18n::manager::lookup_message("shot-dwell-delay",
-                                                             {i18n::Arg("secs", secs)}),
-                               DwellAction::set_delay(secs)});
+        rows.push_back(
+            RowSpec{"dwell-delay-" + std::to_string(secs), "clock",
+                    i18n::manager::lookup_message("shot-dwell-delay", {i18n::Arg("secs", secs)}),
+                    DwellAction::set_delay(secs)});
       break;
     case kPageFixed:
       rows.push_back(back("dwell-fixed-back", "shot-dwell-fixed"));
@@ -246,8 +248,7 @@ std::string short_label(std::string_view text) {
 
 std::vector<MenuItem> menu_items(const MenuInput& in) {
   std::vector<MenuItem> items;
-  const Placement at =
-      place_menu(in.menu, in.preset_names.size(), in.view_width, in.view_height);
+  const Placement at = place_menu(in.menu, in.preset_names.size(), in.view_width, in.view_height);
   items.push_back(surface("shot-dwell-menu", Part::Panel, at.panel));
   Builder b(items, in.pointer);
   const float left = at.panel.x + kInset;
@@ -268,8 +269,8 @@ std::vector<MenuItem> menu_items(const MenuInput& in) {
   };
   // Send to overlay, with the annotate chip.
   size_t r = row(0, "dwell-now", "stack", text_of("shot-dwell-overlay"), kCaptureDefault);
-  MenuItem& annotate = b.part("dwell-annotate", Part::Annotate, 24, row_top(0),
-                              DwellAction::of(kCaptureAnnotate));
+  MenuItem& annotate =
+      b.part("dwell-annotate", Part::Annotate, 24, row_top(0), DwellAction::of(kCaptureAnnotate));
   annotate.icon = "pencil-simple";
   annotate.tip = text_of("shot-dwell-annotate-tip");
   b.finish(r);
@@ -294,13 +295,13 @@ std::vector<MenuItem> menu_items(const MenuInput& in) {
                           DwellAction::of(kToggleScrollAxis));
   axis.chip_background = true;
   axis.icon = in.scroll_horizontal ? "arrows-out-line-horizontal" : "arrows-out-line-vertical";
-  axis.tip = text_of(in.scroll_horizontal ? "shot-dwell-scroll-horizontal"
-                                          : "shot-dwell-scroll-vertical");
+  axis.tip =
+      text_of(in.scroll_horizontal ? "shot-dwell-scroll-horizontal" : "shot-dwell-scroll-vertical");
   b.finish(r);
   // OCR: the chevron in place of chip and badge; it stays lit while its flyout is open.
-  r = b.row(RowSpec{"dwell-ocr", "text-t", text_of("shot-dwell-ocr"),
-                    DwellAction::of(kRecognizeText)},
-            left, row_top(4), width);
+  r = b.row(
+      RowSpec{"dwell-ocr", "text-t", text_of("shot-dwell-ocr"), DwellAction::of(kRecognizeText)},
+      left, row_top(4), width);
   b.part("dwell-ocr-chevron", Part::Chevron, kChipHeight, row_top(4), DwellAction{});
   b.finish(r);
   if (in.menu.flyout) items[r].hovered = true;

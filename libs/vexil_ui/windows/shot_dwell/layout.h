@@ -83,25 +83,25 @@ struct MenuInput {
 };
 
 enum class Part : uint8_t {
-  Panel,      // "shot-dwell-menu"
-  Flyout,     // "dwell-ocr-flyout"
-  Row,        // a row: icon, label, then its chip and badge items
-  Pill,       // a chip with text and a caret
-  Square,     // a 20 × 20 chip button holding an icon
-  Annotate,   // the annotate chip
-  Badge,      // the key letter
-  Chevron,    // the OCR row's caret
+  Panel,     // "shot-dwell-menu"
+  Flyout,    // "dwell-ocr-flyout"
+  Row,       // a row: icon, label, then its chip and badge items
+  Pill,      // a chip with text and a caret
+  Square,    // a 20 × 20 chip button holding an icon
+  Annotate,  // the annotate chip
+  Badge,     // the key letter
+  Chevron,   // the OCR row's caret
 };
 
 struct MenuItem {
   std::string id;
   Part part = Part::Row;
   Box rect;
-  Box label_box;      // rows: where the label goes, between the icon and the row's chips
-  std::string icon;   // asset name of icons/phosphor/<name>.svg
-  std::string text;   // a row's label, a pill's text, a badge's letter
-  std::string tip;    // the hover tip of a chip
-  DwellAction action; // what a click runs (kNone: nothing)
+  Box label_box;       // rows: where the label goes, between the icon and the row's chips
+  std::string icon;    // asset name of icons/phosphor/<name>.svg
+  std::string text;    // a row's label, a pill's text, a badge's letter
+  std::string tip;     // the hover tip of a chip
+  DwellAction action;  // what a click runs (kNone: nothing)
   bool hovered = false;
   bool chip_background = false;  // squares: the scroll-axis chip has one, the edit button none
   friend bool operator==(const MenuItem&, const MenuItem&) = default;

@@ -57,7 +57,7 @@ TEST(DwellHitTests, OcrZoneIncludesTheBridge) {
   // OCR row: y 250–282 on x 116–384; flyout 388–624 × 250–422.
   EXPECT_TRUE(point_in_ocr_zone(menu, 200, 260, 1440, 900));
   EXPECT_TRUE(point_in_ocr_zone(menu, 500, 400, 1440, 900));
-  EXPECT_TRUE(point_in_ocr_zone(menu, 386, 270, 1440, 900));  // the 4-point gap
+  EXPECT_TRUE(point_in_ocr_zone(menu, 386, 270, 1440, 900));   // the 4-point gap
   EXPECT_FALSE(point_in_ocr_zone(menu, 200, 240, 1440, 900));  // the scroll row
   EXPECT_FALSE(point_in_ocr_zone(menu, 386, 300, 1440, 900));  // below the bridge
   EXPECT_FALSE(point_in_ocr_zone(DwellMenu{100, 100, kPageDelay, true}, 200, 260, 1440, 900));
@@ -90,8 +90,8 @@ TEST(DwellItems, MainPageRowsChipsAndBadges) {
   in.view_width = 1440;
   in.view_height = 900;
   const std::vector<MenuItem> items = menu_items(in);
-  const char* rows[] = {"dwell-now", "dwell-delay", "dwell-fixed", "dwell-scroll", "dwell-ocr",
-                        "dwell-qr"};
+  const char* rows[] = {"dwell-now",    "dwell-delay", "dwell-fixed",
+                        "dwell-scroll", "dwell-ocr",   "dwell-qr"};
   for (size_t i = 0; i < 6; ++i) {
     const MenuItem* row = find(items, rows[i]);
     ASSERT_NE(row, nullptr) << rows[i];
@@ -109,7 +109,8 @@ TEST(DwellItems, MainPageRowsChipsAndBadges) {
   EXPECT_EQ(find(items, "dwell-scroll-axis")->tip, "Vertical scrolling");
   EXPECT_EQ(find(items, "dwell-fixed-edit")->tip, "Customize size\u2026");
   // The pencil sits left of the pill, both left of the badge, none over the label.
-  const Box edit = find(items, "dwell-fixed-edit")->rect, pill = find(items, "dwell-fixed-preset")->rect;
+  const Box edit = find(items, "dwell-fixed-edit")->rect,
+            pill = find(items, "dwell-fixed-preset")->rect;
   const Box badge = find(items, "dwell-fixed-key")->rect;
   EXPECT_EQ(edit.x + edit.width + 4, pill.x);
   EXPECT_EQ(pill.x + pill.width + 8, badge.x);

@@ -93,8 +93,8 @@ std::optional<float> parse_decimal(std::string_view t) {
   }
   std::string_view number = t.front() == '+' ? t.substr(1) : t;
   float v = 0;
-  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v,
-                                         std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::general);
   if (ptr != number.data() + number.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range)
     return number.front() == '-' ? 0.0f : std::numeric_limits<float>::max();
@@ -261,8 +261,8 @@ std::optional<Rect> resolve_rect(const FixedSizeEditor& e, const std::optional<R
     r.y = e.y;
   } else {
     auto centred = [](int32_t origin, uint32_t extent, uint32_t size) {
-      return int32_t(std::clamp<int64_t>(int64_t(origin) + extent / 2 - size / 2, INT32_MIN,
-                                         INT32_MAX));
+      return int32_t(
+          std::clamp<int64_t>(int64_t(origin) + extent / 2 - size / 2, INT32_MIN, INT32_MAX));
     };
     r.x = centred(sel.x, sel.width, r.width);
     r.y = centred(sel.y, sel.height, r.height);

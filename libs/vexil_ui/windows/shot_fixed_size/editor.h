@@ -78,8 +78,8 @@ std::optional<float> parse_decimal(std::string_view text);
 
 // The box the editor asks for against the selection (none: a 500 × 500 square at 0, 0 when
 // `loading`, else nothing).
-std::optional<Rect> resolve_rect(const FixedSizeEditor& editor, const std::optional<Rect>& selection,
-                                 bool loading);
+std::optional<Rect> resolve_rect(const FixedSizeEditor& editor,
+                                 const std::optional<Rect>& selection, bool loading);
 
 // Apply: the box and the delay of a timed shot (whole seconds, 1 to 60) when one is asked for.
 struct Applied {

@@ -25,26 +25,51 @@ TEST(FixedEditorFields, WhatTypedTextStores) {
     double value;  // the field's value afterwards
   };
   const Case cases[] = {
-      {kWidth, "0", 1},        {kWidth, "-5", 100},     {kWidth, "+640", 640},
-      {kWidth, "-0", 100},     {kWidth, " 320 ", 320},  {kWidth, "", 100},
+      {kWidth, "0", 1},
+      {kWidth, "-5", 100},
+      {kWidth, "+640", 640},
+      {kWidth, "-0", 100},
+      {kWidth, " 320 ", 320},
+      {kWidth, "", 100},
       {kWidth, "4294967296", 100},
-      {kX, "-12", -12},        {kX, "+7", 7},            {kX, "-", 10},
-      {kX, "2147483648", 10},  {kY, "-2147483648", -2147483648.0},
-      {kDelay, "75", 60},      {kDelay, "-3", 0},        {kDelay, "2.5", 2.5},
-      {kDelay, ".5", 0.5},     {kDelay, "3.", 3},        {kDelay, "1e1", 10},
-      {kDelay, "1.2.3", 5},    {kDelay, ".", 5},         {kDelay, "inf", 5},
-      {kDelay, "nan", 5},      {kDelay, "0x1p3", 5},     {kDelay, "1e", 5},
+      {kX, "-12", -12},
+      {kX, "+7", 7},
+      {kX, "-", 10},
+      {kX, "2147483648", 10},
+      {kY, "-2147483648", -2147483648.0},
+      {kDelay, "75", 60},
+      {kDelay, "-3", 0},
+      {kDelay, "2.5", 2.5},
+      {kDelay, ".5", 0.5},
+      {kDelay, "3.", 3},
+      {kDelay, "1e1", 10},
+      {kDelay, "1.2.3", 5},
+      {kDelay, ".", 5},
+      {kDelay, "inf", 5},
+      {kDelay, "nan", 5},
+      {kDelay, "0x1p3", 5},
+      {kDelay, "1e", 5},
       {kDelay, "1e999", 60},
   };
   for (const Case& c : cases) {
     const FixedSizeEditor e = typed(c.field, c.text);
     double value = 0;
     switch (c.field) {
-      case kX: value = e.x; break;
-      case kY: value = e.y; break;
-      case kWidth: value = e.width; break;
-      case kHeight: value = e.height; break;
-      default: value = e.delay_secs; break;
+      case kX:
+        value = e.x;
+        break;
+      case kY:
+        value = e.y;
+        break;
+      case kWidth:
+        value = e.width;
+        break;
+      case kHeight:
+        value = e.height;
+        break;
+      default:
+        value = e.delay_secs;
+        break;
     }
     EXPECT_EQ(value, c.value) << int(c.field) << " \"" << c.text << "\"";
     EXPECT_EQ(e.active, kNoField);

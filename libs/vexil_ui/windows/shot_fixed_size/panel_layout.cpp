@@ -50,8 +50,8 @@ class Builder {
     const float sx = x + kFieldWidth - 8 - 14;
     add(std::string("fixed-step-") + tag(f) + "1", CardPart::Stepper, Box{sx, y + 3.5f, 14, 10},
         "up");
-    add(std::string("fixed-step-") + tag(f) + "-1", CardPart::Stepper,
-        Box{sx, y + 14.5f, 14, 10}, "down");
+    add(std::string("fixed-step-") + tag(f) + "-1", CardPart::Stepper, Box{sx, y + 14.5f, 14, 10},
+        "down");
   }
 
  private:
@@ -60,8 +60,9 @@ class Builder {
 
 }  // namespace
 
-std::vector<CardItem> card_items(const FixedSizeEditor& e, const std::vector<FixedSizePreset>& presets,
-                                 const CardTexts& t, float w, float h) {
+std::vector<CardItem> card_items(const FixedSizeEditor& e,
+                                 const std::vector<FixedSizePreset>& presets, const CardTexts& t,
+                                 float w, float h) {
   std::vector<CardItem> items;
   Builder b(items);
   b.add("shot-fixed-editor-scrim", CardPart::Scrim, Box{0, 0, w, h});

@@ -29,18 +29,18 @@ struct Box {
 enum class CardPart : uint8_t {
   Scrim,
   Card,
-  Header,    // the title, over the header's divider
+  Header,  // the title, over the header's divider
   Close,
-  Check,     // a check box: `on` ticked
-  Label,     // a row's label
-  Field,     // a numeric field: `text`, `on` active
-  Stepper,   // `text` "up" or "down"
-  Note,      // small secondary text
+  Check,    // a check box: `on` ticked
+  Label,    // a row's label
+  Field,    // a numeric field: `text`, `on` active
+  Stepper,  // `text` "up" or "down"
+  Note,     // small secondary text
   PresetButton,
   Cancel,
   Apply,
-  Drop,      // the presets drop-down
-  Entry,     // a drop-down entry: `on` the current preset
+  Drop,   // the presets drop-down
+  Entry,  // a drop-down entry: `on` the current preset
   Divider,
 };
 
