@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shot_area_picker/fixed_card.h"
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/shot_area_picker/keys.h"
 #include "vexil_ui/windows/shot_area_picker/presets.h"
 #include "vexil_ui/windows/shot_fixed_size/panel_layout.h"
@@ -46,6 +47,14 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
     if (e.lock_aspect && e.height != 0) e.aspect = float(e.width) / float(e.height);
   } else if (id == "fixed-preset-btn") {
     e.presets_open = !e.presets_open;
+  } else if (id == "fixed-pre-save") {
+    e.presets_open = false;
+    e.active = fs::kNoField;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    out.name_draft = fs::draft_preset(e, uint64_t(ms.count()),
+                                      i18n::manager::lookup_message("shot-fixed-untitled"),
+                                      settings.fixed_size_presets);
   } else if (id == "fixed-pre-manage") {
     e.presets_open = false;
     s.preset_manager = true;

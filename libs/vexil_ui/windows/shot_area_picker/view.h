@@ -68,6 +68,8 @@ class ShotAreaPickerView : public QWidget {
   bool take_dwell_from_watch(uint8_t kind);
   // The open menu's items as last laid out (tests read them).
   const std::vector<shot_dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
+  // A preset just named: loaded into this picker's open fixed-size editor (view_fixed.cpp).
+  void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
   // The fixed-size card's items as last laid out (view_fixed.cpp; tests read them).
   const std::vector<shot_fixed_size::CardItem>& fixed_card_items() const { return card_items_; }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRegion>
+#include <QTimer>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -12,6 +13,8 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_area_picker/fixed_card.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/shot_area_picker/visibility.h"
+#include "vexil_ui/windows/shot_fixed_size/name_window.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -99,6 +102,12 @@ QRegion ShotAreaPickerView::relayout_fixed_card() {
   }
   card_items_ = std::move(next);
   return dirty;
+}
+
+void ShotAreaPickerView::load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset) {
+  if (!state_.fixed) return;
+  shot_fixed_size::load_preset_into_editor(*state_.fixed, preset, state_.fixed->x, state_.fixed->y);
+  relayout();
 }
 
 bool ShotAreaPickerView::press_fixed_card_at(PointF at) {
