@@ -284,3 +284,19 @@ TEST_F(FixedCardView, PickingAPresetMovesTheSelectionAndMakesItTheDefault) {
 
 }  // namespace
 }  // namespace vexil_ui::windows::shot_area_picker
+
+namespace vexil_ui::windows::shot_area_picker {
+namespace {
+
+TEST_F(FixedCardView, SaveAsPresetOpensTheNamingWindow) {
+  open_menu();
+  click_item("dwell-fixed-edit");
+  click_card("fixed-preset-btn");
+  click_card("fixed-pre-save");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->fixed_size_name_window.isNull(); }, 2000));
+  EXPECT_FALSE(view_->picker().fixed->presets_open);
+  delete app_->fixed_size_name_window.data();
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_area_picker

@@ -115,8 +115,29 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at) {
   if (card_items_.empty()) relayout_fixed_card();
   const CardItem* item = shot_fixed_size::card_item_at(card_items_, at.x, at.y);
   if (item == nullptr || !item->enabled) return true;  // the backdrop swallows the press
-  perform(press_fixed_card(state_, item->id, screenshot_settings(), float(width()), float(height()),
-                           clock()));
+  Effects effects = press_fixed_card(state_, item->id, screenshot_settings(), float(width()),
+                                     float(height()), clock());
+  if (auto draft = std::exchange(effects.name_draft, std::nullopt); draft && !app_.isNull()) {
+    // After this press has been handled: the pickers step aside for the window.
+    QTimer::singleShot(0, app_.data(), [app = app_, draft = std::move(*draft)]() mutable {
+      if (app.isNull()) return;
+      shot_fixed_size::open_fixed_size_save_name(
+          *app, std::move(draft),
+          [app] {
+            if (app) hide_picker_windows(*app);
+          },
+          [app] {
+            if (app) show_picker_windows(*app);
+          },
+          [app](const vexil_app::settings::FixedSizePreset& preset) {
+            if (app.isNull()) return;
+            for (const auto& window : app->shot_area_pickers)
+              if (auto* view = dynamic_cast<ShotAreaPickerView*>(window.data()))
+                view->load_preset_into_card(preset);
+          });
+    });
+  }
+  perform(std::move(effects));
   return true;
 }
 
