@@ -1,9 +1,12 @@
 #include "vexil_ui/windows/shot_fixed_size/name_window.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "vexil_app/settings/settings.h"
@@ -146,6 +149,9 @@ void open_fixed_size_save_name(state::AppState& app, FixedSizePreset draft,
                      if (restore) restore();
                    });
   app.fixed_size_name_window = view;
+  // Centred on the display under the pointer, above the stills of the pickers.
+  if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+    view->move(screen->availableGeometry().center() - view->rect().center());
   view->show();
   view->raise();
   view->activateWindow();
