@@ -1,5 +1,5 @@
-// The area picker's paint per drag move over a 4K still (offscreen): only the items that
-// changed are repainted. Beside it, a full repaint drawing the still as a QImage each move.
+// The area picker's paint per drag move over a 4K still (offscreen), and per move over its open
+// dwell menu: only the items that changed are repainted. Beside it, a full repaint drawing the still as a QImage each move.
 // Each repetition is one move; the p95 of the repetitions is the figure.
 #include <benchmark/benchmark.h>
 
@@ -64,6 +64,32 @@ void BM_PickerDragMove(benchmark::State& state) {
   }
 }
 
+// One move over the open dwell menu: the row under the pointer lights up and the flyout opens and
+// closes on the OCR row; only the menu's area repaints.
+void BM_PickerMenuHoverMove(benchmark::State& state) {
+  picker::PickerState initial;
+  initial.still = still_4k();
+  initial.anchor = picker::PointF{400, 300};
+  initial.cursor = picker::PointF{1600, 1000};
+  initial.pointer = picker::PointF{1600, 1000};
+  initial.settled = true;
+  initial.annotation_on = true;  // as the tick leaves it when the menu opens
+  initial.dwell_menu_at = picker::PointF{1600, 1000};
+  picker::ShotAreaPickerView view(nullptr, std::move(initial));
+  view.setAttribute(Qt::WA_DeleteOnClose, false);
+  view.resize(kW, kH);
+  view.show();
+  QApplication::processEvents();
+  int step = 0;
+  for (auto _ : state) {
+    // Down the panel's rows (1022 to 1246), one row or more per move.
+    const QPointF at(1700 + (step * 11) % 160, 1022 + (step * 37) % 224);
+    ++step;
+    send(view, QEvent::MouseMove, at, Qt::NoButton);
+    QApplication::processEvents();
+  }
+}
+
 // The comparison: every move lays out and paints the whole 4K frame from a QImage.
 void BM_FullRepaintQImage(benchmark::State& state) {
   picker::PickerState s;
@@ -96,6 +122,7 @@ void per_move(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_PickerDragMove)->Apply(per_move);
+BENCHMARK(BM_PickerMenuHoverMove)->Apply(per_move);
 BENCHMARK(BM_FullRepaintQImage)->Apply(per_move);
 
 }  // namespace

@@ -45,6 +45,8 @@ struct FlowState {
   uint8_t pending_translate_lang = 5;
   // The mode the open area pickers were opened in.
   ShotPickerMode shot_picker_mode = ShotPickerMode::Area;
+  // The next area picker opens the fixed-size editor on its pending rectangle.
+  bool fixed_editor_request = false;
   CaptureBarMode capture_bar_mode = CaptureBarMode::Recording;
   // The shortcut recorder: the number of its capture and the binding typed during it.
   uint64_t shortcut_capture_seq = 0;

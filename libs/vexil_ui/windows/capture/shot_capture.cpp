@@ -24,6 +24,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/area_frame/opener.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/window_functions.h"
@@ -315,6 +316,7 @@ void timed_step(AppPtr app, std::shared_ptr<delivery::TimedShot> timed, TimedTar
       return;
     case delivery::TimedShot::Step::Fire:
       close_shot_countdown(*app);
+      area_frame::close_shot_area_frame(*app);
       app->shot_intent = intent;
       if (target)
         windows::run_shot_capture_from(*app, *target);
@@ -492,6 +494,10 @@ void start_timed_shot(state::AppState& app, uint32_t delay_secs, const TimedTarg
   view->activateWindow();
   view->setFocus();
   app.shot_countdown = view;
+  area_frame::close_shot_area_frame(app);
+  if (target)
+    if (const auto* a = std::get_if<vexil_capture::CaptureTarget::Area>(&target->value))
+      area_frame::open_shot_area_frame(app, {a->x, a->y, a->width, a->height});
   shot_services().after(kCountdownStep, &app, [app = AppPtr(&app), timed, target, intent] {
     timed_step(app, timed, target, intent);
   });
@@ -500,6 +506,7 @@ void start_timed_shot(state::AppState& app, uint32_t delay_secs, const TimedTarg
 void cancel_timed_shot(state::AppState& app) {
   ++shot_runtime().timed_shot_seq;
   close_shot_countdown(app);
+  area_frame::close_shot_area_frame(app);
 }
 
 void copy_gif_file(const std::filesystem::path& path, std::function<void(std::string)> done) {

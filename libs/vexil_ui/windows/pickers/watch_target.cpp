@@ -40,10 +40,13 @@ class AppWatchTarget : public WatchTarget {
     if (shot_services().restore_desktop) shot_services().restore_desktop();
     if (shot_scrolling::scroll_bar_open(app_)) shot_scrolling::close_shot_scroller(app_);
   }
-  // The naming window and the dwell menu come with the fixed-size presets and the dwell menu;
-  // until then nobody takes a dwell action.
+  // The naming window comes with the fixed-size presets; until then it is never open.
   bool naming_window_open() override { return false; }
-  bool dwell_to_open_pickers(uint8_t /*kind*/) override { return false; }
+  bool dwell_to_open_pickers(uint8_t kind) override {
+    for (const auto& view : area_pickers())
+      if (view && view->take_dwell_from_watch(kind)) return true;
+    return false;
+  }
   bool offer_letter(char32_t letter) override {
     for (const auto& view : area_pickers())
       if (view && view->offer_letter(letter)) return true;

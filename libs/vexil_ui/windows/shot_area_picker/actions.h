@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "vexil_app/settings/screenshot.h"
 #include "vexil_ui/state/flow_state.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
 
@@ -44,6 +45,12 @@ struct Effects {
   std::optional<AnnotatedShot> save_shot;
   std::optional<TimedArea> timed_area;
   std::optional<Area> remember_area;
+  // A setting changed in memory: the settings file is written.
+  bool save_settings = false;
+  // The one-off translation language of the next translation (5: the configured target).
+  std::optional<uint8_t> translate_lang;
+  // The naming window opens for this draft of a fixed-size preset.
+  std::optional<vexil_app::settings::FixedSizePreset> name_draft;
   // Whether the key or press was taken (the event stops there).
   bool taken = false;
 

@@ -219,15 +219,17 @@ TEST(PickerEscape, PrecedenceTable) {
   PickerState s = settled({100, 100, 400, 300});
   s.preset_manager = true;
   s.fixed = FixedEditor{};
-  s.fixed->active_field = kFieldWidth;
-  s.fixed->opened_from_menu = std::pair{300.0f, 200.0f};
+  s.fixed->active = shot_fixed_size::kWidth;
+  s.fixed->reopen_dwell_menu = true;
+  s.fixed->dwell_x = 300;
+  s.fixed->dwell_y = 200;
   s.annotate.tool = kArrowTool;
   s.grabbed_edge = kRight;
   s.edge = kRight;
   const Step steps[] = {
       {"preset manager hides", [](auto& p) { return !p.preset_manager && p.fixed; }},
       {"the field is left",
-       [](auto& p) { return p.fixed && p.fixed->active_field == kNoField && !p.dwell_menu_at; }},
+       [](auto& p) { return p.fixed && p.fixed->active == shot_fixed_size::kNoField && !p.dwell_menu_at; }},
       {"the editor closes, the menu comes back where it was",
        [](auto& p) {
          return !p.fixed && p.dwell_menu_at && p.dwell_menu_at->x == 300 &&
@@ -256,10 +258,10 @@ TEST(PickerEscape, PrecedenceTable) {
 TEST(PickerEscape, FixedEditorWithoutMenuJustCloses) {
   PickerState s = settled({100, 100, 400, 300});
   s.fixed = FixedEditor{};
-  s.fixed->presets_panel = true;
+  s.fixed->presets_open = true;
   escape_chain(s, true, kNow);
   ASSERT_TRUE(s.fixed);
-  EXPECT_FALSE(s.fixed->presets_panel);
+  EXPECT_FALSE(s.fixed->presets_open);
   escape_chain(s, true, kNow);
   EXPECT_FALSE(s.fixed);
   EXPECT_FALSE(s.dwell_menu_at);

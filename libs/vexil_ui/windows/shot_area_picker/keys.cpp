@@ -45,11 +45,11 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
     s.preset_manager = false;
   } else if (s.fixed) {
     FixedEditor& editor = *s.fixed;
-    if (editor.active_field == kNoField && !editor.presets_panel) {
-      const auto menu = editor.opened_from_menu;
+    if (editor.active == shot_fixed_size::kNoField && !editor.presets_open) {
+      const bool reopen = editor.reopen_dwell_menu;
+      const PointF at{editor.dwell_x, editor.dwell_y};
       s.fixed.reset();
-      if (menu) {
-        const PointF at{menu->first, menu->second};
+      if (reopen) {
         s.dwell_menu_at = at;
         s.dwell_page = 0;
         s.dwell_flyout = false;
@@ -58,9 +58,8 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
         s.dwell_armed = true;
       }
     } else {
-      editor.active_field = kNoField;
-      editor.presets_panel = editor.options_panel = false;
-      editor.composing = false;
+      editor.active = shot_fixed_size::kNoField;
+      editor.presets_open = false;
     }
   } else if (handle_escape(s.annotate)) {
     // The annotation let go of one thing.
@@ -84,7 +83,8 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
   if (s.closing) return {};
   const std::string& key = k.key;
   if (key == "escape" || key == "esc") return escape_chain(s, monitors_installed, now);
-  if (s.fixed && handle_fixed_key(*s.fixed, key)) return Effects::redraw();
+  if (s.fixed && shot_fixed_size::handle_key(*s.fixed, key, k.command, k.control, k.alt))
+    return Effects::redraw();
   const bool plain = !k.command && !k.control && !k.alt;
   if (s.annotate.text_edit) {
     // Typing itself arrives through the input method; Enter ends it.

@@ -271,8 +271,8 @@ uint32_t snap_dwell_ms(uint32_t ms) {
 }
 
 int64_t dwell_elapsed_ms(PickerState& s, PointF p, std::chrono::steady_clock::time_point now) {
-  if (!s.dwell_armed || std::fabs(p.x - s.dwell_point.x) > 6 ||
-      std::fabs(p.y - s.dwell_point.y) > 6) {
+  const float dx = p.x - s.dwell_point.x, dy = p.y - s.dwell_point.y;
+  if (!s.dwell_armed || dx * dx + dy * dy > 36) {
     s.dwell_point = p;
     s.dwell_since = now;
     s.dwell_armed = true;
@@ -350,7 +350,8 @@ std::optional<Handover> finish_selection(PickerState& s, float view_width, float
   return handover;
 }
 
-bool take_pending_rect(PickerState& s, float view_width, float view_height) {
+bool take_pending_rect(PickerState& s, float view_width, float view_height,
+                       bool* editor_request) {
   const std::optional<state::PendingRect> rect = std::exchange(s.pending_rect, std::nullopt);
   if (!rect) return false;
   const PointF size = display_size(s, view_width, view_height);
@@ -366,6 +367,18 @@ bool take_pending_rect(PickerState& s, float view_width, float view_height) {
   s.cursor = view_point(double(rect->x) + rect->width, double(rect->y) + rect->height);
   s.settled = true;
   s.dragging = false;
+  s.preset_selection = rect->fixed;
+  if (editor_request != nullptr && std::exchange(*editor_request, false)) {
+    s.fixed = shot_fixed_size::editor_from_selection(
+        shot_fixed_size::Rect{rect->x, rect->y, rect->width, rect->height});
+    s.preset_selection = false;
+    s.moving = false;
+  }
+  if (rect->confirm) {
+    s.mode = ShotPickerMode::Scrolling;
+    s.scroll_locked = true;
+    s.scroller_request = Area{rect->x, rect->y, rect->width, rect->height};
+  }
   return true;
 }
 

@@ -99,6 +99,9 @@ struct PickerState {
   std::optional<FixedEditor> fixed;
   // Handed in by the opener; the first layout takes it (see take_pending_rect).
   std::optional<state::PendingRect> pending_rect;
+  // A confirmed scrolling area: the selection is locked and the scrolling bar opens once for it.
+  bool scroll_locked = false;
+  std::optional<Area> scroller_request;
 };
 
 // The normalised selection in view points.
@@ -155,8 +158,11 @@ struct Handover {
 // closing), a smaller one is dropped.
 std::optional<Handover> finish_selection(PickerState& s, float view_width, float view_height);
 // Takes and clears the pending rectangle: applied as a settled selection only when its centre
-// lies on this picker's display, dropped otherwise. True when applied.
-bool take_pending_rect(PickerState& s, float view_width, float view_height);
+// lies on this picker's display, dropped otherwise. True when applied. Its fixed flag makes it a
+// fixed-size box; a set `editor_request` is cleared and opens the fixed-size editor on it; its
+// confirm flag locks it for a scrolling capture and asks for the scrolling bar.
+bool take_pending_rect(PickerState& s, float view_width, float view_height,
+                       bool* editor_request = nullptr);
 
 // Closes the picker without a capture.
 void dismiss(PickerState& s);

@@ -19,6 +19,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/pickers/global_monitor.h"
 #include "vexil_ui/windows/pickers/monitors.h"
@@ -236,7 +237,8 @@ void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
 void ShotAreaPickerView::relayout() {
   std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()),
                                                     std::chrono::steady_clock::now());
-  QRegion dirty;
+  QRegion dirty = relayout_dwell_menu();
+  dirty += relayout_fixed_card();
   for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
   if (!dirty.isEmpty()) update(dirty);
@@ -244,8 +246,13 @@ void ShotAreaPickerView::relayout() {
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   if (state_.pending_rect) {
-    take_pending_rect(state_, float(width()), float(height()));
+    take_pending_rect(state_, float(width()), float(height()),
+                      app_.isNull() ? nullptr : &app_->fixed_editor_request);
     items_.clear();
+    if (const auto area = std::exchange(state_.scroller_request, std::nullopt); area && app_)
+      QTimer::singleShot(0, app_.data(), [app = app_, a = *area] {
+        if (app) open_shot_scroller_ex(*app, {a.x, a.y, a.width, a.height}, false, false);
+      });
   }
   if (items_.empty() && !state_.closing)
     items_ = shot_area_picker::layout(state_, float(width()), float(height()),
@@ -300,6 +307,8 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
     }
   }
   paint_check_button(painter);
+  paint_dwell_menu(painter);
+  paint_fixed_card(painter);
 }
 
 void ShotAreaPickerView::apply(Outcome outcome) {
@@ -323,11 +332,14 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   // The scrolling capture's bar has the area: presses change nothing.
   if (state_.scroll_locked || (!app_.isNull() && !app_->shot_scroll_bar.isNull())) return;
+  if (press_fixed_card_at(point(event->position()))) return;
+  if (press_dwell_menu(point(event->position()))) return;
   perform(press_left(state_, point(event->position()), float(width()), float(height())));
   if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
 }
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
+  move_over_dwell_menu(point(event->position()));
   apply(shot_area_picker::move(state_, point(event->position()), shift_held(event->modifiers()),
                                float(width()), float(height())));
 }

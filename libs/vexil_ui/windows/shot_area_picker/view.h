@@ -9,18 +9,23 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "vexil_ui/windows/shot_area_picker/actions.h"
 #include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
+#include "vexil_ui/windows/shot_dwell/layout.h"
+#include "vexil_ui/windows/shot_fixed_size/panel_layout.h"
 
 class QKeyEvent;
+class QRegion;
 class QPainter;
 class QTimer;
 
 namespace vexil_app::settings {
 struct FixedSizePreset;
+struct ScreenshotSettings;
 }
 
 namespace vexil_ui::state {
@@ -56,6 +61,17 @@ class ShotAreaPickerView : public QWidget {
   bool offer_letter(char32_t letter);
   bool copy_color_under_cursor();
   void navigate(uint8_t key, bool shift);
+  // Runs a dwell action on this picker (view_dwell.cpp).
+  void apply_dwell(const shot_dwell::DwellAction& action);
+  // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,
+  // only for the letters C, D, F, Q, S, T and the two shortcuts.
+  bool take_dwell_from_watch(uint8_t kind);
+  // The open menu's items as last laid out (tests read them).
+  const std::vector<shot_dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
+  // A preset just named: loaded into this picker's open fixed-size editor (view_fixed.cpp).
+  void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
+  // The fixed-size card's items as last laid out (view_fixed.cpp; tests read them).
+  const std::vector<shot_fixed_size::CardItem>& fixed_card_items() const { return card_items_; }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();
@@ -94,11 +110,27 @@ class ShotAreaPickerView : public QWidget {
   void perform(Effects effects);
   bool take_key(const QKeyEvent& event);
   void paint_check_button(QPainter& painter);
+  // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
+  // it, pointer moves over it, its keys before the others, and its painting.
+  QRegion relayout_dwell_menu();
+  bool press_dwell_menu(PointF at);
+  void move_over_dwell_menu(PointF at);
+  bool take_dwell_key(const QKeyEvent& event);
+  void paint_dwell_menu(QPainter& painter);
+  vexil_app::settings::ScreenshotSettings& screenshot_settings();
+  // The fixed-size card (view_fixed.cpp): laid out again, pressed, painted.
+  QRegion relayout_fixed_card();
+  bool press_fixed_card_at(PointF at);
+  void paint_fixed_card(QPainter& painter);
 
   QPointer<state::AppState> app_;
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
   std::vector<Item> items_;
+  std::vector<shot_dwell::MenuItem> menu_items_;
+  std::vector<shot_fixed_size::CardItem> card_items_;
+  // The settings the dwell menu writes when no application state is there (tests).
+  std::shared_ptr<vexil_app::settings::ScreenshotSettings> own_settings_;
   QTimer* grab_retry_ = nullptr;
   QTimer* tick_ = nullptr;
   int grab_tries_ = 0;

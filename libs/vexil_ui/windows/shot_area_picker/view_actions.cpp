@@ -72,6 +72,7 @@ bool ShotAreaPickerView::take_key(const QKeyEvent& event) {
   key.command = mods & Qt::ControlModifier;
   key.control = mods & Qt::MetaModifier;
   key.alt = mods & Qt::AltModifier;
+  if (key.key != "escape" && take_dwell_key(event)) return true;
   const bool monitors = picker_monitors::MONITORS_ARMED.load(std::memory_order_acquire);
   Effects effects = key_down(state_, key, float(width()), float(height()), monitors, clock());
   const bool taken = effects.taken;
@@ -114,6 +115,11 @@ void ShotAreaPickerView::navigate(uint8_t key, bool shift) {
 void ShotAreaPickerView::perform(Effects effects) {
   state::AppState* app = app_.data();
   if (effects.intent && app != nullptr) app->shot_intent = *effects.intent;
+  if (effects.translate_lang && app != nullptr) app->pending_translate_lang = *effects.translate_lang;
+  if (effects.save_settings && app != nullptr) {
+    app->write_settings();
+    app->notify();
+  }
   if (effects.remember_area && app != nullptr) {
     const Area& a = *effects.remember_area;
     app->settings.screenshot.last_area =
