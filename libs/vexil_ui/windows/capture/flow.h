@@ -48,8 +48,7 @@ struct ShotImage {
   bool baked = false;
   // Keeps what the pixels count against (the budget of decoded pictures) until they are let go.
   std::shared_ptr<const void> hold;
-  // How it was captured, and whether `path` is that capture's own automatic save.
-  vexil_app::screenshot::ShotCaptureMode mode = vexil_app::screenshot::ShotCaptureMode::Area;
+  // Whether `path` is the capture's own automatic save.
   bool saved_by_capture = false;
 };
 

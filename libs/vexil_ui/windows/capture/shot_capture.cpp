@@ -578,7 +578,6 @@ FinishedShot finished_from(ShotImage image) {
   FinishedShot shot;
   shot.path = std::move(image.path);
   shot.path_from_capture = image.saved_by_capture && shot.path.has_value();
-  shot.mode = image.mode;
   shot.width = image.width;
   shot.height = image.height;
   shot.pixels = share(std::move(image.bgra), std::move(image.hold));

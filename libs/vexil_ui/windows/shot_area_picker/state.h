@@ -99,8 +99,7 @@ struct PickerState {
   std::optional<FixedEditor> fixed;
   // Handed in by the opener; the first layout takes it (see take_pending_rect).
   std::optional<state::PendingRect> pending_rect;
-  // A confirmed scrolling area: the selection is locked and the scrolling bar opens once for it.
-  bool scroll_locked = false;
+  // A confirmed scrolling area (`scroll_locked` is set with it): the bar opens once for it.
   std::optional<Area> scroller_request;
 };
 
