@@ -1,0 +1,278 @@
+// A shot's card and pin on the program as a process: a full-screen shot started by a glimmet: link
+// shows its card in the bottom right corner; the card's pin control opens a pin above other
+// windows; closing the card and restoring the latest shot brings a card back. Driven through
+// XTest on the X server of scripts/test (with or without a window manager).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/connection.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/process.h"
+
+extern char** environ;
+
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace x11 = vexil_capture::x11;
+using namespace std::chrono_literals;
+using vexil_capture::testing::wait_until;
+
+constexpr const char* kCardTitle = "Vexil Shot Overlay";
+constexpr const char* kPinTitle = "Vexil Shot Pin";
+
+// A private home: configuration (theme, shots folder, no auto-close, prompts already answered),
+// state, data, runtime folders.
+class Home {
+ public:
+  explicit Home(const std::string& theme) : root_(tmp_.path()) {
+    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "shots"})
+      stdfs::create_directories(root_ / sub);
+    stdfs::permissions(root_ / "rt", stdfs::perms::owner_all);
+    const std::string settings =
+        "{\"general\": {\"theme\": \"" + theme +
+        "\", \"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
+        "\"screenshot\": {\"save_dir\": \"" +
+        shots().string() +
+        "\", \"overlay_enabled\": true, \"overlay_auto_close_secs\": 0, "
+        "\"takeover_prompted\": true, \"hotkey_takeover\": false}}";
+    EXPECT_TRUE(
+        vexil_core::fs::write_file_atomic(root_ / "cfg/Glimmet/settings.json", settings).ok());
+  }
+  stdfs::path shots() const { return root_ / "shots"; }
+  stdfs::path log() const { return root_ / "state" / "Glimmet" / "glimmet.log"; }
+
+  pid_t start(const std::vector<std::string>& args) const {
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+      std::string_view v(*e);
+      if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
+      env_text.emplace_back(v);
+    }
+    for (auto [name, sub] : {std::pair{"XDG_CONFIG_HOME=", "cfg"},
+                             {"XDG_STATE_HOME=", "state"},
+                             {"XDG_DATA_HOME=", "data"},
+                             {"XDG_CACHE_HOME=", "cache"},
+                             {"XDG_RUNTIME_DIR=", "rt"}})
+      env_text.push_back(name + (root_ / sub).string());
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {VEXIL_GLIMMET_EXE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  bool logged(const std::string& line) const {
+    const std::string text = vexil_core::fs::read_file(log()).value_or("");
+    return text.find("] " + line + "\n") != std::string::npos;
+  }
+
+ private:
+  vexil_app::settings::testing::TempDir tmp_;
+  const stdfs::path& root_;
+};
+
+bool exited(pid_t pid, std::chrono::milliseconds limit) {
+  return wait_until(
+      [pid] {
+        int status = 0;
+        return ::waitpid(pid, &status, WNOHANG) == pid;
+      },
+      limit);
+}
+
+struct KillOnExit {
+  pid_t pid;
+  ~KillOnExit() {
+    if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+  }
+};
+
+// A mapped window with the given title, its frame in root coordinates and the root's child that
+// holds it (the window itself, or the window manager's frame around it).
+struct Found {
+  xcb_window_t window = 0;
+  xcb_window_t top = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::vector<xcb_window_t> children(const x11::Connection& c, xcb_window_t w) {
+  auto tree = x11::reply(xcb_query_tree_reply, c.raw(), xcb_query_tree(c.raw(), w));
+  if (!tree) return {};
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  return {kids, kids + xcb_query_tree_children_length(tree.get())};
+}
+
+bool viewable(const x11::Connection& c, xcb_window_t w) {
+  auto attrs =
+      x11::reply(xcb_get_window_attributes_reply, c.raw(), xcb_get_window_attributes(c.raw(), w));
+  return attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// The viewable windows titled `title` among the root's children and their children (frames).
+std::vector<Found> find(const x11::Connection& c, const std::string& title) {
+  std::vector<Found> out;
+  auto consider = [&](xcb_window_t w, xcb_window_t top) {
+    if (c.window_title(w) != title || !viewable(c, w)) return;
+    auto geo = x11::reply(xcb_get_geometry_reply, c.raw(), xcb_get_geometry(c.raw(), w));
+    auto at = x11::reply(xcb_translate_coordinates_reply, c.raw(),
+                         xcb_translate_coordinates(c.raw(), w, c.root(), 0, 0));
+    if (!geo || !at) return;
+    out.push_back({w, top, at->dst_x, at->dst_y, geo->width, geo->height});
+  };
+  for (xcb_window_t top : children(c, c.root())) {
+    consider(top, top);
+    for (xcb_window_t kid : children(c, top)) consider(kid, top);
+  }
+  return out;
+}
+
+// The root's child holding `w`.
+xcb_window_t top_of(const x11::Connection& c, xcb_window_t w) {
+  for (;;) {
+    auto tree = x11::reply(xcb_query_tree_reply, c.raw(), xcb_query_tree(c.raw(), w));
+    if (!tree || tree->parent == c.root() || tree->parent == XCB_WINDOW_NONE) return w;
+    w = tree->parent;
+  }
+}
+
+// The stacking position among the root's children, bottom first.
+int stack_index(const x11::Connection& c, xcb_window_t top) {
+  const auto kids = children(c, c.root());
+  for (size_t i = 0; i < kids.size(); ++i)
+    if (kids[i] == top) return static_cast<int>(i);
+  return -1;
+}
+
+void click(vexil_capture::testing::XTestInput& input, int x, int y) {
+  input.move_pointer(x, y);
+  input.button(1);
+  input.sync();
+}
+
+// With VEXIL_SHOT_OVERLAY_SHOTS set: a picture of the screen in that folder, once the fade-ins
+// (a few hundred milliseconds) are over.
+void screenshot(const std::string& name) {
+  const char* dir = std::getenv("VEXIL_SHOT_OVERLAY_SHOTS");
+  if (dir == nullptr) return;
+  std::this_thread::sleep_for(500ms);
+  (void)vexil_core::process::system_runner().run(
+      "import", {"-window", "root", (stdfs::path(dir) / name).string()});
+}
+
+class ShotOverlayProcess : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
+  auto conn = x11::Connection::open();
+  if (!conn.ok()) GTEST_SKIP() << "no X server";
+  const x11::Connection& c = *conn.value();
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  // The pointer starts far from the corner where the card shows.
+  input.move_pointer(960, 300);
+  input.sync();
+
+  Home home(GetParam());
+  const pid_t app = home.start({});
+  KillOnExit kill_app{app};
+  ASSERT_TRUE(wait_until([&] { return home.logged("---- app launched ----"); }, 20s));
+
+  // A window the pin has to float above.
+  vexil_capture::testing::FixtureWindow below(60, 60, 700, 500, "below the pin", 4242);
+  ASSERT_TRUE(wait_until([&] { return viewable(c, below.id()); }, 5s));
+  // A window manager may have placed it elsewhere: asked again, it moves where the pin opens.
+  const uint32_t to[] = {60, 60};
+  xcb_configure_window(below.connection(), below.id(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                       to);
+  xcb_flush(below.connection());
+  auto below_origin = [&] {
+    auto at = x11::reply(xcb_translate_coordinates_reply, c.raw(),
+                         xcb_translate_coordinates(c.raw(), below.id(), c.root(), 0, 0));
+    return at ? std::pair<int, int>{at->dst_x, at->dst_y} : std::pair<int, int>{-1, -1};
+  };
+  // (Its frame's corner goes there; the window itself is at most a title bar lower.)
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const auto [x, y] = below_origin();
+        return x >= 60 && x <= 100 && y >= 60 && y <= 100;
+      },
+      5s));
+
+  // The shot: a card in the bottom right corner.
+  const pid_t link = home.start({"glimmet://capture-fullscreen"});
+  ASSERT_TRUE(exited(link, 10s));
+  ASSERT_TRUE(wait_until([&] { return find(c, kCardTitle).size() == 1; }, 20s));
+  // Once a shot file exists the card's fade has had its picture.
+  ASSERT_TRUE(wait_until([&] { return !stdfs::is_empty(home.shots()); }, 10s));
+  Found card = find(c, kCardTitle).front();
+  EXPECT_EQ(card.width, 232);
+  EXPECT_GT(card.x + card.width, 1920 - 80);
+  EXPECT_LE(card.x + card.width, 1920);
+  EXPECT_GT(card.y + card.height, 1080 - 120);
+  EXPECT_LE(card.y + card.height, 1080);
+  EXPECT_GT(card.y, 1080 / 2);
+
+  // Hovering shows the controls; the pin control sits 8 inside the thumbnail box's top left
+  // corner (the box is 200 wide, 8 below the window's top).
+  input.move_pointer(card.x + card.width / 2, card.y + card.height / 2);
+  input.sync();
+  screenshot(std::string("card-") + GetParam() + ".png");
+  click(input, card.x + 16 + 8 + 13, card.y + 8 + 8 + 13);
+  ASSERT_TRUE(wait_until([&] { return find(c, kPinTitle).size() == 1; }, 10s));
+  const Found pin = find(c, kPinTitle).front();
+  EXPECT_EQ(pin.x, 120);
+  EXPECT_EQ(pin.y, 120);
+  EXPECT_GT(pin.width, 80);  // it covers part of the window below
+  EXPECT_GT(pin.height, 80);
+  EXPECT_GT(stack_index(c, pin.top), stack_index(c, top_of(c, below.id())));
+  screenshot(std::string("pin-") + GetParam() + ".png");
+
+  // The card's close control (top right of the box) takes it away; the pin stays.
+  input.move_pointer(card.x + card.width / 2, card.y + card.height / 2);
+  click(input, card.x + 16 + 200 - 8 - 13, card.y + 8 + 8 + 13);
+  ASSERT_TRUE(wait_until([&] { return find(c, kCardTitle).empty(); }, 5s));
+  EXPECT_EQ(find(c, kPinTitle).size(), 1u);
+
+  // Restoring the latest shot shows its card again, in the same corner.
+  input.move_pointer(960, 300);
+  input.sync();
+  const pid_t restore = home.start({"glimmet://restore-recently-closed"});
+  ASSERT_TRUE(exited(restore, 10s));
+  ASSERT_TRUE(wait_until([&] { return find(c, kCardTitle).size() == 1; }, 20s));
+  const Found again = find(c, kCardTitle).front();
+  EXPECT_EQ(again.x + again.width, card.x + card.width);
+  EXPECT_EQ(again.y + again.height, card.y + card.height);
+  screenshot(std::string("restored-") + GetParam() + ".png");
+
+  ::kill(app, SIGTERM);
+  EXPECT_TRUE(exited(app, 10s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ShotOverlayProcess, ::testing::Values("light", "dark"));
+
+}  // namespace
