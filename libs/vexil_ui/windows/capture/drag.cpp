@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QDropEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QImageReader>
@@ -48,12 +49,8 @@ bool begin_image_drag(QWidget* source, const std::filesystem::path& path) {
   if (source == nullptr || app == nullptr || QThread::currentThread() != app->thread())
     return false;
   if (QGuiApplication::mouseButtons() == Qt::NoButton) return false;
-  auto* mime = new QMimeData;
-  mime->setData(QStringLiteral("text/uri-list"),
-                QByteArray::fromStdString(vexil_app::shot_delivery::file_uri(path)) + "\r\n");
-  mime->setData(kOwnDragType, QByteArray::number(QCoreApplication::applicationPid()));
   auto* drag = new QDrag(source);
-  drag->setMimeData(mime);
+  drag->setMimeData(image_drag_mime(path, QByteArray()));
   const QPixmap pixmap = drag_pixmap(path);
   drag->setPixmap(pixmap);
   drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
@@ -67,19 +64,30 @@ bool begin_image_drag(QWidget* source, const std::filesystem::path& path, const 
   if (source == nullptr || app == nullptr || QThread::currentThread() != app->thread())
     return false;
   if (QGuiApplication::mouseButtons() == Qt::NoButton) return false;
-  auto* mime = new QMimeData;
-  mime->setData(QStringLiteral("text/uri-list"),
-                QByteArray::fromStdString(vexil_app::shot_delivery::file_uri(path)) + "\r\n");
-  if (!png.isEmpty()) mime->setData(QStringLiteral("image/png"), png);
-  mime->setData(kOwnDragType, QByteArray::number(QCoreApplication::applicationPid()));
   auto* drag = new QDrag(source);
-  drag->setMimeData(mime);
+  drag->setMimeData(image_drag_mime(path, png));
   drag->setPixmap(picture);
   drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
   drag->exec(Qt::CopyAction, Qt::CopyAction);
   return true;
 }
 
+QMimeData* image_drag_mime(const std::filesystem::path& path, const QByteArray& png) {
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("text/uri-list"),
+                QByteArray::fromStdString(vexil_app::shot_delivery::file_uri(path)) + "\r\n");
+  if (!png.isEmpty()) mime->setData(QStringLiteral("image/png"), png);
+  mime->setData(kOwnDragType, QByteArray::number(QCoreApplication::applicationPid()));
+  return mime;
+}
+
 bool is_own_drag(const QMimeData* mime) { return mime != nullptr && mime->hasFormat(kOwnDragType); }
+
+bool refuse_own_drag(QDropEvent* event) {
+  if (event == nullptr || !is_own_drag(event->mimeData())) return false;
+  event->setDropAction(Qt::IgnoreAction);
+  event->ignore();
+  return true;
+}
 
 }  // namespace vexil_ui::windows

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 class QByteArray;
+class QDropEvent;
 class QMimeData;
 class QPixmap;
 class QWidget;
@@ -26,7 +27,15 @@ bool begin_image_drag(QWidget* source, const std::filesystem::path& path);
 bool begin_image_drag(QWidget* source, const std::filesystem::path& path, const QByteArray& png,
                       const QPixmap& picture);
 
+// What such a drag carries: the file's URI, `png` as image/png unless empty, and the mark
+// is_own_drag looks for. The caller owns it.
+QMimeData* image_drag_mime(const std::filesystem::path& path, const QByteArray& png);
+
 // True for drags that started in this program.
 bool is_own_drag(const QMimeData* mime);
+// The first step of every drop handler of ours (enter, move and drop events): a drag that
+// started here is ignored, so a shot let go over one of our windows does nothing. True when
+// the event was refused.
+bool refuse_own_drag(QDropEvent* event);
 
 }  // namespace vexil_ui::windows
