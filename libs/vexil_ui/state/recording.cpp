@@ -410,7 +410,9 @@ void begin_save(AppState& app) {
   app.notify();
   QPointer<AppState> self(&app);
   windows::defer(&app, [self] {
-    if (self) close_take_windows(*self);
+    if (!self) return;
+    close_take_windows(*self);
+    windows::reveal_editor_loading(*self);
   });
   log("begin_save: joining capture thread off UI");
   // Quitting waits for the join, so the bundle is finished before the process ends.

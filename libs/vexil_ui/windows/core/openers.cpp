@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/core/openers.h"
 
+#include <QTimer>
 #include <string>
 
 #include "vexil_ui/shell/dlog.h"
@@ -47,6 +48,16 @@ void open_camera_pip(state::AppState& /*app*/) { not_built("open_camera_pip"); }
 void close_camera_pip(state::AppState& app) {
   if (!app.camera_pip_window.isNull()) app.camera_pip_window->close();
   app.camera_pip_window.clear();
+}
+
+void reveal_editor_loading(state::AppState& app) {
+  shell::dlog::log_line("reveal_editor_loading: light record (no editor)");
+  // The state is the timer's context: a state released meanwhile cancels the close.
+  QTimer::singleShot(16, &app, [&app] {
+    close_camera_pip(app);
+    if (QWidget* bar = app.record_bar_window.data()) bar->close();
+    app.record_bar_window.clear();
+  });
 }
 
 }  // namespace vexil_ui::windows

@@ -38,5 +38,9 @@ void close_area_guide(state::AppState& app);
 // The camera picture-in-picture window.
 void open_camera_pip(state::AppState& app);
 void close_camera_pip(state::AppState& app);
+// When a recording is being saved. Recordings have no editor window to reveal: this logs so and,
+// 16 ms later (unless the state is gone by then), closes the camera picture-in-picture and the
+// record bar.
+void reveal_editor_loading(state::AppState& app);
 
 }  // namespace vexil_ui::windows
