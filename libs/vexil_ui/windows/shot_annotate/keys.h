@@ -44,6 +44,9 @@ enum class KeyAction : uint8_t {
   Delete,
   SelectTool,
   Close,
+  CopyPicture,
+  SavePackage,
+  OpenFile,
   NotBuilt,  // file commands whose work comes later
 };
 

@@ -139,6 +139,8 @@ struct AnnotateState {
   Shot image;
   AnnotateDoc doc;
   std::optional<std::filesystem::path> package_path;
+  // When the document was first saved (seconds since 1970; 0: never).
+  uint64_t created_at = 0;
   std::vector<Capture> captures;
   std::vector<Capture> opening_captures;
   Pixels working_pixels;

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/shot_annotate/window.h"
 
 #include <QClipboard>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,6 +19,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_app/screenshot/pipeline.h"
+#include "vexil_app/shot_delivery/load.h"
+#include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
@@ -25,6 +29,8 @@
 #include "vexil_ui/windows/shot_annotate/keys.h"
 #include "vexil_ui/windows/shot_annotate/live.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
+#include "vexil_ui/windows/shot_annotate/open.h"
+#include "vexil_ui/windows/shot_annotate/output.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
@@ -494,6 +500,150 @@ void ShotAnnotateView::reset_zoom() {
   sync();
 }
 
+void ShotAnnotateView::copy_picture() {
+  if (state_.saving) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  state_.saving = true;
+  QPointer<ShotAnnotateView> self(this);
+  auto failed = [self](const std::string&) {
+    if (self.isNull()) return;
+    self->state_.saving = false;
+    open_shot_toast(i18n::manager::t("shot-failed"));
+  };
+  in_background(
+      [job = output_job(state_), self]() -> std::function<void()> {
+        auto png = render_output_png(job);
+        return [self, png = std::move(png)] {
+          if (self.isNull()) return;
+          self->state_.saving = false;
+          if (!png) {
+            shell::dlog::log_line("shot annotate: copy: err=composition failed");
+            open_shot_toast(i18n::manager::t("shot-failed"));
+            return;
+          }
+          auto* data = new QMimeData;
+          data->setData(QStringLiteral("image/png"),
+                        QByteArray(reinterpret_cast<const char*>(png->data()),
+                                   qsizetype(png->size())));
+          QGuiApplication::clipboard()->setMimeData(data);
+          open_shot_toast(i18n::manager::t("shot-copied"));
+        };
+      },
+      failed);
+  sync();
+}
+
+void ShotAnnotateView::save_package() {
+  if (state_.saving) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  if (state_.package_path) return save_package_to(*state_.package_path, true);
+  const std::filesystem::path shots =
+      app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
+  const std::filesystem::path folder = default_save_dir(state_, shots);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  state_.saving = true;
+  choosers::Request request;
+  request.kind = choosers::Kind::SavePackage;
+  request.title = i18n::manager::t("shot-save");
+  request.file_name = QString::fromStdString(suggested_package_name(state_, folder));
+  QPointer<ShotAnnotateView> self(this);
+  choosers::choose(request, folder, [self](std::optional<std::filesystem::path> chosen) {
+    if (self.isNull()) return;
+    self->state_.saving = false;
+    if (!chosen || chosen->empty()) return self->sync();
+    // A name the user chose replaces its file; an extension the save changes never does.
+    const bool replace = vexil_app::shot_package::is_shot_package_path(*chosen);
+    self->save_package_to(*chosen, replace);
+  });
+}
+
+void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool replace) {
+  if (state_.saving) return;
+  state_.saving = true;
+  const uint64_t now = package_clock()();
+  vexil_app::settings::Settings settings = app_ ? app_->settings : vexil_app::settings::Settings{};
+  QPointer<ShotAnnotateView> self(this);
+  auto failed = [self](const std::string&) {
+    if (self.isNull()) return;
+    self->state_.saving = false;
+    open_shot_toast(i18n::manager::t("shot-failed"));
+  };
+  in_background(
+      [input = package_input(state_), path, replace, now,
+       settings = std::move(settings), self]() -> std::function<void()> {
+        auto saved = vexil_app::shot_package::save_shot_package_at(path, input, replace, now);
+        std::string error;
+        std::optional<std::filesystem::path> written;
+        if (saved) {
+          written = saved.value();
+          // The history entry is a convenience: the package on disk is what counts.
+          auto recorded = vexil_app::screenshot::ScreenshotPipeline::record_saved(
+              *written, input.width, input.height, input.mode, input.capture_rect, settings);
+          if (!recorded)
+            shell::dlog::log_line("shot annotate: history of " + written->string() + " failed");
+        } else {
+          error = saved.error();
+        }
+        return [self, written, error, now] {
+          if (self.isNull()) return;
+          auto& st = self->state_;
+          st.saving = false;
+          if (!written) {
+            shell::dlog::log_line("shot annotate: save package: err=" + error);
+            open_shot_toast(i18n::manager::t("shot-failed"));
+            return self->sync();
+          }
+          if (st.created_at == 0) st.created_at = now;
+          st.package_path = *written;
+          open_shot_toast(i18n::manager::t("shot-package-saved"));
+          self->sync();
+        };
+      },
+      failed);
+}
+
+void ShotAnnotateView::open_file() {
+  commit_text(state_);
+  state_.open_menu = false;
+  if (app_.isNull()) return;
+  choosers::Request request;
+  request.kind = choosers::Kind::OpenImage;
+  request.title = i18n::manager::t("shot-open");
+  QPointer<state::AppState> app(app_.data());
+  choosers::choose(request, app_->settings.screenshot.screenshot_dir(),
+                   [app](std::optional<std::filesystem::path> chosen) {
+    if (app.isNull() || !chosen || chosen->empty()) return;
+    const std::filesystem::path path = *chosen;
+    in_background([app, path]() -> std::function<void()> {
+      std::shared_ptr<const LoadedPackage> package;
+      std::optional<Shot> image;
+      std::string error;
+      // A package that does not load is a failure, never decoded as a picture.
+      if (vexil_app::shot_package::is_shot_package_path(path)) {
+        auto loaded = vexil_app::shot_package::load_shot_package(path);
+        if (loaded)
+          package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
+        else
+          error = loaded.error();
+      } else {
+        image = vexil_app::shot_delivery::load_shot_image(
+            path, vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt, false);
+        if (!image) error = "not a readable image";
+      }
+      return [app, path, package, image = std::move(image), error]() mutable {
+        if (app.isNull()) return;
+        if (package) return open_package(*app, package);
+        if (image) return open_for_image(*app, std::move(*image));
+        shell::dlog::log_line("shot annotate: open " + path.string() + ": err=" + error);
+        open_shot_toast(i18n::manager::t("shot-failed"));
+      };
+    });
+  });
+}
+
 void ShotAnnotateView::not_built(const char* what) const {
   shell::dlog::log_line(std::string("shot annotate: ") + what + ": not built yet");
 }
@@ -611,6 +761,12 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
     case KeyAction::Close:
       close();
       return;
+    case KeyAction::CopyPicture:
+      return copy_picture();
+    case KeyAction::SavePackage:
+      return save_package();
+    case KeyAction::OpenFile:
+      return open_file();
     case KeyAction::NotBuilt:
       not_built("file command");
       return;

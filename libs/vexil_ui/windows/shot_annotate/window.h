@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -54,6 +55,14 @@ class ShotAnnotateView : public QWidget {
   void choose_tool(AnnotateTool tool);
   // Keeps the current style in the settings when remembering is on (saved only on a change).
   void remember_tool_style();
+  // The file commands. Copy puts the finished picture on the clipboard as PNG; save keeps the
+  // edit as a .glim package (into the package it came from, else where a chooser says); open
+  // asks for a package or an image and opens it in an editor of its own. Each does nothing while
+  // another file command runs; outcomes are told by toasts.
+  void copy_picture();
+  void save_package();
+  void save_package_to(const std::filesystem::path& path, bool replace);
+  void open_file();
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 

@@ -1,0 +1,48 @@
+// What leaves the editor, without Qt: the finished picture at the shot's full size (layers burnt
+// in, turned and flipped, watermarked, corners rounded) as PNG bytes for the clipboard, and the
+// editor's record as the input of a .glim save together with the name a first save suggests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vexil_ui/windows/shot_annotate/state.h"
+
+namespace vexil_ui::windows::shot_annotate {
+
+// Everything the finished picture is made of, copied from the record (pixels shared).
+struct OutputJob {
+  Pixels pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  vexil_app::shot_annotate::LayerSnapshot layers;
+  vexil_app::shot_transform::ShotTransform transform;
+  std::optional<vexil_app::shot_watermark::ShotWatermark> watermark;
+  float corner_radius = 0;
+};
+
+OutputJob output_job(const AnnotateState& state);
+// The finished picture, BGRA; none when the job has no pixels or a buffer cannot be allocated.
+std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job);
+// The finished picture as PNG; none on any failure (never an empty buffer).
+std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job);
+
+// Seconds since 1970 for the package saves (tests fix it).
+std::function<uint64_t()>& package_clock();
+
+// The record as a package save takes it; `created_at` 0 lets the save stamp the time.
+vexil_app::shot_package::ShotPackageInput package_input(const AnnotateState& state);
+
+// The name a first save suggests: the stem of the file the shot came from with ".glim", else
+// the file name of `next_glim_path(folder)`, else "screenshot.glim".
+std::string suggested_package_name(const AnnotateState& state, const std::filesystem::path& folder);
+// The folder a save or open starts in: the package's or the source file's folder, else
+// `screenshot_folder`.
+std::filesystem::path default_save_dir(const AnnotateState& state,
+                                       const std::filesystem::path& screenshot_folder);
+
+}  // namespace vexil_ui::windows::shot_annotate
