@@ -13,8 +13,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-std::array<std::optional<stdfs::path>, 3>& chosen_folders() {
-  static std::array<std::optional<stdfs::path>, 3> folders;
+std::array<std::optional<stdfs::path>, 4>& chosen_folders() {
+  static std::array<std::optional<stdfs::path>, 4> folders;
   return folders;
 }
 
@@ -32,10 +32,12 @@ bool is_folder(const stdfs::path& path) {
 // `finished` (never `exec`, whose nested loop would block every picker opened meanwhile).
 void show_dialog(const Request& request, Answer answer) {
   const bool package = request.kind == Kind::SavePackage;
-  const bool save = request.kind == Kind::SaveShot || package;
-  const QString filter = package ? QStringLiteral("Glimmet (*.glim *.annot)")
-                         : save  ? QStringLiteral("PNG (*.png)")
-                                 : QString();
+  const bool exported = request.kind == Kind::ExportShot;
+  const bool save = request.kind == Kind::SaveShot || package || exported;
+  const QString filter = package    ? QStringLiteral("Glimmet (*.glim *.annot)")
+                         : exported ? QStringLiteral("Images (*.png *.webp *.jpg *.jpeg *.gif)")
+                         : save     ? QStringLiteral("PNG (*.png)")
+                                    : QString();
   auto* dialog =
       new QFileDialog(nullptr, request.title, QString::fromStdString(request.folder), filter);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -43,7 +45,8 @@ void show_dialog(const Request& request, Answer answer) {
   if (save) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(package ? QStringLiteral("glim") : QStringLiteral("png"));
+    if (!exported)
+      dialog->setDefaultSuffix(package ? QStringLiteral("glim") : QStringLiteral("png"));
     dialog->selectFile(request.file_name);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
   } else {

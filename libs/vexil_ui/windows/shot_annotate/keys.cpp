@@ -37,7 +37,7 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     if (n == "c") return {KeyAction::CopyPicture};
     if (n == "s") return {KeyAction::SavePackage};
     if (n == "o") return {KeyAction::OpenFile};
-    if (n == "e") return {KeyAction::NotBuilt};
+    if (n == "e") return {KeyAction::Export};
     return {};
   }
   if (n == "escape") {

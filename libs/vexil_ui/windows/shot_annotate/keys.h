@@ -47,6 +47,7 @@ enum class KeyAction : uint8_t {
   CopyPicture,
   SavePackage,
   OpenFile,
+  Export,
   NotBuilt,  // file commands whose work comes later
 };
 

@@ -25,11 +25,13 @@
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
+#include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/keys.h"
 #include "vexil_ui/windows/shot_annotate/live.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
+#include "vexil_ui/windows/shot_annotate/export_choices.h"
 #include "vexil_ui/windows/shot_annotate/output.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
@@ -644,6 +646,90 @@ void ShotAnnotateView::open_file() {
   });
 }
 
+void ShotAnnotateView::open_export() {
+  if (state_.saving || !export_sheet_.isNull()) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  const vexil_app::settings::ScreenshotSettings remembered =
+      app_ ? app_->settings.screenshot : vexil_app::settings::ScreenshotSettings{};
+  auto* sheet = new ExportSheet(prime_export(remembered, !state_.overlays.empty()),
+                                output_size_of(state_), palette_, this);
+  export_sheet_ = sheet;
+  sheet->setGeometry(rect());
+  sheet->on_cancel([this] { close_export(); });
+  sheet->on_export([this](ExportChoices choices) {
+    close_export();
+    start_export(choices);
+  });
+  sheet->show();
+  sheet->raise();
+  sheet->setFocus();
+  sync();
+}
+
+void ShotAnnotateView::close_export() {
+  if (export_sheet_.isNull()) return;
+  export_sheet_->hide();
+  export_sheet_->deleteLater();
+  export_sheet_ = nullptr;
+  setFocus();
+}
+
+void ShotAnnotateView::start_export(const ExportChoices& choices) {
+  if (state_.saving) return;
+  const std::filesystem::path shots =
+      app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
+  if (app_) {
+    store_export(app_->settings.screenshot, choices);
+    app_->write_settings();
+  }
+  const std::filesystem::path folder = default_save_dir(state_, shots);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::filesystem::path name = state_.image.path && !state_.image.path->stem().empty()
+                                   ? state_.image.path->filename()
+                                   : vexil_app::screenshot::next_shot_path(folder).filename();
+  if (name.empty()) name = "screenshot";
+  name.replace_extension(export_extension(choices.format));
+  state_.saving = true;
+  choosers::Request request;
+  request.kind = choosers::Kind::ExportShot;
+  request.title = i18n::manager::t("shot-export");
+  request.file_name = QString::fromStdString(name.string());
+  QPointer<ShotAnnotateView> self(this);
+  choosers::choose(request, folder, [self, choices](std::optional<std::filesystem::path> chosen) {
+    if (self.isNull()) return;
+    auto& st = self->state_;
+    if (!chosen || chosen->empty()) {
+      st.saving = false;
+      return self->sync();
+    }
+    vexil_app::settings::Settings settings =
+        self->app_ ? self->app_->settings : vexil_app::settings::Settings{};
+    std::optional<vexil_app::screenshot::CaptureRect> rect;
+    if (st.image.rect.width > 0 && st.image.rect.height > 0) rect = st.image.rect;
+    auto failed = [self](const std::string&) {
+      if (self.isNull()) return;
+      self->state_.saving = false;
+      open_shot_toast(i18n::manager::t("shot-failed"));
+    };
+    in_background(
+        [job = output_job(st), choices, path = *chosen, settings = std::move(settings),
+         mode = st.image.mode, rect, self]() -> std::function<void()> {
+          auto written = run_export(job, choices, path, settings, mode, rect);
+          return [self, ok = written.ok(),
+                  error = written.ok() ? std::string() : written.error()] {
+            if (self.isNull()) return;
+            self->state_.saving = false;
+            if (!ok) shell::dlog::log_line("shot annotate: export: err=" + error);
+            open_shot_toast(i18n::manager::t(ok ? "shot-exported" : "shot-failed"));
+            self->sync();
+          };
+        },
+        failed);
+  });
+}
+
 void ShotAnnotateView::not_built(const char* what) const {
   shell::dlog::log_line(std::string("shot annotate: ") + what + ": not built yet");
 }
@@ -767,6 +853,8 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       return save_package();
     case KeyAction::OpenFile:
       return open_file();
+    case KeyAction::Export:
+      return open_export();
     case KeyAction::NotBuilt:
       not_built("file command");
       return;
@@ -854,6 +942,7 @@ void ShotAnnotateView::closeEvent(QCloseEvent* event) {
 
 void ShotAnnotateView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (!export_sheet_.isNull()) export_sheet_->setGeometry(rect());
   sync();
 }
 

@@ -28,6 +28,8 @@ namespace vexil_ui::windows::shot_annotate {
 class CanvasView;
 class BarButton;
 class ToolBar;
+class ExportSheet;
+struct ExportChoices;
 
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
@@ -63,6 +65,9 @@ class ShotAnnotateView : public QWidget {
   void save_package();
   void save_package_to(const std::filesystem::path& path, bool replace);
   void open_file();
+  // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
+  void open_export();
+  ExportSheet* export_sheet() const { return export_sheet_; }
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
@@ -124,6 +129,9 @@ class ShotAnnotateView : public QWidget {
   CanvasView* canvas_ = nullptr;
   QLabel* status_ = nullptr;
   std::size_t listed_entries_ = SIZE_MAX;
+  QPointer<ExportSheet> export_sheet_;
+  void close_export();
+  void start_export(const ExportChoices& choices);
 };
 
 }  // namespace vexil_ui::windows::shot_annotate
