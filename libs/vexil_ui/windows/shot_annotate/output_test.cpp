@@ -176,7 +176,7 @@ TEST_F(EditorFileCommands, SaveOpenAndSaveAgainIsByteIdentical) {
   ShotLayer text = arrow();
   text.mode = OverlayMode::text;
   text.layer = OverlayLayer::for_mode(OverlayMode::text);
-  text.layer.text = "hello";
+  text.layer.content_mut().text = "hello";
   view->record().doc.replace_layers({arrow(), text});
   view->record().transform.flip_h = true;
   view->record().shot_corner_radius = 6;
@@ -207,7 +207,7 @@ TEST_F(EditorFileCommands, SaveOpenAndSaveAgainIsByteIdentical) {
   AnnotateState reopened = new_state(shot_from_package(*package), {}, OpeningLook{}, true);
   restore_package(reopened, *package);
   ASSERT_EQ(reopened.doc.layers().size(), 2u);
-  EXPECT_EQ(reopened.doc.layers()[1].layer.text, "hello");
+  EXPECT_EQ(reopened.doc.layers()[1].layer.content().text, "hello");
   EXPECT_TRUE(reopened.transform.flip_h);
   EXPECT_EQ(reopened.created_at, 1700000000u);
   auto again = vexil_app::shot_package::save_shot_package_at(

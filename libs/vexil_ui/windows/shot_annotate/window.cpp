@@ -667,6 +667,8 @@ void ShotAnnotateView::open_export() {
   sync();
 }
 
+ExportSheet* ShotAnnotateView::export_sheet() const { return export_sheet_.data(); }
+
 void ShotAnnotateView::close_export() {
   if (export_sheet_.isNull()) return;
   export_sheet_->hide();

@@ -67,7 +67,7 @@ class ShotAnnotateView : public QWidget {
   void open_file();
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
   void open_export();
-  ExportSheet* export_sheet() const { return export_sheet_; }
+  ExportSheet* export_sheet() const;
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
