@@ -237,6 +237,7 @@ TEST_F(EditorFileCommands, ChosenNamesAndCancel) {
 
 TEST_F(EditorFileCommands, OpeningABrokenPackageFails) {
   ShotAnnotateView* view = make_view(grey_shot(16, 16));
+  view->on_open_file([this](const fs::path& path) { open_chosen_file(*app_, path); });
   // A PNG under the package extension is not a package and is not read as a picture.
   auto png = render_output_png(output_job(view->record()));
   ASSERT_TRUE(png);

@@ -20,7 +20,6 @@
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_app/screenshot/pipeline.h"
-#include "vexil_app/shot_delivery/load.h"
 #include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
@@ -30,7 +29,6 @@
 #include "vexil_ui/windows/shot_annotate/keys.h"
 #include "vexil_ui/windows/shot_annotate/live.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
-#include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_annotate/export_choices.h"
 #include "vexil_ui/windows/shot_annotate/output.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
@@ -614,36 +612,13 @@ void ShotAnnotateView::open_file() {
   choosers::Request request;
   request.kind = choosers::Kind::OpenImage;
   request.title = i18n::manager::t("shot-open");
-  QPointer<state::AppState> app(app_.data());
+  QPointer<ShotAnnotateView> self(this);
   choosers::choose(request, app_->settings.screenshot.screenshot_dir(),
-                   [app](std::optional<std::filesystem::path> chosen) {
-    if (app.isNull() || !chosen || chosen->empty()) return;
-    const std::filesystem::path path = *chosen;
-    in_background([app, path]() -> std::function<void()> {
-      std::shared_ptr<const LoadedPackage> package;
-      std::optional<Shot> image;
-      std::string error;
-      // A package that does not load is a failure, never decoded as a picture.
-      if (vexil_app::shot_package::is_shot_package_path(path)) {
-        auto loaded = vexil_app::shot_package::load_shot_package(path);
-        if (loaded)
-          package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
-        else
-          error = loaded.error();
-      } else {
-        image = vexil_app::shot_delivery::load_shot_image(
-            path, vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt, false);
-        if (!image) error = "not a readable image";
-      }
-      return [app, path, package, image = std::move(image), error]() mutable {
-        if (app.isNull()) return;
-        if (package) return open_package(*app, package);
-        if (image) return open_for_image(*app, std::move(*image));
-        shell::dlog::log_line("shot annotate: open " + path.string() + ": err=" + error);
-        open_shot_toast(i18n::manager::t("shot-failed"));
-      };
-    });
-  });
+                   [self](std::optional<std::filesystem::path> chosen) {
+                     if (self.isNull() || !chosen || chosen->empty() || !self->on_open_file_)
+                       return;
+                     self->on_open_file_(*chosen);
+                   });
 }
 
 void ShotAnnotateView::open_export() {

@@ -68,6 +68,10 @@ class ShotAnnotateView : public QWidget {
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
   void open_export();
   ExportSheet* export_sheet() const;
+  // Opens a file Ctrl+O chose (a package or a picture, in an editor of its own).
+  void on_open_file(std::function<void(const std::filesystem::path&)> fn) {
+    on_open_file_ = std::move(fn);
+  }
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
@@ -95,6 +99,7 @@ class ShotAnnotateView : public QWidget {
 
   QPointer<state::AppState> app_;
   std::function<void(uint64_t)> on_closed_;
+  std::function<void(const std::filesystem::path&)> on_open_file_;
   AnnotateState state_;
   theme::ThemePalette palette_;
   bool composed_ = false;
