@@ -23,6 +23,13 @@ OutputJob output_job(const AnnotateState& state) {
   return job;
 }
 
+bool needs_flatten(const AnnotateState& state) {
+  const float radius =
+      state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  return !state.doc.layers().empty() || !state.overlays.empty() || state.watermark.has_value() ||
+         radius >= 0.5f || state.shot3d.has_value() || !state.transform.is_identity();
+}
+
 std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
   const uint64_t need = uint64_t{job.width} * job.height * 4;
   if (!job.pixels || job.width == 0 || job.height == 0 || job.pixels->size() < need)

@@ -26,6 +26,9 @@ struct OutputJob {
 };
 
 OutputJob output_job(const AnnotateState& state);
+// True when the finished picture differs from the plain shot: a layer, an image overlay, a
+// watermark, rounded corners, a 3D tilt, or a turn or flip (the copy on close copies only then).
+bool needs_flatten(const AnnotateState& state);
 // The finished picture, BGRA; none when the job has no pixels or a buffer cannot be allocated.
 std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job);
 // The finished picture as PNG; none on any failure (never an empty buffer).

@@ -258,5 +258,35 @@ TEST_F(EditorFileCommands, OpeningABrokenPackageFails) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 5000));
 }
 
+TEST_F(EditorFileCommands, CloseCopiesOnlyWhatWasChanged) {
+  const struct {
+    const char* name;
+    bool arrow;
+    uint16_t rotate;
+    bool setting;
+    bool copies;
+  } cases[] = {{"unedited", false, 0, true, false},
+               {"an arrow", true, 0, true, true},
+               {"only turned", false, 90, true, true},
+               {"setting off", true, 0, false, false}};
+  for (const auto& c : cases) {
+    app_->settings.screenshot.auto_copy_on_annotate_close = c.setting;
+    QGuiApplication::clipboard()->setText("before");
+    ShotAnnotateView* view = make_view(grey_shot(50, 30));
+    if (c.arrow) view->record().doc.replace_layers({arrow()});
+    view->record().transform.rotate = c.rotate;
+    view->close();
+    const bool copied = QTest::qWaitFor(
+        [&] { return QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"); }, 1500);
+    EXPECT_EQ(copied, c.copies) << c.name;
+    if (copied) {
+      QImage decoded;
+      ASSERT_TRUE(decoded.loadFromData(
+          QGuiApplication::clipboard()->mimeData()->data("image/png"), "PNG"));
+      EXPECT_EQ(decoded.size(), c.rotate == 90 ? QSize(30, 50) : QSize(50, 30)) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_annotate

@@ -500,11 +500,29 @@ void ShotAnnotateView::reset_zoom() {
   sync();
 }
 
+namespace {
+
+// One clipboard entry, the PNG, and the toast saying so.
+void put_png_on_clipboard(const std::vector<uint8_t>& png) {
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("image/png"),
+                QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+  QGuiApplication::clipboard()->setMimeData(data);
+  open_shot_toast(i18n::manager::t("shot-copied"));
+}
+
+}  // namespace
+
 void ShotAnnotateView::copy_picture() {
   if (state_.saving) return;
   commit_text(state_);
   state_.open_menu = false;
   state_.saving = true;
+  if (app_ && app_->settings.screenshot.annotate_done_action !=
+                  vexil_app::settings::AnnotateDoneAction::Copy) {
+    app_->settings.screenshot.annotate_done_action = vexil_app::settings::AnnotateDoneAction::Copy;
+    app_->write_settings();
+  }
   QPointer<ShotAnnotateView> self(this);
   auto failed = [self](const std::string&) {
     if (self.isNull()) return;
@@ -522,12 +540,7 @@ void ShotAnnotateView::copy_picture() {
             open_shot_toast(i18n::manager::t("shot-failed"));
             return;
           }
-          auto* data = new QMimeData;
-          data->setData(QStringLiteral("image/png"),
-                        QByteArray(reinterpret_cast<const char*>(png->data()),
-                                   qsizetype(png->size())));
-          QGuiApplication::clipboard()->setMimeData(data);
-          open_shot_toast(i18n::manager::t("shot-copied"));
+          put_png_on_clipboard(*png);
         };
       },
       failed);
@@ -907,8 +920,16 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
 }
 
 void ShotAnnotateView::closeEvent(QCloseEvent* event) {
-  const bool edited = state_.changed || !state_.undo_stack.empty();
-  if (!state_.closed && edited) not_built("copy on close");
+  // The settings may ask for the finished picture on the clipboard; a shot nothing changed is
+  // left alone, and a close while another file command runs does not wait for it.
+  const bool auto_copy = app_ && app_->settings.screenshot.auto_copy_on_annotate_close;
+  if (!state_.closed && !state_.saving && auto_copy && needs_flatten(state_)) {
+    in_background([job = output_job(state_)]() -> std::function<void()> {
+      auto png = render_output_png(job);
+      if (!png) return {};
+      return [png = std::move(*png)] { put_png_on_clipboard(png); };
+    });
+  }
   state_.closed = true;
   if (on_closed_) {
     const uint64_t seq = state_.annotate_seq;
