@@ -79,6 +79,26 @@ std::function<uint64_t()>& package_clock() {
   return clock;
 }
 
+Shot pin_shot(const Shot& source, vexil_app::bgra::Image picture) {
+  const double scale = std::max(double(source.width) / std::max(source.rect.width, 1.0), 1.0);
+  Shot pin;
+  pin.width = picture.width;
+  pin.height = picture.height;
+  pin.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(picture.pixels));
+  pin.rect = {source.rect.x, source.rect.y, double(pin.width) / scale,
+              double(pin.height) / scale};
+  pin.baked = true;
+  pin.mode = source.mode;
+  auto plain = std::make_shared<Shot>();
+  plain->pixels = source.pixels;
+  plain->width = source.width;
+  plain->height = source.height;
+  plain->rect = source.rect;
+  plain->mode = source.mode;
+  pin.unbaked = std::move(plain);
+  return pin;
+}
+
 sp::ShotPackageInput package_input(const AnnotateState& state) {
   sp::ShotPackageInput in;
   const Shot& shot = state.image;

@@ -37,6 +37,11 @@ std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job);
 // Seconds since 1970 for the package saves (tests fix it).
 std::function<uint64_t()>& package_clock();
 
+// The shot a pin window gets for the finished picture: baked, no file, the source's mode and
+// origin, its size in points (pixels over the source's pixels per point); `unedited` carries the
+// plain shot.
+Shot pin_shot(const Shot& source, vexil_app::bgra::Image picture);
+
 // The record as a package save takes it; `created_at` 0 lets the save stamp the time.
 vexil_app::shot_package::ShotPackageInput package_input(const AnnotateState& state);
 

@@ -16,6 +16,7 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_annotate/window.h"
@@ -87,6 +88,21 @@ TEST(EditorOutput, ComposesAtFullSize) {
 
   OutputJob empty;
   EXPECT_FALSE(render_output_png(empty));
+}
+
+TEST(EditorOutput, PinShotSizeInPoints) {
+  Shot source = grey_shot(1600, 1200);
+  source.rect = {100, 50, 800, 600};  // 2 px per point
+  vexil_app::bgra::Image picture;
+  picture.width = 800;
+  picture.height = 600;
+  picture.pixels.assign(size_t(800) * 600 * 4, 0);
+  const Shot pin = pin_shot(source, std::move(picture));
+  EXPECT_EQ(pin.rect, (vexil_app::screenshot::CaptureRect{100, 50, 400, 300}));
+  EXPECT_TRUE(pin.baked);
+  EXPECT_FALSE(pin.path);
+  ASSERT_TRUE(pin.unbaked);
+  EXPECT_EQ(pin.unbaked->pixels, source.pixels);
 }
 
 TEST(EditorOutput, SuggestedNamesAndFolders) {
@@ -286,6 +302,38 @@ TEST_F(EditorFileCommands, CloseCopiesOnlyWhatWasChanged) {
       EXPECT_EQ(decoded.size(), c.rotate == 90 ? QSize(30, 50) : QSize(50, 30)) << c.name;
     }
   }
+}
+
+// Records the pins the editor opens.
+class PinFlow : public CaptureFlow {
+ public:
+  explicit PinFlow(std::vector<windows::ShotImage>* pins) : pins_(pins) {}
+  void open_shot_pin_with(state::AppState&, windows::ShotImage image) override {
+    pins_->push_back(std::move(image));
+  }
+
+ private:
+  std::vector<windows::ShotImage>* pins_;
+};
+
+TEST_F(EditorFileCommands, PinOpensThePictureAndClosesWithoutCopying) {
+  std::vector<windows::ShotImage> pins;
+  auto previous = install_capture_flow(std::make_unique<PinFlow>(&pins));
+  app_->settings.screenshot.auto_copy_on_annotate_close = true;
+  QGuiApplication::clipboard()->setText("before");
+  QPointer<ShotAnnotateView> view = make_view(grey_shot(80, 60));
+  view->record().doc.replace_layers({arrow()});
+  view->pin();
+  view->pin();  // a second press while the first runs does nothing
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull() || !view->isVisible(); }, 5000));
+  ASSERT_EQ(pins.size(), 1u);
+  EXPECT_EQ(pins[0].width, 80u);
+  EXPECT_TRUE(pins[0].baked);
+  ASSERT_TRUE(pins[0].rect);
+  EXPECT_EQ(pins[0].rect->width, 40u);  // 80 px over 40 points
+  QTest::qWait(200);
+  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
+  install_capture_flow(std::move(previous));
 }
 
 }  // namespace

@@ -205,6 +205,8 @@ struct AnnotateState {
   uint64_t annotate_seq = 0;
   bool saving = false;
   bool closed = false;
+  // The close has nothing left to copy (the shot went to a pin).
+  bool close_copy_done = false;
   bool changed = false;
   std::vector<AnnotateSnapshot> undo_stack;
   std::vector<AnnotateSnapshot> redo_stack;

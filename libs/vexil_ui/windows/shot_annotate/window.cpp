@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
@@ -20,6 +21,7 @@
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_app/screenshot/pipeline.h"
+#include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
@@ -195,7 +197,7 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(4);
   pin_ = new BarButton("shot-annotate-pin", Icon::PushPin, "shot-pin", palette_,
-                       [this] { not_built("pin"); }, bar);
+                       [this] { pin(); }, bar);
   row->addWidget(pin_);
   menu_ = new BarButton("shot-annotate-file-menu", Icon::List, "shot-annotate-menu", palette_,
                         [this] { not_built("file menu"); }, bar);
@@ -634,6 +636,49 @@ void ShotAnnotateView::open_file() {
                    });
 }
 
+void ShotAnnotateView::pin() {
+  if (state_.saving || app_.isNull()) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  state_.saving = true;
+  QPointer<ShotAnnotateView> self(this);
+  QPointer<state::AppState> app(app_.data());
+  auto failed = [self](const std::string&) {
+    if (!self.isNull()) self->state_.saving = false;
+    open_shot_toast(i18n::manager::t("shot-failed"));
+  };
+  in_background(
+      [job = output_job(state_), source = state_.image, self, app]() -> std::function<void()> {
+        auto picture = compose_output(job);
+        std::optional<Shot> shot;
+        if (picture) shot = pin_shot(source, std::move(*picture));
+        return [self, app, shot = std::move(shot)]() mutable {
+          if (!self.isNull()) self->state_.saving = false;
+          if (!shot) {
+            shell::dlog::log_line("shot annotate: pin: err=composition failed");
+            open_shot_toast(i18n::manager::t("shot-failed"));
+            return;
+          }
+          if (app.isNull()) return;
+          windows::ShotImage image;
+          image.bgra = *shot->pixels;
+          image.width = shot->width;
+          image.height = shot->height;
+          image.rect = vexil_capture::CaptureTarget::Area{
+              int32_t(std::lround(shot->rect.x)), int32_t(std::lround(shot->rect.y)),
+              uint32_t(std::lround(shot->rect.width)), uint32_t(std::lround(shot->rect.height))};
+          image.mode = shot->mode;
+          image.baked = true;
+          open_shot_pin_with(*app, std::move(image));
+          if (self.isNull()) return;
+          self->state_.close_copy_done = true;
+          self->close();
+        };
+      },
+      failed);
+  sync();
+}
+
 void ShotAnnotateView::open_export() {
   if (state_.saving || !export_sheet_.isNull()) return;
   commit_text(state_);
@@ -923,7 +968,8 @@ void ShotAnnotateView::closeEvent(QCloseEvent* event) {
   // The settings may ask for the finished picture on the clipboard; a shot nothing changed is
   // left alone, and a close while another file command runs does not wait for it.
   const bool auto_copy = app_ && app_->settings.screenshot.auto_copy_on_annotate_close;
-  if (!state_.closed && !state_.saving && auto_copy && needs_flatten(state_)) {
+  if (!state_.closed && !state_.close_copy_done && !state_.saving && auto_copy &&
+      needs_flatten(state_)) {
     in_background([job = output_job(state_)]() -> std::function<void()> {
       auto png = render_output_png(job);
       if (!png) return {};

@@ -65,6 +65,8 @@ class ShotAnnotateView : public QWidget {
   void save_package();
   void save_package_to(const std::filesystem::path& path, bool replace);
   void open_file();
+  // Pins the finished picture and closes the editor (nothing copied on that close).
+  void pin();
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
   void open_export();
   ExportSheet* export_sheet() const;
