@@ -82,6 +82,13 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
                              "shot-export-size", [this](std::size_t i) { choices_.scaled = i == 1; }));
   pct_row_ = chip_row(pct_chips_, {"25%", "50%", "75%", "100%"}, "shot-export-pct",
                       [this](std::size_t i) { choices_.scale_pct = uint8_t(25 * (i + 1)); });
+  // The chosen percent is tinted with the accent, unlike the segmented rows.
+  for (QPushButton* chip : pct_chips_)
+    chip->setStyleSheet(
+        QString("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                " padding: 6px 10px; } QPushButton:hover { background: %3; }"
+                " QPushButton:checked { background: %4; color: %5; }")
+            .arg(css(p, 3), css(p, 9), css(p, 4), css(p, 15), css(p, 13)));
   column->addWidget(pct_row_);
   auto* size_hint = new QLabel(i18n::manager::t("shot-export-size-hint"), card_);
   size_hint->setWordWrap(true);
@@ -107,6 +114,12 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   quality_->setObjectName("shot-export-quality");
   quality_->setRange(40, 100);
   quality_->setValue(choices_.jpeg_quality);
+  quality_->setStyleSheet(
+      QString("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+              " QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+              " QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
+              " background: %3; border: 2px solid %2; }")
+          .arg(css(p, 3), css(p, 13), css(p, 12)));
   quality_layout->addWidget(quality_, 1);
   quality_value_ = new QLabel(quality_row_);
   quality_value_->setMinimumWidth(28);
