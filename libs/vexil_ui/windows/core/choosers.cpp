@@ -13,8 +13,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-std::array<std::optional<stdfs::path>, 2>& chosen_folders() {
-  static std::array<std::optional<stdfs::path>, 2> folders;
+std::array<std::optional<stdfs::path>, 4>& chosen_folders() {
+  static std::array<std::optional<stdfs::path>, 4> folders;
   return folders;
 }
 
@@ -31,15 +31,22 @@ bool is_folder(const stdfs::path& path) {
 // A chooser window of its own: not modal to anything, deleted when closed, answering from
 // `finished` (never `exec`, whose nested loop would block every picker opened meanwhile).
 void show_dialog(const Request& request, Answer answer) {
-  const bool save = request.kind == Kind::SaveShot;
-  auto* dialog = new QFileDialog(nullptr, request.title, QString::fromStdString(request.folder),
-                                 save ? QStringLiteral("PNG (*.png)") : QString());
+  const bool package = request.kind == Kind::SavePackage;
+  const bool exported = request.kind == Kind::ExportShot;
+  const bool save = request.kind == Kind::SaveShot || package || exported;
+  const QString filter = package    ? QStringLiteral("Glimmet (*.glim *.annot)")
+                         : exported ? QStringLiteral("Images (*.png *.webp *.jpg *.jpeg *.gif)")
+                         : save     ? QStringLiteral("PNG (*.png)")
+                                    : QString();
+  auto* dialog =
+      new QFileDialog(nullptr, request.title, QString::fromStdString(request.folder), filter);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::NonModal);
   if (save) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(QStringLiteral("png"));
+    if (!exported)
+      dialog->setDefaultSuffix(package ? QStringLiteral("glim") : QStringLiteral("png"));
     dialog->selectFile(request.file_name);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
   } else {

@@ -11,7 +11,7 @@
 
 namespace vexil_ui::windows::choosers {
 
-enum class Kind : uint8_t { OpenImage, SaveShot };
+enum class Kind : uint8_t { OpenImage, SaveShot, SavePackage, ExportShot };
 
 struct Request {
   Kind kind = Kind::OpenImage;

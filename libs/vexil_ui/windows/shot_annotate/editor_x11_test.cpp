@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImageReader>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <fstream>
@@ -24,7 +26,9 @@
 #include "vexil_ui/windows/capture/hotkeys.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/pickers/watch_target.h"
+#include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
+#include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
@@ -260,6 +264,67 @@ TEST_F(EditorX11, DrawsARectangleAndTypesTextThenUndoes) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
   EXPECT_FALSE(red_near(t + QPoint(8, 6), 10));
   EXPECT_TRUE(red_near(QPoint(a.x(), (a.y() + b.y()) / 2), 3));
+}
+
+TEST_F(EditorX11, ExportsAndSavesAnArrowThatOpensAgain) {
+  vexil_core::testing::TempDir dir("annotate-export");
+  constexpr uint32_t kWidth = 2880, kHeight = 1800;
+  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0xE8);
+  auto png = vexil_app::shot_package::encode_png(pixels, kWidth, kHeight);
+  ASSERT_TRUE(png.ok());
+  const auto path = dir / "big.png";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
+  std::optional<std::filesystem::path> answer;
+  choosers::set_chooser([&](const choosers::Request&, choosers::Answer a) { a(answer); });
+  run::url_commands::handle("glimmet://open-annotate?filepath=" + path.string());
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isActiveWindow(); }, 3000));
+  const auto tap = [&](uint32_t keysym, bool ctrl = false) {
+    if (ctrl) input_.key_down(XK_Control_L);
+    input_.key_down(keysym);
+    input_.key_up(keysym);
+    if (ctrl) input_.key_up(XK_Control_L);
+    input_.sync();
+    QTest::qWait(60);
+  };
+  const auto screen_at = [&](float x, float y) {
+    const Point v = image_to_view(editor->record(), {x, y});
+    return editor->canvas()->mapToGlobal(QPoint(int(v.x), int(v.y)));
+  };
+  tap(XK_a);
+  const QPoint a = screen_at(0.2f, 0.7f), b = screen_at(0.6f, 0.3f);
+  drag(a.x(), a.y(), b.x(), b.y());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+
+  // Ctrl+E: the sheet with the full size readout; Export writes a PNG of that size.
+  tap(XK_e, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000));
+  EXPECT_EQ(editor->export_sheet()->readout(), QString("2880 × 1800"));
+  QTest::qWait(400);  // drawn on the server
+  answer = dir / "out.png";
+  QTest::mouseClick(editor->export_sheet()->findChild<QPushButton*>("shot-export-confirm"),
+                    Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().saving; }, 20000));
+  QImageReader reader(QString::fromStdString((dir / "out.png").string()));
+  EXPECT_EQ(reader.size(), QSize(2880, 1800));
+
+  // Ctrl+S, then the package opened again by URL: the arrow is there and selectable.
+  answer = dir / "kept.glim";
+  tap(XK_s, true);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return editor->record().package_path == dir / "kept.glim" && !editor->record().saving; },
+      20000));
+  run::url_commands::handle("glimmet://open-annotate?filepath=" + (dir / "kept.glim").string());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app_->annotate_windows.size() == 2; }, 10000));
+  auto* reopened = qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_EQ(reopened->record().doc.layers().size(), 1u);
+  EXPECT_EQ(reopened->record().doc.layers()[0].mode, vexil_app::overlay::OverlayMode::arrow);
+  EXPECT_EQ(reopened->record().package_path, dir / "kept.glim");
+  choosers::set_chooser(std::nullopt);
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     if (n == "c" && k.shift) return {KeyAction::CopyLayers};
     if (n == "v" && !k.shift) return {KeyAction::PasteLayers};
     if (n == "w") return {KeyAction::Close};
-    if (n == "s" || n == "c" || n == "e" || n == "o") return {KeyAction::NotBuilt};
+    if (n == "c") return {KeyAction::CopyPicture};
+    if (n == "s") return {KeyAction::SavePackage};
+    if (n == "o") return {KeyAction::OpenFile};
+    if (n == "e") return {KeyAction::Export};
     return {};
   }
   if (n == "escape") {

@@ -44,6 +44,10 @@ enum class KeyAction : uint8_t {
   Delete,
   SelectTool,
   Close,
+  CopyPicture,
+  SavePackage,
+  OpenFile,
+  Export,
   NotBuilt,  // file commands whose work comes later
 };
 

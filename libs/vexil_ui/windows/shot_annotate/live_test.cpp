@@ -106,6 +106,9 @@ TEST(EditorKeys, WhatKeysDo) {
   EXPECT_EQ(action("c", "c", true, true).action, KeyAction::CopyLayers);
   EXPECT_EQ(action("v", "v", true).action, KeyAction::PasteLayers);
   EXPECT_EQ(action("w", "w", true).action, KeyAction::Close);
+  EXPECT_EQ(action("c", "c", true).action, KeyAction::CopyPicture);
+  EXPECT_EQ(action("s", "s", true).action, KeyAction::SavePackage);
+  EXPECT_EQ(action("o", "o", true).action, KeyAction::OpenFile);
   EXPECT_EQ(action("return").action, KeyAction::None);
   EXPECT_EQ(action("escape").action, KeyAction::ClearSelection);
   s.variant_row = uint8_t(AnnotateTool::arrow);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "vexil_app/shot_annotate/text_layout.h"
+#include "vexil_app/shot_delivery/load.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -83,6 +84,7 @@ void restore_package(AnnotateState& state, const LoadedPackage& package) {
   state.transform = project.transform;
   state.chosen_bg_preset.reset();
   state.package_path = package.path;
+  state.created_at = project.meta.created_at;
   if (package.captures.size() >= 2 ||
       (project.captures.size() == 1 && package.captures.size() == 1))
     state.captures = package.captures;
@@ -131,6 +133,9 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   // The registry forgets the editor once its window was closed.
   view->on_closed([weak](uint64_t seq) {
     if (!weak.isNull()) unregister_shot_annotate(*weak, seq);
+  });
+  view->on_open_file([weak](const std::filesystem::path& path) {
+    if (!weak.isNull()) open_chosen_file(*weak, path);
   });
   const Rect place = editor_window_rect(open_services().screen_area(), open);
   view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
@@ -196,6 +201,33 @@ void open_package_file(state::AppState& app, const std::filesystem::path& path) 
         return;
       }
       open_package(*weak, package);
+    };
+  });
+}
+
+void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
+  QPointer<state::AppState> weak(&app);
+  in_background([weak, path]() -> std::function<void()> {
+    std::shared_ptr<const LoadedPackage> package;
+    std::optional<Shot> image;
+    std::string error;
+    if (vexil_app::shot_package::is_shot_package_path(path)) {
+      auto loaded = vexil_app::shot_package::load_shot_package(path);
+      if (loaded.ok())
+        package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
+      else
+        error = loaded.error();
+    } else {
+      image = vexil_app::shot_delivery::load_shot_image(
+          path, vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt, false);
+      if (!image) error = "not a readable image";
+    }
+    return [weak, path, package, image = std::move(image), error]() mutable {
+      if (weak.isNull()) return;
+      if (package) return open_package(*weak, package);
+      if (image) return open_for_image(*weak, std::move(*image));
+      shell::dlog::log_line("shot annotate: open " + path.string() + ": err=" + error);
+      open_shot_toast(i18n::manager::t("shot-failed"));
     };
   });
 }

@@ -139,6 +139,8 @@ struct AnnotateState {
   Shot image;
   AnnotateDoc doc;
   std::optional<std::filesystem::path> package_path;
+  // When the document was first saved (seconds since 1970; 0: never).
+  uint64_t created_at = 0;
   std::vector<Capture> captures;
   std::vector<Capture> opening_captures;
   Pixels working_pixels;
@@ -203,6 +205,8 @@ struct AnnotateState {
   uint64_t annotate_seq = 0;
   bool saving = false;
   bool closed = false;
+  // The close has nothing left to copy (the shot went to a pin).
+  bool close_copy_done = false;
   bool changed = false;
   std::vector<AnnotateSnapshot> undo_stack;
   std::vector<AnnotateSnapshot> redo_stack;

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/shot_annotate/window.h"
 
 #include <QClipboard>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
@@ -18,13 +20,19 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_app/screenshot/pipeline.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
+#include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/keys.h"
 #include "vexil_ui/windows/shot_annotate/live.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
+#include "vexil_ui/windows/shot_annotate/export_choices.h"
+#include "vexil_ui/windows/shot_annotate/output.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
@@ -189,7 +197,7 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(4);
   pin_ = new BarButton("shot-annotate-pin", Icon::PushPin, "shot-pin", palette_,
-                       [this] { not_built("pin"); }, bar);
+                       [this] { pin(); }, bar);
   row->addWidget(pin_);
   menu_ = new BarButton("shot-annotate-file-menu", Icon::List, "shot-annotate-menu", palette_,
                         [this] { not_built("file menu"); }, bar);
@@ -494,6 +502,269 @@ void ShotAnnotateView::reset_zoom() {
   sync();
 }
 
+namespace {
+
+// One clipboard entry, the PNG, and the toast saying so.
+void put_png_on_clipboard(const std::vector<uint8_t>& png) {
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("image/png"),
+                QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+  QGuiApplication::clipboard()->setMimeData(data);
+  open_shot_toast(i18n::manager::t("shot-copied"));
+}
+
+}  // namespace
+
+void ShotAnnotateView::copy_picture() {
+  if (state_.saving) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  state_.saving = true;
+  if (app_ && app_->settings.screenshot.annotate_done_action !=
+                  vexil_app::settings::AnnotateDoneAction::Copy) {
+    app_->settings.screenshot.annotate_done_action = vexil_app::settings::AnnotateDoneAction::Copy;
+    app_->write_settings();
+  }
+  QPointer<ShotAnnotateView> self(this);
+  auto failed = [self](const std::string&) {
+    if (self.isNull()) return;
+    self->state_.saving = false;
+    open_shot_toast(i18n::manager::t("shot-failed"));
+  };
+  in_background(
+      [job = output_job(state_), self]() -> std::function<void()> {
+        auto png = render_output_png(job);
+        return [self, png = std::move(png)] {
+          if (self.isNull()) return;
+          self->state_.saving = false;
+          if (!png) {
+            shell::dlog::log_line("shot annotate: copy: err=composition failed");
+            open_shot_toast(i18n::manager::t("shot-failed"));
+            return;
+          }
+          put_png_on_clipboard(*png);
+        };
+      },
+      failed);
+  sync();
+}
+
+void ShotAnnotateView::save_package() {
+  if (state_.saving) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  if (state_.package_path) return save_package_to(*state_.package_path, true);
+  const std::filesystem::path shots =
+      app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
+  const std::filesystem::path folder = default_save_dir(state_, shots);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  state_.saving = true;
+  choosers::Request request;
+  request.kind = choosers::Kind::SavePackage;
+  request.title = i18n::manager::t("shot-save");
+  request.file_name = QString::fromStdString(suggested_package_name(state_, folder));
+  QPointer<ShotAnnotateView> self(this);
+  choosers::choose(request, folder, [self](std::optional<std::filesystem::path> chosen) {
+    if (self.isNull()) return;
+    self->state_.saving = false;
+    if (!chosen || chosen->empty()) return self->sync();
+    // A name the user chose replaces its file; an extension the save changes never does.
+    const bool replace = vexil_app::shot_package::is_shot_package_path(*chosen);
+    self->save_package_to(*chosen, replace);
+  });
+}
+
+void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool replace) {
+  if (state_.saving) return;
+  state_.saving = true;
+  const uint64_t now = package_clock()();
+  vexil_app::settings::Settings settings = app_ ? app_->settings : vexil_app::settings::Settings{};
+  QPointer<ShotAnnotateView> self(this);
+  auto failed = [self](const std::string&) {
+    if (self.isNull()) return;
+    self->state_.saving = false;
+    open_shot_toast(i18n::manager::t("shot-failed"));
+  };
+  in_background(
+      [input = package_input(state_), path, replace, now,
+       settings = std::move(settings), self]() -> std::function<void()> {
+        auto saved = vexil_app::shot_package::save_shot_package_at(path, input, replace, now);
+        std::string error;
+        std::optional<std::filesystem::path> written;
+        if (saved) {
+          written = saved.value();
+          // The history entry is a convenience: the package on disk is what counts.
+          auto recorded = vexil_app::screenshot::ScreenshotPipeline::record_saved(
+              *written, input.width, input.height, input.mode, input.capture_rect, settings);
+          if (!recorded)
+            shell::dlog::log_line("shot annotate: history of " + written->string() + " failed");
+        } else {
+          error = saved.error();
+        }
+        return [self, written, error, now] {
+          if (self.isNull()) return;
+          auto& st = self->state_;
+          st.saving = false;
+          if (!written) {
+            shell::dlog::log_line("shot annotate: save package: err=" + error);
+            open_shot_toast(i18n::manager::t("shot-failed"));
+            return self->sync();
+          }
+          if (st.created_at == 0) st.created_at = now;
+          st.package_path = *written;
+          open_shot_toast(i18n::manager::t("shot-package-saved"));
+          self->sync();
+        };
+      },
+      failed);
+}
+
+void ShotAnnotateView::open_file() {
+  commit_text(state_);
+  state_.open_menu = false;
+  if (app_.isNull()) return;
+  choosers::Request request;
+  request.kind = choosers::Kind::OpenImage;
+  request.title = i18n::manager::t("shot-open");
+  QPointer<ShotAnnotateView> self(this);
+  choosers::choose(request, app_->settings.screenshot.screenshot_dir(),
+                   [self](std::optional<std::filesystem::path> chosen) {
+                     if (self.isNull() || !chosen || chosen->empty() || !self->on_open_file_)
+                       return;
+                     self->on_open_file_(*chosen);
+                   });
+}
+
+void ShotAnnotateView::pin() {
+  if (state_.saving || app_.isNull()) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  state_.saving = true;
+  QPointer<ShotAnnotateView> self(this);
+  QPointer<state::AppState> app(app_.data());
+  auto failed = [self](const std::string&) {
+    if (!self.isNull()) self->state_.saving = false;
+    open_shot_toast(i18n::manager::t("shot-failed"));
+  };
+  in_background(
+      [job = output_job(state_), source = state_.image, self, app]() -> std::function<void()> {
+        auto picture = compose_output(job);
+        std::optional<Shot> shot;
+        if (picture) shot = pin_shot(source, std::move(*picture));
+        return [self, app, shot = std::move(shot)]() mutable {
+          if (!self.isNull()) self->state_.saving = false;
+          if (!shot) {
+            shell::dlog::log_line("shot annotate: pin: err=composition failed");
+            open_shot_toast(i18n::manager::t("shot-failed"));
+            return;
+          }
+          if (app.isNull()) return;
+          windows::ShotImage image;
+          image.bgra = *shot->pixels;
+          image.width = shot->width;
+          image.height = shot->height;
+          image.rect = vexil_capture::CaptureTarget::Area{
+              int32_t(std::lround(shot->rect.x)), int32_t(std::lround(shot->rect.y)),
+              uint32_t(std::lround(shot->rect.width)), uint32_t(std::lround(shot->rect.height))};
+          image.mode = shot->mode;
+          image.baked = true;
+          open_shot_pin_with(*app, std::move(image));
+          if (self.isNull()) return;
+          self->state_.close_copy_done = true;
+          self->close();
+        };
+      },
+      failed);
+  sync();
+}
+
+void ShotAnnotateView::open_export() {
+  if (state_.saving || !export_sheet_.isNull()) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  const vexil_app::settings::ScreenshotSettings remembered =
+      app_ ? app_->settings.screenshot : vexil_app::settings::ScreenshotSettings{};
+  auto* sheet = new ExportSheet(prime_export(remembered, !state_.overlays.empty()),
+                                output_size_of(state_), palette_, this);
+  export_sheet_ = sheet;
+  sheet->setGeometry(rect());
+  sheet->on_cancel([this] { close_export(); });
+  sheet->on_export([this](ExportChoices choices) {
+    close_export();
+    start_export(choices);
+  });
+  sheet->show();
+  sheet->raise();
+  sheet->setFocus();
+  sync();
+}
+
+ExportSheet* ShotAnnotateView::export_sheet() const { return export_sheet_.data(); }
+
+void ShotAnnotateView::close_export() {
+  if (export_sheet_.isNull()) return;
+  export_sheet_->hide();
+  export_sheet_->deleteLater();
+  export_sheet_ = nullptr;
+  setFocus();
+}
+
+void ShotAnnotateView::start_export(const ExportChoices& choices) {
+  if (state_.saving) return;
+  const std::filesystem::path shots =
+      app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
+  if (app_) {
+    store_export(app_->settings.screenshot, choices);
+    app_->write_settings();
+  }
+  const std::filesystem::path folder = default_save_dir(state_, shots);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::filesystem::path name = state_.image.path && !state_.image.path->stem().empty()
+                                   ? state_.image.path->filename()
+                                   : vexil_app::screenshot::next_shot_path(folder).filename();
+  if (name.empty()) name = "screenshot";
+  name.replace_extension(export_extension(choices.format));
+  state_.saving = true;
+  choosers::Request request;
+  request.kind = choosers::Kind::ExportShot;
+  request.title = i18n::manager::t("shot-export");
+  request.file_name = QString::fromStdString(name.string());
+  QPointer<ShotAnnotateView> self(this);
+  choosers::choose(request, folder, [self, choices](std::optional<std::filesystem::path> chosen) {
+    if (self.isNull()) return;
+    auto& st = self->state_;
+    if (!chosen || chosen->empty()) {
+      st.saving = false;
+      return self->sync();
+    }
+    vexil_app::settings::Settings settings =
+        self->app_ ? self->app_->settings : vexil_app::settings::Settings{};
+    std::optional<vexil_app::screenshot::CaptureRect> rect;
+    if (st.image.rect.width > 0 && st.image.rect.height > 0) rect = st.image.rect;
+    auto failed = [self](const std::string&) {
+      if (self.isNull()) return;
+      self->state_.saving = false;
+      open_shot_toast(i18n::manager::t("shot-failed"));
+    };
+    in_background(
+        [job = output_job(st), choices, path = *chosen, settings = std::move(settings),
+         mode = st.image.mode, rect, self]() -> std::function<void()> {
+          auto written = run_export(job, choices, path, settings, mode, rect);
+          return [self, ok = written.ok(),
+                  error = written.ok() ? std::string() : written.error()] {
+            if (self.isNull()) return;
+            self->state_.saving = false;
+            if (!ok) shell::dlog::log_line("shot annotate: export: err=" + error);
+            open_shot_toast(i18n::manager::t(ok ? "shot-exported" : "shot-failed"));
+            self->sync();
+          };
+        },
+        failed);
+  });
+}
+
 void ShotAnnotateView::not_built(const char* what) const {
   shell::dlog::log_line(std::string("shot annotate: ") + what + ": not built yet");
 }
@@ -611,6 +882,14 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
     case KeyAction::Close:
       close();
       return;
+    case KeyAction::CopyPicture:
+      return copy_picture();
+    case KeyAction::SavePackage:
+      return save_package();
+    case KeyAction::OpenFile:
+      return open_file();
+    case KeyAction::Export:
+      return open_export();
     case KeyAction::NotBuilt:
       not_built("file command");
       return;
@@ -686,8 +965,17 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
 }
 
 void ShotAnnotateView::closeEvent(QCloseEvent* event) {
-  const bool edited = state_.changed || !state_.undo_stack.empty();
-  if (!state_.closed && edited) not_built("copy on close");
+  // The settings may ask for the finished picture on the clipboard; a shot nothing changed is
+  // left alone, and a close while another file command runs does not wait for it.
+  const bool auto_copy = app_ && app_->settings.screenshot.auto_copy_on_annotate_close;
+  if (!state_.closed && !state_.close_copy_done && !state_.saving && auto_copy &&
+      needs_flatten(state_)) {
+    in_background([job = output_job(state_)]() -> std::function<void()> {
+      auto png = render_output_png(job);
+      if (!png) return {};
+      return [png = std::move(*png)] { put_png_on_clipboard(png); };
+    });
+  }
   state_.closed = true;
   if (on_closed_) {
     const uint64_t seq = state_.annotate_seq;
@@ -698,6 +986,7 @@ void ShotAnnotateView::closeEvent(QCloseEvent* event) {
 
 void ShotAnnotateView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (!export_sheet_.isNull()) export_sheet_->setGeometry(rect());
   sync();
 }
 

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -27,6 +28,8 @@ namespace vexil_ui::windows::shot_annotate {
 class CanvasView;
 class BarButton;
 class ToolBar;
+class ExportSheet;
+struct ExportChoices;
 
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
@@ -54,6 +57,23 @@ class ShotAnnotateView : public QWidget {
   void choose_tool(AnnotateTool tool);
   // Keeps the current style in the settings when remembering is on (saved only on a change).
   void remember_tool_style();
+  // The file commands. Copy puts the finished picture on the clipboard as PNG; save keeps the
+  // edit as a .glim package (into the package it came from, else where a chooser says); open
+  // asks for a package or an image and opens it in an editor of its own. Each does nothing while
+  // another file command runs; outcomes are told by toasts.
+  void copy_picture();
+  void save_package();
+  void save_package_to(const std::filesystem::path& path, bool replace);
+  void open_file();
+  // Pins the finished picture and closes the editor (nothing copied on that close).
+  void pin();
+  // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
+  void open_export();
+  ExportSheet* export_sheet() const;
+  // Opens a file Ctrl+O chose (a package or a picture, in an editor of its own).
+  void on_open_file(std::function<void(const std::filesystem::path&)> fn) {
+    on_open_file_ = std::move(fn);
+  }
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
@@ -81,6 +101,7 @@ class ShotAnnotateView : public QWidget {
 
   QPointer<state::AppState> app_;
   std::function<void(uint64_t)> on_closed_;
+  std::function<void(const std::filesystem::path&)> on_open_file_;
   AnnotateState state_;
   theme::ThemePalette palette_;
   bool composed_ = false;
@@ -115,6 +136,9 @@ class ShotAnnotateView : public QWidget {
   CanvasView* canvas_ = nullptr;
   QLabel* status_ = nullptr;
   std::size_t listed_entries_ = SIZE_MAX;
+  QPointer<ExportSheet> export_sheet_;
+  void close_export();
+  void start_export(const ExportChoices& choices);
 };
 
 }  // namespace vexil_ui::windows::shot_annotate

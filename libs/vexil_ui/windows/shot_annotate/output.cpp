@@ -1,0 +1,152 @@
+#include "vexil_ui/windows/shot_annotate/output.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+#include "vexil_app/shot_annotate/burn_in.h"
+#include "vexil_app/shot_annotate/watermark_burn.h"
+
+namespace vexil_ui::windows::shot_annotate {
+
+namespace sp = vexil_app::shot_package;
+
+OutputJob output_job(const AnnotateState& state) {
+  OutputJob job;
+  job.pixels = state.image.pixels;
+  job.width = state.image.width;
+  job.height = state.image.height;
+  job.layers = state.doc.snapshot();
+  job.transform = state.transform;
+  job.watermark = state.watermark;
+  job.corner_radius = state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  return job;
+}
+
+bool needs_flatten(const AnnotateState& state) {
+  const float radius =
+      state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  return !state.doc.layers().empty() || !state.overlays.empty() || state.watermark.has_value() ||
+         radius >= 0.5f || state.shot3d.has_value() || !state.transform.is_identity();
+}
+
+std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
+  const uint64_t need = uint64_t{job.width} * job.height * 4;
+  if (!job.pixels || job.width == 0 || job.height == 0 || job.pixels->size() < need)
+    return std::nullopt;
+  try {
+    const std::span<const uint8_t> source(job.pixels->data(), need);
+    std::vector<uint8_t> pixels;
+    if (job.layers && !job.layers->empty()) {
+      vexil_app::shot_annotate::BlurCache cache;
+      auto burnt = vexil_app::shot_annotate::burn_in_scaled(source, job.width, job.height,
+                                                            *job.layers, cache, float(job.width),
+                                                            float(job.height), float(job.width));
+      if (!burnt) return std::nullopt;
+      pixels = std::move(*burnt);
+    } else {
+      pixels.assign(source.begin(), source.end());
+    }
+    auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
+    if (!turned) return std::nullopt;
+    vexil_app::bgra::Image picture = std::move(*turned);
+    if (job.watermark)
+      vexil_app::shot_annotate::burn_watermark(picture.pixels, picture.width, picture.height,
+                                               *job.watermark);
+    if (job.corner_radius >= 0.5f)
+      vexil_app::shot_delivery::clip_corners(picture.pixels, picture.width, picture.height,
+                                             job.corner_radius);
+    return picture;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job) {
+  auto picture = compose_output(job);
+  if (!picture) return std::nullopt;
+  auto png = sp::encode_png(picture->pixels, picture->width, picture->height);
+  if (!png || png.value().empty()) return std::nullopt;
+  return std::move(png.value());
+}
+
+std::function<uint64_t()>& package_clock() {
+  static std::function<uint64_t()> clock = [] {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds > 0 ? uint64_t(seconds) : uint64_t{0};
+  };
+  return clock;
+}
+
+Shot pin_shot(const Shot& source, vexil_app::bgra::Image picture) {
+  const double scale = std::max(double(source.width) / std::max(source.rect.width, 1.0), 1.0);
+  Shot pin;
+  pin.width = picture.width;
+  pin.height = picture.height;
+  pin.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(picture.pixels));
+  pin.rect = {source.rect.x, source.rect.y, double(pin.width) / scale,
+              double(pin.height) / scale};
+  pin.baked = true;
+  pin.mode = source.mode;
+  auto plain = std::make_shared<Shot>();
+  plain->pixels = source.pixels;
+  plain->width = source.width;
+  plain->height = source.height;
+  plain->rect = source.rect;
+  plain->mode = source.mode;
+  pin.unbaked = std::move(plain);
+  return pin;
+}
+
+sp::ShotPackageInput package_input(const AnnotateState& state) {
+  sp::ShotPackageInput in;
+  const Shot& shot = state.image;
+  in.background = shot.pixels;
+  in.width = shot.width;
+  in.height = shot.height;
+  // Pixels per point: the shot's pixel width over the width it covered on screen.
+  in.device_pixel_ratio =
+      std::max(double(shot.width) / std::max(shot.rect.width, 1.0), 1.0);
+  in.mode = shot.mode;
+  if (shot.rect.width > 0 && shot.rect.height > 0) in.capture_rect = shot.rect;
+  in.created_at = state.created_at;
+  in.style = state.background;
+  in.out_size = state.output_size;
+  in.canvas_radius = state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  in.scene_3d = state.shot3d;
+  in.transform = state.transform;
+  in.watermark = state.watermark;
+  if (const auto layers = state.doc.snapshot()) in.layers = *layers;
+  in.step_start = state.doc.step_start;
+  in.step_format = state.doc.step_format;
+  in.captures = state.captures;
+  in.overlays = state.overlays;
+  in.overlay_compare.mode = state.overlay_compare == 1
+                                ? vexil_app::shot_image_overlay::ShotOverlayCompareMode::Flash
+                                : vexil_app::shot_image_overlay::ShotOverlayCompareMode::Stacked;
+  in.overlay_compare.flash_ms = state.overlay_play_ms;
+  return in;
+}
+
+std::string suggested_package_name(const AnnotateState& state,
+                                   const std::filesystem::path& folder) {
+  if (state.image.path) {
+    const std::string stem = state.image.path->stem().string();
+    return (stem.empty() || stem == "." || stem == ".." ? std::string("screenshot") : stem) +
+           ".glim";
+  }
+  const std::string name = sp::next_glim_path(folder).filename().string();
+  return name.empty() ? std::string("screenshot.glim") : name;
+}
+
+std::filesystem::path default_save_dir(const AnnotateState& state,
+                                       const std::filesystem::path& screenshot_folder) {
+  if (state.package_path && state.package_path->has_parent_path())
+    return state.package_path->parent_path();
+  if (state.image.path && state.image.path->has_parent_path())
+    return state.image.path->parent_path();
+  return screenshot_folder;
+}
+
+}  // namespace vexil_ui::windows::shot_annotate
