@@ -83,8 +83,9 @@ struct Backdrop {
   Picture picture = Picture::None;
   bool lines = false;   // lines drawn
   bool labels = false;  // lines on light labels, card border light
-  const char* toggle_key = "";
-  const char* toggle_icon = "";
+  // Views of string literals: compared by their text, not their address.
+  std::string_view toggle_key;
+  std::string_view toggle_icon;
   friend bool operator==(const Backdrop&, const Backdrop&) = default;
 };
 Backdrop backdrop(bool translate, bool busy, bool show_original, bool has_translated);

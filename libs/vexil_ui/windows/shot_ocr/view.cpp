@@ -357,9 +357,9 @@ void ShotOcrView::refresh() {
     line->set_labels(b.labels);
   }
   toggle_->setText(i18n::manager::t(b.toggle_key));
-  const Icon icon = std::string_view(b.toggle_icon) == "square"  ? Icon::Square
-                    : std::string_view(b.toggle_icon) == "globe" ? Icon::Globe
-                                                                 : Icon::Image;
+  const Icon icon = b.toggle_icon == "square"  ? Icon::Square
+                    : b.toggle_icon == "globe" ? Icon::Globe
+                                               : Icon::Image;
   toggle_->setIcon(icons::icon_pixmap(icon, rgba(0xFFFFFF, 242), 12, devicePixelRatioF()));
   const bool busy = translation_ && translation_->working;
   overlay_->setVisible(busy);
