@@ -171,6 +171,10 @@ void ShotAreaPickerView::park() {
   on_dismiss = nullptr;
   static const PickerState kFresh;
   still_ = QImage();  // before the bytes it borrows go
+  shown_image_ = QImage();
+  shown_.clear();
+  base_.clear();
+  annotate_shown_ = QRect();
   state_ = kFresh;
   items_.clear();
 }
@@ -242,6 +246,7 @@ void ShotAreaPickerView::relayout() {
   for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
   if (!dirty.isEmpty()) update(dirty);
+  refresh_annotation();
 }
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
@@ -276,6 +281,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
         painter.fillRect(r, colour(item.fill));
         break;
       case ItemKind::Frame: {
+        paint_annotation_image(painter);
         painter.fillRect(r, colour(item.fill));
         const float b = item.border_width;
         const QColor border = colour(item.border);
@@ -307,6 +313,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
     }
   }
   paint_check_button(painter);
+  paint_annotate_bar(painter);
   paint_dwell_menu(painter);
   paint_fixed_card(painter);
 }
@@ -339,6 +346,8 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
+  if (Effects drawn = move_annotation(state_, point(event->position())); drawn.taken)
+    return perform(std::move(drawn));
   move_over_dwell_menu(point(event->position()));
   apply(shot_area_picker::move(state_, point(event->position()), shift_held(event->modifiers()),
                                float(width()), float(height())));

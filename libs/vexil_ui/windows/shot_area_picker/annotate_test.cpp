@@ -1,0 +1,246 @@
+// Drawing on the selection without Qt: the bar's placement and buttons, presses on it, and the
+// gestures of the tools turned into layers with their undo steps.
+#include <gtest/gtest.h>
+
+#include "vexil_ui/windows/shot_area_picker/actions.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/keys.h"
+#include "vexil_ui/windows/shot_area_picker/pointer.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+namespace {
+
+using vexil_app::overlay::OverlayMode;
+using vexil_app::shot_annotate::ShotLayer;
+
+constexpr float kW = 800, kH = 600;
+
+// A settled selection with annotation on, as after the pause's menu.
+PickerState annotating(RectF r) {
+  PickerState s;
+  s.anchor = PointF{r.x, r.y};
+  s.cursor = PointF{r.x + r.width, r.y + r.height};
+  s.settled = true;
+  s.annotation_on = true;
+  return s;
+}
+
+PointF bar_button_centre(const PickerState& s, const std::string& id) {
+  const PointF origin = place_annotate_bar(*selection_rect(s), kW, kH);
+  for (const BarButton& b : annotate_bar_buttons())
+    if (b.id == id) return {origin.x + b.x + kBarButton / 2, origin.y + kBarHeight / 2};
+  ADD_FAILURE() << "no button " << id;
+  return {};
+}
+
+void drag(PickerState& s, PointF from, PointF to) {
+  press_left(s, from, kW, kH);
+  move_annotation(s, {(from.x + to.x) / 2, (from.y + to.y) / 2});
+  move_annotation(s, to);
+  release_left(s, to, false, kW, kH);
+}
+
+TEST(AnnotateBar, Placement) {
+  struct Case {
+    RectF selection;
+    float vw, vh;
+    PointF want;
+  };
+  const Case cases[] = {
+      // Room below: 8 under the selection, centred on it.
+      {{600, 100, 400, 300}, 1600, 900, {600 + (400 - kBarWidth) / 2, 408}},
+      // 300 high at the bottom of 900: above it.
+      {{600, 600, 400, 300}, 1600, 900, {600 + (400 - kBarWidth) / 2, 600 - 44 - 8}},
+      // The whole screen: inside, 8 above its bottom edge.
+      {{0, 0, 1600, 900}, 1600, 900, {(1600 - kBarWidth) / 2, 900 - 44 - 8}},
+      // Narrow near the left edge: the full bar, kept 8 inside the view.
+      {{10, 100, 100, 100}, 1600, 900, {8, 208}},
+      // Narrow near the right edge.
+      {{1550, 100, 40, 100}, 1600, 900, {1600 - kBarWidth - 8, 208}},
+  };
+  for (const Case& c : cases) {
+    const PointF at = place_annotate_bar(c.selection, c.vw, c.vh);
+    EXPECT_FLOAT_EQ(at.x, c.want.x) << c.selection.x << "," << c.selection.y;
+    EXPECT_FLOAT_EQ(at.y, c.want.y) << c.selection.x << "," << c.selection.y;
+  }
+}
+
+TEST(AnnotateBar, ButtonsInOrderEndEightBeforeTheRightEdge) {
+  const auto& buttons = annotate_bar_buttons();
+  std::vector<std::string> tools;
+  for (const BarButton& b : buttons)
+    if (b.kind == 1) tools.push_back(b.id);
+  ASSERT_EQ(tools.size(), 12u);
+  EXPECT_EQ(tools.front(), "picker-tool-select");
+  EXPECT_EQ(tools[1], "picker-tool-arrow");
+  EXPECT_EQ(tools.back(), "picker-tool-pen");
+  EXPECT_EQ(buttons.back().id, "picker-annotate-save");
+  EXPECT_FLOAT_EQ(buttons.back().x + kBarButton, kBarWidth - 8);
+  const PointF origin{100, 100};
+  EXPECT_FALSE(annotate_bar_hit(origin, {100 + 81, 122}));  // the first separator
+  EXPECT_EQ(annotate_bar_hit(origin, {100 + 130, 122})->id, "picker-tool-arrow");
+  EXPECT_FALSE(annotate_bar_hit(origin, {100 + 130, 103}));  // above the buttons, on the bar
+  EXPECT_TRUE(in_annotate_bar(origin, {100 + 130, 103}));
+  EXPECT_FALSE(in_annotate_bar(origin, {100 + 130, 150}));
+}
+
+TEST(AnnotateBar, ShowsOnlyWhileAnnotationWorksOnASettledSelection) {
+  PickerState s = annotating({100, 100, 300, 200});
+  EXPECT_TRUE(annotate_bar_visible(s));
+  s.annotation_on = false;
+  EXPECT_FALSE(annotate_bar_visible(s));
+  s = annotating({100, 100, 300, 200});
+  s.mode = ShotPickerMode::Scrolling;
+  EXPECT_FALSE(annotate_bar_visible(s));
+  s = annotating({100, 100, 300, 200});
+  s.settled = false;
+  s.dragging = true;
+  EXPECT_FALSE(annotate_bar_visible(s));
+}
+
+TEST(AnnotateBar, PressesRunTheirActionsAndFadedUndoDoesNothing) {
+  PickerState s = annotating({100, 100, 300, 200});
+  Effects e = press_left(s, bar_button_centre(s, "picker-tool-arrow"), kW, kH);
+  EXPECT_TRUE(e.taken);
+  EXPECT_EQ(s.annotate.tool, kArrowTool);
+  EXPECT_FALSE(s.dragging);  // the press never reached the selection
+  press_left(s, bar_button_centre(s, "picker-annotate-undo"), kW, kH);
+  EXPECT_EQ(s.annotate.tool, kArrowTool);
+  // Rectangle thrice: its row opens, closes, opens.
+  const PointF rect = bar_button_centre(s, "picker-tool-rectangle");
+  press_left(s, rect, kW, kH);
+  EXPECT_EQ(s.annotate.menu, kRectangleTool);
+  press_left(s, rect, kW, kH);
+  EXPECT_EQ(s.annotate.menu, kNoMenu);
+  press_left(s, rect, kW, kH);
+  EXPECT_EQ(s.annotate.menu, kRectangleTool);
+  e = press_left(s, bar_button_centre(s, "picker-annotate-close"), kW, kH);
+  EXPECT_TRUE(e.close);
+}
+
+TEST(AnnotatePointer, ArrowAndRectangleDragsMakeLayersWithUndo) {
+  PickerState s = annotating({100, 100, 400, 200});
+  s.annotate.tool = kArrowTool;
+  drag(s, {150, 150}, {400, 250});
+  ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
+  const ShotLayer& arrow = s.annotate.doc.layers()[0];
+  EXPECT_EQ(arrow.mode, OverlayMode::arrow);
+  EXPECT_NEAR(arrow.layer.content().from.x, 0.125f, 1e-4);
+  EXPECT_NEAR(arrow.layer.content().to.y, 0.75f, 1e-4);
+  EXPECT_EQ(arrow.layer.color.value, 0xEF4444u);
+  EXPECT_EQ(s.annotate.selected, std::optional<std::size_t>(0));
+  EXPECT_TRUE(s.anchor && s.cursor);  // the selection stays where it was
+  EXPECT_EQ(*selection_rect(s), (RectF{100, 100, 400, 200}));
+
+  s.annotate.tool = kRectangleTool;
+  s.annotate.style.second_switch = false;
+  drag(s, {200, 120}, {300, 220});
+  ASSERT_EQ(s.annotate.doc.layers().size(), 2u);
+  EXPECT_EQ(s.annotate.doc.layers()[1].mode, OverlayMode::outline);
+  EXPECT_EQ(s.annotate.doc.layers()[1].layer.shape,
+            vexil_app::overlay::OverlayShape::rectangle);
+
+  EXPECT_TRUE(undo(s.annotate));
+  EXPECT_EQ(s.annotate.doc.layers().size(), 1u);
+  EXPECT_TRUE(redo(s.annotate));
+  EXPECT_EQ(s.annotate.doc.layers().size(), 2u);
+  EXPECT_TRUE(undo(s.annotate) && undo(s.annotate));
+  EXPECT_TRUE(s.annotate.doc.layers().empty());
+}
+
+TEST(AnnotatePointer, ShortGesturesDrawNothingButClicksPlaceStepsAndMagnifiers) {
+  struct Case {
+    uint8_t tool;
+    PointF to;
+    std::size_t layers;
+  };
+  const Case cases[] = {
+      {kRectangleTool, {203, 202}, 0},  // 3 pixels: nothing, no undo step
+      {kArrowTool, {200, 200}, 0},
+      {kPenTool, {203, 203}, 0},  // every point within 4 pixels
+      {kStepTool, {200, 200}, 1},
+      {kMagnifierTool, {200, 200}, 1},
+      {kPenTool, {260, 230}, 1},
+      {kMosaicTool, {260, 230}, 1},
+  };
+  for (const Case& c : cases) {
+    PickerState s = annotating({100, 100, 400, 200});
+    s.annotate.tool = c.tool;
+    drag(s, {200, 200}, c.to);
+    EXPECT_EQ(s.annotate.doc.layers().size(), c.layers) << int(c.tool);
+    EXPECT_EQ(s.annotate.doc.undo_history().size(), c.layers) << int(c.tool);
+    EXPECT_EQ(s.annotate.drag, kNoDrag);
+  }
+}
+
+TEST(AnnotatePointer, PreviewFollowsTheDragUntilRelease) {
+  PickerState s = annotating({100, 100, 400, 200});
+  s.annotate.tool = kRectangleTool;
+  press_left(s, {150, 150}, kW, kH);
+  EXPECT_FALSE(drag_preview_layer(s.annotate));
+  move_annotation(s, {300, 250});
+  const auto preview = drag_preview_layer(s.annotate);
+  ASSERT_TRUE(preview);
+  EXPECT_TRUE(s.annotate.doc.layers().empty());
+  release_left(s, {300, 250}, false, kW, kH);
+  EXPECT_FALSE(drag_preview_layer(s.annotate));
+  ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
+  EXPECT_EQ(s.annotate.doc.layers()[0], *preview);
+}
+
+TEST(AnnotatePointer, SelectPicksUpAndMovesLayersOrClears) {
+  PickerState s = annotating({100, 100, 400, 200});
+  s.annotate.tool = kRectangleTool;
+  drag(s, {120, 120}, {200, 180});
+  const auto before = s.annotate.doc.layers()[0].layer.center;
+  s.annotate.tool = kSelectTool;
+  s.annotate.selected.reset();
+  drag(s, {160, 150}, {260, 170});
+  EXPECT_EQ(s.annotate.selected, std::optional<std::size_t>(0));
+  const auto after = s.annotate.doc.layers()[0].layer.center;
+  EXPECT_NEAR(after.x - before.x, 0.25f, 1e-3);
+  EXPECT_NEAR(after.y - before.y, 0.1f, 1e-3);
+  // Empty space: the selection clears and the press is taken.
+  Effects e = press_left(s, {450, 280}, kW, kH);
+  EXPECT_TRUE(e.taken);
+  EXPECT_FALSE(s.annotate.selected);
+  release_left(s, {450, 280}, false, kW, kH);
+  EXPECT_TRUE(s.annotation_on && s.settled);
+}
+
+TEST(AnnotatePointer, FortyOneLayersKeepFortyUndos) {
+  PickerState s = annotating({100, 100, 400, 200});
+  s.annotate.tool = kStepTool;
+  for (int i = 0; i < 41; ++i) drag(s, {float(120 + 8 * i), 150}, {float(120 + 8 * i), 150});
+  EXPECT_EQ(s.annotate.doc.layers().size(), 41u);
+  int undos = 0;
+  while (undo(s.annotate)) ++undos;
+  EXPECT_EQ(undos, 40);
+}
+
+TEST(AnnotatePointer, PressesOutsideTheSelectionOrWithoutToolDoNotDraw) {
+  PickerState s = annotating({100, 100, 400, 200});
+  EXPECT_FALSE(begin_annotate_drag(s.annotate, *selection_rect(s), {200, 200}, 400, 200));
+  s.annotate.tool = kArrowTool;
+  EXPECT_FALSE(begin_annotate_drag(s.annotate, *selection_rect(s), {50, 50}, 400, 200));
+  EXPECT_EQ(s.annotate.drag, kNoDrag);
+}
+
+TEST(AnnotatePointer, CopyCarriesTheDrawnLayers) {
+  PickerState s = annotating({100, 100, 400, 200});
+  auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(kW) * size_t(kH) * 4, 255);
+  s.still = Still{pixels, uint32_t(kW), uint32_t(kH), 1};
+  s.annotate.tool = kArrowTool;
+  drag(s, {150, 150}, {400, 250});
+  Effects e = key_down(s, KeyPress{"c"}, kW, kH, false, {});
+  ASSERT_TRUE(e.copy_shot);
+  EXPECT_EQ(e.copy_shot->layers, s.annotate.doc.layers());
+  const auto burnt = burn_annotations(e.copy_shot->crop.bgra, e.copy_shot->crop.width,
+                                      e.copy_shot->crop.height, e.copy_shot->layers);
+  ASSERT_TRUE(burnt);
+  EXPECT_NE(*burnt, e.copy_shot->crop.bgra);  // the arrow changed pixels
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_area_picker

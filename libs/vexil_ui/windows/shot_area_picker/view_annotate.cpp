@@ -1,0 +1,162 @@
+// The panel's side of drawing on the selection: the layers shown over the frozen still (the
+// committed ones burnt into the selection's crop once per change, the gesture's preview on a copy
+// of that), and the annotate bar beside the selection.
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/view.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+
+namespace {
+
+using vexil_icons::Icon;
+
+QColor colour(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+
+Icon bar_icon(const BarButton& b) {
+  if (b.kind == 1) {
+    static constexpr Icon kTools[] = {
+        Icon::Cursor,          Icon::ArrowUpRight, Icon::Square,         Icon::Ellipse,
+        Icon::Hexagon,         Icon::Highlighter,  Icon::Flashlight,     Icon::MagnifyingGlass,
+        Icon::SquaresFour,     Icon::TextT,        Icon::NumberCircleOne, Icon::PencilSimple};
+    return kTools[std::min<uint8_t>(b.arg, 11)];
+  }
+  switch (b.kind) {
+    case 0:
+      return Icon::PencilSimple;
+    case 13:
+      return Icon::VideoCamera;
+    case 11:
+      return Icon::ArrowUUpLeft;
+    case 12:
+      return Icon::ArrowUUpRight;
+    case 14:
+      return Icon::X;
+    case 15:
+      return Icon::Copy;
+    default:
+      return Icon::DownloadSimple;
+  }
+}
+
+// (299 R + 587 G + 114 B) / 256 above 624: a light colour gets a grey ring.
+bool light_colour(uint32_t rgb) {
+  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return (299 * r + 587 * g + 114 * b) / 256 > 624;
+}
+
+}  // namespace
+
+QRect ShotAreaPickerView::annotate_region() const {
+  QRect region;
+  const auto rect = selection_rect(state_);
+  if (!rect) return region;
+  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != kNoDrag)
+    region = QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (annotate_bar_visible(state_)) {
+    const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
+    region |= QRectF(at.x, at.y, kBarWidth, kBarHeight).toAlignedRect().adjusted(-2, -2, 2, 10);
+  }
+  return region;
+}
+
+void ShotAreaPickerView::refresh_annotation() {
+  const QRect now = annotate_region();
+  QRegion dirty(now);
+  dirty += annotate_shown_;
+  annotate_shown_ = now;
+  if (!dirty.isEmpty()) update(dirty);
+}
+
+const QImage* ShotAreaPickerView::annotation_image() {
+  const PickerAnnotateState& a = state_.annotate;
+  const auto preview = drag_preview_layer(a);
+  if (a.doc.layers().empty() && !preview) return nullptr;
+  const float vw = float(width()), vh = float(height());
+  const auto rect = selection_rect(state_);
+  if (!rect) return nullptr;
+  const RectF key_rect = *rect;
+  if (base_revision_ != a.revision || !(base_rect_ == key_rect) || base_.empty()) {
+    auto crop = crop_selection(state_, vw, vh);
+    if (!crop) return nullptr;
+    auto burnt = burn_annotations(crop->bgra, crop->width, crop->height, a.doc.layers());
+    if (!burnt) return nullptr;
+    base_ = std::move(*burnt);
+    base_width_ = crop->width;
+    base_height_ = crop->height;
+    base_revision_ = a.revision;
+    base_rect_ = key_rect;
+  }
+  if (preview) {
+    vexil_app::shot_annotate::LayerList one{*preview};
+    auto drawn = burn_annotations(base_, base_width_, base_height_, one);
+    if (!drawn) return nullptr;
+    shown_ = std::move(*drawn);
+  } else {
+    shown_ = base_;
+  }
+  shown_image_ = QImage(shown_.data(), int(base_width_), int(base_height_), int(base_width_) * 4,
+                        QImage::Format_RGB32);
+  return &shown_image_;
+}
+
+void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
+  const auto rect = selection_rect(state_);
+  if (!rect || state_.closing) return;
+  // Drawn under the frame, so its tint and border lie over the drawing as over the still.
+  if (const QImage* image = annotation_image())
+    painter.drawImage(QRectF(rect->x, rect->y, rect->width, rect->height), *image);
+}
+
+void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
+  const auto rect = selection_rect(state_);
+  if (!rect || state_.closing || !annotate_bar_visible(state_)) return;
+  const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
+  const QRectF bar(at.x, at.y, kBarWidth, kBarHeight);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(bar.translated(0, 4), 12, 12);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(colour(kSurface));
+  painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  const PickerAnnotateState& a = state_.annotate;
+  const float top = at.y + (kBarHeight - kBarButton) / 2;
+  for (const BarButton& b : annotate_bar_buttons()) {
+    if (b.separator) {
+      painter.fillRect(QRectF(at.x + b.x, at.y + 12, 1, 20), colour(kBorderStrong));
+      continue;
+    }
+    const QRectF button(at.x + b.x, top, kBarButton, kBarButton);
+    const QRectF glyph = button.adjusted(8, 8, -8, -8);
+    if (b.kind == 2) {
+      const uint32_t rgb =
+          vexil_app::overlay::OverlayColor::parse(a.style.color).value_or(
+              vexil_app::overlay::OverlayColor{0xEF4444}).value & 0xFFFFFF;
+      painter.setPen(QPen(light_colour(rgb) ? QColor(200, 200, 200) : colour(kBorderStrong), 1));
+      painter.setBrush(QColor::fromRgb(QRgb(rgb)));
+      painter.drawEllipse(glyph.adjusted(0.5, 0.5, -0.5, -0.5));
+      continue;
+    }
+    const bool current = b.kind == 1 && b.arg == a.tool;
+    if (current) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(kAccent.r, kAccent.g, kAccent.b, 46));
+      painter.drawRoundedRect(button, 8, 8);
+    }
+    const bool faded = (b.kind == 11 && a.doc.undo_history().empty()) ||
+                       (b.kind == 12 && a.doc.redo_history().empty());
+    QColor ink = current ? colour(kAccent) : colour(kTextMuted);
+    if (faded) ink.setAlphaF(0.35f);
+    icons::paint_icon(painter, bar_icon(b), ink, glyph);
+  }
+  painter.restore();
+}
+
+}  // namespace vexil_ui::windows::shot_area_picker
