@@ -242,5 +242,111 @@ TEST(AnnotatePointer, CopyCarriesTheDrawnLayers) {
   EXPECT_NE(*burnt, e.copy_shot->crop.bgra);  // the arrow changed pixels
 }
 
+
+TEST(AnnotateRow, PaletteMembershipAndHexParsing) {
+  EXPECT_TRUE(is_palette_colour("#ef4444"));
+  EXPECT_TRUE(is_palette_colour("#EF4444"));
+  EXPECT_FALSE(is_palette_colour("#EF4444 "));
+  EXPECT_FALSE(is_palette_colour("#F00"));
+  EXPECT_FALSE(is_palette_colour("EF4444"));
+  struct Case {
+    const char* text;
+    uint32_t want;
+  };
+  const Case cases[] = {{" #3b82f6 ", 0x3B82F6}, {"#3B82F", 0xEF4444}, {"#GG0000", 0xEF4444},
+                        {"", 0xEF4444},          {"03B82F", 0x03B82F}, {"#12", 0xEF4444}};
+  for (const Case& c : cases) EXPECT_EQ(parse_hex_rgb(c.text), c.want) << c.text;
+}
+
+const RowItem* item(const AnnotateRow& row, const std::string& id) {
+  for (const RowItem& it : row.items)
+    if (it.id == id) return &it;
+  return nullptr;
+}
+
+TEST(AnnotateRow, ColourRowMarksTheSwatchOrTheCustomOne) {
+  const RectF sel{100, 100, 400, 200};
+  PickerAnnotateState a;
+  a.menu = kPaletteMenu;
+  const PointF bar = place_annotate_bar(sel, kW, kH);
+  a.style.color = "#ef4444";
+  auto row = annotate_row(a, sel, bar);
+  ASSERT_TRUE(row);
+  EXPECT_FLOAT_EQ(row->frame.x, bar.x + 44);
+  // The bar lies below the selection: the row sits above the bar.
+  EXPECT_FLOAT_EQ(row->frame.y, bar.y - 46);
+  EXPECT_TRUE(item(*row, "picker-hue-#EF4444")->selected);
+  EXPECT_TRUE(item(*row, "picker-hue-custom")->plus);
+  EXPECT_FALSE(item(*row, "picker-hue-custom")->selected);
+  a.style.color = "#123456";
+  row = annotate_row(a, sel, bar);
+  EXPECT_FALSE(item(*row, "picker-hue-#EF4444")->selected);
+  EXPECT_TRUE(item(*row, "picker-hue-custom")->selected);
+  EXPECT_EQ(item(*row, "picker-hue-custom")->rgb, 0x123456u);
+  a.style.color = "#12";
+  row = annotate_row(a, sel, bar);
+  EXPECT_TRUE(item(*row, "picker-hue-custom")->selected);
+  EXPECT_EQ(item(*row, "picker-hue-custom")->rgb, 0xEF4444u);
+}
+
+TEST(AnnotateRow, OffsetsSizesAndTheZoneOfBarAndRow) {
+  const RectF sel{100, 100, 800, 200};
+  const PointF bar = place_annotate_bar(sel, 1600, 900);
+  PickerAnnotateState a;
+  a.menu = kMosaicTool;
+  EXPECT_FLOAT_EQ(annotate_row(a, sel, bar)->frame.x, bar.x + 383);
+  a.menu = kTextStyleMenu;
+  a.style.size = 24.4f;
+  auto row = annotate_row(a, sel, bar);
+  EXPECT_FLOAT_EQ(row->frame.x, bar.x + 367);
+  EXPECT_TRUE(item(*row, "picker-text-size-24")->selected);
+  a.style.size = 24.5f;
+  row = annotate_row(a, sel, bar);
+  EXPECT_FALSE(item(*row, "picker-text-size-24")->selected);
+  EXPECT_FALSE(item(*row, "picker-text-size-14")->selected);
+  // The bar is below the selection: the row sits above it, inside the 46-point zone.
+  EXPECT_FLOAT_EQ(row->frame.y, bar.y - 46);
+  EXPECT_TRUE(in_annotate_bar(sel, kTextStyleMenu, {bar.x + 10, bar.y - 40}, 1600, 900));
+  EXPECT_FALSE(in_annotate_bar(sel, kNoMenu, {bar.x + 10, bar.y - 40}, 1600, 900));
+  EXPECT_TRUE(in_annotate_bar(sel, kNoMenu, {bar.x + 10, bar.y + 44}, 1600, 900));
+  EXPECT_FALSE(in_annotate_bar(sel, kNoMenu, {bar.x + 10, bar.y + 45}, 1600, 900));
+  // A bar above the selection: the zone reaches 46 below it.
+  const RectF low{100, 600, 800, 300};
+  const PointF above = place_annotate_bar(low, 1600, 900);
+  ASSERT_LT(above.y, low.y);
+  EXPECT_TRUE(in_annotate_bar(low, kPaletteMenu, {above.x + 10, above.y + 80}, 1600, 900));
+  EXPECT_FALSE(in_annotate_bar(low, kNoMenu, {above.x + 10, above.y + 80}, 1600, 900));
+}
+
+TEST(AnnotateRow, PressesOnTheRowRunItsActionsAndNeverDraw) {
+  PickerState s = annotating({100, 100, 400, 200});
+  press_left(s, bar_button_centre(s, "picker-annotate-color"), kW, kH);
+  ASSERT_EQ(s.annotate.menu, kPaletteMenu);
+  const auto row =
+      annotate_row(s.annotate, *selection_rect(s), place_annotate_bar(*selection_rect(s), kW, kH));
+  const RowItem* green = item(*row, "picker-hue-#22C55E");
+  ASSERT_TRUE(green);
+  s.annotate.tool = kArrowTool;
+  const PointF at{green->rect.x + 10, green->rect.y + 10};
+  press_left(s, at, kW, kH);
+  release_left(s, at, false, kW, kH);
+  EXPECT_EQ(s.annotate.style.color, "#22C55E");
+  EXPECT_EQ(s.annotate.menu, kNoMenu);
+  EXPECT_TRUE(s.annotate.doc.layers().empty());
+  EXPECT_EQ(s.annotate.drag, kNoDrag);
+  // The rectangle's row: a filled variant makes the next rectangle a filled box.
+  press_left(s, bar_button_centre(s, "picker-tool-rectangle"), kW, kH);
+  const auto shapes =
+      annotate_row(s.annotate, *selection_rect(s), place_annotate_bar(*selection_rect(s), kW, kH));
+  const RowItem* filled = item(*shapes, "picker-variant-12");
+  ASSERT_TRUE(filled);
+  press_left(s, {filled->rect.x + 16, filled->rect.y + 16}, kW, kH);
+  EXPECT_EQ(s.annotate.menu, kNoMenu);
+  drag(s, {150, 150}, {300, 250});
+  ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
+  EXPECT_EQ(s.annotate.doc.layers()[0].mode, OverlayMode::box);
+  EXPECT_EQ(s.annotate.doc.layers()[0].layer.color.value, 0x22C55Eu);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_area_picker

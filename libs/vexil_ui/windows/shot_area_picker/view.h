@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vexil_ui/windows/shot_area_picker/actions.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
 #include "vexil_ui/windows/shot_dwell/layout.h"
@@ -118,6 +119,7 @@ class ShotAreaPickerView : public QWidget {
   const QImage* annotation_image();
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
+  void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
   // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
   // it, pointer moves over it, its keys before the others, and its painting.
   QRegion relayout_dwell_menu();

@@ -1,11 +1,13 @@
 // The panel's side of drawing on the selection: the layers shown over the frozen still (the
 // committed ones burnt into the selection's crop once per change, the gesture's preview on a copy
 // of that), and the annotate bar beside the selection.
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/painters/painters.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
@@ -60,7 +62,8 @@ QRect ShotAreaPickerView::annotate_region() const {
     region = QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
   if (annotate_bar_visible(state_)) {
     const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
-    region |= QRectF(at.x, at.y, kBarWidth, kBarHeight).toAlignedRect().adjusted(-2, -2, 2, 10);
+    // The row takes 46 points above or below the bar.
+    region |= QRectF(at.x, at.y, kBarWidth, kBarHeight).toAlignedRect().adjusted(-2, -50, 2, 56);
   }
   return region;
 }
@@ -155,6 +158,75 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
     QColor ink = current ? colour(kAccent) : colour(kTextMuted);
     if (faded) ink.setAlphaF(0.35f);
     icons::paint_icon(painter, bar_icon(b), ink, glyph);
+  }
+  painter.restore();
+  if (const auto row = annotate_row(a, *rect, at)) paint_annotate_row(painter, *row);
+}
+
+void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow& row) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF frame(row.frame.x, row.frame.y, row.frame.width, row.frame.height);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(frame.translated(0, 3), 12, 12);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(colour(kSurface));
+  painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  for (const RowItem& it : row.items) {
+    const QRectF r(it.rect.x, it.rect.y, it.rect.width, it.rect.height);
+    if (it.divider) {
+      painter.fillRect(r, colour(kBorderStrong));
+      continue;
+    }
+    if (it.kind == 3 || it.kind == 10 || it.kind == 4) {
+      // Swatches: a filled circle, ringed in the text colour when chosen.
+      painter.setPen(QPen(it.selected ? colour(kText) : colour(kBorderStrong), 2));
+      painter.setBrush(it.plus ? QColor(255, 255, 255, 18) : QColor::fromRgb(QRgb(it.rgb)));
+      painter.drawEllipse(r.adjusted(1, 1, -1, -1));
+      if (it.plus)
+        icons::paint_icon(painter, Icon::Plus, colour(kTextMuted), r.adjusted(5, 5, -5, -5));
+      continue;
+    }
+    if (it.selected) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(kAccent.r, kAccent.g, kAccent.b, 46));
+      painter.drawRoundedRect(r, 8, 8);
+    }
+    const QColor ink = it.selected ? colour(kAccent) : colour(kTextMuted);
+    if (it.kind == 8 || it.kind == 9) {
+      QFont font = painter.font();
+      font.setPixelSize(13);
+      font.setBold(it.kind == 9);
+      painter.setFont(font);
+      painter.setPen(it.kind == 9 && !it.selected ? colour(kText) : ink);
+      painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
+      continue;
+    }
+    // Variant glyphs.
+    const QColor current = QColor::fromRgb(QRgb(it.rgb));
+    const QPointF c = r.center();
+    if (it.arg < 8) {
+      painters::paint_mosaic_glyph(painter, vexil_app::overlay::OverlayMosaicStyle(it.arg),
+                                   QRectF(c.x() - 8, c.y() - 8, 16, 16), ink);
+    } else if (it.arg == 8) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(ink);
+      painter.drawRoundedRect(QRectF(c.x() - 7, c.y() - 1, 14, 2), 1, 1);
+    } else if (it.arg <= 10) {
+      icons::paint_icon(painter, it.arg == 9 ? Icon::ArrowUpRight : Icon::RoundedCorner, ink,
+                        QRectF(c.x() - 8, c.y() - 8, 16, 16));
+    } else {
+      const bool filled = it.arg % 2 == 0;
+      QRectF box(c.x() - 7, c.y() - 7, 14, 14);
+      qreal radius = 2;
+      if (it.arg == 13 || it.arg == 14) radius = 5;
+      if (it.arg == 15 || it.arg == 16) box = QRectF(c.x() - 8, c.y() - 5.5, 16, 11), radius = 8;
+      if (it.arg == 17 || it.arg == 18) radius = 7;
+      painter.setPen(filled ? QPen(Qt::NoPen) : QPen(current, 2));
+      painter.setBrush(filled ? QBrush(current) : QBrush(Qt::NoBrush));
+      painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1), radius, radius);
+    }
   }
   painter.restore();
 }
