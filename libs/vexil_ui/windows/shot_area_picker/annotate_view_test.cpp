@@ -84,6 +84,14 @@ TEST_F(AnnotateView, BarDrawsAndAnArrowShowsLiveThenStaysAndUndoes) {
 
   click(button("picker-tool-arrow"));
   ASSERT_EQ(view_->picker().annotate.tool, 1);
+  // The arrow's row of variants opens beside the bar.
+  const auto row = annotate_row(view_->picker().annotate, kSelection, bar);
+  ASSERT_TRUE(row);
+  const QRgb frame = grab().pixel(int(row->frame.x + 3), int(row->frame.y + 20));
+  EXPECT_NEAR(qRed(frame), 0x13, 2);
+  EXPECT_NEAR(qBlue(frame), 0x18, 2);
+  click(button("picker-tool-arrow"));  // closes the row, keeps the tool
+  ASSERT_EQ(view_->picker().annotate.menu, kNoMenu);
   const QRect inside(int(kSelection.x) + 4, int(kSelection.y) + 4, int(kSelection.width) - 8,
                      int(kSelection.height) - 8);
   EXPECT_EQ(red_pixels(grab(), inside), 0);
