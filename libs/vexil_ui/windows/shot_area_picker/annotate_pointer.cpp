@@ -156,8 +156,40 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, uint8_t tool,
   return entry;
 }
 
+bool remap_layers_to_selection(PickerAnnotateState& a, const RectF& r) {
+  const bool known = a.frame_width > 0;
+  const float ox = a.frame_x, oy = a.frame_y, ow = a.frame_width, oh = a.frame_height;
+  // Changes of half a point or less keep the old rectangle, so that many small ones add up to a
+  // remap instead of letting the layers drift from where they were drawn.
+  if (known && std::fabs(ox - r.x) <= 0.5f && std::fabs(oy - r.y) <= 0.5f &&
+      std::fabs(ow - std::max(r.width, 1.0f)) <= 0.5f &&
+      std::fabs(oh - std::max(r.height, 1.0f)) <= 0.5f)
+    return false;
+  a.frame_x = r.x, a.frame_y = r.y, a.frame_width = std::max(r.width, 1.0f),
+  a.frame_height = std::max(r.height, 1.0f);
+  if (!known || a.doc.layers().empty()) return false;
+  auto map = [&](OverlayPoint& q) {
+    q.x = std::clamp((ox + ow * q.x - a.frame_x) / a.frame_width, -1.5f, 2.5f);
+    q.y = std::clamp((oy + oh * q.y - a.frame_y) / a.frame_height, -1.5f, 2.5f);
+  };
+  for (ShotLayer& entry : a.doc.layers_mut()) {
+    OverlayLayer& layer = entry.layer;
+    map(layer.center);
+    layer.size = std::clamp(layer.size * ow / a.frame_width, 0.002f, 4.0f);
+    if (!layer.has_content()) continue;
+    auto& content = layer.content_mut();
+    map(content.from);
+    map(content.to);
+    if (content.text_tail) map(*content.text_tail);
+    for (OverlayPoint& q : content.points) map(q);
+  }
+  ++a.revision;
+  return true;
+}
+
 bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, float cw, float ch) {
   if (a.tool >= kNoTool) return false;
+  remap_layers_to_selection(a, r);
   if (at.x < r.x || at.x > r.x + r.width || at.y < r.y || at.y > r.y + r.height) return false;
   a.menu = kNoMenu;
   a.canvas_width = std::max(cw, 1.0f);

@@ -25,6 +25,11 @@ bool move_annotate_drag(PickerAnnotateState& a, const RectF& selection, PointF a
 // when a gesture ended.
 bool end_annotate_drag(PickerAnnotateState& a, const RectF& selection, PointF at);
 
+// Keeps the layers where they are on screen when the selection moved or changed size by more
+// than half a point: every point is expressed in the new rectangle (clamped to -1.5..2.5) and
+// sizes follow the change of width. True when the layers changed.
+bool remap_layers_to_selection(PickerAnnotateState& a, const RectF& selection);
+
 // The layer the gesture in progress would make, or none (too short, no gesture).
 std::optional<vexil_app::shot_annotate::ShotLayer> drag_preview_layer(const PickerAnnotateState& a);
 

@@ -243,6 +243,42 @@ TEST(AnnotatePointer, CopyCarriesTheDrawnLayers) {
 }
 
 
+TEST(AnnotatePointer, LayersStayOnScreenWhenTheSelectionChanges) {
+  PickerState s = annotating({100, 100, 400, 200});
+  s.annotate.tool = kArrowTool;
+  drag(s, {150, 150}, {400, 250});
+  const auto before = s.annotate.doc.layers();
+  const uint64_t revision = s.annotate.revision;
+  // Half a point: untouched.
+  EXPECT_FALSE(remap_layers_to_selection(s.annotate, {100.5f, 99.5f, 400.5f, 200}));
+  EXPECT_EQ(s.annotate.doc.layers(), before);
+  EXPECT_EQ(s.annotate.revision, revision);
+  // 10 points wider and moved left by 100: the arrow keeps its place on screen.
+  ASSERT_TRUE(remap_layers_to_selection(s.annotate, {0, 100, 410, 200}));
+  EXPECT_GT(s.annotate.revision, revision);
+  const auto& c = s.annotate.doc.layers()[0].layer.content();
+  EXPECT_NEAR(0 + 410 * c.from.x, 150, 0.01);
+  EXPECT_NEAR(0 + 410 * c.to.x, 400, 0.01);
+  EXPECT_NEAR(100 + 200 * c.to.y, 250, 0.01);
+  // Far away: clamped to -1.5..2.5.
+  ASSERT_TRUE(remap_layers_to_selection(s.annotate, {3000, 100, 20, 200}));
+  EXPECT_FLOAT_EQ(s.annotate.doc.layers()[0].layer.content().from.x, -1.5f);
+}
+
+TEST(AnnotatePointer, EscapeDropsTheGestureFirst) {
+  PickerState s = annotating({100, 100, 400, 200});
+  s.annotate.tool = kRectangleTool;
+  press_left(s, {150, 150}, kW, kH);
+  move_annotation(s, {300, 250});
+  ASSERT_TRUE(drag_preview_layer(s.annotate));
+  key_down(s, KeyPress{"escape"}, kW, kH, false, {});
+  EXPECT_EQ(s.annotate.drag, kNoDrag);
+  EXPECT_EQ(s.annotate.tool, kRectangleTool);
+  release_left(s, {300, 250}, false, kW, kH);
+  EXPECT_TRUE(s.annotate.doc.layers().empty());
+  EXPECT_TRUE(s.settled);
+}
+
 TEST(AnnotateRow, PaletteMembershipAndHexParsing) {
   EXPECT_TRUE(is_palette_colour("#ef4444"));
   EXPECT_TRUE(is_palette_colour("#EF4444"));

@@ -147,6 +147,12 @@ bool delete_selected_layer(PickerAnnotateState& a) {
 }
 
 bool handle_escape(PickerAnnotateState& a) {
+  if (a.drag != kNoDrag) {
+    // A gesture in progress is dropped first; what it drew so far goes.
+    a.drag = kNoDrag;
+    a.freehand_points.clear();
+    return true;
+  }
   if (a.color_dialog != kDialogClosed) {
     a.color_dialog = kDialogClosed;
   } else if (a.tool != kNoTool) {

@@ -89,6 +89,8 @@ struct PickerAnnotateState {
   // The selection's capture in pixels: drawing thresholds and text sizes are measured in it.
   float canvas_width = 1;
   float canvas_height = 1;
+  // The selection (view points) the layers' fractions refer to; width 0 until first seen.
+  float frame_x = 0, frame_y = 0, frame_width = 0, frame_height = 0;
   // Some bar action ran: the bar stays and the dwell menu does not come back.
   bool bar_ready = false;
   // Raised by every change of the layers, so the view knows to draw them again.

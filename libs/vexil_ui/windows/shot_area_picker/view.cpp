@@ -23,6 +23,7 @@
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/pickers/global_monitor.h"
 #include "vexil_ui/windows/pickers/monitors.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -239,6 +240,8 @@ void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
 }
 
 void ShotAreaPickerView::relayout() {
+  // The layers stay where they were drawn when the selection moves or is resized.
+  if (const auto rect = selection_rect(state_)) remap_layers_to_selection(state_.annotate, *rect);
   std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()),
                                                     std::chrono::steady_clock::now());
   QRegion dirty = relayout_dwell_menu();
