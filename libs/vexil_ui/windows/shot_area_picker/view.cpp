@@ -176,6 +176,7 @@ void ShotAreaPickerView::park() {
   shown_.clear();
   base_.clear();
   annotate_shown_ = QRect();
+  preview_shown_ = QRect();
   state_ = kFresh;
   items_.clear();
 }

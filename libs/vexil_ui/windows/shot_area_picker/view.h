@@ -115,6 +115,8 @@ class ShotAreaPickerView : public QWidget {
   // Drawing on the selection (view_annotate.cpp): the area it shows (the selection while it has
   // layers, the bar), repainted with the last one; the layers over the crop; the bar.
   QRect annotate_region() const;
+  // The gesture's preview layer in view points, padded for heads and caps; empty without one.
+  QRect preview_region() const;
   void refresh_annotation();
   const QImage* annotation_image();
   void paint_annotation_image(QPainter& painter);
@@ -146,6 +148,7 @@ class ShotAreaPickerView : public QWidget {
   std::vector<uint8_t> shown_;
   QImage shown_image_;
   QRect annotate_shown_;
+  QRect preview_shown_;
   std::vector<Item> items_;
   std::vector<shot_dwell::MenuItem> menu_items_;
   std::vector<shot_fixed_size::CardItem> card_items_;

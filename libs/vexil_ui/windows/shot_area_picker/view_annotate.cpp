@@ -4,8 +4,10 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 
+#include "vexil_app/overlay/geometry.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/painters/painters.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
@@ -68,11 +70,45 @@ QRect ShotAreaPickerView::annotate_region() const {
   return region;
 }
 
+QRect ShotAreaPickerView::preview_region() const {
+  const auto rect = selection_rect(state_);
+  const auto layer = drag_preview_layer(state_.annotate);
+  if (!rect || !layer) return {};
+  const PickerAnnotateState& a = state_.annotate;
+  const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
+  const auto b = vexil_app::overlay::layer_bounds_norm_canvas(layer->layer, cw, ch);
+  float x0 = b.x, y0 = b.y, x1 = b.x + b.width, y1 = b.y + b.height;
+  auto grow = [&](vexil_app::overlay::OverlayPoint q) {
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  };
+  if (layer->layer.has_content()) {
+    const auto& content = layer->layer.content();
+    grow(content.from);
+    grow(content.to);
+    for (const auto& q : content.points) grow(q);
+  }
+  // Heads, caps and round joins reach past the points by a few stroke widths.
+  const float pad = (layer->layer.stroke_px * 4 + 16) * rect->width / cw + 4;
+  const QRectF area(rect->x + x0 * rect->width - pad, rect->y + y0 * rect->height - pad,
+                    (x1 - x0) * rect->width + 2 * pad, (y1 - y0) * rect->height + 2 * pad);
+  return area.toAlignedRect() &
+         QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 void ShotAreaPickerView::refresh_annotation() {
   const QRect now = annotate_region();
-  QRegion dirty(now);
-  dirty += annotate_shown_;
+  const QRect preview = preview_region();
+  const bool drawing =
+      state_.annotate.drag == kNewShape || state_.annotate.drag == kFreehand;
+  QRegion dirty;
+  if (drawing && now == annotate_shown_) {
+    // Only the gesture's preview changes: its old and new bounds repaint.
+    dirty = QRegion(preview) + QRegion(preview_shown_);
+  } else {
+    dirty = QRegion(now) + QRegion(annotate_shown_);
+  }
   annotate_shown_ = now;
+  preview_shown_ = preview;
   if (!dirty.isEmpty()) update(dirty);
 }
 
