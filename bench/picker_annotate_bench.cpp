@@ -71,7 +71,10 @@ void BM_PickerArrowDragMove(benchmark::State& state) {
   QApplication::processEvents();
   send(view, QEvent::MouseButtonPress, {600, 500}, Qt::LeftButton);
   send(view, QEvent::MouseMove, {700, 600}, Qt::LeftButton);
-  QApplication::processEvents();  // the base with the ten layers is burnt once here
+  // The base with the ten layers is burnt once here, before the timed move: a synchronous paint,
+  // since a posted update may still be pending after processEvents.
+  view.repaint();
+  QApplication::processEvents();
   int step = 0;
   for (auto _ : state) {
     send(view, QEvent::MouseMove, drag_point(step++), Qt::LeftButton);
