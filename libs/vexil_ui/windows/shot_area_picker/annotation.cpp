@@ -120,6 +120,8 @@ void set_size(PickerAnnotateState& a, float size) {
 
 bool undo(PickerAnnotateState& a) {
   commit_text_edit(a);
+  a.drag = kNoDrag;
+  a.freehand_points.clear();
   if (!a.doc.undo()) return false;
   a.selected.reset();
   changed(a);
@@ -128,6 +130,8 @@ bool undo(PickerAnnotateState& a) {
 
 bool redo(PickerAnnotateState& a) {
   commit_text_edit(a);
+  a.drag = kNoDrag;
+  a.freehand_points.clear();
   if (!a.doc.redo()) return false;
   a.selected.reset();
   changed(a);
@@ -143,6 +147,12 @@ bool delete_selected_layer(PickerAnnotateState& a) {
 }
 
 bool handle_escape(PickerAnnotateState& a) {
+  if (a.drag != kNoDrag) {
+    // A gesture in progress is dropped first; what it drew so far goes.
+    a.drag = kNoDrag;
+    a.freehand_points.clear();
+    return true;
+  }
   if (a.color_dialog != kDialogClosed) {
     a.color_dialog = kDialogClosed;
   } else if (a.tool != kNoTool) {
@@ -158,8 +168,6 @@ bool handle_escape(PickerAnnotateState& a) {
   }
   return true;
 }
-
-bool begin_annotate_drag() { return false; }
 
 std::optional<Hsv> hex_to_hsv(std::string_view hex) {
   const auto color = OverlayColor::parse(hex);

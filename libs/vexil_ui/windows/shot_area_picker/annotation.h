@@ -1,7 +1,6 @@
 // The annotation state of one area picker without Qt: the chosen tool, the bar's popups, the
 // style new layers take, the custom colour editor, the document with its undo and redo, and the
-// text being typed. Drawing on the picker comes later; what is here serves the bar's actions and
-// keys and the burn-in of whatever layers the document holds.
+// text being typed and the pointer gesture in progress (annotate_pointer.h draws with it).
 #pragma once
 
 #include <cstdint>
@@ -47,7 +46,7 @@ struct ToolStyle {
   std::string color = "#EF4444";
   float size = 12;
   bool second_switch = false;  // filled shapes
-  uint8_t shape = 0;
+  uint8_t shape = 4;  // OverlayShape: ellipse until a variant picks another
   uint8_t arrow_style = 0;
   bool curved = false;
   float corner = 0;
@@ -55,6 +54,10 @@ struct ToolStyle {
   std::optional<float> opacity;
   friend bool operator==(const ToolStyle&, const ToolStyle&) = default;
 };
+
+// The pointer gesture in progress: a new shape between two points, a freehand stroke, a layer
+// being moved, or none.
+enum AnnotateDrag : uint8_t { kNewShape = 0, kFreehand = 1, kMoveLayer = 2, kNoDrag = 4 };
 
 // The text of a text layer while it is typed: caret and selection in characters.
 struct TextEdit {
@@ -77,6 +80,17 @@ struct PickerAnnotateState {
   vexil_app::shot_annotate::AnnotateDoc doc;
   std::optional<std::size_t> selected;
   std::optional<TextEdit> text_edit;
+  // The gesture: normalised points of the selection (0..1 across it).
+  uint8_t drag = kNoDrag;
+  vexil_app::overlay::OverlayPoint drag_start;
+  vexil_app::overlay::OverlayPoint drag_now;
+  std::size_t drag_layer = 0;
+  std::vector<vexil_app::overlay::OverlayPoint> freehand_points;
+  // The selection's capture in pixels: drawing thresholds and text sizes are measured in it.
+  float canvas_width = 1;
+  float canvas_height = 1;
+  // The selection (view points) the layers' fractions refer to; width 0 until first seen.
+  float frame_x = 0, frame_y = 0, frame_width = 0, frame_height = 0;
   // Some bar action ran: the bar stays and the dwell menu does not come back.
   bool bar_ready = false;
   // Raised by every change of the layers, so the view knows to draw them again.
@@ -113,8 +127,6 @@ bool delete_selected_layer(PickerAnnotateState& a);
 // Escape inside the annotation: closes the colour dialog, drops the tool, ends typing, closes a
 // popup or clears the selected layer, the first that applies; true when one did.
 bool handle_escape(PickerAnnotateState& a);
-// A press on the selection with a tool; no drawing tool is built yet, so nothing takes it.
-bool begin_annotate_drag();
 
 // "#RRGGBB" (or "RRGGBB", three digits too) as hue, saturation and value; none for other text.
 struct Hsv {

@@ -1,6 +1,10 @@
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -27,6 +31,13 @@ Effects commit() {
   return out;
 }
 
+// The selection's size in pixels of the still (its points when there is no still).
+std::pair<float, float> canvas_of(const PickerState& s, const RectF& rect, float vw, float vh) {
+  if (!s.still || s.still->width == 0 || s.still->height == 0 || vw <= 0 || vh <= 0)
+    return {rect.width, rect.height};
+  return {rect.width * float(s.still->width) / vw, rect.height * float(s.still->height) / vh};
+}
+
 }  // namespace
 
 PointF place_color_dialog(float vw, float vh) {
@@ -47,11 +58,34 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
     return out;
   }
   const auto rect = selection_rect(s);
+  if (rect && annotate_bar_visible(s)) {
+    const PointF origin = place_annotate_bar(*rect, vw, vh);
+    if (in_annotate_bar(*rect, s.annotate.menu, at, vw, vh)) {
+      if (const auto row = annotate_row(s.annotate, *rect, origin)) {
+        if (const auto item = annotate_row_hit(*row, at))
+          return run_picker_action(s, PickerAction{item->kind, item->arg, item->value, item->text},
+                                   vw, vh);
+      }
+      const auto button = annotate_bar_hit(origin, at);
+      if (!button) return out;
+      // Undo and redo with nothing to take are drawn faded and do nothing.
+      if ((button->kind == 11 && s.annotate.doc.undo_history().empty()) ||
+          (button->kind == 12 && s.annotate.doc.redo_history().empty()))
+        return out;
+      return run_picker_action(s, PickerAction{button->kind, button->arg, 0, {}}, vw, vh);
+    }
+  }
   if (s.annotate.text_edit) commit_text_edit(s.annotate);
   if (s.fixed || s.preset_manager) return out;
   const uint8_t edge =
       rect ? edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height) : uint8_t(kNoEdge);
-  if (s.annotate.tool != kNoTool && rect && edge == kNoEdge && begin_annotate_drag()) return out;
+  if (s.annotate.tool != kNoTool && rect && edge == kNoEdge && can_annotate(s)) {
+    const auto [cw, ch] = canvas_of(s, *rect, vw, vh);
+    if (begin_annotate_drag(s.annotate, *rect, at, cw, ch)) {
+      close_dwell_menu(s);
+      return out;
+    }
+  }
   if (s.preset_selection && rect && check_button_hit(*s.anchor, *s.cursor, at, vw, vh))
     return commit();
   if (edge != kNoEdge) {
@@ -85,9 +119,27 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   return out;
 }
 
+Effects move_annotation(PickerState& s, PointF at) {
+  if (s.closing || s.annotate.drag == kNoDrag) return {};
+  s.pointer = at;
+  const auto rect = selection_rect(s);
+  if (!rect || !move_annotate_drag(s.annotate, *rect, at)) {
+    Effects taken;
+    taken.taken = true;
+    return taken;
+  }
+  return Effects::redraw();
+}
+
 Effects release_left(PickerState& s, PointF at, bool shift_held, float vw, float vh) {
   if (s.closing) return {};
   s.pointer = at;
+  if (s.annotate.drag != kNoDrag) {
+    const auto rect = selection_rect(s);
+    if (rect) end_annotate_drag(s.annotate, *rect, at);
+    s.annotate.drag = kNoDrag;
+    return Effects::redraw();
+  }
   if (s.annotate.color_dialog == kSquareDrag || s.annotate.color_dialog == kHueDrag) {
     s.annotate.color_dialog = kDialogOpen;
     return Effects::redraw();

@@ -12,6 +12,8 @@ namespace vexil_ui::windows::shot_area_picker {
 PointF place_color_dialog(float view_width, float view_height);
 
 Effects press_left(PickerState& s, PointF at, float view_width, float view_height);
+// A pointer move while a drawing gesture runs; `taken` stays false when none runs.
+Effects move_annotation(PickerState& s, PointF at);
 Effects release_left(PickerState& s, PointF at, bool shift_held, float view_width,
                      float view_height);
 

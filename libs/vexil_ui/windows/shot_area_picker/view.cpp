@@ -23,6 +23,7 @@
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/pickers/global_monitor.h"
 #include "vexil_ui/windows/pickers/monitors.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -171,6 +172,11 @@ void ShotAreaPickerView::park() {
   on_dismiss = nullptr;
   static const PickerState kFresh;
   still_ = QImage();  // before the bytes it borrows go
+  shown_image_ = QImage();
+  shown_.clear();
+  base_.clear();
+  annotate_shown_ = QRect();
+  preview_shown_ = QRect();
   state_ = kFresh;
   items_.clear();
 }
@@ -235,6 +241,8 @@ void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
 }
 
 void ShotAreaPickerView::relayout() {
+  // The layers stay where they were drawn when the selection moves or is resized.
+  if (const auto rect = selection_rect(state_)) remap_layers_to_selection(state_.annotate, *rect);
   std::vector<Item> next = shot_area_picker::layout(state_, float(width()), float(height()),
                                                     std::chrono::steady_clock::now());
   QRegion dirty = relayout_dwell_menu();
@@ -242,6 +250,7 @@ void ShotAreaPickerView::relayout() {
   for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
   if (!dirty.isEmpty()) update(dirty);
+  refresh_annotation();
 }
 
 void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
@@ -276,6 +285,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
         painter.fillRect(r, colour(item.fill));
         break;
       case ItemKind::Frame: {
+        paint_annotation_image(painter);
         painter.fillRect(r, colour(item.fill));
         const float b = item.border_width;
         const QColor border = colour(item.border);
@@ -307,6 +317,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
     }
   }
   paint_check_button(painter);
+  paint_annotate_bar(painter);
   paint_dwell_menu(painter);
   paint_fixed_card(painter);
 }
@@ -339,6 +350,8 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
+  if (Effects drawn = move_annotation(state_, point(event->position())); drawn.taken)
+    return perform(std::move(drawn));
   move_over_dwell_menu(point(event->position()));
   apply(shot_area_picker::move(state_, point(event->position()), shift_held(event->modifiers()),
                                float(width()), float(height())));

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "vexil_ui/windows/shot_area_picker/actions.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
 #include "vexil_ui/windows/shot_dwell/layout.h"
@@ -110,6 +112,16 @@ class ShotAreaPickerView : public QWidget {
   void perform(Effects effects);
   bool take_key(const QKeyEvent& event);
   void paint_check_button(QPainter& painter);
+  // Drawing on the selection (view_annotate.cpp): the area it shows (the selection while it has
+  // layers, the bar), repainted with the last one; the layers over the crop; the bar.
+  QRect annotate_region() const;
+  // The gesture's preview layer in view points, padded for heads and caps; empty without one.
+  QRect preview_region() const;
+  void refresh_annotation();
+  const QImage* annotation_image();
+  void paint_annotation_image(QPainter& painter);
+  void paint_annotate_bar(QPainter& painter);
+  void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
   // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
   // it, pointer moves over it, its keys before the others, and its painting.
   QRegion relayout_dwell_menu();
@@ -126,6 +138,17 @@ class ShotAreaPickerView : public QWidget {
   QPointer<state::AppState> app_;
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
+  // The crop with the committed layers burnt in, for the revision and selection it was made for,
+  // and what shows (that plus the gesture's preview), borrowed by `shown_image_`.
+  std::vector<uint8_t> base_;
+  uint32_t base_width_ = 0;
+  uint32_t base_height_ = 0;
+  uint64_t base_revision_ = 0;
+  RectF base_rect_;
+  std::vector<uint8_t> shown_;
+  QImage shown_image_;
+  QRect annotate_shown_;
+  QRect preview_shown_;
   std::vector<Item> items_;
   std::vector<shot_dwell::MenuItem> menu_items_;
   std::vector<shot_fixed_size::CardItem> card_items_;

@@ -1,0 +1,270 @@
+// The panel's side of drawing on the selection: the layers shown over the frozen still (the
+// committed ones burnt into the selection's crop once per change, the gesture's preview on a copy
+// of that), and the annotate bar beside the selection.
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <algorithm>
+
+#include "vexil_app/overlay/geometry.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/painters/painters.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/view.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+
+namespace {
+
+using vexil_icons::Icon;
+
+QColor colour(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+
+Icon bar_icon(const BarButton& b) {
+  if (b.kind == 1) {
+    static constexpr Icon kTools[] = {
+        Icon::Cursor,          Icon::ArrowUpRight, Icon::Square,         Icon::Ellipse,
+        Icon::Hexagon,         Icon::Highlighter,  Icon::Flashlight,     Icon::MagnifyingGlass,
+        Icon::SquaresFour,     Icon::TextT,        Icon::NumberCircleOne, Icon::PencilSimple};
+    return kTools[std::min<uint8_t>(b.arg, 11)];
+  }
+  switch (b.kind) {
+    case 0:
+      return Icon::PencilSimple;
+    case 13:
+      return Icon::VideoCamera;
+    case 11:
+      return Icon::ArrowUUpLeft;
+    case 12:
+      return Icon::ArrowUUpRight;
+    case 14:
+      return Icon::X;
+    case 15:
+      return Icon::Copy;
+    default:
+      return Icon::DownloadSimple;
+  }
+}
+
+// (299 R + 587 G + 114 B) / 256 above 624: a light colour gets a grey ring.
+bool light_colour(uint32_t rgb) {
+  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return (299 * r + 587 * g + 114 * b) / 256 > 624;
+}
+
+}  // namespace
+
+QRect ShotAreaPickerView::annotate_region() const {
+  QRect region;
+  const auto rect = selection_rect(state_);
+  if (!rect) return region;
+  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != kNoDrag)
+    region = QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (annotate_bar_visible(state_)) {
+    const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
+    // The row takes 46 points above or below the bar.
+    region |= QRectF(at.x, at.y, kBarWidth, kBarHeight).toAlignedRect().adjusted(-2, -50, 2, 56);
+  }
+  return region;
+}
+
+QRect ShotAreaPickerView::preview_region() const {
+  const auto rect = selection_rect(state_);
+  const auto layer = drag_preview_layer(state_.annotate);
+  if (!rect || !layer) return {};
+  const PickerAnnotateState& a = state_.annotate;
+  const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
+  const auto b = vexil_app::overlay::layer_bounds_norm_canvas(layer->layer, cw, ch);
+  float x0 = b.x, y0 = b.y, x1 = b.x + b.width, y1 = b.y + b.height;
+  auto grow = [&](vexil_app::overlay::OverlayPoint q) {
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  };
+  if (layer->layer.has_content()) {
+    const auto& content = layer->layer.content();
+    grow(content.from);
+    grow(content.to);
+    for (const auto& q : content.points) grow(q);
+  }
+  // Heads, caps and round joins reach past the points by a few stroke widths.
+  const float pad = (layer->layer.stroke_px * 4 + 16) * rect->width / cw + 4;
+  const QRectF area(rect->x + x0 * rect->width - pad, rect->y + y0 * rect->height - pad,
+                    (x1 - x0) * rect->width + 2 * pad, (y1 - y0) * rect->height + 2 * pad);
+  return area.toAlignedRect() &
+         QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void ShotAreaPickerView::refresh_annotation() {
+  const QRect now = annotate_region();
+  const QRect preview = preview_region();
+  const bool drawing =
+      state_.annotate.drag == kNewShape || state_.annotate.drag == kFreehand;
+  QRegion dirty;
+  if (drawing && now == annotate_shown_) {
+    // Only the gesture's preview changes: its old and new bounds repaint.
+    dirty = QRegion(preview) + QRegion(preview_shown_);
+  } else {
+    dirty = QRegion(now) + QRegion(annotate_shown_);
+  }
+  annotate_shown_ = now;
+  preview_shown_ = preview;
+  if (!dirty.isEmpty()) update(dirty);
+}
+
+const QImage* ShotAreaPickerView::annotation_image() {
+  const PickerAnnotateState& a = state_.annotate;
+  const auto preview = drag_preview_layer(a);
+  if (a.doc.layers().empty() && !preview) return nullptr;
+  const float vw = float(width()), vh = float(height());
+  const auto rect = selection_rect(state_);
+  if (!rect) return nullptr;
+  const RectF key_rect = *rect;
+  if (base_revision_ != a.revision || !(base_rect_ == key_rect) || base_.empty()) {
+    auto crop = crop_selection(state_, vw, vh);
+    if (!crop) return nullptr;
+    auto burnt = burn_annotations(crop->bgra, crop->width, crop->height, a.doc.layers());
+    if (!burnt) return nullptr;
+    base_ = std::move(*burnt);
+    base_width_ = crop->width;
+    base_height_ = crop->height;
+    base_revision_ = a.revision;
+    base_rect_ = key_rect;
+  }
+  if (preview) {
+    vexil_app::shot_annotate::LayerList one{*preview};
+    auto drawn = burn_annotations(base_, base_width_, base_height_, one);
+    if (!drawn) return nullptr;
+    shown_ = std::move(*drawn);
+  } else {
+    shown_ = base_;
+  }
+  shown_image_ = QImage(shown_.data(), int(base_width_), int(base_height_), int(base_width_) * 4,
+                        QImage::Format_RGB32);
+  return &shown_image_;
+}
+
+void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
+  const auto rect = selection_rect(state_);
+  if (!rect || state_.closing) return;
+  // Drawn under the frame, so its tint and border lie over the drawing as over the still.
+  if (const QImage* image = annotation_image())
+    painter.drawImage(QRectF(rect->x, rect->y, rect->width, rect->height), *image);
+}
+
+void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
+  const auto rect = selection_rect(state_);
+  if (!rect || state_.closing || !annotate_bar_visible(state_)) return;
+  const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
+  const QRectF bar(at.x, at.y, kBarWidth, kBarHeight);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(bar.translated(0, 4), 12, 12);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(colour(kSurface));
+  painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  const PickerAnnotateState& a = state_.annotate;
+  const float top = at.y + (kBarHeight - kBarButton) / 2;
+  for (const BarButton& b : annotate_bar_buttons()) {
+    if (b.separator) {
+      painter.fillRect(QRectF(at.x + b.x, at.y + 12, 1, 20), colour(kBorderStrong));
+      continue;
+    }
+    const QRectF button(at.x + b.x, top, kBarButton, kBarButton);
+    const QRectF glyph = button.adjusted(8, 8, -8, -8);
+    if (b.kind == 2) {
+      const uint32_t rgb =
+          vexil_app::overlay::OverlayColor::parse(a.style.color).value_or(
+              vexil_app::overlay::OverlayColor{0xEF4444}).value & 0xFFFFFF;
+      painter.setPen(QPen(light_colour(rgb) ? QColor(200, 200, 200) : colour(kBorderStrong), 1));
+      painter.setBrush(QColor::fromRgb(QRgb(rgb)));
+      painter.drawEllipse(glyph.adjusted(0.5, 0.5, -0.5, -0.5));
+      continue;
+    }
+    const bool current = b.kind == 1 && b.arg == a.tool;
+    if (current) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(kAccent.r, kAccent.g, kAccent.b, 46));
+      painter.drawRoundedRect(button, 8, 8);
+    }
+    const bool faded = (b.kind == 11 && a.doc.undo_history().empty()) ||
+                       (b.kind == 12 && a.doc.redo_history().empty());
+    QColor ink = current ? colour(kAccent) : colour(kTextMuted);
+    if (faded) ink.setAlphaF(0.35f);
+    icons::paint_icon(painter, bar_icon(b), ink, glyph);
+  }
+  painter.restore();
+  if (const auto row = annotate_row(a, *rect, at)) paint_annotate_row(painter, *row);
+}
+
+void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow& row) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF frame(row.frame.x, row.frame.y, row.frame.width, row.frame.height);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(frame.translated(0, 3), 12, 12);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(colour(kSurface));
+  painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  for (const RowItem& it : row.items) {
+    const QRectF r(it.rect.x, it.rect.y, it.rect.width, it.rect.height);
+    if (it.divider) {
+      painter.fillRect(r, colour(kBorderStrong));
+      continue;
+    }
+    if (it.kind == 3 || it.kind == 10 || it.kind == 4) {
+      // Swatches: a filled circle, ringed in the text colour when chosen.
+      painter.setPen(QPen(it.selected ? colour(kText) : colour(kBorderStrong), 2));
+      painter.setBrush(it.plus ? QColor(255, 255, 255, 18) : QColor::fromRgb(QRgb(it.rgb)));
+      painter.drawEllipse(r.adjusted(1, 1, -1, -1));
+      if (it.plus)
+        icons::paint_icon(painter, Icon::Plus, colour(kTextMuted), r.adjusted(5, 5, -5, -5));
+      continue;
+    }
+    if (it.selected) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(kAccent.r, kAccent.g, kAccent.b, 46));
+      painter.drawRoundedRect(r, 8, 8);
+    }
+    const QColor ink = it.selected ? colour(kAccent) : colour(kTextMuted);
+    if (it.kind == 8 || it.kind == 9) {
+      QFont font = painter.font();
+      font.setPixelSize(13);
+      font.setBold(it.kind == 9);
+      painter.setFont(font);
+      painter.setPen(it.kind == 9 && !it.selected ? colour(kText) : ink);
+      painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
+      continue;
+    }
+    // Variant glyphs.
+    const QColor current = QColor::fromRgb(QRgb(it.rgb));
+    const QPointF c = r.center();
+    if (it.arg < 8) {
+      painters::paint_mosaic_glyph(painter, vexil_app::overlay::OverlayMosaicStyle(it.arg),
+                                   QRectF(c.x() - 8, c.y() - 8, 16, 16), ink);
+    } else if (it.arg == 8) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(ink);
+      painter.drawRoundedRect(QRectF(c.x() - 7, c.y() - 1, 14, 2), 1, 1);
+    } else if (it.arg <= 10) {
+      icons::paint_icon(painter, it.arg == 9 ? Icon::ArrowUpRight : Icon::RoundedCorner, ink,
+                        QRectF(c.x() - 8, c.y() - 8, 16, 16));
+    } else {
+      const bool filled = it.arg % 2 == 0;
+      QRectF box(c.x() - 7, c.y() - 7, 14, 14);
+      qreal radius = 2;
+      if (it.arg == 13 || it.arg == 14) radius = 5;
+      if (it.arg == 15 || it.arg == 16) box = QRectF(c.x() - 8, c.y() - 5.5, 16, 11), radius = 8;
+      if (it.arg == 17 || it.arg == 18) radius = 7;
+      painter.setPen(filled ? QPen(Qt::NoPen) : QPen(current, 2));
+      painter.setBrush(filled ? QBrush(current) : QBrush(Qt::NoBrush));
+      painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1), radius, radius);
+    }
+  }
+  painter.restore();
+}
+
+}  // namespace vexil_ui::windows::shot_area_picker
