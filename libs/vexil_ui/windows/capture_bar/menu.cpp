@@ -62,6 +62,14 @@ const char* title_key(DropdownKind kind, bool record) {
   }
 }
 
+void dismiss_menu(state::AppState& app) {
+  close_dropdown(app);
+  if (app.open_dropdown != 0) {
+    app.open_dropdown = 0;
+    app.notify();
+  }
+}
+
 }  // namespace
 
 DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app), kind_(kind) {
@@ -142,7 +150,7 @@ void DropdownView::build_history() {
         const bool baked = e.baked;
         QObject::connect(row, &QToolButton::clicked, row, [path, mode, rect, baked] {
           state::AppState& app = state::app_state();
-          close_bar_dropdown(app);
+          dismiss_menu(app);
           shot_history::open_entry(app, {path, mode, rect, baked},
                                    shot_history::OpenTarget::Editor, {});
         });
@@ -164,16 +172,13 @@ void DropdownView::build_history() {
 bool DropdownView::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) activated_ = true;
   if (e->type() == QEvent::WindowDeactivate && activated_) {
-    // A click elsewhere dismisses the menu.
-    QTimer::singleShot(0, [] {
-      if (state::has_app_state()) {
-        state::AppState& app = state::app_state();
-        close_dropdown(app);
-        if (app.open_dropdown != 0) {
-          app.open_dropdown = 0;
-          app.notify();
-        }
-      }
+    // A click elsewhere dismisses the menu; a menu already replaced by another leaves it be.
+    QPointer<DropdownView> self(this);
+    QTimer::singleShot(0, [self] {
+      if (!self || !state::has_app_state()) return;
+      state::AppState& app = state::app_state();
+      if (app.bar_dropdown_window.data() != self.data()) return;
+      dismiss_menu(app);
     });
   }
   return QWidget::event(e);
@@ -181,10 +186,7 @@ bool DropdownView::event(QEvent* e) {
 
 void DropdownView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
-    state::AppState& app = app_;
-    close_dropdown(app);
-    app.open_dropdown = 0;
-    app.notify();
+    dismiss_menu(app_);
     return;
   }
   QWidget::keyPressEvent(e);

@@ -67,6 +67,15 @@ QString css(const theme::Rgba& c) {
       .arg(static_cast<double>(c.a));
 }
 
+// Closes the bar's menu before a capture starts or another window opens.
+void close_menu(state::AppState& app) {
+  close_dropdown(app);
+  if (app.open_dropdown != 0) {
+    app.open_dropdown = 0;
+    app.notify();
+  }
+}
+
 bool recording_active(state::RecordPhase phase) {
   return phase != state::RecordPhase::Idle;
 }
@@ -250,7 +259,7 @@ void CaptureBarView::build_tray() {
     if (!self) return;
     state::AppState& app = state::app_state();
     if (app.capture_bar_mode == state::CaptureBarMode::Screenshot) return;
-    close_bar_dropdown(app);
+    close_menu(app);
     app.capture_bar_mode = state::CaptureBarMode::Screenshot;
     app.open_dropdown = 0;
     app.notify();
@@ -306,7 +315,7 @@ void CaptureBarView::build_tray() {
         }
         return;
       }
-      close_bar_dropdown(app);
+      close_menu(app);
       dispatch_shot_hotkey(app, hotkey);
     });
     segment_row->addWidget(chip);
@@ -338,7 +347,7 @@ void CaptureBarView::build_tray() {
       const ShotHotkey hotkey = c.hotkey;
       connect(chip, &QToolButton::clicked, this, [self, hotkey] {
         if (!self) return;
-        close_bar_dropdown(state::app_state());
+        close_menu(state::app_state());
         dispatch_shot_hotkey(state::app_state(), hotkey);
       });
       row->addWidget(chip);
@@ -410,7 +419,7 @@ void CaptureBarView::build_tray() {
                           caps_of(keys.recording.settings));
   connect(settings, &QToolButton::clicked, this, [self] {
     if (!self) return;
-    close_bar_dropdown(state::app_state());
+    close_menu(state::app_state());
     defer([] { open_settings(state::app_state()); });
   });
   row->addWidget(settings);
