@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/relative_time.h"
 #include "vexil_ui/windows/core/window_functions.h"
+#include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/shot_history/tasks.h"
 
 namespace vexil_ui::windows::capture_bar {
@@ -76,6 +78,8 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app),
   setObjectName(QStringLiteral("bar-dropdown"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setAttribute(Qt::WA_DeleteOnClose);
+  translucent_ = x11_win::compositing_manager_running();
+  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
@@ -200,6 +204,14 @@ void DropdownView::paintEvent(QPaintEvent* /*event*/) {
   QColor fill = theme::to_qcolor(p[1]);
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void DropdownView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (translucent_) return;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 12, 12);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void close_dropdown(state::AppState& app) {

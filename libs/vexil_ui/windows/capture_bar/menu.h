@@ -27,12 +27,14 @@ class DropdownView : public QWidget {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void build_history();
   state::AppState& app_;
   DropdownKind kind_;
   bool activated_ = false;
+  bool translucent_ = false;
 };
 
 // Closes the open menu; the same kind again only forgets it, another opens above the bar at

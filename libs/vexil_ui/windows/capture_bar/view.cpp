@@ -245,6 +245,7 @@ void CaptureBarView::build_tray() {
   pill->setObjectName(QStringLiteral("mode-pill"));
   pill->setStyleSheet(QStringLiteral("#mode-pill{background:%1;border-radius:10px;}")
                           .arg(css(p[slot::kFillSubtle])));
+  pill->setFixedSize(32, 22);
   auto* pill_box = new QVBoxLayout(pill);
   pill_box->setContentsMargins(2, 2, 2, 2);
   auto* shot = button("cap-shot", Icon::Camera,
@@ -574,7 +575,7 @@ void CaptureBarView::on_tick() {
   if (e.speaker_notes_rule) {
     if (app_.settings.recording.show_speaker_notes) {
       open_speaker_notes(app_);
-    } else {
+    } else if (!app_.speaker_notes_window.isNull()) {
       close_speaker_notes(app_);
     }
   }
