@@ -17,7 +17,6 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/capture_bar/view.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/relative_time.h"
 #include "vexil_ui/windows/core/window_functions.h"
@@ -219,11 +218,11 @@ void close_dropdown(state::AppState& app) {
   app.bar_dropdown_window.clear();
 }
 
-void toggle_dropdown(CaptureBarView& bar, DropdownKind kind) {
+void toggle_dropdown(QWidget& bar, DropdownKind kind) {
   toggle_dropdown(bar, kind, bar.mapFromGlobal(QCursor::pos()).x());
 }
 
-void toggle_dropdown(CaptureBarView& bar, DropdownKind kind, double click_x) {
+void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x) {
   state::AppState& app = state::app_state();
   const auto was = static_cast<DropdownKind>(app.open_dropdown);
   close_dropdown(app);

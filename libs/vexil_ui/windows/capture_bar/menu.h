@@ -14,7 +14,6 @@ class AppState;
 
 namespace vexil_ui::windows::capture_bar {
 
-class CaptureBarView;
 
 class DropdownView : public QWidget {
   Q_OBJECT
@@ -39,8 +38,8 @@ class DropdownView : public QWidget {
 
 // Closes the open menu; the same kind again only forgets it, another opens above the bar at
 // the pointer's horizontal position in the bar (`click_x`, bar coordinates).
-void toggle_dropdown(CaptureBarView& bar, DropdownKind kind, double click_x);
-void toggle_dropdown(CaptureBarView& bar, DropdownKind kind);
+void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x);
+void toggle_dropdown(QWidget& bar, DropdownKind kind);
 // Closes the menu window now (the kind in the state is the caller's).
 void close_dropdown(state::AppState& app);
 
