@@ -14,6 +14,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/shortcut_label.h"
 #include "vexil_ui/render_image.h"
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/flow.h"
@@ -218,8 +219,19 @@ void close_dropdown(state::AppState& app) {
   app.bar_dropdown_window.clear();
 }
 
+namespace {
+
+// Where the bar is on the screen, as the X server has it: Qt's idea of a managed tool window's
+// position can be stale after the window manager placed or the user dragged it.
+QRectF bar_frame(const QWidget& bar) {
+  const QPointF origin = x11_win::window_origin_on_root(&bar).value_or(QPointF(bar.pos()));
+  return QRectF(origin, QSizeF(bar.size()));
+}
+
+}  // namespace
+
 void toggle_dropdown(QWidget& bar, DropdownKind kind) {
-  toggle_dropdown(bar, kind, bar.mapFromGlobal(QCursor::pos()).x());
+  toggle_dropdown(bar, kind, QCursor::pos().x() - bar_frame(bar).x());
 }
 
 void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x) {
@@ -237,9 +249,13 @@ void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x) {
   const SizeF size = dropdown_size(
       kind, record,
       app.settings.recording.sys_audio_mode == vexil_app::settings::SysAudioMode::App);
-  const QRect b = bar.geometry();
-  const PointF at = dropdown_origin(b.x(), b.y(), std::clamp(click_x, 0.0, double(b.width())),
+  const QRectF b = bar_frame(bar);
+  const PointF at = dropdown_origin(b.x(), b.y(), std::clamp(click_x, 0.0, b.width()),
                                     size.height);
+  shell::dlog::log_line("capture_control_bar: menu " + std::to_string(static_cast<int>(kind)) +
+                        " at " + shortest_number(at.x) + "," + shortest_number(at.y) +
+                        " (bar at " + shortest_number(b.x()) + "," + shortest_number(b.y()) +
+                        ", click " + shortest_number(click_x) + ")");
   auto* menu = new DropdownView(app, kind);
   menu->setGeometry(static_cast<int>(at.x), static_cast<int>(at.y),
                     static_cast<int>(size.width), static_cast<int>(size.height));

@@ -545,14 +545,16 @@ void CaptureBarView::place() {
   shell::dlog::log_line(place_log_line(size.width, size.height, now.width(), now.height(),
                                        app_.capture_bar_mode == state::CaptureBarMode::Screenshot,
                                        settled));
-  const QRect before = geometry();
+  QRect before = geometry();
+  if (auto origin = x11_win::window_origin_on_root(this)) before.moveTopLeft(origin->toPoint());
   x11_win::style_bar_window(this, static_cast<float>(size.width),
                             static_cast<float>(size.height));
   if (this->size() != QSize(placement_key(size.width), placement_key(size.height))) {
     resize(placement_key(size.width), placement_key(size.height));
   }
-  // The bottom edge stays put: extra rows grow the bar upwards.
-  if (before.height() != height()) move(x(), before.bottom() + 1 - height());
+  // The bottom edge and the centre stay put: extra rows grow the bar upwards.
+  if (before.size() != this->size())
+    move(before.x() + (before.width() - width()) / 2, before.bottom() + 1 - height());
   if (placing_soon_) return;
   placing_soon_ = true;
   QPointer<CaptureBarView> self(this);
