@@ -11,6 +11,7 @@
 #include "vexil_ui/run/update_check.h"
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/core/openers.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 
 namespace vexil_ui::run {
@@ -34,6 +35,7 @@ LaunchHooks shell_hooks() {
   };
   hooks.status_item = [](state::AppState& app) { tray_task(app); };
   hooks.recording_tick = [](state::AppState& app) { state::recording_tick_task(app); };
+  hooks.open_record_bar = [](state::AppState& app) { windows::open_record_bar(app); };
   hooks.update_check = [](state::AppState& app) { update_check_task(app); };
   return hooks;
 }

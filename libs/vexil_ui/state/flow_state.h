@@ -47,7 +47,9 @@ struct FlowState {
   ShotPickerMode shot_picker_mode = ShotPickerMode::Area;
   // The next area picker opens the fixed-size editor on its pending rectangle.
   bool fixed_editor_request = false;
-  CaptureBarMode capture_bar_mode = CaptureBarMode::Recording;
+  CaptureBarMode capture_bar_mode = CaptureBarMode::Screenshot;
+  // The capture bar's open menu (0 none, 2 audio, 4 clean desktop, 5 home).
+  uint8_t open_dropdown = 0;
   // The shortcut recorder: the number of its capture and the binding typed during it.
   uint64_t shortcut_capture_seq = 0;
   std::optional<std::string> captured_shortcut;

@@ -32,6 +32,8 @@
 #include "vexil_ui/windows/shot_annotate/open.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
 #include "vexil_ui/windows/shot_ocr/recognize.h"
+#include "vexil_ui/windows/capture_bar/menu.h"
+#include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/shot_history/opener.h"
 #include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
@@ -610,6 +612,20 @@ void ShotCaptureFlow::open_shot_scroller_ex(state::AppState& app,
 
 void ShotCaptureFlow::open_shot_takeover_prompt(state::AppState& app) {
   shot_takeover::open_shot_takeover_prompt_after_capture(app);
+}
+
+void ShotCaptureFlow::switch_to_capture_control_bar(state::AppState& app) {
+  if (app.phase != state::RecordPhase::Idle) return;
+  capture_bar::open(app);
+}
+
+void ShotCaptureFlow::hide_idle_capture_bar(state::AppState& app) {
+  if (app.phase == state::RecordPhase::Idle) capture_bar::close(app);
+}
+
+void ShotCaptureFlow::close_bar_dropdown(state::AppState& app) {
+  capture_bar::close_dropdown(app);
+  app.open_dropdown = 0;
 }
 
 void ShotCaptureFlow::open_shot_history(state::AppState& app) {

@@ -134,6 +134,9 @@ class ShotCaptureFlow : public CaptureFlow {
   void ui_shot_capture_picked_window(uint8_t badge) override;
   void ui_shot_cancel_pick() override;
   void open_shot_history(state::AppState& app) override;
+  void switch_to_capture_control_bar(state::AppState& app) override;
+  void hide_idle_capture_bar(state::AppState& app) override;
+  void close_bar_dropdown(state::AppState& app) override;
 };
 
 // The windows' image as a finished shot (the rectangle {0, 0, w, h} when it has none).

@@ -6,6 +6,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/about/about.h"
+#include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
@@ -31,8 +32,22 @@ void open_permissions(state::AppState& /*app*/, bool /*at_launch*/) {
 
 void open_record_bar(state::AppState& app) {
   app.bars_hidden = false;
-  not_built("open_record_bar");
+  if (app.phase == state::RecordPhase::Idle) {
+    capture_bar::open(app);
+  } else {
+    switch_to_record_bar(app);
+  }
 }
+
+void switch_to_record_bar(state::AppState& app) {
+  if (app.bars_hidden) return;
+  capture_bar::close(app);
+  spawn_record_bar(app);
+}
+
+void spawn_record_bar(state::AppState& /*app*/) { not_built("spawn_record_bar"); }
+
+void open_speaker_notes(state::AppState& /*app*/) { not_built("open_speaker_notes"); }
 
 void open_area_picker(state::AppState& /*app*/) { not_built("open_area_picker"); }
 

@@ -30,6 +30,11 @@ void open_updater(state::AppState& app, std::shared_ptr<const vexil_updater::Upd
 void open_permissions(state::AppState& app, bool at_launch);
 // The record bar during a recording, else the capture control bar; shows a dismissed bar again.
 void open_record_bar(state::AppState& app);
+// Hands the screen to the record bar: the capture bar closes and the record bar opens (nothing
+// while the bars are hidden).
+void switch_to_record_bar(state::AppState& app);
+void spawn_record_bar(state::AppState& app);
+void open_speaker_notes(state::AppState& app);
 // The picker of the area to record.
 void open_area_picker(state::AppState& app);
 // The frame around the recording area: shown or moved to it, or closed.

@@ -318,8 +318,8 @@ TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
       if (line.find(text) != std::string::npos) ++n;
     return n;
   };
-  const char* names[] = {"open_permissions", "open_record_bar", "open_area_picker",
-                         "sync_area_guide", "open_camera_pip"};
+  const char* names[] = {"open_permissions", "open_area_picker", "sync_area_guide",
+                         "open_camera_pip"};
   std::vector<int> before;
   for (const char* n : names) before.push_back(count(std::string(n) + ": window not built yet"));
   app_->bars_hidden = true;
@@ -331,6 +331,9 @@ TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
   for (std::size_t i = 0; i < std::size(names); ++i)
     EXPECT_EQ(count(std::string(names[i]) + ": window not built yet"), before[i] + 1) << names[i];
   EXPECT_FALSE(app_->bars_hidden) << "the bar is shown again";
+  EXPECT_FALSE(app_->capture_bar_window.isNull()) << "idle: the capture bar opens";
+  app_->capture_bar_window->close();
+  app_->capture_bar_window.clear();
 
   // The closers clear their handle whether or not a window was open.
   QPointer<QWidget> guide = new QWidget;

@@ -18,6 +18,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/core/dialogs.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/window_functions.h"
@@ -256,26 +257,21 @@ long position(xcb_window_t w) {
   return std::find(order.begin(), order.end(), w) - order.begin();
 }
 
-int record_bar_requests() {
-  int n = 0;
-  for (const auto& line : shell::dlog::breadcrumbs())
-    if (line.find("open_record_bar: window not built yet") != std::string::npos) ++n;
-  return n;
-}
+bool capture_bar_open(state::AppState& app) { return !app.capture_bar_window.isNull(); }
 
 TEST_F(WindowsX11, RevealFromTheLauncher) {
   // A picker up: nothing happens.
   auto* picker = new QWidget;
   app_->shot_area_pickers.emplace_back(picker);
-  const int before = record_bar_requests();
   windows::reveal_from_dock();
-  EXPECT_EQ(record_bar_requests(), before);
+  EXPECT_FALSE(capture_bar_open(*app_));
   app_->shot_area_pickers.clear();
   delete picker;
 
   // No window at all: the bar opens, once.
   windows::reveal_from_dock();
-  EXPECT_EQ(record_bar_requests(), before + 1);
+  EXPECT_TRUE(capture_bar_open(*app_));
+  vexil_ui::windows::capture_bar::close(*app_);
 
   // Settings visible: the dialogs come back to the front, nothing opens.
   QWidget settings;
@@ -292,7 +288,7 @@ TEST_F(WindowsX11, RevealFromTheLauncher) {
   windows::reveal_from_dock();
   sync_server();
   EXPECT_GT(position(settings_id), position(other_id)) << "settings raised";
-  EXPECT_EQ(record_bar_requests(), before + 1);
+  EXPECT_FALSE(capture_bar_open(*app_));
   windows::forget_dialog_window(&settings);
 }
 

@@ -224,6 +224,20 @@ std::optional<QPointF> view_rect_on_screen(const QWidget* window) {
   return QPointF(window->mapToGlobal(QPoint(0, 0)));
 }
 
+std::optional<QPointF> window_origin_on_root(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr) return std::nullopt;
+  const xcb_window_t root = root_of(c);
+  if (root == XCB_WINDOW_NONE) return std::nullopt;
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+      xcb_translate_coordinates_reply(
+          c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window->winId()), root, 0, 0),
+          nullptr),
+      &std::free);
+  if (!reply) return std::nullopt;
+  return QPointF(reply->dst_x, reply->dst_y);
+}
+
 std::optional<QRectF> screen_frames(double x, double y) {
   if (native() == nullptr) return std::nullopt;
   std::vector<QRectF> screens;

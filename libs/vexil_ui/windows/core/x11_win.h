@@ -68,6 +68,9 @@ std::optional<QRectF> window_frame(const QWidget* window);
 void set_window_frame(QWidget* window, double x, double y, double width, double height);
 // The top-left corner of the window's drawing area in global coordinates.
 std::optional<QPointF> view_rect_on_screen(const QWidget* window);
+// The window's top-left corner on the root window, as the X server has it (Qt's idea of a
+// managed tool window's position can lag behind the window manager's).
+std::optional<QPointF> window_origin_on_root(const QWidget* window);
 // The bounds of the first screen that holds (x, y) (left/top edges in, right/bottom out); the
 // first screen's size at (0, 0) when none does.
 std::optional<QRectF> screen_frames(double x, double y);

@@ -1,0 +1,274 @@
+#include "vexil_ui/windows/capture_bar/menu.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "vexil_app/screenshot/history.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/shortcut_label.h"
+#include "vexil_ui/render_image.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/relative_time.h"
+#include "vexil_ui/windows/core/window_functions.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/shot_history/tasks.h"
+
+namespace vexil_ui::windows::capture_bar {
+
+namespace {
+
+namespace shot = vexil_app::screenshot;
+
+constexpr std::size_t kHomeRows = 5;
+
+QString css(const theme::Rgba& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(qRound(c.r * 255))
+      .arg(qRound(c.g * 255))
+      .arg(qRound(c.b * 255))
+      .arg(static_cast<double>(c.a));
+}
+
+const char* mode_key(shot::ShotCaptureMode mode) {
+  switch (mode) {
+    case shot::ShotCaptureMode::Area:
+      return "common-area";
+    case shot::ShotCaptureMode::Window:
+      return "common-window";
+    case shot::ShotCaptureMode::Scrolling:
+      return "shot-panel-scrolling";
+    default:
+      return "common-fullscreen";
+  }
+}
+
+const char* title_key(DropdownKind kind, bool record) {
+  switch (kind) {
+    case DropdownKind::SysAudio:
+      return "record-chip-audio";
+    case DropdownKind::CleanDesktop:
+      return "record-clean-desktop";
+    default:
+      return record ? "capture-bar-home" : "shot-menu-history";
+  }
+}
+
+void dismiss_menu(state::AppState& app) {
+  close_dropdown(app);
+  if (app.open_dropdown != 0) {
+    app.open_dropdown = 0;
+    app.notify();
+  }
+}
+
+}  // namespace
+
+DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app), kind_(kind) {
+  setObjectName(QStringLiteral("bar-dropdown"));
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setAttribute(Qt::WA_DeleteOnClose);
+  translucent_ = x11_win::compositing_manager_running();
+  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->setSpacing(4);
+  auto* title = new QLabel(i18n::manager::t(
+                               title_key(kind, app_.capture_bar_mode ==
+                                                   state::CaptureBarMode::Recording)),
+                           this);
+  title->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;padding:4px;")
+                           .arg(css(p[9])));
+  column->addWidget(title);
+  if (kind == DropdownKind::Home && app_.capture_bar_mode == state::CaptureBarMode::Screenshot)
+    build_history();
+  column->addStretch(1);
+}
+
+void DropdownView::build_history() {
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  auto* list = new QWidget(this);
+  list->setObjectName(QStringLiteral("home-shots"));
+  auto* rows = new QVBoxLayout(list);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(2);
+  static_cast<QVBoxLayout*>(layout())->addWidget(list);
+  const std::filesystem::path folder = app_.settings.screenshot.screenshot_dir();
+  const uint32_t retention = shot_history::retention_used(app_.settings.screenshot.history_retention_days);
+  QPointer<QWidget> weak(list);
+  const QString empty = i18n::manager::t_arg(
+      "shot-history-empty", "shortcut",
+      keys::shortcut_label(app_.settings.shortcuts.screenshot.area, keys::ShortcutContext::Global)
+          .toStdString());
+  const QString text = css(p[8]);
+  const QString muted = css(p[10]);
+  const QString hover = css(p[3]);
+  in_background([folder, retention, weak, empty, text, muted,
+                 hover]() -> std::function<void()> {
+    std::vector<shot::ShotEntry> entries =
+        shot::ScreenshotLibrary::open(folder, retention).list_head_existing(kHomeRows);
+    return [weak, entries = std::move(entries), empty, text, muted, hover] {
+      if (!weak) return;
+      auto* rows = static_cast<QVBoxLayout*>(weak->layout());
+      if (entries.empty()) {
+        auto* none = new QLabel(empty, weak);
+        none->setObjectName(QStringLiteral("home-empty"));
+        none->setWordWrap(true);
+        none->setStyleSheet(QStringLiteral("color:%1;font-size:11px;padding:6px;").arg(muted));
+        rows->addWidget(none);
+        return;
+      }
+      int index = 0;
+      for (const shot::ShotEntry& e : entries) {
+        auto* row = new QToolButton(weak);
+        row->setObjectName(QStringLiteral("home-shot-%1").arg(index++));
+        row->setFocusPolicy(Qt::NoFocus);
+        row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        row->setIconSize(QSize(64, 40));
+        row->setFixedHeight(52);
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const QString when = QString::fromStdString(relative_time(e.created_unix));
+        const QString what = QStringLiteral("%1 \u00b7 %2\u00d7%3")
+                                 .arg(i18n::manager::t(mode_key(e.mode)))
+                                 .arg(e.width)
+                                 .arg(e.height);
+        row->setText(when + QLatin1Char('\n') + what);
+        row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;color:%1;"
+                                          "text-align:left;padding:4px;}"
+                                          "QToolButton:hover{background:%2;}")
+                               .arg(text, hover));
+        const std::filesystem::path path = e.path;
+        const auto mode = e.mode;
+        const auto rect = e.capture_rect;
+        const bool baked = e.baked;
+        QObject::connect(row, &QToolButton::clicked, row, [path, mode, rect, baked] {
+          state::AppState& app = state::app_state();
+          dismiss_menu(app);
+          shot_history::open_entry(app, {path, mode, rect, baked},
+                                   shot_history::OpenTarget::Editor, {});
+        });
+        rows->addWidget(row);
+        // Thumbnails start together and land in their own rows.
+        QPointer<QToolButton> weak_row(row);
+        in_background([path, weak_row]() -> std::function<void()> {
+          auto thumb = shot_history::make_thumbnail(path);
+          return [thumb, weak_row] {
+            if (weak_row && thumb && !thumb->image.isNull())
+              weak_row->setIcon(QIcon(QPixmap::fromImage(thumb->image)));
+          };
+        });
+      }
+    };
+  });
+}
+
+bool DropdownView::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) activated_ = true;
+  if (e->type() == QEvent::WindowDeactivate && activated_) {
+    // A click elsewhere dismisses the menu; a menu already replaced by another leaves it be.
+    QPointer<DropdownView> self(this);
+    QTimer::singleShot(0, [self] {
+      if (!self || !state::has_app_state()) return;
+      state::AppState& app = state::app_state();
+      if (app.bar_dropdown_window.data() != self.data()) return;
+      dismiss_menu(app);
+    });
+  }
+  return QWidget::event(e);
+}
+
+void DropdownView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    dismiss_menu(app_);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void DropdownView::paintEvent(QPaintEvent* /*event*/) {
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(theme::to_qcolor(p[7]), 1));
+  QColor fill = theme::to_qcolor(p[1]);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void DropdownView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (translucent_) return;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 12, 12);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void close_dropdown(state::AppState& app) {
+  if (auto* open = qobject_cast<DropdownView*>(app.bar_dropdown_window.data())) open->close();
+  app.bar_dropdown_window.clear();
+}
+
+namespace {
+
+// Where the bar is on the screen, as the X server has it: Qt's idea of a managed tool window's
+// position can be stale after the window manager placed or the user dragged it.
+QRectF bar_frame(const QWidget& bar) {
+  const QPointF origin = x11_win::window_origin_on_root(&bar).value_or(QPointF(bar.pos()));
+  return QRectF(origin, QSizeF(bar.size()));
+}
+
+}  // namespace
+
+void toggle_dropdown(QWidget& bar, DropdownKind kind) {
+  toggle_dropdown(bar, kind, QCursor::pos().x() - bar_frame(bar).x());
+}
+
+void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x) {
+  state::AppState& app = state::app_state();
+  const auto was = static_cast<DropdownKind>(app.open_dropdown);
+  close_dropdown(app);
+  if (was == kind) {
+    app.open_dropdown = 0;
+    app.notify();
+    return;
+  }
+  app.open_dropdown = static_cast<uint8_t>(kind);
+  app.notify();
+  const bool record = app.capture_bar_mode == state::CaptureBarMode::Recording;
+  const SizeF size = dropdown_size(
+      kind, record,
+      app.settings.recording.sys_audio_mode == vexil_app::settings::SysAudioMode::App);
+  const QRectF b = bar_frame(bar);
+  const PointF at = dropdown_origin(b.x(), b.y(), std::clamp(click_x, 0.0, b.width()),
+                                    size.height);
+  shell::dlog::log_line("capture_control_bar: menu " + std::to_string(static_cast<int>(kind)) +
+                        " at " + shortest_number(at.x) + "," + shortest_number(at.y) +
+                        " (bar at " + shortest_number(b.x()) + "," + shortest_number(b.y()) +
+                        ", click " + shortest_number(click_x) + ")");
+  auto* menu = new DropdownView(app, kind);
+  menu->setGeometry(static_cast<int>(at.x), static_cast<int>(at.y),
+                    static_cast<int>(size.width), static_cast<int>(size.height));
+  app.bar_dropdown_window = menu;
+  menu->show();
+  QPointer<DropdownView> weak(menu);
+  // Activated after it is shown, so leaving it later dismisses it.
+  QTimer::singleShot(0, menu, [weak] {
+    if (weak) {
+      weak->raise();
+      weak->activateWindow();
+    }
+  });
+}
+
+}  // namespace vexil_ui::windows::capture_bar

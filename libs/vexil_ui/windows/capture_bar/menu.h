@@ -1,0 +1,46 @@
+// The capture bar's menus: one dropdown window at a time, next to the bar, opened and closed by
+// the chips (a second click on the same chip closes it). The screenshot-mode Home menu lists the
+// five newest shots; the other menus are headed panels.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "vexil_ui/windows/capture_bar/state.h"
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::capture_bar {
+
+
+class DropdownView : public QWidget {
+  Q_OBJECT
+
+ public:
+  DropdownView(state::AppState& app, DropdownKind kind);
+  DropdownKind kind() const { return kind_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build_history();
+  state::AppState& app_;
+  DropdownKind kind_;
+  bool activated_ = false;
+  bool translucent_ = false;
+};
+
+// Closes the open menu; the same kind again only forgets it, another opens above the bar at
+// the pointer's horizontal position in the bar (`click_x`, bar coordinates).
+void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x);
+void toggle_dropdown(QWidget& bar, DropdownKind kind);
+// Closes the menu window now (the kind in the state is the caller's).
+void close_dropdown(state::AppState& app);
+
+}  // namespace vexil_ui::windows::capture_bar

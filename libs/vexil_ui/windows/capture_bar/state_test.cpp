@@ -1,0 +1,136 @@
+// The capture bar's arithmetic: sizes from label texts, placement and its bounded re-placing,
+// the drop filter, menu positions and the watch's hand-over latch.
+#include "vexil_ui/windows/capture_bar/state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vexil_ui::windows::capture_bar {
+namespace {
+
+BarLabels english() {
+  return {"Full Screen", "Window", "Area", "Capture Previous Area", "Scrolling Capture",
+          "Audio",       "Clean desktop"};
+}
+
+std::string repeat(const std::string& unit, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += unit;
+  return s;
+}
+
+TEST(CaptureBarSize, CompactBarsAreFixedWhateverTheLanguage) {
+  EXPECT_EQ(estimate_bar_size(english(), false, true, false), (SizeF{423, 64}));
+  BarLabels chinese{"全屏", "窗口", "区域", "捕获上一次区域", "滚动截图", "音频", "清理桌面"};
+  EXPECT_EQ(estimate_bar_size(chinese, false, true, false), (SizeF{423, 64}));
+  // Record mode: the audio chip keeps its labeled width even in compact style.
+  EXPECT_EQ(estimate_bar_size(english(), false, false, true).width, 466);
+  EXPECT_EQ(estimate_bar_size(english(), false, false, false).width, 409);
+  EXPECT_EQ(estimate_bar_size(english(), true, true, false).height, 80);
+}
+
+TEST(CaptureBarSize, LabelWidthsClampAndCountCharacters) {
+  struct Case {
+    std::string label;
+    double plain;
+    double dropdown;
+  };
+  const Case cases[] = {
+      {"ab", 56, 70},
+      {repeat("a", 30), 136, 150},
+      {repeat("区", 4), 56, 70},
+      {repeat("区", 10), 116, 130},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(plain_item_width(true, c.label), c.plain) << c.label;
+    EXPECT_DOUBLE_EQ(dropdown_item_width(true, c.label), c.dropdown) << c.label;
+  }
+  EXPECT_DOUBLE_EQ(plain_item_width(false, "anything"), 32);
+  EXPECT_DOUBLE_EQ(dropdown_item_width(false, "anything"), 40);
+  // A broken sequence counts byte by byte rather than swallowing what follows.
+  EXPECT_DOUBLE_EQ(label_estimate("\xE5" "a"), 16 + 10 + 6.4);
+}
+
+TEST(CaptureBarSize, ExtraRowsAddTheirHeights) {
+  EXPECT_EQ(extra_height({}), 0);
+  EXPECT_EQ(extra_height({false, true, false, false}), 116);
+  EXPECT_EQ(extra_height({true, true, true, true}), 196);
+}
+
+TEST(CaptureBarPlacement, CentredTwentyEightAboveTheBottom) {
+  EXPECT_EQ(bar_origin(0, 0, 1920, 1080, 423, 64), (PointF{748.5, 988}));
+  EXPECT_EQ(bar_origin(1920, 100, 1280, 800, 400, 80), (PointF{2360, 792}));
+}
+
+TEST(CaptureBarPlacement, AnUnsettledSizeIsPlacedTwelveTimesThenLeft) {
+  PlacementMemo memo;
+  int placed = 0;
+  for (int i = 0; i < 40; ++i) placed += should_place(memo, 612.5, 80, false) ? 1 : 0;
+  EXPECT_EQ(placed, 12);
+  EXPECT_TRUE(should_place(memo, 500, 80, false));  // a new size starts over
+  PlacementMemo settled;
+  EXPECT_TRUE(should_place(settled, 423, 64, true));
+  EXPECT_FALSE(should_place(settled, 423, 64, true));
+  EXPECT_EQ(placement_key(612.5), 613);
+  EXPECT_EQ(placement_key(1e9), 65535);
+}
+
+TEST(CaptureBarPlacement, LogLinePrintsShortestNumbers) {
+  EXPECT_EQ(place_log_line(612.5, 80, 600, 80, true, false),
+            "capture_control_bar: place size=612.5x80 viewport=600x80 shot=true settled=false");
+  EXPECT_EQ(shortest_number(612), "612");
+}
+
+TEST(CaptureBarDrops, OnlyImagesAndPackages) {
+  struct Case {
+    const char* path;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"/tmp/IMAGE.JPEG", true}, {"x.glim", true},       {"/a/Shot.PNG", true},
+      {"b.tiff", true},          {"png", false},         {".png", false},
+      {"a..", false},            {"notes.txt", false},   {"/dir/..", false},
+      {"", false},               {"/a.png/notes", false}, {"c.webp", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_droppable_image(c.path), c.ok) << c.path;
+}
+
+TEST(CaptureBarMenus, SizesAndPositions) {
+  EXPECT_EQ(dropdown_origin(10, 900, 4, 408).x, 8);
+  EXPECT_EQ(dropdown_origin(700, 988, 300, 408), (PointF{984, 574}));
+  EXPECT_EQ(dropdown_origin(700, 100, 300, 408).y, 8);
+  EXPECT_EQ(dropdown_size(DropdownKind::SysAudio, true, false), (SizeF{320, 140}));
+  EXPECT_EQ(dropdown_size(DropdownKind::SysAudio, true, true), (SizeF{574, 140}));
+  EXPECT_EQ(dropdown_size(DropdownKind::CleanDesktop, true, false), (SizeF{320, 208}));
+  EXPECT_EQ(dropdown_size(DropdownKind::Home, false, false), (SizeF{300, 408}));
+  EXPECT_EQ(dropdown_size(DropdownKind::Home, true, false), (SizeF{280, 248}));
+}
+
+TEST(CaptureBarWatch, HandsOverOncePerRecording) {
+  BarWatch watch;
+  int handed = 0;
+  for (int i = 0; i < 100; ++i) handed += watch.tick(true, false).hand_to_record_bar ? 1 : 0;
+  EXPECT_EQ(handed, 1);
+  watch.tick(false, false);
+  EXPECT_TRUE(watch.tick(true, false).hand_to_record_bar);
+
+  BarWatch idle;
+  int refreshes = 0, notes = 0;
+  for (int i = 0; i < 80; ++i) {
+    const WatchEffects e = idle.tick(false, true);
+    refreshes += e.refresh_permissions ? 1 : 0;
+    notes += e.speaker_notes_rule ? 1 : 0;
+  }
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(notes, 4);
+}
+
+TEST(CaptureBarBanner, DurationAsClock) {
+  EXPECT_EQ(clock_text(247000), "04:07");
+  EXPECT_EQ(clock_text(3847000), "1:04:07");
+  EXPECT_EQ(clock_text(std::nullopt), "\u2014");
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::capture_bar
