@@ -3,7 +3,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
+#include <system_error>
 
+#include "vexil_core/utf8.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/settings/view.h"
@@ -56,6 +60,51 @@ void store_field(Settings& settings, Field field, std::string_view text) {
     return;
   }
   *text_of(settings, field) = trim_field(text);
+}
+
+QWidget* folder_control(SettingsView& view, const QString& path_id, const QString& button_id,
+                        std::function<std::filesystem::path(const state::AppState&)> current,
+                        std::function<void(SettingsView&, const std::string&)> chosen,
+                        std::function<void()> refused) {
+  const state::AppState& app = view.app();
+  auto* box = new QWidget;
+  auto* line = new QHBoxLayout(box);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  auto* path = new Label(
+      [&app, current] {
+        return QString::fromStdString(vexil_core::utf8::lossy(current(app).string()));
+      },
+      kTextSecondary, 11);
+  path->setObjectName(path_id);
+  QFont mono = path->font();
+  mono.setFamily(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  path->setFont(mono);
+  path->setMaximumWidth(160);
+  line->addWidget(path);
+  auto* button = new SmallButton(button_id, message("settings-choose"), kText, 28);
+  QObject::connect(button, &QAbstractButton::clicked, box, [&view, chosen, refused] {
+    QPointer<SettingsView> weak(&view);
+    SettingsView::folder_chooser()(
+        &view, i18n::manager::t("common-choose"),
+        [weak, chosen, refused](std::optional<QByteArray> picked) {
+          if (!picked || picked->isEmpty() || !weak) return;
+          const std::string bytes = picked->toStdString();
+          // A name that is not UTF-8 cannot be stored as it is, and one the prompt already
+          // decoded with replacement characters names no folder: either would send files
+          // nowhere, so the folder is refused.
+          std::error_code ec;
+          if (vexil_core::utf8::lossy(bytes) != bytes ||
+              !std::filesystem::is_directory(std::filesystem::path(bytes), ec)) {
+            if (refused) refused();
+            return;
+          }
+          chosen(*weak, bytes);
+        });
+  });
+  line->addWidget(button);
+  return box;
 }
 
 QWidget* secret_control(SettingsView& view, InputBox* box, const QString& eye_id, bool& flag) {

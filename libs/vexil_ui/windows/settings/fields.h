@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 
 namespace vexil_app::settings {
 struct Settings;
+}
+
+namespace vexil_ui::state {
+class AppState;
 }
 
 namespace vexil_ui::text {
@@ -29,6 +34,14 @@ std::string field_value(const vexil_app::settings::Settings& settings, Field fie
 void store_field(vexil_app::settings::Settings& settings, Field field, std::string_view text);
 
 class InputBox;
+
+// A folder row: the folder in effect (`current`, in a monospace label `path_id`) and the
+// "Choose…" button `button_id`. A chosen folder that exists and whose name is UTF-8 goes to
+// `chosen`; any other is refused (`refused`, when given, is told) and the setting keeps its value.
+QWidget* folder_control(SettingsView& view, const QString& path_id, const QString& button_id,
+                        std::function<std::filesystem::path(const state::AppState&)> current,
+                        std::function<void(SettingsView&, const std::string&)> chosen,
+                        std::function<void()> refused = nullptr);
 
 // A secret's box beside its eye: the box masked unless `flag`; a click on the eye flips `flag`
 // (which lives in the view) and redraws.

@@ -16,6 +16,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/settings/fields.h"
 #include "vexil_ui/windows/settings/kit.h"
 #include "vexil_ui/windows/settings/pages.h"
 #include "vexil_ui/windows/settings/view.h"
@@ -223,43 +224,14 @@ class Headroom : public QWidget, public Synced {
 
 // The folder in effect and its "Choose…" button.
 QWidget* recordings_folder_control(SettingsView& view) {
-  state::AppState& app = view.app();
-  auto* box = new QWidget;
-  auto* line = new QHBoxLayout(box);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(8);
-  auto* path = new Label(
-      [&app] {
-        return QString::fromStdString(
-            vexil_core::utf8::lossy(app.settings.advanced.recordings_dir().string()));
-      },
-      kTextSecondary, 11);
-  path->setObjectName(QStringLiteral("rec-dir-path"));
-  QFont mono = path->font();
-  mono.setFamily(QStringLiteral("monospace"));
-  mono.setStyleHint(QFont::Monospace);
-  path->setFont(mono);
-  path->setMaximumWidth(160);
-  line->addWidget(path);
-  auto* button = new SmallButton(QStringLiteral("pick-rec-dir"), message("settings-choose"), kText, 28);
-  QObject::connect(button, &QAbstractButton::clicked, box, [&view] {
-    QPointer<SettingsView> weak(&view);
-    SettingsView::folder_chooser()(
-        &view, i18n::manager::t("common-choose"), [weak](std::optional<QByteArray> chosen) {
-          if (!chosen || chosen->isEmpty() || !weak) return;
-          const std::string bytes = chosen->toStdString();
-          std::error_code ec;
-          // A name that is not UTF-8 cannot be stored as it is: the folder keeps its value.
-          if (vexil_core::utf8::lossy(bytes) != bytes ||
-              !std::filesystem::is_directory(std::filesystem::path(bytes), ec))
-            return;
-          change_setting(weak->app(), [&](Settings& s) {
-            s.advanced.recordings_folder = std::filesystem::path(bytes);
-          });
+  return folder_control(
+      view, QStringLiteral("rec-dir-path"), QStringLiteral("pick-rec-dir"),
+      [](const state::AppState& app) { return app.settings.advanced.recordings_dir(); },
+      [](SettingsView& v, const std::string& bytes) {
+        change_setting(v.app(), [&](Settings& s) {
+          s.advanced.recordings_folder = std::filesystem::path(bytes);
         });
-  });
-  line->addWidget(button);
-  return box;
+      });
 }
 
 bool before_saving(state::RecordPhase phase) { return phase != state::RecordPhase::Saving; }

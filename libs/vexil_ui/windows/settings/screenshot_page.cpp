@@ -14,6 +14,7 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/capture/hotkeys.h"
 #include "vexil_ui/windows/core/exclusion.h"
+#include "vexil_ui/windows/settings/fields.h"
 #include "vexil_ui/windows/settings/kit.h"
 #include "vexil_ui/windows/settings/pages.h"
 #include "vexil_ui/windows/settings/shortcut_card.h"
@@ -70,46 +71,14 @@ bool hotkeys_unavailable(state::AppState& app) {
 }
 
 // The folder row: the folder in effect and the "Choose…" button.
-QWidget* folder_control(SettingsView& view) {
-  state::AppState& app = view.app();
-  auto* box = new QWidget;
-  auto* line = new QHBoxLayout(box);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(8);
-  auto* path = new Label(
-      [&app] {
-        return QString::fromStdString(
-            vexil_core::utf8::lossy(app.settings.screenshot.screenshot_dir().string()));
+QWidget* shot_folder_control(SettingsView& view) {
+  return folder_control(
+      view, QStringLiteral("shot-dir-path"), QStringLiteral("pick-shot-dir"),
+      [](const state::AppState& app) { return app.settings.screenshot.screenshot_dir(); },
+      [](SettingsView& v, const std::string& bytes) {
+        change_setting(v.app(), [&](Settings& s) { s.screenshot.save_dir = bytes; });
       },
-      kTextSecondary, 11);
-  path->setObjectName(QStringLiteral("shot-dir-path"));
-  QFont mono = path->font();
-  mono.setFamily(QStringLiteral("monospace"));
-  mono.setStyleHint(QFont::Monospace);
-  path->setFont(mono);
-  path->setMaximumWidth(160);
-  line->addWidget(path);
-  auto* button = new SmallButton(QStringLiteral("pick-shot-dir"), message("settings-choose"), kText, 28);
-  QObject::connect(button, &QAbstractButton::clicked, box, [&view] {
-    QPointer<SettingsView> weak(&view);
-    SettingsView::folder_chooser()(
-        &view, i18n::manager::t("common-choose"), [weak](std::optional<QByteArray> chosen) {
-          if (!chosen || chosen->isEmpty() || !weak) return;
-          const std::string bytes = chosen->toStdString();
-          // A name that is not UTF-8 cannot be stored as it is, and one the prompt already
-          // decoded with replacement characters names no folder: either would send shots
-          // nowhere, so the folder is refused and the setting keeps its value.
-          std::error_code ec;
-          if (vexil_core::utf8::lossy(bytes) != bytes ||
-              !std::filesystem::is_directory(std::filesystem::path(bytes), ec)) {
-            open_shot_toast(i18n::manager::t("shot-set-save-dir-invalid"));
-            return;
-          }
-          change_setting(weak->app(), [&](Settings& s) { s.screenshot.save_dir = bytes; });
-        });
-  });
-  line->addWidget(button);
-  return box;
+      [] { open_shot_toast(i18n::manager::t("shot-set-save-dir-invalid")); });
 }
 
 // An entry of the corner dropdown: the stored corner in the accent wash, the field colour while
@@ -255,7 +224,7 @@ QWidget* screenshot_page(SettingsView& view) {
 
   auto* a = new Card;
   a->add(setting_row(Icon::Folder, message("shot-set-save-dir"), message("shot-set-save-dir-hint"),
-                     folder_control(view)));
+                     shot_folder_control(view)));
   a->add(setting_row(Icon::DownloadSimple, message("shot-set-auto-save"),
                      message("shot-set-auto-save-hint"),
                      flag_switch(app, "shot-auto-save", &ScreenshotSettings::auto_save_to_file)));
