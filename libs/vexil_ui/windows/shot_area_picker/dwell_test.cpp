@@ -67,6 +67,30 @@ TEST(DwellArming, ARestDuringTheDragOpensTheMenuAtThePointer) {
   EXPECT_FALSE(s.dwell_menu_at);
 }
 
+// Escape closes the menu, a next Escape the picker: the menu must not come back on its own while
+// the pointer rests, or a user pressing Escape once a second never gets out.
+TEST(DwellArming, AMenuClosedByEscapeStaysClosedUntilThePointerMoves) {
+  const Clock::time_point t0{};
+  PickerState s;
+  s.anchor = PointF{100, 100};
+  s.cursor = PointF{500, 400};
+  s.pointer = PointF{500, 400};
+  s.settled = true;
+  tick(s, t0, false, 1000);
+  ASSERT_EQ(tick(s, t0 + milliseconds(1000), false, 1000), Outcome::Repaint);
+  ASSERT_TRUE(s.dwell_menu_at);
+  escape_chain(s, true, t0 + milliseconds(1200));
+  EXPECT_FALSE(s.dwell_menu_at);
+  for (int ms : {1300, 2500, 5000}) tick(s, t0 + milliseconds(ms), false, 1000);
+  EXPECT_FALSE(s.dwell_menu_at);
+  EXPECT_TRUE(escape_chain(s, true, t0 + milliseconds(5000)).cancel_request);
+  // Once the pointer has left the spot, a new rest opens it again.
+  s.pointer = PointF{520, 420};
+  tick(s, t0 + milliseconds(5100), false, 1000);
+  tick(s, t0 + milliseconds(6100), false, 1000);
+  EXPECT_TRUE(s.dwell_menu_at);
+}
+
 TEST(DwellActions, PageSettingAndPresetKinds) {
   auto settings = with_presets();
   PickerState s = with_menu();

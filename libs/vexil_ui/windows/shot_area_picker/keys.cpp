@@ -72,6 +72,7 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
     s.dwell_page = 0;
   } else if (s.dwell_menu_at) {
     s.dwell_menu_at.reset();
+    s.dwell_dismissed_at = s.pointer ? *s.pointer : s.dwell_point;
   } else if (monitors_installed) {
     out.cancel_request = true;
   }

@@ -291,9 +291,16 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
       s.dwell_menu_at.reset();
       return Outcome::Repaint;
     }
+  } else if (s.dwell_dismissed_at && s.pointer &&
+             (s.pointer->x - s.dwell_dismissed_at->x) * (s.pointer->x - s.dwell_dismissed_at->x) +
+                     (s.pointer->y - s.dwell_dismissed_at->y) *
+                         (s.pointer->y - s.dwell_dismissed_at->y) <=
+                 36) {
+    // The menu Escape closed does not come back while the pointer rests where it was.
   } else if (!s.dwell_menu_at && (s.dragging || s.settled) && s.pointer && !s.bar_used &&
              s.annotate.tool == kNoTool && !s.preset_selection && !s.fixed && !s.preset_manager) {
     const auto rect = selection_rect(s);
+    s.dwell_dismissed_at.reset();
     if (rect && rect->width >= kMinSelection && rect->height >= kMinSelection &&
         dwell_elapsed_ms(s, *s.pointer, now) >= int64_t(delay)) {
       s.dwell_point = *s.pointer;

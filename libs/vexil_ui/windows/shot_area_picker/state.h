@@ -83,6 +83,8 @@ struct PickerState {
   std::chrono::steady_clock::time_point dwell_since{};
   PointF dwell_point;
   bool dwell_armed = false;
+  // Where Escape closed the dwell menu: it stays closed until the pointer leaves that spot.
+  std::optional<PointF> dwell_dismissed_at;
   std::optional<PointF> dwell_menu_at;  // open while set
   bool bar_used = false;                // an action of the bar stops the dwell menu
   bool shift_latch = false;
