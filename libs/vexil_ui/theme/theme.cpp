@@ -36,6 +36,14 @@ QColor to_qcolor(const Rgba& colour) {
   return QColor::fromRgbF(colour.r, colour.g, colour.b, colour.a);
 }
 
+QString css_color(const Rgba& colour) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(qRound(colour.r * 255))
+      .arg(qRound(colour.g * 255))
+      .arg(qRound(colour.b * 255))
+      .arg(static_cast<double>(colour.a));
+}
+
 const ThemePalette& light_palette() {
   static const ThemePalette palette{{
       hex(0xF5F5F7),       hex(0xFFFFFF),       hex(0xFFFFFF, 0xD9), hex(0x000000, 0x0F),

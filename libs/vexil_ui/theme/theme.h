@@ -4,6 +4,7 @@
 // builder uses, the system's light or dark preference and the themed root of a window.
 
 #include <QColor>
+#include <QString>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,8 @@ struct Hsla {
 
 Hsla to_hsla(const Rgba& colour);
 QColor to_qcolor(const Rgba& colour);
+// The colour as a style-sheet value: "rgba(r,g,b,a)" with 0-255 channels and alpha 0-1.
+QString css_color(const Rgba& colour);
 
 // An 8-bit colour "#RRGGBB" or "#RRGGBBAA" as written in the palette tables.
 constexpr Rgba hex(std::uint32_t rgb, std::uint8_t alpha = 255) {

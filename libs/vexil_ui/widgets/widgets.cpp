@@ -25,14 +25,7 @@ QSet<QString>& played_ids() {
   return ids;
 }
 
-QString css(const theme::Rgba& colour) {
-  const QColor qcolour = theme::to_qcolor(colour);
-  return QString("rgba(%1, %2, %3, %4)")
-      .arg(qcolour.red())
-      .arg(qcolour.green())
-      .arg(qcolour.blue())
-      .arg(qcolour.alphaF());
-}
+using theme::css_color;
 
 QLabel* text_label(const QString& text, qreal pixel_size, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -86,7 +79,7 @@ ChipTip::ChipTip(QString label, std::optional<QString> keys, const theme::ThemeP
   setAttribute(Qt::WA_StyledBackground);
   setObjectName("chip-tip");
   setStyleSheet(QString("#chip-tip { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                    .arg(css(palette.tip_background()), css(palette.tip_border())));
+                    .arg(css_color(palette.tip_background()), css_color(palette.tip_border())));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 4, 8, 4);
   row->setSpacing(8);
@@ -96,7 +89,7 @@ ChipTip::ChipTip(QString label, std::optional<QString> keys, const theme::ThemeP
     QLabel* cap = text_label(*keys_, 10, theme::to_qcolor(palette.key_cap_text()), this);
     cap->setObjectName("key-cap");
     cap->setStyleSheet(QString("#key-cap { background: %1; border-radius: 4px; padding: 1px 5px; }")
-                           .arg(css(palette.key_cap_background())));
+                           .arg(css_color(palette.key_cap_background())));
     key_cap_ = cap;
     row->addWidget(cap, 0, Qt::AlignVCenter);
   }

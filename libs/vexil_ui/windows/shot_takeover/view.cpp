@@ -23,13 +23,7 @@ namespace {
 
 using vexil_capture::permissions::PermissionState;
 
-QString css(const theme::Rgba& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(qRound(c.r * 255))
-      .arg(qRound(c.g * 255))
-      .arg(qRound(c.b * 255))
-      .arg(c.a);
-}
+using theme::css_color;
 
 QPushButton* button(const char* id, const QString& text, const theme::Rgba& bg,
                     const theme::Rgba& hover, const theme::Rgba& fg, QWidget* parent) {
@@ -41,7 +35,7 @@ QPushButton* button(const char* id, const QString& text, const theme::Rgba& bg,
       QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
                      "padding:0 16px;font-size:13px;font-weight:500;}"
                      "QPushButton:hover{background:%3;}")
-          .arg(css(bg), css(fg), css(hover)));
+          .arg(css_color(bg), css_color(fg), css_color(hover)));
   return b;
 }
 
@@ -85,18 +79,18 @@ ShotTakeoverView::ShotTakeoverView(state::AppState& app, bool hint) : app_(&app)
   heading->setObjectName(QStringLiteral("takeover-title"));
   heading->setWordWrap(true);
   heading->setStyleSheet(
-      QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(css(pal[8])));
+      QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(css_color(pal[8])));
   column->addWidget(heading);
   auto* body = new QLabel(takeover_body(app), root);
   body->setObjectName(QStringLiteral("takeover-body"));
   body->setWordWrap(true);
-  body->setStyleSheet(QStringLiteral("font-size:13px;color:%1;").arg(css(pal[9])));
+  body->setStyleSheet(QStringLiteral("font-size:13px;color:%1;").arg(css_color(pal[9])));
   column->addWidget(body);
   if (hint) {
     auto* warn = new QLabel(i18n::manager::t("shot-takeover-input-hint"), root);
     warn->setObjectName(QStringLiteral("takeover-input-hint"));
     warn->setWordWrap(true);
-    warn->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(css(pal[19])));
+    warn->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(css_color(pal[19])));
     column->addWidget(warn);
   }
   auto* row = new QHBoxLayout;
