@@ -21,6 +21,9 @@ class AppState;
 namespace vexil_ui::text {
 class InputLine;
 }
+namespace vexil_ui::theme {
+struct ThemePalette;
+}
 
 namespace vexil_ui::windows::shot_fixed_size {
 
@@ -38,7 +41,8 @@ std::string one_line(std::string_view text);
 
 class FixedSizeNameWindow : public QWidget {
  public:
-  FixedSizeNameWindow(FixedSizePreset draft, std::function<void(const FixedSizePreset&)> saved);
+  FixedSizeNameWindow(FixedSizePreset draft, std::function<void(const FixedSizePreset&)> saved,
+                      const theme::ThemePalette& palette);
   // Save: stores nothing and shows the message for a blank name.
   void save();
   bool empty_message_shown() const;
@@ -47,11 +51,15 @@ class FixedSizeNameWindow : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refresh();
   FixedSizePreset draft_;
   std::function<void(const FixedSizePreset&)> saved_;
+  const theme::ThemePalette* palette_;
+  QWidget* box_ = nullptr;
   text::InputLine* field_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* save_ = nullptr;
