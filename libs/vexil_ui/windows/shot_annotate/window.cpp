@@ -39,6 +39,7 @@
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
 #include "vexil_ui/windows/shot_annotate/tool_bar.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
+#include "vexil_ui/windows/shot_ocr/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -215,7 +216,7 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
   row->addStretch(1);
   row->addWidget(divider(palette_, 0, bar));
   ocr_ = new BarButton("shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
-                       [this] { not_built("text recognition"); }, bar);
+                       [this] { recognize_text(); }, bar);
   row->addWidget(ocr_);
 
   presets_ = new ChipButton([this] { not_built("background presets"); }, bar);
@@ -634,6 +635,54 @@ void ShotAnnotateView::open_file() {
                        return;
                      self->on_open_file_(*chosen);
                    });
+}
+
+ShotAnnotateView::Recognizer& ShotAnnotateView::recognizer() {
+  static Recognizer engine = [](std::span<const uint8_t> bgra, uint32_t width, uint32_t height) {
+    return vexil_capture::recognize_layout(bgra, width, height);
+  };
+  return engine;
+}
+
+void ShotAnnotateView::recognize_text() {
+  if (state_.busy || app_.isNull()) return;
+  // Text being typed stays out: the bare shot is what is read.
+  state_.busy = true;
+  state_.notice = "shot-annotate-working";
+  QPointer<ShotAnnotateView> self(this);
+  QPointer<state::AppState> app(app_.data());
+  auto finish = [self] {
+    if (self.isNull()) return;
+    self->state_.busy = false;
+    self->state_.notice.reset();
+    self->sync();
+  };
+  in_background(
+      [source = state_.image, engine = recognizer(), app, finish]() -> std::function<void()> {
+        const std::span<const uint8_t> bgra =
+            source.pixels ? std::span<const uint8_t>(*source.pixels) : std::span<const uint8_t>();
+        auto result = engine(bgra, source.width, source.height);
+        return [app, finish, source, result = std::move(result)]() mutable {
+          finish();
+          if (!result) {
+            shell::dlog::log_line("annotate ocr: capture failed: " + result.error().message());
+            open_shot_toast(i18n::manager::t("shot-failed"));
+            return;
+          }
+          if (result->is_blank()) {
+            open_shot_toast(i18n::manager::t("shot-ocr-empty"));
+            return;
+          }
+          // The window opens even when the editor was closed meanwhile.
+          if (!app.isNull()) shot_ocr::open_shot_ocr(*app, source, std::move(*result));
+        };
+      },
+      [finish](const std::string& why) {
+        finish();
+        shell::dlog::log_line("annotate ocr: " + why);
+        open_shot_toast(i18n::manager::t("shot-failed"));
+      });
+  sync();
 }
 
 void ShotAnnotateView::pin() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 
+#include "vexil_capture/ocr.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
 
@@ -67,6 +68,15 @@ class ShotAnnotateView : public QWidget {
   void open_file();
   // Pins the finished picture and closes the editor (nothing copied on that close).
   void pin();
+  // Recognises the text of the bare shot (no layers, background or turn) on the worker pool and
+  // opens the text window with it, or tells by a toast that nothing was found or it failed. A
+  // second request while one runs does nothing.
+  void recognize_text();
+  // The engine `recognize_text` runs (tests put a fake in).
+  using Recognizer = std::function<vexil_core::Result<vexil_capture::OcrLayout,
+                                                      vexil_capture::CaptureError>(
+      std::span<const uint8_t> bgra, uint32_t width, uint32_t height)>;
+  static Recognizer& recognizer();
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
   void open_export();
   ExportSheet* export_sheet() const;
