@@ -28,6 +28,7 @@
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
+#include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/keys.h"
 #include "vexil_ui/windows/shot_annotate/live.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
@@ -657,8 +658,21 @@ void ShotAnnotateView::recognize_text() {
     self->state_.notice.reset();
     self->sync();
   };
+  Shot source = state_.image;
+  if (source.rect.width < 1 || source.rect.height < 1) {
+    // A shot opened from a file has no place on the screen: the text window lies over the
+    // picture where the editor shows it.
+    if (const auto shown = image_rect(state_)) {
+      const QPoint at =
+          mapToGlobal(QPoint(int(std::lround(shown->x)), int(std::lround(shown->y))));
+      source.rect.x = at.x();
+      source.rect.y = at.y();
+      source.rect.width = shown->width;
+      source.rect.height = shown->height;
+    }
+  }
   in_background(
-      [source = state_.image, engine = recognizer(), app, finish]() -> std::function<void()> {
+      [source = std::move(source), engine = recognizer(), app, finish]() -> std::function<void()> {
         const std::span<const uint8_t> bgra =
             source.pixels ? std::span<const uint8_t>(*source.pixels) : std::span<const uint8_t>();
         auto result = engine(bgra, source.width, source.height);
