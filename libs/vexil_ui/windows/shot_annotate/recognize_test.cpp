@@ -59,7 +59,7 @@ class EditorRecognize : public ::testing::Test {
     return t ? t->message() : QString();
   }
   bool idle() {
-    return QTest::qWaitFor([&] { return view_.isNull() || !view_->record().busy; }, 5000);
+    return QTest::qWaitFor([&] { return view_.isNull() || !view_->record().saving; }, 5000);
   }
 
   testing::ScopedAppState app_;
@@ -75,7 +75,7 @@ class EditorRecognize : public ::testing::Test {
 TEST_F(EditorRecognize, ASecondPressWhileReadingDoesNothingAndBlankTextIsAToast) {
   answer_ = OcrLayout{{{"   ", 0, 0, 10, 10}, {"\t", 0, 20, 10, 10}}};
   view_->recognize_text();
-  EXPECT_TRUE(view_->record().busy);
+  EXPECT_TRUE(view_->record().saving);
   EXPECT_EQ(view_->record().notice, std::optional<std::string>("shot-annotate-working"));
   view_->recognize_text();
   gate_.release(2);

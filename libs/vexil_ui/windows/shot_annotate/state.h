@@ -204,8 +204,6 @@ struct AnnotateState {
   // Window, busy flags and undo.
   uint64_t annotate_seq = 0;
   bool saving = false;
-  // Text recognition of the shot runs.
-  bool busy = false;
   bool closed = false;
   // The close has nothing left to copy (the shot went to a pin).
   bool close_copy_done = false;

@@ -8,8 +8,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,7 @@
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
+#include "vexil_ui/windows/shot_annotate/file_menu.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/keys.h"
@@ -37,6 +40,7 @@
 #include "vexil_ui/windows/shot_annotate/picture.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
+#include "vexil_ui/windows/shot_annotate/share_file.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
 #include "vexil_ui/windows/shot_annotate/tool_bar.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
@@ -202,7 +206,7 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
                        [this] { pin(); }, bar);
   row->addWidget(pin_);
   menu_ = new BarButton("shot-annotate-file-menu", Icon::List, "shot-annotate-menu", palette_,
-                        [this] { not_built("file menu"); }, bar);
+                        [this] { open_file_menu(); }, bar);
   row->addWidget(menu_);
   row->addWidget(divider(palette_, 6, bar));
   tool_bar_ = new ToolBar(
@@ -638,6 +642,79 @@ void ShotAnnotateView::open_file() {
                    });
 }
 
+void ShotAnnotateView::open_file_menu() {
+  if (state_.popover == 8) return;
+  state_.popover = 8;
+  // Every command runs after the menu closed.
+  QPointer<ShotAnnotateView> self(this);
+  auto later = [self](void (ShotAnnotateView::*command)()) {
+    return [self, command] {
+      QTimer::singleShot(0, self, [self, command] {
+        if (!self.isNull()) (self.data()->*command)();
+      });
+    };
+  };
+  QMenu* menu = make_file_menu(palette_,
+                               {later(&ShotAnnotateView::open_file),
+                                later(&ShotAnnotateView::open_export),
+                                later(&ShotAnnotateView::save_package),
+                                later(&ShotAnnotateView::copy_picture),
+                                later(&ShotAnnotateView::share),
+                                [self] {
+                                  QTimer::singleShot(0, self, [self] {
+                                    if (!self.isNull()) self->close();
+                                  });
+                                }},
+                               this);
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    if (state_.popover == 8) state_.popover = 9;
+    sync();
+  });
+  menu->popup(menu_->mapToGlobal(QPoint(0, 36)));
+  sync();
+}
+
+void ShotAnnotateView::share() {
+  if (state_.saving || app_.isNull()) return;
+  commit_text(state_);
+  state_.open_menu = false;
+  state_.saving = true;
+  const std::string stem = state_.image.path
+                               ? state_.image.path->stem().string()
+                               : vexil_app::screenshot::next_shot_path({}).stem().string();
+  QPointer<ShotAnnotateView> self(this);
+  auto done = [self](std::optional<std::filesystem::path> path) {
+    if (self.isNull()) return;
+    self->state_.saving = false;
+    self->sync();
+    if (!path) {
+      open_shot_toast(i18n::manager::t("shot-share-failed"));
+      return;
+    }
+    QMenu* menu = make_share_menu(self->palette_, *path, self);
+    menu->popup(self->menu_->mapToGlobal(QPoint(0, 36)));
+  };
+  in_background(
+      [job = output_job(state_), name = share_file_name(stem), done]() -> std::function<void()> {
+        std::optional<std::filesystem::path> path;
+        const std::filesystem::path root = share_root();
+        remove_old_shares(root, std::filesystem::file_time_type::clock::now());
+        if (auto png = render_output_png(job)) {
+          auto written = write_share_file(root, name, *png);
+          if (written) path = std::move(*written);
+          else shell::dlog::log_line("shot annotate: share: err=" + written.error());
+        } else {
+          shell::dlog::log_line("shot annotate: share: err=composition failed");
+        }
+        return [done, path = std::move(path)] { done(path); };
+      },
+      [done](const std::string& why) {
+        shell::dlog::log_line("shot annotate: share: err=" + why);
+        done(std::nullopt);
+      });
+  sync();
+}
+
 ShotAnnotateView::Recognizer& ShotAnnotateView::recognizer() {
   static Recognizer engine = [](std::span<const uint8_t> bgra, uint32_t width, uint32_t height) {
     return vexil_capture::recognize_layout(bgra, width, height);
@@ -646,15 +723,15 @@ ShotAnnotateView::Recognizer& ShotAnnotateView::recognizer() {
 }
 
 void ShotAnnotateView::recognize_text() {
-  if (state_.busy || app_.isNull()) return;
+  if (state_.saving || app_.isNull()) return;
   // Text being typed stays out: the bare shot is what is read.
-  state_.busy = true;
+  state_.saving = true;
   state_.notice = "shot-annotate-working";
   QPointer<ShotAnnotateView> self(this);
   QPointer<state::AppState> app(app_.data());
   auto finish = [self] {
     if (self.isNull()) return;
-    self->state_.busy = false;
+    self->state_.saving = false;
     self->state_.notice.reset();
     self->sync();
   };

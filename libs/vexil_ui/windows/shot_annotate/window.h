@@ -68,6 +68,11 @@ class ShotAnnotateView : public QWidget {
   void open_file();
   // Pins the finished picture and closes the editor (nothing copied on that close).
   void pin();
+  // The File menu under its button; the Share command flattens the picture into a private file
+  // and offers it in the share menu (a toast when that fails). Share does nothing while another
+  // file command runs.
+  void open_file_menu();
+  void share();
   // Recognises the text of the bare shot (no layers, background or turn) on the worker pool and
   // opens the text window with it, or tells by a toast that nothing was found or it failed. A
   // second request while one runs does nothing.
