@@ -1,12 +1,17 @@
 // The recording movie writer over FFmpeg: libx265 for HEVC, libswscale for BT.709 colour, the
 // "mov" muxer writing fragments through our own file descriptor.
 //
-// The caller's thread only copies a frame into one of four frame buffers and fixes its time; the
-// thread "vexil-venc" fits, converts, encodes and muxes. A frame that finds no free buffer is
-// dropped, so a slow encoder never stalls a capture callback.
+// The caller's thread converts a frame to the movie's YUV straight from its pixels into one of
+// eight frame buffers and fixes its time; the thread "vexil-venc" only encodes and muxes, so the
+// encoder is the one stage that has to keep up. A frame that finds no free buffer is dropped, so a
+// slow encoder never stalls a capture callback and nothing queues without bound.
+//
+// libx265 is set up for real time: no lookahead (tune "zerolatency"), with frame threads and its
+// worker pool sized to the processors this process may run on.
 #include "native/video_writer.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +41,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kFrameBuffers = 4;
+constexpr int kFrameBuffers = 8;
 constexpr int64_t kOneMsNs = 1'000'000;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kMovieTimeBase{1, 90'000};
@@ -67,11 +72,26 @@ std::string av_error_text(int code) {
 }
 
 struct FrameSlot {
-  std::vector<uint8_t> bgra;  // rows packed, width * 4 bytes each
-  int width = 0;
-  int height = 0;
-  int64_t pts_ns = 0;  // presentation time from the movie start
+  AVFrame* picture = nullptr;  // movie-sized, in the encoder's pixel format
+  int64_t pts_ns = 0;          // presentation time from the movie start
 };
+
+// The processors this process may run on (a `taskset` narrows them), at least 1.
+int usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return 1;
+}
+
+// Frames libx265 encodes at once: its own choice for the processor count (one frame on up to
+// three processors, where the rows of one frame already keep them busy).
+int frame_threads_for(int processors) {
+  if (processors >= 16) return 4;
+  if (processors >= 8) return 3;
+  if (processors >= 4) return 2;
+  return 1;
+}
 
 }  // namespace
 
@@ -93,12 +113,13 @@ struct VexilVtEncoderImpl {
   bool finish_ok = true;
   std::string finish_error;
 
-  // Owned by the encoding thread while it runs.
+  // Owned by the appending thread.
   SwsContext* to_yuv = nullptr;
   SwsContext* fitter = nullptr;
   int fit_src_w = 0, fit_src_h = 0, fit_w = 0, fit_h = 0;
   std::vector<uint8_t> canvas;  // the movie-sized BGRA picture a differently sized frame fits in
-  AVFrame* picture = nullptr;
+
+  // Owned by the encoding thread while it runs.
   AVPacket* packet = nullptr;
   uint64_t bytes_written = 0;
   uint64_t bytes_synced = 0;
@@ -170,9 +191,13 @@ void sync_parent_folder(const std::string& path) {
 AVCodecContext* open_codec(Impl* e, std::string& error) {
   const AVCodec* hevc = avcodec_find_encoder_by_name("libx265");
   const int f = e->fps;
-  const std::string x265_params = "keyint=" + std::to_string(f) + ":min-keyint=" +
-                                  std::to_string(f) +
-                                  ":scenecut=0:open-gop=0:bframes=0:log-level=error";
+  const int processors = usable_processors();
+  // After the tune, which would leave one frame thread.
+  const std::string x265_params =
+      "keyint=" + std::to_string(f) + ":min-keyint=" + std::to_string(f) +
+      ":scenecut=0:open-gop=0:bframes=0:rc-lookahead=0:frame-threads=" +
+      std::to_string(frame_threads_for(processors)) + ":pools=" + std::to_string(processors) +
+      ":log-level=error";
   for (size_t i = 0; hevc != nullptr && i < kProfileLadder.size(); ++i) {
     if (e->refused_profiles & (1u << i)) continue;
     AVCodecContext* c = avcodec_alloc_context3(hevc);
@@ -194,6 +219,7 @@ AVCodecContext* open_codec(Impl* e, std::string& error) {
     c->color_range = AVCOL_RANGE_MPEG;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "preset", "ultrafast", 0);
+    av_dict_set(&opts, "tune", "zerolatency", 0);
     av_dict_set(&opts, "profile", kProfileLadder[i].name, 0);
     av_dict_set(&opts, "x265-params", x265_params.c_str(), 0);
     const int rc = avcodec_open2(c, hevc, &opts);
@@ -211,7 +237,7 @@ void close_movie(Impl* e) {
   sws_freeContext(e->fitter);
   e->to_yuv = e->fitter = nullptr;
   e->fit_src_w = e->fit_src_h = e->fit_w = e->fit_h = 0;
-  av_frame_free(&e->picture);
+  for (FrameSlot& s : e->slots) av_frame_free(&s.picture);
   av_packet_free(&e->packet);
   avcodec_free_context(&e->codec);
   if (e->mux != nullptr) {
@@ -228,6 +254,19 @@ void close_movie(Impl* e) {
 }
 
 void run_worker(Impl* e);
+
+// Gives `p` movie-sized buffers of its own in the encoder's pixel format.
+bool alloc_picture(Impl* e, AVFrame* p) {
+  av_frame_unref(p);
+  p->format = e->codec->pix_fmt;
+  p->width = e->width;
+  p->height = e->height;
+  p->color_primaries = AVCOL_PRI_BT709;
+  p->color_trc = AVCOL_TRC_BT709;
+  p->colorspace = AVCOL_SPC_BT709;
+  p->color_range = AVCOL_RANGE_MPEG;
+  return av_frame_get_buffer(p, 0) >= 0;
+}
 
 // The encoder, the muxer with the movie's header, and the converter, for a movie of e->width x
 // e->height; an error text, or empty.
@@ -263,24 +302,21 @@ std::string open_encoder(Impl* e) {
   if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
   sync_parent_folder(e->path);
 
+  // Chroma from every pixel: swscale's vector path, twice as fast as averaging pairs first.
   e->to_yuv = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height,
-                             e->codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                             e->codec->pix_fmt, SWS_BILINEAR | SWS_FULL_CHR_H_INP, nullptr,
+                             nullptr, nullptr);
   if (e->to_yuv == nullptr) return "无法创建颜色转换";
   // BT.709 coefficients into limited-range YUV (swscale would take BT.601 otherwise).
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
   sws_setColorspaceDetails(e->to_yuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
 
-  e->picture = av_frame_alloc();
   e->packet = av_packet_alloc();
-  if (e->picture == nullptr || e->packet == nullptr) return "无法分配编码缓冲";
-  e->picture->format = e->codec->pix_fmt;
-  e->picture->width = e->width;
-  e->picture->height = e->height;
-  e->picture->color_primaries = AVCOL_PRI_BT709;
-  e->picture->color_trc = AVCOL_TRC_BT709;
-  e->picture->colorspace = AVCOL_SPC_BT709;
-  e->picture->color_range = AVCOL_RANGE_MPEG;
-  if (av_frame_get_buffer(e->picture, 0) < 0) return "无法分配编码缓冲";
+  if (e->packet == nullptr) return "无法分配编码缓冲";
+  for (FrameSlot& s : e->slots) {
+    s.picture = av_frame_alloc();
+    if (s.picture == nullptr || !alloc_picture(e, s.picture)) return "无法分配编码缓冲";
+  }
   return {};
 }
 
@@ -365,18 +401,18 @@ std::string drain_packets(Impl* e) {
 }
 
 // Scales a frame of another size into the movie-sized canvas, centred on black.
-const uint8_t* fit_to_canvas(Impl* e, const FrameSlot& s) {
-  const double scale = std::min(static_cast<double>(e->width) / s.width,
-                                static_cast<double>(e->height) / s.height);
-  const int w = std::clamp(static_cast<int>(std::lround(s.width * scale)), 1, e->width);
-  const int h = std::clamp(static_cast<int>(std::lround(s.height * scale)), 1, e->height);
-  if (s.width != e->fit_src_w || s.height != e->fit_src_h || w != e->fit_w || h != e->fit_h) {
+const uint8_t* fit_to_canvas(Impl* e, const uint8_t* bgra, int width, int height, int stride) {
+  const double scale = std::min(static_cast<double>(e->width) / width,
+                                static_cast<double>(e->height) / height);
+  const int w = std::clamp(static_cast<int>(std::lround(width * scale)), 1, e->width);
+  const int h = std::clamp(static_cast<int>(std::lround(height * scale)), 1, e->height);
+  if (width != e->fit_src_w || height != e->fit_src_h || w != e->fit_w || h != e->fit_h) {
     sws_freeContext(e->fitter);
-    e->fitter = sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_BGRA,
+    e->fitter = sws_getContext(width, height, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_BGRA,
                                SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (e->fitter == nullptr) return nullptr;
-    e->fit_src_w = s.width;
-    e->fit_src_h = s.height;
+    e->fit_src_w = width;
+    e->fit_src_h = height;
     e->fit_w = w;
     e->fit_h = h;
     // Opaque black around the picture.
@@ -388,27 +424,36 @@ const uint8_t* fit_to_canvas(Impl* e, const FrameSlot& s) {
   }
   const size_t x = static_cast<size_t>((e->width - w) / 2);
   const size_t y = static_cast<size_t>((e->height - h) / 2);
-  const uint8_t* src[4] = {s.bgra.data(), nullptr, nullptr, nullptr};
-  const int src_stride[4] = {s.width * 4, 0, 0, 0};
+  const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
+  const int src_stride[4] = {stride, 0, 0, 0};
   uint8_t* dst[4] = {e->canvas.data() + (y * static_cast<size_t>(e->width) + x) * 4, nullptr,
                      nullptr, nullptr};
   const int dst_stride[4] = {e->width * 4, 0, 0, 0};
-  sws_scale(e->fitter, src, src_stride, 0, s.height, dst, dst_stride);
+  sws_scale(e->fitter, src, src_stride, 0, height, dst, dst_stride);
   return e->canvas.data();
 }
 
-std::string encode_slot(Impl* e, const FrameSlot& s) {
-  const uint8_t* bgra = s.bgra.data();
-  if (s.width != e->width || s.height != e->height) {
-    bgra = fit_to_canvas(e, s);
+// Converts a BGRA frame into the slot's picture, fitting a frame of another size first; an error
+// text, or empty.
+std::string convert_into(Impl* e, FrameSlot& s, const uint8_t* bgra, int width, int height,
+                         int stride) {
+  if (width != e->width || height != e->height) {
+    bgra = fit_to_canvas(e, bgra, width, height, stride);
     if (bgra == nullptr) return "无法把变化后的窗口装进录制画布";
+    stride = e->width * 4;
   }
-  if (av_frame_make_writable(e->picture) < 0) return "无法分配编码缓冲";
+  // The encoder copies a picture while it takes it, so a free slot's buffers are normally ours
+  // alone; should a reference remain, the slot gets fresh ones rather than writing under it.
+  if (!av_frame_is_writable(s.picture) && !alloc_picture(e, s.picture)) return "无法创建 CVPixelBuffer";
   const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
-  const int src_stride[4] = {e->width * 4, 0, 0, 0};
-  sws_scale(e->to_yuv, src, src_stride, 0, e->height, e->picture->data, e->picture->linesize);
-  e->picture->pts = av_rescale_q(s.pts_ns, kNanoseconds, e->codec->time_base);
-  const int rc = avcodec_send_frame(e->codec, e->picture);
+  const int src_stride[4] = {stride, 0, 0, 0};
+  sws_scale(e->to_yuv, src, src_stride, 0, e->height, s.picture->data, s.picture->linesize);
+  return {};
+}
+
+std::string encode_slot(Impl* e, const FrameSlot& s) {
+  s.picture->pts = av_rescale_q(s.pts_ns, kNanoseconds, e->codec->time_base);
+  const int rc = avcodec_send_frame(e->codec, s.picture);
   if (rc < 0) return "HEVC 编码失败：" + av_error_text(rc);
   return drain_packets(e);
 }
@@ -498,7 +543,7 @@ int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* e, const uint8_t* bgra, int
   }
   const size_t row_bytes = static_cast<size_t>(width) * 4;
   const size_t src_stride = stride <= 0 ? row_bytes : static_cast<size_t>(stride);
-  if (src_stride < row_bytes) {
+  if (src_stride < row_bytes || src_stride > static_cast<size_t>(INT32_MAX)) {
     copy_error(err, err_len, "帧尺寸无效");
     return 0;
   }
@@ -533,22 +578,18 @@ int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* e, const uint8_t* bgra, int
   }
 
   FrameSlot& s = e->slots[static_cast<size_t>(slot)];
+  std::string convert_error;
   try {
-    s.bgra.resize(row_bytes * static_cast<size_t>(height));
+    convert_error = convert_into(e, s, bgra, width, height, static_cast<int>(src_stride));
   } catch (const std::bad_alloc&) {
+    convert_error = "无法创建 CVPixelBuffer";
+  }
+  if (!convert_error.empty()) {
     std::lock_guard lock(e->mu);
     e->free_slots.push_back(slot);
-    copy_error(err, err_len, "无法创建 CVPixelBuffer");
+    copy_error(err, err_len, convert_error);
     return 0;
   }
-  if (src_stride == row_bytes) {
-    std::memcpy(s.bgra.data(), bgra, s.bgra.size());
-  } else {
-    for (size_t row = 0; row < static_cast<size_t>(height); ++row)
-      std::memcpy(s.bgra.data() + row * row_bytes, bgra + row * src_stride, row_bytes);
-  }
-  s.width = width;
-  s.height = height;
 
   // Presentation times start at zero and rise strictly: a frame whose capture time does not
   // advance goes 1 ms after its predecessor.
@@ -607,6 +648,8 @@ void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* e, int drop) {
   std::lock_guard lock(e->mu);
   e->drop_when_busy = drop != 0;
 }
+
+int vexil_vt_encoder_frame_buffers(void) { return kFrameBuffers; }
 
 void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* e, unsigned mask) {
   e->refused_profiles = mask;

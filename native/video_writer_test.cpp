@@ -237,21 +237,24 @@ TEST(VideoWriter, DropsAFrameAtOnceWhenEveryBufferIsBusy) {
   VexilVtEncoderImpl* enc = vexil_vt_encoder_open((dir / "screen.mov").c_str(), 60, err, 512);
   vexil_vt_encoder_hold_worker(enc, 1);
   const auto px = solid(640, 360, 10, 20, 30);
-  for (int i = 0; i < 4; ++i)
+  const int buffers = vexil_vt_encoder_frame_buffers();
+  ASSERT_GE(buffers, 4);
+  for (int i = 0; i < buffers; ++i)
     ASSERT_EQ(vexil_vt_encoder_append_bgra(enc, px.data(), 640, 360, 0, i * 16 * kMs, err, 512), 1);
-  EXPECT_EQ(vexil_vt_encoder_frames(enc), 4u);
+  EXPECT_EQ(vexil_vt_encoder_frames(enc), static_cast<uint64_t>(buffers));
 
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(vexil_vt_encoder_append_bgra(enc, px.data(), 640, 360, 0, 64 * kMs, err, 512), 1);
+  EXPECT_EQ(vexil_vt_encoder_append_bgra(enc, px.data(), 640, 360, 0, buffers * 16 * kMs, err, 512),
+            1);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));  // no waiting
-  EXPECT_EQ(vexil_vt_encoder_frames(enc), 4u);
+  EXPECT_EQ(vexil_vt_encoder_frames(enc), static_cast<uint64_t>(buffers));
 
   vexil_vt_encoder_hold_worker(enc, 0);
   ASSERT_EQ(vexil_vt_encoder_finish(enc, err, 512), 1) << err;
   vexil_vt_encoder_free(enc);
   auto info = probe_movie(dir / "screen.mov");
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->decoded_frames, 4);
+  EXPECT_EQ(info->decoded_frames, buffers);
 }
 
 TEST(VideoWriter, ProfileLadderFallsBackToMain10) {

@@ -15,6 +15,9 @@ void vexil_vt_encoder_hold_worker(VexilVtEncoderImpl* enc, int hold);
  * encoding, as in the benchmark). Dropping is on by default. */
 void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* enc, int drop);
 
+/* How many frames may wait for the encoder before an append drops one. */
+int vexil_vt_encoder_frame_buffers(void);
+
 /* Bit i set: step i of the profile ladder (0 Main, 1 Main 10, 2 Main 4:2:2 10) fails to open. */
 void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* enc, unsigned mask);
 
