@@ -24,9 +24,11 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "native/video_writer_testing.h"
@@ -458,7 +460,33 @@ std::string encode_slot(Impl* e, const FrameSlot& s) {
   return drain_packets(e);
 }
 
+// libx265 binds the threads it starts to every processor of the memory node (through libnuma),
+// which undoes a narrower set the process runs on (`taskset`). Its threads are started from the
+// encoding thread and carry its name: those allowed more processors than `allowed` are narrowed
+// back to it.
+void keep_encoder_threads_within(const cpu_set_t& allowed) {
+  const std::string name = vexil_core::current_thread_name();
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string thread_name;
+    if (!std::getline(comm, thread_name) || thread_name != name) continue;
+    const pid_t tid = static_cast<pid_t>(std::strtol(task.path().filename().c_str(), nullptr, 10));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (tid <= 0 || ::sched_getaffinity(tid, sizeof set, &set) != 0) continue;
+    cpu_set_t inside;
+    CPU_AND(&inside, &set, &allowed);
+    if (!CPU_EQUAL(&inside, &set)) (void)::sched_setaffinity(tid, sizeof allowed, &allowed);
+  }
+}
+
 void run_worker(Impl* e) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const bool narrowed = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
+                        CPU_COUNT(&allowed) < static_cast<int>(std::thread::hardware_concurrency());
+  uint64_t encoded = 0;
   std::unique_lock lock(e->mu);
   for (;;) {
     e->work_ready.wait(lock, [e] {
@@ -470,6 +498,8 @@ void run_worker(Impl* e) {
     const bool healthy = e->worker_error.empty();
     lock.unlock();
     std::string error = healthy ? encode_slot(e, e->slots[static_cast<size_t>(slot)]) : "";
+    // The encoder's threads have all started by the first frame; once more in case of a late one.
+    if (narrowed && (++encoded == 1 || encoded == 30)) keep_encoder_threads_within(allowed);
     lock.lock();
     if (!error.empty() && e->worker_error.empty()) e->worker_error = std::move(error);
     e->free_slots.push_back(slot);
