@@ -446,7 +446,8 @@ std::string convert_into(Impl* e, FrameSlot& s, const uint8_t* bgra, int width, 
   }
   // The encoder copies a picture while it takes it, so a free slot's buffers are normally ours
   // alone; should a reference remain, the slot gets fresh ones rather than writing under it.
-  if (!av_frame_is_writable(s.picture) && !alloc_picture(e, s.picture)) return "无法创建 CVPixelBuffer";
+  if (!av_frame_is_writable(s.picture) && !alloc_picture(e, s.picture))
+    return "无法创建 CVPixelBuffer";
   const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
   const int src_stride[4] = {stride, 0, 0, 0};
   sws_scale(e->to_yuv, src, src_stride, 0, e->height, s.picture->data, s.picture->linesize);
