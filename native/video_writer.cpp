@@ -6,8 +6,10 @@
 // encoder is the one stage that has to keep up. A frame that finds no free buffer is dropped, so a
 // slow encoder never stalls a capture callback and nothing queues without bound.
 //
-// libx265 is set up for real time: no lookahead (tune "zerolatency"), with frame threads and its
-// worker pool sized to the processors this process may run on.
+// Where the machine has a render node (/dev/dri/renderD*), the movie is encoded there through
+// VA-API ("hevc_vaapi", frames uploaded as NV12); without one, or when it refuses, libx265 does it,
+// set up for real time: no lookahead (tune "zerolatency"), with frame threads and its worker pool
+// sized to the processors this process may run on.
 #include "native/video_writer.h"
 
 #include <fcntl.h>
@@ -37,6 +39,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -104,6 +107,9 @@ struct VexilVtEncoderImpl {
   // The movie; null until the first frame.
   int fd = -1;
   AVCodecContext* codec = nullptr;
+  AVBufferRef* hw_frames = nullptr;  // the VA-API surfaces, when the render node encodes
+  AVPixelFormat picture_format = AV_PIX_FMT_NONE;  // what the frame buffers hold
+  std::string render_node;  // empty: the first /dev/dri/renderD* there is
   AVFormatContext* mux = nullptr;
   AVStream* stream = nullptr;
   int width = 0;
@@ -190,7 +196,76 @@ void sync_parent_folder(const std::string& path) {
   ::close(fd);
 }
 
+// The render node to encode on: the one a test set, else the first of /dev/dri; empty for none.
+std::string render_node_for(const Impl* e) {
+  if (!e->render_node.empty()) return e->render_node;
+  std::vector<std::string> nodes;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0) nodes.push_back(entry.path().string());
+  }
+  std::sort(nodes.begin(), nodes.end());
+  return nodes.empty() ? std::string() : nodes.front();
+}
+
+// Sets the movie's fixed properties on a fresh encoder context.
+void describe_movie(Impl* e, AVCodecContext* c) {
+  const int f = e->fps;
+  c->width = e->width;
+  c->height = e->height;
+  c->time_base = kMovieTimeBase;
+  c->framerate = AVRational{f, 1};
+  c->sample_aspect_ratio = AVRational{1, 1};
+  c->gop_size = f;
+  c->keyint_min = f;
+  c->max_b_frames = 0;
+  c->bit_rate = static_cast<int64_t>(vexil_vt_encoder_bit_rate(e->width, e->height, f));
+  c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  c->color_primaries = AVCOL_PRI_BT709;
+  c->color_trc = AVCOL_TRC_BT709;
+  c->colorspace = AVCOL_SPC_BT709;
+  c->color_range = AVCOL_RANGE_MPEG;
+}
+
+// HEVC Main on the render node; null (nothing kept) when there is none or it refuses.
+AVCodecContext* open_vaapi_codec(Impl* e) {
+  if (e->refused_profiles & 1u) return nullptr;  // a test refusing Main refuses it here too
+  const std::string node = render_node_for(e);
+  const AVCodec* hevc = avcodec_find_encoder_by_name("hevc_vaapi");
+  if (node.empty() || hevc == nullptr) return nullptr;
+  AVBufferRef* device = nullptr;
+  if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) < 0)
+    return nullptr;
+  AVBufferRef* frames = av_hwframe_ctx_alloc(device);
+  av_buffer_unref(&device);
+  if (frames == nullptr) return nullptr;
+  auto* surfaces = reinterpret_cast<AVHWFramesContext*>(frames->data);
+  surfaces->format = AV_PIX_FMT_VAAPI;
+  surfaces->sw_format = AV_PIX_FMT_NV12;
+  surfaces->width = e->width;
+  surfaces->height = e->height;
+  surfaces->initial_pool_size = kFrameBuffers + 16;  // those queued and those the encoder holds
+  AVCodecContext* c = av_hwframe_ctx_init(frames) < 0 ? nullptr : avcodec_alloc_context3(hevc);
+  if (c != nullptr) {
+    describe_movie(e, c);
+    c->pix_fmt = AV_PIX_FMT_VAAPI;
+    c->profile = FF_PROFILE_HEVC_MAIN;
+    c->hw_frames_ctx = av_buffer_ref(frames);
+    if (c->hw_frames_ctx == nullptr || avcodec_open2(c, hevc, nullptr) != 0)
+      avcodec_free_context(&c);
+  }
+  if (c == nullptr) {
+    av_buffer_unref(&frames);
+    return nullptr;
+  }
+  e->hw_frames = frames;
+  e->picture_format = AV_PIX_FMT_NV12;
+  return c;
+}
+
 AVCodecContext* open_codec(Impl* e, std::string& error) {
+  if (AVCodecContext* c = open_vaapi_codec(e)) return c;
   const AVCodec* hevc = avcodec_find_encoder_by_name("libx265");
   const int f = e->fps;
   const int processors = usable_processors();
@@ -204,21 +279,8 @@ AVCodecContext* open_codec(Impl* e, std::string& error) {
     if (e->refused_profiles & (1u << i)) continue;
     AVCodecContext* c = avcodec_alloc_context3(hevc);
     if (c == nullptr) break;
-    c->width = e->width;
-    c->height = e->height;
+    describe_movie(e, c);
     c->pix_fmt = kProfileLadder[i].format;
-    c->time_base = kMovieTimeBase;
-    c->framerate = AVRational{f, 1};
-    c->sample_aspect_ratio = AVRational{1, 1};
-    c->gop_size = f;
-    c->keyint_min = f;
-    c->max_b_frames = 0;
-    c->bit_rate = static_cast<int64_t>(vexil_vt_encoder_bit_rate(e->width, e->height, f));
-    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_BT709;
-    c->colorspace = AVCOL_SPC_BT709;
-    c->color_range = AVCOL_RANGE_MPEG;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "preset", "ultrafast", 0);
     av_dict_set(&opts, "tune", "zerolatency", 0);
@@ -226,7 +288,10 @@ AVCodecContext* open_codec(Impl* e, std::string& error) {
     av_dict_set(&opts, "x265-params", x265_params.c_str(), 0);
     const int rc = avcodec_open2(c, hevc, &opts);
     av_dict_free(&opts);
-    if (rc == 0) return c;
+    if (rc == 0) {
+      e->picture_format = c->pix_fmt;
+      return c;
+    }
     avcodec_free_context(&c);
   }
   error = "libx265 无法添加 HEVC 输入（设备可能不支持）";
@@ -242,6 +307,8 @@ void close_movie(Impl* e) {
   for (FrameSlot& s : e->slots) av_frame_free(&s.picture);
   av_packet_free(&e->packet);
   avcodec_free_context(&e->codec);
+  av_buffer_unref(&e->hw_frames);
+  e->picture_format = AV_PIX_FMT_NONE;
   if (e->mux != nullptr) {
     if (e->mux->pb != nullptr) {
       av_freep(&e->mux->pb->buffer);
@@ -260,7 +327,7 @@ void run_worker(Impl* e);
 // Gives `p` movie-sized buffers of its own in the encoder's pixel format.
 bool alloc_picture(Impl* e, AVFrame* p) {
   av_frame_unref(p);
-  p->format = e->codec->pix_fmt;
+  p->format = e->picture_format;
   p->width = e->width;
   p->height = e->height;
   p->color_primaries = AVCOL_PRI_BT709;
@@ -306,7 +373,7 @@ std::string open_encoder(Impl* e) {
 
   // Chroma from every pixel: swscale's vector path, twice as fast as averaging pairs first.
   e->to_yuv = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height,
-                             e->codec->pix_fmt, SWS_BILINEAR | SWS_FULL_CHR_H_INP, nullptr,
+                             e->picture_format, SWS_BILINEAR | SWS_FULL_CHR_H_INP, nullptr,
                              nullptr, nullptr);
   if (e->to_yuv == nullptr) return "无法创建颜色转换";
   // BT.709 coefficients into limited-range YUV (swscale would take BT.601 otherwise).
@@ -454,9 +521,29 @@ std::string convert_into(Impl* e, FrameSlot& s, const uint8_t* bgra, int width, 
   return {};
 }
 
+// A VA-API surface holding the slot's picture; null when none could be had.
+AVFrame* upload(Impl* e, const AVFrame* picture) {
+  AVFrame* surface = av_frame_alloc();
+  if (surface == nullptr) return nullptr;
+  if (av_hwframe_get_buffer(e->hw_frames, surface, 0) < 0 ||
+      av_hwframe_transfer_data(surface, picture, 0) < 0 ||
+      av_frame_copy_props(surface, picture) < 0) {
+    av_frame_free(&surface);
+  }
+  return surface;
+}
+
 std::string encode_slot(Impl* e, const FrameSlot& s) {
   s.picture->pts = av_rescale_q(s.pts_ns, kNanoseconds, e->codec->time_base);
-  const int rc = avcodec_send_frame(e->codec, s.picture);
+  int rc = 0;
+  if (e->hw_frames != nullptr) {
+    AVFrame* surface = upload(e, s.picture);
+    if (surface == nullptr) return "HEVC 编码失败：无法上传帧";
+    rc = avcodec_send_frame(e->codec, surface);
+    av_frame_free(&surface);
+  } else {
+    rc = avcodec_send_frame(e->codec, s.picture);
+  }
   if (rc < 0) return "HEVC 编码失败：" + av_error_text(rc);
   return drain_packets(e);
 }
@@ -681,6 +768,14 @@ void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* e, int drop) {
 }
 
 int vexil_vt_encoder_frame_buffers(void) { return kFrameBuffers; }
+
+void vexil_vt_encoder_set_render_node(VexilVtEncoderImpl* e, const char* path) {
+  e->render_node = path != nullptr ? path : "";
+}
+
+const char* vexil_vt_encoder_codec_name(const VexilVtEncoderImpl* e) {
+  return e->codec != nullptr && e->codec->codec != nullptr ? e->codec->codec->name : "";
+}
 
 void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* e, unsigned mask) {
   e->refused_profiles = mask;
