@@ -90,8 +90,10 @@ int usable_processors() {
 }
 
 // Frames libx265 encodes at once: its own choice for the processor count (one frame on up to
-// three processors, where the rows of one frame already keep them busy).
+// three processors, where the rows of one frame already keep them busy), made here because the
+// real-time tune would leave one.
 int frame_threads_for(int processors) {
+  if (processors >= 32) return 5;
   if (processors >= 16) return 4;
   if (processors >= 8) return 3;
   if (processors >= 4) return 2;
