@@ -2,8 +2,12 @@
 // LiveSession (screen only, 60 fps) with the frames it dropped and the CPU seconds it spent per
 // recorded second, beside ffmpeg's x11grab of the same display with the writer's settings (libx265
 // ultrafast, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2 s fragments) in the same run.
-// Needs $DISPLAY (an Xvfb of 1920 × 1080) and ffmpeg/ffprobe.
+// ffmpeg keeps the frames as grabbed (no duplicates to fill a constant rate), so its count shows
+// what it dropped; its row carries the ratio of the two CPU figures. Both rows print in one run.
+// `processors` is what the run may use (`taskset`). Needs $DISPLAY (an Xvfb of 1920 × 1080) and
+// ffmpeg/ffprobe.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <xcb/xcb.h>
 
@@ -11,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -22,6 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 constexpr double kSeconds = 10;
+
+// The session's CPU seconds per recorded second, for the ratio on ffmpeg's row; 0 until measured.
+double g_live_cpu_s_per_s = 0;
+
+double usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
 
 double cpu_seconds(int who) {
   rusage u{};
@@ -101,6 +115,8 @@ void BM_LiveSession(benchmark::State& state) {
         100.0 * std::max(0.0, expected - static_cast<double>(summary.value().screen_frames)) /
         expected;
     state.counters["cpu_s_per_s"] = cpu / secs;
+    state.counters["processors"] = usable_processors();
+    g_live_cpu_s_per_s = cpu / secs;
     fs::remove_all(dir);
   }
 }
@@ -115,9 +131,9 @@ void BM_FfmpegX11grab(benchmark::State& state) {
     auto ran = vexil_core::process::system_runner().run(
         "ffmpeg",
         {"-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "60", "-video_size",
-         "1920x1080", "-i", display ? display : ":0", "-t", "10", "-c:v", "libx265", "-preset",
-         "ultrafast", "-x265-params", "bframes=0:keyint=60:log-level=error", "-b:v", "10M",
-         "-movflags", "frag_keyframe+empty_moov", "-frag_duration", "2000000", out.string()});
+         "1920x1080", "-i", display ? display : ":0", "-t", "10", "-fps_mode", "passthrough",
+         "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+         "bframes=0:keyint=60:log-level=error", "-b:v", "10M", "-movflags", "frag_keyframe+empty_moov", "-frag_duration", "2000000", out.string()});
     const double cpu = cpu_seconds(RUSAGE_CHILDREN) - cpu0;
     if (!ran.ok() || !ran.value().success()) {
       state.SkipWithError("ffmpeg failed");
@@ -125,11 +141,24 @@ void BM_FfmpegX11grab(benchmark::State& state) {
     }
     auto counted = vexil_core::process::system_runner().run(
         "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_frames", "-of", "csv=p=0", out.string()});
-    const double frames = counted.ok() ? std::atof(counted.value().stdout_text.c_str()) : 0;
+                    "stream=nb_read_frames:format=duration", "-of", "default=nw=1", out.string()});
+    double frames = 0;
+    double duration = 0;
+    if (counted.ok()) {
+      std::istringstream lines(counted.value().stdout_text);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("nb_read_frames=", 0) == 0) frames = std::atof(line.c_str() + 15);
+        if (line.rfind("duration=", 0) == 0) duration = std::atof(line.c_str() + 9);
+      }
+    }
+    const double secs = duration > 0 ? duration : kSeconds;
+    const double expected = 60.0 * secs;
     state.counters["frames"] = frames;
-    state.counters["drop_pct"] = 100.0 * std::max(0.0, 600.0 - frames) / 600.0;
-    state.counters["cpu_s_per_s"] = cpu / kSeconds;
+    state.counters["drop_pct"] = 100.0 * std::max(0.0, expected - frames) / expected;
+    state.counters["cpu_s_per_s"] = cpu / secs;
+    state.counters["processors"] = usable_processors();
+    if (g_live_cpu_s_per_s > 0 && cpu > 0)
+      state.counters["live_cpu_ratio"] = g_live_cpu_s_per_s / (cpu / secs);
     fs::remove(out);
   }
 }

@@ -7,9 +7,14 @@
 //                                  off), and the same frames through ffmpeg run by the process
 //                                  runner, alternately; "ratio" is the writer's wall time over
 //                                  the command line's
-//   VideoWriter/realtime           frames at 60 per second with dropping on: how long
-//                                  append_bgra takes (wall and the thread's CPU time)
+//   VideoWriter/realtime/60, /30   frames at 60 (30) per second with dropping on, as a capture
+//                                  callback hands them over: the frames dropped (target at most
+//                                  1 %: at 60 on 8 processors, at 30 on 2 with `taskset -c 0,1`)
+//                                  and how long an append takes (wall and the thread's CPU time)
+//
+// Every row reports `processors`, the processors the run may use. One run prints all rows.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -137,6 +142,12 @@ void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
   if (!r.ok() || !r->success()) state.SkipWithError("ffmpeg failed");
 }
 
+double usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 template <class F>
 double seconds_of(F run) {
   const auto start = std::chrono::steady_clock::now();
@@ -176,6 +187,7 @@ void BM_WriterAgainstCommandLine(benchmark::State& state) {
   state.counters["ratio"] = writer_s / ffmpeg_s;  // target at most 1.1
   state.counters["writer_MB"] = static_cast<double>(stdfs::file_size(writer_out)) / 1e6;
   state.counters["ffmpeg_MB"] = static_cast<double>(stdfs::file_size(ffmpeg_out)) / 1e6;
+  state.counters["processors"] = usable_processors();
 }
 BENCHMARK(BM_WriterAgainstCommandLine)
     ->Name("VideoWriter/offline_vs_ffmpeg")
@@ -189,8 +201,10 @@ double thread_cpu_ms() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Frames at 60 per second, as a capture callback hands them over; the time of each append.
+// Frames at the argument's rate, as a capture callback hands them over; the time of each append.
 void BM_VideoWriterRealTime(benchmark::State& state) {
+  const int fps = static_cast<int>(state.range(0));
+  const uint64_t frame_ns = 1'000'000'000ull / static_cast<uint64_t>(fps);
   const stdfs::path out = work_dir() / "realtime.mov";
   std::vector<std::vector<uint8_t>> frames(8);
   for (size_t i = 0; i < frames.size(); ++i) render_frame(static_cast<int>(i) * 37, frames[i]);
@@ -200,15 +214,16 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   double open_ms = 0;
   uint64_t dropped = 0;
   for (auto _ : state) {
-    VtMovEncoder enc(out, 60);
+    VtMovEncoder enc(out, fps);
     VideoFrame frame;
     frame.width = kW;
     frame.height = kH;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kFrames; ++i) {
-      std::this_thread::sleep_until(start + std::chrono::nanoseconds(static_cast<int64_t>(i) * kFrameNs));
+      std::this_thread::sleep_until(start +
+                                    std::chrono::nanoseconds(static_cast<int64_t>(i * frame_ns)));
       frame.bgra = frames[static_cast<size_t>(i) % frames.size()];
-      frame.t_ns = static_cast<uint64_t>(i) * kFrameNs;
+      frame.t_ns = static_cast<uint64_t>(i) * frame_ns;
       const double cpu0 = thread_cpu_ms();
       const auto t0 = std::chrono::steady_clock::now();
       auto r = enc.write_frame(frame);
@@ -242,8 +257,16 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   state.counters["append_cpu_p99_ms"] = pct(cpu_ms, 0.99);
   state.counters["open_ms"] = open_ms;
   state.counters["dropped"] = static_cast<double>(dropped);
+  state.counters["drop_pct"] =
+      100.0 * static_cast<double>(dropped) / (kFrames * static_cast<double>(state.iterations()));
+  state.counters["processors"] = usable_processors();
 }
-BENCHMARK(BM_VideoWriterRealTime)->Name("VideoWriter/realtime")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoWriterRealTime)
+    ->Name("VideoWriter/realtime")
+    ->Arg(60)
+    ->Arg(30)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,19 @@
 // The recording movie writer over FFmpeg: libx265 for HEVC, libswscale for BT.709 colour, the
 // "mov" muxer writing fragments through our own file descriptor.
 //
-// The caller's thread only copies a frame into one of four frame buffers and fixes its time; the
-// thread "vexil-venc" fits, converts, encodes and muxes. A frame that finds no free buffer is
-// dropped, so a slow encoder never stalls a capture callback.
+// The caller's thread converts a frame to the movie's YUV straight from its pixels into one of
+// eight frame buffers and fixes its time; the thread "vexil-venc" only encodes and muxes, so the
+// encoder is the one stage that has to keep up. A frame that finds no free buffer is dropped, so a
+// slow encoder never stalls a capture callback and nothing queues without bound.
+//
+// Where the machine has a render node (/dev/dri/renderD*), the movie is encoded there through
+// VA-API ("hevc_vaapi", frames uploaded as NV12); without one, or when it refuses, libx265 does it,
+// set up for real time: no lookahead (tune "zerolatency"), with frame threads and its worker pool
+// sized to the processors this process may run on.
 #include "native/video_writer.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +26,11 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "native/video_writer_testing.h"
@@ -30,13 +39,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 namespace {
 
-constexpr int kFrameBuffers = 4;
+constexpr int kFrameBuffers = 8;
 constexpr int64_t kOneMsNs = 1'000'000;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kMovieTimeBase{1, 90'000};
@@ -67,11 +77,28 @@ std::string av_error_text(int code) {
 }
 
 struct FrameSlot {
-  std::vector<uint8_t> bgra;  // rows packed, width * 4 bytes each
-  int width = 0;
-  int height = 0;
-  int64_t pts_ns = 0;  // presentation time from the movie start
+  AVFrame* picture = nullptr;  // movie-sized, in the encoder's pixel format
+  int64_t pts_ns = 0;          // presentation time from the movie start
 };
+
+// The processors this process may run on (a `taskset` narrows them), at least 1.
+int usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return 1;
+}
+
+// Frames libx265 encodes at once: its own choice for the processor count (one frame on up to
+// three processors, where the rows of one frame already keep them busy), made here because the
+// real-time tune would leave one.
+int frame_threads_for(int processors) {
+  if (processors >= 32) return 5;
+  if (processors >= 16) return 4;
+  if (processors >= 8) return 3;
+  if (processors >= 4) return 2;
+  return 1;
+}
 
 }  // namespace
 
@@ -82,6 +109,9 @@ struct VexilVtEncoderImpl {
   // The movie; null until the first frame.
   int fd = -1;
   AVCodecContext* codec = nullptr;
+  AVBufferRef* hw_frames = nullptr;  // the VA-API surfaces, when the render node encodes
+  AVPixelFormat picture_format = AV_PIX_FMT_NONE;  // what the frame buffers hold
+  std::string render_node;  // empty: the first /dev/dri/renderD* there is
   AVFormatContext* mux = nullptr;
   AVStream* stream = nullptr;
   int width = 0;
@@ -93,12 +123,13 @@ struct VexilVtEncoderImpl {
   bool finish_ok = true;
   std::string finish_error;
 
-  // Owned by the encoding thread while it runs.
+  // Owned by the appending thread.
   SwsContext* to_yuv = nullptr;
   SwsContext* fitter = nullptr;
   int fit_src_w = 0, fit_src_h = 0, fit_w = 0, fit_h = 0;
   std::vector<uint8_t> canvas;  // the movie-sized BGRA picture a differently sized frame fits in
-  AVFrame* picture = nullptr;
+
+  // Owned by the encoding thread while it runs.
   AVPacket* packet = nullptr;
   uint64_t bytes_written = 0;
   uint64_t bytes_synced = 0;
@@ -167,38 +198,102 @@ void sync_parent_folder(const std::string& path) {
   ::close(fd);
 }
 
+// The render node to encode on: the one a test set, else the first of /dev/dri; empty for none.
+std::string render_node_for(const Impl* e) {
+  if (!e->render_node.empty()) return e->render_node;
+  std::vector<std::string> nodes;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0) nodes.push_back(entry.path().string());
+  }
+  std::sort(nodes.begin(), nodes.end());
+  return nodes.empty() ? std::string() : nodes.front();
+}
+
+// Sets the movie's fixed properties on a fresh encoder context.
+void describe_movie(Impl* e, AVCodecContext* c) {
+  const int f = e->fps;
+  c->width = e->width;
+  c->height = e->height;
+  c->time_base = kMovieTimeBase;
+  c->framerate = AVRational{f, 1};
+  c->sample_aspect_ratio = AVRational{1, 1};
+  c->gop_size = f;
+  c->keyint_min = f;
+  c->max_b_frames = 0;
+  c->bit_rate = static_cast<int64_t>(vexil_vt_encoder_bit_rate(e->width, e->height, f));
+  c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  c->color_primaries = AVCOL_PRI_BT709;
+  c->color_trc = AVCOL_TRC_BT709;
+  c->colorspace = AVCOL_SPC_BT709;
+  c->color_range = AVCOL_RANGE_MPEG;
+}
+
+// HEVC Main on the render node; null (nothing kept) when there is none or it refuses.
+AVCodecContext* open_vaapi_codec(Impl* e) {
+  if (e->refused_profiles & 1u) return nullptr;  // a test refusing Main refuses it here too
+  const std::string node = render_node_for(e);
+  const AVCodec* hevc = avcodec_find_encoder_by_name("hevc_vaapi");
+  if (node.empty() || hevc == nullptr) return nullptr;
+  AVBufferRef* device = nullptr;
+  if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) < 0)
+    return nullptr;
+  AVBufferRef* frames = av_hwframe_ctx_alloc(device);
+  av_buffer_unref(&device);
+  if (frames == nullptr) return nullptr;
+  auto* surfaces = reinterpret_cast<AVHWFramesContext*>(frames->data);
+  surfaces->format = AV_PIX_FMT_VAAPI;
+  surfaces->sw_format = AV_PIX_FMT_NV12;
+  surfaces->width = e->width;
+  surfaces->height = e->height;
+  surfaces->initial_pool_size = kFrameBuffers + 16;  // those queued and those the encoder holds
+  AVCodecContext* c = av_hwframe_ctx_init(frames) < 0 ? nullptr : avcodec_alloc_context3(hevc);
+  if (c != nullptr) {
+    describe_movie(e, c);
+    c->pix_fmt = AV_PIX_FMT_VAAPI;
+    c->profile = FF_PROFILE_HEVC_MAIN;
+    c->hw_frames_ctx = av_buffer_ref(frames);
+    if (c->hw_frames_ctx == nullptr || avcodec_open2(c, hevc, nullptr) != 0)
+      avcodec_free_context(&c);
+  }
+  if (c == nullptr) {
+    av_buffer_unref(&frames);
+    return nullptr;
+  }
+  e->hw_frames = frames;
+  e->picture_format = AV_PIX_FMT_NV12;
+  return c;
+}
+
 AVCodecContext* open_codec(Impl* e, std::string& error) {
+  if (AVCodecContext* c = open_vaapi_codec(e)) return c;
   const AVCodec* hevc = avcodec_find_encoder_by_name("libx265");
   const int f = e->fps;
-  const std::string x265_params = "keyint=" + std::to_string(f) + ":min-keyint=" +
-                                  std::to_string(f) +
-                                  ":scenecut=0:open-gop=0:bframes=0:log-level=error";
+  const int processors = usable_processors();
+  // After the tune, which would leave one frame thread.
+  const std::string x265_params =
+      "keyint=" + std::to_string(f) + ":min-keyint=" + std::to_string(f) +
+      ":scenecut=0:open-gop=0:bframes=0:rc-lookahead=0:frame-threads=" +
+      std::to_string(frame_threads_for(processors)) + ":pools=" + std::to_string(processors) +
+      ":log-level=error";
   for (size_t i = 0; hevc != nullptr && i < kProfileLadder.size(); ++i) {
     if (e->refused_profiles & (1u << i)) continue;
     AVCodecContext* c = avcodec_alloc_context3(hevc);
     if (c == nullptr) break;
-    c->width = e->width;
-    c->height = e->height;
+    describe_movie(e, c);
     c->pix_fmt = kProfileLadder[i].format;
-    c->time_base = kMovieTimeBase;
-    c->framerate = AVRational{f, 1};
-    c->sample_aspect_ratio = AVRational{1, 1};
-    c->gop_size = f;
-    c->keyint_min = f;
-    c->max_b_frames = 0;
-    c->bit_rate = static_cast<int64_t>(vexil_vt_encoder_bit_rate(e->width, e->height, f));
-    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_BT709;
-    c->colorspace = AVCOL_SPC_BT709;
-    c->color_range = AVCOL_RANGE_MPEG;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "preset", "ultrafast", 0);
+    av_dict_set(&opts, "tune", "zerolatency", 0);
     av_dict_set(&opts, "profile", kProfileLadder[i].name, 0);
     av_dict_set(&opts, "x265-params", x265_params.c_str(), 0);
     const int rc = avcodec_open2(c, hevc, &opts);
     av_dict_free(&opts);
-    if (rc == 0) return c;
+    if (rc == 0) {
+      e->picture_format = c->pix_fmt;
+      return c;
+    }
     avcodec_free_context(&c);
   }
   error = "libx265 无法添加 HEVC 输入（设备可能不支持）";
@@ -211,9 +306,11 @@ void close_movie(Impl* e) {
   sws_freeContext(e->fitter);
   e->to_yuv = e->fitter = nullptr;
   e->fit_src_w = e->fit_src_h = e->fit_w = e->fit_h = 0;
-  av_frame_free(&e->picture);
+  for (FrameSlot& s : e->slots) av_frame_free(&s.picture);
   av_packet_free(&e->packet);
   avcodec_free_context(&e->codec);
+  av_buffer_unref(&e->hw_frames);
+  e->picture_format = AV_PIX_FMT_NONE;
   if (e->mux != nullptr) {
     if (e->mux->pb != nullptr) {
       av_freep(&e->mux->pb->buffer);
@@ -228,6 +325,19 @@ void close_movie(Impl* e) {
 }
 
 void run_worker(Impl* e);
+
+// Gives `p` movie-sized buffers of its own in the encoder's pixel format.
+bool alloc_picture(Impl* e, AVFrame* p) {
+  av_frame_unref(p);
+  p->format = e->picture_format;
+  p->width = e->width;
+  p->height = e->height;
+  p->color_primaries = AVCOL_PRI_BT709;
+  p->color_trc = AVCOL_TRC_BT709;
+  p->colorspace = AVCOL_SPC_BT709;
+  p->color_range = AVCOL_RANGE_MPEG;
+  return av_frame_get_buffer(p, 0) >= 0;
+}
 
 // The encoder, the muxer with the movie's header, and the converter, for a movie of e->width x
 // e->height; an error text, or empty.
@@ -263,24 +373,21 @@ std::string open_encoder(Impl* e) {
   if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
   sync_parent_folder(e->path);
 
+  // Chroma from every pixel: swscale's vector path, twice as fast as averaging pairs first.
   e->to_yuv = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height,
-                             e->codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                             e->picture_format, SWS_BILINEAR | SWS_FULL_CHR_H_INP, nullptr,
+                             nullptr, nullptr);
   if (e->to_yuv == nullptr) return "无法创建颜色转换";
   // BT.709 coefficients into limited-range YUV (swscale would take BT.601 otherwise).
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
   sws_setColorspaceDetails(e->to_yuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
 
-  e->picture = av_frame_alloc();
   e->packet = av_packet_alloc();
-  if (e->picture == nullptr || e->packet == nullptr) return "无法分配编码缓冲";
-  e->picture->format = e->codec->pix_fmt;
-  e->picture->width = e->width;
-  e->picture->height = e->height;
-  e->picture->color_primaries = AVCOL_PRI_BT709;
-  e->picture->color_trc = AVCOL_TRC_BT709;
-  e->picture->colorspace = AVCOL_SPC_BT709;
-  e->picture->color_range = AVCOL_RANGE_MPEG;
-  if (av_frame_get_buffer(e->picture, 0) < 0) return "无法分配编码缓冲";
+  if (e->packet == nullptr) return "无法分配编码缓冲";
+  for (FrameSlot& s : e->slots) {
+    s.picture = av_frame_alloc();
+    if (s.picture == nullptr || !alloc_picture(e, s.picture)) return "无法分配编码缓冲";
+  }
   return {};
 }
 
@@ -365,18 +472,18 @@ std::string drain_packets(Impl* e) {
 }
 
 // Scales a frame of another size into the movie-sized canvas, centred on black.
-const uint8_t* fit_to_canvas(Impl* e, const FrameSlot& s) {
-  const double scale = std::min(static_cast<double>(e->width) / s.width,
-                                static_cast<double>(e->height) / s.height);
-  const int w = std::clamp(static_cast<int>(std::lround(s.width * scale)), 1, e->width);
-  const int h = std::clamp(static_cast<int>(std::lround(s.height * scale)), 1, e->height);
-  if (s.width != e->fit_src_w || s.height != e->fit_src_h || w != e->fit_w || h != e->fit_h) {
+const uint8_t* fit_to_canvas(Impl* e, const uint8_t* bgra, int width, int height, int stride) {
+  const double scale = std::min(static_cast<double>(e->width) / width,
+                                static_cast<double>(e->height) / height);
+  const int w = std::clamp(static_cast<int>(std::lround(width * scale)), 1, e->width);
+  const int h = std::clamp(static_cast<int>(std::lround(height * scale)), 1, e->height);
+  if (width != e->fit_src_w || height != e->fit_src_h || w != e->fit_w || h != e->fit_h) {
     sws_freeContext(e->fitter);
-    e->fitter = sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_BGRA,
+    e->fitter = sws_getContext(width, height, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_BGRA,
                                SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (e->fitter == nullptr) return nullptr;
-    e->fit_src_w = s.width;
-    e->fit_src_h = s.height;
+    e->fit_src_w = width;
+    e->fit_src_h = height;
     e->fit_w = w;
     e->fit_h = h;
     // Opaque black around the picture.
@@ -388,32 +495,88 @@ const uint8_t* fit_to_canvas(Impl* e, const FrameSlot& s) {
   }
   const size_t x = static_cast<size_t>((e->width - w) / 2);
   const size_t y = static_cast<size_t>((e->height - h) / 2);
-  const uint8_t* src[4] = {s.bgra.data(), nullptr, nullptr, nullptr};
-  const int src_stride[4] = {s.width * 4, 0, 0, 0};
+  const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
+  const int src_stride[4] = {stride, 0, 0, 0};
   uint8_t* dst[4] = {e->canvas.data() + (y * static_cast<size_t>(e->width) + x) * 4, nullptr,
                      nullptr, nullptr};
   const int dst_stride[4] = {e->width * 4, 0, 0, 0};
-  sws_scale(e->fitter, src, src_stride, 0, s.height, dst, dst_stride);
+  sws_scale(e->fitter, src, src_stride, 0, height, dst, dst_stride);
   return e->canvas.data();
 }
 
-std::string encode_slot(Impl* e, const FrameSlot& s) {
-  const uint8_t* bgra = s.bgra.data();
-  if (s.width != e->width || s.height != e->height) {
-    bgra = fit_to_canvas(e, s);
+// Converts a BGRA frame into the slot's picture, fitting a frame of another size first; an error
+// text, or empty.
+std::string convert_into(Impl* e, FrameSlot& s, const uint8_t* bgra, int width, int height,
+                         int stride) {
+  if (width != e->width || height != e->height) {
+    bgra = fit_to_canvas(e, bgra, width, height, stride);
     if (bgra == nullptr) return "无法把变化后的窗口装进录制画布";
+    stride = e->width * 4;
   }
-  if (av_frame_make_writable(e->picture) < 0) return "无法分配编码缓冲";
+  // The encoder copies a picture while it takes it, so a free slot's buffers are normally ours
+  // alone; should a reference remain, the slot gets fresh ones rather than writing under it.
+  if (!av_frame_is_writable(s.picture) && !alloc_picture(e, s.picture))
+    return "无法创建 CVPixelBuffer";
   const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
-  const int src_stride[4] = {e->width * 4, 0, 0, 0};
-  sws_scale(e->to_yuv, src, src_stride, 0, e->height, e->picture->data, e->picture->linesize);
-  e->picture->pts = av_rescale_q(s.pts_ns, kNanoseconds, e->codec->time_base);
-  const int rc = avcodec_send_frame(e->codec, e->picture);
+  const int src_stride[4] = {stride, 0, 0, 0};
+  sws_scale(e->to_yuv, src, src_stride, 0, e->height, s.picture->data, s.picture->linesize);
+  return {};
+}
+
+// A VA-API surface holding the slot's picture; null when none could be had.
+AVFrame* upload(Impl* e, const AVFrame* picture) {
+  AVFrame* surface = av_frame_alloc();
+  if (surface == nullptr) return nullptr;
+  if (av_hwframe_get_buffer(e->hw_frames, surface, 0) < 0 ||
+      av_hwframe_transfer_data(surface, picture, 0) < 0 ||
+      av_frame_copy_props(surface, picture) < 0) {
+    av_frame_free(&surface);
+  }
+  return surface;
+}
+
+std::string encode_slot(Impl* e, const FrameSlot& s) {
+  s.picture->pts = av_rescale_q(s.pts_ns, kNanoseconds, e->codec->time_base);
+  int rc = 0;
+  if (e->hw_frames != nullptr) {
+    AVFrame* surface = upload(e, s.picture);
+    if (surface == nullptr) return "HEVC 编码失败：无法上传帧";
+    rc = avcodec_send_frame(e->codec, surface);
+    av_frame_free(&surface);
+  } else {
+    rc = avcodec_send_frame(e->codec, s.picture);
+  }
   if (rc < 0) return "HEVC 编码失败：" + av_error_text(rc);
   return drain_packets(e);
 }
 
+// libx265 binds the threads it starts to every processor of the memory node (through libnuma),
+// which undoes a narrower set the process runs on (`taskset`). Its threads are started from the
+// encoding thread and carry its name: those allowed more processors than `allowed` are narrowed
+// back to it.
+void keep_encoder_threads_within(const cpu_set_t& allowed) {
+  const std::string name = vexil_core::current_thread_name();
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string thread_name;
+    if (!std::getline(comm, thread_name) || thread_name != name) continue;
+    const pid_t tid = static_cast<pid_t>(std::strtol(task.path().filename().c_str(), nullptr, 10));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (tid <= 0 || ::sched_getaffinity(tid, sizeof set, &set) != 0) continue;
+    cpu_set_t inside;
+    CPU_AND(&inside, &set, &allowed);
+    if (!CPU_EQUAL(&inside, &set)) (void)::sched_setaffinity(tid, sizeof allowed, &allowed);
+  }
+}
+
 void run_worker(Impl* e) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const bool narrowed = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
+                        CPU_COUNT(&allowed) < static_cast<int>(std::thread::hardware_concurrency());
+  uint64_t encoded = 0;
   std::unique_lock lock(e->mu);
   for (;;) {
     e->work_ready.wait(lock, [e] {
@@ -425,6 +588,8 @@ void run_worker(Impl* e) {
     const bool healthy = e->worker_error.empty();
     lock.unlock();
     std::string error = healthy ? encode_slot(e, e->slots[static_cast<size_t>(slot)]) : "";
+    // The encoder's threads have all started by the first frame; once more in case of a late one.
+    if (narrowed && (++encoded == 1 || encoded == 30)) keep_encoder_threads_within(allowed);
     lock.lock();
     if (!error.empty() && e->worker_error.empty()) e->worker_error = std::move(error);
     e->free_slots.push_back(slot);
@@ -498,7 +663,7 @@ int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* e, const uint8_t* bgra, int
   }
   const size_t row_bytes = static_cast<size_t>(width) * 4;
   const size_t src_stride = stride <= 0 ? row_bytes : static_cast<size_t>(stride);
-  if (src_stride < row_bytes) {
+  if (src_stride < row_bytes || src_stride > static_cast<size_t>(INT32_MAX)) {
     copy_error(err, err_len, "帧尺寸无效");
     return 0;
   }
@@ -533,22 +698,18 @@ int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* e, const uint8_t* bgra, int
   }
 
   FrameSlot& s = e->slots[static_cast<size_t>(slot)];
+  std::string convert_error;
   try {
-    s.bgra.resize(row_bytes * static_cast<size_t>(height));
+    convert_error = convert_into(e, s, bgra, width, height, static_cast<int>(src_stride));
   } catch (const std::bad_alloc&) {
+    convert_error = "无法创建 CVPixelBuffer";
+  }
+  if (!convert_error.empty()) {
     std::lock_guard lock(e->mu);
     e->free_slots.push_back(slot);
-    copy_error(err, err_len, "无法创建 CVPixelBuffer");
+    copy_error(err, err_len, convert_error);
     return 0;
   }
-  if (src_stride == row_bytes) {
-    std::memcpy(s.bgra.data(), bgra, s.bgra.size());
-  } else {
-    for (size_t row = 0; row < static_cast<size_t>(height); ++row)
-      std::memcpy(s.bgra.data() + row * row_bytes, bgra + row * src_stride, row_bytes);
-  }
-  s.width = width;
-  s.height = height;
 
   // Presentation times start at zero and rise strictly: a frame whose capture time does not
   // advance goes 1 ms after its predecessor.
@@ -606,6 +767,16 @@ void vexil_vt_encoder_hold_worker(VexilVtEncoderImpl* e, int hold) {
 void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* e, int drop) {
   std::lock_guard lock(e->mu);
   e->drop_when_busy = drop != 0;
+}
+
+int vexil_vt_encoder_frame_buffers(void) { return kFrameBuffers; }
+
+void vexil_vt_encoder_set_render_node(VexilVtEncoderImpl* e, const char* path) {
+  e->render_node = path != nullptr ? path : "";
+}
+
+const char* vexil_vt_encoder_codec_name(const VexilVtEncoderImpl* e) {
+  return e->codec != nullptr && e->codec->codec != nullptr ? e->codec->codec->name : "";
 }
 
 void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* e, unsigned mask) {

@@ -1,11 +1,13 @@
 #include "native/video_writer.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -237,21 +239,89 @@ TEST(VideoWriter, DropsAFrameAtOnceWhenEveryBufferIsBusy) {
   VexilVtEncoderImpl* enc = vexil_vt_encoder_open((dir / "screen.mov").c_str(), 60, err, 512);
   vexil_vt_encoder_hold_worker(enc, 1);
   const auto px = solid(640, 360, 10, 20, 30);
-  for (int i = 0; i < 4; ++i)
+  const int buffers = vexil_vt_encoder_frame_buffers();
+  ASSERT_GE(buffers, 4);
+  for (int i = 0; i < buffers; ++i)
     ASSERT_EQ(vexil_vt_encoder_append_bgra(enc, px.data(), 640, 360, 0, i * 16 * kMs, err, 512), 1);
-  EXPECT_EQ(vexil_vt_encoder_frames(enc), 4u);
+  EXPECT_EQ(vexil_vt_encoder_frames(enc), static_cast<uint64_t>(buffers));
 
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(vexil_vt_encoder_append_bgra(enc, px.data(), 640, 360, 0, 64 * kMs, err, 512), 1);
+  EXPECT_EQ(vexil_vt_encoder_append_bgra(enc, px.data(), 640, 360, 0, buffers * 16 * kMs, err, 512),
+            1);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));  // no waiting
-  EXPECT_EQ(vexil_vt_encoder_frames(enc), 4u);
+  EXPECT_EQ(vexil_vt_encoder_frames(enc), static_cast<uint64_t>(buffers));
 
   vexil_vt_encoder_hold_worker(enc, 0);
   ASSERT_EQ(vexil_vt_encoder_finish(enc, err, 512), 1) << err;
   vexil_vt_encoder_free(enc);
   auto info = probe_movie(dir / "screen.mov");
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->decoded_frames, 4);
+  EXPECT_EQ(info->decoded_frames, buffers);
+}
+
+TEST(VideoWriter, WithoutAUsableRenderNodeLibx265Encodes) {
+  TempDir dir("venc");
+  const auto not_a_device = dir / "renderD128";
+  std::ofstream(not_a_device) << "plain file";
+  for (const std::filesystem::path& node : {dir / "missing" / "renderD128", not_a_device}) {
+    SCOPED_TRACE(node.string());
+    const auto path = dir / "screen.mov";
+    {
+      Writer w(path);
+      vexil_vt_encoder_set_render_node(w.enc, node.c_str());
+      const auto grey = solid(320, 240, 128, 128, 128);
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(w.append(grey, 320, 240, i * 16 * kMs), 1) << w.err;
+      EXPECT_STREQ(vexil_vt_encoder_codec_name(w.enc), "libx265");
+      ASSERT_EQ(w.finish(), 1) << w.err;
+    }
+    auto info = probe_movie(path);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->codec, "hevc");
+    EXPECT_EQ(info->profile, "Main");
+    EXPECT_EQ(info->decoded_frames, 3);
+  }
+}
+
+// The encoder's threads stay on the processors the process was given (libx265 on its own widens
+// them to the whole memory node, which would make a `taskset` run use every processor).
+TEST(VideoWriter, EncoderThreadsStayOnTheProcessorsGiven) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing to narrow";
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  TempDir dir("venc");
+  const auto path = dir / "screen.mov";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(2);
+    char err[512];
+    VexilVtEncoderImpl* enc = vexil_vt_encoder_open(path.c_str(), 60, err, sizeof err);
+    vexil_vt_encoder_set_drop_when_busy(enc, 0);
+    const auto px = solid(640, 360, 10, 20, 30);
+    for (int i = 0; i < 40; ++i)
+      if (vexil_vt_encoder_append_bgra(enc, px.data(), 640, 360, 0, i * 16 * kMs, err, 512) == 0)
+        ::_exit(3);
+    // Every thread, the encoder's included, while they still run.
+    int wider = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+      if (::sched_getaffinity(tid, sizeof set, &set) == 0 && !CPU_EQUAL(&set, &one)) ++wider;
+    }
+    if (vexil_vt_encoder_finish(enc, err, sizeof err) != 1) ::_exit(4);
+    ::_exit(wider == 0 ? 0 : 10 + std::min(wider, 100));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2, 3, 4: set-up failed; 10 + n: n threads elsewhere";
 }
 
 TEST(VideoWriter, ProfileLadderFallsBackToMain10) {

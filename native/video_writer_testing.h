@@ -15,6 +15,16 @@ void vexil_vt_encoder_hold_worker(VexilVtEncoderImpl* enc, int hold);
  * encoding, as in the benchmark). Dropping is on by default. */
 void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* enc, int drop);
 
+/* How many frames may wait for the encoder before an append drops one. */
+int vexil_vt_encoder_frame_buffers(void);
+
+/* Encode on this render node in place of the first of /dev/dri (a path that is none makes the
+ * writer fall back to libx265). */
+void vexil_vt_encoder_set_render_node(VexilVtEncoderImpl* enc, const char* path);
+
+/* The encoder the open movie uses ("hevc_vaapi", "libx265"); empty before the first frame. */
+const char* vexil_vt_encoder_codec_name(const VexilVtEncoderImpl* enc);
+
 /* Bit i set: step i of the profile ladder (0 Main, 1 Main 10, 2 Main 4:2:2 10) fails to open. */
 void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* enc, unsigned mask);
 

@@ -100,10 +100,11 @@ TEST(VtMovEncoder, AFrameFindingEveryBufferBusyIsDropped) {
   VtMovEncoder enc(dir / "screen.mov", 60);
   ASSERT_TRUE(enc.write_frame(gray_frame(320, 240, 0)).ok());
   vexil_vt_encoder_hold_worker(enc.native_handle(), 1);
-  // The first frame may still sit in a buffer; at most four are queued before drops begin.
+  // The first frame may still sit in a buffer; at most all buffers are queued before drops begin.
+  const int buffers = vexil_vt_encoder_frame_buffers();
   std::optional<uint64_t> last;
   int dropped = 0;
-  for (uint64_t i = 1; i < 8; ++i) {
+  for (uint64_t i = 1; i < static_cast<uint64_t>(buffers) + 4; ++i) {
     auto r = enc.write_frame(gray_frame(320, 240, i * 16'666'667));
     ASSERT_TRUE(r.ok());
     if (r->has_value())
