@@ -7,6 +7,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/about/about.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/record_bar/opener.h"
+#include "vexil_ui/windows/record_bar/view.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
@@ -42,10 +45,16 @@ void open_record_bar(state::AppState& app) {
 void switch_to_record_bar(state::AppState& app) {
   if (app.bars_hidden) return;
   capture_bar::close(app);
+  // An open bar is fronted without taking the keyboard; a gone one is made again.
+  if (auto* bar = qobject_cast<record_bar::RecordBarView*>(app.record_bar_window.data())) {
+    bar->show();
+    x11_win::order_front_regardless(bar);
+    return;
+  }
   spawn_record_bar(app);
 }
 
-void spawn_record_bar(state::AppState& /*app*/) { not_built("spawn_record_bar"); }
+void spawn_record_bar(state::AppState& app) { record_bar::spawn(app); }
 
 void open_speaker_notes(state::AppState& /*app*/) { not_built("open_speaker_notes"); }
 
