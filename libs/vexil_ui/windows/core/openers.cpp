@@ -7,9 +7,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/about/about.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
-#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/record_bar/opener.h"
-#include "vexil_ui/windows/record_bar/view.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
@@ -46,15 +45,22 @@ void switch_to_record_bar(state::AppState& app) {
   if (app.bars_hidden) return;
   capture_bar::close(app);
   // An open bar is fronted without taking the keyboard; a gone one is made again.
-  if (auto* bar = qobject_cast<record_bar::RecordBarView*>(app.record_bar_window.data())) {
-    bar->show();
-    x11_win::order_front_regardless(bar);
-    return;
-  }
+  if (record_bar::front(app)) return;
   spawn_record_bar(app);
 }
 
-void spawn_record_bar(state::AppState& app) { record_bar::spawn(app); }
+void spawn_record_bar(state::AppState& app) {
+  if (!record_bar::spawn(app)) return;
+  // The companions follow the new bar: capture exclusion, the area guide, the speaker notes.
+  sync_capture_exclusion();
+  sync_area_guide(app);
+  if (app.settings.recording.show_speaker_notes && app.phase < state::RecordPhase::Saving) {
+    open_speaker_notes(app);
+  } else if (!app.speaker_notes_window.isNull()) {
+    app.speaker_notes_window->close();
+    app.speaker_notes_window.clear();
+  }
+}
 
 void open_speaker_notes(state::AppState& /*app*/) { not_built("open_speaker_notes"); }
 

@@ -16,9 +16,11 @@ class AppState;
 namespace vexil_ui::windows::record_bar {
 
 // Makes the bar window when the state holds no live bar (a handle whose window is gone counts as
-// none), then brings the capture exclusion, the area guide and the speaker notes in line. A
+// none) and answers whether it made one; the caller then brings the companion windows in line. A
 // failure is printed to standard error ("打开录制条失败：…") and leaves no handle.
-void spawn(state::AppState& app);
+bool spawn(state::AppState& app);
+// Shows and raises the live bar without taking the keyboard; false when there is none.
+bool front(state::AppState& app);
 
 // What makes the window; tests put a failing one in place (null: the real bar).
 using BarFactory = std::function<vexil_core::Result<QWidget*, std::string>(state::AppState&)>;
