@@ -6,6 +6,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/about/about.h"
+#include "vexil_ui/windows/area_frame/opener.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/record_bar/opener.h"
@@ -66,12 +67,12 @@ void open_speaker_notes(state::AppState& /*app*/) { not_built("open_speaker_note
 
 void open_area_picker(state::AppState& /*app*/) { not_built("open_area_picker"); }
 
-void sync_area_guide(state::AppState& /*app*/) { not_built("sync_area_guide"); }
-
-void close_area_guide(state::AppState& app) {
-  if (!app.area_guide_window.isNull()) app.area_guide_window->close();
-  app.area_guide_window.clear();
+void sync_area_guide(state::AppState& app) {
+  // A new guide lies above the bar: the bar is fronted again unless the bars stay hidden.
+  if (area_frame::sync_guide(app) && !app.bars_hidden) open_record_bar(app);
 }
+
+void close_area_guide(state::AppState& app) { area_frame::close_guide(app); }
 
 void open_camera_pip(state::AppState& /*app*/) { not_built("open_camera_pip"); }
 

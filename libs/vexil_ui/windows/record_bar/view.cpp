@@ -90,7 +90,7 @@ void RecordBarView::set_clock(BarClock clock) { bar_clock() = std::move(clock); 
 
 RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   setObjectName(QStringLiteral("record-bar-root"));
-  setWindowTitle(QStringLiteral("Glimmet Record Bar"));
+  setWindowTitle(QStringLiteral("Vexil Record Bar"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
