@@ -1,7 +1,9 @@
 #include "vexil_ui/windows/area_frame/view.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
@@ -52,6 +54,29 @@ bool AreaFrameView::check_wanted() {
   if (app_->area_guide_window.data() == this) app_->area_guide_window.clear();
   close();
   return false;
+}
+
+void AreaFrameView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  QRegion shape;
+  if (app_ != nullptr && full_display_) {
+    for (const auto& [top, left] : {std::pair{true, true}, std::pair{true, false},
+                                    std::pair{false, true}, std::pair{false, false}}) {
+      const CornerMark m = corner_mark(width(), height(), top, left);
+      for (const Bar& b : {m.horizontal, m.vertical}) shape += QRect(b.x, b.y, b.width, b.height);
+    }
+  } else {
+    // The border ring and the size label in the top-left corner.
+    const int ring = static_cast<int>(kBorderWidth) + 1;
+    shape = QRegion(rect()) - QRegion(rect().adjusted(ring, ring, -ring, -ring));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(app_ != nullptr ? 10 : 11);
+    const int text = QFontMetrics(font).horizontalAdvance(
+        QString::fromStdString(frame_label(area_.width, area_.height)));
+    shape += app_ != nullptr ? QRect(6, 4, text + 12, 18)
+                             : QRect(kFrameGrow + 4, kFrameGrow + 4, text + 12, 20);
+  }
+  setMask(shape);
 }
 
 void AreaFrameView::paintEvent(QPaintEvent*) {

@@ -32,6 +32,8 @@ class AreaFrameView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Without a compositor a transparent window shows black: the window is cut to what it draws.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   FrameRect area_;
