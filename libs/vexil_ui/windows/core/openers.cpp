@@ -7,6 +7,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/about/about.h"
 #include "vexil_ui/windows/area_frame/opener.h"
+#include "vexil_ui/windows/camera_pip/opener.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/record_bar/opener.h"
@@ -74,7 +75,9 @@ void sync_area_guide(state::AppState& app) {
 
 void close_area_guide(state::AppState& app) { area_frame::close_guide(app); }
 
-void open_camera_pip(state::AppState& /*app*/) { not_built("open_camera_pip"); }
+void open_camera_pip(state::AppState& app) {
+  if (camera_pip::open(app)) sync_capture_exclusion();
+}
 
 void close_camera_pip(state::AppState& app) {
   if (!app.camera_pip_window.isNull()) app.camera_pip_window->close();

@@ -318,7 +318,7 @@ TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
       if (line.find(text) != std::string::npos) ++n;
     return n;
   };
-  const char* names[] = {"open_permissions", "open_area_picker", "open_camera_pip"};
+  const char* names[] = {"open_permissions", "open_area_picker"};
   std::vector<int> before;
   for (const char* n : names) before.push_back(count(std::string(n) + ": window not built yet"));
   app_->bars_hidden = true;
