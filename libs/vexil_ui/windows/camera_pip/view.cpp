@@ -50,13 +50,14 @@ void CameraPipView::take_frame() {
 }
 
 void CameraPipView::paintEvent(QPaintEvent* /*event*/) {
-  if (!pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera)) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
+  paint(painter);
+}
+
+void CameraPipView::paint(QPainter& painter) const {
+  if (!pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera)) return;
+  // The window's rounded mask cuts the corners: no clip path per frame.
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(rect()), kPipRadius, kPipRadius);
-  painter.setClipPath(clip);
   painter.fillRect(rect(), QColor(0x1C, 0x1C, 0x1E));
   if (!image_.isNull()) {
     // Filled like a cover: the frame's middle, scaled to the bubble.

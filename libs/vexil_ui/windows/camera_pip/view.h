@@ -12,6 +12,7 @@
 
 #include "vexil_app/live/records.h"
 
+class QPainter;
 class QTimer;
 
 namespace vexil_ui::state {
@@ -35,6 +36,8 @@ class CameraPipView : public QWidget {
   const QImage& image() const { return image_; }
   // One pass of the 33 ms frame task (tests step it).
   void take_frame();
+  // Draws the bubble as its paint event does.
+  void paint(QPainter& painter) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
