@@ -7,6 +7,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/about/about.h"
 #include "vexil_ui/windows/area_frame/opener.h"
+#include "vexil_ui/windows/area_picker/opener.h"
 #include "vexil_ui/windows/camera_pip/opener.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/core/exclusion.h"
@@ -66,7 +67,11 @@ void spawn_record_bar(state::AppState& app) {
 
 void open_speaker_notes(state::AppState& /*app*/) { not_built("open_speaker_notes"); }
 
-void open_area_picker(state::AppState& /*app*/) { not_built("open_area_picker"); }
+void open_area_picker(state::AppState& app) {
+  // No guide stays on screen while the area is chosen.
+  close_area_guide(app);
+  area_picker::open(app);
+}
 
 void sync_area_guide(state::AppState& app) {
   // A new guide lies above the bar: the bar is fronted again unless the bars stay hidden.
