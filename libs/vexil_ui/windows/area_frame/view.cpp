@@ -44,6 +44,12 @@ AreaFrameView::AreaFrameView(state::AppState& app, const GuideTarget& target)
   setGeometry(r.x, r.y, int(r.width), int(r.height));
   setMinimumSize(8, 8);
   connect(&app, &state::AppState::changed, this, [this] { check_wanted(); });
+  connect(&app, &QObject::destroyed, this, [this] {
+    app_ = nullptr;
+    closing_ = true;
+    hide();
+    deleteLater();
+  });
 }
 
 bool AreaFrameView::check_wanted() {

@@ -109,7 +109,13 @@ AreaPickerView::AreaPickerView(state::AppState& app) : app_(app) {
   start_->hide();
   QPointer<AreaPickerView> self(this);
   connect(start_, &QToolButton::clicked, this, [self] {
-    if (self) self->confirm();
+    if (self && !self->orphaned_) self->confirm();
+  });
+  connect(&app_, &QObject::destroyed, this, [this] {
+    orphaned_ = true;
+    releaseKeyboard();
+    hide();
+    deleteLater();
   });
 }
 
@@ -129,6 +135,7 @@ void AreaPickerView::showEvent(QShowEvent* event) {
 }
 
 bool AreaPickerView::confirm() {
+  if (orphaned_) return false;
   const std::optional<Selection> s = drag_.selection(content_origin());
   if (!s || !s->valid) {
     app_.last_error = i18n::manager::lookup_message(
@@ -164,6 +171,7 @@ void AreaPickerView::cancel_request() {
 }
 
 void AreaPickerView::keyPressEvent(QKeyEvent* event) {
+  if (orphaned_) return;
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -178,6 +186,7 @@ void AreaPickerView::keyPressEvent(QKeyEvent* event) {
 }
 
 void AreaPickerView::mousePressEvent(QMouseEvent* event) {
+  if (orphaned_) return;
   if (event->button() == Qt::RightButton) {
     cancel_request();
     return;
@@ -216,6 +225,7 @@ void AreaPickerView::sync_start() {
 }
 
 void AreaPickerView::paintEvent(QPaintEvent* /*event*/) {
+  if (orphaned_) return;
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   if (!still_.isNull()) painter.drawImage(rect(), still_);

@@ -49,6 +49,7 @@ class AreaPickerView : public QWidget {
   QImage still_;
   QToolButton* start_ = nullptr;
   bool activated_ = false;
+  bool orphaned_ = false;  // the state went first: waits to be deleted
 };
 
 }  // namespace vexil_ui::windows::area_picker

@@ -18,6 +18,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/area_picker/opener.h"
+#include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/core/openers.h"
 #include "vexil_ui/windows/pickers/key_chain.h"
 
@@ -113,6 +114,25 @@ TEST_F(AreaPicker, EscapeAndRightClickAskTheWatchWhileTheMonitorsAreArmed) {
   run_for(5);
   EXPECT_TRUE(first.isNull());
   EXPECT_NE(picker(), nullptr);
+}
+
+TEST_F(AreaPicker, TheRecordAreaCommandOpensThePickerOnlyBeforeTheTakeRuns) {
+  auto previous = install_capture_flow(std::make_unique<ShotCaptureFlow>());
+  start_record_area(*app_);
+  EXPECT_NE(picker(), nullptr);
+  close_source_pickers(*app_);
+  EXPECT_EQ(picker(), nullptr);
+  app_->phase = state::RecordPhase::Recording;
+  app_->bars_hidden = true;
+  start_record_area(*app_);
+  EXPECT_EQ(picker(), nullptr);
+  EXPECT_FALSE(app_->bars_hidden) << "the bar is asked for";
+  app_->phase = state::RecordPhase::Idle;
+  if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
+  app_->record_bar_window.clear();
+  if (!app_->capture_bar_window.isNull()) app_->capture_bar_window->close();
+  app_->capture_bar_window.clear();
+  install_capture_flow(std::move(previous));
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ CameraPipView::CameraPipView(state::AppState& app, FrameSource source)
   setMinimumSize(80, 60);
   resize(kPipWidth, kPipHeight);
   connect(&app_, &state::AppState::changed, this, [this] { update(); });
+  connect(&app_, &QObject::destroyed, this, [this] {
+    orphaned_ = true;
+    timer_->stop();
+    hide();
+    deleteLater();
+  });
   timer_ = new QTimer(this);
   timer_->setInterval(33);
   connect(timer_, &QTimer::timeout, this, [this] { take_frame(); });
@@ -31,6 +37,7 @@ CameraPipView::CameraPipView(state::AppState& app, FrameSource source)
 }
 
 const char* CameraPipView::element_id() const {
+  if (orphaned_) return "cam-pip-off";
   return pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera) ? "cam-pip"
                                                                         : "cam-pip-off";
 }
@@ -55,6 +62,7 @@ void CameraPipView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void CameraPipView::paint(QPainter& painter) const {
+  if (orphaned_) return;
   if (!pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera)) return;
   // The window's rounded mask cuts the corners: no clip path per frame.
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -51,6 +51,7 @@ class CameraPipView : public QWidget {
   std::shared_ptr<vexil_app::live::CameraPreview> frame_;
   QImage image_;
   QTimer* timer_ = nullptr;
+  bool orphaned_ = false;  // the state went first: waits to be deleted
 };
 
 }  // namespace vexil_ui::windows::camera_pip

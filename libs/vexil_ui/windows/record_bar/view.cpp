@@ -117,6 +117,12 @@ RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   setMinimumSize(1, 1);
 
   connect(&app_, &state::AppState::changed, this, [this] { render(); });
+  connect(&app_, &QObject::destroyed, this, [this] {
+    orphaned_ = true;
+    watch_timer_->stop();
+    hide();
+    deleteLater();
+  });
   watch_timer_ = new QTimer(this);
   watch_timer_->setInterval(50);
   connect(watch_timer_, &QTimer::timeout, this, [this] { on_tick(); });
@@ -141,6 +147,7 @@ QString RecordBarView::layout_key() const {
 }
 
 void RecordBarView::render() {
+  if (orphaned_) return;
   const QString key = layout_key();
   if (key != built_key_) {
     built_key_ = key;
@@ -401,6 +408,7 @@ void RecordBarView::place() {
 }
 
 void RecordBarView::on_tick() {
+  if (orphaned_) return;
   WatchInput in;
   in.phase = bar_phase(app_);
   in.show_speaker_notes = app_.settings.recording.show_speaker_notes;
@@ -482,6 +490,7 @@ void RecordBarView::on_stop() {
 }
 
 void RecordBarView::paintEvent(QPaintEvent* /*event*/) {
+  if (orphaned_) return;
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

@@ -80,6 +80,8 @@ class RecordBarView : public QWidget {
   bool fronted_ = false;
   bool translucent_ = false;
   bool placing_soon_ = false;
+  // The state went first (tests, the end of the process): the bar only waits to be deleted.
+  bool orphaned_ = false;
 };
 
 // "Preparing…" in the current language.
