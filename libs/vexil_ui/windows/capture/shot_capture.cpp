@@ -25,6 +25,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/area_frame/opener.h"
+#include "vexil_ui/windows/area_picker/opener.h"
+#include "vexil_ui/windows/core/openers.h"
+#include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/core/window_functions.h"
@@ -617,6 +620,18 @@ void ShotCaptureFlow::open_shot_takeover_prompt(state::AppState& app) {
 void ShotCaptureFlow::switch_to_capture_control_bar(state::AppState& app) {
   if (app.phase != state::RecordPhase::Idle) return;
   capture_bar::open(app);
+}
+
+void ShotCaptureFlow::close_source_pickers(state::AppState& app) {
+  // The monitors go with the recording pickers; shot pickers keep theirs.
+  if (area_picker::close_recording_pickers(app)) picker_monitors::remove_event_monitors();
+}
+
+void ShotCaptureFlow::start_record_area(state::AppState& app) {
+  open_record_bar(app);
+  // Once the recording runs only the bar is shown.
+  if (app.phase == state::RecordPhase::Idle || app.phase == state::RecordPhase::Countdown)
+    open_area_picker(app);
 }
 
 void ShotCaptureFlow::hide_idle_capture_bar(state::AppState& app) {

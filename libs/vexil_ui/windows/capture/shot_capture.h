@@ -135,6 +135,8 @@ class ShotCaptureFlow : public CaptureFlow {
   void ui_shot_cancel_pick() override;
   void open_shot_history(state::AppState& app) override;
   void switch_to_capture_control_bar(state::AppState& app) override;
+  void close_source_pickers(state::AppState& app) override;
+  void start_record_area(state::AppState& app) override;
   void hide_idle_capture_bar(state::AppState& app) override;
   void close_bar_dropdown(state::AppState& app) override;
 };

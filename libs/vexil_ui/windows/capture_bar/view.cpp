@@ -116,6 +116,12 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   }
 
   connect(&app_, &state::AppState::changed, this, [this] { render(); });
+  // A state that goes first (tests, the end of the process) takes the bar with it.
+  connect(&app_, &QObject::destroyed, this, [this] {
+    watch_timer_->stop();
+    hide();
+    deleteLater();
+  });
   watch_timer_ = new QTimer(this);
   watch_timer_->setInterval(50);
   connect(watch_timer_, &QTimer::timeout, this, [this] { on_tick(); });
@@ -570,7 +576,9 @@ void CaptureBarView::on_tick() {
   const WatchEffects e =
       watch_.tick(active, app_.capture_bar_mode == state::CaptureBarMode::Recording);
   if (e.hand_to_record_bar) {
-    defer(this, [] { switch_to_record_bar(state::app_state()); });
+    defer(this, [] {
+      if (state::has_app_state()) switch_to_record_bar(state::app_state());
+    });
     return;
   }
   if (e.refresh_permissions) app_.refresh_permissions();

@@ -198,7 +198,10 @@ TEST_F(CaptureBar, RecordModeChipsOpenThePickers) {
   EXPECT_TRUE(called("open_display_picker"));
   EXPECT_TRUE(called("open_window_picker"));
   click("src-area");
-  EXPECT_TRUE(testing::logged("open_area_picker: window not built yet"));
+  EXPECT_FALSE(app_->area_picker_window.isNull()) << "the recording area picker opens";
+  EXPECT_EQ(app_->settings.last_source, vexil_app::settings::RecordSource::Area);
+  app_->area_picker_window->close();
+  app_->area_picker_window.clear();
   EXPECT_FALSE(called("open_shot_area_picker_with"));
 
   // The mode pill goes back to screenshot mode, and the bar follows in size.

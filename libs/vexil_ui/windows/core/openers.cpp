@@ -6,7 +6,12 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/about/about.h"
+#include "vexil_ui/windows/area_frame/opener.h"
+#include "vexil_ui/windows/area_picker/opener.h"
+#include "vexil_ui/windows/camera_pip/opener.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
+#include "vexil_ui/windows/core/exclusion.h"
+#include "vexil_ui/windows/record_bar/opener.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
@@ -42,23 +47,42 @@ void open_record_bar(state::AppState& app) {
 void switch_to_record_bar(state::AppState& app) {
   if (app.bars_hidden) return;
   capture_bar::close(app);
+  // An open bar is fronted without taking the keyboard; a gone one is made again.
+  if (record_bar::front(app)) return;
   spawn_record_bar(app);
 }
 
-void spawn_record_bar(state::AppState& /*app*/) { not_built("spawn_record_bar"); }
+void spawn_record_bar(state::AppState& app) {
+  if (!record_bar::spawn(app)) return;
+  // The companions follow the new bar: capture exclusion, the area guide, the speaker notes.
+  sync_capture_exclusion();
+  sync_area_guide(app);
+  if (app.settings.recording.show_speaker_notes && app.phase < state::RecordPhase::Saving) {
+    open_speaker_notes(app);
+  } else if (!app.speaker_notes_window.isNull()) {
+    app.speaker_notes_window->close();
+    app.speaker_notes_window.clear();
+  }
+}
 
 void open_speaker_notes(state::AppState& /*app*/) { not_built("open_speaker_notes"); }
 
-void open_area_picker(state::AppState& /*app*/) { not_built("open_area_picker"); }
-
-void sync_area_guide(state::AppState& /*app*/) { not_built("sync_area_guide"); }
-
-void close_area_guide(state::AppState& app) {
-  if (!app.area_guide_window.isNull()) app.area_guide_window->close();
-  app.area_guide_window.clear();
+void open_area_picker(state::AppState& app) {
+  // No guide stays on screen while the area is chosen.
+  close_area_guide(app);
+  area_picker::open(app);
 }
 
-void open_camera_pip(state::AppState& /*app*/) { not_built("open_camera_pip"); }
+void sync_area_guide(state::AppState& app) {
+  // A new guide lies above the bar: the bar is fronted again unless the bars stay hidden.
+  if (area_frame::sync_guide(app) && !app.bars_hidden) open_record_bar(app);
+}
+
+void close_area_guide(state::AppState& app) { area_frame::close_guide(app); }
+
+void open_camera_pip(state::AppState& app) {
+  if (camera_pip::open(app)) sync_capture_exclusion();
+}
 
 void close_camera_pip(state::AppState& app) {
   if (!app.camera_pip_window.isNull()) app.camera_pip_window->close();

@@ -318,14 +318,12 @@ TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
       if (line.find(text) != std::string::npos) ++n;
     return n;
   };
-  const char* names[] = {"open_permissions", "open_area_picker", "sync_area_guide",
-                         "open_camera_pip"};
+  const char* names[] = {"open_permissions"};
   std::vector<int> before;
   for (const char* n : names) before.push_back(count(std::string(n) + ": window not built yet"));
   app_->bars_hidden = true;
   open_permissions(*app_, true);
   open_record_bar(*app_);
-  open_area_picker(*app_);
   sync_area_guide(*app_);
   open_camera_pip(*app_);
   for (std::size_t i = 0; i < std::size(names); ++i)

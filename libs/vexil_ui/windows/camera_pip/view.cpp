@@ -1,0 +1,96 @@
+#include "vexil_ui/windows/camera_pip/view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QWindow>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/camera_pip/layout.h"
+
+namespace vexil_ui::windows::camera_pip {
+
+CameraPipView::CameraPipView(state::AppState& app, FrameSource source)
+    : app_(app), source_(std::move(source)) {
+  setObjectName(QStringLiteral("cam-pip"));
+  setWindowTitle(QStringLiteral("Vexil Camera"));
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                 Qt::WindowDoesNotAcceptFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::NoFocus);
+  setMinimumSize(80, 60);
+  resize(kPipWidth, kPipHeight);
+  connect(&app_, &state::AppState::changed, this, [this] { update(); });
+  connect(&app_, &QObject::destroyed, this, [this] {
+    orphaned_ = true;
+    timer_->stop();
+    hide();
+    deleteLater();
+  });
+  timer_ = new QTimer(this);
+  timer_->setInterval(33);
+  connect(timer_, &QTimer::timeout, this, [this] { take_frame(); });
+  timer_->start();
+}
+
+const char* CameraPipView::element_id() const {
+  if (orphaned_) return "cam-pip-off";
+  return pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera) ? "cam-pip"
+                                                                        : "cam-pip-off";
+}
+
+void CameraPipView::take_frame() {
+  std::optional<vexil_app::live::CameraPreview> taken = source_ ? source_() : std::nullopt;
+  if (taken && frame_complete(taken->bgra.size(), taken->width, taken->height) &&
+      taken->width > 0 && taken->height > 0) {
+    // The image wraps the frame's bytes; the frame lives as long as the image shows it.
+    auto frame = std::make_shared<vexil_app::live::CameraPreview>(std::move(*taken));
+    image_ = QImage(frame->bgra.data(), static_cast<int>(frame->width),
+                    static_cast<int>(frame->height), static_cast<qsizetype>(frame->width) * 4,
+                    QImage::Format_ARGB32);
+    frame_ = std::move(frame);
+  }
+  update();
+}
+
+void CameraPipView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  paint(painter);
+}
+
+void CameraPipView::paint(QPainter& painter) const {
+  if (orphaned_) return;
+  if (!pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera)) return;
+  // The window's rounded mask cuts the corners: no clip path per frame.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.fillRect(rect(), QColor(0x1C, 0x1C, 0x1E));
+  if (!image_.isNull()) {
+    // Filled like a cover: the frame's middle, scaled to the bubble.
+    const QSizeF scaled = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
+                        scaled.width(), scaled.height());
+    painter.drawImage(target, image_);
+  }
+}
+
+void CameraPipView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Rounded without a compositor too.
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), kPipRadius, kPipRadius);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void CameraPipView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && windowHandle() != nullptr &&
+      windowHandle()->startSystemMove()) {
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace vexil_ui::windows::camera_pip
