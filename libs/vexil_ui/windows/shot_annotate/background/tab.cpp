@@ -191,17 +191,20 @@ class BackgroundTab : public QWidget {
     return b;
   }
 
-  void clear() {
-    auto* outer = static_cast<QVBoxLayout*>(layout());
-    while (QLayoutItem* item = outer->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      if (item->layout()) {
-        QWidget holder;
-        holder.setLayout(item->layout());
+  // Takes every row out, widgets of nested rows too; they leave the tab at once.
+  static void drop(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
       }
+      if (QLayout* sub = item->layout()) drop(sub);
       delete item;
     }
   }
+
+  void clear() { drop(layout()); }
 
   void rebuild() {
     clear();
