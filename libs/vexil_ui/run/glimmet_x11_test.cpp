@@ -284,15 +284,15 @@ TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
   auto asked = wait_exit(
       home.start({"glimmet://capture-area?x=100&y=100&width=400&height=300&action=save"}), 10s);
   ASSERT_TRUE(asked && WIFEXITED(*asked) && WEXITSTATUS(*asked) == 0);
-  std::vector<stdfs::path> pngs;
-  for (int i = 0; i < 200 && pngs.empty(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    std::error_code ec;
-    for (const auto& e : stdfs::directory_iterator(shots, ec))
-      if (e.path().extension() == ".png") pngs.push_back(e.path());
+  // The capture writes its PNG first; the styled picture replaces it and marks the entry baked.
+  bool baked = false;
+  for (int i = 0; i < 400 && !baked; ++i) {
+    for (const auto& entry : vexil_app::screenshot::ScreenshotLibrary::open(shots, 30).list())
+      baked = baked || (entry.baked && entry.width == 500 && entry.height == 375);
+    if (!baked) std::this_thread::sleep_for(50ms);
   }
-  std::this_thread::sleep_for(500ms);  // a second file would come now
-  pngs.clear();
+  EXPECT_TRUE(baked);
+  std::vector<stdfs::path> pngs;
   for (const auto& e : stdfs::directory_iterator(shots))
     if (e.path().extension() == ".png") pngs.push_back(e.path());
   ASSERT_EQ(pngs.size(), 1u);
@@ -308,13 +308,6 @@ TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
   const std::string dir = std::getenv("VEXIL_LOOK_DIR") ? std::getenv("VEXIL_LOOK_DIR") : "";
   if (!dir.empty()) stdfs::copy_file(pngs[0], stdfs::path(dir) / "styled-capture.png",
                                      stdfs::copy_options::overwrite_existing);
-  bool baked = false;
-  for (int i = 0; i < 100 && !baked; ++i) {
-    for (const auto& entry : vexil_app::screenshot::ScreenshotLibrary::open(shots, 30).list())
-      baked = baked || (entry.baked && entry.width == 500 && entry.height == 375);
-    if (!baked) std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_TRUE(baked);
   terminate_and_check(home, a);
 }
 
