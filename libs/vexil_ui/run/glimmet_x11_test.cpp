@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_ui/testing/tray_host.h"
+#include "vexil_ui/testing/x11_app.h"
 
 extern char** environ;
 
@@ -308,6 +312,28 @@ TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
   const std::string dir = std::getenv("VEXIL_LOOK_DIR") ? std::getenv("VEXIL_LOOK_DIR") : "";
   if (!dir.empty()) stdfs::copy_file(pngs[0], stdfs::path(dir) / "styled-capture.png",
                                      stdfs::copy_options::overwrite_existing);
+
+  // Copied, the same styled picture reaches the clipboard.
+  QApplication& qt = vexil_ui::testing::x11_qt_app();
+  QGuiApplication::clipboard()->clear();
+  auto copied = wait_exit(
+      home.start({"glimmet://capture-area?x=100&y=100&width=400&height=300&action=copy"}), 10s);
+  ASSERT_TRUE(copied && WIFEXITED(*copied) && WEXITSTATUS(*copied) == 0);
+  std::optional<vexil_app::testing::DecodedImage> clip;
+  for (int i = 0; i < 200 && !clip; ++i) {
+    qt.processEvents();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime && mime->hasFormat("image/png")) {
+      const QByteArray png = mime->data("image/png");
+      clip = vexil_app::testing::decode_png(
+          std::span(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
+    }
+    if (!clip) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->width, 500u);
+  EXPECT_EQ(clip->height, 375u);
+  EXPECT_EQ(clip->bgra, image->bgra);
   terminate_and_check(home, a);
 }
 
