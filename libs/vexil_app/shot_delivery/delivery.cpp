@@ -1,12 +1,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/settings/settings.h"
+#include "vexil_app/shot_background/compose.h"
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_app/shot_annotate/watermark_burn.h"
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_core/diag.h"
+#include "vexil_render/png.h"
 
 namespace vexil_app::shot_delivery {
 
@@ -98,16 +102,13 @@ void clip_corners(std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
   }
 }
 
-ShotImage save_final_shot(ShotImage shot, const ShotLook& look) {
+ShotImage save_final_shot(ShotImage shot, const ShotLook& look,
+                          const settings::Settings* settings) {
   if (shot.baked || shot.unbaked) return shot;
   const bool turns = !look.transform.is_identity();
-  if (!look.background && !look.three_d && look.canvas_radius < 0.5f && !look.watermark && !turns)
-    return shot;
+  const bool composed = look.bg.has_value() || look.three_d.has_value();
+  if (!composed && look.canvas_radius < 0.5f && !look.watermark && !turns) return shot;
   if (!has_pixels(shot)) return shot;
-  if (look.background || look.three_d) {
-    vexil_core::diag::SINK.log("shot default look: background composition is not available yet");
-    return shot;
-  }
   auto untouched = std::make_shared<const ShotImage>(shot);
   ShotImage work = shot;
   std::vector<uint8_t> pixels = *shot.pixels;
@@ -122,15 +123,69 @@ ShotImage save_final_shot(ShotImage shot, const ShotLook& look) {
   }
   if (look.watermark)
     shot_annotate::burn_watermark(pixels, work.width, work.height, *look.watermark);
-  if (look.canvas_radius >= 0.5f) {
-    const double scale = std::max(std::max(work.width, work.height) / 1600.0, 1.0);
-    clip_corners(pixels, work.width, work.height,
-                 static_cast<float>(std::min(look.canvas_radius, 48.0f) * scale));
+  if (!composed) {
+    if (look.canvas_radius >= 0.5f) {
+      const double scale = std::max(std::max(work.width, work.height) / 1600.0, 1.0);
+      clip_corners(pixels, work.width, work.height,
+                   static_cast<float>(std::min(look.canvas_radius, 48.0f) * scale));
+    }
+    work.pixels = share(std::move(pixels));
+    work.unbaked = std::move(untouched);
+    work.baked = true;
+    return work;
   }
-  work.pixels = share(std::move(pixels));
-  work.unbaked = std::move(untouched);
-  work.baked = true;
-  return work;
+  auto canvas = shot_background::compose_background(pixels, std::max(work.width, 1u),
+                                                     std::max(work.height, 1u), look.bg,
+                                                     look.out_size, look.three_d);
+  if (!canvas) {
+    vexil_core::diag::SINK.log("shot default look: " + canvas.error());
+    return shot;
+  }
+  // Only this capture's own unbaked PNG is replaced; a package, a baked file or any other file
+  // at the shot's path stays as it is and the composed shot gets a file of its own.
+  std::optional<std::filesystem::path> written;
+  if (settings) {
+    const std::filesystem::path folder = settings->screenshot.screenshot_dir();
+    const auto replace = rebake_target(shot, folder);
+    std::optional<std::filesystem::path> target = replace;
+    if (!target && settings->screenshot.auto_save_to_file)
+      target = screenshot::next_shot_path(folder);
+    if (target) {
+      std::error_code ec;
+      if (target->has_parent_path()) std::filesystem::create_directories(target->parent_path(), ec);
+      auto png = vexil_render::write_png(*target, canvas->pixels, canvas->width, canvas->height);
+      if (!png) {
+        vexil_core::diag::SINK.log("shot persist composed: " + png.error());
+      } else {
+        auto library = screenshot::ScreenshotLibrary::open(
+            folder, std::max<uint32_t>(settings->screenshot.history_retention_days, 1));
+        if (replace) {
+          library.update_entry(*target, canvas->width, canvas->height, true);
+        } else {
+          screenshot::ShotEntry entry;
+          entry.path = *target;
+          entry.created_unix = screenshot::unix_now();
+          entry.width = canvas->width;
+          entry.height = canvas->height;
+          entry.mode = shot.mode;
+          entry.baked = true;
+          library.record(std::move(entry));
+        }
+        written = target;
+      }
+    }
+  }
+  ShotImage out;
+  out.path = written ? written : shot.path;
+  out.width = canvas->width;
+  out.height = canvas->height;
+  out.pixels = share(std::move(canvas->pixels));
+  out.rect = {0, 0, static_cast<double>(out.width), static_cast<double>(out.height)};
+  out.unbaked = std::move(untouched);
+  out.baked = true;
+  out.mode = shot.mode;
+  out.picker_session = shot.picker_session;
+  return out;
 }
 
 std::optional<std::vector<uint8_t>> encode_shot_for_clipboard(const ShotImage& shot,

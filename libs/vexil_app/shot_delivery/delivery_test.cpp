@@ -119,11 +119,14 @@ TEST(ShotDelivery, DefaultLook) {
   EXPECT_EQ((*rounded.pixels)[(50 * 100 + 50) * 4 + 3], 255);  // the middle stays
   EXPECT_FALSE(rounded.path);
 
+  // A background the shot cannot be composed on: logged, the shot comes back as it came.
   ShotLook backdrop;
-  backdrop.background = true;
-  ShotImage plain = save_final_shot(shot, backdrop);
+  backdrop.bg = shot_package::BackgroundStyle{};
+  const ShotImage tall = solid(1, 32769, 4);
+  ShotImage plain = save_final_shot(tall, backdrop);
   EXPECT_FALSE(plain.baked);
-  EXPECT_EQ(plain.pixels, shot.pixels);
+  EXPECT_FALSE(plain.unbaked);
+  EXPECT_EQ(plain.pixels, tall.pixels);
 }
 
 TEST(ShotDelivery, RebakeTargetIsOnlyThisCapturesPng) {

@@ -14,7 +14,9 @@
 
 #include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_app/screenshot/capture_rect.h"
+#include "vexil_app/shot_3d.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
+#include "vexil_app/shot_package/background_style.h"
 #include "vexil_app/shot_transform.h"
 #include "vexil_app/shot_watermark/shot_watermark.h"
 
@@ -89,14 +91,19 @@ struct ShotLook {
   float canvas_radius = 0;
   std::optional<shot_watermark::ShotWatermark> watermark;
   // A background or a 3D tilt asks for the composition of the still renderer.
-  bool background = false;
-  bool three_d = false;
+  std::optional<shot_package::BackgroundStyle> bg;
+  std::optional<shot_package::OutSize> out_size;
+  std::optional<shot_3d::Shot3d> three_d;
 };
 
-// The look applied in memory: the transform, the watermark and the rounded corners. A shot that
-// is baked already, or has nothing to apply, comes back unchanged. A background or 3D look is
-// logged as not available and the shot comes back unbaked.
-ShotImage save_final_shot(ShotImage shot, const ShotLook& look);
+// The look applied: the transform, the watermark and the rounded corners in memory; a background
+// or a 3D tilt composed by the still renderer. A shot that is baked already, or has nothing to
+// apply, comes back unchanged; a composition that fails is logged and the shot comes back as it
+// came. With `settings`, a composed shot is written as PNG: over this capture's own unbaked file
+// (rebake_target, history entry updated), else into a new file of the screenshot folder when
+// every shot is saved (new history entry); without them, or otherwise, no file is written.
+ShotImage save_final_shot(ShotImage shot, const ShotLook& look,
+                          const settings::Settings* settings = nullptr);
 
 // Clears the corners outside a quarter circle of `radius` pixels, with a soft edge.
 void clip_corners(std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float radius);

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
+#include <libheif/heif.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -31,7 +32,7 @@ using vexil_core::Result;
 using Bytes = std::span<const uint8_t>;
 using Decoded = Result<bgra::Image, std::string>;
 
-enum class Format { Png, Jpeg, Gif, Webp, Tiff, Unknown };
+enum class Format { Png, Jpeg, Gif, Webp, Tiff, Heif, Unknown };
 
 bool starts_with(Bytes b, std::string_view magic, size_t at = 0) {
   return b.size() >= at + magic.size() &&
@@ -47,6 +48,10 @@ Format sniff(Bytes b) {
       starts_with(b, std::string_view("MM\0*", 4)) ||
       starts_with(b, std::string_view("II+\0", 4)) || starts_with(b, std::string_view("MM\0+", 4)))
     return Format::Tiff;
+  if (starts_with(b, "ftyp", 4)) {
+    for (std::string_view brand : {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"})
+      if (starts_with(b, brand, 8)) return Format::Heif;
+  }
   return Format::Unknown;
 }
 
@@ -521,6 +526,73 @@ Decoded decode_tiff(Bytes bytes) {
   return out;
 }
 
+// HEIF (the desktop's own HEIC pictures among them) through libheif, in process. The container
+// is parsed first and its size checked before any pixel is decoded.
+struct HeifDeleter {
+  void operator()(heif_context* c) const { heif_context_free(c); }
+  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+  void operator()(heif_image* i) const { heif_image_release(i); }
+};
+template <class T>
+using HeifPtr = std::unique_ptr<T, HeifDeleter>;
+
+struct HeifPrimary {
+  HeifPtr<heif_context> context;
+  HeifPtr<heif_image_handle> handle;
+};
+
+Result<HeifPrimary, std::string> heif_primary(Bytes bytes) {
+  HeifPrimary out;
+  out.context.reset(heif_context_alloc());
+  if (!out.context) return Err{std::string("out of memory")};
+  heif_error e = heif_context_read_from_memory_without_copy(out.context.get(), bytes.data(),
+                                                            bytes.size(), nullptr);
+  if (e.code != heif_error_Ok) return Err{std::string("HEIF: ") + e.message};
+  heif_image_handle* handle = nullptr;
+  e = heif_context_get_primary_image_handle(out.context.get(), &handle);
+  if (e.code != heif_error_Ok) return Err{std::string("HEIF: ") + e.message};
+  out.handle.reset(handle);
+  return out;
+}
+
+std::optional<Size> heif_size(Bytes bytes) {
+  auto primary = heif_primary(bytes);
+  if (!primary.ok()) return std::nullopt;
+  return Size{static_cast<uint64_t>(std::max(heif_image_handle_get_width(primary->handle.get()), 0)),
+              static_cast<uint64_t>(std::max(heif_image_handle_get_height(primary->handle.get()), 0))};
+}
+
+Decoded decode_heif(Bytes bytes) {
+  auto primary = heif_primary(bytes);
+  if (!primary.ok()) return Err{primary.error()};
+  const Size size{static_cast<uint64_t>(std::max(heif_image_handle_get_width(primary->handle.get()), 0)),
+                  static_cast<uint64_t>(std::max(heif_image_handle_get_height(primary->handle.get()), 0))};
+  if (auto bad = check_size(size)) return Err{*bad};
+  heif_image* raw = nullptr;
+  const heif_error e = heif_decode_image(primary->handle.get(), &raw, heif_colorspace_RGB,
+                                         heif_chroma_interleaved_RGBA, nullptr);
+  if (e.code != heif_error_Ok) return Err{std::string("HEIF: ") + e.message};
+  HeifPtr<heif_image> image(raw);
+  int stride = 0;
+  const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
+  if (!plane || w <= 0 || h <= 0 || stride < w * 4) return Err{std::string("HEIF: no pixels")};
+  auto out = allocate(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  if (!out.ok()) return out;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = plane + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    uint8_t* dst = out->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+    for (int x = 0; x < w; ++x, src += 4, dst += 4) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+      dst[3] = src[3];
+    }
+  }
+  return out;
+}
+
 // The size the header claims, read by this file's own parsing; nothing when the bytes end first.
 std::optional<Size> header_size(Format format, Bytes bytes) {
   switch (format) {
@@ -538,6 +610,8 @@ std::optional<Size> header_size(Format format, Bytes bytes) {
       return Size{static_cast<uint64_t>(std::max(features.width, 0)),
                   static_cast<uint64_t>(std::max(features.height, 0))};
     }
+    case Format::Heif:
+      return heif_size(bytes);
     case Format::Unknown:
       break;
   }
@@ -570,7 +644,8 @@ Result<void, std::string> check_image_header(std::span<const uint8_t> bytes) {
 Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes) {
   const Format format = sniff(bytes);
   if (format == Format::Unknown) return Err{std::string("unsupported image format")};
-  if (format != Format::Webp)  // the WebP decoder reads its header first itself
+  // The WebP and HEIF decoders read their headers first themselves.
+  if (format != Format::Webp && format != Format::Heif)
     if (auto size = header_size(format, bytes))
       if (auto bad = check_size(*size)) return Err{*bad};
   try {
@@ -585,6 +660,8 @@ Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> byte
         return decode_webp(bytes);
       case Format::Tiff:
         return decode_tiff(bytes);
+      case Format::Heif:
+        return decode_heif(bytes);
       case Format::Unknown:
         break;
     }

@@ -78,7 +78,7 @@ struct ImageSize {
   uint32_t height = 0;
 };
 
-// A PNG, JPEG, GIF (first frame), WebP (first frame of an animation) or TIFF picture as 8-bit
+// A PNG, JPEG, GIF (first frame), WebP (first frame of an animation), TIFF or HEIF picture as 8-bit
 // straight BGRA, the format told by its first bytes. The size is read from the header before any
 // pixel buffer exists: more than kMaxDecodePixels fails with "image too large: W x H pixels".
 // Other errors: "unsupported image format", "empty image" (a side of 0), "JPEG: more than 1000

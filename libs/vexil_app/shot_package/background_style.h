@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vexil_app/shot_package/background_enums.h"
@@ -26,6 +28,9 @@ struct GradientStop {
   friend bool operator==(const GradientStop&, const GradientStop&) = default;
 };
 
+// At most this many stops are made by the stop operations below.
+inline constexpr size_t kMaxGradientStops = 6;
+
 // A user gradient in place of the two colours.
 struct CustomGradient {
   GradientSpread spread = GradientSpread::Linear;
@@ -35,8 +40,31 @@ struct CustomGradient {
   float size = 1;  // 1 covers the canvas
   std::vector<GradientStop> stops;
 
+  // Linear at 180 degrees from `color` at 0 to `color2` at 1.
+  static CustomGradient from_pair(const std::string& color, const std::string& color2);
+  // Copies with `at` within 0..1, by position; equal positions keep their list order.
+  std::vector<GradientStop> sorted_stops() const;
+  // The colour at x (0..1) between the sorted stops; "#888888" without stops.
+  std::string color_at(float x) const;
+  // A stop in the middle of the widest gap (0.02..0.98), or {"#FFFFFF", 0.5} below two stops;
+  // the new index, or the last index when the gradient is full.
+  size_t add_stop();
+  // A stop of the colour there at x (0.02..0.98); the new index, or the nearest stop's when
+  // the gradient is full.
+  size_t insert_stop_at(float x);
+  // The colours of the first and last sorted stops ("#1C1C1E" twice without stops).
+  std::pair<std::string, std::string> sync_ends() const;
+  // "Linear|180|0.50|0.50|1.00|#0B1026@0.000,#6C5CE7@1.000": equal keys render alike.
+  std::string bake_key() const;
+
   friend bool operator==(const CustomGradient&, const CustomGradient&) = default;
 };
+
+// Red, green, blue, alpha of a colour text: eight digits RRGGBBAA (invalid: transparent
+// black), otherwise the low 24 bits of the hexadecimal number, opaque (invalid: #888888).
+std::array<uint8_t, 4> parse_hex_rgba(std::string_view text);
+// "#RRGGBB" between a and b at t (0..1), "#RRGGBBAA" when either is not opaque.
+std::string lerp_hex_color(std::string_view a, std::string_view b, float t);
 
 struct BackgroundStyle {
   BackgroundAspect aspect = BackgroundAspect::Original;

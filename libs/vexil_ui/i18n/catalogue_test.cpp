@@ -145,8 +145,7 @@ TEST(Catalogues, EnglishTextsAsQuoted) {
 
 TEST(Catalogues, ChineseTextsAreChinese) {
   // Names, formats and numbers that read the same in Chinese.
-  const std::set<std::string> allowed = {"editor-wallpaper-macos",
-                                         "editor-wallpaper-unsplash",
+  const std::set<std::string> allowed = {"editor-wallpaper-unsplash",
                                          "settings-language-english",
                                          "settings-proxy-http",
                                          "settings-proxy-socks5",

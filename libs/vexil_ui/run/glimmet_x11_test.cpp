@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,9 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/shot_bg_preset/shot_bg_preset.h"
+#include "vexil_app/testing/image_decode.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_ui/testing/tray_host.h"
+#include "vexil_ui/testing/x11_app.h"
 
 extern char** environ;
 
@@ -249,6 +256,84 @@ TEST(GlimmetProcessTest, TimedShotAndTheHandOffLimitThroughTheRunningAgent) {
       "single-instance: link not opened (more than 256 links): glimmet://open-settings?tab=t256"));
   EXPECT_TRUE(home.wait_for_line("url scheme: open glimmet://open-settings?tab=t255"));
   EXPECT_EQ(home.count("url scheme: open glimmet://open-settings?tab=t256"), 0u);
+  terminate_and_check(home, a);
+}
+
+// A default preset with a mesh gradient styles an area capture asked for by link: one PNG of
+// the padded canvas, its corner from the gradient and its centre from the screen, entered in the
+// history as baked.
+TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
+  Home home;
+  const stdfs::path shots = home.root() / "shots";
+  ASSERT_TRUE(vexil_core::fs::write_file_atomic(
+                  home.settings(), "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": "
+                                   "{\"save_dir\": \"" + shots.string() +
+                                       "\", \"takeover_prompted\": true}}")
+                  .ok());
+  vexil_app::shot_package::BackgroundStyle bg;
+  bg.fill = vexil_app::shot_package::BackgroundFill::Gradient;
+  bg.gradient_id = 3;
+  bg.padding = 0.1f;
+  bg.radius = 12;
+  bg.shadow = 0.4f;
+  const stdfs::path presets = home.root() / "cfg" / "Glimmet" / "shot-bg-presets";
+  auto preset = vexil_app::shot_bg_preset::create_preset_in(presets, "Mesh", bg, std::nullopt,
+                                                            std::nullopt, 0, {}, std::nullopt);
+  ASSERT_TRUE(preset);
+  ASSERT_TRUE(vexil_app::shot_bg_preset::set_default_preset_in(presets, preset->id));
+
+  pid_t a = home.start({});
+  KillOnExit stop_a{a};
+  ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+  auto asked = wait_exit(
+      home.start({"glimmet://capture-area?x=100&y=100&width=400&height=300&action=save"}), 10s);
+  ASSERT_TRUE(asked && WIFEXITED(*asked) && WEXITSTATUS(*asked) == 0);
+  // The capture writes its PNG first; the styled picture replaces it and marks the entry baked.
+  bool baked = false;
+  for (int i = 0; i < 400 && !baked; ++i) {
+    for (const auto& entry : vexil_app::screenshot::ScreenshotLibrary::open(shots, 30).list())
+      baked = baked || (entry.baked && entry.width == 500 && entry.height == 375);
+    if (!baked) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(baked);
+  std::vector<stdfs::path> pngs;
+  for (const auto& e : stdfs::directory_iterator(shots))
+    if (e.path().extension() == ".png") pngs.push_back(e.path());
+  ASSERT_EQ(pngs.size(), 1u);
+  const auto bytes = vexil_core::fs::read_file(pngs[0]);
+  ASSERT_TRUE(bytes.ok());
+  const auto image = vexil_app::testing::decode_png(
+      std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 500u);
+  EXPECT_EQ(image->height, 375u);
+  const uint8_t* corner = image->bgra.data();
+  EXPECT_GT(int{corner[0]} + corner[1] + corner[2], 120);  // the light teal gradient
+  const std::string dir = std::getenv("VEXIL_LOOK_DIR") ? std::getenv("VEXIL_LOOK_DIR") : "";
+  if (!dir.empty()) stdfs::copy_file(pngs[0], stdfs::path(dir) / "styled-capture.png",
+                                     stdfs::copy_options::overwrite_existing);
+
+  // Copied, the same styled picture reaches the clipboard.
+  QApplication& qt = vexil_ui::testing::x11_qt_app();
+  QGuiApplication::clipboard()->clear();
+  auto copied = wait_exit(
+      home.start({"glimmet://capture-area?x=100&y=100&width=400&height=300&action=copy"}), 10s);
+  ASSERT_TRUE(copied && WIFEXITED(*copied) && WEXITSTATUS(*copied) == 0);
+  std::optional<vexil_app::testing::DecodedImage> clip;
+  for (int i = 0; i < 200 && !clip; ++i) {
+    qt.processEvents();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime && mime->hasFormat("image/png")) {
+      const QByteArray png = mime->data("image/png");
+      clip = vexil_app::testing::decode_png(
+          std::span(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
+    }
+    if (!clip) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->width, 500u);
+  EXPECT_EQ(clip->height, 375u);
+  EXPECT_EQ(clip->bgra, image->bgra);
   terminate_and_check(home, a);
 }
 

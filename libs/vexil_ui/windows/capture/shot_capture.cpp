@@ -16,6 +16,7 @@
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/settings/settings.h"
+#include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_app/shot_delivery/gif.h"
 #include "vexil_app/shot_delivery/load.h"
 #include "vexil_app/shot_delivery/timed_shot.h"
@@ -161,9 +162,12 @@ void start_capture_job(state::AppState& app, CaptureTarget target, PickerStill s
   const uint64_t session = from_still ? shot_runtime().picker_session : 0;
   static uint64_t next_run = 0;
   const uint64_t run = ++next_run;
+  // Picker annotations are drawn in the shot's own pixels: such a shot keeps its plain look.
+  const auto& pending = shot_runtime().pending_picker_annotations;
+  const bool annotated = session != 0 && pending && pending->session == session;
   auto work = [app = AppPtr(&app), target = std::move(target), still = std::move(still),
-               settings = std::move(settings), user_retina, mode, from_still, session,
-               run]() -> std::function<void()> {
+               settings = std::move(settings), user_retina, mode, from_still, session, run,
+               annotated]() -> std::function<void()> {
     CaptureResult result = [&]() -> CaptureResult {
       if (from_still) {
         const auto& area = std::get<CaptureTarget::Area>(target.value);
@@ -177,7 +181,15 @@ void start_capture_job(state::AppState& app, CaptureTarget target, PickerStill s
       return shot_services().capture(target, settings);
     }();
     if (result && user_retina) rewrite_saved_at_1x(*result);
-    return [app, result = std::move(result), mode, session, run]() mutable {
+    // The default look (background, 3D, corners, ...) is applied here, off the main thread.
+    std::optional<FinishedShot> finished;
+    if (result) {
+      finished = to_finished(std::move(*result), mode, session);
+      if (!annotated)
+        finished = delivery::save_final_shot(std::move(*finished), shot_services().look(),
+                                             &settings);
+    }
+    return [app, result = std::move(result), finished = std::move(finished), run]() mutable {
       held_exclusions().erase(run);
       if (app.isNull()) return;
       if (!result) {
@@ -186,7 +198,7 @@ void start_capture_job(state::AppState& app, CaptureTarget target, PickerStill s
         fail("shot capture", text);
         return;
       }
-      deliver_shot_result(*app, to_finished(std::move(*result), mode, session));
+      deliver_shot_result(*app, std::move(*finished));
     };
   };
   // A capture that throws (memory ran out) fails like any other.
@@ -352,7 +364,18 @@ ShotServices ShotServices::system() {
       for (const auto& display : (*content)->displays) rects.push_back(display.bounds);
     return rects;
   };
-  services.look = [] { return delivery::ShotLook{}; };
+  // The default preset's look; the look last used in the editor is for the editor only.
+  services.look = [] {
+    const auto opening = vexil_app::shot_bg_preset::opening_background();
+    delivery::ShotLook look;
+    look.transform = opening.transform;
+    look.canvas_radius = opening.canvas_radius;
+    look.watermark = opening.watermark;
+    look.bg = opening.bg;
+    look.out_size = opening.out_size;
+    look.three_d = opening.three_d;
+    return look;
+  };
   services.stage_desktop = [](const vexil_app::settings::StageOptions& options) {
     vexil_app::recording_stage::apply_for_screenshot(options);
   };

@@ -1,0 +1,32 @@
+// The Background tab of the editor's properties panel: fill choices, gradient swatches,
+// wallpaper packs, blur levels, the four sliders, the alignment grid and the output-size swap.
+// One widget; the tab host mounts what `make_background_tab` returns. Every control's
+// objectName is its element id ("chip-bg-fill-solid", "shot-bg-slider-0", "bg-align-top_left").
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shot_annotate/state.h"
+
+class QWidget;
+
+namespace vexil_ui::windows::shot_annotate {
+class ShotAnnotateView;
+}
+
+namespace vexil_ui::windows::shot_annotate::background {
+
+// What the tab asks of its editor after a change: draw again (the canvas too), and compose the
+// preview anew when the record says so.
+struct TabHost {
+  AnnotateState* state = nullptr;
+  theme::ThemePalette palette;
+  std::function<void()> changed;
+};
+
+std::unique_ptr<QWidget> make_background_tab(TabHost host);
+std::unique_ptr<QWidget> make_background_tab(ShotAnnotateView& view);
+
+}  // namespace vexil_ui::windows::shot_annotate::background
