@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/shot_annotate/shot3d.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +49,8 @@ float round_f(float v) { return std::round(v); }
 // The shortest decimal form of a float ("22", "23.4").
 std::string shortest(float v) {
   char buf[32];
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, double(v));
-    if (std::strtof(buf, nullptr) == v) break;
-  }
-  std::string s = buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
   return s == "-0" ? "0" : s;
 }
 
