@@ -36,6 +36,7 @@ class OverlayPanel : public TabPanel {
     auto add_button = [&](const char* id, const char* key, std::function<void()> click) {
       auto* b = new TabChip(id, t(key), pal, std::move(click), this, 26);
       b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+      b->set_padding(2);
       buttons->addWidget(b, 1);
     };
     add_button("shot-ov-replace", "shot-overlay-replace", [this, replace] {
@@ -82,8 +83,7 @@ class OverlayPanel : public TabPanel {
     interval_->setStyleSheet(QString("color: %1;").arg(css(pal[tab_colours::kTextSecondary])));
     play_row->addWidget(interval_);
     fcol->addLayout(play_row);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    auto* chips = new WrapLayout(6);
     for (uint32_t ms : kFlashIntervals) {
       auto* chip = new TabChip(QString("chip-shot-ov-ms-%1").arg(ms), QString::number(ms), pal,
                                [this, ms] { host_.apply(set_overlay_interval(*host_.state, ms)); },
@@ -91,7 +91,6 @@ class OverlayPanel : public TabPanel {
       chips->addWidget(chip);
       intervals_.push_back(chip);
     }
-    chips->addStretch(1);
     fcol->addLayout(chips);
     col->addWidget(flash_);
 

@@ -34,30 +34,26 @@ class Shot3dTab : public TabPanel {
     col->addWidget(hint);
 
     col->addWidget(section_label(t("shot-3d-presets"), pal, this));
-    auto* presets = new QHBoxLayout;
-    presets->setSpacing(6);
+    auto* presets = new WrapLayout(6);
     for (uint32_t i = 0; i < kD3Presets.size(); ++i) {
       auto* chip = new TabChip(kD3Presets[i].id, t(kD3Presets[i].key), pal,
                                [this, i] { host_.apply(click_d3_preset(*host_.state, i)); }, this);
       presets->addWidget(chip);
       presets_.push_back(chip);
     }
-    presets->addStretch(1);
     col->addLayout(presets);
 
     col->addWidget(section_label(t("shot-3d-pose"), pal, this));
     for (uint8_t i = 0; i < 4; ++i) add_slider_row(col, i);
 
     col->addWidget(section_label(t("shot-3d-lens"), pal, this));
-    auto* lenses = new QHBoxLayout;
-    lenses->setSpacing(6);
+    auto* lenses = new WrapLayout(6);
     for (std::size_t i = 0; i < kD3Lenses.size(); ++i) {
       auto* chip = new TabChip(kD3Lenses[i].id, t(kD3Lenses[i].key), pal,
                                [this, i] { host_.apply(click_d3_lens(*host_.state, i)); }, this);
       lenses->addWidget(chip);
       lenses_.push_back(chip);
     }
-    lenses->addStretch(1);
     col->addLayout(lenses);
     for (uint8_t i = 4; i < 6; ++i) add_slider_row(col, i);
 
@@ -68,15 +64,13 @@ class Shot3dTab : public TabPanel {
     col->addWidget(focus_);
 
     col->addWidget(section_label(t("shot-3d-bokeh"), pal, this));
-    auto* bokeh = new QHBoxLayout;
-    bokeh->setSpacing(6);
+    auto* bokeh = new WrapLayout(6);
     for (uint8_t v = 0; v < kD3Bokeh.size(); ++v) {
       auto* chip = new TabChip(kD3Bokeh[v].id, t(kD3Bokeh[v].key), pal,
                                [this, v] { host_.apply(click_d3_bokeh(*host_.state, v)); }, this);
       bokeh->addWidget(chip);
       bokeh_.push_back(chip);
     }
-    bokeh->addStretch(1);
     col->addLayout(bokeh);
     for (uint8_t i = 6; i < 8; ++i) add_slider_row(col, i);
     col->addStretch(1);

@@ -5,6 +5,7 @@
 // the track's bounds.
 #pragma once
 
+#include <QLayout>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -43,11 +44,35 @@ class TabChip : public QPushButton {
           std::function<void()> click, QWidget* parent, int height = 24);
   void set_on(bool on);
   bool on() const { return on_; }
+  // Horizontal padding, px (10 unless set).
+  void set_padding(int px);
 
  private:
   void restyle();
   const theme::ThemePalette& palette_;
   bool on_ = false;
+  int padding_ = 10;
+};
+
+// Lays its items out left to right, wrapping onto further rows when the width runs out.
+class WrapLayout : public QLayout {
+ public:
+  WrapLayout(int spacing, QWidget* parent = nullptr);
+  ~WrapLayout() override;
+  void addItem(QLayoutItem* item) override;
+  int count() const override;
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  int arrange(const QRect& rect, bool apply) const;
+  QList<QLayoutItem*> items_;
+  int gap_;
 };
 
 // A caption over a group of controls.
