@@ -32,7 +32,9 @@ enum class ShotPickerMode : uint8_t {
   CopyText = 2,
   Translate = 3,
   Qr = 4,
-  Scrolling = 5
+  Scrolling = 5,
+  // Another area stacked below an open editor's shot.
+  Append = 6
 };
 
 // What the capture control bar offers when it comes up.
@@ -60,6 +62,9 @@ struct FlowState {
   uint64_t active_ms = 0;
   // Editors opened so far; the newest editor's number (saturating).
   uint64_t annotate_seq = 0;
+  // The editor waiting for an appended capture (its number), from the Add-capture command until
+  // the capture is appended, fails or is cancelled.
+  std::optional<uint64_t> append_target;
 };
 
 }  // namespace vexil_ui::state

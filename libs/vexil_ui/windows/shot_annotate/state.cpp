@@ -154,6 +154,10 @@ void restore_state(AnnotateState& state, AnnotateSnapshot snap) {
   state.step_label_edit.reset();
   state.pan_drag.reset();
   state.pose_drag.reset();
+  state.capture_drag_before.reset();
+  state.overlay_drag_before.reset();
+  state.overlay_opacity_live.reset();
+  if (!state.overlays_playing) state.overlay_play_phase = true;
   if (snap.working_pixels && !snap.working_pixels->empty()) {
     state.working_pixels = std::move(snap.working_pixels);
     state.working_size = snap.working_size;

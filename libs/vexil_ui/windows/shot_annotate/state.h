@@ -212,6 +212,28 @@ struct AnnotateState {
   std::vector<AnnotateSnapshot> redo_stack;
   // The record as a drag found it: becomes an undo step once the drag changes something.
   std::optional<AnnotateSnapshot> drag_undo;
+  // The notice's argument n, when its message takes one.
+  std::optional<uint32_t> notice_n;
+  // Captures and overlays as a drag of theirs found them, and the overlay opacity being dragged.
+  std::optional<Capture> capture_drag_before;
+  std::optional<ImageOverlay> overlay_drag_before;
+  std::optional<float> overlay_opacity_live;
+  // Flash comparison: the overlays are shown in this phase.
+  bool overlay_play_phase = true;
+  uint32_t export_gif_delay_ms = 500;
+  // 3D tab: the next canvas press sets the focus; the slider being dragged (8: none), its value,
+  // and whether that drag turned 3D on.
+  bool focus_picking = false;
+  uint8_t d3_drag_slider = 8;
+  float d3_drag_value = 0;
+  bool d3_drag_turned_on = false;
+  // Watermark tab: the slider being dragged (4: none) and its value; the text being typed.
+  uint8_t wm_drag_slider = 4;
+  float wm_drag_value = 0;
+  bool wm_drag_turned_on = false;
+  bool watermark_editing = false;
+  text::textinput::InputSel wm_sel;        // char indices
+  std::optional<text::ime::Range> wm_marked;  // bytes of the composition in progress
 };
 
 // A new editor record for `shot` (its raw shot when it carries one). `look` is the opening look,

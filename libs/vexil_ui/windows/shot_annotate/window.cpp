@@ -325,7 +325,9 @@ void ShotAnnotateView::sync() {
   const auto status = status_key(state_);
   status_->setVisible(status.has_value());
   if (status) {
-    status_->setText(i18n::manager::t(*status));
+    status_->setText(state_.notice_n && status == state_.notice
+                         ? i18n::manager::t_arg(*status, "n", *state_.notice_n)
+                         : i18n::manager::t(*status));
     status_->adjustSize();
     status_->move(16, root_->height() - 14 - status_->height());
     status_->raise();

@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 
+#include "vexil_ui/windows/capture/append.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QImage>
@@ -350,6 +352,9 @@ void hand_over(state::AppState& app, Handover handover) {
       return;
     case ShotPickerMode::Qr:
       run_shot_qr(app, target, std::move(still));
+      return;
+    case ShotPickerMode::Append:
+      run_append_capture_from(app, target, std::move(still));
       return;
     default:
       shell::dlog::log_line("shot area picker: this mode has no capture run yet");

@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/shot_area_picker/view.h"
 
+#include "vexil_ui/windows/capture/append.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -372,6 +374,8 @@ void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
 void ShotAreaPickerView::cancel() {
   // While the monitors are armed the watch closes every picker on its next tick.
   if (picker_monitors::picker_right_click()) return;
+  // An append that is not going to happen gives the hidden editor back.
+  if (state_.mode == ShotPickerMode::Append && !app_.isNull()) cancel_annotate_append(*app_);
   close_all();
 }
 

@@ -1,0 +1,322 @@
+#include "vexil_ui/windows/shot_annotate/captures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "vexil_ui/windows/shot_annotate/restore.h"
+
+namespace vexil_ui::windows::shot_annotate {
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+
+float shown_scale(float s) { return std::isfinite(s) ? std::max(s, 0.05f) : 0.05f; }
+
+float canvas_w(const AnnotateState& s) { return float(std::max<uint32_t>(s.image.width, 1)); }
+float canvas_h(const AnnotateState& s) { return float(std::max<uint32_t>(s.image.height, 1)); }
+
+uint32_t next_capture_id(const std::vector<Capture>& captures) {
+  uint32_t top = 0;
+  for (const Capture& c : captures) top = std::max(top, c.id);
+  return top == std::numeric_limits<uint32_t>::max() ? top : top + 1;
+}
+
+// A pixel counts as empty border when it is transparent or nearly black.
+bool empty_pixel(const uint8_t* p) { return p[3] == 0 || (p[0] <= 8 && p[1] <= 8 && p[2] <= 8); }
+
+Capture capture_of(const Shot& shot, uint32_t id) {
+  Capture c;
+  c.image = shot.pixels;
+  c.rect = shot.rect;
+  c.id = id;
+  c.width = std::max<uint32_t>(shot.width, 1);
+  c.height = std::max<uint32_t>(shot.height, 1);
+  return c;
+}
+
+// Angles wrap into -180..180 (the sign of the dividend kept by fmod).
+float wrap_degrees(float a) {
+  a = std::fmod(a, 360.0f);
+  if (a > 180) a -= 360;
+  if (a < -180) a += 360;
+  return a;
+}
+
+}  // namespace
+
+uint32_t capture_gap(const AnnotateState& state) {
+  double px_w = state.image.width, pt_w = state.image.rect.width;
+  if (!state.captures.empty()) {
+    px_w = state.captures.front().width;
+    pt_w = state.captures.front().rect.width;
+  }
+  const double scale = (pt_w > 0 && std::isfinite(pt_w)) ? std::max(px_w / pt_w, 1.0) : 1.0;
+  return std::max<uint32_t>(16, uint32_t(std::lround(16 * scale)));
+}
+
+Effects add_capture(AnnotateState& state) {
+  Effects out;
+  if (state.saving) return out;
+  out.redraw = true;
+  if (state.captures.size() >= kMaxCaptures) {
+    state.notice = "shot-add-capture-limit";
+    state.notice_n = uint32_t(kMaxCaptures);
+    return out;
+  }
+  out.start_append = true;
+  return out;
+}
+
+Shot trimmed_capture(const Shot& shot) {
+  const uint32_t w = shot.width, h = shot.height;
+  if (!shot.pixels || w == 0 || h == 0 || shot.pixels->size() < size_t(w) * h * 4) return shot;
+  const uint8_t* px = shot.pixels->data();
+  auto row_empty = [&](uint32_t y, uint32_t x0, uint32_t x1) {
+    for (uint32_t x = x0; x < x1; ++x)
+      if (!empty_pixel(px + (size_t(y) * w + x) * 4)) return false;
+    return true;
+  };
+  auto col_empty = [&](uint32_t x, uint32_t y0, uint32_t y1) {
+    for (uint32_t y = y0; y < y1; ++y)
+      if (!empty_pixel(px + (size_t(y) * w + x) * 4)) return false;
+    return true;
+  };
+  uint32_t top = 0, bottom = h, left = 0, right = w;
+  while (top < bottom && row_empty(top, 0, w)) ++top;
+  while (bottom > top && row_empty(bottom - 1, 0, w)) --bottom;
+  if (top == bottom) return shot;  // all empty: nothing worth keeping is found by cutting
+  while (left < right && col_empty(left, top, bottom)) ++left;
+  while (right > left && col_empty(right - 1, top, bottom)) --right;
+  if (top == 0 && left == 0 && bottom == h && right == w) return shot;
+  const uint32_t nw = right - left, nh = bottom - top;
+  auto cut = std::make_shared<std::vector<uint8_t>>(size_t(nw) * nh * 4);
+  for (uint32_t y = 0; y < nh; ++y)
+    std::copy_n(px + (size_t(y + top) * w + left) * 4, size_t(nw) * 4,
+                cut->data() + size_t(y) * nw * 4);
+  Shot out = shot;
+  const double scale = shot.rect.width > 0 ? std::max(double(w) / shot.rect.width, 1.0) : 1.0;
+  out.pixels = std::move(cut);
+  out.width = nw;
+  out.height = nh;
+  out.rect.x = 0;
+  out.rect.y = 0;
+  out.rect.width = nw / scale;
+  out.rect.height = nh / scale;
+  return out;
+}
+
+Effects append_capture(AnnotateState& state, const Shot& incoming) {
+  Effects out;
+  out.redraw = true;
+  const Shot shot = trimmed_capture(incoming);
+  state.notice_n.reset();
+  if (shot.width <= 1 || shot.height <= 1 || !shot.pixels) {
+    state.notice = "shot-failed";
+    return out;
+  }
+  if (state.captures.size() >= kMaxCaptures) {
+    state.notice = "shot-add-capture-limit";
+    state.notice_n = uint32_t(kMaxCaptures);
+    return out;
+  }
+  std::vector<Capture> base = state.captures;
+  if (base.empty()) base.push_back(capture_of(state.image, 1));
+  // The gap follows the first capture's pixel scale.
+  AnnotateState probe_scale;
+  probe_scale.image = state.image;
+  probe_scale.captures = {base.front()};
+  const float gap = float(capture_gap(probe_scale));
+  Capture added = capture_of(shot, next_capture_id(base));
+  const auto at = vexil_app::shot_canvas::append_below(base, gap);
+  added.x = at.x;
+  added.y = at.y;
+  std::vector<Capture> probe = base;
+  probe.push_back(added);
+  const auto bounds = vexil_app::shot_canvas::captures_bounds(probe);
+  if (std::max(1.0, std::ceil(double(bounds.height))) >= kMaxCanvasHeight + 1.0) {
+    state.notice = "shot-add-capture-too-tall";
+    return out;
+  }
+  push_undo(state);
+  state.captures = std::move(probe);
+  state.selected_capture = state.captures.size() - 1;
+  state.selected_layer.reset();
+  state.extra_selected.clear();
+  state.notice.reset();
+  recomposite(state);
+  state.zoom = 1;
+  state.pan = {};
+  state.pan_drag.reset();
+  state.working_max_width = 1600;
+  state.changed = true;
+  out.refresh = true;
+  return out;
+}
+
+bool remove_capture(AnnotateState& state, std::size_t index) {
+  if (state.captures.size() < 2 || index >= state.captures.size()) return false;
+  push_undo(state);
+  const Capture& c = state.captures[index];
+  const float W = canvas_w(state), H = canvas_h(state);
+  std::vector<std::size_t> on;
+  const auto& layers = state.doc.layers();
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (vexil_app::shot_canvas::layer_on_capture(layers[i].layer, c, W, H)) on.push_back(i);
+  if (!on.empty()) state.doc.remove_layers(on);
+  state.captures.erase(state.captures.begin() + std::ptrdiff_t(index));
+  state.selected_capture.reset();
+  state.selected_layer.reset();
+  state.extra_selected.clear();
+  recomposite(state);
+  state.changed = true;
+  return true;
+}
+
+bool recomposite_to_size(AnnotateState& state, uint32_t w, uint32_t h) {
+  if (state.captures.empty()) return false;
+  w = std::max<uint32_t>(w, 1);
+  h = std::max<uint32_t>(h, 1);
+  auto image = vexil_app::shot_canvas::composite_captures(state.captures, w, h,
+                                                          state.captures.size() > 1);
+  if (!image) return false;
+  state.image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels));
+  state.image.width = w;
+  state.image.height = h;
+  if (state.captures.size() == 1) state.image.rect = state.captures[0].rect;
+  state.working_pixels.reset();
+  state.working_size = working_size_for(w, h, state.working_max_width);
+  state.preview_size = preview_size_for(w, h);
+  ++state.working_generation;
+  state.preview_dirty = true;
+  return true;
+}
+
+void begin_capture_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std::size_t index,
+                        Point point) {
+  if (kind < kCaptureMove || kind > kCaptureRotate) return;
+  state.selected_capture = index;
+  state.selected_overlay.reset();
+  state.selected_layer.reset();
+  state.extra_selected.clear();
+  state.capture_drag_before.reset();
+  if (index < state.captures.size()) state.capture_drag_before = state.captures[index];
+  AnnotateDrag drag;
+  drag.kind = kind;
+  drag.handle = handle;
+  drag.index = index;
+  drag.start = point;
+  drag.current = point;
+  state.drag = std::move(drag);
+}
+
+Capture resize_capture(const Capture& before, uint8_t handle, Point start, Point current, float W,
+                       float H) {
+  Capture c = before;
+  const float s = shown_scale(before.scale);
+  const float w = float(std::max<uint32_t>(before.width, 1));
+  const float h = float(std::max<uint32_t>(before.height, 1));
+  const float sx = start.x * W, sy = start.y * H, cx = current.x * W, cy = current.y * H;
+  auto ratio_about = [&](float ax, float ay) {
+    const float d1 = std::max(std::hypot(cx - ax, cy - ay), 1.0f);
+    const float d0 = std::max(std::hypot(sx - ax, sy - ay), 1.0f);
+    return std::clamp(d1 / d0, 0.05f, 8.0f);
+  };
+  const bool turned = std::isfinite(before.rotation) && std::abs(before.rotation) > 0.5f;
+  if (turned) {
+    const float mx = before.x + s * w / 2, my = before.y + s * h / 2;
+    c.scale = std::clamp(before.scale * ratio_about(mx, my), 0.05f, 8.0f);
+    const float t = shown_scale(c.scale);
+    c.x = mx - t * w / 2;
+    c.y = my - t * h / 2;
+    return c;
+  }
+  const float bw = std::max(s * w, 1.0f), bh = std::max(s * h, 1.0f);
+  const float x = before.x, y = before.y;
+  float ax = x + bw, ay = y + bh / 2;  // 7 and above
+  switch (handle) {
+    case 0: ax = x + bw; ay = y + bh; break;
+    case 1: ax = x; ay = y + bh; break;
+    case 2: ax = x + bw; ay = y; break;
+    case 3: ax = x; ay = y; break;
+    case 4: ax = x + bw / 2; ay = y + bh; break;
+    case 5: ax = x + bw / 2; ay = y; break;
+    case 6: ax = x; ay = y + bh / 2; break;
+    default: break;
+  }
+  c.scale = std::clamp(before.scale * ratio_about(ax, ay), 0.05f, 8.0f);
+  const float t = shown_scale(c.scale);
+  switch (handle) {
+    case 0: case 2: c.x = ax - t * w; break;
+    case 4: case 5: c.x = ax - t * w / 2; break;
+    case 1: case 3: case 6: c.x = ax; break;
+    default: c.x = ax - t * w; break;
+  }
+  switch (handle) {
+    case 0: case 1: case 4: c.y = ay - t * h; break;
+    case 2: case 3: case 5: c.y = ay; break;
+    default: c.y = ay - t * h / 2; break;
+  }
+  return c;
+}
+
+LiveCaptures captures_with_drag(const AnnotateState& state) {
+  LiveCaptures out{state.captures, std::nullopt};
+  if (!state.drag || !state.capture_drag_before) return out;
+  const AnnotateDrag& d = *state.drag;
+  if (d.index >= out.captures.size()) return out;
+  const Capture& before = *state.capture_drag_before;
+  const float W = canvas_w(state), H = canvas_h(state);
+  switch (d.kind) {
+    case kCaptureMove: {
+      const float x = (d.current.x - d.start.x) * W + before.x;
+      const float y = (d.current.y - d.start.y) * H + before.y;
+      const auto snapped = vexil_app::shot_canvas::glim_capture_move(out.captures, d.index, x, y, 8);
+      out.captures[d.index].x = snapped.x;
+      out.captures[d.index].y = snapped.y;
+      out.guide = snapped.guide;
+      break;
+    }
+    case kCaptureHandle:
+      out.captures[d.index] = resize_capture(before, d.handle, d.start, d.current, W, H);
+      break;
+    case kCaptureRotate: {
+      const float s = shown_scale(before.scale);
+      const float cx = before.x + s * float(std::max<uint32_t>(before.width, 1)) / 2;
+      const float cy = before.y + s * float(std::max<uint32_t>(before.height, 1)) / 2;
+      const float a0 = std::atan2(d.start.y * H - cy, d.start.x * W - cx);
+      const float a1 = std::atan2(d.current.y * H - cy, d.current.x * W - cx);
+      Capture c = before;
+      c.rotation = wrap_degrees((a1 - a0) * kRadToDeg + before.rotation);
+      out.captures[d.index] = c;
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
+bool finish_capture_drag(AnnotateState& state) {
+  if (!state.drag || state.drag->kind < kCaptureMove || state.drag->kind > kCaptureRotate)
+    return false;
+  LiveCaptures live = captures_with_drag(state);
+  const std::size_t index = state.drag->index;
+  std::optional<Capture> before = std::move(state.capture_drag_before);
+  state.drag.reset();
+  state.capture_drag_before.reset();
+  if (!before || index >= live.captures.size()) return true;
+  const Capture& now = live.captures[index];
+  const bool same = std::abs(now.x - before->x) < 0.05f && std::abs(now.y - before->y) < 0.05f &&
+                    std::abs(now.scale - before->scale) < 0.001f &&
+                    std::abs(now.rotation - before->rotation) < 0.05f;
+  if (same) return true;
+  push_undo(state);
+  state.captures = std::move(live.captures);
+  recomposite(state);
+  state.changed = true;
+  return true;
+}
+
+}  // namespace vexil_ui::windows::shot_annotate

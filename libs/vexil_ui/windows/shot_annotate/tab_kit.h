@@ -1,0 +1,115 @@
+// Pieces the editor's 3D, Transform and Watermark tabs and the image overlay panel share: what a
+// tab needs from its editor (the record, where its effects go, the remembered watermark, the
+// palette), choice chips, section captions, and a plain track slider whose press, moves and
+// release (wherever it happens: the pressed track keeps the pointer) report the pointer's x with
+// the track's bounds.
+#pragma once
+
+#include <QLayout>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "vexil_app/shot_watermark/shot_watermark.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shot_annotate/effects.h"
+#include "vexil_ui/windows/shot_annotate/state.h"
+
+class QLabel;
+
+namespace vexil_ui::windows::shot_annotate {
+
+struct TabHost {
+  AnnotateState* state = nullptr;
+  // Carries out an operation's effects (drawing, composing, remembering, timers); the host
+  // calls `sync` of its tabs when the window draws again.
+  std::function<void(const Effects&)> apply;
+  std::function<std::optional<vexil_app::shot_watermark::ShotWatermark>()> remembered_watermark;
+  const theme::ThemePalette* palette = nullptr;
+};
+
+// A tab's content: `sync` shows the record as it is now.
+class TabPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+  virtual void sync() = 0;
+};
+
+// A choice chip: its element id as objectName, accent tint when on.
+class TabChip : public QPushButton {
+ public:
+  TabChip(const QString& id, const QString& text, const theme::ThemePalette& palette,
+          std::function<void()> click, QWidget* parent, int height = 24);
+  void set_on(bool on);
+  bool on() const { return on_; }
+  // Horizontal padding, px (10 unless set).
+  void set_padding(int px);
+
+ private:
+  void restyle();
+  const theme::ThemePalette& palette_;
+  bool on_ = false;
+  int padding_ = 10;
+};
+
+// Lays its items out left to right, wrapping onto further rows when the width runs out.
+class WrapLayout : public QLayout {
+ public:
+  WrapLayout(int spacing, QWidget* parent = nullptr);
+  ~WrapLayout() override;
+  void addItem(QLayoutItem* item) override;
+  int count() const override;
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  int arrange(const QRect& rect, bool apply) const;
+  QList<QLayoutItem*> items_;
+  int gap_;
+};
+
+// A caption over a group of controls.
+QLabel* section_label(const QString& text, const theme::ThemePalette& palette, QWidget* parent,
+                      int px = 10);
+
+// A track with a knob at `fraction` (0..1).
+class TabSlider : public QWidget {
+ public:
+  // `x` in this widget's coordinates; the track starts at 0 and is width() wide.
+  std::function<void(float x, float left, float width)> on_drag;
+  std::function<void()> on_release;
+  // The window lost activation while the track was held: the live value is to be dropped.
+  std::function<void()> on_cancel;
+
+  TabSlider(const QString& id, const theme::ThemePalette& palette, QWidget* parent,
+            int height = 24);
+  void set_fraction(float fraction);
+  float fraction() const { return fraction_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  const theme::ThemePalette& palette_;
+  float fraction_ = 0;
+  bool pressed_ = false;
+};
+
+// Palette entries the tabs use.
+namespace tab_colours {
+inline constexpr std::size_t kControl = 3, kBorderStrong = 4, kBorder = 5, kText = 8,
+                             kTextSecondary = 9, kTextMuted = 10, kAccent = 13, kAccentSoft = 15;
+}
+
+}  // namespace vexil_ui::windows::shot_annotate

@@ -1,0 +1,209 @@
+#include "vexil_ui/windows/shot_annotate/watermark_tab.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <array>
+#include <vector>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/shot_annotate/watermark.h"
+
+namespace vexil_ui::windows::shot_annotate {
+
+namespace {
+
+using i18n::manager::t;
+
+QString css(const theme::Rgba& c) { return theme::to_qcolor(c).name(QColor::HexArgb); }
+
+struct AnchorChip {
+  WatermarkAnchor anchor;
+  const char* id;
+  const char* long_key;
+  const char* short_key;
+};
+constexpr std::array<AnchorChip, 5> kAnchors = {{
+    {WatermarkAnchor::Tile, "shot-wm-Tile", "shot-watermark-tile", "shot-watermark-tile-short"},
+    {WatermarkAnchor::TopLeft, "shot-wm-TopLeft", "shot-watermark-top-left", "shot-watermark-tl-short"},
+    {WatermarkAnchor::TopRight, "shot-wm-TopRight", "shot-watermark-top-right", "shot-watermark-tr-short"},
+    {WatermarkAnchor::BottomLeft, "shot-wm-BottomLeft", "shot-watermark-bottom-left", "shot-watermark-bl-short"},
+    {WatermarkAnchor::BottomRight, "shot-wm-BottomRight", "shot-watermark-bottom-right", "shot-watermark-br-short"},
+}};
+
+class WatermarkTab : public TabPanel {
+ public:
+  WatermarkTab(TabHost host, QWidget* parent) : TabPanel(parent), host_(std::move(host)) {
+    setObjectName("shot-watermark-tab");
+    const auto& pal = *host_.palette;
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(14, 14, 14, 14);
+    col->setSpacing(12);
+    hint_ = new QLabel(this);
+    hint_->setWordWrap(true);
+    QFont small = hint_->font();
+    small.setPixelSize(11);
+    hint_->setFont(small);
+    hint_->setStyleSheet(QString("color: %1;").arg(css(pal[tab_colours::kTextSecondary])));
+    col->addWidget(hint_);
+
+    col->addWidget(section_label(t("shot-watermark-text"), pal, this));
+    field_ = new QLineEdit(this);
+    field_->setObjectName("shot-watermark-field");
+    field_->setPlaceholderText(t("shot-watermark-placeholder"));
+    field_->setMaxLength(int(kWatermarkMaxChars));
+    field_->setFixedHeight(32);
+    field_->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                  " border-radius: 8px; padding: 0 10px; }"
+                                  " QLineEdit:focus { border-color: %4; }")
+                              .arg(css(pal[tab_colours::kControl]), css(pal[tab_colours::kText]),
+                                   css(pal[tab_colours::kBorder]), css(pal[tab_colours::kAccent])));
+    field_->installEventFilter(this);
+    // Typed text goes through the record's own editing (one line, at most 80 characters).
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
+      AnnotateState& s = *host_.state;
+      if (!s.watermark_editing) host_.apply(click_wm_field(s, 1, remembered()));
+      s.wm_sel = text::textinput::InputSel::all(s.watermark ? s.watermark->text : std::string());
+      host_.apply(ime_replace_watermark(s, std::nullopt, text.toStdString(), false));
+    });
+    connect(field_, &QLineEdit::editingFinished, this,
+            [this] { host_.apply(commit_watermark_text(*host_.state)); });
+    col->addWidget(field_);
+    digital_chip_ = section_label(t("shot-watermark-digital-on"), pal, this);
+    digital_chip_->setObjectName("shot-wm-digital-chip");
+    digital_chip_->setStyleSheet(QString("background: %1; color: %2; border-radius: 6px; padding: 3px 8px;")
+                                     .arg(css(pal[tab_colours::kAccentSoft]), css(pal[tab_colours::kAccent])));
+    col->addWidget(digital_chip_, 0, Qt::AlignLeft);
+
+    col->addWidget(section_label(t("shot-watermark-kind"), pal, this));
+    auto* kinds = new QHBoxLayout;
+    kinds->setSpacing(4);
+    visible_ = new TabChip("shot-wm-vis", t("shot-watermark-visible"), pal,
+                           [this] { host_.apply(click_wm_kind(*host_.state, false, remembered())); },
+                           this, 28);
+    invisible_ = new TabChip("shot-wm-dig", t("shot-watermark-digital"), pal,
+                             [this] { host_.apply(click_wm_kind(*host_.state, true, remembered())); },
+                             this, 28);
+    kinds->addWidget(visible_, 1);
+    kinds->addWidget(invisible_, 1);
+    col->addLayout(kinds);
+
+    visible_only_ = new QWidget(this);
+    auto* vcol = new QVBoxLayout(visible_only_);
+    vcol->setContentsMargins(0, 0, 0, 0);
+    vcol->setSpacing(12);
+    vcol->addWidget(section_label(t("shot-watermark-position"), pal, visible_only_));
+    auto* anchors = new QHBoxLayout;
+    anchors->setSpacing(4);
+    for (const AnchorChip& a : kAnchors) {
+      auto* chip = new TabChip(a.id, t(a.short_key), pal,
+                               [this, anchor = a.anchor] {
+                                 host_.apply(click_wm_anchor(*host_.state, anchor, remembered()));
+                               },
+                               visible_only_, 28);
+      chip->setToolTip(t(a.long_key));
+      anchors->addWidget(chip, 1);
+      anchors_.push_back(chip);
+    }
+    vcol->addLayout(anchors);
+    for (uint8_t i = 0; i < kWmSliders.size(); ++i) add_slider_row(vcol, i);
+    auto* bold_row = new QHBoxLayout;
+    bold_row->addWidget(section_label(t("shot-props-text-bold"), pal, visible_only_));
+    bold_row->addStretch(1);
+    bold_ = new TabChip("shot-wm-bold", "B", pal,
+                        [this] { host_.apply(click_wm_bold(*host_.state, remembered())); },
+                        visible_only_, 32);
+    bold_->setFixedWidth(32);
+    QFont bf = bold_->font();
+    bf.setPixelSize(12);
+    bf.setBold(true);
+    bold_->setFont(bf);
+    bold_->setToolTip(t("shot-props-text-bold"));
+    bold_row->addWidget(bold_);
+    vcol->addLayout(bold_row);
+    col->addWidget(visible_only_);
+    col->addStretch(1);
+    sync();
+  }
+
+  void sync() override {
+    const AnnotateState& s = *host_.state;
+    const ShotWatermark wm = shown_watermark(s);
+    hint_->setText(t(wm.digital ? "shot-watermark-digital-hint" : "shot-watermark-hint"));
+    const QString text = QString::fromStdString(wm.text);
+    if (!field_->hasFocus() && field_->text() != text) field_->setText(text);
+    digital_chip_->setVisible(wm.digital && !text.trimmed().isEmpty());
+    visible_->set_on(!wm.digital);
+    invisible_->set_on(wm.digital);
+    visible_only_->setVisible(!wm.digital);
+    for (std::size_t i = 0; i < anchors_.size(); ++i)
+      anchors_[i]->set_on(kAnchors[i].anchor == wm.anchor);
+    for (uint8_t i = 0; i < kWmSliders.size(); ++i) {
+      const float v = wm_field(wm, i);
+      values_[i]->setText(QString::fromStdString(wm_value_text(i, v)));
+      sliders_[i]->set_fraction(wm_fraction(i, v));
+    }
+    bold_->set_on(wm.bold);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == field_ && event->type() == QEvent::MouseButtonPress)
+      host_.apply(click_wm_field(*host_.state, 1, remembered()));
+    else if (watched == field_ && event->type() == QEvent::MouseButtonDblClick)
+      host_.apply(click_wm_field(*host_.state, 2, remembered()));
+    return TabPanel::eventFilter(watched, event);
+  }
+
+ private:
+  std::optional<ShotWatermark> remembered() const {
+    return host_.remembered_watermark ? host_.remembered_watermark() : std::nullopt;
+  }
+
+  void add_slider_row(QVBoxLayout* col, uint8_t i) {
+    const auto& pal = *host_.palette;
+    auto* header = new QHBoxLayout;
+    header->addWidget(section_label(t(kWmSliders[i].label_key), pal, visible_only_));
+    header->addStretch(1);
+    auto* value = new QLabel(visible_only_);
+    value->setObjectName(QString("shot-wm-value-%1").arg(i));
+    QFont mono("Monospace");
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(11);
+    value->setFont(mono);
+    value->setStyleSheet(QString("color: %1;").arg(css(pal[tab_colours::kTextSecondary])));
+    header->addWidget(value);
+    col->addLayout(header);
+    auto* slider = new TabSlider(QString("shot-wm-slider-%1").arg(i), pal, visible_only_, 20);
+    slider->on_drag = [this, i](float x, float left, float width) {
+      host_.apply(drag_wm_slider(*host_.state, i, x, left, width, remembered()));
+    };
+    slider->on_release = [this] { host_.apply(release_wm_slider(*host_.state, remembered())); };
+    slider->on_cancel = [this] { host_.apply(cancel_wm_slider(*host_.state)); };
+    col->addWidget(slider);
+    values_[i] = value;
+    sliders_[i] = slider;
+  }
+
+  TabHost host_;
+  QLabel* hint_ = nullptr;
+  QLineEdit* field_ = nullptr;
+  QLabel* digital_chip_ = nullptr;
+  TabChip* visible_ = nullptr;
+  TabChip* invisible_ = nullptr;
+  QWidget* visible_only_ = nullptr;
+  std::vector<TabChip*> anchors_;
+  std::array<QLabel*, 4> values_{};
+  std::array<TabSlider*, 4> sliders_{};
+  TabChip* bold_ = nullptr;
+};
+
+}  // namespace
+
+TabPanel* make_watermark_tab(TabHost host, QWidget* parent) {
+  return new WatermarkTab(std::move(host), parent);
+}
+
+}  // namespace vexil_ui::windows::shot_annotate
