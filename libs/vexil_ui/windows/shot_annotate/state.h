@@ -197,6 +197,14 @@ struct AnnotateState {
   // Menus and notices.
   uint8_t popover = 9;
   uint8_t props_tab = 1;
+  // The style slider being dragged (8: none), the layer it edits and its value meanwhile.
+  uint8_t style_drag_slider = 8;
+  std::size_t style_drag_layer = 0;
+  float style_drag_value = 0;
+  // Colour text typed for the layer colour, shown until it is applied.
+  std::optional<std::string> color_input;
+  // The 3D tab picks the focus point on the canvas; leaving that tab ends it.
+  bool focus_picking = false;
   bool open_menu = false;
   bool preset_name_open = false;
   bool default_chooser_open = false;
