@@ -201,6 +201,8 @@ struct AnnotateState {
   uint8_t style_drag_slider = 8;
   std::size_t style_drag_layer = 0;
   float style_drag_value = 0;
+  // The record as the slider drag found it: the one undo step its release takes.
+  std::optional<AnnotateSnapshot> style_drag_before;
   // Colour text typed for the layer colour, shown until it is applied.
   std::optional<std::string> color_input;
   // The 3D tab picks the focus point on the canvas; leaving that tab ends it.

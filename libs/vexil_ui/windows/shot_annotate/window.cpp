@@ -34,6 +34,7 @@
 #include "vexil_ui/windows/shot_annotate/export_choices.h"
 #include "vexil_ui/windows/shot_annotate/output.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
+#include "vexil_ui/windows/shot_annotate/props/panel.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
@@ -180,6 +181,24 @@ void ShotAnnotateView::build() {
   canvas_ = new CanvasView(state_, palette_, [this] { sync(); }, body);
   canvas_->on_layers_changed([this] { layers_changed(); });
   row->addWidget(canvas_, 1);
+  props::PanelCommands commands;
+  commands.changed = [this](props::Effect effect) {
+    if (effect.remember) remember_tool_style();
+    if (effect.layers) layers_changed();
+    sync();
+  };
+  commands.delete_selection = [this] {
+    const Deleted what = delete_selection(state_);
+    if (what == Deleted::Layers) layers_changed();
+    if (what == Deleted::Overlay || what == Deleted::Capture) not_built("remove from the panel");
+    sync();
+  };
+  commands.edit_text = [this] {
+    if (state_.selected_layer) begin_text_edit(state_, *state_.selected_layer, false);
+    after_text_change();
+  };
+  props_ = new props::PropsPanel(state_, palette_, std::move(commands), body);
+  row->addWidget(props_);
   column->addWidget(body, 1);
 
   status_ = new QLabel(root_);
@@ -312,6 +331,7 @@ void ShotAnnotateView::sync() {
 
   layer_panel_->setVisible(layer_panel_shown(state_));
   if (layer_panel_->isVisible()) rebuild_layer_list();
+  props_->sync();
   overlay_add_->set_on(overlay_add_enabled(state_));
   overlay_add_->set_tip_key(overlay_add_enabled(state_) ? "shot-overlay-add-tip"
                                                         : "shot-overlay-limit");

@@ -48,6 +48,41 @@ std::optional<OverlayMode> selected_mode(const AnnotateState& state) {
   return state.doc.layers()[*index].mode;
 }
 
+// The slider's value into a layer (the layer alone).
+void write_layer_value(OverlayLayer& layer, SliderKind kind, float v) {
+  switch (kind) {
+    case SliderKind::stroke: layer.stroke_px = v; break;
+    case SliderKind::opacity: layer.opacity = v; break;
+    case SliderKind::roundness: layer.round = v; break;
+    case SliderKind::text_size: layer.content_mut().text_size = v; break;
+    case SliderKind::mosaic_cell: layer.content_mut().mosaic_cell = v; break;
+    case SliderKind::blur: layer.content_mut().blur_radius = v; break;
+    case SliderKind::text_bg_radius: layer.content_mut().text_bg_radius_px = v; break;
+    case SliderKind::magnify: layer.content_mut().magnify = v; break;
+  }
+}
+
+// The slider's value into the tool default; `spotlight` sends opacity and blur to the
+// spotlight's own defaults.
+void write_tool_value(ToolStyle& tool, SliderKind kind, float v, bool spotlight) {
+  switch (kind) {
+    case SliderKind::stroke: tool.stroke_px = std::max(v, 1.0f); break;
+    case SliderKind::opacity:
+      if (spotlight) tool.spotlight_opacity = v;
+      else tool.opacity = v;
+      break;
+    case SliderKind::roundness: tool.corner_radius = v; break;
+    case SliderKind::text_size: tool.text_size = v; break;
+    case SliderKind::mosaic_cell: tool.mosaic_cell = v; break;
+    case SliderKind::blur:
+      if (spotlight) tool.spotlight_blur = v;
+      else tool.blur_radius = v;
+      break;
+    case SliderKind::text_bg_radius: tool.text_bg_radius_px = v; break;
+    case SliderKind::magnify: tool.magnify = v; break;
+  }
+}
+
 }  // namespace
 
 Effect apply_slot_color(AnnotateState& state, uint8_t slot, std::string_view hex) {
@@ -109,38 +144,27 @@ Effect apply_transparent(AnnotateState& state, uint8_t slot) {
   }
 }
 
+
 Effect drag_style_slider(AnnotateState& state, uint8_t kind, float x, float left, float width) {
+  if (kind >= kNoSlider) return {};
   const float t = std::clamp((x - left) / std::max(width, 1.0f), 0.0f, 1.0f);
   const float value = slider_value(kind, std::isfinite(t) ? t : 0.0f);
   if (const auto index = valid_selection(state)) {
     if (state.style_drag_slider == kind && state.style_drag_layer == *index &&
         state.style_drag_value == value)
       return {};
+    // The layer shows the value while the pointer moves; the release takes the undo step from
+    // the record as the press found it.
+    if (!state.style_drag_before) state.style_drag_before = snapshot(state);
     state.style_drag_slider = kind;
     state.style_drag_layer = *index;
     state.style_drag_value = value;
+    write_layer_value(state.doc.layers_mut()[*index].layer, SliderKind(kind), value);
     state.preview_dirty = true;
     return {true, true, false};
   }
-  ToolStyle& tool = state.style;
-  const bool spotlight = tool_by_name(state.tool) == AnnotateTool::spotlight;
-  switch (SliderKind(kind)) {
-    case SliderKind::stroke: tool.stroke_px = std::max(value, 1.0f); break;
-    case SliderKind::opacity:
-      if (spotlight) tool.spotlight_opacity = value;
-      else tool.opacity = value;
-      break;
-    case SliderKind::roundness: tool.corner_radius = value; break;
-    case SliderKind::text_size: tool.text_size = value; break;
-    case SliderKind::mosaic_cell: tool.mosaic_cell = value; break;
-    case SliderKind::blur:
-      if (spotlight) tool.spotlight_blur = value;
-      else tool.blur_radius = value;
-      break;
-    case SliderKind::text_bg_radius: tool.text_bg_radius_px = value; break;
-    case SliderKind::magnify: tool.magnify = value; break;
-  }
-  // The slider follows the pointer; the release keeps the style.
+  write_tool_value(state.style, SliderKind(kind), value,
+                   tool_by_name(state.tool) == AnnotateTool::spotlight);
   state.style_drag_slider = kind;
   state.style_drag_layer = SIZE_MAX;
   state.style_drag_value = value;
@@ -152,39 +176,20 @@ Effect release_style_slider(AnnotateState& state, uint8_t kind) {
   if (dragging == kNoSlider) return kStyle;
   if (dragging != kind) return {};
   state.style_drag_slider = kNoSlider;
+  std::optional<AnnotateSnapshot> before = std::move(state.style_drag_before);
+  state.style_drag_before.reset();
   const std::size_t index = state.style_drag_layer;
   const float v = state.style_drag_value;
-  if (index == SIZE_MAX || index >= state.doc.layers().size()) {
-    // A tool default was dragged, or the layer went away meanwhile: nothing to write.
-    state.preview_dirty = index != SIZE_MAX;
-    return {true, index != SIZE_MAX, true};
+  if (index == SIZE_MAX) return kStyle;  // a tool default was dragged
+  if (index >= state.doc.layers().size()) {
+    // The layer went away meanwhile: nothing to write.
+    state.preview_dirty = true;
+    return kLayer;
   }
-  push_undo(state);
+  push_undo_snapshot(state, before ? std::move(*before) : snapshot(state));
   auto& entry = state.doc.layers_mut()[index];
-  OverlayLayer& layer = entry.layer;
-  ToolStyle& tool = state.style;
-  const bool spotlight = entry.mode == OverlayMode::highlight;
-  switch (SliderKind(kind)) {
-    case SliderKind::stroke: layer.stroke_px = v; tool.stroke_px = v; break;
-    case SliderKind::opacity:
-      layer.opacity = v;
-      if (spotlight) tool.spotlight_opacity = v;
-      else tool.opacity = v;
-      break;
-    case SliderKind::roundness: layer.round = v; tool.corner_radius = v; break;
-    case SliderKind::text_size: layer.content_mut().text_size = v; tool.text_size = v; break;
-    case SliderKind::mosaic_cell: layer.content_mut().mosaic_cell = v; tool.mosaic_cell = v; break;
-    case SliderKind::blur:
-      layer.content_mut().blur_radius = v;
-      if (spotlight) tool.spotlight_blur = v;
-      else tool.blur_radius = v;
-      break;
-    case SliderKind::text_bg_radius:
-      layer.content_mut().text_bg_radius_px = v;
-      tool.text_bg_radius_px = v;
-      break;
-    case SliderKind::magnify: layer.content_mut().magnify = v; tool.magnify = v; break;
-  }
+  write_layer_value(entry.layer, SliderKind(kind), v);
+  write_tool_value(state.style, SliderKind(kind), v, entry.mode == OverlayMode::highlight);
   state.preview_dirty = true;
   state.changed = true;
   return kLayer;

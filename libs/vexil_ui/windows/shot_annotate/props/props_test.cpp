@@ -133,7 +133,8 @@ TEST(PropsValues, LayerValuesAreClampedAndDragsShowOnlyOnTheirLayer) {
   a.doc.layers_mut()[0].layer.opacity = 0.8f;
   EXPECT_EQ(drag_style_slider(a, 1, 50, 0, 100).redraw, true);
   EXPECT_FLOAT_EQ(shown_value(a, SliderKind::opacity), 0.53f);
-  EXPECT_FLOAT_EQ(layer0(a).opacity, 0.8f);  // nothing written before the release
+  EXPECT_FLOAT_EQ(layer0(a).opacity, 0.53f);  // shown live, no undo step before the release
+  EXPECT_TRUE(a.undo_stack.empty());
   a.selected_layer.reset();
   EXPECT_FLOAT_EQ(shown_value(a, SliderKind::opacity), a.style.spotlight_opacity);
 }
@@ -269,6 +270,7 @@ TEST(PropsChoosers, HeadsNeverStoreBothAndLeaveOtherSelectedLayers) {
 
 TEST(PropsSliders, ReleaseWritesOnceAndOnlyForTheDraggingSlider) {
   AnnotateState s = with_selected(M::arrow);
+  const float before = layer0(s).stroke_px;
   drag_style_slider(s, 0, 10, 0, 100);
   drag_style_slider(s, 0, 90, 0, 100);
   EXPECT_EQ(s.undo_stack.size(), 0u);
@@ -277,6 +279,7 @@ TEST(PropsSliders, ReleaseWritesOnceAndOnlyForTheDraggingSlider) {
   EXPECT_EQ(s.style_drag_slider, 0);
   EXPECT_TRUE(release_style_slider(s, 0).layers);
   EXPECT_FLOAT_EQ(layer0(s).stroke_px, 18.0f);
+  EXPECT_FLOAT_EQ(s.undo_stack.back().layers->at(0).layer.stroke_px, before);
   EXPECT_FLOAT_EQ(s.style.stroke_px, 18.0f);
   EXPECT_EQ(s.undo_stack.size(), 1u);
   EXPECT_EQ(s.style_drag_slider, kNoSlider);

@@ -1,0 +1,54 @@
+// The Annotate tab's layer panel: the sections of the selected layer or of the current tool,
+// built when the list of sections changes and synced from the record otherwise.
+#pragma once
+
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shot_annotate/props/panel.h"
+#include "vexil_ui/windows/shot_annotate/props/sections.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace vexil_ui::windows::shot_annotate::props {
+
+class Chip;
+class SliderRow;
+class SwatchRows;
+
+class AnnotateContent : public QWidget {
+ public:
+  AnnotateContent(AnnotateState& state, const theme::ThemePalette& palette,
+                  const PanelCommands& commands, QWidget* parent);
+  void sync();
+  // Builds again on the next sync (the palette changed).
+  void invalidate() { built_.reset(); }
+
+ private:
+  void rebuild(const std::vector<Section>& list, const Flags& flags);
+  void run(Effect effect);
+  QWidget* add_colour_row(Section section, uint8_t slot, const Flags& flags);
+
+  AnnotateState& state_;
+  const theme::ThemePalette& palette_;
+  const PanelCommands& commands_;
+  QVBoxLayout* layout_ = nullptr;
+  QWidget* body_ = nullptr;
+  std::optional<std::pair<std::vector<Section>, Flags>> built_;
+  std::vector<SliderRow*> sliders_;
+  std::vector<SwatchRows*> layer_colours_;
+  SwatchRows* text_bg_ = nullptr;
+  SwatchRows* step_colour_ = nullptr;
+  Chip* fill_ = nullptr;
+  QWidget* sides_ = nullptr;
+  QLabel* sides_value_ = nullptr;
+  Chip* bold_ = nullptr;
+  std::vector<std::pair<Chip*, int>> line_styles_;
+  Chip* both_ends_ = nullptr;
+  std::vector<std::pair<Chip*, int>> heads_;
+};
+
+}  // namespace vexil_ui::windows::shot_annotate::props

@@ -1,0 +1,157 @@
+// The properties panel's widgets, offscreen: the tab buttons and mounted tab contents, a slider
+// drag that leaves one undo step, swatches that recolour at once, and the footer's Delete.
+#include "vexil_ui/windows/shot_annotate/props/panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/shot_annotate/props/sections.h"
+#include "vexil_ui/windows/shot_annotate/props/track_slider.h"
+
+namespace vexil_ui::windows::shot_annotate::props {
+namespace {
+
+using vexil_app::overlay::OverlayColor;
+using vexil_app::overlay::OverlayLayer;
+
+class PropsPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    Shot shot;
+    shot.width = 100;
+    shot.height = 50;
+    shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(100) * 50 * 4, 0x80);
+    state_ = new_state(shot, {"#EF4444"}, OpeningLook{}, false);
+    PanelCommands commands;
+    commands.changed = [this](Effect e) {
+      effects_.push_back(e);
+      panel_->sync();
+    };
+    commands.delete_selection = [this] {
+      delete_selection(state_);
+      panel_->sync();
+    };
+    panel_ = new PropsPanel(state_, theme::light_palette(), std::move(commands));
+    panel_->resize(276, 700);
+    panel_->show();
+    panel_->sync();
+    (void)QTest::qWaitForWindowExposed(panel_);
+  }
+  void TearDown() override { delete panel_; }
+
+  std::size_t add(OverlayMode mode) {
+    OverlayLayer layer = OverlayLayer::for_mode(mode);
+    layer.color = OverlayColor{0xEF4444};
+    state_.doc.layers_mut().push_back({std::nullopt, layer, mode});
+    return state_.doc.layers().size() - 1;
+  }
+  QWidget* child(const QString& id) { return panel_->findChild<QWidget*>(id); }
+  // Syncs and lets the layouts place the rebuilt rows.
+  void sync() {
+    panel_->sync();
+    QCoreApplication::processEvents();
+  }
+  void click(const QString& id) {
+    QWidget* w = child(id);
+    ASSERT_NE(w, nullptr) << id.toStdString();
+    ASSERT_TRUE(w->isVisible()) << id.toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    QCoreApplication::processEvents();
+  }
+  static void send(QWidget* w, QEvent::Type type, int x, Qt::MouseButtons buttons) {
+    const QPointF at(x, w->height() / 2.0);
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton, buttons, {});
+    QApplication::sendEvent(w, &event);
+  }
+
+  AnnotateState state_;
+  PropsPanel* panel_ = nullptr;
+  std::vector<Effect> effects_;
+};
+
+TEST_F(PropsPanelTest, TabsLightTheirButtonAndShowMountedContent) {
+  EXPECT_TRUE(child("shot-layer-props")->isVisible());
+  panel_->mount_tab(kTabBackground, [](QWidget* parent) {
+    auto* label = new QLabel("background content", parent);
+    label->setObjectName("mounted-bg");
+    return label;
+  });
+  click("props-tab-0");
+  EXPECT_EQ(state_.props_tab, kTabBackground);
+  EXPECT_TRUE(child("mounted-bg")->isVisible());
+  EXPECT_FALSE(child("shot-layer-props")->isVisible());
+  EXPECT_EQ(panel_->tab_content(kTabBackground)->objectName(), "mounted-bg");
+
+  // A number past the last tab shows the 3D content with no button lit.
+  state_.props_tab = 5;
+  panel_->sync();
+  EXPECT_TRUE(panel_->tab_content(kTab3d)->isVisible());
+  EXPECT_FALSE(child("mounted-bg")->isVisible());
+
+  state_.focus_picking = true;
+  click("props-tab-4");
+  EXPECT_TRUE(state_.focus_picking);
+  click("props-tab-1");
+  EXPECT_FALSE(state_.focus_picking);
+  EXPECT_TRUE(child("shot-layer-props")->isVisible());
+}
+
+TEST_F(PropsPanelTest, ASliderDragShowsLiveAndLeavesOneUndoStep) {
+  state_.selected_layer = add(OverlayMode::arrow);
+  sync();
+  auto* track = panel_->findChild<TrackSlider*>("shot-slider-0");
+  ASSERT_NE(track, nullptr);
+  ASSERT_GT(track->width(), 100);
+  send(track, QEvent::MouseButtonPress, 0, Qt::LeftButton);
+  send(track, QEvent::MouseMove, track->width() / 2, Qt::LeftButton);
+  send(track, QEvent::MouseMove, track->width(), Qt::LeftButton);
+  EXPECT_FLOAT_EQ(state_.doc.layers()[0].layer.stroke_px, 20.0f);
+  EXPECT_TRUE(state_.undo_stack.empty());
+  EXPECT_EQ(panel_->findChild<QLabel*>("shot-slider-value-0")->text(), "20");
+  send(track, QEvent::MouseButtonRelease, track->width() + 300, Qt::NoButton);
+  EXPECT_EQ(state_.undo_stack.size(), 1u);
+  EXPECT_EQ(state_.style_drag_slider, kNoSlider);
+  EXPECT_FLOAT_EQ(state_.style.stroke_px, 20.0f);
+  EXPECT_NEAR(track->fraction(), 1.0f, 1e-6);
+  ASSERT_TRUE(undo(state_));
+  EXPECT_NE(state_.doc.layers()[0].layer.stroke_px, 20.0f);
+}
+
+TEST_F(PropsPanelTest, SwatchesRecolourAndDeleteTakesTheSelection) {
+  state_.selected_layer = add(OverlayMode::arrow);
+  state_.extra_selected = {add(OverlayMode::box)};
+  sync();
+  click("shot-color-#22C55E");
+  EXPECT_EQ(state_.doc.layers()[0].layer.color, OverlayColor{0x22C55E});
+  EXPECT_EQ(state_.doc.layers()[1].layer.color, OverlayColor{0xEF4444});
+  EXPECT_EQ(state_.undo_stack.size(), 1u);
+  ASSERT_FALSE(effects_.empty());
+  EXPECT_TRUE(effects_.back().layers);
+  click("shot-head-Diamond");
+  EXPECT_EQ(state_.doc.layers()[0].layer.arrow_head,
+            vexil_app::overlay::OverlayArrowHead::diamond);
+  click("shot-delete-layer");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(state_.doc.layers().empty());
+  // Nothing selected with the select tool: the hint.
+  EXPECT_NE(child("shot-props-empty"), nullptr);
+}
+
+TEST_F(PropsPanelTest, TextLayersOfferEditTextAndBold) {
+  state_.selected_layer = add(OverlayMode::text);
+  sync();
+  EXPECT_NE(child("shot-edit-text"), nullptr);
+  EXPECT_NE(child("shot-text-bg-#3B82F6"), nullptr);
+  click("shot-text-bold");
+  EXPECT_TRUE(state_.doc.layers()[0].layer.content().text_bold);
+  EXPECT_TRUE(state_.style.text_bold);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_annotate::props
