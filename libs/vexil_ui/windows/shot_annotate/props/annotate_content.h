@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/shot_annotate/props/panel.h"
+#include "vexil_ui/windows/shot_annotate/props/ops.h"
 #include "vexil_ui/windows/shot_annotate/props/sections.h"
 
 class QLabel;

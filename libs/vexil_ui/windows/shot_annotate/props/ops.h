@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "vexil_app/overlay/overlay.h"
@@ -17,6 +18,14 @@ struct Effect {
   bool remember = false;  // the tool style is kept in the settings (when they ask)
   friend bool operator==(const Effect&, const Effect&) = default;
 };
+
+// What the panel asks of the editor window.
+struct PanelCommands {
+  std::function<void(Effect)> changed;  // after an operation on the record
+  std::function<void()> delete_selection;
+  std::function<void()> edit_text;  // start typing into the selected text layer
+};
+
 
 // A swatch of `slot` was chosen. Slot 0 the layer colour, 1 the text background, 2 the number of
 // step markers; text that is no colour changes nothing. Other slots belong to other panels.

@@ -28,13 +28,6 @@ inline constexpr uint8_t kTabTransform = 2;
 inline constexpr uint8_t kTabWatermark = 3;
 inline constexpr uint8_t kTab3d = 4;
 
-// What the panel asks of the editor window.
-struct PanelCommands {
-  std::function<void(Effect)> changed;  // after an operation on the record
-  std::function<void()> delete_selection;
-  std::function<void()> edit_text;  // start typing into the selected text layer
-};
-
 class PropsPanel : public QWidget {
  public:
   using Factory = std::function<QWidget*(QWidget* parent)>;
