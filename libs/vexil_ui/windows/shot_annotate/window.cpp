@@ -278,6 +278,7 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
 
 void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   palette_ = palette;
+  if (props_ != nullptr) props_->set_palette(palette_);
   theme::tint_named_window(windowTitle(), palette_.window_background());
   root_->setStyleSheet(QString("#window-root { background: %1; color: %2; }"
                                "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"

@@ -146,7 +146,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
       auto* chip = new Chip(items[i].id, t(items[i].key), palette_,
                             [this, pick, value] { run(pick(value)); }, box);
       chip->setMinimumWidth(0);
-      grid->addWidget(chip, int(i / 3), int(i % 3));
+      grid->addWidget(chip, int(i / 2), int(i % 2));
       out.emplace_back(chip, value);
     }
     v->addLayout(grid);
