@@ -205,6 +205,9 @@ struct AnnotateState {
   std::optional<AnnotateSnapshot> style_drag_before;
   // Colour text typed for the layer colour, shown until it is applied.
   std::optional<std::string> color_input;
+  // The colour editor's slot while it is open, and the record as it opened (its one undo step).
+  std::optional<uint8_t> color_editor_slot;
+  std::optional<AnnotateSnapshot> color_editor_before;
   // The 3D tab picks the focus point on the canvas; leaving that tab ends it.
   bool focus_picking = false;
   bool open_menu = false;

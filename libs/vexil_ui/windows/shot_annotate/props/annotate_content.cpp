@@ -95,6 +95,9 @@ QWidget* AnnotateContent::add_colour_row(Section section, uint8_t slot, const Fl
     run(apply_slot_color(state_, slot, hex));
   };
   handlers.transparent = [this, slot] { run(apply_transparent(state_, slot)); };
+  handlers.custom = [this, slot] {
+    if (commands_.custom_color) commands_.custom_color(slot);
+  };
   auto* swatches = new SwatchRows(slot, 0, palette_, std::move(handlers), row);
   column->addWidget(swatches);
   if (slot == 0) layer_colours_.push_back(swatches);
@@ -296,9 +299,12 @@ void AnnotateContent::sync() {
   const std::string colour = shown_color(state_);
   const auto parsed = OverlayColor::parse(colour);
   for (SwatchRows* rows : layer_colours_)
-    rows->show_current(colour, parsed && parsed->is_transparent(), false);
-  if (text_bg_ != nullptr) text_bg_->show_current(text_bg_text(state_), !text_bg_on(state_), false);
-  if (step_colour_ != nullptr) step_colour_->show_current(step_colour_text(state_), false, false);
+    rows->show_current(colour, parsed && parsed->is_transparent(), state_.color_editor_slot == 0);
+  if (text_bg_ != nullptr)
+    text_bg_->show_current(text_bg_text(state_), !text_bg_on(state_),
+                           state_.color_editor_slot == 1);
+  if (step_colour_ != nullptr)
+    step_colour_->show_current(step_colour_text(state_), false, state_.color_editor_slot == 2);
   const ShownLine line = shown_line(state_);
   if (fill_ != nullptr) fill_->set_active(line.filled);
   if (sides_ != nullptr) {

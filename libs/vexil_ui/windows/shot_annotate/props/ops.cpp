@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "vexil_ui/windows/shot_annotate/props/sections.h"
@@ -283,6 +284,112 @@ Effect toggle_bold(AnnotateState& state) {
   state.style.text_bold = on;
   return outcome(
       write_layer(state, [&](auto& entry) { entry.layer.content_mut().text_bold = on; }));
+}
+
+std::optional<std::string> open_color_editor(AnnotateState& state, uint8_t slot) {
+  if (state.color_editor_slot || slot > 2) return std::nullopt;
+  std::string current;
+  const auto index = valid_selection(state);
+  const auto* layer = index ? &state.doc.layers()[*index] : nullptr;
+  switch (slot) {
+    case 0:
+      current = layer != nullptr ? layer->layer.color.to_hex() : state.style.color;
+      break;
+    case 1:
+      if (layer != nullptr && layer->mode == OverlayMode::text)
+        current = layer->layer.content().text_bg_color
+                      ? layer->layer.content().text_bg_color->to_hex()
+                      : std::string("#00000000");
+      else
+        current = state.style.text_bg_color;
+      break;
+    default:
+      if (layer != nullptr && layer->mode == OverlayMode::step && layer->layer.content().text_color)
+        current = layer->layer.content().text_color->to_hex();
+      else if (state.style.step_fill_color)
+        current = OverlayColor{*state.style.step_fill_color}.to_hex();
+      else
+        current = "#FFFFFF";
+  }
+  state.color_editor_slot = slot;
+  state.color_editor_before = snapshot(state);
+  return current;
+}
+
+Effect color_editor_pick(AnnotateState& state, std::string_view hex) {
+  if (!state.color_editor_slot) return {};
+  const auto colour = OverlayColor::parse(hex);
+  if (!colour || colour->is_transparent()) return {};
+  const std::string text = colour->to_hex();
+  const auto index = valid_selection(state);
+  bool layer = false;
+  switch (*state.color_editor_slot) {
+    case 0:
+      if (index) {
+        state.doc.layers_mut()[*index].layer.color = *colour;
+        layer = true;
+      }
+      state.style.color = text;
+      break;
+    case 1:
+      if (state.selected_layer && !(index && state.doc.layers()[*index].mode == OverlayMode::text))
+        return {};
+      if (index) {
+        auto& content = state.doc.layers_mut()[*index].layer.content_mut();
+        content.text_bg_color = *colour;
+        if (!content.text_bg_radius_px) content.text_bg_radius_px = state.style.text_bg_radius_px;
+        layer = true;
+      }
+      state.style.text_bg = true;
+      state.style.text_bg_color = text;
+      break;
+    default:
+      if (index && state.doc.layers()[*index].mode == OverlayMode::step) {
+        state.doc.layers_mut()[*index].layer.content_mut().text_color = *colour;
+        layer = true;
+      }
+      state.style.step_fill_color = colour->value;
+  }
+  if (layer) state.preview_dirty = true;
+  return {true, layer, false};
+}
+
+Effect close_color_editor(AnnotateState& state) {
+  if (!state.color_editor_slot) return {};
+  state.color_editor_slot.reset();
+  std::optional<AnnotateSnapshot> before = std::move(state.color_editor_before);
+  state.color_editor_before.reset();
+  if (before && before->layers && *before->layers != state.doc.layers()) {
+    push_undo_snapshot(state, std::move(*before));
+    state.changed = true;
+  }
+  return kStyle;
+}
+
+Rgb01 color_components(std::string_view hex) {
+  while (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
+  uint32_t v = 0;
+  bool ok = hex.size() == 6;
+  for (char c : hex) {
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+    if (d < 0) ok = false;
+    v = v * 16 + uint32_t(std::max(d, 0));
+  }
+  if (!ok) return {0.545, 0.486, 0.965};
+  return {((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0};
+}
+
+std::string components_hex(double r, double g, double b) {
+  const auto byte = [](double c) {
+    if (!std::isfinite(c)) c = 0;
+    return std::min(255L, std::lround(std::clamp(c, 0.0, 1.0) * 255));
+  };
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02lX%02lX%02lX", byte(r), byte(g), byte(b));
+  return buf;
 }
 
 Effect switch_tab(AnnotateState& state, uint8_t tab) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "vexil_app/overlay/overlay.h"
@@ -22,6 +24,7 @@ struct Effect {
 // What the panel asks of the editor window.
 struct PanelCommands {
   std::function<void(Effect)> changed;  // after an operation on the record
+  std::function<void(uint8_t slot)> custom_color;  // the "+" swatch of a slot
   std::function<void()> delete_selection;
   std::function<void()> edit_text;  // start typing into the selected text layer
 };
@@ -54,6 +57,21 @@ Effect toggle_fill(AnnotateState& state);
 // Polygon sides by +1 or -1, kept within 3..12.
 Effect step_sides(AnnotateState& state, int delta);
 Effect toggle_bold(AnnotateState& state);
+
+// The colour editor ("+"). Opening answers the slot's current colour text, or nothing while an
+// editor is open already. Each pick applies at once (text that is no colour changes nothing);
+// closing leaves one undo step when a layer changed, restoring the colour it had at the opening.
+std::optional<std::string> open_color_editor(AnnotateState& state, uint8_t slot);
+Effect color_editor_pick(AnnotateState& state, std::string_view hex);
+Effect close_color_editor(AnnotateState& state);
+// The editor's starting components (0..1) for a colour text: six hex digits after any '#'s, else
+// 0.545, 0.486, 0.965.
+struct Rgb01 {
+  double r = 0, g = 0, b = 0;
+};
+Rgb01 color_components(std::string_view hex);
+// "#RRGGBB" of components clamped to 0..1 and rounded (0.5 gives "80").
+std::string components_hex(double r, double g, double b);
 
 // The tab buttons: 0 Background, 1 Annotate, 2 Transform, 3 Watermark, 4 3D. Leaving 3D ends the
 // focus pick and a pose drag.

@@ -9,6 +9,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/windows/shot_annotate/props/annotate_content.h"
+#include "vexil_ui/windows/shot_annotate/props/color_editor.h"
 
 namespace vexil_ui::windows::shot_annotate::props {
 
@@ -94,6 +95,7 @@ PropsPanel::PropsPanel(AnnotateState& state, const theme::ThemePalette& palette,
                        PanelCommands commands, QWidget* parent)
     : QWidget(parent), state_(state), palette_(palette), commands_(std::move(commands)) {
   setObjectName("shot-props-panel");
+  commands_.custom_color = [this](uint8_t slot) { open_color_editor(slot); };
   setFixedWidth(276);
   setAttribute(Qt::WA_StyledBackground);
   auto* row = new QHBoxLayout(this);
@@ -160,6 +162,26 @@ void PropsPanel::mount_tab(uint8_t tab, const Factory& factory) {
 QWidget* PropsPanel::tab_content(uint8_t tab) const {
   return tab < contents_.size() ? contents_[tab] : nullptr;
 }
+
+void PropsPanel::open_color_editor(uint8_t slot) {
+  const auto start = props::open_color_editor(state_, slot);
+  if (!start) return;
+  // Owned by the editor window: it goes when the editor goes.
+  auto* editor = new ColorEditor(*start, palette_, window());
+  editor->on_pick([this](const std::string& hex) {
+    const Effect effect = color_editor_pick(state_, hex);
+    if (effect != Effect{} && commands_.changed) commands_.changed(effect);
+  });
+  editor->on_done([this] {
+    const Effect effect = close_color_editor(state_);
+    if (commands_.changed) commands_.changed(effect);
+  });
+  color_editor_ = editor;
+  editor->show();
+  if (commands_.changed) commands_.changed(Effect{true, false, false});
+}
+
+QWidget* PropsPanel::color_editor() const { return color_editor_.data(); }
 
 void PropsPanel::click_tab(uint8_t tab) {
   const Effect effect = switch_tab(state_, tab);

@@ -5,6 +5,7 @@
 // only when its list of sections changes.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -39,6 +40,9 @@ class PropsPanel : public QWidget {
   // what the tab showed. The panel owns the widget.
   void mount_tab(uint8_t tab, const Factory& factory);
   QWidget* tab_content(uint8_t tab) const;
+  // The custom colour editor of `slot`; nothing while one is open. Null while none is open.
+  void open_color_editor(uint8_t slot);
+  QWidget* color_editor() const;
 
   void sync();
   void set_palette(const theme::ThemePalette& palette);
@@ -54,6 +58,7 @@ class PropsPanel : public QWidget {
   QWidget* column_ = nullptr;
   QVBoxLayout* content_layout_ = nullptr;
   AnnotateContent* annotate_ = nullptr;
+  QPointer<QWidget> color_editor_;
 };
 
 }  // namespace vexil_ui::windows::shot_annotate::props

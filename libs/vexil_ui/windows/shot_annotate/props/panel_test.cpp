@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/shot_annotate/props/color_editor.h"
 #include "vexil_ui/windows/shot_annotate/props/sections.h"
 #include "vexil_ui/windows/shot_annotate/props/track_slider.h"
 
@@ -63,6 +64,11 @@ class PropsPanelTest : public ::testing::Test {
     ASSERT_TRUE(w->isVisible()) << id.toStdString();
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
     QCoreApplication::processEvents();
+  }
+  static void click_in(QWidget* root, const QString& id) {
+    QWidget* w = root->findChild<QWidget*>(id);
+    ASSERT_NE(w, nullptr) << id.toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
   }
   static void send(QWidget* w, QEvent::Type type, int x, Qt::MouseButtons buttons) {
     const QPointF at(x, w->height() / 2.0);
@@ -151,6 +157,32 @@ TEST_F(PropsPanelTest, TextLayersOfferEditTextAndBold) {
   click("shot-text-bold");
   EXPECT_TRUE(state_.doc.layers()[0].layer.content().text_bold);
   EXPECT_TRUE(state_.style.text_bold);
+}
+
+TEST_F(PropsPanelTest, TheColourEditorShowsPicksLiveAndDoneLeavesOneUndoStep) {
+  state_.selected_layer = add(OverlayMode::arrow);
+  sync();
+  click("shot-color-custom");
+  auto* editor = static_cast<ColorEditor*>(panel_->color_editor());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->windowTitle(), "Custom color\u2026");
+  EXPECT_EQ(editor->hex(), "#EF4444");
+  // "+" while it is open: nothing new.
+  click("shot-color-custom");
+  EXPECT_EQ(panel_->color_editor(), editor);
+  editor->pick_hue(120);
+  EXPECT_EQ(state_.doc.layers()[0].layer.color.to_hex(), editor->hex());
+  editor->pick_square(1, 1);
+  EXPECT_EQ(state_.doc.layers()[0].layer.color.to_hex(), "#00FF00");
+  editor->pick_square(0.5f, 0.5f);
+  EXPECT_EQ(state_.doc.layers()[0].layer.color.to_hex(), editor->hex());
+  EXPECT_TRUE(state_.undo_stack.empty());
+  click_in(editor, "common-done");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel_->color_editor(), nullptr);
+  ASSERT_EQ(state_.undo_stack.size(), 1u);
+  ASSERT_TRUE(undo(state_));
+  EXPECT_EQ(state_.doc.layers()[0].layer.color, OverlayColor{0xEF4444});
 }
 
 }  // namespace

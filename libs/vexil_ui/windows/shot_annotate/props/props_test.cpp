@@ -3,6 +3,8 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "vexil_ui/windows/shot_annotate/props/colors.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
 #include "vexil_ui/windows/shot_annotate/props/sections.h"
@@ -385,6 +387,50 @@ TEST(PropsColors, SwatchesWriteLayerAndToolAndJunkChangesNothing) {
   apply_slot_color(st, 2, "#000000");
   EXPECT_EQ(layer0(st).content().text_color, OverlayColor{0});
   EXPECT_EQ(st.style.step_fill_color, 0u);
+}
+
+TEST(PropsColorEditor, OpensOnTheSlotColourAndLeavesOneUndoStep) {
+  const Rgb01 red = color_components("#EF4444");
+  EXPECT_NEAR(red.r * 255, 239, 1e-9);
+  EXPECT_NEAR(red.g * 255, 68, 1e-9);
+  EXPECT_NEAR(red.b * 255, 68, 1e-9);
+  for (const char* bad : {"#12", "", "#1234567", "zzzzzz"}) {
+    const Rgb01 c = color_components(bad);
+    EXPECT_DOUBLE_EQ(c.r, 0.545) << bad;
+    EXPECT_DOUBLE_EQ(c.g, 0.486) << bad;
+    EXPECT_DOUBLE_EQ(c.b, 0.965) << bad;
+  }
+  EXPECT_EQ(components_hex(0.5, 0, 1), "#8000FF");
+  EXPECT_EQ(components_hex(-1, 2, std::nan("")), "#00FF00");
+
+  AnnotateState s = with_selected(M::arrow);
+  ASSERT_EQ(open_color_editor(s, 0), std::optional<std::string>("#EF4444"));
+  EXPECT_FALSE(open_color_editor(s, 1).has_value());  // one editor at a time
+  for (const char* hex : {"#112233", "#445566", "#778899"}) {
+    EXPECT_TRUE(color_editor_pick(s, hex).layers);
+    EXPECT_EQ(layer0(s).color.to_hex(), hex);  // live
+  }
+  EXPECT_EQ(color_editor_pick(s, "#12"), Effect{});
+  EXPECT_EQ(layer0(s).color.to_hex(), "#778899");
+  EXPECT_TRUE(s.undo_stack.empty());
+  close_color_editor(s);
+  EXPECT_FALSE(s.color_editor_slot.has_value());
+  ASSERT_EQ(s.undo_stack.size(), 1u);
+  EXPECT_EQ(s.style.color, "#778899");
+  ASSERT_TRUE(undo(s));
+  EXPECT_EQ(layer0(s).color.to_hex(), "#EF4444");
+
+  // Without a layer, or without a change: no undo step.
+  AnnotateState t = with_tool("arrow");
+  open_color_editor(t, 0);
+  color_editor_pick(t, "#123456");
+  close_color_editor(t);
+  EXPECT_EQ(t.style.color, "#123456");
+  EXPECT_TRUE(t.undo_stack.empty());
+  AnnotateState u = with_selected(M::arrow);
+  open_color_editor(u, 0);
+  close_color_editor(u);
+  EXPECT_TRUE(u.undo_stack.empty());
 }
 
 TEST(PropsTabs, LeavingThreeDEndsTheFocusPick) {
