@@ -208,6 +208,8 @@ struct AnnotateState {
   // The colour editor's slot while it is open, and the record as it opened (its one undo step).
   std::optional<uint8_t> color_editor_slot;
   std::optional<AnnotateSnapshot> color_editor_before;
+  // The font families the font menu offers, loaded when it first opens.
+  std::vector<std::string> font_names;
   // The 3D tab picks the focus point on the canvas; leaving that tab ends it.
   bool focus_picking = false;
   bool open_menu = false;

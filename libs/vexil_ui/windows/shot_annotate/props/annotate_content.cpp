@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shot_annotate/props/annotate_content.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include "vexil_app/overlay/overlay.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/shot_annotate/props/controls.h"
+#include "vexil_ui/windows/shot_annotate/props/font_menu.h"
+#include "vexil_ui/windows/shot_annotate/props/fonts.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
 #include "vexil_ui/windows/shot_annotate/props/track_slider.h"
 
@@ -116,7 +119,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
   sliders_.clear();
   layer_colours_.clear();
   text_bg_ = step_colour_ = nullptr;
-  fill_ = bold_ = both_ends_ = nullptr;
+  fill_ = bold_ = both_ends_ = font_ = nullptr;
   sides_ = nullptr;
   sides_value_ = nullptr;
   line_styles_.clear();
@@ -221,6 +224,30 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         column->addWidget(box);
         break;
       }
+      case Section::font: {
+        auto* box = new QWidget(body_);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(8);
+        v->addWidget(section_label(t("shot-props-font"), palette_, box));
+        font_ = new Chip("shot-font-dd", QString(), palette_,
+                         [this] {
+                           const bool opening = state_.popover != 5;
+                           state_.popover = opening ? 5 : 9;
+                           if (opening)
+                             load_fonts(state_.font_names, [] {
+                               std::vector<std::string> out;
+                               for (const QString& f : QFontDatabase::families())
+                                 out.push_back(f.toStdString());
+                               return out;
+                             });
+                           run({true, false, false});
+                         },
+                         box, 32);
+        v->addWidget(font_);
+        column->addWidget(box);
+        break;
+      }
       case Section::bold_color: {
         bold_ = new Chip("shot-text-bold", t("shot-props-text-bold"), palette_,
                          [this] { run(toggle_bold(state_)); }, body_, 26);
@@ -315,6 +342,30 @@ void AnnotateContent::sync() {
   for (auto [chip, value] : line_styles_) chip->set_active(int(line.style) == value);
   for (auto [chip, value] : heads_) chip->set_active(int(line.head) == value);
   if (both_ends_ != nullptr) both_ends_->set_active(line.both_ends);
+  sync_font();
+}
+
+void AnnotateContent::sync_font() {
+  const bool open = font_ != nullptr && state_.popover == 5;
+  if (font_ != nullptr) {
+    const std::string family = current_font(state_);
+    QFont face = family.empty() ? QFont() : QFont(QString::fromStdString(family));
+    face.setPixelSize(11);
+    font_->setFont(face);
+    font_->set_text(family.empty() ? t("shot-font-system") : QString::fromStdString(family));
+    font_->set_active(open);
+  }
+  if (!open) {
+    if (font_menu_) font_menu_->hide();
+    return;
+  }
+  if (!font_menu_) {
+    font_menu_ = new FontMenu(palette_, window());
+    font_menu_->on_pick([this](const std::string& family) { run(set_font(state_, family)); });
+  }
+  font_menu_->set_names(state_.font_names);
+  font_menu_->set_current(current_font(state_));
+  font_menu_->show_under(font_);
 }
 
 }  // namespace vexil_ui::windows::shot_annotate::props

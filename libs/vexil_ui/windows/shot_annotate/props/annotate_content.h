@@ -2,6 +2,7 @@
 // built when the list of sections changes and synced from the record otherwise.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ class QVBoxLayout;
 namespace vexil_ui::windows::shot_annotate::props {
 
 class Chip;
+class FontMenu;
 class SliderRow;
 class SwatchRows;
 
@@ -30,6 +32,7 @@ class AnnotateContent : public QWidget {
  private:
   void rebuild(const std::vector<Section>& list, const Flags& flags);
   void run(Effect effect);
+  void sync_font();
   QWidget* add_colour_row(Section section, uint8_t slot, const Flags& flags);
 
   AnnotateState& state_;
@@ -49,6 +52,8 @@ class AnnotateContent : public QWidget {
   std::vector<std::pair<Chip*, int>> line_styles_;
   Chip* both_ends_ = nullptr;
   std::vector<std::pair<Chip*, int>> heads_;
+  Chip* font_ = nullptr;
+  QPointer<FontMenu> font_menu_;
 };
 
 }  // namespace vexil_ui::windows::shot_annotate::props

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -154,6 +155,20 @@ TEST_F(PropsPanelTest, TextLayersOfferEditTextAndBold) {
   sync();
   EXPECT_NE(child("shot-edit-text"), nullptr);
   EXPECT_NE(child("shot-text-bg-#3B82F6"), nullptr);
+  click("shot-font-dd");
+  EXPECT_EQ(state_.popover, 5);
+  QWidget* menu = child("shot-font-dd-menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_FALSE(state_.font_names.empty());
+  auto* list = menu->findChild<QListView*>("shot-font-list");
+  const QModelIndex first = list->model()->index(0, 0);
+  const QString family = first.data().toString();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().font, family.toStdString());
+  EXPECT_EQ(state_.popover, 9);
+  EXPECT_FALSE(menu->isVisible());
   click("shot-text-bold");
   EXPECT_TRUE(state_.doc.layers()[0].layer.content().text_bold);
   EXPECT_TRUE(state_.style.text_bold);

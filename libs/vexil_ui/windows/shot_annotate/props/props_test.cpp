@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vexil_ui/windows/shot_annotate/props/colors.h"
+#include "vexil_ui/windows/shot_annotate/props/fonts.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
 #include "vexil_ui/windows/shot_annotate/props/sections.h"
 
@@ -431,6 +432,38 @@ TEST(PropsColorEditor, OpensOnTheSlotColourAndLeavesOneUndoStep) {
   open_color_editor(u, 0);
   close_color_editor(u);
   EXPECT_TRUE(u.undo_stack.empty());
+}
+
+TEST(PropsFonts, TheMenuListIsCleanedSortedAndLoadedOnce) {
+  int queries = 0;
+  std::vector<std::string> names;
+  const auto query = [&] {
+    ++queries;
+    return std::vector<std::string>{".Hidden", "LastResort", " ", "b", "B", "a", "lastresort",
+                                    " Noto Sans", "noto sans"};
+  };
+  load_fonts(names, query);
+  load_fonts(names, query);
+  EXPECT_EQ(queries, 1);
+  EXPECT_EQ(names, (std::vector<std::string>{" Noto Sans", "a", "b", "noto sans"}));
+  EXPECT_EQ(font_menu_names({".Hidden", "LastResort", " ", "b", "B", "a"}),
+            (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(font_menu_height(7), 196);
+  EXPECT_EQ(font_menu_height(1000), 196);
+  EXPECT_EQ(font_menu_height(3), 84);
+
+  AnnotateState s = with_selected(M::text);
+  EXPECT_EQ(current_font(s), "");  // the button reads "System"
+  s.popover = 5;
+  EXPECT_TRUE(set_font(s, "DejaVu Serif").layers);
+  EXPECT_EQ(layer0(s).content().font, "DejaVu Serif");
+  EXPECT_EQ(current_font(s), "DejaVu Serif");
+  EXPECT_EQ(s.style.font, "DejaVu Serif");
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  EXPECT_EQ(s.popover, 9);
+  AnnotateState a = with_selected(M::arrow);
+  EXPECT_FALSE(set_font(a, "X").layers);
+  EXPECT_TRUE(a.undo_stack.empty());
 }
 
 TEST(PropsTabs, LeavingThreeDEndsTheFocusPick) {
