@@ -3,15 +3,22 @@
 // copied). Beside it, in the same run, the plain way: the Annotate content built again on every
 // move. 300 timed moves each after 30 untimed ones; the counters give p50, p95 and the slowest.
 // Target: p95 ≤ 1 ms for the retained panel.
+// The font menu over 1,000 families: opening it (the list filled and shown under its button,
+// first paint included) beside a plain column of 1,000 labels. Target ≤ 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QListView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
+#include "vexil_ui/windows/shot_annotate/props/font_menu.h"
 #include "vexil_ui/windows/shot_annotate/props/panel.h"
 
 namespace {
@@ -70,11 +77,71 @@ void run(benchmark::State& st, bool rebuild) {
   report(st, ms);
 }
 
+std::vector<std::string> thousand_families() {
+  std::vector<std::string> out;
+  for (int i = 0; i < 1000; ++i) out.push_back("Family " + std::to_string(1000 + i));
+  return out;
+}
+
+void BM_FontMenuOpen(benchmark::State& st) {
+  vexil_ui::testing::qt_app();
+  QWidget host;
+  host.resize(400, 600);
+  auto* anchor = new QWidget(&host);
+  anchor->setGeometry(10, 10, 200, 32);
+  host.show();
+  const auto names = thousand_families();
+  std::vector<double> ms;
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    auto* menu = new props::FontMenu(vexil_ui::theme::light_palette(), &host);
+    menu->set_names(names);
+    menu->set_current("Family 1500");
+    menu->show_under(anchor);
+    menu->repaint();
+    menu->list()->viewport()->repaint();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    delete menu;
+  }
+  report(st, ms);
+}
+
+void BM_PlainLabelColumn(benchmark::State& st) {
+  vexil_ui::testing::qt_app();
+  QWidget host;
+  host.resize(400, 600);
+  host.show();
+  const auto names = thousand_families();
+  std::vector<double> ms;
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    auto* scroll = new QScrollArea(&host);
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    for (const std::string& name : names) {
+      auto* label = new QLabel(QString::fromStdString(name), column);
+      QFont face(QString::fromStdString(name));
+      face.setPixelSize(13);
+      label->setFont(face);
+      layout->addWidget(label);
+    }
+    scroll->setWidget(column);
+    scroll->setGeometry(10, 46, 200, 196);
+    scroll->show();
+    scroll->repaint();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    delete scroll;
+  }
+  report(st, ms);
+}
+
 void BM_SliderMoveRetained(benchmark::State& st) { run(st, false); }
 void BM_SliderMoveRebuilt(benchmark::State& st) { run(st, true); }
 
 }  // namespace
 
+BENCHMARK(BM_FontMenuOpen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLabelColumn)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliderMoveRetained)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliderMoveRebuilt)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
