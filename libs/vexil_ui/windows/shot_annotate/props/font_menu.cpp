@@ -52,7 +52,7 @@ FontMenu::FontMenu(const theme::ThemePalette& palette, QWidget* parent) : QWidge
   const QColor surface = theme::to_qcolor(palette[1]), border = theme::to_qcolor(palette[5]);
   setStyleSheet(QString("#shot-font-dd-menu { background: rgba(%1,%2,%3,%4);"
                         " border: 1px solid rgba(%5,%6,%7,%8); border-radius: 8px; }"
-                        " QListView { background: transparent; border: none; }")
+                        " QListView { border: none; }")
                     .arg(surface.red()).arg(surface.green()).arg(surface.blue())
                     .arg(surface.alpha()).arg(border.red()).arg(border.green())
                     .arg(border.blue()).arg(border.alpha()));
@@ -70,6 +70,13 @@ FontMenu::FontMenu(const theme::ThemePalette& palette, QWidget* parent) : QWidge
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setItemDelegate(new FaceDelegate(palette, list_));
+  // The list's own base colour: the window's style sheet would otherwise leave it white.
+  QPalette colours = list_->palette();
+  colours.setColor(QPalette::Base, surface);
+  colours.setColor(QPalette::Window, surface);
+  list_->setPalette(colours);
+  list_->viewport()->setPalette(colours);
+  list_->viewport()->setAutoFillBackground(true);
   model_ = new QStringListModel(this);
   list_->setModel(model_);
   column->addWidget(list_);

@@ -186,6 +186,11 @@ TEST_F(PropsX11, ScreensForLooking) {
   editor->sync();
   QTest::qWait(300);
   editor->grab().save(QString("%1/text-tool-dark.png").arg(out));
+  QWidget* font_button = editor->props_panel()->findChild<QWidget*>("shot-font-dd");
+  ASSERT_NE(font_button, nullptr);
+  QTest::mouseClick(font_button, Qt::LeftButton, {}, font_button->rect().center());
+  QTest::qWait(300);
+  editor->grab().save(QString("%1/font-menu-dark.png").arg(out));
   delete editor;
   app_->annotate_windows.clear();
 
