@@ -34,6 +34,7 @@
 #include "vexil_ui/windows/shot_annotate/export_choices.h"
 #include "vexil_ui/windows/shot_annotate/output.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
+#include "vexil_ui/windows/shot_annotate/props/layer_rows.h"
 #include "vexil_ui/windows/shot_annotate/props/panel.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
@@ -360,14 +361,13 @@ void ShotAnnotateView::rebuild_layer_list() {
   }
   int position = 0;
   for (const LayerEntry& entry : entries) {
-    QString text;
-    if (entry.kind == LayerEntry::Kind::Overlay)
-      text = i18n::manager::t_arg("shot-layer-overlay", "n", int64_t(entry.index + 1));
-    else if (entry.index == 0)
-      text = i18n::manager::t("shot-layer-base");
-    else
-      text = i18n::manager::t_arg("shot-layer-capture", "n", int64_t(entry.index + 1));
+    const props::RowLabel label = props::row_label(state_, entry);
+    const QString text = !label.key.empty() && label.n > 0
+                             ? i18n::manager::t_arg(label.key, "n", int64_t(label.n))
+                         : !label.key.empty() ? i18n::manager::t(label.key)
+                                              : QString::fromStdString(label.text);
     auto* row = new QLabel(text, layer_list_);
+    row->setToolTip(QString::fromStdString(props::row_opacity(state_, entry)));
     row->setObjectName(QString("shot-layer-row-%1").arg(position));
     row->setFixedHeight(28);
     row->setContentsMargins(8, 0, 8, 0);

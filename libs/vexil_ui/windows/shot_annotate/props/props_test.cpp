@@ -7,6 +7,7 @@
 
 #include "vexil_ui/windows/shot_annotate/props/colors.h"
 #include "vexil_ui/windows/shot_annotate/props/fonts.h"
+#include "vexil_ui/windows/shot_annotate/props/layer_rows.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
 #include "vexil_ui/windows/shot_annotate/props/sections.h"
 
@@ -464,6 +465,39 @@ TEST(PropsFonts, TheMenuListIsCleanedSortedAndLoadedOnce) {
   AnnotateState a = with_selected(M::arrow);
   EXPECT_FALSE(set_font(a, "X").layers);
   EXPECT_TRUE(a.undo_stack.empty());
+}
+
+TEST(PropsLayerRows, LabelsOpacitiesAndIds) {
+  AnnotateState s = fresh();
+  s.captures.resize(3);
+  s.overlays.resize(2);
+  s.overlays[0].name = "   ";
+  s.overlays[1].name = " word ";
+  const auto entries = layer_entries(s);
+  std::vector<std::string> ids;
+  for (const LayerEntry& e : entries) ids.push_back(row_id(e));
+  EXPECT_EQ(ids, (std::vector<std::string>{"shot-layer-ov-1", "shot-layer-ov-0",
+                                           "shot-layer-cap-2", "shot-layer-cap-1",
+                                           "shot-layer-cap-0"}));
+  const RowLabel cap = row_label(s, {LayerEntry::Kind::Capture, 2});
+  EXPECT_EQ(cap.key, "shot-layer-capture");
+  EXPECT_EQ(cap.n, 3u);
+  const RowLabel blank = row_label(s, {LayerEntry::Kind::Overlay, 0});
+  EXPECT_EQ(blank.key, "shot-layer-overlay");
+  EXPECT_EQ(blank.n, 1u);
+  EXPECT_EQ(row_label(s, {LayerEntry::Kind::Overlay, 1}).text, " word ");
+  s.captures.resize(1);
+  EXPECT_EQ(row_label(s, {LayerEntry::Kind::Capture, 0}).key, "shot-layer-base");
+
+  const std::pair<float, const char*> opacities[] = {{1.2f, "100%"}, {-0.3f, "0%"}, {0.424f, "42%"}};
+  for (auto [o, text] : opacities) {
+    s.overlays[0].opacity = o;
+    EXPECT_EQ(row_opacity(s, {LayerEntry::Kind::Overlay, 0}), text) << o;
+  }
+  s.overlays[0].opacity = 0.5f;
+  s.overlays[0].blend = vexil_app::shot_image_overlay::ShotOverlayBlend::Difference;
+  EXPECT_EQ(row_opacity(s, {LayerEntry::Kind::Overlay, 0}), "50% \u00b7 \u0394");
+  EXPECT_EQ(row_opacity(s, {LayerEntry::Kind::Capture, 0}), "100%");
 }
 
 TEST(PropsTabs, LeavingThreeDEndsTheFocusPick) {
