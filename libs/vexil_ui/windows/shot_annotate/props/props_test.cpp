@@ -10,6 +10,7 @@
 #include "vexil_ui/windows/shot_annotate/props/layer_rows.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
 #include "vexil_ui/windows/shot_annotate/props/sections.h"
+#include "vexil_ui/windows/shot_annotate/props/steps.h"
 
 namespace vexil_ui::windows::shot_annotate::props {
 namespace {
@@ -498,6 +499,53 @@ TEST(PropsLayerRows, LabelsOpacitiesAndIds) {
   s.overlays[0].blend = vexil_app::shot_image_overlay::ShotOverlayBlend::Difference;
   EXPECT_EQ(row_opacity(s, {LayerEntry::Kind::Overlay, 0}), "50% \u00b7 \u0394");
   EXPECT_EQ(row_opacity(s, {LayerEntry::Kind::Capture, 0}), "100%");
+}
+
+TEST(PropsSteps, ShapeFillSizeFormatAndStart) {
+  using vexil_app::overlay::OverlayStepStyle;
+  using vexil_app::overlay::StepNumberFormat;
+  AnnotateState s = with_selected(M::step);
+  s.doc.layers_mut()[0].layer.content_mut().step_style = OverlayStepStyle::square_outline;
+  s.popover = 3;
+  pick_step_shape(s, 0);
+  EXPECT_EQ(layer0(s).content().step_style, OverlayStepStyle::outline);
+  EXPECT_EQ(s.popover, 9);
+  toggle_step_fill(s);
+  EXPECT_EQ(layer0(s).content().step_style, OverlayStepStyle::filled);
+  EXPECT_EQ(s.style.step_style, OverlayStepStyle::filled);
+  EXPECT_EQ(s.undo_stack.size(), 2u);
+
+  EXPECT_EQ(step_size_chip(0.03f), -1);
+  EXPECT_EQ(step_size_chip(0.065f), 1);
+  add_layer(s, M::step);
+  add_layer(s, M::arrow);
+  add_layer(s, M::step);
+  const std::size_t undo_before = s.undo_stack.size();
+  EXPECT_TRUE(pick_step_size(s, kStepSizes[2]).layers);
+  EXPECT_EQ(s.undo_stack.size(), undo_before + 1);
+  for (const auto& entry : s.doc.layers())
+    if (entry.mode == M::step) {
+      EXPECT_FLOAT_EQ(entry.layer.size, 0.084f);
+    }
+  EXPECT_FLOAT_EQ(s.doc.layers()[2].layer.size, OverlayLayer::for_mode(M::arrow).size);
+
+  s.doc.renumber_steps();
+  EXPECT_TRUE(pick_step_format(s, StepNumberFormat::upper_roman).layers);
+  std::vector<std::string> labels;
+  for (const auto& entry : s.doc.layers())
+    if (entry.mode == M::step) labels.push_back(entry.layer.content().text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"I", "II", "III"}));
+  EXPECT_EQ(pick_step_format(s, StepNumberFormat::upper_roman), Effect{});
+
+  s.doc.step_start = 99;
+  const std::size_t undo_at = s.undo_stack.size();
+  EXPECT_EQ(step_start_delta(s, 1), Effect{});
+  EXPECT_EQ(s.undo_stack.size(), undo_at);
+  s.doc.step_start = 150;
+  step_start_delta(s, 1);
+  EXPECT_EQ(s.doc.step_start, 99u);
+  s.doc.step_format = StepNumberFormat::decimal;
+  EXPECT_EQ(step_start_text(s), "99");
 }
 
 TEST(PropsTabs, LeavingThreeDEndsTheFocusPick) {
