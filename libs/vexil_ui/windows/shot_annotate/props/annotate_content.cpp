@@ -12,6 +12,8 @@
 #include "vexil_ui/windows/shot_annotate/props/font_menu.h"
 #include "vexil_ui/windows/shot_annotate/props/fonts.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
+#include "vexil_ui/windows/shot_annotate/props/steps.h"
+#include "vexil_ui/windows/shot_annotate/step_label.h"
 #include "vexil_ui/windows/shot_annotate/props/track_slider.h"
 
 namespace vexil_ui::windows::shot_annotate::props {
@@ -124,6 +126,11 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
   sides_value_ = nullptr;
   line_styles_.clear();
   heads_.clear();
+  step_shapes_.clear();
+  step_sizes_.clear();
+  step_formats_.clear();
+  step_fill_ = nullptr;
+  step_label_ = step_start_ = nullptr;
 
   body_ = new QWidget(this);
   auto* column = new QVBoxLayout(body_);
@@ -248,6 +255,98 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         column->addWidget(box);
         break;
       }
+      case Section::step_marker: {
+        auto* box = new QWidget(body_);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(8);
+        const auto row_of = [&](std::initializer_list<QWidget*> items) {
+          auto* h = new QHBoxLayout();
+          h->setSpacing(6);
+          for (QWidget* w : items) h->addWidget(w);
+          h->addStretch(1);
+          v->addLayout(h);
+        };
+        const auto chip = [&](const char* id, const QString& text, std::function<Effect()> op) {
+          return new Chip(id, text, palette_, [this, op] { run(op()); }, box);
+        };
+        v->addWidget(section_label(t("shot-props-step-style"), palette_, box));
+        auto* circle = chip("shot-step-shape-Circle", t("shot-step-shape-circle"),
+                            [this] { return pick_step_shape(state_, 0); });
+        auto* square = chip("shot-step-shape-Square", t("shot-step-shape-square"),
+                            [this] { return pick_step_shape(state_, 1); });
+        step_fill_ = chip("shot-step-fill", t("shot-props-fill"),
+                          [this] { return toggle_step_fill(state_); });
+        step_shapes_ = {{circle, 0}, {square, 1}};
+        row_of({circle, square, step_fill_});
+        if (subject_of(state_).mode == OverlayMode::step) {
+          v->addWidget(section_label(t("shot-props-step-number"), palette_, box));
+          step_label_ = section_label(QString(), palette_, box);
+          step_label_->setObjectName("shot-step-label");
+          step_label_->setMinimumWidth(52);
+          step_label_->setAlignment(Qt::AlignCenter);
+          row_of({chip("chip-step-num-dec", QString::fromUtf8("\u2212"),
+                       [this] {
+                         return step_number_delta(state_, -1) ? Effect{true, true, false}
+                                                              : Effect{};
+                       }),
+                  step_label_,
+                  chip("chip-step-num-inc", "+", [this] {
+                    return step_number_delta(state_, 1) ? Effect{true, true, false} : Effect{};
+                  })});
+        }
+        const Subject subject = subject_of(state_);
+        if (subject.mode == OverlayMode::step ||
+            (!subject.selected && subject.tool == AnnotateTool::step)) {
+          v->addWidget(section_label(t("shot-props-size"), palette_, box));
+          const char* keys[] = {"shot-size-s", "shot-size-m", "shot-size-l"};
+          std::vector<QWidget*> sizes;
+          for (int i = 0; i < 3; ++i) {
+            auto* c = new Chip(QString("chip-") + keys[i], t(keys[i]), palette_,
+                               [this, i] { run(pick_step_size(state_, kStepSizes[i])); }, box);
+            step_sizes_.emplace_back(c, i);
+            sizes.push_back(c);
+          }
+          row_of({sizes[0], sizes[1], sizes[2]});
+        }
+        v->addWidget(section_label(t("shot-props-step-format"), palette_, box));
+        struct Fmt {
+          const char* key;
+          const char* text;
+          const char* tip;
+        };
+        static constexpr Fmt kFormats[] = {
+            {"step-fmt-dec", "1", "shot-step-format-decimal"},
+            {"step-fmt-ua", "A", "shot-step-format-upper-alpha"},
+            {"step-fmt-la", "a", "shot-step-format-lower-alpha"},
+            {"step-fmt-ur", "I", "shot-step-format-upper-roman"},
+            {"step-fmt-lr", "i", "shot-step-format-lower-roman"}};
+        std::vector<QWidget*> formats;
+        for (int i = 0; i < 5; ++i) {
+          auto* c = new Chip(QString("chip-") + kFormats[i].key, kFormats[i].text, palette_,
+                             [this, i] {
+                               run(pick_step_format(
+                                   state_, vexil_app::overlay::StepNumberFormat(i)));
+                             },
+                             box);
+          c->setToolTip(t(kFormats[i].tip));
+          c->setMinimumWidth(28);
+          step_formats_.emplace_back(c, i);
+          formats.push_back(c);
+        }
+        row_of({formats[0], formats[1], formats[2], formats[3], formats[4]});
+        v->addWidget(section_label(t("shot-props-step-start"), palette_, box));
+        step_start_ = section_label(QString(), palette_, box);
+        step_start_->setObjectName("shot-step-start");
+        step_start_->setMinimumWidth(28);
+        step_start_->setAlignment(Qt::AlignCenter);
+        row_of({chip("chip-step-start-dec", QString::fromUtf8("\u2212"),
+                     [this] { return step_start_delta(state_, -1); }),
+                step_start_,
+                chip("chip-step-start-inc", "+", [this] { return step_start_delta(state_, 1); })});
+        column->addWidget(box);
+        break;
+      }
       case Section::bold_color: {
         bold_ = new Chip("shot-text-bold", t("shot-props-text-bold"), palette_,
                          [this] { run(toggle_bold(state_)); }, body_, 26);
@@ -342,6 +441,22 @@ void AnnotateContent::sync() {
   for (auto [chip, value] : line_styles_) chip->set_active(int(line.style) == value);
   for (auto [chip, value] : heads_) chip->set_active(int(line.head) == value);
   if (both_ends_ != nullptr) both_ends_->set_active(line.both_ends);
+  const uint8_t step_style = uint8_t(current_step_style(state_));
+  for (auto [chip, shape] : step_shapes_) chip->set_active((step_style >= 2 ? 1 : 0) == shape);
+  if (step_fill_ != nullptr) step_fill_->set_active(step_style % 2 == 0);
+  const int size_chip = step_size_chip(current_step_size(state_));
+  for (auto [chip, i] : step_sizes_) chip->set_active(i == size_chip);
+  for (auto [chip, i] : step_formats_) chip->set_active(int(state_.doc.step_format) == i);
+  if (step_start_ != nullptr) step_start_->setText(QString::fromStdString(step_start_text(state_)));
+  if (step_label_ != nullptr) {
+    const Subject s = subject_of(state_);
+    std::string label;
+    if (state_.step_label_edit && s.index && state_.step_label_edit->first == *s.index)
+      label = state_.step_label_edit->second;
+    else if (s.mode == OverlayMode::step)
+      label = state_.doc.layers()[*s.index].layer.content().text;
+    step_label_->setText(QString::fromStdString(label));
+  }
   sync_font();
 }
 

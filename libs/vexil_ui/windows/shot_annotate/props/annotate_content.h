@@ -53,6 +53,13 @@ class AnnotateContent : public QWidget {
   Chip* both_ends_ = nullptr;
   std::vector<std::pair<Chip*, int>> heads_;
   Chip* font_ = nullptr;
+  // The step marker section: shape chips, Fill, size chips, format chips, the label and start.
+  std::vector<std::pair<Chip*, int>> step_shapes_;
+  Chip* step_fill_ = nullptr;
+  std::vector<std::pair<Chip*, int>> step_sizes_;
+  std::vector<std::pair<Chip*, int>> step_formats_;
+  QLabel* step_label_ = nullptr;
+  QLabel* step_start_ = nullptr;
   QPointer<FontMenu> font_menu_;
 };
 

@@ -174,6 +174,23 @@ TEST_F(PropsPanelTest, TextLayersOfferEditTextAndBold) {
   EXPECT_TRUE(state_.style.text_bold);
 }
 
+TEST_F(PropsPanelTest, StepMarkersTakeShapeSizeFormatAndStart) {
+  state_.selected_layer = add(OverlayMode::step);
+  add(OverlayMode::step);
+  state_.doc.renumber_steps();
+  sync();
+  click("shot-step-shape-Square");
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().step_style,
+            vexil_app::overlay::OverlayStepStyle::square);
+  click("chip-shot-size-l");
+  EXPECT_FLOAT_EQ(state_.doc.layers()[1].layer.size, 0.084f);
+  click("chip-step-fmt-ur");
+  EXPECT_EQ(state_.doc.layers()[1].layer.content().text, "II");
+  click("chip-step-start-inc");
+  EXPECT_EQ(panel_->findChild<QLabel*>("shot-step-start")->text(), "II");
+  EXPECT_EQ(panel_->findChild<QLabel*>("shot-step-label")->text(), "II");
+}
+
 TEST_F(PropsPanelTest, TheColourEditorShowsPicksLiveAndDoneLeavesOneUndoStep) {
   state_.selected_layer = add(OverlayMode::arrow);
   sync();
