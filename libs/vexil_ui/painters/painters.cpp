@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "vexil_app/overlay/geometry.h"
+
 namespace vexil_ui::painters {
 namespace {
 
@@ -245,6 +247,83 @@ QPainterPath rect_path(const QRectF& rect) {
 
 void fill_rect_path(QPainter& painter, const QRectF& rect, const QColor& colour) {
   painter.fillPath(rect_path(rect), colour);
+}
+
+std::vector<QLineF> styled_line_pieces(vexil_app::overlay::OverlayStrokeStyle style,
+                                       const QPointF& a, const QPointF& b, qreal width) {
+  using vexil_app::overlay::OverlayStrokeStyle;
+  if (style == OverlayStrokeStyle::solid) return {QLineF(a, b)};
+  const auto pattern = vexil_app::overlay::dash_pattern(style, float(width));
+  double total = 0;
+  for (const auto& run : pattern) total += run.length;
+  const QLineF line(a, b);
+  const double length = line.length();
+  if (!(total > 0) || !std::isfinite(length) || length < 0.05) return {};
+  const double limit = std::min(length, 512.0);
+  const QPointF dir = (b - a) / length;
+  std::vector<QLineF> out;
+  double pos = 0;
+  std::size_t entry = 0;
+  double used = 0;  // of the current entry
+  for (int pieces = 0; pieces < 2048 && pos < limit; ++pieces) {
+    const auto& run = pattern[entry % pattern.size()];
+    if (run.length <= 0) {
+      ++entry;
+      used = 0;
+      continue;
+    }
+    const double end = std::min(pos + std::max(double(run.length) - used, 0.02), limit);
+    if (end <= pos) break;
+    if (run.on) out.emplace_back(a + dir * pos, a + dir * end);
+    used += end - pos;
+    pos = end;
+    if (used >= double(run.length) - 0.001) {
+      ++entry;
+      used = 0;
+    }
+  }
+  return out;
+}
+
+void paint_styled_line(QPainter& painter, const QColor& colour,
+                       vexil_app::overlay::OverlayStrokeStyle style, const QPointF& a,
+                       const QPointF& b, qreal width) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+  for (const QLineF& piece : styled_line_pieces(style, a, b, width)) painter.drawLine(piece);
+  painter.restore();
+}
+
+void paint_polyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour,
+                    bool fill, bool close, QPointF offset, qreal width) {
+  if (points.size() < 2) return;
+  QPainterPath path(points[0] + offset);
+  for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(points[i] + offset);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (fill) {
+    path.closeSubpath();
+    painter.fillPath(path, colour);
+  } else {
+    if (close) path.closeSubpath();
+    painter.strokePath(path, QPen(colour, std::max(width, 1.0)));
+  }
+  painter.restore();
+}
+
+void paint_disc(QPainter& painter, const QColor& colour, QPointF centre, qreal radius) {
+  QPainterPath path;
+  for (int i = 0; i <= 24; ++i) {
+    const double angle = i * 15.0 * std::numbers::pi / 180.0;
+    const QPointF p = centre + QPointF(std::cos(angle), std::sin(angle)) * radius;
+    if (i == 0) path.moveTo(p);
+    else path.lineTo(p);
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(path, colour);
+  painter.restore();
 }
 
 }  // namespace vexil_ui::painters

@@ -60,4 +60,19 @@ void paint_crop_frame(QPainter& painter, const QRectF& bounds);
 QPainterPath rect_path(const QRectF& rect);
 void fill_rect_path(QPainter& painter, const QRectF& rect, const QColor& colour);
 
+// The drawn pieces of a styled line from `a` to `b`: the whole segment for solid, else the
+// style's dash pattern walked along it. Only the first 512 px are drawn; a line shorter than
+// 0.05 px, a pattern of no length or a non-finite length give nothing; at most 2048 pieces.
+std::vector<QLineF> styled_line_pieces(vexil_app::overlay::OverlayStrokeStyle style,
+                                       const QPointF& a, const QPointF& b, qreal width);
+void paint_styled_line(QPainter& painter, const QColor& colour,
+                       vexil_app::overlay::OverlayStrokeStyle style, const QPointF& a,
+                       const QPointF& b, qreal width);
+// Fewer than two points paint nothing; `fill` fills the closed path, else it is stroked at
+// least 1 px wide (closed back to the first point with `close`).
+void paint_polyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour,
+                    bool fill, bool close, QPointF offset, qreal width);
+// A filled 24-sided disc.
+void paint_disc(QPainter& painter, const QColor& colour, QPointF centre, qreal radius);
+
 }  // namespace vexil_ui::painters

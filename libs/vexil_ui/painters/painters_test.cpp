@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace vexil_ui::painters {
@@ -91,4 +94,33 @@ TEST(FillRectPath, ClosedRectangle) {
 }
 
 }  // namespace
+TEST(PaintersStyledLine, DashesStopAt512AndTinyLinesDrawNothing) {
+  using vexil_app::overlay::OverlayStrokeStyle;
+  const auto long_dash = styled_line_pieces(OverlayStrokeStyle::dashed, {0, 10}, {2000, 10}, 2);
+  ASSERT_FALSE(long_dash.empty());
+  qreal furthest = 0;
+  for (const QLineF& piece : long_dash) furthest = std::max({furthest, piece.x1(), piece.x2()});
+  EXPECT_LE(furthest, 512.0 + 1e-6);
+  EXPECT_GT(furthest, 480.0);
+  EXPECT_TRUE(styled_line_pieces(OverlayStrokeStyle::dotted, {0, 0}, {0.04, 0}, 2).empty());
+  EXPECT_EQ(styled_line_pieces(OverlayStrokeStyle::solid, {0, 0}, {900, 0}, 2).size(), 1u);
+
+  // Painted into an image: ink before 512 px, none after.
+  QImage image(1000, 20, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    paint_styled_line(p, Qt::black, OverlayStrokeStyle::long_dash, {0, 10}, {2000, 10}, 4);
+    paint_polyline(p, {QPointF(5, 5)}, Qt::red, false, false, {}, 3);  // one point: nothing
+  }
+  bool ink_after = false, ink_before = false;
+  for (int x = 0; x < 1000; ++x) {
+    const bool ink = qGray(image.pixel(x, 10)) < 128;
+    (x < 512 ? ink_before : ink_after) |= ink;
+  }
+  EXPECT_TRUE(ink_before);
+  EXPECT_FALSE(ink_after);
+  EXPECT_EQ(image.pixel(5, 5), QColor(Qt::white).rgb());
+}
+
 }  // namespace vexil_ui::painters

@@ -197,6 +197,19 @@ struct AnnotateState {
   // Menus and notices.
   uint8_t popover = 9;
   uint8_t props_tab = 1;
+  // The style slider being dragged (8: none), the layer it edits and its value meanwhile.
+  uint8_t style_drag_slider = 8;
+  std::size_t style_drag_layer = 0;
+  float style_drag_value = 0;
+  // The record as the slider drag found it: the one undo step its release takes.
+  std::optional<AnnotateSnapshot> style_drag_before;
+  // Colour text typed for the layer colour, shown until it is applied.
+  std::optional<std::string> color_input;
+  // The colour editor's slot while it is open, and the record as it opened (its one undo step).
+  std::optional<uint8_t> color_editor_slot;
+  std::optional<AnnotateSnapshot> color_editor_before;
+  // The font families the font menu offers, loaded when it first opens.
+  std::vector<std::string> font_names;
   bool open_menu = false;
   bool preset_name_open = false;
   bool default_chooser_open = false;
@@ -221,8 +234,8 @@ struct AnnotateState {
   // Flash comparison: the overlays are shown in this phase.
   bool overlay_play_phase = true;
   uint32_t export_gif_delay_ms = 500;
-  // 3D tab: the next canvas press sets the focus; the slider being dragged (8: none), its value,
-  // and whether that drag turned 3D on.
+  // 3D tab: the next canvas press sets the focus (leaving the tab ends it); the slider being
+  // dragged (8: none), its value, and whether that drag turned 3D on.
   bool focus_picking = false;
   uint8_t d3_drag_slider = 8;
   float d3_drag_value = 0;

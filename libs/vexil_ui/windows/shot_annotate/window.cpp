@@ -38,6 +38,8 @@
 #include "vexil_ui/windows/shot_annotate/export_choices.h"
 #include "vexil_ui/windows/shot_annotate/output.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
+#include "vexil_ui/windows/shot_annotate/props/layer_rows.h"
+#include "vexil_ui/windows/shot_annotate/props/panel.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
 #include "vexil_ui/windows/shot_annotate/share_file.h"
@@ -186,6 +188,24 @@ void ShotAnnotateView::build() {
   canvas_ = new CanvasView(state_, palette_, [this] { sync(); }, body);
   canvas_->on_layers_changed([this] { layers_changed(); });
   row->addWidget(canvas_, 1);
+  props::PanelCommands commands;
+  commands.changed = [this](props::Effect effect) {
+    if (effect.remember) remember_tool_style();
+    if (effect.layers) layers_changed();
+    sync();
+  };
+  commands.delete_selection = [this] {
+    const Deleted what = delete_selection(state_);
+    if (what == Deleted::Layers) layers_changed();
+    if (what == Deleted::Overlay || what == Deleted::Capture) not_built("remove from the panel");
+    sync();
+  };
+  commands.edit_text = [this] {
+    if (state_.selected_layer) begin_text_edit(state_, *state_.selected_layer, false);
+    after_text_change();
+  };
+  props_ = new props::PropsPanel(state_, palette_, std::move(commands), body);
+  row->addWidget(props_);
   column->addWidget(body, 1);
 
   status_ = new QLabel(root_);
@@ -265,6 +285,7 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
 
 void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   palette_ = palette;
+  if (props_ != nullptr) props_->set_palette(palette_);
   theme::tint_named_window(windowTitle(), palette_.window_background());
   root_->setStyleSheet(QString("#window-root { background: %1; color: %2; }"
                                "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"
@@ -318,6 +339,7 @@ void ShotAnnotateView::sync() {
 
   layer_panel_->setVisible(layer_panel_shown(state_));
   if (layer_panel_->isVisible()) rebuild_layer_list();
+  props_->sync();
   overlay_add_->set_on(overlay_add_enabled(state_));
   overlay_add_->set_tip_key(overlay_add_enabled(state_) ? "shot-overlay-add-tip"
                                                         : "shot-overlay-limit");
@@ -347,14 +369,13 @@ void ShotAnnotateView::rebuild_layer_list() {
   }
   int position = 0;
   for (const LayerEntry& entry : entries) {
-    QString text;
-    if (entry.kind == LayerEntry::Kind::Overlay)
-      text = i18n::manager::t_arg("shot-layer-overlay", "n", int64_t(entry.index + 1));
-    else if (entry.index == 0)
-      text = i18n::manager::t("shot-layer-base");
-    else
-      text = i18n::manager::t_arg("shot-layer-capture", "n", int64_t(entry.index + 1));
+    const props::RowLabel label = props::row_label(state_, entry);
+    const QString text = !label.key.empty() && label.n > 0
+                             ? i18n::manager::t_arg(label.key, "n", int64_t(label.n))
+                         : !label.key.empty() ? i18n::manager::t(label.key)
+                                              : QString::fromStdString(label.text);
     auto* row = new QLabel(text, layer_list_);
+    row->setToolTip(QString::fromStdString(props::row_opacity(state_, entry)));
     row->setObjectName(QString("shot-layer-row-%1").arg(position));
     row->setFixedHeight(28);
     row->setContentsMargins(8, 0, 8, 0);

@@ -31,6 +31,9 @@ class BarButton;
 class ToolBar;
 class ExportSheet;
 struct ExportChoices;
+namespace props {
+class PropsPanel;
+}
 
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
@@ -43,6 +46,8 @@ class ShotAnnotateView : public QWidget {
   const AnnotateState& record() const { return state_; }
   uint64_t annotate_seq() const { return state_.annotate_seq; }
   CanvasView* canvas() const { return canvas_; }
+  // The properties panel on the right; other tabs' modules mount their content through it.
+  props::PropsPanel* props_panel() const { return props_; }
   const theme::ThemePalette& palette_in_use() const { return palette_; }
 
   // Copies the record into the widgets.
@@ -149,6 +154,7 @@ class ShotAnnotateView : public QWidget {
   QWidget* layer_list_ = nullptr;
   BarButton* overlay_add_ = nullptr;
   CanvasView* canvas_ = nullptr;
+  props::PropsPanel* props_ = nullptr;
   QLabel* status_ = nullptr;
   std::size_t listed_entries_ = SIZE_MAX;
   QPointer<ExportSheet> export_sheet_;

@@ -136,7 +136,7 @@ TEST_F(EditorWindowTest, LayerPanelWithTwoCaptures) {
   view_->sync();
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(label("shot-layer-row-0"), "Capture 2");
-  EXPECT_EQ(label("shot-layer-row-1"), "Base");
+  EXPECT_EQ(label("shot-layer-row-1"), "Capture 1");  // "Base" only for a lone capture
 }
 
 TEST_F(EditorWindowTest, CanvasShowsTheShotFittedAndZoomsAboutThePointer) {

@@ -1,0 +1,486 @@
+#include "vexil_ui/windows/shot_annotate/props/annotate_content.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/shot_annotate/props/controls.h"
+#include "vexil_ui/windows/shot_annotate/props/font_menu.h"
+#include "vexil_ui/windows/shot_annotate/props/fonts.h"
+#include "vexil_ui/windows/shot_annotate/props/ops.h"
+#include "vexil_ui/windows/shot_annotate/props/steps.h"
+#include "vexil_ui/windows/shot_annotate/step_label.h"
+#include "vexil_ui/windows/shot_annotate/props/track_slider.h"
+
+namespace vexil_ui::windows::shot_annotate::props {
+
+namespace {
+
+using vexil_app::overlay::OverlayArrowHead;
+using vexil_app::overlay::OverlayColor;
+using vexil_app::overlay::OverlayShape;
+using vexil_app::overlay::OverlayStrokeStyle;
+
+QString t(const char* key) { return i18n::manager::t(key); }
+
+struct Named {
+  int value;
+  const char* id;
+  const char* key;
+};
+
+// Line styles in the order they are offered.
+constexpr Named kLineStyles[] = {
+    {0, "shot-stroke-0", "editor-line-solid"},      {1, "shot-stroke-1", "editor-line-dashed"},
+    {4, "shot-stroke-4", "editor-line-long-dash"},  {5, "shot-stroke-5", "editor-line-short-dash"},
+    {2, "shot-stroke-2", "editor-line-dotted"},     {3, "shot-stroke-3", "editor-line-dash-dot"},
+    {6, "shot-stroke-6", "editor-line-dash-dot-dot"}};
+// Arrow heads; Both is never offered.
+constexpr Named kHeads[] = {
+    {0, "shot-head-None", "editor-arrow-none"},     {4, "shot-head-Stick", "editor-arrow-stick"},
+    {1, "shot-head-Open", "editor-arrow-open"},     {2, "shot-head-Filled", "editor-arrow-filled"},
+    {7, "shot-head-Taper", "editor-arrow-taper"},   {5, "shot-head-Diamond", "editor-arrow-diamond"},
+    {6, "shot-head-Circle", "editor-arrow-circle"}};
+
+std::string text_bg_text(const AnnotateState& state) {
+  const Subject s = subject_of(state);
+  if (s.mode == OverlayMode::text) {
+    const auto& content = state.doc.layers()[*s.index].layer.content();
+    return content.text_bg_color ? content.text_bg_color->to_hex() : std::string("#00000000");
+  }
+  return state.style.text_bg_color;
+}
+
+bool text_bg_on(const AnnotateState& state) {
+  const Subject s = subject_of(state);
+  if (s.mode == OverlayMode::text) {
+    const auto& bg = state.doc.layers()[*s.index].layer.content().text_bg_color;
+    return bg && !bg->is_transparent();
+  }
+  return state.style.text_bg;
+}
+
+std::string step_colour_text(const AnnotateState& state) {
+  const Subject s = subject_of(state);
+  if (s.mode == OverlayMode::step) {
+    if (const auto& c = state.doc.layers()[*s.index].layer.content().text_color) return c->to_hex();
+  }
+  if (state.style.step_fill_color) return OverlayColor{*state.style.step_fill_color}.to_hex();
+  return "#FFFFFF";
+}
+
+}  // namespace
+
+AnnotateContent::AnnotateContent(AnnotateState& state, const theme::ThemePalette& palette,
+                                 const PanelCommands& commands, QWidget* parent)
+    : QWidget(parent), state_(state), palette_(palette), commands_(commands) {
+  setObjectName("shot-layer-props");
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(14, 14, 14, 14);
+  layout_->setSpacing(0);
+}
+
+void AnnotateContent::run(Effect effect) {
+  if (effect == Effect{}) return;
+  if (commands_.changed) commands_.changed(effect);
+}
+
+QWidget* AnnotateContent::add_colour_row(Section section, uint8_t slot, const Flags& flags) {
+  auto* row = new QWidget(body_);
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  column->addWidget(section_label(t(section_label_key(section, flags)), palette_, row));
+  SwatchRows::Handlers handlers;
+  handlers.pick = [this, slot](const std::string& hex) {
+    run(apply_slot_color(state_, slot, hex));
+  };
+  handlers.transparent = [this, slot] { run(apply_transparent(state_, slot)); };
+  handlers.custom = [this, slot] {
+    if (commands_.custom_color) commands_.custom_color(slot);
+  };
+  auto* swatches = new SwatchRows(slot, 0, palette_, std::move(handlers), row);
+  column->addWidget(swatches);
+  if (slot == 0) layer_colours_.push_back(swatches);
+  if (slot == 1) text_bg_ = swatches;
+  if (slot == 2) step_colour_ = swatches;
+  return row;
+}
+
+void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& flags) {
+  // Old rows go once the event that changed them is over (a click may come from one of them).
+  if (body_ != nullptr) {
+    body_->hide();
+    body_->setParent(nullptr);
+    body_->deleteLater();
+  }
+  sliders_.clear();
+  layer_colours_.clear();
+  text_bg_ = step_colour_ = nullptr;
+  fill_ = bold_ = both_ends_ = font_ = nullptr;
+  sides_ = nullptr;
+  sides_value_ = nullptr;
+  line_styles_.clear();
+  heads_.clear();
+  step_shapes_.clear();
+  step_sizes_.clear();
+  step_formats_.clear();
+  step_fill_ = nullptr;
+  step_label_ = step_start_ = nullptr;
+
+  body_ = new QWidget(this);
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  const auto add_slider = [&](SliderKind kind, QWidget* parent) {
+    auto* row = new SliderRow(kind, palette_, parent);
+    row->track()->on_drag([this, kind](float x, float left, float width) {
+      run(drag_style_slider(state_, uint8_t(kind), x, left, width));
+    });
+    row->track()->on_release([this, kind] { run(release_style_slider(state_, uint8_t(kind))); });
+    sliders_.push_back(row);
+    return row;
+  };
+  const auto chip_grid = [&](const char* label, const Named* items, std::size_t count,
+                             std::vector<std::pair<Chip*, int>>& out, auto pick) {
+    auto* box = new QWidget(body_);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+    if (label != nullptr) v->addWidget(section_label(t(label), palette_, box));
+    auto* grid = new QGridLayout();
+    grid->setSpacing(4);
+    for (std::size_t i = 0; i < count; ++i) {
+      const int value = items[i].value;
+      auto* chip = new Chip(items[i].id, t(items[i].key), palette_,
+                            [this, pick, value] { run(pick(value)); }, box);
+      chip->setMinimumWidth(0);
+      grid->addWidget(chip, int(i / 2), int(i % 2));
+      out.emplace_back(chip, value);
+    }
+    v->addLayout(grid);
+    return box;
+  };
+
+  for (Section section : list) {
+    if (const auto kind = section_slider(section); kind && section != Section::text_bg) {
+      column->addWidget(add_slider(*kind, body_));
+      continue;
+    }
+    switch (section) {
+      case Section::color:
+      case Section::step_color:
+        column->addWidget(add_colour_row(section, section == Section::color ? 0 : 2, flags));
+        break;
+      case Section::text_bg: {
+        column->addWidget(add_colour_row(section, 1, flags));
+        column->addWidget(add_slider(SliderKind::text_bg_radius, body_));
+        break;
+      }
+      case Section::line_style:
+        column->addWidget(chip_grid("shot-props-line-style", kLineStyles, std::size(kLineStyles),
+                                    line_styles_, [this](int v) {
+                                      return pick_stroke_style(state_, OverlayStrokeStyle(v));
+                                    }));
+        break;
+      case Section::arrow_line: {
+        auto* box = chip_grid("shot-props-line", kLineStyles, std::size(kLineStyles),
+                              line_styles_, [this](int v) {
+                                return pick_stroke_style(state_, OverlayStrokeStyle(v));
+                              });
+        both_ends_ = new Chip("shot-both-ends", t("shot-line-both-ends"), palette_,
+                              [this] { run(toggle_both_ends(state_)); }, box);
+        box->layout()->addWidget(both_ends_);
+        box->layout()->addWidget(chip_grid(nullptr, kHeads, std::size(kHeads), heads_, [this](int v) {
+          return pick_arrow_head(state_, OverlayArrowHead(v));
+        }));
+        column->addWidget(box);
+        break;
+      }
+      case Section::fill_sides: {
+        auto* box = new QWidget(body_);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(8);
+        fill_ = new Chip("shot-fill-toggle", t("shot-props-fill"), palette_,
+                         [this] { run(toggle_fill(state_)); }, box, 26);
+        v->addWidget(fill_);
+        sides_ = new QWidget(box);
+        auto* sv = new QVBoxLayout(sides_);
+        sv->setContentsMargins(0, 0, 0, 0);
+        sv->setSpacing(6);
+        sv->addWidget(section_label(t("shot-props-sides"), palette_, sides_));
+        auto* stepper = new QHBoxLayout();
+        stepper->setSpacing(6);
+        stepper->addWidget(new Chip("chip-poly-sides-dec", QString::fromUtf8("\u2212"), palette_,
+                                    [this] { run(step_sides(state_, -1)); }, sides_));
+        sides_value_ = section_label(QString(), palette_, sides_);
+        sides_value_->setObjectName("shot-poly-sides");
+        sides_value_->setFixedWidth(28);
+        sides_value_->setAlignment(Qt::AlignCenter);
+        stepper->addWidget(sides_value_);
+        stepper->addWidget(new Chip("chip-poly-sides-inc", "+", palette_,
+                                    [this] { run(step_sides(state_, 1)); }, sides_));
+        stepper->addStretch(1);
+        sv->addLayout(stepper);
+        v->addWidget(sides_);
+        column->addWidget(box);
+        break;
+      }
+      case Section::font: {
+        auto* box = new QWidget(body_);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(8);
+        v->addWidget(section_label(t("shot-props-font"), palette_, box));
+        font_ = new Chip("shot-font-dd", QString(), palette_,
+                         [this] {
+                           const bool opening = state_.popover != 5;
+                           state_.popover = opening ? 5 : 9;
+                           if (opening)
+                             load_fonts(state_.font_names, [] {
+                               std::vector<std::string> out;
+                               for (const QString& f : QFontDatabase::families())
+                                 out.push_back(f.toStdString());
+                               return out;
+                             });
+                           run({true, false, false});
+                         },
+                         box, 32);
+        v->addWidget(font_);
+        column->addWidget(box);
+        break;
+      }
+      case Section::step_marker: {
+        auto* box = new QWidget(body_);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(8);
+        const auto row_of = [&](std::initializer_list<QWidget*> items) {
+          auto* h = new QHBoxLayout();
+          h->setSpacing(6);
+          for (QWidget* w : items) h->addWidget(w);
+          h->addStretch(1);
+          v->addLayout(h);
+        };
+        const auto chip = [&](const char* id, const QString& text, std::function<Effect()> op) {
+          return new Chip(id, text, palette_, [this, op] { run(op()); }, box);
+        };
+        v->addWidget(section_label(t("shot-props-step-style"), palette_, box));
+        auto* circle = chip("shot-step-shape-Circle", t("shot-step-shape-circle"),
+                            [this] { return pick_step_shape(state_, 0); });
+        auto* square = chip("shot-step-shape-Square", t("shot-step-shape-square"),
+                            [this] { return pick_step_shape(state_, 1); });
+        step_fill_ = chip("shot-step-fill", t("shot-props-fill"),
+                          [this] { return toggle_step_fill(state_); });
+        step_shapes_ = {{circle, 0}, {square, 1}};
+        row_of({circle, square, step_fill_});
+        if (subject_of(state_).mode == OverlayMode::step) {
+          v->addWidget(section_label(t("shot-props-step-number"), palette_, box));
+          step_label_ = section_label(QString(), palette_, box);
+          step_label_->setObjectName("shot-step-label");
+          step_label_->setMinimumWidth(52);
+          step_label_->setAlignment(Qt::AlignCenter);
+          row_of({chip("chip-step-num-dec", QString::fromUtf8("\u2212"),
+                       [this] {
+                         return step_number_delta(state_, -1) ? Effect{true, true, false}
+                                                              : Effect{};
+                       }),
+                  step_label_,
+                  chip("chip-step-num-inc", "+", [this] {
+                    return step_number_delta(state_, 1) ? Effect{true, true, false} : Effect{};
+                  })});
+        }
+        const Subject subject = subject_of(state_);
+        if (subject.mode == OverlayMode::step ||
+            (!subject.selected && subject.tool == AnnotateTool::step)) {
+          v->addWidget(section_label(t("shot-props-size"), palette_, box));
+          const char* keys[] = {"shot-size-s", "shot-size-m", "shot-size-l"};
+          std::vector<QWidget*> sizes;
+          for (int i = 0; i < 3; ++i) {
+            auto* c = new Chip(QString("chip-") + keys[i], t(keys[i]), palette_,
+                               [this, i] { run(pick_step_size(state_, kStepSizes[i])); }, box);
+            step_sizes_.emplace_back(c, i);
+            sizes.push_back(c);
+          }
+          row_of({sizes[0], sizes[1], sizes[2]});
+        }
+        v->addWidget(section_label(t("shot-props-step-format"), palette_, box));
+        struct Fmt {
+          const char* key;
+          const char* text;
+          const char* tip;
+        };
+        static constexpr Fmt kFormats[] = {
+            {"step-fmt-dec", "1", "shot-step-format-decimal"},
+            {"step-fmt-ua", "A", "shot-step-format-upper-alpha"},
+            {"step-fmt-la", "a", "shot-step-format-lower-alpha"},
+            {"step-fmt-ur", "I", "shot-step-format-upper-roman"},
+            {"step-fmt-lr", "i", "shot-step-format-lower-roman"}};
+        std::vector<QWidget*> formats;
+        for (int i = 0; i < 5; ++i) {
+          auto* c = new Chip(QString("chip-") + kFormats[i].key, kFormats[i].text, palette_,
+                             [this, i] {
+                               run(pick_step_format(
+                                   state_, vexil_app::overlay::StepNumberFormat(i)));
+                             },
+                             box);
+          c->setToolTip(t(kFormats[i].tip));
+          c->setMinimumWidth(28);
+          step_formats_.emplace_back(c, i);
+          formats.push_back(c);
+        }
+        row_of({formats[0], formats[1], formats[2], formats[3], formats[4]});
+        v->addWidget(section_label(t("shot-props-step-start"), palette_, box));
+        step_start_ = section_label(QString(), palette_, box);
+        step_start_->setObjectName("shot-step-start");
+        step_start_->setMinimumWidth(28);
+        step_start_->setAlignment(Qt::AlignCenter);
+        row_of({chip("chip-step-start-dec", QString::fromUtf8("\u2212"),
+                     [this] { return step_start_delta(state_, -1); }),
+                step_start_,
+                chip("chip-step-start-inc", "+", [this] { return step_start_delta(state_, 1); })});
+        column->addWidget(box);
+        break;
+      }
+      case Section::bold_color: {
+        bold_ = new Chip("shot-text-bold", t("shot-props-text-bold"), palette_,
+                         [this] { run(toggle_bold(state_)); }, body_, 26);
+        column->addWidget(bold_);
+        column->addWidget(add_colour_row(section, 0, flags));
+        break;
+      }
+      case Section::footer: {
+        auto* line = new QWidget(body_);
+        line->setFixedHeight(1);
+        line->setAttribute(Qt::WA_StyledBackground);
+        const QColor border = theme::to_qcolor(palette_[5]);
+        line->setStyleSheet(QString("background: rgba(%1,%2,%3,%4);")
+                                .arg(border.red()).arg(border.green()).arg(border.blue())
+                                .arg(border.alpha()));
+        column->addWidget(line);
+        if (subject_of(state_).mode == OverlayMode::text) {
+          column->addWidget(new Chip("shot-edit-text", t("shot-props-edit-text"), palette_,
+                                     [this] {
+                                       if (state_.selected_layer && commands_.edit_text)
+                                         commands_.edit_text();
+                                     },
+                                     body_, 30));
+        }
+        auto* remove = new Chip("shot-delete-layer", t("shot-props-delete"), palette_,
+                                [this] {
+                                  if (commands_.delete_selection) commands_.delete_selection();
+                                },
+                                body_, 30);
+        remove->set_danger(true);
+        column->addWidget(remove);
+        break;
+      }
+      case Section::hint: {
+        auto* hint = section_label(t("shot-props-empty"), palette_, body_);
+        hint->setObjectName("shot-props-empty");
+        hint->setWordWrap(true);
+        QFont f = hint->font();
+        f.setWeight(QFont::Normal);
+        hint->setFont(f);
+        set_label_colour(hint, theme::to_qcolor(palette_[10]));
+        column->addWidget(hint);
+        break;
+      }
+      default:
+        // Step marker, highlighter, mosaic and font sections are not built here yet.
+        break;
+    }
+  }
+  layout_->addWidget(body_);
+  body_->show();
+  built_ = std::make_pair(list, flags);
+}
+
+void AnnotateContent::sync() {
+  const Subject subject = subject_of(state_);
+  const Flags flags = flags_of(subject);
+  const std::vector<Section> list = sections(state_);
+  const auto same_flags = [](const Flags& a, const Flags& b) {
+    return a.spotlight == b.spotlight && a.step == b.step && a.text == b.text;
+  };
+  if (!built_ || built_->first != list || !same_flags(built_->second, flags) ||
+      (subject.mode == OverlayMode::text) !=
+          (body_ != nullptr && body_->findChild<QWidget*>("shot-edit-text") != nullptr))
+    rebuild(list, flags);
+
+  for (SliderRow* row : sliders_) {
+    const auto kind = SliderKind(row->track()->objectName().section('-', -1).toInt());
+    const char* key = kind == SliderKind::text_bg_radius ? "shot-props-round" : "";
+    if (*key == 0) {
+      for (Section s : list)
+        if (section_slider(s) == kind) key = section_label_key(s, flags);
+    }
+    row->show_value(t(key), shown_value(state_, kind));
+  }
+  const std::string colour = shown_color(state_);
+  const auto parsed = OverlayColor::parse(colour);
+  for (SwatchRows* rows : layer_colours_)
+    rows->show_current(colour, parsed && parsed->is_transparent(), state_.color_editor_slot == 0);
+  if (text_bg_ != nullptr)
+    text_bg_->show_current(text_bg_text(state_), !text_bg_on(state_),
+                           state_.color_editor_slot == 1);
+  if (step_colour_ != nullptr)
+    step_colour_->show_current(step_colour_text(state_), false, state_.color_editor_slot == 2);
+  const ShownLine line = shown_line(state_);
+  if (fill_ != nullptr) fill_->set_active(line.filled);
+  if (sides_ != nullptr) {
+    sides_->setVisible(line.shape == OverlayShape::polygon);
+    sides_value_->setText(QString::number(line.sides));
+  }
+  if (bold_ != nullptr) bold_->set_active(line.bold);
+  for (auto [chip, value] : line_styles_) chip->set_active(int(line.style) == value);
+  for (auto [chip, value] : heads_) chip->set_active(int(line.head) == value);
+  if (both_ends_ != nullptr) both_ends_->set_active(line.both_ends);
+  const uint8_t step_style = uint8_t(current_step_style(state_));
+  for (auto [chip, shape] : step_shapes_) chip->set_active((step_style >= 2 ? 1 : 0) == shape);
+  if (step_fill_ != nullptr) step_fill_->set_active(step_style % 2 == 0);
+  const int size_chip = step_size_chip(current_step_size(state_));
+  for (auto [chip, i] : step_sizes_) chip->set_active(i == size_chip);
+  for (auto [chip, i] : step_formats_) chip->set_active(int(state_.doc.step_format) == i);
+  if (step_start_ != nullptr) step_start_->setText(QString::fromStdString(step_start_text(state_)));
+  if (step_label_ != nullptr) {
+    const Subject s = subject_of(state_);
+    std::string label;
+    if (state_.step_label_edit && s.index && state_.step_label_edit->first == *s.index)
+      label = state_.step_label_edit->second;
+    else if (s.mode == OverlayMode::step)
+      label = state_.doc.layers()[*s.index].layer.content().text;
+    step_label_->setText(QString::fromStdString(label));
+  }
+  sync_font();
+}
+
+void AnnotateContent::sync_font() {
+  const bool open = font_ != nullptr && state_.popover == 5;
+  if (font_ != nullptr) {
+    const std::string family = current_font(state_);
+    QFont face = family.empty() ? QFont() : QFont(QString::fromStdString(family));
+    face.setPixelSize(11);
+    font_->setFont(face);
+    font_->set_text(family.empty() ? t("shot-font-system") : QString::fromStdString(family));
+    font_->set_active(open);
+  }
+  if (!open) {
+    if (font_menu_) font_menu_->hide();
+    return;
+  }
+  if (!font_menu_) {
+    font_menu_ = new FontMenu(palette_, window());
+    font_menu_->on_pick([this](const std::string& family) { run(set_font(state_, family)); });
+  }
+  font_menu_->set_names(state_.font_names);
+  font_menu_->set_current(current_font(state_));
+  font_menu_->show_under(font_);
+}
+
+}  // namespace vexil_ui::windows::shot_annotate::props
