@@ -28,6 +28,7 @@
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
+#include "vexil_ui/windows/shot_annotate/background/tab.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/file_menu.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
@@ -42,10 +43,13 @@
 #include "vexil_ui/windows/shot_annotate/props/panel.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
+#include "vexil_ui/windows/shot_annotate/shot3d_tab.h"
 #include "vexil_ui/windows/shot_annotate/share_file.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
 #include "vexil_ui/windows/shot_annotate/tool_bar.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
+#include "vexil_ui/windows/shot_annotate/transform_tab.h"
+#include "vexil_ui/windows/shot_annotate/watermark_tab.h"
 #include "vexil_ui/windows/shot_ocr/opener.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
@@ -205,6 +209,7 @@ void ShotAnnotateView::build() {
     after_text_change();
   };
   props_ = new props::PropsPanel(state_, palette_, std::move(commands), body);
+  mount_look_tabs();
   row->addWidget(props_);
   column->addWidget(body, 1);
 
@@ -506,6 +511,39 @@ void ShotAnnotateView::choose_tool(AnnotateTool tool) {
   if (!select_tool(state_, tool, memory)) return;
   if (editing) layers_changed();
   sync();
+}
+
+void ShotAnnotateView::mount_look_tabs() {
+  props_->mount_tab(props::kTabBackground, [this](QWidget* parent) {
+    QWidget* tab = background::make_background_tab(*this).release();
+    tab->setParent(parent);
+    return tab;
+  });
+  TabHost host;
+  host.state = &state_;
+  host.apply = [this](const Effects& effects) { apply_effects(effects); };
+  host.remembered_watermark = [this]() -> std::optional<vexil_app::shot_watermark::ShotWatermark> {
+    if (!app_) return std::nullopt;
+    return app_->settings.screenshot.annotate_style_memory.watermark;
+  };
+  host.palette = &palette_;
+  props_->mount_tab(props::kTabTransform,
+                    [host](QWidget* parent) { return make_transform_tab(host, parent); });
+  props_->mount_tab(props::kTabWatermark,
+                    [host](QWidget* parent) { return make_watermark_tab(host, parent); });
+  props_->mount_tab(props::kTab3d,
+                    [host](QWidget* parent) { return make_shot3d_tab(host, parent); });
+}
+
+void ShotAnnotateView::apply_effects(const Effects& effects) {
+  if (effects.remember_watermark && app_ && app_->settings.screenshot.remember_annotate_style &&
+      app_->settings.screenshot.annotate_style_memory.watermark != state_.watermark) {
+    app_->settings.screenshot.annotate_style_memory.watermark = state_.watermark;
+    app_->write_settings();
+  }
+  if (effects.start_append) not_built("add capture from the panel");
+  if (effects.refresh || state_.preview_dirty) refresh_picture();
+  if (effects.redraw || effects.refresh) sync();
 }
 
 void ShotAnnotateView::remember_tool_style() {

@@ -30,6 +30,7 @@ class CanvasView;
 class BarButton;
 class ToolBar;
 class ExportSheet;
+struct Effects;
 struct ExportChoices;
 namespace props {
 class PropsPanel;
@@ -109,6 +110,10 @@ class ShotAnnotateView : public QWidget {
  private:
   void build();
   void build_top_bar(QWidget* bar);
+  // Puts the Background, Transform, Watermark and 3D contents into the properties panel.
+  void mount_look_tabs();
+  // Carries out what a look tab's operation answered.
+  void apply_effects(const Effects& effects);
   void rebuild_layer_list();
   void run_undo(bool redo);
   void reset_zoom();

@@ -10,6 +10,7 @@
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/windows/shot_annotate/props/annotate_content.h"
 #include "vexil_ui/windows/shot_annotate/props/color_editor.h"
+#include "vexil_ui/windows/shot_annotate/tab_kit.h"
 
 namespace vexil_ui::windows::shot_annotate::props {
 
@@ -207,6 +208,7 @@ void PropsPanel::sync() {
     contents_[tab]->setVisible(tab == shown);
   }
   if (shown == kTabAnnotate) annotate_->sync();
+  else if (auto* tab = dynamic_cast<TabPanel*>(contents_[shown])) tab->sync();
 }
 
 }  // namespace vexil_ui::windows::shot_annotate::props
