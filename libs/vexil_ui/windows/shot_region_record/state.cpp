@@ -193,7 +193,7 @@ RegionEffects region_tick(RegionRecordState& s, Instant now, RegionInputs& input
   compose_playhead_frame(s);
   if (s.phase == RegionPhase::Recording) out.push_keyframe = true;
   out.redraw = true;
-  if (s.phase == RegionPhase::Recording && !s.capture_pending &&
+  if (s.phase == RegionPhase::Recording && !s.capture_pending && !s.covered &&
       (!s.last_capture_at ||
        ms_since(*s.last_capture_at, now) >= frame_interval_ms(s.options.fps))) {
     s.capture_pending = true;

@@ -94,6 +94,8 @@ struct RegionRecordState {
   uint32_t countdown_left = 0;
   std::optional<Instant> last_capture_at;
   bool capture_pending = false;
+  // The panel covers the area (a drawing tool is current): grabs would only see the panel.
+  bool covered = false;
   uint64_t elapsed_ms = 0;
   bool record_input = false;
   bool left_down = false;

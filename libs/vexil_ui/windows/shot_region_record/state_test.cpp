@@ -125,6 +125,17 @@ TEST(RegionRecordTick, PauseKeepsElapsedAndTheLimitCountsRecordedTimeOnly) {
   EXPECT_EQ(r.s.composed->width, 8u);
 }
 
+TEST(RegionRecordTick, NoGrabWhileADrawingToolCoversTheArea) {
+  Rig r;
+  r.s.covered = true;
+  r.run(1000);
+  EXPECT_EQ(r.captures, 0);
+  EXPECT_EQ(r.s.elapsed_ms, 1000u);  // the clock runs on
+  r.s.covered = false;
+  r.run(50);
+  EXPECT_EQ(r.captures, 1);
+}
+
 TEST(RegionRecordTick, LimitWithoutFramesReturnsToIdleSilently) {
   Rig r;
   r.run(45000, 0, /*answer=*/false);

@@ -1,0 +1,417 @@
+#include "vexil_ui/windows/shot_region_record/recorder.h"
+
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+#include <mutex>
+
+#include "vexil_capture/input.h"
+#include "vexil_capture/still.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/theme/theme.h"
+
+namespace vexil_ui::windows::shot_region_record {
+namespace {
+
+namespace rr = vexil_app::region_record;
+using vexil_icons::Icon;
+
+// Palette entries the bars use.
+enum : size_t {
+  kCardTranslucent = 2,
+  kHoverFill = 3,
+  kBorder = 5,
+  kBorderFaint = 7,
+  kText = 8,
+  kTextSecondary = 9,
+  kTextTertiary = 10,
+  kAccent = 13,
+  kAccentSoft = 15,
+};
+
+QColor qc(const theme::ThemePalette& pal, size_t entry) { return theme::to_qcolor(pal[entry]); }
+QRectF qrect(const BarRect& r) { return QRectF(r.x, r.y, r.width, r.height); }
+
+QFont mono_font(int size) {
+  QFont f(QStringLiteral("DejaVu Sans Mono"));
+  f.setStyleHint(QFont::Monospace);
+  f.setPixelSize(size);
+  return f;
+}
+
+QFont ui_font(int size) {
+  QFont f;
+  f.setPixelSize(size);
+  return f;
+}
+
+Icon icon_named(const std::string& name) {
+  static const std::pair<const char*, Icon> kIcons[] = {
+      {"record", Icon::Record},
+      {"stop", Icon::Stop},
+      {"pause", Icon::Pause},
+      {"keyboard", Icon::Keyboard},
+      {"arrow-u-up-left", Icon::ArrowUUpLeft},
+      {"arrow-u-up-right", Icon::ArrowUUpRight},
+      {"arrows-out-line-horizontal", Icon::ArrowsOutLineHorizontal},
+      {"x", Icon::X},
+      {"arrows-clockwise", Icon::ArrowsClockwise},
+      {"cursor", Icon::Cursor},
+      {"pencil-simple", Icon::PencilSimple},
+      {"number-circle-one", Icon::NumberCircleOne},
+      {"text-t", Icon::TextT},
+      {"highlighter", Icon::Highlighter},
+      {"square", Icon::Square},
+  };
+  for (const auto& [n, icon] : kIcons)
+    if (name == n) return icon;
+  return Icon::X;
+}
+
+// One connection for the pointer queries of every recorder.
+class PointerQuery {
+ public:
+  static PointerQuery& get() {
+    static PointerQuery q;
+    return q;
+  }
+  std::optional<xcb_query_pointer_reply_t> query() {
+    std::lock_guard lock(mutex_);
+    if (conn_ == nullptr || xcb_connection_has_error(conn_) || root_ == 0) return std::nullopt;
+    xcb_generic_error_t* err = nullptr;
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, root_), &err);
+    free(err);
+    if (reply == nullptr) return std::nullopt;
+    xcb_query_pointer_reply_t out = *reply;
+    free(reply);
+    return out;
+  }
+
+ private:
+  PointerQuery() {
+    conn_ = xcb_connect(nullptr, nullptr);
+    if (conn_ == nullptr || xcb_connection_has_error(conn_)) return;
+    const xcb_setup_t* setup = xcb_get_setup(conn_);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    if (it.rem > 0) root_ = it.data->root;
+  }
+  ~PointerQuery() {
+    if (conn_ != nullptr) xcb_disconnect(conn_);
+  }
+  std::mutex mutex_;
+  xcb_connection_t* conn_ = nullptr;
+  xcb_window_t root_ = 0;
+};
+
+class SystemInputs : public RegionInputs {
+ public:
+  std::optional<std::pair<double, double>> pointer() override {
+    last_ = PointerQuery::get().query();
+    if (!last_) return std::nullopt;
+    return std::pair<double, double>{last_->root_x, last_->root_y};
+  }
+  uint8_t buttons() override {
+    if (!last_) return 0;
+    const uint16_t m = last_->mask;
+    return uint8_t(((m & XCB_BUTTON_MASK_1) ? 1 : 0) | ((m & XCB_BUTTON_MASK_3) ? 2 : 0) |
+                   ((m & XCB_BUTTON_MASK_2) ? 4 : 0));
+  }
+  std::vector<std::string> pressed_keys() override { return vexil_capture::pressed_key_names(); }
+
+ private:
+  std::optional<xcb_query_pointer_reply_t> last_;
+};
+
+}  // namespace
+
+std::unique_ptr<RegionInputs> system_region_inputs() { return std::make_unique<SystemInputs>(); }
+
+CaptureResult grab_region_frame(const CaptureRect& r) {
+  vexil_capture::CaptureFilterOptions options;
+  auto still = vexil_capture::capture_still(
+      vexil_capture::CaptureTarget::Area{r.x, r.y, r.width, r.height}, options);
+  CaptureResult out;
+  if (!still) return out;
+  out.ok = true;
+  if (still->width == 0 || still->height == 0) return out;
+  auto frame = rr::RegionFrame::from_bgra(0, still->pixels, still->width, still->height);
+  if (frame.ok()) out.frame = std::move(frame.value());
+  return out;
+}
+
+RegionRecorder::RegionRecorder(QWidget* panel, Hooks hooks)
+    : QObject(panel), panel_(panel), hooks_(std::move(hooks)) {
+  inputs = system_region_inputs();
+  grab = grab_region_frame;
+  timer_ = new QTimer(this);
+  timer_->setInterval(kRecordTickMs);
+  connect(timer_, &QTimer::timeout, this, [this] { tick_now(); });
+}
+
+RegionRecorder::~RegionRecorder() = default;
+
+void RegionRecorder::begin(double x, double y, double width, double height,
+                           const vexil_app::settings::RegionRecordPrefs& prefs) {
+  ++generation_;
+  state_ = make_region_record(x, y, width, height, prefs, clock());
+  if (!timer_->isActive()) timer_->start();
+  sync_cover();
+  relayout();
+}
+
+void RegionRecorder::end() {
+  if (!state_) return;
+  vexil_app::settings::RegionRecordPrefs prefs;
+  store_region_prefs(*state_, prefs);
+  state_.reset();
+  ++generation_;
+  timer_->stop();
+  toolbar_ = {};
+  if (hooks_.set_hole) hooks_.set_hole(std::nullopt);
+  if (hooks_.persist) hooks_.persist(prefs);
+  if (hooks_.exited) hooks_.exited();
+  panel_->update();
+}
+
+void RegionRecorder::tick_now() {
+  if (!state_) return;
+  sync_cover();
+  apply(region_tick(*state_, clock(), *inputs));
+}
+
+void RegionRecorder::dispatch(uint8_t kind, uint32_t value) {
+  if (!state_) return;
+  if (state_->exp.exporting) return;
+  apply(run_record_action(*state_, kind, value, clock()));
+}
+
+void RegionRecorder::after_annotation() {
+  if (!state_) return;
+  if (state_->phase == RegionPhase::Recording && hooks_.layers)
+    rr::push_layer_keyframe(state_->rec.keyframes, state_->elapsed_ms, hooks_.layers());
+  sync_cover();
+  relayout();
+}
+
+void RegionRecorder::apply(RegionEffects fx) {
+  if (!state_) return;
+  if (fx.push_keyframe && hooks_.layers)
+    rr::push_layer_keyframe(state_->rec.keyframes, state_->elapsed_ms, hooks_.layers());
+  if (fx.toast && hooks_.toast) hooks_.toast(*fx.toast);
+  if (fx.persist && hooks_.persist) {
+    vexil_app::settings::RegionRecordPrefs prefs;
+    store_region_prefs(*state_, prefs);
+    hooks_.persist(prefs);
+  }
+  if (fx.reset_annotation && hooks_.reset_annotation) hooks_.reset_annotation();
+  if (fx.exit) return end();
+  if (fx.move_box && hooks_.move_box) hooks_.move_box();
+  if (fx.capture) start_grab();
+  sync_cover();
+  if (fx.redraw) relayout();
+}
+
+void RegionRecorder::start_grab() {
+  const CaptureRect rect = state_->capture_rect;
+  const uint64_t generation = generation_;
+  QPointer<RegionRecorder> self(this);
+  auto work = grab;
+  QThreadPool::globalInstance()->start([self, work, rect, generation] {
+    CaptureResult result = work(rect);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, generation, result = std::move(result)]() mutable {
+          if (self.isNull() || !self->state_ || self->generation_ != generation) return;
+          self->apply(apply_capture(*self->state_, self->clock(), std::move(result)));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void RegionRecorder::sync_cover() {
+  if (!state_) return;
+  RegionRecordState& s = *state_;
+  const ToolSummary tools = hooks_.tools ? hooks_.tools() : ToolSummary{};
+  const bool drawing = tools.tool != 12 && tools.tool != 0;
+  // The live screen shows through the area while nothing is drawn over it; a drawing tool, a
+  // pause or the playback cover it with the newest frame and the layers.
+  const bool open = !s.moving && (s.phase == RegionPhase::Idle ||
+                                  s.phase == RegionPhase::Countdown ||
+                                  (s.phase == RegionPhase::Recording && !drawing));
+  s.covered = !open;
+  if (hooks_.set_hole) hooks_.set_hole(open ? std::optional(s.capture_rect) : std::nullopt);
+}
+
+void RegionRecorder::relayout() {
+  if (!state_) return;
+  const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
+  const ToolbarLayout old = toolbar_;
+  if (sel && state_->phase != RegionPhase::Playback) {
+    const QFontMetricsF metrics(mono_font(11));
+    toolbar_ = layout_record_toolbar(
+        *sel, *state_, hooks_.tools ? hooks_.tools() : ToolSummary{}, float(panel_->width()),
+        float(panel_->height()),
+        [&](const std::string& t) { return float(metrics.horizontalAdvance(QString::fromStdString(t))); },
+        [](const std::string& id, uint32_t secs) {
+          return secs == 0 ? i18n::manager::lookup_message(id)
+                           : i18n::manager::lookup_message(id, {i18n::Arg("secs", secs)});
+        });
+  } else {
+    toolbar_ = {};
+  }
+  // The bars and the area repaint; the rest of the panel stays.
+  QRectF dirty = qrect(old.bar).united(qrect(toolbar_.bar));
+  dirty = dirty.adjusted(-24, -kPopoverRise - 24, 24, 32);
+  if (sel) dirty = dirty.united(qrect(*sel).adjusted(-4, -4, 4, 4));
+  panel_->update(dirty.toAlignedRect());
+}
+
+bool RegionRecorder::press(float x, float y) {
+  if (!state_) return false;
+  const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
+  if (!sel) return false;
+  RegionRecordState& s = *state_;
+  const float vw = float(panel_->width()), vh = float(panel_->height());
+  if (s.phase != RegionPhase::Playback && in_record_toolbar_zone(*sel, x, y, vw, vh)) {
+    if (const auto hit = toolbar_hit(toolbar_, x, y)) {
+      if (hit->kind >= kToggleDelayMenu && hit->kind <= kRecordAgain) {
+        dispatch(hit->kind, hit->kind == kSetDelay || hit->kind == kSetFps ? hit->value : 0);
+      } else if (hooks_.annotate) {
+        hooks_.annotate(hit->kind, hit->arg);
+      }
+    }
+    return true;
+  }
+  if (s.moving) return false;  // the picker moves or resizes the box
+  // Elsewhere: menus close; a drawing tool draws on the area; nothing starts a new selection.
+  if (s.open_menu != RegionMenu::None) {
+    s.open_menu = RegionMenu::None;
+    relayout();
+  }
+  const bool inside = sel->contains(x, y);
+  return !(inside && s.covered && s.phase == RegionPhase::Recording);
+}
+
+bool RegionRecorder::key(char32_t key) {
+  if (!state_ || state_->phase == RegionPhase::Playback || state_->exp.exporting ||
+      state_->exp.export_open)
+    return false;
+  const auto action = toolbar_key_action(key);
+  if (!action) return false;
+  if (action->kind >= kToggleDelayMenu) {
+    dispatch(action->kind, 0);
+  } else if (hooks_.annotate) {
+    hooks_.annotate(action->kind, action->arg);
+  }
+  return true;
+}
+
+void RegionRecorder::paint(QPainter& painter) {
+  if (!state_) return;
+  const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
+  if (!sel) return;
+  if (state_->covered) paint_frame(painter, *sel);
+  if (toolbar_.items.empty()) relayout();
+  if (!hooks_.palette) return;
+  const theme::ThemePalette& pal = hooks_.palette();
+  if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);
+}
+
+void RegionRecorder::paint_frame(QPainter& painter, const BarRect& sel) {
+  RegionRecordState& s = *state_;
+  QImage image;
+  std::vector<uint8_t> drawn;
+  if (s.phase == RegionPhase::Playback) {
+    compose_playhead_frame(s);
+    if (!s.composed) return;
+    image = QImage(s.composed->bgra.data(), int(s.composed->width), int(s.composed->height),
+                   int(s.composed->width) * 4, QImage::Format_RGB32);
+  } else {
+    const auto px = latest_frame_bgra(s, s.capture_rect.width, s.capture_rect.height);
+    if (!px || !s.preview.from_frame) return;
+    // The newest frame with the layers as they are now.
+    std::vector<rr::LayerKeyframe> now;
+    if (hooks_.layers) now.push_back({hooks_.layers(), 0});
+    rr::RegionOverlayOptions none;
+    none.show_cursor = none.show_left_click = none.show_right_click = none.show_scroll = false;
+    const rr::RegionTracks tracks{{}, now, {}, {}, {}};
+    drawn = rr::compose_frame(*px->bgra, px->width, px->height, 0, tracks, none);
+    if (drawn.size() < size_t{px->width} * px->height * 4) return;
+    image = QImage(drawn.data(), int(px->width), int(px->height), int(px->width) * 4,
+                   QImage::Format_RGB32);
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(qrect(sel), image);
+  painter.restore();
+}
+
+void RegionRecorder::paint_toolbar(QPainter& painter, const theme::ThemePalette& pal) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  auto shell = [&](const BarRect& r, qreal radius) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.drawRoundedRect(qrect(r).translated(0, 8).adjusted(-2, -2, 2, 2), radius + 2,
+                            radius + 2);
+    painter.setPen(QPen(qc(pal, kBorderFaint), 1));
+    painter.setBrush(qc(pal, kCardTranslucent));
+    painter.drawRoundedRect(qrect(r).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  };
+  auto badge = [&](const ToolbarItem& it, const QRectF& r) {
+    if (it.key.empty()) return;
+    painter.setFont(ui_font(8));
+    painter.setPen(qc(pal, kTextTertiary));
+    painter.drawText(QRectF(r.x(), r.y(), r.width() - 3, r.height() - 1),
+                     Qt::AlignRight | Qt::AlignBottom, QString::fromStdString(it.key));
+  };
+  auto item_paint = [&](const ToolbarItem& it) {
+    const QRectF r = qrect(it.rect);
+    if (it.divider) {
+      painter.fillRect(r, qc(pal, kBorder));
+      return;
+    }
+    painter.setOpacity(it.opacity);
+    if (it.active) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(qc(pal, kAccentSoft));
+      painter.drawRoundedRect(r, 8, 8);
+    }
+    if (it.color_chip) {
+      const QRectF dot(r.center().x() - 8, r.center().y() - 8, 16, 16);
+      painter.setPen(QPen(it.light_ring ? QColor(200, 200, 200) : qc(pal, kBorder), 1));
+      painter.setBrush(QColor::fromRgb(QRgb(it.rgb)));
+      painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
+    } else if (!it.text.empty()) {
+      painter.setFont(mono_font(11));
+      painter.setPen(it.active ? qc(pal, kAccent) : qc(pal, kText));
+      painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
+    } else if (!it.icon.empty()) {
+      const QRectF glyph(r.center().x() - 8, r.center().y() - 8, 16, 16);
+      icons::paint_icon(painter, icon_named(it.icon),
+                        it.active ? qc(pal, kAccent) : qc(pal, kTextSecondary), glyph);
+    }
+    badge(it, r);
+    painter.setOpacity(1);
+  };
+  shell(toolbar_.bar, 12);
+  for (const auto& it : toolbar_.items) item_paint(it);
+  if (toolbar_.menu_row) {
+    shell(*toolbar_.menu_row, 12);
+    for (const auto& it : toolbar_.menu_items) item_paint(it);
+  }
+  painter.restore();
+}
+
+}  // namespace vexil_ui::windows::shot_region_record
