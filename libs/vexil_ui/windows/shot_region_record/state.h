@@ -109,6 +109,9 @@ struct RegionRecordState {
   RegionPreview preview;
   bool mini_open = false;
   bool moving = false;
+  // What a timeline drag moves (a PlayScrub) and whether playback resumes when it ends.
+  uint8_t scrub_target = 0;
+  bool resume_after_scrub = false;
   RegionMenu open_menu = RegionMenu::None;
 };
 
