@@ -73,6 +73,11 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     return theme::palette_for(a != nullptr ? a->settings.general.theme
                                            : vexil_app::settings::ThemeMode::Dark);
   };
+  hooks.screenshot_dir = [] {
+    state::AppState* a = app();
+    return a != nullptr ? a->settings.screenshot.screenshot_dir()
+                        : vexil_app::settings::default_screenshot_dir();
+  };
   return new srr::RegionRecorder(v, std::move(hooks));
 }
 
@@ -119,6 +124,16 @@ void region_after_action(ShotAreaPickerView& view, const PickerAction&) {
 bool region_take_press(ShotAreaPickerView& view, PointF at) {
   srr::RegionRecorder* r = region_recorder(view);
   return r != nullptr && r->press(at.x, at.y);
+}
+
+bool region_take_move(ShotAreaPickerView& view, PointF at, bool left_held) {
+  srr::RegionRecorder* r = region_recorder(view);
+  return r != nullptr && left_held && r->drag(at.x, at.y);
+}
+
+bool region_take_release(ShotAreaPickerView& view) {
+  srr::RegionRecorder* r = region_recorder(view);
+  return r != nullptr && r->release();
 }
 
 bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {

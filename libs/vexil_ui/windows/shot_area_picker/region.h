@@ -28,6 +28,9 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action);
 void region_after_action(ShotAreaPickerView& view, const PickerAction& action);
 // A left press: taken by the bars, or kept from starting a new selection.
 bool region_take_press(ShotAreaPickerView& view, PointF at);
+// Pointer moves with the left button held and the release: the playback bar's timeline drags.
+bool region_take_move(ShotAreaPickerView& view, PointF at, bool left_held);
+bool region_take_release(ShotAreaPickerView& view);
 // The toolbar's keys; Escape leaves area recording.
 bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event);
 void paint_region(ShotAreaPickerView& view, QPainter& painter);

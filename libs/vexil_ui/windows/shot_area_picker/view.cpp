@@ -354,6 +354,8 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
+  if (region_take_move(*this, point(event->position()), event->buttons() & Qt::LeftButton))
+    return;
   if (Effects drawn = move_annotation(state_, point(event->position())); drawn.taken)
     return perform(std::move(drawn));
   move_over_dwell_menu(point(event->position()));
@@ -363,6 +365,7 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
 
 void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (region_take_release(*this)) return;
   perform(release_left(state_, point(event->position()), shift_held(event->modifiers()),
                        float(width()), float(height())));
 }

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <mutex>
 
 #include "vexil_capture/input.h"
@@ -72,6 +73,10 @@ Icon icon_named(const std::string& name) {
       {"text-t", Icon::TextT},
       {"highlighter", Icon::Highlighter},
       {"square", Icon::Square},
+      {"play", Icon::Play},
+      {"download-simple", Icon::DownloadSimple},
+      {"folder", Icon::Folder},
+      {"copy", Icon::Copy},
   };
   for (const auto& [n, icon] : kIcons)
     if (name == n) return icon;
@@ -270,8 +275,14 @@ void RegionRecorder::relayout() {
   } else {
     toolbar_ = {};
   }
+  const std::optional<PlayBarLayout> old_play = play_bar_;
+  play_bar_.reset();
+  if (sel && state_->phase == RegionPhase::Playback)
+    play_bar_ = layout_play_bar(*sel, *state_, float(panel_->width()), float(panel_->height()));
   // The bars and the area repaint; the rest of the panel stays.
   QRectF dirty = qrect(old.bar).united(qrect(toolbar_.bar));
+  for (const auto& p : {old_play, play_bar_})
+    if (p) dirty = dirty.united(qrect(p->timeline)).united(qrect(p->row));
   dirty = dirty.adjusted(-24, -kPopoverRise - 24, 24, 32);
   if (sel) dirty = dirty.united(qrect(*sel).adjusted(-4, -4, 4, 4));
   panel_->update(dirty.toAlignedRect());
@@ -293,6 +304,26 @@ bool RegionRecorder::press(float x, float y) {
     }
     return true;
   }
+  if (s.phase == RegionPhase::Playback) {
+    if (play_bar_) {
+      for (const auto& it : play_bar_->items)
+        if (it.clickable && !it.divider && it.rect.contains(x, y)) {
+          play(it.kind);
+          return true;
+        }
+    }
+    const KeptRange r = kept_range(s);
+    const PlayBarHit hit = hit_play_bar(*sel, x, y, vw, vh, float(double(r.start) / r.length),
+                                        float(double(r.end) / r.length));
+    if (hit.zone != kZoneOutside) {
+      play(hit.zone == kZoneStartHandle ? kGrabTrimStart
+           : hit.zone == kZoneEndHandle ? kGrabTrimEnd
+                                        : kSeek,
+           hit.fraction);
+      return true;
+    }
+    if (in_play_bar_zone(*sel, x, y, vw, vh)) return true;
+  }
   if (s.moving) return false;  // the picker moves or resizes the box
   // Elsewhere: menus close; a drawing tool draws on the area; nothing starts a new selection.
   if (s.open_menu != RegionMenu::None) {
@@ -303,10 +334,82 @@ bool RegionRecorder::press(float x, float y) {
   return !(inside && s.covered && s.phase == RegionPhase::Recording);
 }
 
+bool RegionRecorder::drag(float x, float /*y*/) {
+  if (!state_ || state_->scrub_target == kScrubNone || !play_bar_) return false;
+  const float left = play_bar_->timeline.x + 8;
+  play(kSeek, std::clamp((x - left) / std::max(kPlayBarWidth - 16, 1.0f), 0.0f, 1.0f));
+  return true;
+}
+
+bool RegionRecorder::release() {
+  if (!state_ || state_->phase != RegionPhase::Playback) return false;
+  const bool dragging = state_->scrub_target != kScrubNone;
+  play(kEndScrub);
+  return dragging;
+}
+
+void RegionRecorder::play(uint8_t kind, float fraction) {
+  if (!state_ || state_->exp.exporting) return;
+  apply_play(run_region_play_action(*state_, kind, fraction, clock()));
+}
+
+void RegionRecorder::apply_play(PlayEffects fx) {
+  if (!state_) return;
+  if (fx.persist) persist_options();
+  if (fx.reset_annotation && hooks_.reset_annotation) hooks_.reset_annotation();
+  if (fx.move_box && hooks_.move_box) hooks_.move_box();
+  // The export dialog's choices are the bar's own for now: Save goes straight to the panel.
+  if (fx.open_export) save_region_recording(*this, SaveMode::Dialog);
+  if (fx.quick_save) save_region_recording(*this, SaveMode::Quick);
+  if (fx.copy_gif) copy_region_gif(*this);
+  sync_cover();
+  if (fx.redraw) relayout();
+}
+
+std::shared_ptr<const RegionRecording> RegionRecorder::recording() const {
+  if (!state_) return std::make_shared<RegionRecording>();
+  return std::make_shared<RegionRecording>(state_->rec);
+}
+
+RegionExportOptions RegionRecorder::export_options() const {
+  return state_ ? state_->options : RegionExportOptions{};
+}
+
+RegionExportState& RegionRecorder::export_state() { return state_ ? state_->exp : idle_export_; }
+
+std::filesystem::path RegionRecorder::screenshot_dir() const {
+  return hooks_.screenshot_dir ? hooks_.screenshot_dir() : std::filesystem::path();
+}
+
+void RegionRecorder::persist_options() {
+  if (!state_ || !hooks_.persist) return;
+  vexil_app::settings::RegionRecordPrefs prefs;
+  store_region_prefs(*state_, prefs);
+  hooks_.persist(prefs);
+}
+
+void RegionRecorder::close_dialog_and_menus() {
+  if (!state_) return;
+  state_->exp.export_open = false;
+  state_->open_menu = RegionMenu::None;
+}
+
+void RegionRecorder::hide_for_save_panel() { panel_->hide(); }
+
+void RegionRecorder::show_after_save_panel() {
+  panel_->show();
+  panel_->raise();
+  panel_->activateWindow();
+}
+
 bool RegionRecorder::key(char32_t key) {
-  if (!state_ || state_->phase == RegionPhase::Playback || state_->exp.exporting ||
-      state_->exp.export_open)
-    return false;
+  if (!state_ || state_->exp.exporting || state_->exp.export_open) return false;
+  if (state_->phase == RegionPhase::Playback) {
+    const auto kind = play_key_action(key);
+    if (!kind) return false;
+    play(*kind);
+    return true;
+  }
   const auto action = toolbar_key_action(key);
   if (!action) return false;
   if (action->kind >= kToggleDelayMenu) {
@@ -326,6 +429,78 @@ void RegionRecorder::paint(QPainter& painter) {
   if (!hooks_.palette) return;
   const theme::ThemePalette& pal = hooks_.palette();
   if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);
+  if (play_bar_) paint_play_bar(painter, pal);
+}
+
+void RegionRecorder::paint_play_bar(QPainter& painter, const theme::ThemePalette& pal) {
+  const PlayBarLayout& lay = *play_bar_;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  // The timeline: track, kept range, playhead, trim handles.
+  const QRectF track = qrect(lay.track);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(qc(pal, kHoverFill));
+  painter.drawRoundedRect(track, 2, 2);
+  QColor kept = qc(pal, kAccent);
+  kept.setAlphaF(kept.alphaF() * 0.45f);
+  painter.setBrush(kept);
+  const qreal kept_w = std::max<qreal>((lay.end_fraction - lay.start_fraction) * track.width(),
+                                       track.width() * 0.01);
+  painter.drawRoundedRect(QRectF(track.x() + lay.start_fraction * track.width(), track.y(),
+                                 kept_w, track.height()),
+                          2, 2);
+  painter.setBrush(qc(pal, kAccent));
+  painter.drawEllipse(QRectF(track.x() + lay.playhead_fraction * track.width() - 5,
+                             track.y() - 4 + (track.height() - 10) / 2 + 3, 10, 10));
+  painter.setBrush(qc(pal, kText));
+  for (float f : {lay.start_fraction, lay.end_fraction})
+    painter.drawRoundedRect(QRectF(track.x() + f * track.width() - 4, track.y() - 5, 8, 14), 2, 2);
+  // The control row.
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 40));
+  painter.drawRoundedRect(qrect(lay.row).translated(0, 8).adjusted(-2, -2, 2, 2), 14, 14);
+  painter.setPen(QPen(qc(pal, kBorderFaint), 1));
+  painter.setBrush(qc(pal, kCardTranslucent));
+  painter.drawRoundedRect(qrect(lay.row).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  for (const ToolbarItem& it : lay.items) {
+    const QRectF r = qrect(it.rect);
+    if (it.divider) {
+      painter.fillRect(r, qc(pal, kBorder));
+      continue;
+    }
+    painter.setOpacity(it.opacity);
+    if (it.active) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(qc(pal, kAccentSoft));
+      painter.drawRoundedRect(r, 8, 8);
+    }
+    const QColor ink = it.active ? qc(pal, kAccent) : qc(pal, kTextSecondary);
+    if (!it.text.empty()) {
+      painter.setFont(mono_font(11));
+      painter.setPen(qc(pal, kText));
+      painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
+    } else if (it.icon == "progress") {
+      // A bar two-thirds filled.
+      const QRectF g(r.center().x() - 7, r.center().y() - 2.5, 14, 5);
+      painter.setPen(QPen(ink, 1.2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(g, 2.5, 2.5);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(ink);
+      painter.drawRoundedRect(QRectF(g.x(), g.y(), g.width() * 0.66, g.height()), 2.5, 2.5);
+    } else if (!it.icon.empty()) {
+      icons::paint_icon(painter, icon_named(it.icon), ink,
+                        QRectF(r.center().x() - 8, r.center().y() - 8, 16, 16));
+    }
+    if (!it.key.empty()) {
+      painter.setFont(ui_font(8));
+      painter.setPen(qc(pal, kTextTertiary));
+      painter.drawText(QRectF(r.x(), r.y(), r.width() - 3, r.height() - 1),
+                       Qt::AlignRight | Qt::AlignBottom, QString::fromStdString(it.key));
+    }
+    painter.setOpacity(1);
+  }
+  painter.restore();
 }
 
 void RegionRecorder::paint_frame(QPainter& painter, const BarRect& sel) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "vexil_ui/windows/shot_region_record/export_job.h"
+#include "vexil_ui/windows/shot_region_record/play_bar.h"
 #include "vexil_ui/windows/shot_region_record/state.h"
 #include "vexil_ui/windows/shot_region_record/toolbar.h"
 
@@ -24,7 +26,7 @@ struct ThemePalette;
 
 namespace vexil_ui::windows::shot_region_record {
 
-class RegionRecorder : public QObject {
+class RegionRecorder : public QObject, public RegionExportHost {
  public:
   struct Hooks {
     // The selection in panel points, when there is one.
@@ -44,6 +46,8 @@ class RegionRecorder : public QObject {
     // The part of the panel left out (global points) so the screen shows and clicks go through.
     std::function<void(std::optional<CaptureRect>)> set_hole;
     std::function<const theme::ThemePalette&()> palette;
+    // Where quick saves go when the last folder is gone.
+    std::function<std::filesystem::path()> screenshot_dir;
   };
 
   RegionRecorder(QWidget* panel, Hooks hooks);
@@ -64,12 +68,18 @@ class RegionRecorder : public QObject {
   // A left press at (x, y) panel points: taken when it belongs to the bars or must not reach the
   // picker (a new selection while recording).
   bool press(float x, float y);
-  // A key while the toolbar shows.
+  // The pointer moves with the left button held, and the release: timeline drags.
+  bool drag(float x, float y);
+  bool release();
+  // A key while the toolbar or the playback bar shows.
   bool key(char32_t key);
+  // A playback bar action (tests and keys).
+  void play(uint8_t kind, float fraction = 0);
   // The bars and, where the panel covers the area, its newest frame.
   void paint(QPainter& painter);
   // The toolbar as last laid out (tests read it).
   const ToolbarLayout& toolbar() const { return toolbar_; }
+  const std::optional<PlayBarLayout>& play_bar() const { return play_bar_; }
   // One pass of the tick now (tests).
   void tick_now();
 
@@ -78,8 +88,23 @@ class RegionRecorder : public QObject {
   std::function<CaptureResult(const CaptureRect&)> grab;
   std::function<Instant()> clock = [] { return Clock::now(); };
 
+  // RegionExportHost.
+  bool has_recording() const override { return state_.has_value(); }
+  std::shared_ptr<const RegionRecording> recording() const override;
+  RegionExportOptions export_options() const override;
+  RegionExportState& export_state() override;
+  std::filesystem::path screenshot_dir() const override;
+  void persist_options() override;
+  void close_dialog_and_menus() override;
+  void redraw() override { relayout(); }
+  void hide_for_save_panel() override;
+  void show_after_save_panel() override;
+  QObject* lifetime() override { return this; }
+
  private:
   void apply(RegionEffects effects);
+  void apply_play(PlayEffects effects);
+  void paint_play_bar(QPainter& painter, const theme::ThemePalette& pal);
   void start_grab();
   void sync_cover();
   void relayout();
@@ -91,6 +116,8 @@ class RegionRecorder : public QObject {
   std::optional<RegionRecordState> state_;
   QTimer* timer_ = nullptr;
   ToolbarLayout toolbar_;
+  std::optional<PlayBarLayout> play_bar_;
+  RegionExportState idle_export_;  // answered when no recording is held
   // Tells a grab's answer from those of a record dropped meanwhile.
   uint64_t generation_ = 0;
 };

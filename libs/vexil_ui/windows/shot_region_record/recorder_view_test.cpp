@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QElapsedTimer>
 #include <QThreadPool>
+#include <filesystem>
 
+#include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
@@ -181,6 +184,69 @@ TEST_F(RecorderView, KeysDelayMenuAndRecordAgain) {
   const int before = grabs_;
   tick(*r, 10);
   EXPECT_EQ(grabs_, before);
+}
+
+void drag_to(QWidget& w, QPointF at) {
+  QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&w, &move);
+}
+
+TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
+  vexil_core::testing::TempDir dir;
+  const auto saved = region_export_services();
+  std::vector<std::string> toasts;
+  region_export_services().toast = [&](const QString& t) { toasts.push_back(t.toStdString()); };
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 60);  // 3 s
+  press(*view_, centre(*find(r->toolbar(), "region-rec")));
+  ASSERT_EQ(r->state()->phase, RegionPhase::Playback);
+  ASSERT_TRUE(r->play_bar());
+  const PlayBarLayout lay = *r->play_bar();
+  EXPECT_EQ(lay.items[1].text, "00:00/00:03");
+
+  // The start handle dragged to a third (playback runs on meanwhile).
+  const float y = lay.track.y + 2;
+  QMouseEvent down(QEvent::MouseButtonPress, QPointF(lay.track.x, y),
+                   view_->mapToGlobal(QPointF(lay.track.x, y)), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &down);
+  EXPECT_EQ(r->state()->scrub_target, kScrubTrimStart);
+  drag_to(*view_, QPointF(lay.track.x + lay.track.width / 3, y));
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(lay.track.x + lay.track.width / 3, y),
+                 view_->mapToGlobal(QPointF(lay.track.x + lay.track.width / 3, y)),
+                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &up);
+  EXPECT_TRUE(r->state()->exp.playing);
+  EXPECT_EQ(r->state()->scrub_target, kScrubNone);
+  EXPECT_NEAR(double(r->state()->options.trim_start_ms), 1000.0, 10.0);
+  EXPECT_EQ(view_->picker().anchor->x, 200);  // the selection stayed
+
+  r->state()->exp.last_dir = dir.path().string();
+  const auto* quick = [&] {
+    for (const auto& i : r->play_bar()->items)
+      if (i.id == "play-quick") return &i;
+    return static_cast<const ToolbarItem*>(nullptr);
+  }();
+  ASSERT_NE(quick, nullptr);
+  press(*view_, centre(*quick));
+  QElapsedTimer waited;
+  waited.start();
+  while (r->state()->exp.exporting && waited.elapsed() < 20000) {
+    QThreadPool::globalInstance()->waitForDone(20);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(r->state()->exp.exporting);
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].extension(), ".gif");
+  ASSERT_TRUE(r->state()->exp.last_export);
+  EXPECT_EQ(r->state()->exp.last_export->trim_start_ms, r->state()->options.trim_start_ms);
+  ASSERT_FALSE(toasts.empty());
+  EXPECT_EQ(toasts.back(), "Recording saved");
+  region_export_services() = saved;
 }
 
 }  // namespace
