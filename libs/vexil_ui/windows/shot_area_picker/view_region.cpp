@@ -1,3 +1,5 @@
+// The panel's side of area recording (declared in region.h): the recorder made with the hooks
+// it needs of the picker, and the calls the panel makes into it.
 #include "vexil_ui/windows/shot_area_picker/region.h"
 
 #include <QKeyEvent>
