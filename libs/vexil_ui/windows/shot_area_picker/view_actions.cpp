@@ -137,6 +137,11 @@ void ShotAreaPickerView::perform(Effects effects) {
   if (effects.save_shot && app != nullptr)
     save_annotated_shot_task(*app, std::move(*effects.save_shot));
   if (effects.cancel_request) picker_monitors::picker_right_click();
+  if (effects.record_area) {
+    PickerAction record;
+    record.kind = 13;
+    region_take_action(*this, record);
+  }
   if (effects.timed_area) {
     relayout();
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -154,6 +154,20 @@ TEST_F(RecorderView, RecordStopAndLeave) {
   EXPECT_TRUE(sap::annotate_bar_visible(view_->picker()));
 }
 
+TEST_F(RecorderView, TheBarsRecordButtonStartsRecording) {
+  const auto sel = sap::selection_rect(view_->picker());
+  ASSERT_TRUE(sel);
+  const sap::PointF bar = sap::place_annotate_bar(*sel, kW, kH);
+  for (const auto& b : sap::annotate_bar_buttons()) {
+    if (b.id != "picker-annotate-record") continue;
+    press(*view_, QPointF(bar.x + b.x + 16, bar.y + 22));
+  }
+  RegionRecorder* r = sap::region_recorder(*view_);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
+  EXPECT_EQ(r->state()->capture_rect, (CaptureRect{200, 150, 400, 300}));
+}
+
 TEST_F(RecorderView, KeysDelayMenuAndRecordAgain) {
   RegionRecorder* r = start();
   ASSERT_NE(r, nullptr);
