@@ -3,6 +3,8 @@
 #include "vexil_ui/windows/shot_area_picker/region.h"
 
 #include <QKeyEvent>
+#include <filesystem>
+#include <system_error>
 #include <QPainter>
 
 #include "vexil_app/settings/settings.h"
@@ -77,8 +79,12 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   };
   hooks.screenshot_dir = [] {
     state::AppState* a = app();
-    return a != nullptr ? a->settings.screenshot.screenshot_dir()
-                        : vexil_app::settings::default_screenshot_dir();
+    const std::filesystem::path dir = a != nullptr ? a->settings.screenshot.screenshot_dir()
+                                                   : vexil_app::settings::default_screenshot_dir();
+    // A fresh account has no screenshot folder yet: quick saves make it, as shots do.
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
   };
   return new srr::RegionRecorder(v, std::move(hooks));
 }
