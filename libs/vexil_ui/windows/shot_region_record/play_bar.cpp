@@ -157,7 +157,7 @@ PlayBarLayout layout_play_bar(const BarRect& selection, const RegionRecordState&
 }
 
 PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fraction,
-                                   Instant now) {
+                                   Instant now, uint8_t arg) {
   PlayEffects out;
   if (s.exp.exporting) return out;
   out.redraw = true;
@@ -218,6 +218,36 @@ PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fra
     case kToggleFormatMenu:
       toggle_menu(RegionMenu::Format);
       break;
+    case kSetSpeed:
+      if (std::isfinite(fraction) && fraction > 0) s.options.speed = fraction;
+      s.open_menu = RegionMenu::None;
+      out.persist = true;
+      break;
+    case kToggleLeftClicks:
+    case kToggleRightClicks:
+    case kToggleScrollWheel: {
+      bool& flag = kind == kToggleLeftClicks    ? s.options.show_left_click
+                   : kind == kToggleRightClicks ? s.options.show_right_click
+                                                : s.options.show_scroll;
+      flag = !flag;
+      s.composed.reset();
+      out.persist = true;
+      break;
+    }
+    case kSetKeyFilter:
+      if (arg <= 2) s.options.key_filter = static_cast<vexil_app::settings::KeyFilter>(arg);
+      s.options.show_keys = true;
+      s.open_menu = RegionMenu::None;
+      s.composed.reset();
+      out.persist = true;
+      break;
+    case kSetFormat:
+      if (arg <= 2) s.options.format = static_cast<RegionRecordFormat>(arg);
+      s.options.fps = vexil_app::settings::clamp_region_record_fps_for(
+          s.options.fps, s.options.format != RegionRecordFormat::Gif);
+      s.open_menu = RegionMenu::None;
+      out.persist = true;
+      break;
     case kOpenExport:
       s.exp.export_open = true;
       s.open_menu = RegionMenu::None;
@@ -241,6 +271,67 @@ PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fra
       out.redraw = false;
       break;
   }
+  return out;
+}
+
+std::optional<PlayPopover> layout_play_popover(
+    const BarRect& selection, const RegionRecordState& s, float vw, float vh,
+    const std::function<float(const std::string&)>& text_width,
+    const std::function<std::string(const std::string&)>& label) {
+  if (s.open_menu < RegionMenu::Speed || s.open_menu > RegionMenu::Format) return std::nullopt;
+  const BarPoint at = place_bar_near_selection(selection, vw, vh, kPlayBarWidth, kPlayBarHeight);
+  PlayPopover out;
+  const float top = at.y - kPopoverRise;
+  float x = at.x + 6;
+  auto add = [&](std::string id, std::string text, uint8_t kind, uint8_t arg, bool on,
+                 float speed = 0) {
+    PopoverItem p;
+    p.item.id = std::move(id);
+    p.item.text = std::move(text);
+    p.item.kind = kind;
+    p.item.arg = arg;
+    p.item.active = on;
+    p.speed = speed;
+    const float w = text_width(p.item.text) + 16;
+    p.item.rect = {x, top + 7, w, 26};
+    x += w + kGap;
+    out.items.push_back(std::move(p));
+  };
+  const auto& o = s.options;
+  switch (s.open_menu) {
+    case RegionMenu::Speed: {
+      static constexpr std::pair<float, const char*> kSpeeds[] = {
+          {0.5f, "speed-0.5"}, {1.0f, "speed-1"}, {1.5f, "speed-1.5"}, {2.0f, "speed-2"}};
+      for (auto [v, id] : kSpeeds)
+        add(id, speed_text(v), kSetSpeed, 0, std::fabs(o.speed - v) < 0.01f, v);
+      break;
+    }
+    case RegionMenu::Mouse:
+      add("mouse-cursor", label("shot-region-mouse-cursor"), kMouseMenu, 0, o.show_cursor);
+      add("mouse-left", label("shot-region-mouse-left"), kToggleLeftClicks, 0, o.show_left_click);
+      add("mouse-right", label("shot-region-mouse-right"), kToggleRightClicks, 0,
+          o.show_right_click);
+      add("mouse-scroll", label("shot-region-mouse-scroll"), kToggleScrollWheel, 0,
+          o.show_scroll);
+      break;
+    case RegionMenu::Keys: {
+      using vexil_app::settings::KeyFilter;
+      add("keys-all", label("shot-region-keys-all"), kSetKeyFilter, 0,
+          o.key_filter == KeyFilter::All);
+      add("keys-mods", label("shot-region-keys-mods"), kSetKeyFilter, 1,
+          o.key_filter == KeyFilter::Modifiers);
+      add("keys-letters", label("shot-region-keys-letters"), kSetKeyFilter, 2,
+          o.key_filter == KeyFilter::Letters);
+      break;
+    }
+    default:
+      for (uint8_t f = 0; f < 3; ++f) {
+        const auto format = static_cast<RegionRecordFormat>(f);
+        add(format_label(format), format_label(format), kSetFormat, f, o.format == format);
+      }
+      break;
+  }
+  out.frame = {at.x, top, x - kGap + 6 - at.x, 40};
   return out;
 }
 

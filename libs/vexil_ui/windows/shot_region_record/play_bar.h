@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +23,16 @@ enum PlayActionKind : uint8_t {
   kEndScrub = 3,
   kTogglePlayback = 4,
   kToggleSpeedMenu = 5,
+  kSetSpeed = 6,
   kMouseMenu = 7,
+  kToggleLeftClicks = 8,
+  kToggleRightClicks = 9,
+  kToggleScrollWheel = 10,
   kKeysMenu = 11,
+  kSetKeyFilter = 12,
   kToggleProgress = 13,
   kToggleFormatMenu = 14,
+  kSetFormat = 15,
   kOpenExport = 23,
   kQuickSave = 24,
   kCopyGif = 25,
@@ -72,9 +79,25 @@ struct PlayEffects {
   bool move_box = false;
   bool reset_annotation = false;
 };
-// Ignored while an export runs. `fraction` is the argument of the timeline's actions.
+// Ignored while an export runs. `fraction` is the argument of the timeline's actions and the
+// speed of SetSpeed; `arg` the format of SetFormat or the filter of SetKeyFilter.
 PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fraction,
-                                   Instant now);
+                                   Instant now, uint8_t arg = 0);
+
+// The popover row above the playback bar for the open menu (speed, mouse, keys, format): its
+// chips with their ids, on or off, and the actions they send (the speed in `speed`).
+struct PopoverItem {
+  ToolbarItem item;
+  float speed = 0;
+};
+struct PlayPopover {
+  BarRect frame;
+  std::vector<PopoverItem> items;
+};
+std::optional<PlayPopover> layout_play_popover(
+    const BarRect& selection, const RegionRecordState& s, float view_width, float view_height,
+    const std::function<float(const std::string&)>& text_width,
+    const std::function<std::string(const std::string& id)>& label);
 
 // A single key while the playback bar shows.
 std::optional<uint8_t> play_key_action(char32_t key);

@@ -123,3 +123,84 @@ TEST(RegionPlayBar, LayoutColumnsAndKeys) {
 
 }  // namespace
 }  // namespace vexil_ui::windows::shot_region_record
+
+namespace vexil_ui::windows::shot_region_record {
+namespace {
+
+std::optional<PlayPopover> popover_of(const RegionRecordState& s) {
+  return layout_play_popover(
+      {600, 200, 400, 300}, s, 1920, 1080,
+      [](const std::string& t) { return 7.0f * float(t.size()); },
+      [](const std::string& id) { return id; });
+}
+
+const PopoverItem* item(const std::optional<PlayPopover>& p, const std::string& id) {
+  for (const auto& i : p->items)
+    if (i.item.id == id) return &i;
+  return nullptr;
+}
+
+TEST(RegionPlayPopover, SpeedSelectionNeedsAHundredthOrCloser) {
+  auto s = playback(3000, 3000);
+  s.open_menu = RegionMenu::Speed;
+  s.options.speed = 0.995f;
+  auto p = popover_of(s);
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(item(p, "speed-1")->item.active);
+  s.options.speed = 1.02f;
+  p = popover_of(s);
+  for (const auto& i : p->items) EXPECT_FALSE(i.item.active) << i.item.id;
+  EXPECT_EQ(item(p, "speed-1.5")->item.text, "1.5X");
+  run_region_play_action(s, kSetSpeed, item(p, "speed-2")->speed, kNow);
+  EXPECT_FLOAT_EQ(s.options.speed, 2.0f);
+  EXPECT_EQ(s.open_menu, RegionMenu::None);
+  EXPECT_FALSE(popover_of(s));
+  // The row stands 46 above the bar.
+  s.open_menu = RegionMenu::Format;
+  const auto bar = layout_play_bar({600, 200, 400, 300}, s, 1920, 1080);
+  EXPECT_FLOAT_EQ(popover_of(s)->frame.y, bar.timeline.y - 46);
+}
+
+TEST(RegionPlayPopover, MouseRowStaysOpenKeysRowTurnsTheOverlayOn) {
+  auto s = playback(3000, 3000);
+  s.open_menu = RegionMenu::Mouse;
+  ASSERT_TRUE(s.composed);
+  for (int i = 0; i < 2; ++i) {
+    const auto* left = item(popover_of(s), "mouse-left");
+    run_region_play_action(s, left->item.kind, 0, kNow, left->item.arg);
+    EXPECT_EQ(s.open_menu, RegionMenu::Mouse);
+    EXPECT_FALSE(s.composed);  // recomposed at the next tick
+    compose_playhead_frame(s);
+  }
+  EXPECT_TRUE(s.options.show_left_click);
+
+  s.open_menu = RegionMenu::Keys;
+  s.options.key_filter = vexil_app::settings::KeyFilter::Letters;
+  s.options.show_keys = false;
+  const auto* letters = item(popover_of(s), "keys-letters");
+  EXPECT_TRUE(letters->item.active);
+  run_region_play_action(s, letters->item.kind, 0, kNow, letters->item.arg);
+  EXPECT_TRUE(s.options.show_keys);
+  EXPECT_EQ(s.open_menu, RegionMenu::None);
+}
+
+TEST(RegionPlayPopover, GifFormatSnapsTheRateDown) {
+  auto s = playback(3000, 3000);
+  s.options.format = vexil_app::settings::RegionRecordFormat::Mp4;
+  s.options.fps = 24;
+  s.open_menu = RegionMenu::Format;
+  const auto* gif = item(popover_of(s), "GIF");
+  ASSERT_NE(gif, nullptr);
+  const auto fx = run_region_play_action(s, gif->item.kind, 0, kNow, gif->item.arg);
+  EXPECT_TRUE(fx.persist);
+  EXPECT_EQ(s.options.format, vexil_app::settings::RegionRecordFormat::Gif);
+  EXPECT_EQ(s.options.fps, 15u);
+  EXPECT_EQ(s.open_menu, RegionMenu::None);
+  // Nothing changes while an export runs.
+  s.exp.exporting = true;
+  run_region_play_action(s, kSetFormat, 0, kNow, 2);
+  EXPECT_EQ(s.options.format, vexil_app::settings::RegionRecordFormat::Gif);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_region_record

@@ -277,8 +277,20 @@ void RegionRecorder::relayout() {
   }
   const std::optional<PlayBarLayout> old_play = play_bar_;
   play_bar_.reset();
-  if (sel && state_->phase == RegionPhase::Playback)
+  const std::optional<PlayPopover> old_popover = popover_;
+  popover_.reset();
+  if (sel && state_->phase == RegionPhase::Playback) {
     play_bar_ = layout_play_bar(*sel, *state_, float(panel_->width()), float(panel_->height()));
+    const QFontMetricsF metrics(mono_font(11));
+    popover_ = layout_play_popover(
+        *sel, *state_, float(panel_->width()), float(panel_->height()),
+        [&](const std::string& t) {
+          return float(metrics.horizontalAdvance(QString::fromStdString(t)));
+        },
+        [](const std::string& id) { return i18n::manager::lookup_message(id); });
+  }
+  for (const auto& p : {old_popover, popover_})
+    if (p) panel_->update(qrect(p->frame).adjusted(-4, -4, 4, 12).toAlignedRect());
   // The bars and the area repaint; the rest of the panel stays.
   QRectF dirty = qrect(old.bar).united(qrect(toolbar_.bar));
   for (const auto& p : {old_play, play_bar_})
@@ -305,6 +317,14 @@ bool RegionRecorder::press(float x, float y) {
     return true;
   }
   if (s.phase == RegionPhase::Playback) {
+    if (popover_) {
+      for (const auto& p : popover_->items)
+        if (p.item.rect.contains(x, y)) {
+          play(p.item.kind, p.speed, p.item.arg);
+          return true;
+        }
+      if (popover_->frame.contains(x, y)) return true;
+    }
     if (play_bar_) {
       for (const auto& it : play_bar_->items)
         if (it.clickable && !it.divider && it.rect.contains(x, y)) {
@@ -348,9 +368,9 @@ bool RegionRecorder::release() {
   return dragging;
 }
 
-void RegionRecorder::play(uint8_t kind, float fraction) {
+void RegionRecorder::play(uint8_t kind, float fraction, uint8_t arg) {
   if (!state_ || state_->exp.exporting) return;
-  apply_play(run_region_play_action(*state_, kind, fraction, clock()));
+  apply_play(run_region_play_action(*state_, kind, fraction, clock(), arg));
 }
 
 void RegionRecorder::apply_play(PlayEffects fx) {
@@ -430,6 +450,15 @@ void RegionRecorder::paint(QPainter& painter) {
   const theme::ThemePalette& pal = hooks_.palette();
   if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);
   if (play_bar_) paint_play_bar(painter, pal);
+  if (popover_) {
+    // The same look as the toolbar's menu row.
+    ToolbarLayout row;
+    row.menu_row = popover_->frame;
+    for (const auto& p : popover_->items) row.menu_items.push_back(p.item);
+    std::swap(row, toolbar_);
+    paint_toolbar(painter, pal);
+    std::swap(row, toolbar_);
+  }
 }
 
 void RegionRecorder::paint_play_bar(QPainter& painter, const theme::ThemePalette& pal) {
@@ -580,7 +609,7 @@ void RegionRecorder::paint_toolbar(QPainter& painter, const theme::ThemePalette&
     badge(it, r);
     painter.setOpacity(1);
   };
-  shell(toolbar_.bar, 12);
+  if (toolbar_.bar.width > 0) shell(toolbar_.bar, 12);
   for (const auto& it : toolbar_.items) item_paint(it);
   if (toolbar_.menu_row) {
     shell(*toolbar_.menu_row, 12);

@@ -74,12 +74,13 @@ class RegionRecorder : public QObject, public RegionExportHost {
   // A key while the toolbar or the playback bar shows.
   bool key(char32_t key);
   // A playback bar action (tests and keys).
-  void play(uint8_t kind, float fraction = 0);
+  void play(uint8_t kind, float fraction = 0, uint8_t arg = 0);
   // The bars and, where the panel covers the area, its newest frame.
   void paint(QPainter& painter);
   // The toolbar as last laid out (tests read it).
   const ToolbarLayout& toolbar() const { return toolbar_; }
   const std::optional<PlayBarLayout>& play_bar() const { return play_bar_; }
+  const std::optional<PlayPopover>& popover() const { return popover_; }
   // One pass of the tick now (tests).
   void tick_now();
 
@@ -117,6 +118,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   QTimer* timer_ = nullptr;
   ToolbarLayout toolbar_;
   std::optional<PlayBarLayout> play_bar_;
+  std::optional<PlayPopover> popover_;
   RegionExportState idle_export_;  // answered when no recording is held
   // Tells a grab's answer from those of a record dropped meanwhile.
   uint64_t generation_ = 0;
