@@ -148,7 +148,8 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
   srr::RegionRecorder* r = region_recorder(view);
   if (r == nullptr) return false;
   if (event.key() == Qt::Key_Escape) {
-    r->dispatch(srr::kExitRegionRecording, 0);
+    // In steps: the running export, the dialog, a menu, then area recording itself.
+    if (!r->escape()) r->dispatch(srr::kExitRegionRecording, 0);
     return true;
   }
   if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;

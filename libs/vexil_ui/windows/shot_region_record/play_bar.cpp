@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/shot_region_record/play_bar.h"
 
+#include "vexil_ui/windows/shot_region_record/export_dialog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -218,6 +220,22 @@ PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fra
     case kToggleFormatMenu:
       toggle_menu(RegionMenu::Format);
       break;
+    case kSetExportFps:
+      s.options.fps = arg;
+      out.persist = true;
+      break;
+    case kSetQuality:
+      s.options.quality = arg;
+      out.persist = true;
+      break;
+    case kCloseExport:
+      s.exp.export_open = false;
+      break;
+    case kConfirmExport:
+      s.exp.export_open = false;
+      out.persist = true;
+      out.confirm_export = true;
+      break;
     case kSetSpeed:
       if (std::isfinite(fraction) && fraction > 0) s.options.speed = fraction;
       s.open_menu = RegionMenu::None;
@@ -251,7 +269,6 @@ PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fra
     case kOpenExport:
       s.exp.export_open = true;
       s.open_menu = RegionMenu::None;
-      out.open_export = true;
       break;
     case kQuickSave:
       out.quick_save = true;

@@ -73,7 +73,8 @@ PlayBarLayout layout_play_bar(const BarRect& selection, const RegionRecordState&
 struct PlayEffects {
   bool redraw = false;
   bool persist = false;
-  bool open_export = false;
+  // Save from the export dialog: the save panel, then the export.
+  bool confirm_export = false;
   bool quick_save = false;
   bool copy_gif = false;
   bool move_box = false;

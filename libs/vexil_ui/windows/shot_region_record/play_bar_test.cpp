@@ -98,7 +98,7 @@ TEST(RegionPlayBar, MenusAndOverlaySwitches) {
   run_region_play_action(s, kToggleFormatMenu, 0, kNow);
   EXPECT_EQ(s.open_menu, RegionMenu::Format);
   fx = run_region_play_action(s, kOpenExport, 0, kNow);
-  EXPECT_TRUE(fx.open_export);
+  EXPECT_TRUE(s.exp.export_open);
   EXPECT_EQ(s.open_menu, RegionMenu::None);
   fx = run_region_play_action(s, kPlayRecordAgain, 0, kNow);
   EXPECT_TRUE(fx.reset_annotation);

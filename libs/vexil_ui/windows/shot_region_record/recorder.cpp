@@ -29,6 +29,7 @@ using vexil_icons::Icon;
 
 // Palette entries the bars use.
 enum : size_t {
+  kCardBg = 1,
   kCardTranslucent = 2,
   kHoverFill = 3,
   kBorder = 5,
@@ -36,6 +37,7 @@ enum : size_t {
   kText = 8,
   kTextSecondary = 9,
   kTextTertiary = 10,
+  kOnAccent = 12,
   kAccent = 13,
   kAccentSoft = 15,
 };
@@ -289,6 +291,17 @@ void RegionRecorder::relayout() {
         },
         [](const std::string& id) { return i18n::manager::lookup_message(id); });
   }
+  const bool had_dialog = dialog_.has_value();
+  dialog_.reset();
+  if (state_->exp.export_open && !state_->exp.exporting) {
+    dialog_ = layout_export_dialog(
+        *state_, float(panel_->width()), float(panel_->height()),
+        [](const std::string& t, int size) {
+          return float(QFontMetricsF(ui_font(size)).horizontalAdvance(QString::fromStdString(t)));
+        },
+        [](const std::string& id) { return i18n::manager::lookup_message(id); });
+  }
+  if (had_dialog || dialog_) panel_->update();
   for (const auto& p : {old_popover, popover_})
     if (p) panel_->update(qrect(p->frame).adjusted(-4, -4, 4, 12).toAlignedRect());
   // The bars and the area repaint; the rest of the panel stays.
@@ -314,6 +327,11 @@ bool RegionRecorder::press(float x, float y) {
         hooks_.annotate(hit->kind, hit->arg);
       }
     }
+    return true;
+  }
+  if (dialog_) {
+    const DialogPress p = export_dialog_press(*dialog_, x, y);
+    if (p.act) play(p.kind, 0, p.arg);
     return true;
   }
   if (s.phase == RegionPhase::Playback) {
@@ -378,8 +396,7 @@ void RegionRecorder::apply_play(PlayEffects fx) {
   if (fx.persist) persist_options();
   if (fx.reset_annotation && hooks_.reset_annotation) hooks_.reset_annotation();
   if (fx.move_box && hooks_.move_box) hooks_.move_box();
-  // The export dialog's choices are the bar's own for now: Save goes straight to the panel.
-  if (fx.open_export) save_region_recording(*this, SaveMode::Dialog);
+  if (fx.confirm_export) save_region_recording(*this, SaveMode::Dialog);
   if (fx.quick_save) save_region_recording(*this, SaveMode::Quick);
   if (fx.copy_gif) copy_region_gif(*this);
   sync_cover();
@@ -422,8 +439,29 @@ void RegionRecorder::show_after_save_panel() {
   panel_->activateWindow();
 }
 
+bool RegionRecorder::escape() {
+  if (!state_) return false;
+  RegionRecordState& s = *state_;
+  if (s.exp.exporting) {
+    cancel_region_export(*this);
+    return true;
+  }
+  if (s.exp.export_open) {
+    play(kCloseExport);
+    return true;
+  }
+  if (s.open_menu != RegionMenu::None) {
+    s.open_menu = RegionMenu::None;
+    relayout();
+    return true;
+  }
+  return false;
+}
+
 bool RegionRecorder::key(char32_t key) {
-  if (!state_ || state_->exp.exporting || state_->exp.export_open) return false;
+  if (!state_) return false;
+  // The dialog and a running export take the letters away from the bars.
+  if (state_->exp.exporting || state_->exp.export_open) return true;
   if (state_->phase == RegionPhase::Playback) {
     const auto kind = play_key_action(key);
     if (!kind) return false;
@@ -450,6 +488,7 @@ void RegionRecorder::paint(QPainter& painter) {
   const theme::ThemePalette& pal = hooks_.palette();
   if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);
   if (play_bar_) paint_play_bar(painter, pal);
+  if (dialog_) paint_dialog(painter, pal);
   if (popover_) {
     // The same look as the toolbar's menu row.
     ToolbarLayout row;
@@ -459,6 +498,42 @@ void RegionRecorder::paint(QPainter& painter) {
     paint_toolbar(painter, pal);
     std::swap(row, toolbar_);
   }
+}
+
+void RegionRecorder::paint_dialog(QPainter& painter, const theme::ThemePalette& pal) {
+  const ExportDialogLayout& d = *dialog_;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(panel_->rect(), QColor(0, 0, 0, 82));
+  const QRectF card = qrect(d.card);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 60));
+  painter.drawRoundedRect(card.translated(0, 12).adjusted(-4, -4, 4, 4), 20, 20);
+  painter.setPen(QPen(qc(pal, kBorder), 1));
+  painter.setBrush(qc(pal, kCardBg));
+  painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+  for (const DialogText& t : d.texts) {
+    QFont f = ui_font(t.size);
+    if (t.bold) f.setWeight(QFont::DemiBold);
+    painter.setFont(f);
+    painter.setPen(t.secondary ? qc(pal, kTextSecondary) : qc(pal, kText));
+    painter.drawText(qrect(t.rect), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(t.text));
+  }
+  auto chip = [&](const ToolbarItem& c, int size, QColor fill, QColor ink) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(qrect(c.rect), 8, 8);
+    painter.setFont(ui_font(size));
+    painter.setPen(ink);
+    painter.drawText(qrect(c.rect), Qt::AlignCenter, QString::fromStdString(c.text));
+  };
+  for (const ToolbarItem& c : d.chips)
+    chip(c, 12, c.active ? qc(pal, kAccentSoft) : qc(pal, kHoverFill),
+         c.active ? qc(pal, kAccent) : qc(pal, kText));
+  chip(d.cancel, 13, qc(pal, kHoverFill), qc(pal, kText));
+  chip(d.save, 13, qc(pal, kAccent), qc(pal, kOnAccent));
+  painter.restore();
 }
 
 void RegionRecorder::paint_play_bar(QPainter& painter, const theme::ThemePalette& pal) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vexil_ui/windows/shot_region_record/export_dialog.h"
 #include "vexil_ui/windows/shot_region_record/export_job.h"
 #include "vexil_ui/windows/shot_region_record/play_bar.h"
 #include "vexil_ui/windows/shot_region_record/state.h"
@@ -81,6 +82,10 @@ class RegionRecorder : public QObject, public RegionExportHost {
   const ToolbarLayout& toolbar() const { return toolbar_; }
   const std::optional<PlayBarLayout>& play_bar() const { return play_bar_; }
   const std::optional<PlayPopover>& popover() const { return popover_; }
+  const std::optional<ExportDialogLayout>& dialog() const { return dialog_; }
+  // Escape while recording: cancels a running export, else closes the dialog, else a menu;
+  // answers whether it did one of these.
+  bool escape();
   // One pass of the tick now (tests).
   void tick_now();
 
@@ -106,6 +111,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   void apply(RegionEffects effects);
   void apply_play(PlayEffects effects);
   void paint_play_bar(QPainter& painter, const theme::ThemePalette& pal);
+  void paint_dialog(QPainter& painter, const theme::ThemePalette& pal);
   void start_grab();
   void sync_cover();
   void relayout();
@@ -119,6 +125,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   ToolbarLayout toolbar_;
   std::optional<PlayBarLayout> play_bar_;
   std::optional<PlayPopover> popover_;
+  std::optional<ExportDialogLayout> dialog_;
   RegionExportState idle_export_;  // answered when no recording is held
   // Tells a grab's answer from those of a record dropped meanwhile.
   uint64_t generation_ = 0;

@@ -237,6 +237,23 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
   EXPECT_NEAR(double(r->state()->options.trim_start_ms), 1000.0, 10.0);
   EXPECT_EQ(view_->picker().anchor->x, 200);  // the selection stayed
 
+  // Save opens the dialog; a press in the card keeps it, Escape closes only the dialog.
+  press(*view_, centre(*[&] {
+    for (const auto& i : r->play_bar()->items)
+      if (i.id == "play-save") return &i;
+    return static_cast<const ToolbarItem*>(nullptr);
+  }()));
+  ASSERT_TRUE(r->dialog());
+  const BarRect card = r->dialog()->card;
+  press(*view_, QPointF(card.x + 4, card.y + 4));
+  EXPECT_TRUE(r->state()->exp.export_open);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &esc);
+  EXPECT_FALSE(r->state()->exp.export_open);
+  EXPECT_FALSE(r->dialog());
+  ASSERT_NE(sap::region_recorder(*view_), nullptr);
+  EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+
   r->state()->exp.last_dir = dir.path().string();
   const auto* quick = [&] {
     for (const auto& i : r->play_bar()->items)
