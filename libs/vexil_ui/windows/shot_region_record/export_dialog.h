@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "vexil_ui/windows/shot_region_record/placement.h"
+#include "vexil_ui/windows/shot_region_record/play_bar.h"
 #include "vexil_ui/windows/shot_region_record/state.h"
 #include "vexil_ui/windows/shot_region_record/toolbar.h"
 
 namespace vexil_ui::windows::shot_region_record {
-
-// Kinds of the dialog's play actions (beside SetFormat, 15).
-enum ExportActionKind : uint8_t {
-  kSetExportFps = 16,
-  kSetQuality = 17,
-  kCloseExport = 18,
-  kConfirmExport = 19,
-};
 
 struct DialogText {
   std::string text;

@@ -1,7 +1,5 @@
 #include "vexil_ui/windows/shot_region_record/play_bar.h"
 
-#include "vexil_ui/windows/shot_region_record/export_dialog.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -33,6 +33,11 @@ enum PlayActionKind : uint8_t {
   kToggleProgress = 13,
   kToggleFormatMenu = 14,
   kSetFormat = 15,
+  // The export dialog's.
+  kSetExportFps = 16,
+  kSetQuality = 17,
+  kCloseExport = 18,
+  kConfirmExport = 19,
   kOpenExport = 23,
   kQuickSave = 24,
   kCopyGif = 25,
