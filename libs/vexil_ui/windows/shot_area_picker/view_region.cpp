@@ -13,6 +13,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/shot_area_picker/visibility.h"
 #include "vexil_ui/windows/shot_region_record/recorder.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 
@@ -85,6 +86,12 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
+  };
+  hooks.hide_panels = [] {
+    if (state::AppState* a = app()) hide_picker_windows(*a);
+  };
+  hooks.show_panels = [] {
+    if (state::AppState* a = app()) show_picker_windows(*a);
   };
   return new srr::RegionRecorder(v, std::move(hooks));
 }

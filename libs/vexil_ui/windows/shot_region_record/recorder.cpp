@@ -431,12 +431,13 @@ void RegionRecorder::close_dialog_and_menus() {
   state_->open_menu = RegionMenu::None;
 }
 
-void RegionRecorder::hide_for_save_panel() { panel_->hide(); }
+void RegionRecorder::hide_for_save_panel() {
+  if (hooks_.hide_panels) hooks_.hide_panels();
+}
 
 void RegionRecorder::show_after_save_panel() {
-  panel_->show();
-  panel_->raise();
-  panel_->activateWindow();
+  if (hooks_.show_panels) hooks_.show_panels();
+  relayout();
 }
 
 bool RegionRecorder::escape() {

@@ -47,6 +47,10 @@ class RegionRecorder : public QObject, public RegionExportHost {
     // The part of the panel left out (global points) so the screen shows and clicks go through.
     std::function<void(std::optional<CaptureRect>)> set_hole;
     std::function<const theme::ThemePalette&()> palette;
+    // Around the save panel: every picker panel leaves the screen (and its monitors pause), then
+    // comes back with the keyboard.
+    std::function<void()> hide_panels;
+    std::function<void()> show_panels;
     // Where quick saves go when the last folder is gone.
     std::function<std::filesystem::path()> screenshot_dir;
   };
