@@ -45,6 +45,19 @@ enum : size_t {
 QColor qc(const theme::ThemePalette& pal, size_t entry) { return theme::to_qcolor(pal[entry]); }
 QRectF qrect(const BarRect& r) { return QRectF(r.x, r.y, r.width, r.height); }
 
+// A soft drop shadow: rings of faint black growing around the shape moved down by `drop`.
+void soft_shadow(QPainter& painter, const QRectF& shape, qreal radius, qreal drop, int alpha) {
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  constexpr int kRings = 8;
+  for (int i = kRings; i >= 1; --i) {
+    painter.setBrush(QColor(0, 0, 0, alpha / kRings));
+    painter.drawRoundedRect(shape.translated(0, drop).adjusted(-i * 1.5, -i * 1.5 + 4, i * 1.5, i * 1.5),
+                            radius + i * 1.5, radius + i * 1.5);
+  }
+  painter.restore();
+}
+
 QFont mono_font(int size) {
   QFont f(QStringLiteral("DejaVu Sans Mono"));
   f.setStyleHint(QFont::Monospace);
@@ -303,11 +316,12 @@ void RegionRecorder::relayout() {
   }
   if (had_dialog || dialog_) panel_->update();
   for (const auto& p : {old_popover, popover_})
-    if (p) panel_->update(qrect(p->frame).adjusted(-4, -4, 4, 12).toAlignedRect());
+    if (p) panel_->update(qrect(p->frame).adjusted(-16, -8, 16, 32).toAlignedRect());
   // The bars and the area repaint; the rest of the panel stays.
   QRectF dirty = qrect(old.bar).united(qrect(toolbar_.bar));
   for (const auto& p : {old_play, play_bar_})
-    if (p) dirty = dirty.united(qrect(p->timeline)).united(qrect(p->row));
+    if (p)
+      dirty = dirty.united(qrect(p->timeline).united(qrect(p->row)).adjusted(-16, -8, 16, 32));
   dirty = dirty.adjusted(-24, -kPopoverRise - 24, 24, 32);
   if (sel) dirty = dirty.united(qrect(*sel).adjusted(-4, -4, 4, 4));
   panel_->update(dirty.toAlignedRect());
@@ -507,9 +521,7 @@ void RegionRecorder::paint_dialog(QPainter& painter, const theme::ThemePalette& 
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(panel_->rect(), QColor(0, 0, 0, 82));
   const QRectF card = qrect(d.card);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 60));
-  painter.drawRoundedRect(card.translated(0, 12).adjusted(-4, -4, 4, 4), 20, 20);
+  soft_shadow(painter, card, 16, 12, 115);
   painter.setPen(QPen(qc(pal, kBorder), 1));
   painter.setBrush(qc(pal, kCardBg));
   painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
@@ -561,9 +573,7 @@ void RegionRecorder::paint_play_bar(QPainter& painter, const theme::ThemePalette
   for (float f : {lay.start_fraction, lay.end_fraction})
     painter.drawRoundedRect(QRectF(track.x() + f * track.width() - 4, track.y() - 5, 8, 14), 2, 2);
   // The control row.
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 40));
-  painter.drawRoundedRect(qrect(lay.row).translated(0, 8).adjusted(-2, -2, 2, 2), 14, 14);
+  soft_shadow(painter, qrect(lay.row), 12, 8, 90);
   painter.setPen(QPen(qc(pal, kBorderFaint), 1));
   painter.setBrush(qc(pal, kCardTranslucent));
   painter.drawRoundedRect(qrect(lay.row).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -641,10 +651,7 @@ void RegionRecorder::paint_toolbar(QPainter& painter, const theme::ThemePalette&
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   auto shell = [&](const BarRect& r, qreal radius) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 40));
-    painter.drawRoundedRect(qrect(r).translated(0, 8).adjusted(-2, -2, 2, 2), radius + 2,
-                            radius + 2);
+    soft_shadow(painter, qrect(r), radius, 8, 90);
     painter.setPen(QPen(qc(pal, kBorderFaint), 1));
     painter.setBrush(qc(pal, kCardTranslucent));
     painter.drawRoundedRect(qrect(r).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
