@@ -127,7 +127,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       redo(a);
       break;
     case 13:
-      // Recording the area comes with area recordings.
+      out.record_area = true;
       break;
     case 14:
       out.close = true;

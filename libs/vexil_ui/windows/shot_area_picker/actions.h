@@ -51,6 +51,8 @@ struct Effects {
   std::optional<uint8_t> translate_lang;
   // The naming window opens for this draft of a fixed-size preset.
   std::optional<vexil_app::settings::FixedSizePreset> name_draft;
+  // The selection becomes a clip recorder (region.h).
+  bool record_area = false;
   // Whether the key or press was taken (the event stops there).
   bool taken = false;
 

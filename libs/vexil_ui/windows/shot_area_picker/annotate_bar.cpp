@@ -257,6 +257,7 @@ PointF place_annotate_bar(const RectF& r, float vw, float vh) {
 
 bool annotate_bar_visible(const PickerState& s) {
   return can_annotate(s) && s.settled && !s.dragging && !s.scroll_locked && !s.preset_manager &&
+         !s.region_recording &&
          !s.preset_selection && selection_rect(s).has_value();
 }
 

@@ -161,9 +161,11 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   label.fill = kSurface;
   label.border = kText;
   label.z = 5;
-  items.push_back(label);
-  add_chip(items, s, *sel, W, H, now);
-  add_loupe(items, s, W, H, now);
+  if (!s.region_recording) {
+    items.push_back(label);
+    add_chip(items, s, *sel, W, H, now);
+    add_loupe(items, s, W, H, now);
+  }
   if (s.scroll_locked) {
     // The scrolling capture has the area: a line at the top says so.
     Item hint;

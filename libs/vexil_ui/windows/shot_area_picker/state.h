@@ -103,6 +103,9 @@ struct PickerState {
   std::optional<state::PendingRect> pending_rect;
   // A confirmed scrolling area (`scroll_locked` is set with it): the bar opens once for it.
   std::optional<Area> scroller_request;
+  // The selection is being recorded as a clip (shot_region_record): its toolbar replaces the
+  // annotate bar, and the size label, chip and loupe stay away.
+  bool region_recording = false;
 };
 
 // The normalised selection in view points.

@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
+#include "vexil_ui/windows/shot_area_picker/region.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -163,6 +164,7 @@ void ShotAreaPickerView::load_still() {
 }
 
 void ShotAreaPickerView::park() {
+  end_region_recording(*this);
   tick_->stop();
   if (grab_retry_ != nullptr) grab_retry_->stop();
   if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
@@ -322,6 +324,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   paint_annotate_bar(painter);
   paint_dwell_menu(painter);
   paint_fixed_card(painter);
+  paint_region(*this, painter);
 }
 
 void ShotAreaPickerView::apply(Outcome outcome) {
@@ -345,6 +348,7 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   // The scrolling capture's bar has the area: presses change nothing.
   if (state_.scroll_locked || (!app_.isNull() && !app_->shot_scroll_bar.isNull())) return;
+  if (region_take_press(*this, point(event->position()))) return;
   if (press_fixed_card_at(point(event->position()))) return;
   if (press_dwell_menu(point(event->position()))) return;
   perform(press_left(state_, point(event->position()), float(width()), float(height())));
@@ -352,6 +356,8 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
+  if (region_take_move(*this, point(event->position()), event->buttons() & Qt::LeftButton))
+    return;
   if (Effects drawn = move_annotation(state_, point(event->position())); drawn.taken)
     return perform(std::move(drawn));
   move_over_dwell_menu(point(event->position()));
@@ -361,6 +367,7 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
 
 void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (region_take_release(*this)) return;
   perform(release_left(state_, point(event->position()), shift_held(event->modifiers()),
                        float(width()), float(height())));
 }

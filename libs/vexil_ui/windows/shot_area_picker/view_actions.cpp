@@ -13,6 +13,7 @@
 #include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/keys.h"
 #include "vexil_ui/windows/shot_area_picker/presets.h"
+#include "vexil_ui/windows/shot_area_picker/region.h"
 #include "vexil_ui/windows/shot_area_picker/tasks.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 
@@ -67,6 +68,7 @@ bool ShotAreaPickerView::take_key(const QKeyEvent& event) {
   KeyPress key;
   key.key = key_text(event);
   if (key.key.empty()) return false;
+  if (region_take_key(*this, event)) return true;
   const Qt::KeyboardModifiers mods = event.modifiers();
   key.shift = mods & Qt::ShiftModifier;
   key.command = mods & Qt::ControlModifier;
@@ -89,7 +91,9 @@ void ShotAreaPickerView::apply_fixed_preset(const vexil_app::settings::FixedSize
 }
 
 void ShotAreaPickerView::dispatch_action(const PickerAction& action) {
+  if (region_take_action(*this, action)) return;
   perform(shot_area_picker::dispatch_action(state_, action, float(width()), float(height())));
+  region_after_action(*this, action);
 }
 
 bool ShotAreaPickerView::offer_letter(char32_t letter) {
@@ -133,6 +137,11 @@ void ShotAreaPickerView::perform(Effects effects) {
   if (effects.save_shot && app != nullptr)
     save_annotated_shot_task(*app, std::move(*effects.save_shot));
   if (effects.cancel_request) picker_monitors::picker_right_click();
+  if (effects.record_area) {
+    PickerAction record;
+    record.kind = 13;
+    region_take_action(*this, record);
+  }
   if (effects.timed_area) {
     relayout();
     setAttribute(Qt::WA_TransparentForMouseEvents);

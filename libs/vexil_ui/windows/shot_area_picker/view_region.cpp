@@ -1,0 +1,177 @@
+// The panel's side of area recording (declared in region.h): the recorder made with the hooks
+// it needs of the picker, and the calls the panel makes into it.
+#include "vexil_ui/windows/shot_area_picker/region.h"
+
+#include <QKeyEvent>
+#include <filesystem>
+#include <system_error>
+#include <QPainter>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/shot_area_picker/visibility.h"
+#include "vexil_ui/windows/shot_region_record/recorder.h"
+#include "vexil_ui/windows/shot_toast/toast.h"
+
+namespace vexil_ui::windows::shot_area_picker {
+namespace {
+
+namespace srr = shot_region_record;
+
+constexpr uint8_t kRecordArea = 13;
+
+state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
+
+srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
+  ShotAreaPickerView* v = &view;
+  srr::RegionRecorder::Hooks hooks;
+  hooks.selection = [v]() -> std::optional<srr::BarRect> {
+    const auto r = selection_rect(v->picker());
+    if (!r) return std::nullopt;
+    return srr::BarRect{r->x, r->y, r->width, r->height};
+  };
+  hooks.tools = [v] {
+    const PickerAnnotateState& a = v->picker().annotate;
+    srr::ToolSummary t;
+    t.tool = a.tool;
+    t.flyout = a.menu;
+    t.rgb = parse_hex_rgb(a.style.color);
+    t.can_undo = !a.doc.undo_history().empty();
+    t.can_redo = !a.doc.redo_history().empty();
+    return t;
+  };
+  hooks.annotate = [v](uint8_t kind, uint8_t arg) {
+    PickerAction action;
+    action.kind = kind;
+    action.arg = arg;
+    v->dispatch_action(action);
+  };
+  hooks.layers = [v] { return v->picker().annotate.doc.layers(); };
+  hooks.reset_annotation = [v] {
+    reset_annotate_state(v->picker_state().annotate);
+    v->update();
+  };
+  hooks.exited = [v] {
+    v->picker_state().region_recording = false;
+    v->update();
+  };
+  hooks.toast = [](const std::string& id) {
+    open_shot_toast(i18n::manager::t(id));
+  };
+  hooks.persist = [](const vexil_app::settings::RegionRecordPrefs& prefs) {
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    a->settings.screenshot.region_record = prefs;
+    a->write_settings();
+    a->notify();
+  };
+  hooks.set_hole = [v](std::optional<srr::CaptureRect> hole) {
+    if (!hole) return v->set_hole(std::nullopt);
+    v->set_hole(Area{hole->x, hole->y, hole->width, hole->height});
+  };
+  hooks.palette = []() -> const theme::ThemePalette& {
+    state::AppState* a = app();
+    return theme::palette_for(a != nullptr ? a->settings.general.theme
+                                           : vexil_app::settings::ThemeMode::Dark);
+  };
+  hooks.screenshot_dir = [] {
+    state::AppState* a = app();
+    const std::filesystem::path dir = a != nullptr ? a->settings.screenshot.screenshot_dir()
+                                                   : vexil_app::settings::default_screenshot_dir();
+    // A fresh account has no screenshot folder yet: quick saves make it, as shots do.
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+  };
+  hooks.hide_panels = [] {
+    if (state::AppState* a = app()) hide_picker_windows(*a);
+  };
+  hooks.show_panels = [] {
+    if (state::AppState* a = app()) show_picker_windows(*a);
+  };
+  return new srr::RegionRecorder(v, std::move(hooks));
+}
+
+srr::RegionRecorder* find_recorder(ShotAreaPickerView& view) {
+  for (QObject* child : view.children())
+    if (auto* r = dynamic_cast<srr::RegionRecorder*>(child)) return r;
+  return nullptr;
+}
+
+}  // namespace
+
+srr::RegionRecorder* region_recorder(ShotAreaPickerView& view) {
+  srr::RegionRecorder* r = find_recorder(view);
+  return r != nullptr && r->active() ? r : nullptr;
+}
+
+bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
+  if (action.kind == kRecordArea) {
+    PickerState& s = view.picker_state();
+    if (!annotate_bar_visible(s)) return true;
+    const auto area = selection_on_screen(s, float(view.width()), float(view.height()));
+    if (!area) return true;
+    srr::RegionRecorder* r = find_recorder(view);
+    if (r == nullptr) r = make_recorder(view);
+    state::AppState* a = app();
+    const vexil_app::settings::RegionRecordPrefs prefs =
+        a != nullptr ? a->settings.screenshot.region_record
+                     : vexil_app::settings::RegionRecordPrefs{};
+    s.annotate.menu = kNoMenu;
+    s.region_recording = true;
+    r->begin(area->x, area->y, area->width, area->height, prefs);
+    view.update();
+    return true;
+  }
+  if (action.kind < srr::kToggleDelayMenu || action.kind > srr::kRecordAgain) return false;
+  if (srr::RegionRecorder* r = region_recorder(view)) r->dispatch(action.kind, action.value);
+  return true;
+}
+
+void region_after_action(ShotAreaPickerView& view, const PickerAction&) {
+  if (srr::RegionRecorder* r = region_recorder(view)) r->after_annotation();
+}
+
+bool region_take_press(ShotAreaPickerView& view, PointF at) {
+  srr::RegionRecorder* r = region_recorder(view);
+  return r != nullptr && r->press(at.x, at.y);
+}
+
+bool region_take_move(ShotAreaPickerView& view, PointF at, bool left_held) {
+  srr::RegionRecorder* r = region_recorder(view);
+  return r != nullptr && left_held && r->drag(at.x, at.y);
+}
+
+bool region_take_release(ShotAreaPickerView& view) {
+  srr::RegionRecorder* r = region_recorder(view);
+  return r != nullptr && r->release();
+}
+
+bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
+  srr::RegionRecorder* r = region_recorder(view);
+  if (r == nullptr) return false;
+  if (event.key() == Qt::Key_Escape) {
+    // In steps: the running export, the dialog, a menu, then area recording itself.
+    if (!r->escape()) r->dispatch(srr::kExitRegionRecording, 0);
+    return true;
+  }
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (event.key() == Qt::Key_Space) return r->key(U' ');
+  if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+    return r->key(char32_t(U'a' + (event.key() - Qt::Key_A)));
+  return false;
+}
+
+void paint_region(ShotAreaPickerView& view, QPainter& painter) {
+  if (srr::RegionRecorder* r = region_recorder(view)) r->paint(painter);
+}
+
+void end_region_recording(ShotAreaPickerView& view) {
+  if (srr::RegionRecorder* r = region_recorder(view)) r->end();
+}
+
+}  // namespace vexil_ui::windows::shot_area_picker

@@ -1,0 +1,85 @@
+#include "vexil_ui/windows/shot_region_record/export_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "vexil_ui/windows/shot_region_record/play_bar.h"
+
+namespace vexil_ui::windows::shot_region_record {
+namespace {
+
+using vexil_app::settings::RegionRecordFormat;
+const Instant kNow = Instant{} + std::chrono::hours(4);
+
+ExportDialogLayout lay(const RegionRecordState& s) {
+  return layout_export_dialog(
+      s, 1920, 1080, [](const std::string& t, int) { return 7.0f * float(t.size()); },
+      [](const std::string& id) { return id; });
+}
+
+const ToolbarItem* chip(const ExportDialogLayout& d, const std::string& id) {
+  for (const auto& c : d.chips)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+TEST(RegionExportDialog, FrameRateChipsFollowTheFormat) {
+  RegionRecordState s;
+  s.exp.export_open = true;
+  s.options.format = RegionRecordFormat::Mp4;
+  s.options.fps = 24;
+  auto d = lay(s);
+  EXPECT_TRUE(chip(d, "export-fmt-mp4")->active);
+  EXPECT_TRUE(chip(d, "export-fps-24")->active);
+  // MP4 at 24, then GIF: 15, and no 24 chip.
+  const auto* gif = chip(d, "export-fmt-gif");
+  run_region_play_action(s, gif->kind, 0, kNow, gif->arg);
+  d = lay(s);
+  EXPECT_EQ(s.options.fps, 15u);
+  EXPECT_EQ(chip(d, "export-fps-24"), nullptr);
+  EXPECT_TRUE(chip(d, "export-fps-15")->active);
+  // A stored 24 under GIF shows as 15 without being rewritten.
+  s.options.fps = 24;
+  EXPECT_TRUE(chip(lay(s), "export-fps-15")->active);
+  EXPECT_EQ(s.options.fps, 24u);
+  // Back to MP4 keeps the rate and offers 24 again.
+  s.options.fps = 15;
+  run_region_play_action(s, kSetFormat, 0, kNow, 2);
+  EXPECT_NE(chip(lay(s), "export-fps-24"), nullptr);
+  EXPECT_EQ(s.options.fps, 15u);
+}
+
+TEST(RegionExportDialog, QualityChipsShowTheSnappedLevel) {
+  const std::pair<uint8_t, const char*> cases[] = {
+      {62, "export-q-50"}, {63, "export-q-75"}, {88, "export-q-100"}, {87, "export-q-75"},
+      {0, "export-q-50"},  {255, "export-q-100"}};
+  for (auto [q, id] : cases) {
+    RegionRecordState s;
+    s.options.quality = q;
+    const auto d = lay(s);
+    for (const char* level : {"export-q-50", "export-q-75", "export-q-100"})
+      EXPECT_EQ(chip(d, level)->active, std::string(level) == id) << int(q) << " " << level;
+  }
+}
+
+TEST(RegionExportDialog, TheCardKeepsPressesTheScrimCloses) {
+  RegionRecordState s;
+  s.exp.export_open = true;
+  const auto d = lay(s);
+  EXPECT_FALSE(export_dialog_press(d, d.card.x + 5, d.card.y + 5).act);
+  const auto outside = export_dialog_press(d, d.card.x - 20, d.card.y);
+  EXPECT_TRUE(outside.act);
+  EXPECT_EQ(outside.kind, kCloseExport);
+  const auto save = export_dialog_press(d, d.save.rect.x + 2, d.save.rect.y + 2);
+  EXPECT_EQ(save.kind, kConfirmExport);
+  EXPECT_LT(d.cancel.rect.x, d.save.rect.x);
+  const auto* q = chip(d, "export-q-100");
+  const auto p = export_dialog_press(d, q->rect.x + 2, q->rect.y + 2);
+  run_region_play_action(s, p.kind, 0, kNow, p.arg);
+  EXPECT_EQ(s.options.quality, 100);
+  const auto fx = run_region_play_action(s, save.kind, 0, kNow, save.arg);
+  EXPECT_TRUE(fx.confirm_export);
+  EXPECT_FALSE(s.exp.export_open);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_region_record
