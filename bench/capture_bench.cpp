@@ -30,8 +30,7 @@ double p95(const std::vector<double>& values) {
 // A caller that captures again and again: the buffer of each still is handed back to the next
 // capture and kept in `kept` between repetitions; without `kept` every capture gets a new buffer,
 // as a one-off capture does.
-void run_still(benchmark::State& state, const CaptureTarget& target,
-               std::vector<uint8_t>* kept) {
+void run_still(benchmark::State& state, const CaptureTarget& target, std::vector<uint8_t>* kept) {
   std::vector<uint8_t> buffer = kept ? std::move(*kept) : std::vector<uint8_t>{};
   for (int i = 0; i < kWarmUp; ++i) {
     auto warm = vexil_capture::capture_still(target, {}, std::move(buffer));

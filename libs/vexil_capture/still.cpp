@@ -90,10 +90,9 @@ StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
     }
     auto crop = area_crop(geometry->pixel_width, geometry->pixel_height, geometry->bounds, p.rect);
     if (!crop) return vexil_core::Err{CaptureError::encoder("area crop empty")};
-    auto still = to_still(
-        provider.grab_display_into(content->displays[geometry->index], *crop,
-                                   p.filter.excluded_windows, std::move(reuse)),
-        p.rect);
+    auto still = to_still(provider.grab_display_into(content->displays[geometry->index], *crop,
+                                                     p.filter.excluded_windows, std::move(reuse)),
+                          p.rect);
     if (still.ok() && (still->width != crop->width || still->height != crop->height)) {
       return vexil_core::Err{CaptureError::encoder("area crop empty")};
     }

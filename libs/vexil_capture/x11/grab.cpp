@@ -257,8 +257,7 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t
 vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_plain(xcb_drawable_t drawable,
                                                                     const PixelFormat& fmt,
                                                                     int16_t x, int16_t y,
-                                                                    uint16_t width,
-                                                                    uint16_t height,
+                                                                    uint16_t width, uint16_t height,
                                                                     std::vector<uint8_t> into) {
   Reply<xcb_generic_error_t> error;
   auto r = reply(

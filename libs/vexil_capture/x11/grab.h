@@ -63,8 +63,8 @@ class ImageGrabber {
  private:
   vexil_core::Result<BgraImage, std::string> grab_shm(xcb_drawable_t drawable,
                                                       const PixelFormat& fmt, int16_t x, int16_t y,
-                                                      uint16_t width, uint16_t height,
-                                                      size_t bytes, std::vector<uint8_t> into);
+                                                      uint16_t width, uint16_t height, size_t bytes,
+                                                      std::vector<uint8_t> into);
   vexil_core::Result<BgraImage, std::string> grab_plain(xcb_drawable_t drawable,
                                                         const PixelFormat& fmt, int16_t x,
                                                         int16_t y, uint16_t width, uint16_t height,

@@ -50,7 +50,8 @@ void url_task(state::AppState& app, UrlReceiver urls) {
   });
   std::lock_guard lock(g_wake_mu);
   g_wake = [anchor, receiver] {
-    QMetaObject::invokeMethod(anchor, [receiver] { drain_urls(*receiver); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        anchor, [receiver] { drain_urls(*receiver); }, Qt::QueuedConnection);
   };
 }
 

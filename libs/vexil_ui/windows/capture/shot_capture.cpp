@@ -203,8 +203,9 @@ void start_capture_job(state::AppState& app, CaptureTarget target, PickerStill s
   // A fresh capture waits for the picker to leave the screen, and keeps our own windows off it;
   // with none of them on the screen there is nothing to wait for.
   vexil_core::timeline::mark("capture job started");
+  const auto pause = own_window_may_show() ? kCapturePause : std::chrono::milliseconds(0);
   shot_services().after(
-      own_window_may_show() ? kCapturePause : std::chrono::milliseconds(0), &app, [run, work = std::move(work), failed = std::move(failed)]() mutable {
+      pause, &app, [run, work = std::move(work), failed = std::move(failed)]() mutable {
         held_exclusions().emplace(run, hide_excluded_for_still());
         vexil_core::timeline::mark("own windows hidden");
         in_lane(Lane::Capture, std::move(work), std::move(failed), kCapturePriority);
