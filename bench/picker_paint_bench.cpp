@@ -107,9 +107,14 @@ void BM_FullRepaintQImage(benchmark::State& state) {
   picker::PickerState s;
   s.still = still_4k();
   const QImage still(s.still->pixels->data(), kW, kH, kW * 4, QImage::Format_RGB32);
-  QImage frame(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  // Kept across repetitions and touched before timing, as a window's drawing buffer is.
+  static QImage frame = [] {
+    QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    return image;
+  }();
   picker::press(s, {400, 300});
-  int step = 0;
+  static int step = 0;
   for (auto _ : state) {
     const QPointF at = drag_point(step++);
     picker::move(s, {float(at.x()), float(at.y())}, false, kW, kH);
