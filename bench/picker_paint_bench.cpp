@@ -1,6 +1,6 @@
 // The area picker's paint per drag move over a 4K still (offscreen), and per move over its open
 // dwell menu: only the items that changed are repainted. Beside it, a full repaint drawing the still as a QImage each move.
-// Each repetition is one move; the p95 of the repetitions is the figure.
+// Each repetition is one move (wall and CPU time apart); the p95 of the repetitions is the figure.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -46,20 +46,34 @@ void send(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
   QApplication::sendEvent(&w, &event);
 }
 
+// A picker panel over a 4K still, shown and painted once; the repetitions share it, so each times
+// one move of a drag already under way rather than the first paint of a new panel.
+std::unique_ptr<picker::ShotAreaPickerView> shown_view(picker::PickerState initial) {
+  auto view = std::make_unique<picker::ShotAreaPickerView>(nullptr, std::move(initial));
+  view->setAttribute(Qt::WA_DeleteOnClose, false);
+  view->resize(kW, kH);
+  view->show();
+  QApplication::processEvents();
+  return view;
+}
+
 // One move of a drag: the state follows the pointer and only the changed items repaint.
 void BM_PickerDragMove(benchmark::State& state) {
-  picker::PickerState initial;
-  initial.still = still_4k();
-  picker::ShotAreaPickerView view(nullptr, std::move(initial));
-  view.setAttribute(Qt::WA_DeleteOnClose, false);
-  view.resize(kW, kH);
-  view.show();
-  QApplication::processEvents();
-  send(view, QEvent::MouseButtonPress, {400, 300}, Qt::LeftButton);
-  QApplication::processEvents();
-  int step = 0;
+  static int step = 0;
+  static auto view = [] {
+    picker::PickerState initial;
+    initial.still = still_4k();
+    auto v = shown_view(std::move(initial));
+    send(*v, QEvent::MouseButtonPress, {400, 300}, Qt::LeftButton);
+    QApplication::processEvents();
+    for (; step < 10; ++step) {  // warm-up moves
+      send(*v, QEvent::MouseMove, drag_point(step), Qt::LeftButton);
+      QApplication::processEvents();
+    }
+    return v;
+  }();
   for (auto _ : state) {
-    send(view, QEvent::MouseMove, drag_point(step++), Qt::LeftButton);
+    send(*view, QEvent::MouseMove, drag_point(step++), Qt::LeftButton);
     QApplication::processEvents();  // the update request paints the dirty region
   }
 }
@@ -67,25 +81,23 @@ void BM_PickerDragMove(benchmark::State& state) {
 // One move over the open dwell menu: the row under the pointer lights up and the flyout opens and
 // closes on the OCR row; only the menu's area repaints.
 void BM_PickerMenuHoverMove(benchmark::State& state) {
-  picker::PickerState initial;
-  initial.still = still_4k();
-  initial.anchor = picker::PointF{400, 300};
-  initial.cursor = picker::PointF{1600, 1000};
-  initial.pointer = picker::PointF{1600, 1000};
-  initial.settled = true;
-  initial.annotation_on = true;  // as the tick leaves it when the menu opens
-  initial.dwell_menu_at = picker::PointF{1600, 1000};
-  picker::ShotAreaPickerView view(nullptr, std::move(initial));
-  view.setAttribute(Qt::WA_DeleteOnClose, false);
-  view.resize(kW, kH);
-  view.show();
-  QApplication::processEvents();
-  int step = 0;
+  static auto view = [] {
+    picker::PickerState initial;
+    initial.still = still_4k();
+    initial.anchor = picker::PointF{400, 300};
+    initial.cursor = picker::PointF{1600, 1000};
+    initial.pointer = picker::PointF{1600, 1000};
+    initial.settled = true;
+    initial.annotation_on = true;  // as the tick leaves it when the menu opens
+    initial.dwell_menu_at = picker::PointF{1600, 1000};
+    return shown_view(std::move(initial));
+  }();
+  static int step = 0;
   for (auto _ : state) {
     // Down the panel's rows (1022 to 1246), one row or more per move.
     const QPointF at(1700 + (step * 11) % 160, 1022 + (step * 37) % 224);
     ++step;
-    send(view, QEvent::MouseMove, at, Qt::NoButton);
+    send(*view, QEvent::MouseMove, at, Qt::NoButton);
     QApplication::processEvents();
   }
 }
@@ -95,9 +107,14 @@ void BM_FullRepaintQImage(benchmark::State& state) {
   picker::PickerState s;
   s.still = still_4k();
   const QImage still(s.still->pixels->data(), kW, kH, kW * 4, QImage::Format_RGB32);
-  QImage frame(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  // Kept across repetitions and touched before timing, as a window's drawing buffer is.
+  static QImage frame = [] {
+    QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    return image;
+  }();
   picker::press(s, {400, 300});
-  int step = 0;
+  static int step = 0;
   for (auto _ : state) {
     const QPointF at = drag_point(step++);
     picker::move(s, {float(at.x()), float(at.y())}, false, kW, kH);
@@ -116,7 +133,7 @@ void BM_FullRepaintQImage(benchmark::State& state) {
 void per_move(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)
       ->Iterations(1)
-      ->Repetitions(100)
+      ->Repetitions(200)
       ->ComputeStatistics("p95", p95)
       ->ReportAggregatesOnly(true);
 }

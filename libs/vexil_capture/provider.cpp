@@ -14,4 +14,10 @@ std::optional<size_t> bgra_byte_size(uint64_t width, uint64_t height) {
 
 int32_t ContentProvider::own_pid() const { return static_cast<int32_t>(getpid()); }
 
+vexil_core::Result<BgraImage, std::string> ContentProvider::grab_display_into(
+    const ContentDisplay& display, const PixelRect& area,
+    const std::vector<uint64_t>& excluded_windows, std::vector<uint8_t>) {
+  return grab_display(display, area, excluded_windows);
+}
+
 }  // namespace vexil_capture

@@ -114,6 +114,12 @@ class ContentProvider {
   virtual vexil_core::Result<BgraImage, std::string> grab_display(
       const ContentDisplay& display, const PixelRect& area,
       const std::vector<uint64_t>& excluded_windows) = 0;
+  // As grab_display, writing into `reuse` (the pixel buffer of an earlier image the caller no
+  // longer needs): a buffer of the right size is filled as it is, without new memory to clear.
+  // A provider without a faster path ignores it.
+  virtual vexil_core::Result<BgraImage, std::string> grab_display_into(
+      const ContentDisplay& display, const PixelRect& area,
+      const std::vector<uint64_t>& excluded_windows, std::vector<uint8_t> reuse);
   // Pixels of one window alone, without what lies above or around it.
   virtual vexil_core::Result<BgraImage, std::string> grab_window(uint64_t window) = 0;
 };

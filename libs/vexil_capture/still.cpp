@@ -56,6 +56,11 @@ std::optional<PixelRect> area_crop(uint32_t image_width, uint32_t image_height, 
 
 StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
                           const CaptureFilterOptions& options) {
+  return capture_still(backend, target, options, {});
+}
+
+StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
+                          const CaptureFilterOptions& options, std::vector<uint8_t> reuse) {
   ContentProvider& provider = backend.provider;
   auto cached = backend.cache.cached_shareable_content();
   if (!cached.ok()) return vexil_core::Err{std::move(cached).error()};
@@ -85,9 +90,9 @@ StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
     }
     auto crop = area_crop(geometry->pixel_width, geometry->pixel_height, geometry->bounds, p.rect);
     if (!crop) return vexil_core::Err{CaptureError::encoder("area crop empty")};
-    auto still = to_still(
-        provider.grab_display(content->displays[geometry->index], *crop, p.filter.excluded_windows),
-        p.rect);
+    auto still = to_still(provider.grab_display_into(content->displays[geometry->index], *crop,
+                                                     p.filter.excluded_windows, std::move(reuse)),
+                          p.rect);
     if (still.ok() && (still->width != crop->width || still->height != crop->height)) {
       return vexil_core::Err{CaptureError::encoder("area crop empty")};
     }
@@ -110,11 +115,18 @@ StillResult capture_still(CaptureBackend backend, const CaptureTarget& target,
   }
   const ContentDisplay& display = content->displays[p.filter.display];
   const PixelRect whole{0, 0, display.pixel_width, display.pixel_height};
-  return to_still(provider.grab_display(display, whole, p.filter.excluded_windows), p.rect);
+  return to_still(
+      provider.grab_display_into(display, whole, p.filter.excluded_windows, std::move(reuse)),
+      p.rect);
 }
 
 StillResult capture_still(const CaptureTarget& target, const CaptureFilterOptions& options) {
   return capture_still(default_backend(), target, options);
+}
+
+StillResult capture_still(const CaptureTarget& target, const CaptureFilterOptions& options,
+                          std::vector<uint8_t> reuse) {
+  return capture_still(default_backend(), target, options, std::move(reuse));
 }
 
 }  // namespace vexil_capture

@@ -20,9 +20,19 @@ struct StillImage {
 vexil_core::Result<StillImage, CaptureError> capture_still(CaptureBackend backend,
                                                            const CaptureTarget& target,
                                                            const CaptureFilterOptions& options);
+// As above, writing the pixels into `reuse`: the buffer of an earlier still the caller no longer
+// needs. A caller that captures again and again at one size passes its last buffer back, so the
+// capture neither allocates nor clears memory.
+vexil_core::Result<StillImage, CaptureError> capture_still(CaptureBackend backend,
+                                                           const CaptureTarget& target,
+                                                           const CaptureFilterOptions& options,
+                                                           std::vector<uint8_t> reuse);
 // On default_backend().
 vexil_core::Result<StillImage, CaptureError> capture_still(
     const CaptureTarget& target, const CaptureFilterOptions& options = {});
+vexil_core::Result<StillImage, CaptureError> capture_still(const CaptureTarget& target,
+                                                           const CaptureFilterOptions& options,
+                                                           std::vector<uint8_t> reuse);
 
 // The pixel rectangle of an area inside the full image of its display: `image_width` ×
 // `image_height` pixels showing `display` (global points); `area` is the plan's rectangle.

@@ -15,6 +15,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/sources.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/timeline.h"
 
 namespace vexil_app::screenshot {
 
@@ -94,10 +95,13 @@ vexil_core::Result<Written, ScreenshotError> write_shot(std::span<const uint8_t>
   if (const stdfs::path parent = path.parent_path(); !parent.empty()) {
     VEXIL_TRY(make_folder(parent));
   }
+  vexil_core::timeline::mark("encode start");
   VEXIL_TRY_ASSIGN(
       std::vector<uint8_t> bytes,
       encode_image(pixels, width, height, settings::ShotExportFormat::Png, kPngQuality));
+  vexil_core::timeline::mark("encode end");
   VEXIL_TRY_ASSIGN(stdfs::path written, write_under_free_name(path, bytes));
+  vexil_core::timeline::mark("file written");
   return Written{std::move(written), width, height};
 }
 
@@ -160,6 +164,7 @@ vexil_core::Result<CapturedShot, ScreenshotError> ScreenshotPipeline::capture(
 
   auto still = vexil_capture::capture_still(services.backend, target, capture_options(settings));
   if (!still.ok()) return Err{ScreenshotError::capture(std::move(still).error())};
+  vexil_core::timeline::mark("still taken");
   return finish_capture(std::move(still).value(), mode_of(target), settings,
                         services.backend.provider);
 }
@@ -223,6 +228,7 @@ ShotPath ScreenshotPipeline::record_saved(stdfs::path path, uint32_t width, uint
   const uint32_t retention = std::max<uint32_t>(settings.screenshot.history_retention_days, 1);
   ScreenshotLibrary library = ScreenshotLibrary::read(folder, retention, std::nullopt);
   library.record(ShotEntry{path, unix_now(), width, height, mode, rect, false});
+  vexil_core::timeline::mark("history written");
   return path;
 }
 

@@ -69,6 +69,35 @@ TEST_F(X11Capture, AreaOfAFixtureWindowIsExactlyItsPixels) {
   EXPECT_TRUE(filled(*still, 150, 50, 50, 50, kWhite));
 }
 
+// A buffer handed back is filled in place when it has the right size, and whatever it held or
+// however large it was, the still is the same as a capture into a new buffer.
+TEST_F(X11Capture, AReusedBufferGivesTheSameStill) {
+  fx_->quadrants(100, 100, 400, 200, kRed, kGreen, kBlue, kWhite);
+  fx_->sync();
+  const CaptureTarget area = CaptureTarget::Area{150, 150, 200, 100};
+  auto fresh = capture_still(area);
+  ASSERT_TRUE(fresh.ok()) << fresh.error().message();
+
+  std::vector<uint8_t> same_size(fresh->pixels.size(), 0x00);  // alpha 0 must become 255
+  const uint8_t* const storage = same_size.data();
+  auto into_same = capture_still(area, {}, std::move(same_size));
+  ASSERT_TRUE(into_same.ok()) << into_same.error().message();
+  EXPECT_EQ(into_same->pixels.data(), storage);
+  EXPECT_EQ(into_same->pixels, fresh->pixels);
+
+  for (size_t bytes : {size_t(16), fresh->pixels.size() * 3}) {
+    auto into_other = capture_still(area, {}, std::vector<uint8_t>(bytes, 0x5a));
+    ASSERT_TRUE(into_other.ok()) << into_other.error().message();
+    EXPECT_EQ(into_other->width, 200u);
+    EXPECT_EQ(into_other->pixels, fresh->pixels) << bytes << " bytes handed back";
+  }
+
+  auto display = capture_still(CaptureTarget::Display{0}, {}, std::move(into_same->pixels));
+  ASSERT_TRUE(display.ok()) << display.error().message();
+  ASSERT_EQ(display->pixels.size(), size_t(display->width) * display->height * 4);
+  EXPECT_TRUE(filled(*display, 150, 150, 150, 50, kRed));
+}
+
 TEST_F(X11Capture, CoveredWindowGivesItsOwnPixels) {
   const xcb_window_t target = fx_->quadrants(600, 300, 200, 200, kRed, kGreen, kBlue, kWhite);
   fx_->window(650, 350, 100, 100, kMagenta);  // covers the middle of the target

@@ -164,7 +164,14 @@ std::optional<int32_t> X11ContentProvider::frontmost_pid() {
 }
 
 vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display(
-    const ContentDisplay& display, const PixelRect& area, const std::vector<uint64_t>&) {
+    const ContentDisplay& display, const PixelRect& area,
+    const std::vector<uint64_t>& excluded_windows) {
+  return grab_display_into(display, area, excluded_windows, {});
+}
+
+vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display_into(
+    const ContentDisplay& display, const PixelRect& area, const std::vector<uint64_t>&,
+    std::vector<uint8_t> reuse) {
   // A root-window grab shows every mapped window, the program's own included: X11 cannot leave
   // single windows out of it, so own windows that must not show are hidden before the capture.
   auto s = session();
@@ -178,7 +185,7 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display(
     return vexil_core::Err{std::string("area lies outside the screen")};
   }
   return session.grabber->grab(session.conn->root(), *session.root_format, int32_t(x), int32_t(y),
-                               area.width, area.height);
+                               area.width, area.height, std::move(reuse));
 }
 
 vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_window(uint64_t window) {

@@ -29,6 +29,9 @@ class X11ContentProvider final : public ContentProvider {
   vexil_core::Result<BgraImage, std::string> grab_display(
       const ContentDisplay& display, const PixelRect& area,
       const std::vector<uint64_t>& excluded_windows) override;
+  vexil_core::Result<BgraImage, std::string> grab_display_into(
+      const ContentDisplay& display, const PixelRect& area,
+      const std::vector<uint64_t>& excluded_windows, std::vector<uint8_t> reuse) override;
   vexil_core::Result<BgraImage, std::string> grab_window(uint64_t window) override;
 
   // Whether grabs go through MIT-SHM (opens the connection when needed).

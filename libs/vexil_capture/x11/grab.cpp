@@ -208,7 +208,8 @@ bool ImageGrabber::ensure_segment(size_t bytes) {
 vexil_core::Result<BgraImage, std::string> ImageGrabber::grab(xcb_drawable_t drawable,
                                                               const PixelFormat& fmt, int32_t x,
                                                               int32_t y, uint32_t width,
-                                                              uint32_t height) {
+                                                              uint32_t height,
+                                                              std::vector<uint8_t> into) {
   if (width == 0 || height == 0 || width > 32767 || height > 32767 || x < -32768 || x > 32767 ||
       y < -32768 || y > 32767) {
     return vexil_core::Err{"cannot grab " + std::to_string(width) + " x " + std::to_string(height) +
@@ -219,17 +220,19 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab(xcb_drawable_t dra
   if (shm_ok_) {
     if (ensure_segment(bytes)) {
       return grab_shm(drawable, fmt, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height),
-                      bytes);
+                      bytes, std::move(into));
     }
     shm_ok_ = false;  // a remote server, or no shared memory: stay on the plain path
   }
-  return grab_plain(drawable, fmt, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height));
+  return grab_plain(drawable, fmt, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height),
+                    std::move(into));
 }
 
 vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t drawable,
                                                                   const PixelFormat& fmt, int16_t x,
                                                                   int16_t y, uint16_t width,
-                                                                  uint16_t height, size_t bytes) {
+                                                                  uint16_t height, size_t bytes,
+                                                                  std::vector<uint8_t> into) {
   Reply<xcb_generic_error_t> error;
   auto r = reply(xcb_shm_get_image_reply, conn_.raw(),
                  xcb_shm_get_image(conn_.raw(), drawable, x, y, width, height, ~0u,
@@ -242,7 +245,8 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t
   BgraImage image;
   image.width = width;
   image.height = height;
-  image.pixels.resize(size_t(width) * height * 4);
+  image.pixels = std::move(into);
+  image.pixels.resize(size_t(width) * height * 4);  // nothing to do for a buffer of this size
   if (!zpixmap_to_bgra(mem_, std::min<size_t>(bytes, r->size), fmt, width, height,
                        image.pixels.data())) {
     return vexil_core::Err{std::string("cannot read the image data of the X server")};
@@ -253,8 +257,8 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t
 vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_plain(xcb_drawable_t drawable,
                                                                     const PixelFormat& fmt,
                                                                     int16_t x, int16_t y,
-                                                                    uint16_t width,
-                                                                    uint16_t height) {
+                                                                    uint16_t width, uint16_t height,
+                                                                    std::vector<uint8_t> into) {
   Reply<xcb_generic_error_t> error;
   auto r = reply(
       xcb_get_image_reply, conn_.raw(),
@@ -267,7 +271,8 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_plain(xcb_drawable
   BgraImage image;
   image.width = width;
   image.height = height;
-  image.pixels.resize(size_t(width) * height * 4);
+  image.pixels = std::move(into);
+  image.pixels.resize(size_t(width) * height * 4);  // nothing to do for a buffer of this size
   const int len = xcb_get_image_data_length(r.get());
   if (!zpixmap_to_bgra(xcb_get_image_data(r.get()), len > 0 ? size_t(len) : 0, fmt, width, height,
                        image.pixels.data())) {

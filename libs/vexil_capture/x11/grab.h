@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vexil_capture/provider.h"
 #include "vexil_capture/x11/connection.h"
@@ -50,21 +51,24 @@ class ImageGrabber {
   ImageGrabber(const ImageGrabber&) = delete;
   ImageGrabber& operator=(const ImageGrabber&) = delete;
 
-  // The rectangle (x, y, width, height) of `drawable`, which must lie inside it.
+  // The rectangle (x, y, width, height) of `drawable`, which must lie inside it. The pixels are
+  // written straight into `into` (a buffer the caller no longer needs): one of the right size is
+  // neither allocated nor cleared again.
   vexil_core::Result<BgraImage, std::string> grab(xcb_drawable_t drawable, const PixelFormat& fmt,
                                                   int32_t x, int32_t y, uint32_t width,
-                                                  uint32_t height);
+                                                  uint32_t height, std::vector<uint8_t> into = {});
   // Whether grabs go through shared memory (false after SHM failed once).
   bool uses_shm() const;
 
  private:
   vexil_core::Result<BgraImage, std::string> grab_shm(xcb_drawable_t drawable,
                                                       const PixelFormat& fmt, int16_t x, int16_t y,
-                                                      uint16_t width, uint16_t height,
-                                                      size_t bytes);
+                                                      uint16_t width, uint16_t height, size_t bytes,
+                                                      std::vector<uint8_t> into);
   vexil_core::Result<BgraImage, std::string> grab_plain(xcb_drawable_t drawable,
                                                         const PixelFormat& fmt, int16_t x,
-                                                        int16_t y, uint16_t width, uint16_t height);
+                                                        int16_t y, uint16_t width, uint16_t height,
+                                                        std::vector<uint8_t> into);
   // Makes the segment at least `bytes` large; false when shared memory cannot be used.
   bool ensure_segment(size_t bytes);
   void release_segment();

@@ -11,10 +11,12 @@
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/diag.h"
+#include "vexil_core/timeline.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/run/url_commands.h"
+#include "vexil_ui/run/url_task.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/quit.h"
 #include "vexil_ui/shell/single_instance.h"
@@ -72,8 +74,9 @@ void set_updates_dir() {
 void open_urls(const std::vector<std::string>& urls) {
   for (const std::string& url : urls) {
     shell::dlog::log_line("url scheme: open " + run::url_commands::escape_controls(url));
+    vexil_core::timeline::start("hand-off received");
     std::lock_guard lock(g_url_mu);
-    if (g_url_sender) (void)g_url_sender->send(url);
+    if (g_url_sender && g_url_sender->send(url)) run::wake_url_task();
   }
 }
 
@@ -109,6 +112,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   http::apply_proxy(startup.advanced.proxy);
   crash::init(startup.advanced);
   (void)vexil_core::diag::SINK.set([](std::string_view line) { shell::dlog::log_line(line); });
+  vexil_core::timeline::set_gate([] { return shell::dlog::verbose(); });
 
   // 8.-9. The URL queue, with the URLs of the command line first.
   auto [sender, receiver] = vexil_core::channel<std::string>();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vexil_app/testing/settings_fixtures.h"
@@ -148,6 +149,24 @@ TEST_F(Url, TwoUrlsInOnePeriodInOrderWithTheIntentResetBetween) {
   EXPECT_EQ(flow.calls(),
             (Calls{"capture_fullscreen_on none intent 3", "open_shot_window_picker"}));
   EXPECT_EQ(app->shot_intent, ShotIntent::Default);
+}
+
+// A link handed over is carried out on the next pass of the event loop, not at the next period
+// of the task; once the task's application is gone, a wake does nothing.
+TEST_F(Url, AWakeFromAnotherThreadRunsTheTaskAtOnce) {
+  auto [tx, rx] = vexil_core::channel<std::string>();
+  {
+    vt::ScopedAppState own;
+    own->settings.screenshot.takeover_prompted = true;
+    vexil_ui::run::url_task(*own, std::move(rx));
+    tx.send("glimmet://capture-window");
+    std::thread([] { vexil_ui::run::wake_url_task(); }).join();
+    // Queued calls only: no timer (the task's period included) fires here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(flow.calls(), (Calls{"open_shot_window_picker"}));
+  }
+  vexil_ui::run::wake_url_task();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 TEST_F(Url, TextFromAFile) {

@@ -1,5 +1,5 @@
-// The URL task: every 50 ms on the main thread it takes the URLs queued so far and carries each
-// out in order.
+// The URL task: on the main thread it takes the URLs queued so far and carries each out in order,
+// woken by wake_url_task() when a URL is queued, and every 50 ms for any queued without a wake.
 #pragma once
 
 #include "vexil_ui/run/run.h"
@@ -10,5 +10,7 @@ namespace vexil_ui::run {
 void url_task(state::AppState& app, UrlReceiver urls);
 // One period: every URL queued now, in order.
 void drain_urls(UrlReceiver& urls);
+// Queues a drain on the main thread (any thread; nothing while no task lives).
+void wake_url_task();
 
 }  // namespace vexil_ui::run

@@ -21,6 +21,7 @@
 #include "vexil_app/shot_delivery/load.h"
 #include "vexil_app/shot_delivery/timed_shot.h"
 #include "vexil_capture/content.h"
+#include "vexil_core/timeline.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -189,8 +190,10 @@ void start_capture_job(state::AppState& app, CaptureTarget target, PickerStill s
         finished = delivery::save_final_shot(std::move(*finished), shot_services().look(),
                                              &settings);
     }
+    vexil_core::timeline::mark("capture done");
     return [app, result = std::move(result), finished = std::move(finished), run]() mutable {
       held_exclusions().erase(run);
+      vexil_core::timeline::mark("windows shown");
       if (app.isNull()) return;
       if (!result) {
         const std::string text = result.error().message();
@@ -212,10 +215,14 @@ void start_capture_job(state::AppState& app, CaptureTarget target, PickerStill s
     in_lane(Lane::Capture, std::move(work), std::move(failed), kCapturePriority);
     return;
   }
-  // A fresh capture waits for the picker to leave the screen, and keeps our own windows off it.
+  // A fresh capture waits for the picker to leave the screen, and keeps our own windows off it;
+  // with none of them on the screen there is nothing to wait for.
+  vexil_core::timeline::mark("capture job started");
+  const auto pause = own_window_may_show() ? kCapturePause : std::chrono::milliseconds(0);
   shot_services().after(
-      kCapturePause, &app, [run, work = std::move(work), failed = std::move(failed)]() mutable {
+      pause, &app, [run, work = std::move(work), failed = std::move(failed)]() mutable {
         held_exclusions().emplace(run, hide_excluded_for_still());
+        vexil_core::timeline::mark("own windows hidden");
         in_lane(Lane::Capture, std::move(work), std::move(failed), kCapturePriority);
       });
 }
@@ -466,7 +473,9 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot) {
   if (plan.save) {
     save_with(app, std::move(shot), std::move(annotations),
               [](std::optional<std::filesystem::path> path) {
-                if (path) open_shot_toast(i18n::manager::t("shot-saved"));
+                if (!path) return;
+                open_shot_toast(i18n::manager::t("shot-saved"));
+                vexil_core::timeline::mark("toast shown");
               });
     return;
   }

@@ -221,6 +221,19 @@ StillExclusion hide_excluded_for_still() {
 
 bool still_exclusion_active() { return g_holds > 0; }
 
+bool own_window_may_show() {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr || x11_win::compositing_manager_running()) return true;
+  // Windows meant to be shown are the still exclusion's to hide; a window hidden a moment ago
+  // (the picker) is gone once the server has unmapped it.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() && w->testAttribute(Qt::WA_WState_Created) &&
+        is_mapped(c, xcb_window_t(w->winId())))
+      return true;
+  }
+  return false;
+}
+
 void show_unless_held(QWidget* window) {
   if (window == nullptr) return;
   if (g_holds > 0 && on_main_thread() &&

@@ -104,6 +104,23 @@ void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   painter.restore();
 }
 
+// Rows painted at a time: the raster engine spreads an operation of more than about 96 rows
+// over worker threads.
+constexpr int kBandRows = 64;
+
+// The still over `target`. When it covers the target pixel for pixel, only `dirty` is copied, as
+// a plain copy of rows; otherwise the image is drawn whole under the painter's clip.
+void paint_still(QPainter& painter, const QRectF& target, const QImage& still, const QRect& dirty) {
+  const QRect whole = target.toRect();
+  if (QRectF(whole) != target || still.devicePixelRatio() != 1.0 || still.size() != whole.size() ||
+      painter.deviceTransform().type() != QTransform::TxNone) {
+    painter.drawImage(target, still, QRectF(QPointF(0, 0), QSizeF(still.size())));
+    return;
+  }
+  const QRect part = dirty & whole;
+  if (!part.isEmpty()) painter.drawImage(part.topLeft(), still, part.translated(-whole.topLeft()));
+}
+
 // The colour chip beside a settled selection: swatch, #RRGGBB and the key cap that copies it.
 void paint_chip(QPainter& painter, const Item& item) {
   painter.save();
@@ -279,11 +296,11 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
         return item.kind == ItemKind::Still && qrect(item.rect).contains(QRectF(rect()));
       });
   if (!still_covers) painter.fillRect(rect(), Qt::black);
-  for (const Item& item : items_) {
+  auto paint_item = [&](const Item& item, const QRect& band) {
     const QRectF r = qrect(item.rect);
     switch (item.kind) {
       case ItemKind::Still:
-        painter.drawImage(r, still_, QRectF(QPointF(0, 0), QSizeF(still_.size())));
+        paint_still(painter, r, still_, band);
         break;
       case ItemKind::Fill:
         painter.fillRect(r, colour(item.fill));
@@ -319,7 +336,27 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
         paint_chip(painter, item);
         break;
     }
+  };
+  // The flat layers first (still, fills, frame), a band of rows at a time under a plain
+  // rectangle clip: the still is copied row by row, and no fill is tall enough for the raster
+  // engine to hand it to worker threads (waking them cost a drag move more than the few strips
+  // it repaints). Each pixel lies in one band, so each is painted once, as before.
+  const auto flat_end = std::find_if(items_.begin(), items_.end(), [](const Item& item) {
+    return item.kind != ItemKind::Still && item.kind != ItemKind::Fill &&
+           item.kind != ItemKind::Frame;
+  });
+  for (const QRect& dirty : event->region()) {
+    for (int top = dirty.top(); top <= dirty.bottom(); top += kBandRows) {
+      const QRect band(dirty.left(), top, dirty.width(),
+                       std::min(kBandRows, dirty.bottom() + 1 - top));
+      painter.setClipRect(band);
+      for (auto item = items_.begin(); item != flat_end; ++item)
+        if (qrect(item->rect).adjusted(-3, -3, 3, 3).intersects(band)) paint_item(*item, band);
+    }
   }
+  painter.setClipRegion(event->region());
+  for (auto item = flat_end; item != items_.end(); ++item)
+    paint_item(*item, event->region().boundingRect());
   paint_check_button(painter);
   paint_annotate_bar(painter);
   paint_dwell_menu(painter);

@@ -73,6 +73,46 @@ TEST_F(PickerPaint, DimOutsideTintInsidePlainWithoutSelection) {
   expect_near(image.pixel(104, 84), 0x13, 0x13, 0x18, "label");
 }
 
+// A repaint of a few rectangles (tall strips across the frame's edges, the label, the loupe)
+// gives exactly the pixels of a whole paint there, over a still whose every pixel differs, and
+// leaves the rest alone.
+TEST_F(PickerPaint, APartialRepaintMatchesTheWholePaint) {
+  PickerState state;
+  auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(kW) * kH * 4);
+  for (size_t i = 0; i < pixels->size(); i += 4) {
+    (*pixels)[i] = uint8_t(i / 4 % 251);
+    (*pixels)[i + 1] = uint8_t(i / 4 / kW % 241);
+    (*pixels)[i + 2] = uint8_t(i / 4 % 13 * 19);
+    (*pixels)[i + 3] = 255;
+  }
+  state.still = Still{pixels, kW, kH, 1};
+  view_ = std::make_unique<ShotAreaPickerView>(nullptr, std::move(state));
+  view_->setAttribute(Qt::WA_DeleteOnClose, false);
+  view_->resize(kW, kH);
+  drag({120, 110}, {530, 420}, false);
+  const QImage whole = grab();
+
+  QImage partial(kW, kH, whole.format());
+  partial.fill(Qt::magenta);
+  QRegion region;
+  region += QRect(525, 0, 9, kH);       // the right edge, top to bottom
+  region += QRect(0, 415, kW, 10);      // the bottom edge, across
+  region += QRect(100, 60, 140, 70);    // the label
+  region += QRect(500, 380, 260, 200);  // the loupe
+  region += QRect(300, 200, 3, 150);    // inside the tint
+  view_->render(&partial, QPoint(), region);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const QRgb want =
+          region.contains(QPoint(x, y)) ? whole.pixel(x, y) : QColor(Qt::magenta).rgb();
+      if (partial.pixel(x, y) != want) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << partial.pixel(x, y)
+                      << ", expected " << want;
+        return;
+      }
+    }
+}
+
 TEST_F(PickerPaint, ReleaseHandsOverTheAreaAndItsCrop) {
   std::optional<Handover> got;
   view_->on_handover = [&](Handover h) { got = std::move(h); };

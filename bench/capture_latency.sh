@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# A scripted screenshot from the command to the PNG on disk: the agent on its own 1920×1080 Xvfb
+# server (started here on a free display, with openbox), `glimmet glimmet://capture-fullscreen?
+# action=save` sent six times, each timed until the picture is in the pictures folder; then the
+# same for `flameshot full -p FILE` when that program is installed (Debian's flameshot package, a
+# comparison only). Prints each run, the medians, their ratio, the load, and the agent's verbose
+# timeline of one capture.
+#   bench/capture_latency.sh [build dir] [runs]        (default: build 6)
+set -uo pipefail
+build=${1:-build}
+runs=${2:-6}
+glimmet=$(realpath "$build/app/glimmet") || { echo "no $build/app/glimmet" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "Xvfb not found (package xvfb)" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fifo="$work/displayfd"; mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite \
+  3>"$fifo" >/dev/null 2>&1 &
+pids+=($!)
+read -r number <"$fifo"
+export DISPLAY=":$number"
+if command -v openbox >/dev/null; then
+  HOME=$work openbox >/dev/null 2>&1 &
+  pids=($! "${pids[@]}")
+fi
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config \
+  XDG_STATE_HOME=$work/home/.local/state XDG_DATA_HOME=$work/home/.local/share \
+  XDG_CACHE_HOME=$work/home/.cache XDG_PICTURES_DIR=$work/home/Pictures
+mkdir -p "$HOME/Pictures" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glimmet" && chmod 700 "$XDG_RUNTIME_DIR"
+# Verbose logging on, for the timeline.
+echo '{"advanced": {"verbose_log": true}}' >"$XDG_CONFIG_HOME/Glimmet/settings.json"
+
+now_ns() { date +%s%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Waits until a file matching `find` arguments exists; prints the milliseconds since $1.
+wait_file() {
+  local start=$1; shift
+  while [ -z "$(find "$@" -print -quit 2>/dev/null)" ]; do
+    if (( $(now_ns) - start > 10000000000 )); then echo "no file in 10 s" >&2; return 1; fi
+    sleep 0.002
+  done
+  echo $(( ($(now_ns) - start) / 1000 ))
+}
+
+"$glimmet" >"$work/agent.log" 2>&1 &
+agent=$!
+pids=($agent "${pids[@]}")
+for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/glim.tarnell.app" ] && break; sleep 0.05; done
+sleep 2
+echo "== $(uptime)"
+echo "display $DISPLAY 1920x1080, $runs runs each"
+
+ours=()
+for run in $(seq "$runs"); do
+  find "$HOME" -name 'Glimmet-*.png' -delete
+  : >"$work/mark"
+  start=$(now_ns)
+  "$glimmet" 'glimmet://capture-fullscreen?action=save'
+  us=$(wait_file "$start" "$HOME" -name 'Glimmet-*.png' -newer "$work/mark") || exit 1
+  ours+=("$us")
+  echo "glimmet run $run: $(awk -v u="$us" 'BEGIN { printf "%.1f", u / 1000 }') ms"
+  sleep 1.5  # the toast and the history settle before the next command
+done
+m_ours=$(printf '%s\n' "${ours[@]}" | median)
+
+peer=()
+if command -v flameshot >/dev/null; then
+  for run in $(seq "$runs"); do
+    out="$work/flameshot-$run.png"
+    start=$(now_ns)
+    flameshot full -p "$out" >/dev/null 2>&1 &
+    fs=$!
+    us=$(wait_file "$start" "$out" -size +0) || { kill "$fs" 2>/dev/null; break; }
+    # The PNG is written in one go; wait for the program to end before the next run.
+    wait "$fs" 2>/dev/null
+    peer+=("$us")
+    echo "flameshot run $run: $(awk -v u="$us" 'BEGIN { printf "%.1f", u / 1000 }') ms"
+    sleep 1.5
+  done
+fi
+
+printf 'glimmet median %.1f ms\n' "$(awk -v u="$m_ours" 'BEGIN { print u / 1000 }')"
+if [ ${#peer[@]} -gt 0 ]; then
+  m_peer=$(printf '%s\n' "${peer[@]}" | median)
+  printf 'flameshot median %.1f ms; ratio %.2f (goal at most 0.5)\n' \
+    "$(awk -v u="$m_peer" 'BEGIN { print u / 1000 }')" \
+    "$(awk -v a="$m_ours" -v b="$m_peer" 'BEGIN { print a / b }')"
+else
+  echo "flameshot not installed: no comparison"
+fi
+echo "== $(uptime)"
+echo "-- timeline of the last capture (verbose log)"
+log="$XDG_STATE_HOME/Glimmet/glimmet.log"
+# From the last hand-off on; each line: the log's own stamp, the step, the milliseconds since
+# the command arrived.
+awk '/capture timeline: hand-off received/ { n = 0 } /capture timeline: / { l[n++] = $0 }
+  END { for (i = 0; i < n; ++i) print l[i] }' "$log"
