@@ -474,9 +474,12 @@ class WorkerPool {
   }
 
   // Takes jobs until the queue is empty, all with one engine: `own`, or one taken from the store
-  // on the first job and given back at the end.
+  // on the first job and given back at the end. A job counts as done only when the next one has
+  // finished or the engine is back in the store, so a recognition that returns finds every engine
+  // it used idle again.
   void work_through_queue(int worker, Lease* own) {
     std::optional<Lease> taken;
+    std::latch* finished = nullptr;
     for (;;) {
       std::unique_lock lock(mutex_);
       if (queue_.empty()) break;
@@ -494,8 +497,11 @@ class WorkerPool {
       } catch (...) {
         // A task reports its own failures; nothing may escape into a worker.
       }
-      job.done->count_down();
+      if (finished != nullptr) finished->count_down();
+      finished = job.done;
     }
+    taken.reset();
+    if (finished != nullptr) finished->count_down();
   }
 
   void work(int index) {
@@ -596,6 +602,10 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
     });
   }
   WorkerPool::instance().run_all(std::move(tasks), fail_load, own);
+  // Each thread's allocator arena keeps what the engines freed (page images, blobs, network
+  // buffers of a few tens of megabytes per engine): hand it back now rather than hold it until
+  // the engines go.
+  malloc_trim(0);
   std::vector<layout::Observation> found;
   for (auto& r : results) {
     if (!r.ok()) return Err{r.error()};
