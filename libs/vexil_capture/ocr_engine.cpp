@@ -9,6 +9,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -705,7 +706,14 @@ unsigned worker_count() {
     // Without the figure, the budget alone bounds the engines.
     const uint64_t available_mib =
         available_kib > 0 ? available_kib / 1024 : ENGINES_BUDGET_MIB * AVAILABLE_MEMORY_SHARE;
-    return engine_count(std::max(1u, std::thread::hardware_concurrency()), available_mib);
+    // The processors this process may run on (taskset, a container's CPU set), not the machine's.
+    unsigned processors = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+      processors = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    return engine_count(std::max(1u, processors), available_mib);
   }();
   return count;
 }

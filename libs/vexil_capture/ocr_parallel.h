@@ -40,7 +40,8 @@ inline constexpr uint64_t AVAILABLE_MEMORY_SHARE = 4;  // a quarter
 // processor, as many as the budget above holds, at least 1 and at most 8.
 unsigned engine_count(unsigned processors, uint64_t available_mib);
 
-// engine_count for this machine (processors, and MemAvailable of /proc/meminfo).
+// engine_count for this process (the processors it may run on, and MemAvailable of
+// /proc/meminfo), worked out once.
 unsigned worker_count();
 
 // The page is split into this many runs of lines (or fewer, one line each, on a short page),
