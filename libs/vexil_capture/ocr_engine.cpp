@@ -55,11 +55,13 @@ constexpr int SOURCE_DPI = 240;
 // Tesseract runs parts of its networks in OpenMP teams of a fixed size. On a busy machine the
 // team's threads wait for each other's time slices and a recognition takes several times longer
 // (34 s instead of 11 s for a full screen on two contended processors). Dynamic teams let the
-// OpenMP runtime shrink them to the idle processors. The setting belongs to the calling thread; it
-// is looked up at run time so that a Tesseract built without OpenMP needs nothing.
+// OpenMP runtime shrink them to the idle processors. The setting belongs to the calling thread, so
+// every thread sets it before it uses an engine (engines move between threads); it is looked up
+// at run time so that a Tesseract built without OpenMP needs nothing.
 void let_openmp_follow_the_load() {
   using SetDynamic = void (*)(int);
-  if (auto set = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"))) set(1);
+  static const auto set = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
+  if (set != nullptr) set(1);
 }
 
 // While the pool reads a page, the calling thread runs Tesseract's OpenMP parts alone, as the
@@ -408,7 +410,9 @@ class Lease {
  public:
   Lease(const char* languages, int worker, const FailLoad& fail_load)
       : languages_(languages),
-        engine_(EngineStore::instance().take(languages, worker, fail_load, error_)) {}
+        engine_(EngineStore::instance().take(languages, worker, fail_load, error_)) {
+    let_openmp_follow_the_load();
+  }
   ~Lease() { EngineStore::instance().give_back(languages_, std::move(engine_)); }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
