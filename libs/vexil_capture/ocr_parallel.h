@@ -45,8 +45,11 @@ unsigned engine_count(unsigned processors, uint64_t available_mib);
 unsigned worker_count();
 
 // The page is split into this many runs of lines (or fewer, one line each, on a short page),
-// whatever the number of engines, so the result does not depend on the machine.
-inline constexpr unsigned LINE_RUNS = 24;
+// whatever the number of engines, so the result does not depend on the machine: three runs for
+// each of three engines. Every run pays for its own thresholding, block layout and engine reset,
+// so fewer, longer runs cost less in all; on a dense full screen they also read the same text as
+// the whole page does.
+inline constexpr unsigned LINE_RUNS = 9;
 
 // An engine not used for this long is released.
 inline constexpr std::chrono::seconds IDLE_RELEASE{60};
