@@ -1,6 +1,6 @@
 // The recognition engines behind recognize_layout and recognize_qr_layout: Tesseract for text
-// (one instance per language set on each calling thread, and one per pool worker, created on
-// first use and kept), ZXing for QR codes.
+// (instances per language set kept between recognitions and released after a minute idle),
+// ZXing for QR codes.
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -8,18 +8,24 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 #include <dlfcn.h>
+#include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <latch>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 #include "vexil_capture/ocr.h"
@@ -49,11 +55,13 @@ constexpr int SOURCE_DPI = 240;
 // Tesseract runs parts of its networks in OpenMP teams of a fixed size. On a busy machine the
 // team's threads wait for each other's time slices and a recognition takes several times longer
 // (34 s instead of 11 s for a full screen on two contended processors). Dynamic teams let the
-// OpenMP runtime shrink them to the idle processors. The setting belongs to the calling thread; it
-// is looked up at run time so that a Tesseract built without OpenMP needs nothing.
+// OpenMP runtime shrink them to the idle processors. The setting belongs to the calling thread, so
+// every thread sets it before it uses an engine (engines move between threads); it is looked up
+// at run time so that a Tesseract built without OpenMP needs nothing.
 void let_openmp_follow_the_load() {
   using SetDynamic = void (*)(int);
-  if (auto set = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"))) set(1);
+  static const auto set = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
+  if (set != nullptr) set(1);
 }
 
 // While the pool reads a page, the calling thread runs Tesseract's OpenMP parts alone, as the
@@ -222,29 +230,206 @@ class TextEngine {
 
 using FailLoad = std::function<bool(int worker, const char* languages)>;
 
-// The engine of the calling thread for `languages`, created on the thread's first use and kept.
-// Null with the load error's text when it cannot be had.
-TextEngine* caller_engine(const char* languages, const FailLoad& fail_load, std::string& error) {
-  if (fail_load && fail_load(-1, languages)) {
-    error = load_error(languages);
-    return nullptr;
+// Every engine of the process, by language set: idle ones wait here between recognitions and are
+// released after IDLE_RELEASE without use, by a timer thread of the store's own, so a feature used
+// now and then does not keep hundreds of megabytes. An engine is used by one thread at a time; it
+// may move between threads from one use to the next.
+class EngineStore {
+ public:
+  // Never destroyed: at exit, shut_down (below) releases the engines instead.
+  static EngineStore& instance() {
+    static EngineStore* const store = new EngineStore;
+    return *store;
   }
-  thread_local std::map<std::string, std::unique_ptr<TextEngine>> engines;
-  auto& engine = engines[languages];
-  if (!engine) engine = std::make_unique<TextEngine>(languages);
-  if (!engine->loaded()) {
-    error = engine->error();
-    return nullptr;
-  }
-  return engine.get();
-}
 
-// Workers that recognise regions with the fixed languages, each with its own engine (engines are
-// not shared between threads). The calling thread works through the queue beside them with its
-// own engine, so the pool has one thread fewer than the workers it stands for. Made on first use
-// and kept for the process. A worker's engine is created on its first task; engines of workers
-// other than the first are released after a minute without work, since each holds about a
-// hundred megabytes of language models.
+  // An idle engine for `languages`, or a new one; null with the load error's text when it cannot
+  // be had. `worker` is for the tests' fail_load.
+  std::unique_ptr<TextEngine> take(const char* languages, int worker, const FailLoad& fail_load,
+                                   std::string& error) {
+    if (fail_load && fail_load(worker, languages)) {
+      error = load_error(languages);
+      return nullptr;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+        if (it->languages == languages) {
+          std::unique_ptr<TextEngine> engine = std::move(it->engine);
+          idle_.erase(it);
+          return engine;
+        }
+      }
+      ++held_[languages];
+    }
+    auto engine = std::make_unique<TextEngine>(languages);
+    if (!engine->loaded()) {
+      error = engine->error();
+      engine.reset();
+      std::lock_guard lock(mutex_);
+      --held_[languages];
+      return nullptr;
+    }
+    // Tesseract's engines share dictionaries through a cache of static lifetime that exists only
+    // from the first engine on; a function registered with atexit after it runs before its
+    // destructor, so the engines are gone before the cache is.
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit([] { instance().shut_down(); }); });
+    return engine;
+  }
+
+  // Takes back an engine that take gave, as last used now.
+  void give_back(const char* languages, std::unique_ptr<TextEngine> engine) {
+    if (!engine) return;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) {
+        --held_[languages];
+        return;  // after shut_down: the engine goes with this scope
+      }
+      idle_.push_back({languages, std::move(engine), now_locked()});
+      start_timer_locked();
+    }
+    wake_.notify_all();
+  }
+
+  unsigned held(const char* languages) {
+    std::lock_guard lock(mutex_);
+    const auto it = held_.find(languages);
+    return it == held_.end() ? 0 : it->second;
+  }
+
+  void set_clock(ocr_parallel::IdleClock clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+    for (Idle& idle : idle_) idle.last_used = now_locked();
+  }
+
+  // Stops the timer and releases the idle engines.
+  void shut_down() {
+    std::vector<Idle> idle;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      idle.swap(idle_);
+      for (const Idle& i : idle) --held_[i.languages];
+    }
+    wake_.notify_all();
+    (void)timer_.join();
+  }
+
+  void release_idle() {
+    std::vector<std::unique_ptr<TextEngine>> expired;
+    {
+      std::lock_guard lock(mutex_);
+      expired = take_expired_locked();
+    }
+    drop(std::move(expired));
+  }
+
+ private:
+  struct Idle {
+    std::string languages;
+    std::unique_ptr<TextEngine> engine;
+    std::chrono::steady_clock::time_point last_used;
+  };
+
+  EngineStore() = default;
+
+  std::chrono::steady_clock::time_point now_locked() const {
+    return clock_ ? clock_() : std::chrono::steady_clock::now();
+  }
+
+  std::vector<std::unique_ptr<TextEngine>> take_expired_locked() {
+    std::vector<std::unique_ptr<TextEngine>> expired;
+    const auto now = now_locked();
+    for (auto it = idle_.begin(); it != idle_.end();) {
+      if (now - it->last_used >= ocr_parallel::IDLE_RELEASE) {
+        --held_[it->languages];
+        expired.push_back(std::move(it->engine));
+        it = idle_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return expired;
+  }
+
+  // Engines are destroyed outside the lock (it takes a while); the allocator is then asked to
+  // hand the freed pages back, which it otherwise keeps in its per-thread arenas.
+  static void drop(std::vector<std::unique_ptr<TextEngine>> expired) {
+    if (expired.empty()) return;
+    expired.clear();
+    malloc_trim(0);
+  }
+
+  void start_timer_locked() {
+    if (timer_started_) return;
+    auto handle = vexil_core::spawn_named("vexil-ocr-idle", [this] { time_idle_engines(); });
+    if (!handle.ok()) return;  // engines then stay until the next recognition's release
+    timer_ = std::move(handle).value();
+    timer_started_ = true;
+  }
+
+  // Sleeps until the engine idle longest has been idle for IDLE_RELEASE, then releases what has.
+  // The wait is by the steady clock; a test's clock is read again after it, so a moved clock is
+  // seen within IDLE_RELEASE.
+  void time_idle_engines() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (idle_.empty()) {
+        wake_.wait(lock, [&] { return stopping_ || !idle_.empty(); });
+        continue;
+      }
+      auto oldest = idle_.front().last_used;
+      for (const Idle& idle : idle_) oldest = std::min(oldest, idle.last_used);
+      const auto due = oldest + ocr_parallel::IDLE_RELEASE - now_locked();
+      if (due > std::chrono::steady_clock::duration::zero()) {
+        wake_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                                 due, ocr_parallel::IDLE_RELEASE));
+        continue;
+      }
+      auto expired = take_expired_locked();
+      lock.unlock();
+      drop(std::move(expired));
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<Idle> idle_;
+  std::map<std::string, unsigned, std::less<>> held_;  // busy and idle
+  ocr_parallel::IdleClock clock_;
+  vexil_core::JoinHandle timer_;
+  bool timer_started_ = false;
+  bool stopping_ = false;
+};
+
+// An engine taken from the store for one piece of work and given back afterwards.
+class Lease {
+ public:
+  Lease(const char* languages, int worker, const FailLoad& fail_load)
+      : languages_(languages),
+        engine_(EngineStore::instance().take(languages, worker, fail_load, error_)) {
+    let_openmp_follow_the_load();
+  }
+  ~Lease() { EngineStore::instance().give_back(languages_, std::move(engine_)); }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  TextEngine* get() const { return engine_.get(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  const char* languages_;
+  std::string error_;
+  std::unique_ptr<TextEngine> engine_;
+};
+
+// Workers that recognise regions with the fixed languages, each with an engine from the store for
+// the length of one recognition. The calling thread works through the queue beside them, so the
+// pool has one thread fewer than the engines that read a page. Made on first use and kept for
+// the process; a worker without work holds no engine.
 class WorkerPool {
  public:
   // `engine` is null when it could not be had; then `load_error` says why.
@@ -264,30 +449,17 @@ class WorkerPool {
     for (auto& thread : threads_) (void)thread.join();
   }
 
-  // Runs every task on the workers and the calling thread; returns when all have finished.
-  void run_all(std::vector<Task> tasks, const FailLoad& fail_load) {
+  // Runs every task on the workers and on the calling thread, which uses `own`, its engine of the
+  // fixed languages; returns when all have finished.
+  void run_all(std::vector<Task> tasks, const FailLoad& fail_load, Lease& own) {
     std::latch done(static_cast<std::ptrdiff_t>(tasks.size()));
     {
       std::lock_guard lock(mutex_);
       for (Task& task : tasks) queue_.push_back({std::move(task), &fail_load, &done});
     }
     wake_.notify_all();
-    for (;;) {
-      std::unique_lock lock(mutex_);
-      if (queue_.empty()) break;
-      Job job = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      std::string error;
-      TextEngine* engine = caller_engine(FIXED_LANGUAGES, *job.fail_load, error);
-      execute(job, engine, error);
-    }
+    work_through_queue(-1, &own);
     done.wait();
-  }
-
-  unsigned warm_engines() {
-    std::lock_guard lock(mutex_);
-    return warm_;
   }
 
  private:
@@ -306,76 +478,65 @@ class WorkerPool {
     }
   }
 
-  static void execute(Job& job, TextEngine* engine, const std::string& error) {
-    try {
-      job.task(engine, error);
-    } catch (...) {
-      // A task reports its own failures; nothing may escape into a worker.
+  // Takes jobs until the queue is empty, all with one engine: `own`, or one taken from the store
+  // on the first job and given back at the end. A job counts as done only when the next one has
+  // finished or the engine is back in the store, so a recognition that returns finds every engine
+  // it used idle again.
+  void work_through_queue(int worker, Lease* own) {
+    std::optional<Lease> taken;
+    std::latch* finished = nullptr;
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      if (queue_.empty()) break;
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      if (own == nullptr) own = &taken.emplace(FIXED_LANGUAGES, worker, FailLoad{});
+      const bool fail = *job.fail_load && (*job.fail_load)(worker, FIXED_LANGUAGES);
+      try {
+        if (fail) {
+          job.task(nullptr, load_error(FIXED_LANGUAGES));
+        } else {
+          job.task(own->get(), own->error());
+        }
+      } catch (...) {
+        // A task reports its own failures; nothing may escape into a worker.
+      }
+      if (finished != nullptr) finished->count_down();
+      finished = job.done;
     }
-    job.done->count_down();
+    taken.reset();
+    if (finished != nullptr) finished->count_down();
   }
 
   void work(int index) {
     // Tesseract's OpenMP teams would multiply every worker's threads: one each.
     OneOpenMpThread::for_good();
-    std::unique_ptr<TextEngine> engine;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-      const bool woke =
-          wake_.wait_for(lock, IDLE_RELEASE, [&] { return stopping_ || !queue_.empty(); });
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) break;
-      if (!woke) {
-        if (index > 0 && engine) {
-          --warm_;
-          lock.unlock();
-          engine.reset();
-          lock.lock();
-        }
-        continue;
-      }
-      Job job = std::move(queue_.front());
-      queue_.pop_front();
       lock.unlock();
-      std::string error;
-      TextEngine* use = nullptr;
-      if (*job.fail_load && (*job.fail_load)(index, FIXED_LANGUAGES)) {
-        error = load_error(FIXED_LANGUAGES);
-      } else {
-        if (!engine) {
-          engine = std::make_unique<TextEngine>(FIXED_LANGUAGES);
-          std::lock_guard count(mutex_);
-          ++warm_;
-        }
-        if (engine->loaded()) {
-          use = engine.get();
-        } else {
-          error = engine->error();
-        }
-      }
-      execute(job, use, error);
+      work_through_queue(index, nullptr);
       lock.lock();
     }
-    lock.unlock();
-    engine.reset();
   }
-
-  static constexpr std::chrono::seconds IDLE_RELEASE{60};
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_;
   std::vector<vexil_core::JoinHandle> threads_;
-  unsigned warm_ = 0;
   bool stopping_ = false;
 };
 
 // Groups the analysed lines into runs of consecutive lines of one block, a few lines each, so
-// that every worker gets several runs and no run crosses a column. Each run's region is the
+// that every engine gets several runs and no run crosses a column. Each run's region is the
 // union of its lines, grown as said below.
-std::vector<Region> line_runs(const std::vector<std::pair<Region, int>>& lines, unsigned workers,
+std::vector<Region> line_runs(const std::vector<std::pair<Region, int>>& lines,
                               const layout::PreparedImage& image) {
+  constexpr std::size_t runs_wanted = ocr_parallel::LINE_RUNS;
   const std::size_t per_run =
-      std::max<std::size_t>(1, (lines.size() + workers * 3 - 1) / (workers * 3));
+      std::max<std::size_t>(1, (lines.size() + runs_wanted - 1) / runs_wanted);
   std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, last) line indexes
   for (std::size_t i = 0; i < lines.size();) {
     std::size_t j = i + 1;
@@ -419,14 +580,14 @@ std::vector<Region> line_runs(const std::vector<std::pair<Region, int>>& lines, 
 Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
     const layout::PreparedImage& image, const std::vector<uint8_t>& rgba,
     const FailLoad& fail_load) {
-  std::string error;
-  TextEngine* engine = caller_engine(FIXED_LANGUAGES, fail_load, error);
-  if (!engine) return Err{error};
+  Lease own(FIXED_LANGUAGES, -1, fail_load);
+  TextEngine* engine = own.get();
+  if (!engine) return Err{own.error()};
   const OneOpenMpThread alone;
   VEXIL_TRY_ASSIGN(auto lines, engine->analyse(image, rgba));
   if (lines.empty()) return engine->recognize(image, rgba);
 
-  const std::vector<Region> regions = line_runs(lines, ocr_parallel::worker_count(), image);
+  const std::vector<Region> regions = line_runs(lines, image);
   std::vector<Result<std::vector<layout::Observation>, std::string>> results(
       regions.size(), Err{std::string("not run")});
   // The largest runs go first, so the page does not wait for a large run started last.
@@ -445,7 +606,11 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
                        : Result<std::vector<layout::Observation>, std::string>(Err{load_error});
     });
   }
-  WorkerPool::instance().run_all(std::move(tasks), fail_load);
+  WorkerPool::instance().run_all(std::move(tasks), fail_load, own);
+  // Each thread's allocator arena keeps what the engines freed (page images, blobs, network
+  // buffers of a few tens of megabytes per engine): hand it back now rather than hold it until
+  // the engines go.
+  malloc_trim(0);
   std::vector<layout::Observation> found;
   for (auto& r : results) {
     if (!r.ok()) return Err{r.error()};
@@ -463,10 +628,9 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
                                       : options.path;
   auto whole_page =
       [&](const char* languages) -> Result<std::vector<layout::Observation>, std::string> {
-    std::string error;
-    TextEngine* engine = caller_engine(languages, options.fail_load, error);
-    if (!engine) return Err{error};
-    return engine->recognize(image, rgba);
+    const Lease engine(languages, -1, options.fail_load);
+    if (!engine.get()) return Err{engine.error()};
+    return engine.get()->recognize(image, rgba);
   };
   // Pass A with the fixed languages; pass B when A fails or finds nothing. A's error is dropped
   // when B runs; B's error counts only when A failed.
@@ -523,14 +687,51 @@ Result<OcrLayout, CaptureError> recognize_layout(std::span<const uint8_t> pixels
 
 namespace ocr_parallel {
 
-unsigned worker_count() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+unsigned engine_count(unsigned processors, uint64_t available_mib) {
+  const uint64_t budget = std::min(ENGINES_BUDGET_MIB, available_mib / AVAILABLE_MEMORY_SHARE);
+  const uint64_t by_memory = budget / ENGINE_MIB;
+  return static_cast<unsigned>(
+      std::clamp<uint64_t>(std::min<uint64_t>(processors, by_memory), 1, 8));
+}
+
+unsigned worker_count() {
+  static const unsigned count = [] {
+    uint64_t available_kib = 0;
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    uint64_t value = 0;
+    while (meminfo >> key >> value) {
+      if (key == "MemAvailable:") {
+        available_kib = value;
+        break;
+      }
+      meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    // Without the figure, the budget alone bounds the engines.
+    const uint64_t available_mib =
+        available_kib > 0 ? available_kib / 1024 : ENGINES_BUDGET_MIB * AVAILABLE_MEMORY_SHARE;
+    // The processors this process may run on (taskset, a container's CPU set), not the machine's.
+    unsigned processors = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+      processors = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    return engine_count(std::max(1u, processors), available_mib);
+  }();
+  return count;
+}
 
 Path automatic_path(uint32_t width, uint32_t height) {
   const uint64_t prepared = (uint64_t{width} + 2 * layout::MARGIN) * (height + 2 * layout::MARGIN);
   return prepared < MIN_PARALLEL_PIXELS || worker_count() < 2 ? Path::Single : Path::Parallel;
 }
 
-unsigned warm_worker_engines() { return WorkerPool::instance().warm_engines(); }
+unsigned warm_worker_engines() { return EngineStore::instance().held(FIXED_LANGUAGES); }
+
+void set_idle_clock(IdleClock clock) { EngineStore::instance().set_clock(std::move(clock)); }
+
+void release_idle_engines() { EngineStore::instance().release_idle(); }
 
 Result<OcrLayout, CaptureError> recognize_layout_with(std::span<const uint8_t> pixels,
                                                       uint32_t width, uint32_t height,

@@ -1,10 +1,12 @@
 // How text recognition splits a large image: the page layout is found once, then runs of text
-// lines are recognised on a pool of worker threads, each with its own warm engine, and the
-// results are merged in reading order. Small images are recognised whole on the calling thread.
-// This header is the seam the tests and the benchmark use to pick a path and to make an engine
-// fail; callers use recognize_layout (ocr.h).
+// lines are recognised on a pool of worker threads and the calling thread, each with an engine of
+// its own, and the results are merged in reading order. Small images are recognised whole on the
+// calling thread. Engines are kept warm between recognitions and released after IDLE_RELEASE
+// without use. This header is the seam the tests and the benchmark use to pick a path, to make an
+// engine fail and to move the clock of the idle release; callers use recognize_layout (ocr.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -26,12 +28,36 @@ enum class Path {
 // text screens: a 600 × 200 selection of a few lines gains nothing, a quarter screen gains.
 inline constexpr uint64_t MIN_PARALLEL_PIXELS = 640 * 480;
 
-// The number of workers: the processors of the machine, at least 1 and at most 8.
+// An engine of the fixed languages with what it allocates while it reads a part of a page: about
+// 100 MiB of models and tables and some 25 MiB of working memory.
+inline constexpr uint64_t ENGINE_MIB = 128;
+// What the engines of one recognition may hold together, and the share of the memory still
+// available that they may take.
+inline constexpr uint64_t ENGINES_BUDGET_MIB = 400;
+inline constexpr uint64_t AVAILABLE_MEMORY_SHARE = 4;  // a quarter
+
+// The number of engines reading a page at once (the calling thread's and the workers'): one per
+// processor, as many as the budget above holds, at least 1 and at most 8.
+unsigned engine_count(unsigned processors, uint64_t available_mib);
+
+// engine_count for this process (the processors it may run on, and MemAvailable of
+// /proc/meminfo), worked out once.
 unsigned worker_count();
+
+// The page is split into this many runs of lines (or fewer, one line each, on a short page),
+// whatever the number of engines, so the result does not depend on the machine: three runs for
+// each of three engines. Every run pays for its own thresholding, block layout and engine reset,
+// so fewer, longer runs cost less in all; on a dense full screen they also read the same text as
+// the whole page does.
+inline constexpr unsigned LINE_RUNS = 9;
+
+// An engine not used for this long is released.
+inline constexpr std::chrono::seconds IDLE_RELEASE{60};
 
 struct Options {
   Path path = Path::Automatic;
-  // Tests only: called before an engine is created; true makes that engine fail to load.
+  // Tests only: called before an engine is taken for a piece of work; true makes that engine fail
+  // to load.
   // `worker` is the pool worker's index, or -1 for the calling thread.
   std::function<bool(int worker, const char* languages)> fail_load;
 };
@@ -43,7 +69,17 @@ vexil_core::Result<OcrLayout, CaptureError> recognize_layout_with(std::span<cons
 // The path Automatic takes for an input image of this size.
 Path automatic_path(uint32_t width, uint32_t height);
 
-// How many engines the pool's workers hold now (for the benchmark's memory figure and tests).
+// How many engines of the fixed languages are held now, busy or idle (for the benchmark and
+// tests).
 unsigned warm_worker_engines();
+
+// Tests only: the clock the idle release reads (the steady clock when empty). Engines idle when it
+// is set count as last used at the new clock's present.
+using IdleClock = std::function<std::chrono::steady_clock::time_point()>;
+void set_idle_clock(IdleClock clock);
+
+// Releases every engine idle for IDLE_RELEASE or longer by that clock; the pool's own timer calls
+// it too.
+void release_idle_engines();
 
 }  // namespace vexil_capture::ocr_parallel

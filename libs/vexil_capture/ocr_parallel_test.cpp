@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -206,6 +207,68 @@ TEST(OcrParallel, CharacterErrorRateOfAFullScreenIsNoWorse) {
   std::printf("character error rate: single %.5f, parallel %.5f\n", single, parallel);
   EXPECT_LE(parallel, single);
   EXPECT_LT(single, 0.02);
+}
+
+TEST(OcrParallel, EnginesFollowTheProcessorsAndTheMemory) {
+  struct Case {
+    unsigned processors;
+    uint64_t available_mib;
+    unsigned engines;
+  };
+  const Case cases[] = {
+      {8, 20000, 3},  // the budget of 400 MiB holds three engines of 128 MiB
+      {2, 20000, 2},  // one engine per processor
+      {1, 20000, 1},
+      {64, 1u << 20, 3},
+      {8, 1024, 2},  // a quarter of 1 GiB holds two
+      {8, 600, 1},   // a quarter holds one
+      {8, 400, 1},   // a quarter holds none: still one
+      {8, 0, 1},
+      {0, 20000, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine_count(c.processors, c.available_mib), c.engines)
+        << c.processors << " processors, " << c.available_mib << " MiB";
+  }
+  EXPECT_LE(uint64_t{engine_count(8, 1u << 20)} * ENGINE_MIB, ENGINES_BUDGET_MIB);
+  EXPECT_GE(worker_count(), 1u);
+  EXPECT_LE(uint64_t{worker_count()} * ENGINE_MIB, std::max(ENGINES_BUDGET_MIB, ENGINE_MIB));
+}
+
+TEST(OcrParallel, IdleEnginesAreReleasedAfterAMinuteWithoutRecognition) {
+  using namespace std::chrono_literals;
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<int64_t> seconds{0};
+  set_idle_clock([&] { return start + std::chrono::seconds(seconds.load()); });
+  const Canvas c = paragraphs();
+  auto recognise = [&] {
+    const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
+    ASSERT_TRUE(layout.ok()) << layout.error().message();
+    EXPECT_EQ(layout->lines.size(), 12u);
+  };
+
+  recognise();
+  const unsigned held = warm_worker_engines();
+  EXPECT_GE(held, 1u);
+  // Never more engines than read a page at once, however often and on which threads.
+  EXPECT_LE(held, worker_count());
+  seconds = 59;
+  release_idle_engines();
+  EXPECT_EQ(warm_worker_engines(), held) << "released before a minute";
+
+  // A recognition at 59 s counts as use: the minute starts again.
+  recognise();
+  seconds = 118;
+  release_idle_engines();
+  EXPECT_GE(warm_worker_engines(), 1u);
+  seconds = 119;
+  release_idle_engines();
+  EXPECT_EQ(warm_worker_engines(), 0u);
+
+  // Released engines are loaded again on the next recognition.
+  recognise();
+  EXPECT_GE(warm_worker_engines(), 1u);
+  set_idle_clock({});
 }
 
 }  // namespace
