@@ -515,7 +515,14 @@ void ShotAnnotateView::choose_tool(AnnotateTool tool) {
 
 void ShotAnnotateView::mount_look_tabs() {
   props_->mount_tab(props::kTabBackground, [this](QWidget* parent) {
-    QWidget* tab = background::make_background_tab(*this).release();
+    background::TabHost look;
+    look.state = &state_;
+    look.palette = palette_;
+    look.changed = [this] {
+      if (state_.preview_dirty) refresh_picture();
+      sync();
+    };
+    QWidget* tab = background::make_background_tab(std::move(look)).release();
     tab->setParent(parent);
     return tab;
   });

@@ -17,7 +17,6 @@
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/shot_annotate/background/ops.h"
-#include "vexil_ui/windows/shot_annotate/window.h"
 
 namespace vexil_ui::windows::shot_annotate::background {
 
@@ -393,17 +392,5 @@ std::unique_ptr<QWidget> make_background_tab(TabHost host) {
   return std::make_unique<BackgroundTab>(std::move(host));
 }
 
-std::unique_ptr<QWidget> make_background_tab(ShotAnnotateView& view) {
-  TabHost host;
-  host.state = &view.record();
-  host.palette = view.palette_in_use();
-  QPointer<ShotAnnotateView> guard(&view);
-  host.changed = [guard] {
-    if (!guard) return;
-    if (guard->record().preview_dirty) guard->refresh_picture();
-    guard->sync();
-  };
-  return make_background_tab(std::move(host));
-}
 
 }  // namespace vexil_ui::windows::shot_annotate::background

@@ -12,10 +12,6 @@
 
 class QWidget;
 
-namespace vexil_ui::windows::shot_annotate {
-class ShotAnnotateView;
-}
-
 namespace vexil_ui::windows::shot_annotate::background {
 
 // What the tab asks of its editor after a change: draw again (the canvas too), and compose the
@@ -27,6 +23,5 @@ struct TabHost {
 };
 
 std::unique_ptr<QWidget> make_background_tab(TabHost host);
-std::unique_ptr<QWidget> make_background_tab(ShotAnnotateView& view);
 
 }  // namespace vexil_ui::windows::shot_annotate::background
