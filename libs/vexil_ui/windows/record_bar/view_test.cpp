@@ -182,15 +182,22 @@ TEST_F(RecordBar, HideClosesTheBarAndTheRecordingGoesOn) {
 TEST_F(RecordBar, CancelWhileStartingAsksToStopOnlyIfStillStarting) {
   app_->phase = RecordPhase::Starting;
   spawn_record_bar(*app_);
+  // Pressed without turning the event loop: the bar's own watch would act on the request (and
+  // draw the bar anew) before it could be read.
+  const auto press = [this](const char* id) {
+    QToolButton* b = button(id);
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+  };
   // The phase moved on without a re-render: the button drawn for Starting does nothing.
   app_->phase = RecordPhase::Recording;
-  click("bar-left");
+  press("bar-left");
   EXPECT_FALSE(app_->stop_requested);
   app_->phase = RecordPhase::Starting;
-  click("bar-left");
+  press("bar-left");
   EXPECT_TRUE(app_->stop_requested);
   app_->stop_requested = false;
-  click("bar-cancel-start");
+  press("bar-cancel-start");
   EXPECT_TRUE(app_->stop_requested);
 }
 
