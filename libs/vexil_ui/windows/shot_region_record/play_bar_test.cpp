@@ -134,11 +134,13 @@ std::optional<PlayPopover> popover_of(const RegionRecordState& s) {
       [](const std::string& id) { return id; });
 }
 
+// An item of `p`, which must outlive the answer (never a temporary).
 const PopoverItem* item(const std::optional<PlayPopover>& p, const std::string& id) {
   for (const auto& i : p->items)
     if (i.item.id == id) return &i;
   return nullptr;
 }
+const PopoverItem* item(std::optional<PlayPopover>&& p, const std::string& id) = delete;
 
 TEST(RegionPlayPopover, SpeedSelectionNeedsAHundredthOrCloser) {
   auto s = playback(3000, 3000);
@@ -166,7 +168,8 @@ TEST(RegionPlayPopover, MouseRowStaysOpenKeysRowTurnsTheOverlayOn) {
   s.open_menu = RegionMenu::Mouse;
   ASSERT_TRUE(s.composed);
   for (int i = 0; i < 2; ++i) {
-    const auto* left = item(popover_of(s), "mouse-left");
+    const auto menu = popover_of(s);
+    const auto* left = item(menu, "mouse-left");
     run_region_play_action(s, left->item.kind, 0, kNow, left->item.arg);
     EXPECT_EQ(s.open_menu, RegionMenu::Mouse);
     EXPECT_FALSE(s.composed);  // recomposed at the next tick
@@ -177,7 +180,8 @@ TEST(RegionPlayPopover, MouseRowStaysOpenKeysRowTurnsTheOverlayOn) {
   s.open_menu = RegionMenu::Keys;
   s.options.key_filter = vexil_app::settings::KeyFilter::Letters;
   s.options.show_keys = false;
-  const auto* letters = item(popover_of(s), "keys-letters");
+  const auto keys = popover_of(s);
+  const auto* letters = item(keys, "keys-letters");
   EXPECT_TRUE(letters->item.active);
   run_region_play_action(s, letters->item.kind, 0, kNow, letters->item.arg);
   EXPECT_TRUE(s.options.show_keys);
@@ -189,7 +193,8 @@ TEST(RegionPlayPopover, GifFormatSnapsTheRateDown) {
   s.options.format = vexil_app::settings::RegionRecordFormat::Mp4;
   s.options.fps = 24;
   s.open_menu = RegionMenu::Format;
-  const auto* gif = item(popover_of(s), "GIF");
+  const auto formats = popover_of(s);
+  const auto* gif = item(formats, "GIF");
   ASSERT_NE(gif, nullptr);
   const auto fx = run_region_play_action(s, gif->item.kind, 0, kNow, gif->item.arg);
   EXPECT_TRUE(fx.persist);
