@@ -285,17 +285,20 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
   const double ready = *home.time_of("begin_recording: live ready");
   const double save = *home.time_of("begin_save: enter");
   const double expected = save - ready + 0.22;
+  // How long the stop itself takes varies with the build: sanitizers add a fifth of a second.
+  constexpr double kStopSlack = 0.35;
   // The movie begins with its first frame.
   const double first_frame =
       std::atof(query(bundle, "SELECT min(t_ns) FROM video_samples WHERE track='screen'").c_str()) /
       1e9;
-  EXPECT_NEAR(first_frame + ffprobe_duration(bundle / "screen.mov", "v:0"), expected, 0.2);
+  EXPECT_NEAR(first_frame + ffprobe_duration(bundle / "screen.mov", "v:0"), expected, kStopSlack);
   // The sound file begins with the first block the server delivered; with its start it ends
   // where the movie ends.
   const double first_audio =
       std::atof(query(bundle, "SELECT min(t_ns) FROM audio_samples WHERE track='sys'").c_str()) /
       1e9;
-  EXPECT_NEAR(first_audio + ffprobe_duration(bundle / "audio_sys.wav", "a:0"), expected, 0.2);
+  EXPECT_NEAR(first_audio + ffprobe_duration(bundle / "audio_sys.wav", "a:0"), expected,
+              kStopSlack);
   EXPECT_EQ(dominant_hz(bundle / "audio_sys.wav"), 440.0);
   EXPECT_EQ(left_clicks(bundle), 3u);
 
