@@ -8,6 +8,7 @@
 
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/camera_pip/layout.h"
+#include "vexil_ui/windows/core/helpers.h"
 
 namespace vexil_ui::windows::camera_pip {
 
@@ -79,9 +80,7 @@ void CameraPipView::paint(QPainter& painter) const {
 void CameraPipView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Rounded without a compositor too.
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), kPipRadius, kPipRadius);
-  setMask(QRegion(path.toFillPolygon().toPolygon()));
+  mask_rounded(this, kPipRadius);
 }
 
 void CameraPipView::mousePressEvent(QMouseEvent* event) {

@@ -19,6 +19,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/relative_time.h"
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/core/x11_win.h"
@@ -209,9 +210,7 @@ void DropdownView::paintEvent(QPaintEvent* /*event*/) {
 void DropdownView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (translucent_) return;
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 12, 12);
-  setMask(QRegion(path.toFillPolygon().toPolygon()));
+  mask_rounded(this, 12);
 }
 
 void close_dropdown(state::AppState& app) {

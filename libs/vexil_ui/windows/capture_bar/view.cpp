@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/capture_bar/drops.h"
 #include "vexil_ui/windows/capture_bar/menu.h"
 #include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/openers.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
@@ -606,9 +607,7 @@ void CaptureBarView::paintEvent(QPaintEvent* /*event*/) {
 void CaptureBarView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (translucent_) return;
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 16, 16);
-  setMask(QRegion(path.toFillPolygon().toPolygon()));
+  mask_rounded(this, 16);
 }
 
 void CaptureBarView::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +35,12 @@ void drag_window_with_event(QWidget* window) {
     return;
   }
   if (QWindow* native = window->window()->windowHandle()) native->startSystemMove();
+}
+
+void mask_rounded(QWidget* window, double radius) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(window->rect()), radius, radius);
+  window->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 bool drag_window_on_press(QMouseEvent* event, QWidget* window) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Window helpers: moving a frameless window by a drag handle, and the expiry of the annotation
+// Window helpers: moving a frameless window by a drag handle, rounded window shapes, and the expiry of the annotation
 // editor's "copied" feedback after copying a picked colour.
 
 #include <QPointer>
@@ -23,6 +23,10 @@ bool drag_window_on_press(QMouseEvent* event, QWidget* window);
 
 // Makes `handle` move its window when pressed with the left button.
 void install_drag_handle(QWidget* handle);
+
+// Cuts `window` to a rectangle with rounded corners of `radius` (a window without a compositing
+// manager cannot show transparent corners).
+void mask_rounded(QWidget* window, double radius);
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 using SteadyClock = std::function<SteadyTime()>;

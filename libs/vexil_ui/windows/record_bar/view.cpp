@@ -24,6 +24,7 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/openers.h"
 #include "vexil_ui/windows/core/x11_win.h"
 
@@ -521,9 +522,7 @@ void RecordBarView::paintEvent(QPaintEvent* /*event*/) {
 void RecordBarView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (translucent_) return;
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 16, 16);
-  setMask(QRegion(path.toFillPolygon().toPolygon()));
+  mask_rounded(this, 16);
 }
 
 void RecordBarView::mousePressEvent(QMouseEvent* event) {

@@ -22,6 +22,7 @@
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/shot_pin/drag_file.h"
@@ -136,9 +137,7 @@ void ShotPinView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   view_size_ = {static_cast<double>(width()), static_cast<double>(height())};
   if (!translucent_) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    mask_rounded(this, 8);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 
+#include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/x11_win.h"
 
 namespace vexil_ui::windows::shot_scrolling {
@@ -37,9 +38,7 @@ ShotScrollPreviewView::ShotScrollPreviewView(
   if (translucent_) {
     setAttribute(Qt::WA_TranslucentBackground, true);
   } else {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    mask_rounded(this, kRadius);
   }
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, [this] {
