@@ -65,36 +65,62 @@ void let_openmp_follow_the_load() {
 }
 
 // While the pool reads a page, the calling thread runs Tesseract's OpenMP parts alone, as the
-// workers do: a team of its own would spin on processors the workers need. Its own setting comes
-// back afterwards.
+// workers do: a team of its own would spin on processors the workers need. Tesseract asks for
+// teams of a fixed size, so a thread count of one alone does not stop them; no active parallel
+// level does, and it also spares the runtime's look at the load and the CPU set (two system calls
+// and a read of /proc/loadavg) on each of the thousands of parallel regions of a page, about a
+// fifth of the processor time of a recognition. The thread's own settings come back afterwards.
 class OneOpenMpThread {
  public:
   OneOpenMpThread() {
-    using GetMax = int (*)();
-    auto get = reinterpret_cast<GetMax>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-    set_ = setter();
-    if (get == nullptr || set_ == nullptr) return;
-    previous_ = get();
-    set_(1);
+    const Runtime& omp = runtime();
+    if (omp.get_levels != nullptr && omp.set_levels != nullptr) {
+      previous_levels_ = omp.get_levels();
+      omp.set_levels(0);
+    }
+    if (omp.get_threads != nullptr && omp.set_threads != nullptr) {
+      previous_threads_ = omp.get_threads();
+      omp.set_threads(1);
+    }
   }
   ~OneOpenMpThread() {
-    if (set_ != nullptr && previous_ > 0) set_(previous_);
+    const Runtime& omp = runtime();
+    if (previous_threads_ > 0) omp.set_threads(previous_threads_);
+    if (previous_levels_ >= 0) omp.set_levels(previous_levels_);
   }
   OneOpenMpThread(const OneOpenMpThread&) = delete;
   OneOpenMpThread& operator=(const OneOpenMpThread&) = delete;
 
   // For a thread that only ever reads parts of pages.
   static void for_good() {
-    if (auto set = setter()) set(1);
+    const Runtime& omp = runtime();
+    if (omp.set_levels != nullptr) omp.set_levels(0);
+    if (omp.set_threads != nullptr) omp.set_threads(1);
   }
 
  private:
-  using SetThreads = void (*)(int);
-  static SetThreads setter() {
-    return reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  // Looked up at run time, so that a Tesseract built without OpenMP needs nothing.
+  struct Runtime {
+    int (*get_threads)() = nullptr;
+    void (*set_threads)(int) = nullptr;
+    int (*get_levels)() = nullptr;
+    void (*set_levels)(int) = nullptr;
+  };
+  static const Runtime& runtime() {
+    static const Runtime found = [] {
+      Runtime r;
+      r.get_threads = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+      r.set_threads = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+      r.get_levels =
+          reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
+      r.set_levels =
+          reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+      return r;
+    }();
+    return found;
   }
-  SetThreads set_ = nullptr;
-  int previous_ = 0;
+  int previous_threads_ = 0;
+  int previous_levels_ = -1;
 };
 
 CaptureError ocr_failed(const std::string& why) {
