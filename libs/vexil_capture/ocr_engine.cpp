@@ -156,7 +156,14 @@ class TextEngine {
  public:
   explicit TextEngine(const char* languages) : api_(std::make_unique<tesseract::TessBaseAPI>()) {
     let_openmp_follow_the_load();
-    if (api_->Init(nullptr, languages, tesseract::OEM_LSTM_ONLY) != 0) {
+    // The LSTM recogniser uses neither the adaptive classifier of the older engine nor the
+    // document dictionary: without them an engine loads faster, and no word of one image can carry
+    // into the next one (the reset that would otherwise be needed before every region rebuilt the
+    // classifier's tables for every character of all three languages).
+    std::vector<std::string> names{"classify_enable_adaptive_matcher", "tessedit_enable_doc_dict"};
+    std::vector<std::string> values{"0", "0"};
+    if (api_->Init(nullptr, languages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
+                   false) != 0) {
       error_ = load_error(languages);
       api_.reset();
     }
@@ -216,9 +223,6 @@ class TextEngine {
                    region.right - region.left, region.bottom - region.top, 4, int(stride));
     api_->SetSourceResolution(static_cast<int>(SOURCE_DPI * image.factor));
     api_->SetPageSegMode(mode);
-    // Every recognition starts from the same state: the engine's document dictionary would
-    // otherwise carry words of earlier images (or earlier regions) into this one.
-    api_->ClearAdaptiveClassifier();
   }
 
   Result<std::vector<layout::Observation>, std::string> recognize_region(

@@ -74,6 +74,21 @@ TEST(RecognizeLayout, LinesComeTopFirst) {
   EXPECT_EQ(layout->text(), "First line above\nSecond line below");
 }
 
+// Engines are kept between recognitions: what one image taught an engine must not change how the
+// next image reads. A line read after a page of other words reads as it did on a fresh engine.
+TEST(RecognizeLayout, AnEarlierImageDoesNotChangeTheNextOne) {
+  auto read = [](const char* words, int px) {
+    Canvas c = Canvas::filled(640, 100, WHITE);
+    draw_text(c, words, 20, 62, px);
+    auto layout = recognize_layout(c.bgra, c.width, c.height);
+    EXPECT_TRUE(layout.ok());
+    return layout.ok() ? layout->text() : std::string();
+  };
+  const std::string first = read("Glimmet clipper 0lO1l", 22);
+  for (int i = 0; i < 3; ++i) read("Glimmet Glimmet clipper clipper Olol", 26);
+  EXPECT_EQ(read("Glimmet clipper 0lO1l", 22), first);
+}
+
 TEST(RecognizeLayout, BlankImagesHaveNoLines) {
   for (const auto& colour : {WHITE, std::array<uint8_t, 4>{40, 30, 20, 0}}) {
     Canvas c = Canvas::filled(300, 120, colour);
