@@ -143,9 +143,15 @@ void OptionDropdown::show_state(bool open, int current) {
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(QString("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }"
                                  " QScrollArea, QScrollArea > QWidget > QWidget"
-                                 " { background: transparent; border: none; }")
+                                 " { background: transparent; border: none; }"
+                                 " QScrollBar:vertical { background: transparent; width: 6px;"
+                                 " margin: 6px 2px 6px 0; }"
+                                 " QScrollBar::handle:vertical { background: %4; border-radius: 3px;"
+                                 " min-height: 24px; }"
+                                 " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                                 " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
                              .arg(panel->objectName(), rgba(role(palette_, kSurface)),
-                                  rgba(role(palette_, kBorder))));
+                                  rgba(role(palette_, kBorder)), rgba(role(palette_, kMuted))));
     auto* shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 6);

@@ -79,12 +79,20 @@ FontMenu::FontMenu(const theme::ThemePalette& palette, QWidget* parent) : QWidge
   setObjectName("shot-font-dd-menu");
   setAttribute(Qt::WA_StyledBackground);
   const QColor surface = theme::to_qcolor(palette[1]), border = theme::to_qcolor(palette[5]);
+  const QColor muted = theme::to_qcolor(palette[10]);
   setStyleSheet(QString("#shot-font-dd-menu { background: rgba(%1,%2,%3,%4);"
                         " border: 1px solid rgba(%5,%6,%7,%8); border-radius: 8px; }"
-                        " QListView { border: none; }")
+                        " QListView { border: none; }"
+                        " QScrollBar:vertical { background: transparent; width: 6px;"
+                        " margin: 6px 2px 6px 0; }"
+                        " QScrollBar::handle:vertical { background: rgba(%9,%10,%11,%12);"
+                        " border-radius: 3px; min-height: 24px; }"
+                        " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                        " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
                     .arg(surface.red()).arg(surface.green()).arg(surface.blue())
                     .arg(surface.alpha()).arg(border.red()).arg(border.green())
-                    .arg(border.blue()).arg(border.alpha()));
+                    .arg(border.blue()).arg(border.alpha())
+                    .arg(muted.red()).arg(muted.green()).arg(muted.blue()).arg(muted.alpha()));
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setBlurRadius(16);
   shadow->setOffset(0, 6);
