@@ -176,7 +176,7 @@ class LayerList::Row : public QWidget {
     const QString n = QString::number(entry.index);
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(6, 5, 6, 5);
-    h->setSpacing(6);
+    h->setSpacing(5);
     eye_ = new IconButton((capture ? "shot-layer-eye-c-" : "shot-layer-eye-o-") + n, 13,
                           [this] { list_.after({}, toggle_row_visible(list_.state_, entry_)); },
                           this);
@@ -185,16 +185,21 @@ class LayerList::Row : public QWidget {
     thumb_->setFixedSize(kThumb);
     thumb_->setAlignment(Qt::AlignCenter);
     h->addWidget(thumb_);
+    // The label over its opacity: the narrow panel leaves no room for both on one line.
+    auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(1);
     label_ = new QLabel(this);
     QFont f = label_->font();
     f.setPixelSize(11);
     label_->setFont(f);
     label_->setMinimumWidth(0);
-    h->addWidget(label_, 1);
+    texts->addWidget(label_);
     opacity_ = new QLabel(this);
     f.setPixelSize(10);
     opacity_->setFont(f);
-    h->addWidget(opacity_);
+    texts->addWidget(opacity_);
+    h->addLayout(texts, 1);
     lock_ = new IconButton((capture ? "shot-layer-lock-c-" : "shot-layer-lock-o-") + n, 14,
                            [this] {
                              if (toggle_row_lock(list_.state_, entry_))
@@ -223,7 +228,7 @@ class LayerList::Row : public QWidget {
     const bool locked = row_locked(s, entry_);
     lock_->show_icon(locked ? Icon::Lock : Icon::LockOpen, role(p, locked ? kAccent : kSecondary));
     const QString text = label_text(row_label(s, entry_));
-    label_->setText(label_->fontMetrics().elidedText(text, Qt::ElideRight, 70));
+    label_->setText(label_->fontMetrics().elidedText(text, Qt::ElideRight, 78));
     label_->setToolTip(text);
     set_label_colour(label_, role(p, selected_ ? kAccent : kText));
     opacity_->setText(QString::fromStdString(row_opacity(s, entry_)));
