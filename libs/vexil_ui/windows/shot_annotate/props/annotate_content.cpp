@@ -161,7 +161,8 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
   sliders_.clear();
   layer_colours_.clear();
   text_bg_ = step_colour_ = nullptr;
-  fill_ = bold_ = font_ = nullptr;
+  fill_ = bold_ = nullptr;
+  font_ = nullptr;
   both_ends_ = nullptr;
   sides_ = nullptr;
   sides_value_ = nullptr;
@@ -348,7 +349,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(8);
         v->addWidget(section_label(t("shot-props-font"), palette_, box));
-        font_ = new Chip("shot-font-dd", QString(), palette_,
+        font_ = new OptionDropdown("shot-font-dd", palette_,
                          [this] {
                            const bool opening = state_.popover != 5;
                            state_.popover = opening ? 5 : 9;
@@ -365,7 +366,20 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
                              });
                            run({true, false, false});
                          },
-                         box, 32);
+                         box);
+        // The family in its own face; the system font as "System" in the default face.
+        font_->set_button(QSize(0, 22), [this](QPainter& p, const QRectF& r) {
+          const std::string family = current_font(state_);
+          QFont face = family.empty() ? QFont() : QFont(QString::fromStdString(family));
+          face.setPixelSize(11);
+          p.setFont(face);
+          p.setPen(text_colour());
+          const QRectF area(r.x(), r.y(), font_->width() - r.x() - 30, r.height());
+          p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(face).elidedText(
+                         family.empty() ? t("shot-font-system") : QString::fromStdString(family),
+                         Qt::ElideRight, int(area.width())));
+        });
         v->addWidget(font_);
         column->addWidget(box);
         break;
@@ -643,12 +657,8 @@ void AnnotateContent::sync() {
 void AnnotateContent::sync_font() {
   const bool open = font_ != nullptr && state_.popover == 5;
   if (font_ != nullptr) {
-    const std::string family = current_font(state_);
-    QFont face = family.empty() ? QFont() : QFont(QString::fromStdString(family));
-    face.setPixelSize(11);
-    font_->setFont(face);
-    font_->set_text(family.empty() ? t("shot-font-system") : QString::fromStdString(family));
-    font_->set_active(open);
+    font_->show_state(open, -1);
+    font_->update();
   }
   if (!open) {
     if (font_menu_) font_menu_->hide();

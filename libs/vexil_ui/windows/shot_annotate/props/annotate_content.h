@@ -84,7 +84,7 @@ class AnnotateContent : public QWidget {
   Chip* mosaic_paint_ = nullptr;
   Chip* mosaic_erase_ = nullptr;
   int built_mosaic_ = -1;
-  Chip* font_ = nullptr;
+  OptionDropdown* font_ = nullptr;
   // The step marker section: shape chips, Fill, size chips, format chips, the label and start.
   Chip* step_fill_ = nullptr;
   std::vector<std::pair<Chip*, int>> step_sizes_;

@@ -135,7 +135,10 @@ QWidget* OptionDropdown::menu() const { return open_ ? menu_ : nullptr; }
 void OptionDropdown::show_state(bool open, int current) {
   const bool changed = open != open_ || current != current_;
   current_ = current;
-  if (open && !open_) {
+  if (open && !open_ && entries_.empty()) {
+    // A dropdown whose list another widget shows (the font menu): only the button lights.
+    open_ = true;
+  } else if (open && !open_) {
     delete menu_;
     QWidget* host = window();
     auto* panel = new MenuPanel(host);

@@ -42,6 +42,7 @@ class OptionDropdown : public QWidget {
   // The button's drawing: the current choice in a canvas of `canvas`.
   void set_button(QSize canvas, PreviewPaint paint);
   // Opens (under the button) or closes the list and tints the entry at `current` (-1: none).
+  // Without entries only the button shows the state (another widget shows the list).
   void show_state(bool open, int current);
   bool is_open() const { return open_; }
   // The open list, null while closed.
