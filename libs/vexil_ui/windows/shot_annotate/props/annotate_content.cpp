@@ -678,6 +678,7 @@ void AnnotateContent::sync_font() {
       return true;
     });
   }
+  font_->set_companion(font_menu_);
   font_menu_->set_names(state_.font_names);
   font_menu_->set_current(current_font(state_), font_keys_.index);
   font_menu_->show_under(font_);

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shot_annotate/props/dropdown.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
@@ -113,7 +114,24 @@ OptionDropdown::OptionDropdown(const QString& id, const theme::ThemePalette& pal
   setCursor(Qt::PointingHandCursor);
 }
 
-OptionDropdown::~OptionDropdown() { delete menu_; }
+OptionDropdown::~OptionDropdown() {
+  qApp->removeEventFilter(this);
+  delete menu_;
+}
+
+bool OptionDropdown::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (!open_ || (type != QEvent::MouseButtonPress && type != QEvent::Wheel)) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (target == nullptr || target->window() != window()) return false;
+  const auto inside = [target](const QWidget* area) {
+    return area != nullptr && (area == target || area->isAncestorOf(target));
+  };
+  if (inside(this) || inside(menu_) || inside(companion_.data())) return false;
+  // Closed through the record, as a second click on the button would.
+  if (toggle_) toggle_();
+  return false;
+}
 
 void OptionDropdown::set_entries(std::vector<DropdownEntry> entries) {
   entries_ = std::move(entries);
@@ -135,6 +153,10 @@ QWidget* OptionDropdown::menu() const { return open_ ? menu_ : nullptr; }
 void OptionDropdown::show_state(bool open, int current) {
   const bool changed = open != open_ || current != current_;
   current_ = current;
+  if (open != open_) {
+    if (open) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+  }
   if (open && !open_ && entries_.empty()) {
     // A dropdown whose list another widget shows (the font menu): only the button lights.
     open_ = true;

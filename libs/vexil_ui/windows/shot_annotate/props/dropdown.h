@@ -4,6 +4,7 @@
 // record's `popover`, so the caller opens and closes it through `show_state`.
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -47,6 +48,8 @@ class OptionDropdown : public QWidget {
   bool is_open() const { return open_; }
   // The open list, null while closed.
   QWidget* menu() const;
+  // A widget that counts as part of the open dropdown (a list shown by another widget).
+  void set_companion(QWidget* companion) { companion_ = companion; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -54,6 +57,8 @@ class OptionDropdown : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // While open: a press or a wheel turn elsewhere in the window closes it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void place_menu();
@@ -66,6 +71,7 @@ class OptionDropdown : public QWidget {
   bool open_ = false;
   int current_ = -1;
   QWidget* menu_ = nullptr;
+  QPointer<QWidget> companion_;
   std::vector<QWidget*> rows_;
 };
 

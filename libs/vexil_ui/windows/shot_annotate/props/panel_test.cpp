@@ -254,6 +254,14 @@ TEST_F(PropsPanelTest, DropdownsOpenOneAtATimeAndAPickClosesThem) {
   EXPECT_EQ(state_.undo_stack.size(), 1u);
   EXPECT_EQ(state_.popover, 9);
 
+  // A press elsewhere in the window closes an open dropdown, as a second click on it would.
+  click("shot-path-dd");
+  ASSERT_EQ(state_.popover, 6);
+  QTest::mousePress(panel_, Qt::LeftButton, {}, QPoint(panel_->width() - 4, panel_->height() - 4));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(child("shot-path-dd-menu"), nullptr);
+
   // The both-ends toggle lights with the layer's flag.
   click("shot-both-ends");
   EXPECT_TRUE(state_.doc.layers()[0].layer.both_ends);
