@@ -96,7 +96,7 @@ void BM_FontMenuOpen(benchmark::State& st) {
     const auto t0 = Clock::now();
     auto* menu = new props::FontMenu(vexil_ui::theme::light_palette(), &host);
     menu->set_names(names);
-    menu->set_current("Family 1500");
+    menu->set_current("Family 1500", -1);
     menu->show_under(anchor);
     menu->repaint();
     menu->list()->viewport()->repaint();

@@ -41,6 +41,7 @@ DragSpec current_drag_spec(const AnnotateState& state, std::vector<OverlayPoint>
   spec.width = state.image.width;
   spec.height = state.image.height;
   spec.shift = state.alt_held;
+  spec.mosaic_erase = state.mosaic_erase;
   if (state.stroke_band && (spec.tool == AnnotateTool::highlighter ||
                             spec.tool == AnnotateTool::mosaic))
     spec.band = BandIn{*state.stroke_band, state.working_size.width, state.working_size.height};

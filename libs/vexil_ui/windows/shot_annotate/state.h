@@ -167,6 +167,8 @@ struct AnnotateState {
   std::string tool = "select";
   std::string default_color;
   ToolStyle style;
+  // The mosaic tool erases mosaic in place of painting it (a mode of the tool, never stored).
+  bool mosaic_erase = false;
   uint8_t variant_row = uint8_t(AnnotateTool::none);
   // The text line under the pointer (working-copy px) and the one a highlighter stroke follows.
   std::optional<vexil_app::text_band::Band> text_band;

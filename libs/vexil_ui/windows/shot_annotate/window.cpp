@@ -28,6 +28,7 @@
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
+#include "vexil_ui/windows/shot_annotate/captures.h"
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/file_menu.h"
@@ -38,8 +39,9 @@
 #include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/export_choices.h"
 #include "vexil_ui/windows/shot_annotate/output.h"
+#include "vexil_ui/windows/shot_annotate/overlays.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
-#include "vexil_ui/windows/shot_annotate/props/layer_rows.h"
+#include "vexil_ui/windows/shot_annotate/props/layer_list.h"
 #include "vexil_ui/windows/shot_annotate/props/panel.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/selection.h"
@@ -180,12 +182,22 @@ void ShotAnnotateView::build() {
                                [this] { not_built("add image overlay"); }, header, 24, 14);
   header_row->addWidget(overlay_add_);
   panel->addWidget(header);
-  layer_list_ = new QWidget(layer_panel_);
-  layer_list_->setObjectName("shot-layer-list");
-  auto* list = new QVBoxLayout(layer_list_);
-  list->setContentsMargins(6, 6, 6, 6);
-  list->setSpacing(2);
-  list->addStretch(1);
+  props::LayerList::Commands list_commands;
+  list_commands.changed = [this](bool compose) {
+    if (compose) apply_effects({true, true});
+    else sync();
+  };
+  list_commands.remove = [this](const LayerEntry& entry) {
+    if (entry.kind == LayerEntry::Kind::Overlay) {
+      apply_effects(remove_overlay(state_, entry.index));
+    } else if (remove_capture(state_, entry.index)) {
+      ++state_.working_generation;
+      apply_effects({true, true});
+    } else {
+      sync();
+    }
+  };
+  layer_list_ = new props::LayerList(state_, palette_, std::move(list_commands), layer_panel_);
   panel->addWidget(layer_list_, 1);
   row->addWidget(layer_panel_);
 
@@ -291,6 +303,7 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
 void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   palette_ = palette;
   if (props_ != nullptr) props_->set_palette(palette_);
+  if (layer_list_ != nullptr) layer_list_->set_palette(palette_);
   theme::tint_named_window(windowTitle(), palette_.window_background());
   root_->setStyleSheet(QString("#window-root { background: %1; color: %2; }"
                                "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"
@@ -343,7 +356,7 @@ void ShotAnnotateView::sync() {
                                      css(colour(palette_, chip.accent ? kAccent : kBorder))));
 
   layer_panel_->setVisible(layer_panel_shown(state_));
-  if (layer_panel_->isVisible()) rebuild_layer_list();
+  if (layer_panel_->isVisible()) layer_list_->sync();
   props_->sync();
   overlay_add_->set_on(overlay_add_enabled(state_));
   overlay_add_->set_tip_key(overlay_add_enabled(state_) ? "shot-overlay-add-tip"
@@ -360,32 +373,6 @@ void ShotAnnotateView::sync() {
     status_->raise();
   }
   canvas_->update();
-}
-
-void ShotAnnotateView::rebuild_layer_list() {
-  const auto entries = layer_entries(state_);
-  if (entries.size() == listed_entries_) return;
-  listed_entries_ = entries.size();
-  auto* list = static_cast<QVBoxLayout*>(layer_list_->layout());
-  while (list->count() > 1) {
-    QLayoutItem* item = list->takeAt(0);
-    delete item->widget();
-    delete item;
-  }
-  int position = 0;
-  for (const LayerEntry& entry : entries) {
-    const props::RowLabel label = props::row_label(state_, entry);
-    const QString text = !label.key.empty() && label.n > 0
-                             ? i18n::manager::t_arg(label.key, "n", int64_t(label.n))
-                         : !label.key.empty() ? i18n::manager::t(label.key)
-                                              : QString::fromStdString(label.text);
-    auto* row = new QLabel(text, layer_list_);
-    row->setToolTip(QString::fromStdString(props::row_opacity(state_, entry)));
-    row->setObjectName(QString("shot-layer-row-%1").arg(position));
-    row->setFixedHeight(28);
-    row->setContentsMargins(8, 0, 8, 0);
-    list->insertWidget(position++, row);
-  }
 }
 
 void ShotAnnotateView::refresh_picture() {

@@ -33,6 +33,7 @@ class ExportSheet;
 struct Effects;
 struct ExportChoices;
 namespace props {
+class LayerList;
 class PropsPanel;
 }
 
@@ -114,7 +115,6 @@ class ShotAnnotateView : public QWidget {
   void mount_look_tabs();
   // Carries out what a look tab's operation answered.
   void apply_effects(const Effects& effects);
-  void rebuild_layer_list();
   void run_undo(bool redo);
   void reset_zoom();
   void not_built(const char* what) const;
@@ -156,12 +156,11 @@ class ShotAnnotateView : public QWidget {
   QWidget* zoom_chip_ = nullptr;
   QLabel* zoom_label_ = nullptr;
   QWidget* layer_panel_ = nullptr;
-  QWidget* layer_list_ = nullptr;
+  props::LayerList* layer_list_ = nullptr;
   BarButton* overlay_add_ = nullptr;
   CanvasView* canvas_ = nullptr;
   props::PropsPanel* props_ = nullptr;
   QLabel* status_ = nullptr;
-  std::size_t listed_entries_ = SIZE_MAX;
   QPointer<ExportSheet> export_sheet_;
   void close_export();
   void start_export(const ExportChoices& choices);

@@ -135,8 +135,16 @@ TEST_F(EditorWindowTest, LayerPanelWithTwoCaptures) {
   view_->record().captures.push_back(view_->record().captures[0]);
   view_->sync();
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(label("shot-layer-row-0"), "Capture 2");
-  EXPECT_EQ(label("shot-layer-row-1"), "Capture 1");  // "Base" only for a lone capture
+  const auto row_text = [this](const char* id) {
+    QWidget* row = view_->findChild<QWidget*>(id);
+    QStringList texts;
+    if (row != nullptr)
+      for (QLabel* l : row->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) texts << l->text();
+    return texts.value(0);
+  };
+  EXPECT_EQ(row_text("shot-layer-cap-1"), "Capture 2");
+  EXPECT_EQ(row_text("shot-layer-cap-0"), "Capture 1");  // "Base" only for a lone capture
 }
 
 TEST_F(EditorWindowTest, CanvasShowsTheShotFittedAndZoomsAboutThePointer) {

@@ -1,6 +1,9 @@
 #include "vexil_ui/windows/shot_annotate/props/annotate_content.h"
 
 #include <QFontDatabase>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,13 +11,18 @@
 
 #include "vexil_app/overlay/overlay.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/painters/chip_previews.h"
+#include "vexil_ui/painters/painters.h"
 #include "vexil_ui/windows/shot_annotate/props/controls.h"
+#include "vexil_ui/windows/shot_annotate/props/dropdown.h"
 #include "vexil_ui/windows/shot_annotate/props/font_menu.h"
 #include "vexil_ui/windows/shot_annotate/props/fonts.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
 #include "vexil_ui/windows/shot_annotate/props/steps.h"
 #include "vexil_ui/windows/shot_annotate/step_label.h"
 #include "vexil_ui/windows/shot_annotate/props/track_slider.h"
+#include "vexil_ui/widgets/widgets.h"
 
 namespace vexil_ui::windows::shot_annotate::props {
 
@@ -22,16 +30,13 @@ namespace {
 
 using vexil_app::overlay::OverlayArrowHead;
 using vexil_app::overlay::OverlayColor;
+using vexil_app::overlay::OverlayPathKind;
 using vexil_app::overlay::OverlayShape;
 using vexil_app::overlay::OverlayStrokeStyle;
 
 QString t(const char* key) { return i18n::manager::t(key); }
 
-struct Named {
-  int value;
-  const char* id;
-  const char* key;
-};
+using Named = Choice;
 
 // Line styles in the order they are offered.
 constexpr Named kLineStyles[] = {
@@ -45,6 +50,41 @@ constexpr Named kHeads[] = {
     {1, "shot-head-Open", "editor-arrow-open"},     {2, "shot-head-Filled", "editor-arrow-filled"},
     {7, "shot-head-Taper", "editor-arrow-taper"},   {5, "shot-head-Diamond", "editor-arrow-diamond"},
     {6, "shot-head-Circle", "editor-arrow-circle"}};
+constexpr Named kPaths[] = {{0, "shot-path-Straight", "shot-line-straight"},
+                            {1, "shot-path-Curved", "shot-line-curved"}};
+// Highlighter brushes; the Spotlight brush is not offered.
+constexpr Named kBrushes[] = {{1, "shot-hl-Marker", "shot-highlight-marker"},
+                              {2, "shot-hl-Chisel", "shot-highlight-chisel"},
+                              {3, "shot-hl-Soft", "shot-highlight-soft"},
+                              {0, "shot-hl-Rect", "shot-highlight-rect"}};
+constexpr Named kMosaics[] = {
+    {0, "shot-mosaic-Classic", "shot-mosaic-classic"},
+    {1, "shot-mosaic-Dots", "shot-mosaic-dots"},
+    {2, "shot-mosaic-Stripes", "shot-mosaic-stripes"},
+    {3, "shot-mosaic-Frost", "shot-mosaic-frost"},
+    {4, "shot-mosaic-Brick", "shot-mosaic-brick"},
+    {5, "shot-mosaic-Solid", "shot-mosaic-solid"},
+    {6, "shot-mosaic-BlurSmooth", "shot-mosaic-blur-smooth"},
+    {7, "shot-mosaic-BlurSecure", "shot-mosaic-blur-secure"}};
+constexpr Named kSteps[] = {{0, "shot-step-shape-Circle", "shot-step-shape-circle"},
+                            {1, "shot-step-shape-Square", "shot-step-shape-square"}};
+constexpr Named kThickness[] = {{14, "chip-shot-stroke-thin", "shot-stroke-thin"},
+                                {24, "chip-shot-stroke-medium", "shot-stroke-medium"},
+                                {40, "chip-shot-stroke-thick", "shot-stroke-thick"}};
+
+// The index of `value` among the choices, or -1.
+int index_of(const Named* items, std::size_t count, int value) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (items[i].value == value) return int(i);
+  return -1;
+}
+
+// A line sample: 4 px in from each side, at most 240 px long, 2.2 px wide.
+void paint_line_sample(QPainter& p, const QRectF& r, OverlayStrokeStyle style, const QColor& c) {
+  const qreal y = r.y() + r.height() / 2;
+  painters::paint_styled_line(p, c, style, QPointF(r.x() + 4, y),
+                              QPointF(r.x() + std::clamp<qreal>(r.width(), 8, 240) - 4, y), 2.2);
+}
 
 std::string text_bg_text(const AnnotateState& state) {
   const Subject s = subject_of(state);
@@ -121,12 +161,15 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
   sliders_.clear();
   layer_colours_.clear();
   text_bg_ = step_colour_ = nullptr;
-  fill_ = bold_ = both_ends_ = font_ = nullptr;
+  fill_ = bold_ = nullptr;
+  font_ = nullptr;
+  both_ends_ = nullptr;
   sides_ = nullptr;
   sides_value_ = nullptr;
-  line_styles_.clear();
-  heads_.clear();
-  step_shapes_.clear();
+  for (const DropdownSlot& slot : dropdowns_) slot.dropdown->show_state(false, -1);
+  dropdowns_.clear();
+  thickness_.clear();
+  mosaic_paint_ = mosaic_erase_ = nullptr;
   step_sizes_.clear();
   step_formats_.clear();
   step_fill_ = nullptr;
@@ -145,24 +188,13 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
     sliders_.push_back(row);
     return row;
   };
-  const auto chip_grid = [&](const char* label, const Named* items, std::size_t count,
-                             std::vector<std::pair<Chip*, int>>& out, auto pick) {
+  // A group under its heading.
+  const auto labelled = [&](const char* key) {
     auto* box = new QWidget(body_);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    if (label != nullptr) v->addWidget(section_label(t(label), palette_, box));
-    auto* grid = new QGridLayout();
-    grid->setSpacing(4);
-    for (std::size_t i = 0; i < count; ++i) {
-      const int value = items[i].value;
-      auto* chip = new Chip(items[i].id, t(items[i].key), palette_,
-                            [this, pick, value] { run(pick(value)); }, box);
-      chip->setMinimumWidth(0);
-      grid->addWidget(chip, int(i / 2), int(i % 2));
-      out.emplace_back(chip, value);
-    }
-    v->addLayout(grid);
+    v->addWidget(section_label(t(key), palette_, box));
     return box;
   };
 
@@ -181,24 +213,104 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         column->addWidget(add_slider(SliderKind::text_bg_radius, body_));
         break;
       }
-      case Section::line_style:
-        column->addWidget(chip_grid("shot-props-line-style", kLineStyles, std::size(kLineStyles),
-                                    line_styles_, [this](int v) {
-                                      return pick_stroke_style(state_, OverlayStrokeStyle(v));
-                                    }));
-        break;
-      case Section::arrow_line: {
-        auto* box = chip_grid("shot-props-line", kLineStyles, std::size(kLineStyles),
-                              line_styles_, [this](int v) {
-                                return pick_stroke_style(state_, OverlayStrokeStyle(v));
-                              });
-        both_ends_ = new Chip("shot-both-ends", t("shot-line-both-ends"), palette_,
-                              [this] { run(toggle_both_ends(state_)); }, box);
-        box->layout()->addWidget(both_ends_);
-        box->layout()->addWidget(chip_grid(nullptr, kHeads, std::size(kHeads), heads_, [this](int v) {
-          return pick_arrow_head(state_, OverlayArrowHead(v));
-        }));
+      case Section::line_style: {
+        auto* box = labelled("shot-props-line-style");
+        box->layout()->addWidget(line_style_dropdown(box));
         column->addWidget(box);
+        break;
+      }
+      case Section::arrow_line: {
+        auto* box = labelled("shot-props-line");
+        auto* first = new QHBoxLayout();
+        first->setSpacing(6);
+        auto* path = add_dropdown(
+            box, "shot-path-dd", 6, kPaths, std::size(kPaths), QSize(88, 18), QSize(64, 18),
+            [this](QPainter& p, const QRectF& r, int v) {
+              painters::paint_preview(p, painters::path_preview(uint8_t(v), r), text_colour());
+            },
+            [this](int v) { return pick_path_kind(state_, OverlayPathKind(v)); },
+            [this] { return int(shown_line(state_).path); });
+        first->addWidget(path);
+        first->addWidget(line_style_dropdown(box), 1);
+        static_cast<QVBoxLayout*>(box->layout())->addLayout(first);
+        auto* second = new QHBoxLayout();
+        second->setSpacing(6);
+        both_ends_ = new IconToggle("shot-both-ends", uint16_t(icons::Icon::ArrowsOutLineHorizontal),
+                                    palette_, [this] { run(toggle_both_ends(state_)); }, box);
+        widgets::install_chip_tip(both_ends_, [] { return t("shot-line-both-ends"); },
+                                  std::nullopt, palette_);
+        second->addWidget(both_ends_);
+        second->addWidget(
+            add_dropdown(
+                box, "shot-head-dd", 1, kHeads, std::size(kHeads), QSize(96, 22), QSize(72, 22),
+                [this](QPainter& p, const QRectF& r, int v) {
+                  painters::paint_preview(p, painters::arrow_head_preview(uint8_t(v), r),
+                                          text_colour());
+                },
+                [this](int v) { return pick_arrow_head(state_, OverlayArrowHead(v)); },
+                [this] { return int(shown_line(state_).head); }),
+            1);
+        static_cast<QVBoxLayout*>(box->layout())->addLayout(second);
+        column->addWidget(box);
+        break;
+      }
+      case Section::highlighter: {
+        auto* box = labelled("shot-props-highlight-style");
+        box->layout()->addWidget(add_dropdown(
+            box, "shot-hl-dd", 4, kBrushes, std::size(kBrushes), QSize(88, 22), QSize(64, 22),
+            [this](QPainter& p, const QRectF& r, int v) {
+              painters::paint_preview(p, painters::highlight_preview(uint8_t(v), r),
+                                      theme::to_qcolor(palette_[13]));
+            },
+            [this](int v) {
+              return pick_highlight_style(state_, vexil_app::overlay::OverlayHighlightStyle(v));
+            },
+            [this] { return int(shown_line(state_).brush); }));
+        column->addWidget(box);
+        auto* sizes = labelled("shot-props-stroke");
+        auto* row = new QHBoxLayout();
+        row->setSpacing(6);
+        for (const Named& size : kThickness) {
+          const float width = float(size.value);
+          auto* chip = new Chip(size.id, t(size.key), palette_,
+                                [this, width] { run(pick_thickness(state_, width)); }, sizes);
+          thickness_.emplace_back(chip, width);
+          row->addWidget(chip);
+        }
+        row->addStretch(1);
+        static_cast<QVBoxLayout*>(sizes->layout())->addLayout(row);
+        column->addWidget(sizes);
+        break;
+      }
+      case Section::mosaic: {
+        if (subject_of(state_).tool == AnnotateTool::mosaic) {
+          auto* mode = labelled("shot-props-mosaic-tool");
+          auto* row = new QHBoxLayout();
+          row->setSpacing(6);
+          mosaic_paint_ = new Chip("shot-mosaic-paint", t("shot-mosaic-paint"), palette_,
+                                   [this] { run(set_mosaic_erase(state_, false)); }, mode, 26);
+          mosaic_erase_ = new Chip("shot-mosaic-erase", t("shot-mosaic-erase"), palette_,
+                                   [this] { run(set_mosaic_erase(state_, true)); }, mode, 26);
+          row->addWidget(mosaic_paint_, 1);
+          row->addWidget(mosaic_erase_, 1);
+          static_cast<QVBoxLayout*>(mode->layout())->addLayout(row);
+          column->addWidget(mode);
+        }
+        auto* box = labelled("shot-props-mosaic-style");
+        box->layout()->addWidget(add_dropdown(
+            box, "shot-mosaic-dd", 2, kMosaics, std::size(kMosaics), QSize(72, 22),
+            QSize(52, 22),
+            [this](QPainter& p, const QRectF& r, int v) {
+              painters::paint_preview(p, painters::mosaic_preview(uint8_t(v), r), text_colour());
+            },
+            [this](int v) {
+              return pick_mosaic_style(state_, vexil_app::overlay::OverlayMosaicStyle(v));
+            },
+            [this] { return int(shown_line(state_).mosaic); }));
+        column->addWidget(box);
+        column->addWidget(add_slider(
+            mosaic_blurs(shown_line(state_).mosaic) ? SliderKind::blur : SliderKind::mosaic_cell,
+            body_));
         break;
       }
       case Section::fill_sides: {
@@ -237,10 +349,14 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(8);
         v->addWidget(section_label(t("shot-props-font"), palette_, box));
-        font_ = new Chip("shot-font-dd", QString(), palette_,
+        font_ = new OptionDropdown("shot-font-dd", palette_,
                          [this] {
                            const bool opening = state_.popover != 5;
                            state_.popover = opening ? 5 : 9;
+                           if (opening) {
+                             font_keys_.typeahead.clear();
+                             font_keys_.at.reset();
+                           }
                            if (opening)
                              load_fonts(state_.font_names, [] {
                                std::vector<std::string> out;
@@ -250,7 +366,20 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
                              });
                            run({true, false, false});
                          },
-                         box, 32);
+                         box);
+        // The family in its own face; the system font as "System" in the default face.
+        font_->set_button(QSize(0, 22), [this](QPainter& p, const QRectF& r) {
+          const std::string family = current_font(state_);
+          QFont face = family.empty() ? QFont() : QFont(QString::fromStdString(family));
+          face.setPixelSize(11);
+          p.setFont(face);
+          p.setPen(text_colour());
+          const QRectF area(r.x(), r.y(), font_->width() - r.x() - 30, r.height());
+          p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(face).elidedText(
+                         family.empty() ? t("shot-font-system") : QString::fromStdString(family),
+                         Qt::ElideRight, int(area.width())));
+        });
         v->addWidget(font_);
         column->addWidget(box);
         break;
@@ -271,14 +400,22 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
           return new Chip(id, text, palette_, [this, op] { run(op()); }, box);
         };
         v->addWidget(section_label(t("shot-props-step-style"), palette_, box));
-        auto* circle = chip("shot-step-shape-Circle", t("shot-step-shape-circle"),
-                            [this] { return pick_step_shape(state_, 0); });
-        auto* square = chip("shot-step-shape-Square", t("shot-step-shape-square"),
-                            [this] { return pick_step_shape(state_, 1); });
+        auto* marker = add_dropdown(
+            box, "shot-step-dd", 3, kSteps, std::size(kSteps), QSize(36, 22), QSize(28, 22),
+            [this](QPainter& p, const QRectF& r, int v) {
+              const uint8_t style = uint8_t(current_step_style(state_));
+              painters::paint_preview(p, painters::step_shape_preview(uint8_t(v), style % 2 == 0, r),
+                                      text_colour());
+            },
+            [this](int v) { return pick_step_shape(state_, uint8_t(v)); },
+            [this] { return uint8_t(current_step_style(state_)) >= 2 ? 1 : 0; });
         step_fill_ = chip("shot-step-fill", t("shot-props-fill"),
                           [this] { return toggle_step_fill(state_); });
-        step_shapes_ = {{circle, 0}, {square, 1}};
-        row_of({circle, square, step_fill_});
+        auto* style_row = new QHBoxLayout();
+        style_row->setSpacing(6);
+        style_row->addWidget(marker, 1);
+        style_row->addWidget(step_fill_);
+        v->addLayout(style_row);
         if (subject_of(state_).mode == OverlayMode::step) {
           v->addWidget(section_label(t("shot-props-step-number"), palette_, box));
           step_label_ = section_label(QString(), palette_, box);
@@ -392,13 +529,54 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         break;
       }
       default:
-        // Step marker, highlighter, mosaic and font sections are not built here yet.
         break;
     }
   }
   layout_->addWidget(body_);
   body_->show();
   built_ = std::make_pair(list, flags);
+}
+
+QColor AnnotateContent::text_colour() const { return theme::to_qcolor(palette_[8]); }
+
+OptionDropdown* AnnotateContent::add_dropdown(
+    QWidget* parent, const char* id, uint8_t identity, const Named* items, std::size_t count,
+    QSize item_canvas, QSize button_canvas,
+    std::function<void(QPainter&, const QRectF&, int)> paint, std::function<Effect(int)> pick,
+    std::function<int()> current) {
+  auto* dropdown = new OptionDropdown(
+      id, palette_,
+      [this, identity] {
+        state_.popover = state_.popover == identity ? 9 : identity;
+        run({true, false, false});
+      },
+      parent);
+  std::vector<DropdownEntry> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int value = items[i].value;
+    entries.push_back({items[i].id, t(items[i].key), item_canvas,
+                       [paint, value](QPainter& p, const QRectF& r) { paint(p, r, value); },
+                       [this, pick, value] { run(pick(value)); }});
+  }
+  dropdown->set_entries(std::move(entries));
+  dropdown->set_button(button_canvas, [paint, current](QPainter& p, const QRectF& r) {
+    paint(p, r, current());
+  });
+  dropdowns_.push_back({dropdown, identity, [items, count, current] {
+                          return index_of(items, count, current());
+                        }});
+  return dropdown;
+}
+
+OptionDropdown* AnnotateContent::line_style_dropdown(QWidget* parent) {
+  return add_dropdown(
+      parent, "shot-stroke-dd", 0, kLineStyles, std::size(kLineStyles), QSize(88, 18),
+      QSize(64, 18),
+      [this](QPainter& p, const QRectF& r, int v) {
+        paint_line_sample(p, r, OverlayStrokeStyle(v), text_colour());
+      },
+      [this](int v) { return pick_stroke_style(state_, OverlayStrokeStyle(v)); },
+      [this] { return int(shown_line(state_).style); });
 }
 
 void AnnotateContent::sync() {
@@ -408,10 +586,18 @@ void AnnotateContent::sync() {
   const auto same_flags = [](const Flags& a, const Flags& b) {
     return a.spotlight == b.spotlight && a.step == b.step && a.text == b.text;
   };
+  // The mosaic section holds the Mosaic/Erase chips with the mosaic tool, and a blur row in
+  // place of the block size for the blurring styles.
+  const int mosaic_key = (subject.tool == AnnotateTool::mosaic ? 2 : 0) +
+                         (mosaic_blurs(shown_line(state_).mosaic) ? 1 : 0);
   if (!built_ || built_->first != list || !same_flags(built_->second, flags) ||
+      mosaic_key != built_mosaic_ ||
       (subject.mode == OverlayMode::text) !=
           (body_ != nullptr && body_->findChild<QWidget*>("shot-edit-text") != nullptr))
+  {
+    built_mosaic_ = mosaic_key;
     rebuild(list, flags);
+  }
 
   for (SliderRow* row : sliders_) {
     const auto kind = SliderKind(row->track()->objectName().section('-', -1).toInt());
@@ -420,6 +606,9 @@ void AnnotateContent::sync() {
       for (Section s : list)
         if (section_slider(s) == kind) key = section_label_key(s, flags);
     }
+    // The mosaic section's own row.
+    if (*key == 0 && kind == SliderKind::blur) key = "shot-props-blur";
+    if (*key == 0 && kind == SliderKind::mosaic_cell) key = "shot-props-cell";
     row->show_value(t(key), shown_value(state_, kind));
   }
   const std::string colour = shown_color(state_);
@@ -438,11 +627,16 @@ void AnnotateContent::sync() {
     sides_value_->setText(QString::number(line.sides));
   }
   if (bold_ != nullptr) bold_->set_active(line.bold);
-  for (auto [chip, value] : line_styles_) chip->set_active(int(line.style) == value);
-  for (auto [chip, value] : heads_) chip->set_active(int(line.head) == value);
   if (both_ends_ != nullptr) both_ends_->set_active(line.both_ends);
+  for (const DropdownSlot& slot : dropdowns_) {
+    slot.dropdown->show_state(state_.popover == slot.identity, slot.current());
+    slot.dropdown->update();
+  }
+  const float nearest = thickness_chip(line.stroke_px);
+  for (auto [chip, width] : thickness_) chip->set_active(std::abs(width - nearest) <= 0.5f);
+  if (mosaic_paint_ != nullptr) mosaic_paint_->set_active(!state_.mosaic_erase);
+  if (mosaic_erase_ != nullptr) mosaic_erase_->set_active(state_.mosaic_erase);
   const uint8_t step_style = uint8_t(current_step_style(state_));
-  for (auto [chip, shape] : step_shapes_) chip->set_active((step_style >= 2 ? 1 : 0) == shape);
   if (step_fill_ != nullptr) step_fill_->set_active(step_style % 2 == 0);
   const int size_chip = step_size_chip(current_step_size(state_));
   for (auto [chip, i] : step_sizes_) chip->set_active(i == size_chip);
@@ -463,12 +657,8 @@ void AnnotateContent::sync() {
 void AnnotateContent::sync_font() {
   const bool open = font_ != nullptr && state_.popover == 5;
   if (font_ != nullptr) {
-    const std::string family = current_font(state_);
-    QFont face = family.empty() ? QFont() : QFont(QString::fromStdString(family));
-    face.setPixelSize(11);
-    font_->setFont(face);
-    font_->set_text(family.empty() ? t("shot-font-system") : QString::fromStdString(family));
-    font_->set_active(open);
+    font_->show_state(open, -1);
+    font_->update();
   }
   if (!open) {
     if (font_menu_) font_menu_->hide();
@@ -476,10 +666,21 @@ void AnnotateContent::sync_font() {
   }
   if (!font_menu_) {
     font_menu_ = new FontMenu(palette_, window());
-    font_menu_->on_pick([this](const std::string& family) { run(set_font(state_, family)); });
+    font_menu_->on_pick([this](int row, const std::string& family) {
+      font_keys_.index = row;
+      run(set_font(state_, family));
+    });
+    font_menu_->on_key([this](const std::string& key) {
+      const auto effect =
+          font_menu_key(state_, font_keys_, key, std::chrono::steady_clock::now());
+      if (!effect) return false;
+      run(*effect);
+      return true;
+    });
   }
+  font_->set_companion(font_menu_);
   font_menu_->set_names(state_.font_names);
-  font_menu_->set_current(current_font(state_));
+  font_menu_->set_current(current_font(state_), font_keys_.index);
   font_menu_->show_under(font_);
 }
 

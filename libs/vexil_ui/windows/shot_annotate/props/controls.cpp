@@ -184,6 +184,37 @@ void Chip::leaveEvent(QEvent*) {
   update();
 }
 
+IconToggle::IconToggle(const QString& id, uint16_t icon, const theme::ThemePalette& palette,
+                       std::function<void()> click, QWidget* parent)
+    : QWidget(parent), icon_(icon), palette_(palette), click_(std::move(click)) {
+  setObjectName(id);
+  setFixedSize(36, 32);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void IconToggle::set_active(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  update();
+}
+
+void IconToggle::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(role(palette_, active_ ? kAccent : kBorder), 1));
+  p.setBrush(role(palette_, active_ ? kAccentTint : kControl));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  icons::paint_icon(p, icons::Icon(icon_), role(palette_, active_ ? kAccent : kText),
+                    QRectF((width() - 14) / 2.0, (height() - 14) / 2.0, 14, 14));
+}
+
+void IconToggle::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void IconToggle::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && click_)
+    click_();
+}
+
 SwatchRows::SwatchRows(uint8_t slot, uint8_t stop, const theme::ThemePalette& palette,
                        Handlers handlers, QWidget* parent)
     : QWidget(parent) {
@@ -251,6 +282,7 @@ SliderRow::SliderRow(SliderKind kind, const theme::ThemePalette& palette, QWidge
   auto* header = new QHBoxLayout();
   header->setContentsMargins(0, 0, 0, 0);
   label_ = section_label(QString(), palette, this);
+  label_->setObjectName(QString("shot-slider-label-%1").arg(int(kind)));
   header->addWidget(label_);
   header->addStretch(1);
   value_ = section_label(QString(), palette, this);

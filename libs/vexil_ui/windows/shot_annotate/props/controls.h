@@ -45,6 +45,26 @@ class Chip : public QWidget {
   bool hover_ = false;
 };
 
+// A square toggle showing an icon: accent border, icon and tint while on.
+class IconToggle : public QWidget {
+ public:
+  IconToggle(const QString& id, uint16_t icon, const theme::ThemePalette& palette,
+             std::function<void()> click, QWidget* parent);
+  void set_active(bool active);
+  bool active() const { return active_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  uint16_t icon_;
+  const theme::ThemePalette& palette_;
+  std::function<void()> click_;
+  bool active_ = false;
+};
+
 // Two rows of eight fixed colours, the transparent swatch and the custom swatch, for one slot.
 class SwatchRows : public QWidget {
  public:

@@ -71,4 +71,44 @@ Effect set_font(AnnotateState& state, const std::string& family) {
   return {true, true, true};
 }
 
+std::optional<Effect> font_menu_key(AnnotateState& state, FontKeys& keys, std::string_view key,
+                                    std::chrono::steady_clock::time_point now) {
+  // Row 0 is the system font.
+  const int last = int(state.font_names.size());
+  keys.index = std::clamp(keys.index, 0, last);
+  const auto family = [&](int row) {
+    return row == 0 ? std::string() : state.font_names[std::size_t(row - 1)];
+  };
+  if (key == "up" || key == "down") {
+    keys.index = std::clamp(keys.index + (key == "up" ? -1 : 1), 0, last);
+    return Effect{true, false, false};
+  }
+  if (key == "enter" || key == "return") return set_font(state, family(keys.index));
+  if (key == "escape") {
+    state.popover = 9;
+    return Effect{true, false, false};
+  }
+  if (key.size() != 1 || !std::isalnum(static_cast<unsigned char>(key[0]))) return std::nullopt;
+  const char c = char(std::tolower(static_cast<unsigned char>(key[0])));
+  const bool continues = keys.at && now - *keys.at <= std::chrono::milliseconds(800);
+  if (!continues) keys.typeahead.clear();
+  keys.at = now;
+  const bool cycle = keys.typeahead.size() == 1 && keys.typeahead[0] == c;
+  if (!cycle) keys.typeahead.push_back(c);
+  const auto matches = [&](int row) {
+    const std::string name = row == 0 ? std::string("system") : ascii_lower(family(row));
+    return name.starts_with(keys.typeahead);
+  };
+  const int count = last + 1;
+  const int from = cycle ? keys.index + 1 : 0;
+  for (int step = 0; step < count; ++step) {
+    const int row = (from + step) % count;
+    if (matches(row)) {
+      keys.index = row;
+      break;
+    }
+  }
+  return Effect{true, false, false};
+}
+
 }  // namespace vexil_ui::windows::shot_annotate::props

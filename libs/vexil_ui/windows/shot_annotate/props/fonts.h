@@ -2,8 +2,11 @@
 // order, the text its button shows, and how tall the open menu is.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -26,5 +29,18 @@ std::string current_font(const AnnotateState& state);
 // The font menu's pick: the tool's font and, with one undo step, the selected text or step
 // layer's; closes the menu.
 Effect set_font(AnnotateState& state, const std::string& family);
+
+// The open font menu's highlighted row over "System" + `font_names` (-1: none yet) and its
+// type-ahead: the letters typed so far and when the last one came.
+struct FontKeys {
+  int index = -1;
+  std::string typeahead;
+  std::optional<std::chrono::steady_clock::time_point> at;
+};
+// A key while the font menu is open: "up"/"down" move the highlight, "enter"/"return" apply it
+// and close the menu, "escape" closes it, a letter or digit searches by name (a pause over 0.8 s
+// starts a new search; the same letter again steps to the next match). None for other keys.
+std::optional<Effect> font_menu_key(AnnotateState& state, FontKeys& keys, std::string_view key,
+                                    std::chrono::steady_clock::time_point now);
 
 }  // namespace vexil_ui::windows::shot_annotate::props

@@ -1,11 +1,13 @@
-// The texts of the layer list's rows, without Qt: the label of a capture or overlay row, its
-// opacity text and its element id.
+// The layer list's rows without Qt: the label of a capture or overlay row, its opacity text and
+// element id, and what a click, a right press, the eye and the lock do to the record.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "vexil_ui/windows/shot_annotate/frame.h"
+#include "vexil_ui/windows/shot_annotate/props/ops.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
 
 namespace vexil_ui::windows::shot_annotate::props {
@@ -24,5 +26,26 @@ RowLabel row_label(const AnnotateState& state, const LayerEntry& entry);
 std::string row_opacity(const AnnotateState& state, const LayerEntry& entry);
 // "shot-layer-cap-2", "shot-layer-ov-0".
 std::string row_id(const LayerEntry& entry);
+
+// The row's state as its buttons show it; a capture always counts as visible.
+bool row_selected(const AnnotateState& state, const LayerEntry& entry);
+bool row_visible(const AnnotateState& state, const LayerEntry& entry);
+bool row_locked(const AnnotateState& state, const LayerEntry& entry);
+
+// The layer menu: the row it belongs to and where it was opened (window px).
+struct LayerMenu {
+  LayerEntry entry;
+  Point at;
+};
+// A left click: closes the menu, selects the row alone and shows the Annotate tab.
+Effect click_row(AnnotateState& state, std::optional<LayerMenu>& menu, const LayerEntry& entry);
+// A right press: selects the row the same way and opens the menu for it at `at`.
+Effect right_press_row(AnnotateState& state, std::optional<LayerMenu>& menu,
+                       const LayerEntry& entry, Point at);
+// The eye hides or shows an overlay with one undo step (the picture is composed again); a capture
+// row, or an index that is gone, changes nothing. Selects nothing.
+bool toggle_row_visible(AnnotateState& state, const LayerEntry& entry);
+// The lock, without an undo step; selects nothing.
+bool toggle_row_lock(AnnotateState& state, const LayerEntry& entry);
 
 }  // namespace vexil_ui::windows::shot_annotate::props

@@ -282,8 +282,32 @@ Effect step_sides(AnnotateState& state, int delta) {
 Effect toggle_bold(AnnotateState& state) {
   const bool on = !shown_line(state).bold;
   state.style.text_bold = on;
+  if (selected_mode(state) != OverlayMode::text) return kStyle;
   return outcome(
       write_layer(state, [&](auto& entry) { entry.layer.content_mut().text_bold = on; }));
+}
+
+Effect pick_highlight_style(AnnotateState& state,
+                            vexil_app::overlay::OverlayHighlightStyle style) {
+  state.style.highlight_style = style;
+  const bool written =
+      write_layer(state, [&](auto& entry) { entry.layer.content_mut().highlight_style = style; });
+  state.popover = 9;
+  return outcome(written);
+}
+
+Effect pick_mosaic_style(AnnotateState& state, vexil_app::overlay::OverlayMosaicStyle style) {
+  state.style.mosaic_style = style;
+  const bool written =
+      write_layer(state, [&](auto& entry) { entry.layer.content_mut().mosaic_style = style; });
+  state.popover = 9;
+  return outcome(written);
+}
+
+Effect set_mosaic_erase(AnnotateState& state, bool erase) {
+  if (state.mosaic_erase == erase) return {};
+  state.mosaic_erase = erase;
+  return {true, false, false};
 }
 
 std::optional<std::string> open_color_editor(AnnotateState& state, uint8_t slot) {

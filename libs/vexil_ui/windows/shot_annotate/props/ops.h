@@ -56,7 +56,14 @@ Effect pick_path_kind(AnnotateState& state, vexil_app::overlay::OverlayPathKind 
 Effect toggle_fill(AnnotateState& state);
 // Polygon sides by +1 or -1, kept within 3..12.
 Effect step_sides(AnnotateState& state, int delta);
+// Bold: the tool's flag, and a selected text layer's (one undo step).
 Effect toggle_bold(AnnotateState& state);
+// The highlighter brush and the mosaic style: the tool's and the selected layer's (one undo step);
+// closes the dropdown.
+Effect pick_highlight_style(AnnotateState& state, vexil_app::overlay::OverlayHighlightStyle style);
+Effect pick_mosaic_style(AnnotateState& state, vexil_app::overlay::OverlayMosaicStyle style);
+// The mosaic tool paints or erases; a mode of the tool only (no undo step, not remembered).
+Effect set_mosaic_erase(AnnotateState& state, bool erase);
 
 // The colour editor ("+"). Opening answers the slot's current colour text, or nothing while an
 // editor is open already. Each pick applies at once (text that is no colour changes nothing);

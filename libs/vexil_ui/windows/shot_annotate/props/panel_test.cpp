@@ -9,9 +9,11 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
 
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_annotate/props/color_editor.h"
+#include "vexil_ui/windows/shot_annotate/props/controls.h"
 #include "vexil_ui/windows/shot_annotate/props/sections.h"
 #include "vexil_ui/windows/shot_annotate/props/track_slider.h"
 
@@ -140,6 +142,7 @@ TEST_F(PropsPanelTest, SwatchesRecolourAndDeleteTakesTheSelection) {
   EXPECT_EQ(state_.undo_stack.size(), 1u);
   ASSERT_FALSE(effects_.empty());
   EXPECT_TRUE(effects_.back().layers);
+  click("shot-head-dd");
   click("shot-head-Diamond");
   EXPECT_EQ(state_.doc.layers()[0].layer.arrow_head,
             vexil_app::overlay::OverlayArrowHead::diamond);
@@ -162,7 +165,9 @@ TEST_F(PropsPanelTest, TextLayersOfferEditTextAndBold) {
   EXPECT_TRUE(menu->isVisible());
   EXPECT_FALSE(state_.font_names.empty());
   auto* list = menu->findChild<QListView*>("shot-font-list");
-  const QModelIndex first = list->model()->index(0, 0);
+  // Row 0 is the system font; the families follow.
+  EXPECT_EQ(list->model()->index(0, 0).data().toString(), "");
+  const QModelIndex first = list->model()->index(1, 0);
   const QString family = first.data().toString();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
   QCoreApplication::processEvents();
@@ -179,6 +184,7 @@ TEST_F(PropsPanelTest, StepMarkersTakeShapeSizeFormatAndStart) {
   add(OverlayMode::step);
   state_.doc.renumber_steps();
   sync();
+  click("shot-step-dd");
   click("shot-step-shape-Square");
   EXPECT_EQ(state_.doc.layers()[0].layer.content().step_style,
             vexil_app::overlay::OverlayStepStyle::square);
@@ -215,6 +221,114 @@ TEST_F(PropsPanelTest, TheColourEditorShowsPicksLiveAndDoneLeavesOneUndoStep) {
   ASSERT_EQ(state_.undo_stack.size(), 1u);
   ASSERT_TRUE(undo(state_));
   EXPECT_EQ(state_.doc.layers()[0].layer.color, OverlayColor{0xEF4444});
+}
+
+TEST_F(PropsPanelTest, DropdownsOpenOneAtATimeAndAPickClosesThem) {
+  state_.selected_layer = add(OverlayMode::arrow);
+  sync();
+  click("shot-head-dd");
+  EXPECT_EQ(state_.popover, 1);
+  QWidget* heads = child("shot-head-dd-menu");
+  ASSERT_NE(heads, nullptr);
+  EXPECT_TRUE(heads->isVisible());
+  // Seven heads: the menu stays 196 px tall and scrolls; Both is not offered.
+  EXPECT_EQ(heads->height(), 196);
+  EXPECT_EQ(child("shot-head-Both"), nullptr);
+  // Another dropdown's button switches in one click; its own button closes it.
+  click("shot-path-dd");
+  EXPECT_EQ(state_.popover, 6);
+  EXPECT_EQ(child("shot-head-dd-menu"), nullptr);
+  QWidget* paths = child("shot-path-dd-menu");
+  ASSERT_NE(paths, nullptr);
+  EXPECT_LT(paths->height(), 196);
+  click("shot-path-dd");
+  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(child("shot-path-dd-menu"), nullptr);
+
+  click("shot-stroke-dd");
+  EXPECT_EQ(child("shot-stroke-dd-menu")->height(), 196);
+  click("shot-stroke-1");
+  EXPECT_EQ(state_.doc.layers()[0].layer.stroke_style,
+            vexil_app::overlay::OverlayStrokeStyle::dashed);
+  EXPECT_TRUE(state_.doc.layers()[0].layer.dashed);
+  EXPECT_EQ(state_.undo_stack.size(), 1u);
+  EXPECT_EQ(state_.popover, 9);
+
+  // A press elsewhere in the window closes an open dropdown, as a second click on it would.
+  click("shot-path-dd");
+  ASSERT_EQ(state_.popover, 6);
+  QTest::mousePress(panel_, Qt::LeftButton, {}, QPoint(panel_->width() - 4, panel_->height() - 4));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(child("shot-path-dd-menu"), nullptr);
+
+  // The both-ends toggle lights with the layer's flag.
+  click("shot-both-ends");
+  EXPECT_TRUE(state_.doc.layers()[0].layer.both_ends);
+  EXPECT_TRUE(static_cast<IconToggle*>(child("shot-both-ends"))->active());
+  EXPECT_EQ(state_.undo_stack.size(), 2u);
+}
+
+TEST_F(PropsPanelTest, HighlighterAndMosaicSections) {
+  // The mosaic tool: paint and erase chips above the style; erase takes no undo step.
+  state_.tool = "mosaic";
+  sync();
+  ASSERT_NE(child("shot-mosaic-erase"), nullptr);
+  click("shot-mosaic-erase");
+  EXPECT_TRUE(state_.mosaic_erase);
+  EXPECT_TRUE(state_.undo_stack.empty());
+  // A mosaic layer under the select tool: no chips; a blurring style swaps Block Size for
+  // Blur Strength at once.
+  state_.tool = "select";
+  state_.selected_layer = add(OverlayMode::mosaic);
+  sync();
+  EXPECT_EQ(child("shot-mosaic-erase"), nullptr);
+  EXPECT_NE(child("shot-slider-4"), nullptr);
+  click("shot-mosaic-dd");
+  click("shot-mosaic-BlurSmooth");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().mosaic_style,
+            vexil_app::overlay::OverlayMosaicStyle::blur_smooth);
+  EXPECT_EQ(child("shot-slider-4"), nullptr);
+  ASSERT_NE(child("shot-slider-5"), nullptr);
+  EXPECT_EQ(panel_->findChild<QLabel*>("shot-slider-label-5")->text(), "Blur Strength");
+
+  // A highlighter: the brushes in their order, a pick, and the size chips.
+  state_.selected_layer = add(OverlayMode::highlighter);
+  sync();
+  click("shot-hl-dd");
+  QWidget* menu = child("shot-hl-dd-menu");
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::pair<int, QString>> rows;
+  for (const char* id : {"shot-hl-Marker", "shot-hl-Chisel", "shot-hl-Soft", "shot-hl-Rect"}) {
+    QWidget* row = menu->findChild<QWidget*>(id);
+    ASSERT_NE(row, nullptr) << id;
+    rows.emplace_back(row->mapTo(menu, QPoint(0, 0)).y(), id);
+  }
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+  click("shot-hl-Chisel");
+  EXPECT_EQ(state_.doc.layers()[1].layer.content().highlight_style,
+            vexil_app::overlay::OverlayHighlightStyle::chisel);
+  click("chip-shot-stroke-thick");
+  EXPECT_FLOAT_EQ(state_.doc.layers()[1].layer.stroke_px, 40.0f);
+}
+
+TEST_F(PropsPanelTest, TheOpenFontMenuTakesTheWindowsKeys) {
+  state_.selected_layer = add(OverlayMode::text);
+  sync();
+  click("shot-font-dd");
+  ASSERT_EQ(state_.popover, 5);
+  ASSERT_GE(state_.font_names.size(), 1u);
+  QTest::keyClick(panel_, Qt::Key_Down);
+  QTest::keyClick(panel_, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.popover, 9);
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().font, state_.font_names[0]);
+  // Closed, the keys are the editor's again.
+  click("shot-font-dd");
+  QTest::keyClick(panel_, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.popover, 9);
 }
 
 }  // namespace

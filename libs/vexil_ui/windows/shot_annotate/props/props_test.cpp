@@ -3,6 +3,7 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "vexil_ui/windows/shot_annotate/props/colors.h"
@@ -557,6 +558,158 @@ TEST(PropsTabs, LeavingThreeDEndsTheFocusPick) {
   switch_tab(s, 1);
   EXPECT_FALSE(s.focus_picking);
   EXPECT_EQ(s.props_tab, 1);
+}
+
+TEST(PropsChoosers, BrushMosaicAndBold) {
+  using vexil_app::overlay::OverlayHighlightStyle;
+  using vexil_app::overlay::OverlayMosaicStyle;
+  // A selected highlighter: the brush goes to the layer and the tool, one undo, menu closed.
+  AnnotateState h = with_selected(M::highlighter);
+  h.popover = 4;
+  EXPECT_TRUE(pick_highlight_style(h, OverlayHighlightStyle::chisel).layers);
+  EXPECT_EQ(layer0(h).content().highlight_style, OverlayHighlightStyle::chisel);
+  EXPECT_EQ(h.style.highlight_style, OverlayHighlightStyle::chisel);
+  EXPECT_EQ(h.undo_stack.size(), 1u);
+  EXPECT_EQ(h.popover, 9);
+  EXPECT_EQ(shown_line(h).brush, OverlayHighlightStyle::chisel);
+
+  // Mosaic: BlurSmooth trades the block size row for the blur row.
+  AnnotateState m = with_selected(M::mosaic);
+  EXPECT_FALSE(mosaic_blurs(shown_line(m).mosaic));
+  pick_mosaic_style(m, OverlayMosaicStyle::blur_smooth);
+  EXPECT_EQ(layer0(m).content().mosaic_style, OverlayMosaicStyle::blur_smooth);
+  EXPECT_TRUE(mosaic_blurs(shown_line(m).mosaic));
+  EXPECT_EQ(m.undo_stack.size(), 1u);
+
+  // An index past the end: the tool changes, no undo step.
+  AnnotateState gone = fresh();
+  gone.selected_layer = 5;
+  EXPECT_FALSE(pick_mosaic_style(gone, OverlayMosaicStyle::dots).layers);
+  EXPECT_EQ(gone.style.mosaic_style, OverlayMosaicStyle::dots);
+  EXPECT_TRUE(gone.undo_stack.empty());
+
+  // Paint or erase is a mode of the tool: no undo step, not remembered.
+  AnnotateState tool = with_tool("mosaic");
+  EXPECT_EQ(set_mosaic_erase(tool, true), (Effect{true, false, false}));
+  EXPECT_TRUE(tool.mosaic_erase);
+  EXPECT_EQ(set_mosaic_erase(tool, true), Effect{});
+  EXPECT_TRUE(tool.undo_stack.empty());
+
+  // Bold: a text layer's flag with one undo (and the tool's); the text tool, or another layer,
+  // flips the tool's alone.
+  AnnotateState text_tool = with_tool("text");
+  EXPECT_FALSE(toggle_bold(text_tool).layers);
+  EXPECT_TRUE(text_tool.style.text_bold);
+  EXPECT_TRUE(text_tool.undo_stack.empty());
+  AnnotateState arrow = with_selected(M::arrow);
+  toggle_bold(arrow);
+  EXPECT_TRUE(arrow.style.text_bold);
+  EXPECT_FALSE(layer0(arrow).content().text_bold);
+  EXPECT_TRUE(arrow.undo_stack.empty());
+  AnnotateState text = with_selected(M::text);
+  EXPECT_TRUE(toggle_bold(text).layers);
+  EXPECT_TRUE(layer0(text).content().text_bold);
+  EXPECT_TRUE(text.style.text_bold);
+  EXPECT_EQ(text.undo_stack.size(), 1u);
+}
+
+TEST(PropsFonts, MenuKeysMoveApplyCloseAndSearch) {
+  using namespace std::chrono_literals;
+  AnnotateState s = with_selected(M::text);
+  s.font_names = {"Arial", "Bitstream", "Bookman", "Courier"};
+  s.popover = 5;
+  FontKeys keys;
+  const auto t0 = std::chrono::steady_clock::time_point{} + 10s;
+  // Rows: System, Arial, Bitstream, Bookman, Courier. Up stops at the system row.
+  EXPECT_TRUE(font_menu_key(s, keys, "up", t0));
+  EXPECT_EQ(keys.index, 0);
+  for (int i = 0; i < 9; ++i) font_menu_key(s, keys, "down", t0);
+  EXPECT_EQ(keys.index, 4);
+  EXPECT_FALSE(font_menu_key(s, keys, "left", t0));
+  EXPECT_FALSE(font_menu_key(s, keys, "+", t0));
+
+  struct Typed {
+    const char* key;
+    std::chrono::milliseconds after;
+    int row;
+  };
+  const Typed typed[] = {
+      {"b", 0ms, 2},    // first "b": Bitstream
+      {"b", 500ms, 3},  // the same letter within 0.8 s steps to Bookman
+      {"b", 500ms, 2},  // and round again
+      {"b", 1000ms, 2}, // after a pause the search starts over: the first "b"
+      {"o", 300ms, 3},  // "bo": Bookman
+      {"S", 2000ms, 0}, // "s": the system row reads "system"
+      {"z", 2000ms, 0}, // nothing matches: the highlight stays
+  };
+  auto at = t0;
+  for (const Typed& t : typed) {
+    at += t.after;
+    EXPECT_TRUE(font_menu_key(s, keys, t.key, at)) << t.key;
+    EXPECT_EQ(keys.index, t.row) << t.key << " +" << t.after.count();
+  }
+  // Return applies the highlighted family and closes the menu; Escape only closes.
+  keys.index = 1;
+  const auto applied = font_menu_key(s, keys, "return", at);
+  ASSERT_TRUE(applied);
+  EXPECT_TRUE(applied->layers);
+  EXPECT_EQ(layer0(s).content().font, "Arial");
+  EXPECT_EQ(s.popover, 9);
+  s.popover = 5;
+  const std::size_t undo = s.undo_stack.size();
+  EXPECT_TRUE(font_menu_key(s, keys, "escape", at));
+  EXPECT_EQ(s.popover, 9);
+  EXPECT_EQ(s.undo_stack.size(), undo);
+  // The system row sets the system font (empty).
+  keys.index = 0;
+  font_menu_key(s, keys, "enter", at);
+  EXPECT_EQ(layer0(s).content().font, "");
+}
+
+TEST(PropsLayerRows, ClicksEyesAndLocks) {
+  AnnotateState s = fresh();
+  s.captures.resize(3);
+  s.overlays.resize(2);
+  s.selected_layer = add_layer(s, M::arrow);
+  s.props_tab = 0;
+  std::optional<LayerMenu> menu = LayerMenu{{LayerEntry::Kind::Overlay, 1}, {5, 5}};
+  click_row(s, menu, {LayerEntry::Kind::Capture, 1});
+  EXPECT_FALSE(menu);
+  EXPECT_EQ(s.selected_capture, 1u);
+  EXPECT_FALSE(s.selected_overlay);
+  EXPECT_FALSE(s.selected_layer);
+  EXPECT_EQ(s.props_tab, 1);
+  EXPECT_TRUE(row_selected(s, {LayerEntry::Kind::Capture, 1}));
+
+  right_press_row(s, menu, {LayerEntry::Kind::Overlay, 0}, {300, 12});
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->entry, (LayerEntry{LayerEntry::Kind::Overlay, 0}));
+  EXPECT_EQ(s.selected_overlay, 0u);
+  EXPECT_FALSE(s.selected_capture);
+
+  // The eye: an overlay hides with one undo step and nothing else is selected; a capture row,
+  // or an index that is gone, changes nothing.
+  s.selected_overlay.reset();
+  EXPECT_TRUE(toggle_row_visible(s, {LayerEntry::Kind::Overlay, 1}));
+  EXPECT_FALSE(s.overlays[1].visible);
+  EXPECT_FALSE(row_visible(s, {LayerEntry::Kind::Overlay, 1}));
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  EXPECT_TRUE(s.preview_dirty);
+  EXPECT_FALSE(s.selected_overlay);
+  EXPECT_FALSE(toggle_row_visible(s, {LayerEntry::Kind::Capture, 0}));
+  EXPECT_FALSE(toggle_row_visible(s, {LayerEntry::Kind::Overlay, 7}));
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  ASSERT_TRUE(undo(s));
+  EXPECT_TRUE(s.overlays[1].visible);
+
+  // The lock takes no undo step.
+  const std::size_t undo_at = s.undo_stack.size();
+  EXPECT_TRUE(toggle_row_lock(s, {LayerEntry::Kind::Capture, 2}));
+  EXPECT_TRUE(row_locked(s, {LayerEntry::Kind::Capture, 2}));
+  EXPECT_TRUE(toggle_row_lock(s, {LayerEntry::Kind::Overlay, 0}));
+  EXPECT_TRUE(s.overlays[0].locked);
+  EXPECT_FALSE(toggle_row_lock(s, {LayerEntry::Kind::Capture, 9}));
+  EXPECT_EQ(s.undo_stack.size(), undo_at);
 }
 
 }  // namespace

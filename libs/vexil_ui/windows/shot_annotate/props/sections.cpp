@@ -199,6 +199,9 @@ ShownLine shown_line(const AnnotateState& state) {
     out.shape = layer->shape;
     out.sides = layer->polygon_sides;
     out.bold = layer->content().text_bold;
+    out.brush = layer->content().highlight_style;
+    out.mosaic = layer->content().mosaic_style;
+    out.stroke_px = layer->stroke_px;
   } else {
     const ToolStyle& tool = state.style;
     out.style = tool.stroke_style;
@@ -209,9 +212,17 @@ ShownLine shown_line(const AnnotateState& state) {
     out.shape = tool.shape;
     out.sides = tool.polygon_sides;
     out.bold = tool.text_bold;
+    out.brush = tool.highlight_style;
+    out.mosaic = tool.mosaic_style;
+    out.stroke_px = tool.stroke_px;
   }
   if (out.head == OverlayArrowHead::both) out.head = OverlayArrowHead::filled;
   return out;
+}
+
+bool mosaic_blurs(vexil_app::overlay::OverlayMosaicStyle style) {
+  return style == vexil_app::overlay::OverlayMosaicStyle::blur_smooth ||
+         style == vexil_app::overlay::OverlayMosaicStyle::blur_secure;
 }
 
 SliderReading slider_reading(uint8_t kind, float value) {

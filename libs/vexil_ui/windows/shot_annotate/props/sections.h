@@ -102,7 +102,12 @@ struct ShownLine {
   vexil_app::overlay::OverlayShape shape{};
   uint8_t sides = 6;
   bool bold = false;
+  vexil_app::overlay::OverlayHighlightStyle brush{};
+  vexil_app::overlay::OverlayMosaicStyle mosaic{};
+  float stroke_px = 4;
 };
+// The mosaic styles that blur: their row is "Blur Strength" in place of "Block Size".
+bool mosaic_blurs(vexil_app::overlay::OverlayMosaicStyle style);
 ShownLine shown_line(const AnnotateState& state);
 
 // A slider's range, its knob fraction and its value text ("Auto" is `is_auto`).
