@@ -3,6 +3,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
+
+#include "vexil_app/shot_background/mesh.h"
+#include "vexil_app/shot_bg_preset/shot_bg_preset.h"
+#include "vexil_ui/windows/shot_annotate/props/colors.h"
 
 #include "vexil_ui/i18n/i18n.h"
 
@@ -81,6 +86,45 @@ void Swatch::paintEvent(QPaintEvent*) {
   const float width_px = border > 0 ? border : (selected_ ? 2.0f : 1.0f);
   p.setPen(QPen(selected_ ? colour(palette_.accent()) : colour(palette_.text(), 0.2f), width_px));
   p.drawPath(path);
+}
+
+void remember_look(const AnnotateState& state) {
+  static QThreadPool* queue = [] {
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(1);
+    return pool;
+  }();
+  OpeningLook look;
+  look.preset_id = state.chosen_bg_preset;
+  look.bg = state.background;
+  look.canvas_radius = state.shot_corner_radius;
+  look.out_size = state.output_size;
+  look.watermark = state.watermark;
+  look.transform = state.transform;
+  look.three_d = state.shot3d;
+  queue->start([look = std::move(look)] { vexil_app::shot_bg_preset::remember_opening(look); });
+}
+
+void show_background(Swatch& swatch, const std::optional<vexil_app::shot_package::BackgroundStyle>& bg) {
+  using vexil_app::shot_package::BackgroundFill;
+  const auto qcolour = [](const std::string& text) {
+    const auto c = props::hex_to_rgba(text);
+    return QColor(c.r, c.g, c.b);
+  };
+  if (!bg || bg->fill == BackgroundFill::Transparent) return;
+  if (bg->fill == BackgroundFill::Solid) {
+    swatch.fill = qcolour(bg->color);
+  } else if (bg->fill == BackgroundFill::Gradient) {
+    if (auto image = vexil_app::shot_background::swatch_image(*bg)) swatch.image = rgba_to_qimage(*image);
+  } else {
+    const QColor a = qcolour(bg->color), b = qcolour(bg->color2);
+    swatch.paint_inside = [a, b](QPainter& p, QRectF r) {
+      QLinearGradient g(r.topLeft(), r.bottomRight());
+      g.setColorAt(0, a);
+      g.setColorAt(1, b);
+      p.fillRect(r, g);
+    };
+  }
 }
 
 QImage rgba_to_qimage(const vexil_app::bgra::Image& image) {

@@ -8,6 +8,7 @@
 
 #include "vexil_app/bgra.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shot_annotate/state.h"
 
 class QLabel;
 class QPainter;
@@ -42,6 +43,14 @@ class Swatch : public QPushButton {
   bool selected_;
   theme::ThemePalette palette_;
 };
+
+// The editor's look is kept as the one the next editor opens with, on one serial queue off the
+// main thread.
+void remember_look(const AnnotateState& state);
+
+// The small swatch of a stored background (36 x 22 in the preset menu): the solid colour, the
+// gradient's own picture, the two colours at 135 degrees for pictures, the hover tint for none.
+void show_background(Swatch& swatch, const std::optional<vexil_app::shot_package::BackgroundStyle>& bg);
 
 // RGBA bytes (baked backgrounds) as a QImage copy.
 QImage rgba_to_qimage(const vexil_app::bgra::Image& image);

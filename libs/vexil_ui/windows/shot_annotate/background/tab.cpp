@@ -34,24 +34,6 @@ namespace {
 
 using vexil_app::shot_package::BackgroundFill;
 
-// The look is kept for the next editor on one serial queue, off the main thread.
-void remember_look(const AnnotateState& state) {
-  static QThreadPool* queue = [] {
-    auto* pool = new QThreadPool;
-    pool->setMaxThreadCount(1);
-    return pool;
-  }();
-  OpeningLook look;
-  look.preset_id = state.chosen_bg_preset;
-  look.bg = state.background;
-  look.canvas_radius = state.shot_corner_radius;
-  look.out_size = state.output_size;
-  look.watermark = state.watermark;
-  look.transform = state.transform;
-  look.three_d = state.shot3d;
-  queue->start([look = std::move(look)] { vexil_app::shot_bg_preset::remember_opening(look); });
-}
-
 // The thumbnail of the picture fill: one picture for the whole process, by path, so two editors
 // showing the same picture decode it once.
 struct Thumbnail {
@@ -139,6 +121,8 @@ class ImageBox : public QPushButton {
 
 class BackgroundTab : public QWidget {
  public:
+  void refresh() { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); }
+
   explicit BackgroundTab(TabHost host) : host_(std::move(host)) {
     setObjectName(QStringLiteral("shot-bg-tab"));
     auto* outer = new QVBoxLayout(this);
@@ -504,6 +488,10 @@ class BackgroundTab : public QWidget {
 
 std::unique_ptr<QWidget> make_background_tab(TabHost host) {
   return std::make_unique<BackgroundTab>(std::move(host));
+}
+
+void refresh_background_tab(QWidget* tab) {
+  if (tab && tab->objectName() == QStringLiteral("shot-bg-tab")) static_cast<BackgroundTab*>(tab)->refresh();
 }
 
 }  // namespace vexil_ui::windows::shot_annotate::background

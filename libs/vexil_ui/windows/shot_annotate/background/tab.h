@@ -27,5 +27,8 @@ struct TabHost {
 };
 
 std::unique_ptr<QWidget> make_background_tab(TabHost host);
+// Draws the tab again from the record after the look changed elsewhere (a preset applied);
+// anything else than a Background tab is left alone.
+void refresh_background_tab(QWidget* tab);
 
 }  // namespace vexil_ui::windows::shot_annotate::background
