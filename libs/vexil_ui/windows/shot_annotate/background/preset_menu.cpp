@@ -139,10 +139,17 @@ class PresetMenu : public QFrame {
     state().preset_name_open = true;
     state().default_chooser_open = false;
     rebuild();
-    if (name_field_) {
-      name_field_->setFocus();
-      name_field_->selectAll();
-    }
+    // The field is shown after this event; it takes the keyboard then.
+    QPointer<QLineEdit> field(name_field_);
+    QMetaObject::invokeMethod(
+        this,
+        [this, field] {
+          if (!field) return;
+          activateWindow();
+          field->setFocus(Qt::PopupFocusReason);
+          field->selectAll();
+        },
+        Qt::QueuedConnection);
   }
 
   void save() {
@@ -324,6 +331,7 @@ QWidget* open_preset_menu(QWidget* anchor, PresetMenuHost host) {
   const QPoint below = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() + 6));
   menu->move(below.x() - menu->width(), below.y());
   menu->show();
+  menu->activateWindow();
   return menu;
 }
 
