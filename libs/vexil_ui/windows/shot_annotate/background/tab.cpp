@@ -276,10 +276,17 @@ class BackgroundTab : public QWidget {
   void add_image_section(QVBoxLayout* outer, const BackgroundStyle& bg) {
     QImage picture;
     if (bg.wallpaper) {
-      if (auto cached = cached_thumbnail(*bg.wallpaper))
+      // The tab keeps its own copy too, so editors showing other pictures never make it decode
+      // again.
+      if (thumb_path_ == *bg.wallpaper) {
+        picture = thumb_image_;
+      } else if (auto cached = cached_thumbnail(*bg.wallpaper)) {
         picture = *cached;
-      else
+        thumb_path_ = *bg.wallpaper;
+        thumb_image_ = picture;
+      } else {
         load_thumbnail(*bg.wallpaper);
+      }
     }
     auto* box = new ImageBox(palette(), picture);
     QObject::connect(box, &QPushButton::clicked, box, [this] { choose_image(); });
@@ -482,6 +489,8 @@ class BackgroundTab : public QWidget {
   QPointer<QWidget> color_editor_;
   std::string thumb_pending_;
   std::string thumb_failed_;
+  std::string thumb_path_;
+  QImage thumb_image_;
 };
 
 }  // namespace
