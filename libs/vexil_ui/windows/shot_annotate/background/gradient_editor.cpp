@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 
 #include "vexil_app/shot_background/mesh.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
 #include "vexil_ui/windows/shot_annotate/background/flow_row.h"
 #include "vexil_ui/windows/shot_annotate/background/kit.h"
 #include "vexil_ui/windows/shot_annotate/props/colors.h"
@@ -250,10 +252,8 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
     add->setToolTip(i18n::manager::t("shot-bg-grad-add"));
     const QColor ink = colour(palette.text(), 0.7f);
     add->paint_inside = [ink](QPainter& p, QRectF r) {
-      p.setPen(QPen(ink, 1.5));
       const QPointF c = r.center();
-      p.drawLine(QPointF(c.x() - 4, c.y()), QPointF(c.x() + 4, c.y()));
-      p.drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
+      icons::paint_icon(p, icons::Icon::Plus, ink, QRectF(c.x() - 5.5, c.y() - 5.5, 11, 11));
     };
     PanelState* panel = host.panel;
     QObject::connect(add, &QPushButton::clicked, add, [apply, &state, panel] { apply(add_stop(state, *panel), true); });
@@ -274,10 +274,12 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
   percent->setMinimumWidth(32);
   at_row->addWidget(percent);
   if (stops.size() >= 3) {
-    auto* del = chip(palette, "shot-gstop-del", QStringLiteral("\u2715"), false, [apply, &state, panel = host.panel] {
+    auto* del = chip(palette, "shot-gstop-del", QString(), false, [apply, &state, panel = host.panel] {
       apply(delete_stop(state, *panel, effective_stop(state, *panel)), true);
     });
-    del->setFixedWidth(22);
+    del->setFixedSize(22, 22);
+    del->setIcon(QIcon(icons::icon_pixmap(icons::Icon::Trash, colour(palette.text(), 0.75f), 12, del->devicePixelRatioF())));
+    del->setIconSize(QSize(12, 12));
     del->setStyleSheet(del->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
     del->setToolTip(i18n::manager::t("common-delete"));
     at_row->addWidget(del);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_core/diag.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/background/kit.h"
 #include "vexil_ui/windows/shot_annotate/background/presets.h"
@@ -247,7 +249,9 @@ class PresetMenu : public QFrame {
       const std::string id = preset.id;
       auto* r = row(QString::fromStdString("shot-bg-pre-" + id), preset.bg, QString::fromStdString(preset.name),
                     state().chosen_bg_preset == id, [this, id] { apply(id); });
-      auto* del = new QPushButton(QStringLiteral("\u2715"), r);
+      auto* del = new QPushButton(r);
+      del->setIcon(QIcon(icons::icon_pixmap(icons::Icon::Trash, colour(colours().text(), 0.6f), 12, devicePixelRatioF())));
+      del->setIconSize(QSize(12, 12));
       del->setObjectName(QString::fromStdString("shot-bg-pre-del-" + id));
       del->setFixedSize(22, 22);
       del->setCursor(Qt::PointingHandCursor);

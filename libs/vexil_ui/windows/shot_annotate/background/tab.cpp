@@ -1,7 +1,9 @@
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
 #include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/background/flow_row.h"
@@ -296,7 +299,8 @@ class BackgroundTab : public QWidget {
       remove->setFixedSize(22, 22);
       remove->setCursor(Qt::PointingHandCursor);
       remove->setToolTip(i18n::manager::t("common-close"));
-      remove->setText(QStringLiteral("\u2715"));
+      remove->setIcon(QIcon(icons::icon_pixmap(icons::Icon::X, Qt::white, 12, devicePixelRatioF())));
+      remove->setIconSize(QSize(12, 12));
       remove->setStyleSheet(QStringLiteral(
           "QPushButton { background: rgba(0,0,0,184); color: white; border: none; border-radius: 11px;"
           " font-size: 11px; } QPushButton:hover { background: rgba(0,0,0,230); }"));
@@ -447,7 +451,17 @@ class BackgroundTab : public QWidget {
     row->addWidget(field(0));
     row->addWidget(new QLabel(QStringLiteral("\u00D7")));
     row->addWidget(field(1));
-    auto* swap = chip_of("shot-out-swap", QStringLiteral("\u21BB"), false, [this] { apply(swap_output_size(state())); });
+    auto* swap = chip_of("shot-out-swap", QString(), false, [this] { apply(swap_output_size(state())); });
+    swap->setFixedSize(26, 26);
+    swap->setStyleSheet(swap->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
+    swap->setIcon(QIcon(icons::icon_pixmap(icons::Icon::ArrowClockwise, colour(palette().text(), 0.75f), 12,
+                                           devicePixelRatioF())));
+    swap->setIconSize(QSize(12, 12));
+    if (!size) {
+      auto* dim = new QGraphicsOpacityEffect(swap);
+      dim->setOpacity(0.4);
+      swap->setGraphicsEffect(dim);
+    }
     swap->setToolTip(i18n::manager::t("shot-bg-size-swap"));
     swap->setEnabled(size.has_value());
     row->addWidget(swap);
