@@ -87,7 +87,6 @@ class PresetMenu : public QFrame {
       return [self, generation, stored = std::move(stored), then] {
         if (!self || !self->anchor_ || generation != self->generation_) return;
         self->stored_ = stored;
-        self->loaded_ = true;
         self->rebuild();
         if (then) then(*self);
       };
@@ -322,7 +321,6 @@ class PresetMenu : public QFrame {
   QPointer<QWidget> anchor_;
   PresetMenuHost host_;
   Stored stored_;
-  bool loaded_ = false;
   uint64_t generation_ = 0;
   std::string name_text_;
   QLineEdit* name_field_ = nullptr;

@@ -20,6 +20,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/shot_annotate/background/ops.h"
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
+#include "vexil_ui/windows/shot_annotate/props/color_editor.h"
 
 namespace vexil_ui::windows::shot_annotate::background {
 namespace {
@@ -351,6 +352,41 @@ TEST_F(BackgroundTabX11, GradientEditorKindsStopsAndTheStopBar) {
   settle();
   EXPECT_EQ(state.background->custom_gradient->stops.size(), 3u);
   keep_picture(*tab, "bg-tab-gradient-editor-dark-en");
+  EXPECT_TRUE(state.undo_stack.empty());
+}
+
+TEST_F(BackgroundTabX11, SolidColourFromASwatchAndTheColourEditor) {
+  i18n::manager::init(std::string("en-US"));
+  AnnotateState state;
+  QWidget window;
+  window.resize(kPanelWidth, 900);
+  auto tab = make_background_tab(host_of(state, theme::light_palette(), [] {}));
+  tab->setParent(&window);
+  tab->resize(kPanelWidth, 900);
+  window.show();
+  settle();
+  QTest::mouseClick(tab->findChild<QPushButton*>("chip-bg-fill-solid"), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(state.background);
+  state.background->gradient_id = 2;
+  auto* green = tab->findChild<QWidget*>("shot-bg-sc-#22C55E");
+  ASSERT_TRUE(green);
+  QTest::mouseClick(green, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(state.background->color, "#22C55E");
+  EXPECT_FALSE(state.background->gradient_id);
+
+  // The "+" swatch opens the colour editor on the current colour; its picks are the colour.
+  QTest::mouseClick(tab->findChild<QWidget*>("shot-bg-sc-custom"), Qt::LeftButton);
+  settle();
+  auto* editor = window.findChild<props::ColorEditor*>("shot-color-editor");
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->hex(), "#22C55E");
+  editor->pick_square(1, 1);
+  settle();
+  EXPECT_EQ(state.background->color, editor->hex());
+  EXPECT_NE(state.background->color, "#22C55E");
+  editor->finish();
   EXPECT_TRUE(state.undo_stack.empty());
 }
 
