@@ -35,6 +35,7 @@ class PresetMenuX11 : public ::testing::Test {
     anchor_.show();
   }
   void TearDown() override {
+    QTest::qWait(300);  // the serial queue that keeps looks drains first
     if (old_config_)
       setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
     else

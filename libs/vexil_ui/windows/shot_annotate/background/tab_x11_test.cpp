@@ -29,7 +29,26 @@ using vexil_app::shot_package::BackgroundFill;
 
 class BackgroundTabX11 : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::x11_qt_app(); }
+  // The looks the tab keeps for the next editor go to a configuration folder of this suite.
+  static void SetUpTestSuite() {
+    testing::x11_qt_app();
+    config_ = new vexil_core::testing::TempDir("bg-tab-config");
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_config_ = new std::string(old);
+    setenv("XDG_CONFIG_HOME", config_->path().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    QTest::qWait(300);  // the serial queue that keeps looks drains first
+    if (old_config_)
+      setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    delete old_config_;
+    old_config_ = nullptr;
+    delete config_;
+    config_ = nullptr;
+  }
+  static inline vexil_core::testing::TempDir* config_ = nullptr;
+  static inline std::string* old_config_ = nullptr;
 };
 
 TabHost host_of(AnnotateState& state, const theme::ThemePalette& palette, std::function<void()> changed) {
