@@ -6,6 +6,8 @@
 
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_app/shot_annotate/watermark_burn.h"
+#include "vexil_app/shot_background/compose.h"
+#include "vexil_core/diag.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -20,6 +22,9 @@ OutputJob output_job(const AnnotateState& state) {
   job.transform = state.transform;
   job.watermark = state.watermark;
   job.corner_radius = state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  job.background = state.background;
+  job.out_size = state.output_size;
+  job.three_d = state.shot3d;
   return job;
 }
 
@@ -27,6 +32,7 @@ bool needs_flatten(const AnnotateState& state) {
   const float radius =
       state.background ? state.background->canvas_radius : state.shot_corner_radius;
   return !state.doc.layers().empty() || !state.overlays.empty() || state.watermark.has_value() ||
+         state.background.has_value() ||
          radius >= 0.5f || state.shot3d.has_value() || !state.transform.is_identity();
 }
 
@@ -53,6 +59,18 @@ std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
     if (job.watermark)
       vexil_app::shot_annotate::burn_watermark(picture.pixels, picture.width, picture.height,
                                                *job.watermark);
+    if (job.background || job.three_d) {
+      auto canvas = vexil_app::shot_background::compose_background(
+          picture.pixels, picture.width, picture.height, job.background, job.out_size,
+          job.three_d);
+      if (canvas) {
+        picture.pixels = std::move(canvas.value().pixels);
+        picture.width = canvas.value().width;
+        picture.height = canvas.value().height;
+        return picture;
+      }
+      vexil_core::diag::SINK.log("editor output background: " + canvas.error());
+    }
     if (job.corner_radius >= 0.5f)
       vexil_app::shot_delivery::clip_corners(picture.pixels, picture.width, picture.height,
                                              job.corner_radius);

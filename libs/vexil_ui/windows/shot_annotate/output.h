@@ -23,13 +23,19 @@ struct OutputJob {
   vexil_app::shot_transform::ShotTransform transform;
   std::optional<vexil_app::shot_watermark::ShotWatermark> watermark;
   float corner_radius = 0;
+  // The look around the card: with a background or a 3D tilt the finished picture is the
+  // composed canvas (its corners rounded by the background's own canvas radius).
+  std::optional<vexil_app::shot_package::BackgroundStyle> background;
+  std::optional<vexil_app::shot_package::OutSize> out_size;
+  std::optional<vexil_app::shot_3d::Shot3d> three_d;
 };
 
 OutputJob output_job(const AnnotateState& state);
 // True when the finished picture differs from the plain shot: a layer, an image overlay, a
-// watermark, rounded corners, a 3D tilt, or a turn or flip (the copy on close copies only then).
+// watermark, a background, rounded corners, a 3D tilt, or a turn or flip (the copy on close copies only then).
 bool needs_flatten(const AnnotateState& state);
 // The finished picture, BGRA; none when the job has no pixels or a buffer cannot be allocated.
+// A background or tilt that cannot be composed (a canvas too large) leaves the flat picture.
 std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job);
 // The finished picture as PNG; none on any failure (never an empty buffer).
 std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job);

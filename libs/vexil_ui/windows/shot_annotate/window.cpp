@@ -29,6 +29,7 @@
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/captures.h"
+#include "vexil_ui/windows/shot_annotate/background/preset_menu.h"
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/file_menu.h"
@@ -261,7 +262,19 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
                        [this] { recognize_text(); }, bar);
   row->addWidget(ocr_);
 
-  presets_ = new ChipButton([this] { not_built("background presets"); }, bar);
+  presets_ = new ChipButton(
+      [this] {
+        background::PresetMenuHost menu;
+        menu.state = &state_;
+        menu.palette = palette_;
+        menu.changed = [this] {
+          if (state_.preview_dirty) refresh_picture();
+          background::refresh_background_tab(props_->tab_content(props::kTabBackground));
+          sync();
+        };
+        background::open_preset_menu(presets_, std::move(menu));
+      },
+      bar);
   presets_->setObjectName("shot-bg-preset");
   presets_->setFixedSize(128, 28);
   auto* presets_row = new QHBoxLayout(presets_);
@@ -505,6 +518,7 @@ void ShotAnnotateView::mount_look_tabs() {
     background::TabHost look;
     look.state = &state_;
     look.palette = palette_;
+    if (app_) look.screenshot_folder = app_->settings.screenshot.screenshot_dir();
     look.changed = [this] {
       if (state_.preview_dirty) refresh_picture();
       sync();

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/shot_annotate/background/ops.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "vexil_app/shot_background/compose.h"
@@ -118,6 +119,16 @@ Effect toggle_gradient_editor(AnnotateState& state, PanelState& panel) {
   panel.gradient_editor_open = opening;
   if (opening && state.background) ensure_gradient(*state.background);
   return kRedraw;
+}
+
+Effect set_bg_color(AnnotateState& state, uint8_t which, const std::string& color) {
+  if (!state.background) return kNothing;
+  std::string& target = which == 0 ? state.background->color : state.background->color2;
+  const auto lower = [](unsigned char c) { return std::tolower(c); };
+  if (std::ranges::equal(target, color, {}, lower, lower)) return kNothing;
+  target = color;
+  state.background->gradient_id.reset();
+  return changed(state);
 }
 
 Effect set_image_fit(AnnotateState& state, BackgroundImageFit fit) {

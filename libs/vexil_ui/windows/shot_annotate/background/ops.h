@@ -37,6 +37,10 @@ Effect apply_mesh(AnnotateState& state, size_t index);
 Effect toggle_gradients_expanded(PanelState& panel);
 Effect toggle_gradient_editor(AnnotateState& state, PanelState& panel);
 
+// One of the background's two colours (0 first, 1 second) from a swatch or the colour editor:
+// the mesh preset no longer applies. The same text (ASCII case ignored) changes nothing.
+Effect set_bg_color(AnnotateState& state, uint8_t which, const std::string& color);
+
 Effect set_image_fit(AnnotateState& state, BackgroundImageFit fit);
 inline constexpr std::array<float, 5> kBlurLevels{0, 0.14f, 0.34f, 0.62f, 1.0f};
 Effect set_blur_level(AnnotateState& state, size_t level);

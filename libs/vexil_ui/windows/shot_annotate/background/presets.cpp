@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vexil_app/shot_background/compose.h"
 #include "vexil_ui/i18n/i18n.h"
 
 namespace vexil_ui::windows::shot_annotate::background {
@@ -110,6 +111,54 @@ std::string preset_name_input(std::string_view current, std::string_view typed) 
     ++chars;
   }
   return text;
+}
+
+bool is_plain_look(const AnnotateState& state) {
+  return !state.background && !state.watermark && state.transform.is_identity() && !state.shot3d;
+}
+
+namespace {
+
+void set_size_group(AnnotateState& state) {
+  const uint32_t group = vexil_app::shot_background::classify_bg_size(state.output_size);
+  state.output_size_tab = static_cast<uint8_t>(group == 5 ? 0 : group);
+}
+
+}  // namespace
+
+Effect apply_preset(AnnotateState& state, const ShotBgPreset& preset) {
+  state.background = preset.bg;
+  state.output_size = preset.out_size;
+  state.watermark = preset.watermark;
+  state.transform = preset.transform;
+  state.shot3d = preset.three_d;
+  state.shot_corner_radius = preset.bg ? preset.bg->canvas_radius : preset.canvas_radius;
+  set_size_group(state);
+  state.chosen_bg_preset = preset.id;
+  state.preset_name_open = false;
+  state.default_chooser_open = false;
+  state.preview_dirty = true;
+  return {true, true};
+}
+
+Effect reset_plain_look(AnnotateState& state) {
+  state.background.reset();
+  state.output_size.reset();
+  state.watermark.reset();
+  state.shot3d.reset();
+  state.shot_corner_radius = 0;
+  state.transform = {};
+  set_size_group(state);
+  state.chosen_bg_preset.reset();
+  state.preset_name_open = false;
+  state.default_chooser_open = false;
+  state.preview_dirty = true;
+  return {true, true};
+}
+
+std::string preset_save_name(const AnnotateState& state, std::string_view typed) {
+  std::string name = trimmed(typed);
+  return name.empty() ? default_preset_name(state) : name;
 }
 
 }  // namespace vexil_ui::windows::shot_annotate::background

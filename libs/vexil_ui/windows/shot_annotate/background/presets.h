@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexil_ui/windows/shot_annotate/background/ops.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
 
 namespace vexil_ui::windows::shot_annotate::background {
@@ -22,5 +23,20 @@ std::string unique_preset_name(std::string_view base, const std::vector<std::str
 // Typed text for the name field: line breaks become spaces; the result keeps at most 48
 // characters (UTF-8 sequences kept whole).
 std::string preset_name_input(std::string_view current, std::string_view typed);
+
+// ---- the preset menu ----
+
+using vexil_app::shot_bg_preset::ShotBgPreset;
+
+// No background, watermark, turn, flip or 3D pose (the output size does not count).
+bool is_plain_look(const AnnotateState& state);
+// The preset's look becomes the editor's: background, output size (and its size group),
+// watermark, transform, 3D pose; the kept corner radius from the preset's background, else its
+// own. The preset becomes the chosen one; the look is kept for the next editor.
+Effect apply_preset(AnnotateState& state, const ShotBgPreset& preset);
+// No background, output size, watermark or 3D pose, corners 0, no turn or flip; no chosen preset.
+Effect reset_plain_look(AnnotateState& state);
+// The name a save stores: the typed name trimmed, else the look's own name.
+std::string preset_save_name(const AnnotateState& state, std::string_view typed);
 
 }  // namespace vexil_ui::windows::shot_annotate::background
