@@ -156,10 +156,10 @@ class TextEngine {
  public:
   explicit TextEngine(const char* languages) : api_(std::make_unique<tesseract::TessBaseAPI>()) {
     let_openmp_follow_the_load();
-    // The LSTM recogniser uses neither the adaptive classifier of the older engine nor the
-    // document dictionary: without them an engine loads faster, and no word of one image can carry
-    // into the next one (the reset that would otherwise be needed before every region rebuilt the
-    // classifier's tables for every character of all three languages).
+    // The LSTM recogniser uses neither the older engine's adaptive classifier nor a document
+    // dictionary, so nothing of one image carries into the next through them; the reset that
+    // used to run before every region only rebuilt the classifier's tables for every character of
+    // all three languages. Both stay off.
     std::vector<std::string> names{"classify_enable_adaptive_matcher", "tessedit_enable_doc_dict"};
     std::vector<std::string> values{"0", "0"};
     if (api_->Init(nullptr, languages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
