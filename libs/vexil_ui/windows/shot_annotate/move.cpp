@@ -67,6 +67,12 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
         state.drag_points.push_back(in.image);
       }
       return out;
+    case kTextTail:
+      // The tail is shown where it would go; the release decides and takes the undo step.
+      drag.moved = moved_now;
+      if (drag.layers_at_press) state.doc.replace_layers(*drag.layers_at_press);
+      if (moved_now) set_text_tail(state, drag.index, drag.current);
+      return out;
     default:
       break;
   }
@@ -134,10 +140,6 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
     }
     case kArrowBody:
       move_selection(state, drag, dx, dy);
-      break;
-    case kTextTail:
-      state.doc.replace_layers(*drag.layers_at_press);
-      set_text_tail(state, drag.index, drag.current);
       break;
     default:
       break;
