@@ -19,6 +19,7 @@ namespace vexil_ui::windows::shot_annotate::props {
 class Chip;
 class FontMenu;
 class SliderRow;
+class StepLabelField;
 class SwatchRows;
 
 class AnnotateContent : public QWidget {
@@ -58,7 +59,7 @@ class AnnotateContent : public QWidget {
   Chip* step_fill_ = nullptr;
   std::vector<std::pair<Chip*, int>> step_sizes_;
   std::vector<std::pair<Chip*, int>> step_formats_;
-  QLabel* step_label_ = nullptr;
+  StepLabelField* step_label_ = nullptr;
   QLabel* step_start_ = nullptr;
   QPointer<FontMenu> font_menu_;
 };
