@@ -10,6 +10,7 @@
 #include "vexil_ui/windows/shot_annotate/move.h"
 #include "vexil_ui/windows/shot_annotate/press.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
 namespace {
@@ -199,6 +200,22 @@ TEST(EditorSlice, CtrlClickOnEmptyCanvasKeepsTheBandAndSelection) {
   EXPECT_FALSE(s.drag);
   ASSERT_TRUE(s.slice_band);
   EXPECT_EQ(*s.slice_band, (SliceBand{0.1f, 0.2f}));
+}
+
+TEST(EditorCrop, ToolChangesStartOrDropTheRectangleAndDropTheBand) {
+  AnnotateState s = fresh();
+  s.slice_band = SliceBand{0.1f, 0.2f};
+  select_tool(s, AnnotateTool::crop, nullptr);
+  ASSERT_TRUE(s.pending_crop);
+  expect_rect(*s.pending_crop, {0, 0, 1, 1});
+  EXPECT_FALSE(s.slice_band);
+  s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
+  select_tool(s, AnnotateTool::crop, nullptr);  // again: back to select, the rectangle dropped
+  EXPECT_EQ(current_tool(s), AnnotateTool::select);
+  EXPECT_FALSE(s.pending_crop);
+  s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
+  select_tool(s, AnnotateTool::rectangle, nullptr);
+  EXPECT_FALSE(s.pending_crop);
 }
 
 }  // namespace

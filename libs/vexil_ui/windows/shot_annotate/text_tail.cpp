@@ -56,9 +56,16 @@ std::optional<std::size_t> hit_text_handle(const AnnotateState& state, Point p) 
   const auto near = [&](Point v) { return std::hypot(v.x - q.x, v.y - q.y) <= kTextHandleReach; };
   if (const auto& tail = state.doc.layers()[index].layer.content().text_tail)
     if (near(image_to_view(state, {tail->x, tail->y}))) return index;
-  if (const auto handles = text_box_handles(state, index))
-    for (const Point& h : *handles)
-      if (near(h)) return index;
+  if (const auto handles = text_box_handles(state, index)) {
+    // Deep inside the box a press is on the text itself (it moves the layer): small text would
+    // otherwise be all handles.
+    const auto& k = *handles;
+    const bool in_body = q.x > k[3].x + kTextBodyInset && q.x < k[1].x - kTextBodyInset &&
+                         q.y > k[0].y + kTextBodyInset && q.y < k[2].y - kTextBodyInset;
+    if (!in_body)
+      for (const Point& h : k)
+        if (near(h)) return index;
+  }
   return std::nullopt;
 }
 

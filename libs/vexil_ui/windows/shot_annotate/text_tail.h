@@ -13,12 +13,14 @@ namespace vexil_ui::windows::shot_annotate {
 
 // Reach of the text handles, canvas px.
 inline constexpr float kTextHandleReach = 14;
+// A press this far inside the box is on the text, not on an edge handle.
+inline constexpr float kTextBodyInset = 3;
 
 // The middles of the top, right, bottom and left edges of a text layer's box on the canvas;
 // none for other layers.
 std::optional<std::array<Point, 4>> text_box_handles(const AnnotateState& state, std::size_t index);
 // The selected text layer when `p` (image fractions) lies within 14 px of its tail's tip or of
-// one of its edge handles.
+// one of its edge handles (not from deep inside the box).
 std::optional<std::size_t> hit_text_handle(const AnnotateState& state, Point p);
 // Selects the text layer (with its group) and starts pulling its tail from `p`.
 void begin_text_handle_drag(AnnotateState& state, std::size_t index, Point p);

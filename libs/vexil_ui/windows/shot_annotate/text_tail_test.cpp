@@ -88,6 +88,20 @@ TEST(EditorTextTail, AnEdgeHandlePullsTheTailWithOneUndo) {
   }
 }
 
+TEST(EditorTextTail, APressOnTheTextItselfMovesIt) {
+  AnnotateState s = with_text();
+  const auto k = *text_box_handles(s, 0);
+  const Point centre{(k[1].x + k[3].x) / 2, (k[0].y + k[2].y) / 2};
+  ASSERT_LT(k[2].y - k[0].y, 2 * kTextHandleReach);  // small enough to be all handle reach
+  press(s, at_view(s, centre));
+  ASSERT_TRUE(s.drag);
+  EXPECT_EQ(s.drag->kind, kLayerMove);
+  release(s, at_view(s, centre));
+  // On the edge itself the handle wins.
+  press(s, at_view(s, {k[2].x, k[2].y - 1}));
+  EXPECT_EQ(s.drag->kind, kTextTail);
+}
+
 TEST(EditorTextTail, TheTipFollowsThePointerWhilePulledAndIsKeptOnTheEditingBounds) {
   AnnotateState s = with_text();
   const Point right = (*text_box_handles(s, 0))[1];
