@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/shot_annotate/drag_kinds.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
-#include "vexil_ui/windows/shot_annotate/press.h"
 
 namespace vexil_ui::windows::shot_annotate {
 

@@ -7,28 +7,10 @@
 
 #include <cstdint>
 
+#include "vexil_ui/windows/shot_annotate/drag_kinds.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
 
 namespace vexil_ui::windows::shot_annotate {
-
-// Drag kinds (`AnnotateDrag::kind`).
-enum DragKind : uint8_t {
-  kNewShape = 0,
-  kLayerMove = 1,
-  kStroke = 2,
-  kNewCrop = 3,
-  kCropHandle = 4,
-  kCropMove = 5,
-  kNewSlice = 6,
-  kSliceEdge = 7,
-  kSliceMove = 8,
-  kArrowHandle = 9,
-  kArrowBody = 10,
-  kLayerResize = 11,
-  kLayerRotate = 12,
-  kStepDrag = 13,
-  kTextTail = 14,
-};
 
 struct PointerInput {
   Point window;  // window px
