@@ -7,6 +7,7 @@
 
 #include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
+#include "vexil_ui/windows/shot_annotate/keys.h"
 #include "vexil_ui/windows/shot_annotate/move.h"
 #include "vexil_ui/windows/shot_annotate/press.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
@@ -216,6 +217,35 @@ TEST(EditorCrop, ToolChangesStartOrDropTheRectangleAndDropTheBand) {
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
   select_tool(s, AnnotateTool::rectangle, nullptr);
   EXPECT_FALSE(s.pending_crop);
+}
+
+TEST(EditorCrop, EscapeEnterAndDeleteActOnTheRectangleAndTheBand) {
+  AnnotateState s = fresh();
+  const auto key = [&](const char* name) {
+    KeyInput in;
+    in.name = name;
+    return key_action(s, in).action;
+  };
+  s.slice_band = SliceBand{0.1f, 0.2f};
+  EXPECT_EQ(key("return"), KeyAction::CommitSlice);
+  EXPECT_EQ(key("delete"), KeyAction::CommitSlice);
+  EXPECT_EQ(key("escape"), KeyAction::CancelSlice);
+  cancel_slice(s);
+  EXPECT_FALSE(s.slice_band);
+  EXPECT_EQ(key("escape"), KeyAction::ClearSelection);
+  // With a layer selected Delete removes it, band or not.
+  s.doc.layers_mut().push_back(
+      {std::nullopt, OverlayLayer::for_mode(OverlayMode::box), OverlayMode::box});
+  s.selected_layer = 0;
+  s.slice_band = SliceBand{0.1f, 0.2f};
+  EXPECT_EQ(key("delete"), KeyAction::Delete);
+
+  select_tool(s, AnnotateTool::crop, nullptr);
+  EXPECT_EQ(key("return"), KeyAction::CommitCrop);
+  EXPECT_EQ(key("escape"), KeyAction::CancelCrop);
+  cancel_crop(s);
+  EXPECT_FALSE(s.pending_crop);
+  EXPECT_EQ(current_tool(s), AnnotateTool::select);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
+#include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/file_menu.h"
@@ -1100,6 +1101,20 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       return open_export();
     case KeyAction::NotBuilt:
       not_built("file command");
+      return;
+    case KeyAction::CancelCrop:
+      cancel_crop(state_);
+      sync();
+      return;
+    case KeyAction::CancelSlice:
+      cancel_slice(state_);
+      sync();
+      return;
+    case KeyAction::CommitCrop:
+      not_built("crop");
+      return;
+    case KeyAction::CommitSlice:
+      not_built("cut");
       return;
   }
 }
