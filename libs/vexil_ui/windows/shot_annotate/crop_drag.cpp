@@ -127,7 +127,8 @@ void begin_slice_drag(AnnotateState& state, Point p) {
     if (const auto box = slice_band_in_view(state)) {
       const uint8_t edge = band_edge(handle_at(*box, image_to_view(state, p)));
       if (edge != kNoHandle) return start(state, kSliceEdge, p, edge, area);
-      if (p.y >= band.top && p.y <= band.bottom) return start(state, kSliceMove, p, kNoHandle, area);
+      if (p.y >= band.top && p.y <= band.bottom)
+        return start(state, kSliceMove, p, kNoHandle, area);
     }
     state.slice_band.reset();
   }

@@ -92,7 +92,8 @@ void begin_text_handle_drag(AnnotateState& state, std::size_t index, Point p) {
 void set_text_tail(AnnotateState& state, std::size_t index, Point p) {
   if (!is_text(state, index)) return;
   auto& layer = state.doc.layers_mut()[index].layer;
-  layer.content_mut().text_tail = vexil_app::overlay::OverlayPoint{clamp_edit(p.x), clamp_edit(p.y)};
+  layer.content_mut().text_tail =
+      vexil_app::overlay::OverlayPoint{clamp_edit(p.x), clamp_edit(p.y)};
   const float W = float(std::max<uint32_t>(state.image.width, 1));
   const float H = float(std::max<uint32_t>(state.image.height, 1));
   if (!vexil_app::shot_annotate::text_bubble_pts_on_canvas(layer, W, H))
