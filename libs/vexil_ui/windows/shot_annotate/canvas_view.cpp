@@ -8,12 +8,14 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/live.h"
 #include "vexil_ui/windows/shot_annotate/move.h"
 #include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
+#include "vexil_ui/windows/shot_annotate/text_tail.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -44,6 +46,59 @@ PointerInput pointer_input(const QWidget* w, const AnnotateState& state, const Q
   in.meta = mods.testFlag(Qt::MetaModifier);
   in.clicks = clicks;
   return in;
+}
+
+// The frame over the crop area and the slice band: outline, thirds, corner brackets and edge
+// ticks in white.
+void paint_crop_frame(QPainter& painter, const QRectF& r) {
+  const double x = r.x(), y = r.y(), w = std::max(r.width(), 1.0), h = std::max(r.height(), 1.0);
+  const QColor white(255, 255, 255, 240);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(white, 1.5));
+  painter.drawRect(QRectF(x, y, w, h));
+  painter.setPen(QPen(QColor(255, 255, 255, 153), 1));
+  for (int k = 1; k <= 2; ++k) {
+    painter.drawLine(QPointF(x + w * k / 3, y), QPointF(x + w * k / 3, y + h));
+    painter.drawLine(QPointF(x, y + h * k / 3), QPointF(x + w, y + h * k / 3));
+  }
+  const double arm = std::max(std::min({0.18 * w, 0.18 * h, 18.0}), 10.0);
+  const double tick = std::max(std::min({0.12 * w, 0.12 * h, 12.0}), 8.0);
+  painter.setPen(QPen(white, 3, Qt::SolidLine, Qt::FlatCap));
+  const auto bracket = [&](QPointF corner, double dx, double dy) {
+    painter.drawPolyline(QPolygonF{corner + QPointF(0, dy * arm), corner,
+                                   corner + QPointF(dx * arm, 0)});
+  };
+  bracket({x, y}, 1, 1);
+  bracket({x + w, y}, -1, 1);
+  bracket({x, y + h}, 1, -1);
+  bracket({x + w, y + h}, -1, -1);
+  painter.drawLine(QPointF(x + w / 2 - tick / 2, y), QPointF(x + w / 2 + tick / 2, y));
+  painter.drawLine(QPointF(x + w / 2 - tick / 2, y + h), QPointF(x + w / 2 + tick / 2, y + h));
+  painter.drawLine(QPointF(x, y + h / 2 - tick / 2), QPointF(x, y + h / 2 + tick / 2));
+  painter.drawLine(QPointF(x + w, y + h / 2 - tick / 2), QPointF(x + w, y + h / 2 + tick / 2));
+}
+
+// The crop area dims what it leaves out; the band of rows to cut is tinted red.
+void paint_crop_and_band(QPainter& painter, const AnnotateState& state, const QSize& canvas) {
+  if (current_tool(state) == AnnotateTool::crop) {
+    if (const auto box = crop_rect_in_view(state)) {
+      const QRectF r(box->x, box->y, box->width, box->height);
+      const QColor dim(0, 0, 0, 166);
+      const double W = canvas.width(), H = canvas.height();
+      const QRectF parts[] = {{0, 0, W, r.y()},
+                              {0, r.y(), r.x(), r.height()},
+                              {r.right(), r.y(), W - r.right(), r.height()},
+                              {0, r.bottom(), W, H - r.bottom()}};
+      for (const QRectF& part : parts)
+        if (part.width() > 0.5 && part.height() > 0.5) painter.fillRect(part, dim);
+      paint_crop_frame(painter, r);
+    }
+  }
+  if (const auto band = slice_band_in_view(state)) {
+    const QRectF r(band->x, band->y, band->width, band->height);
+    if (r.width() > 0.5 && r.height() > 0.5) painter.fillRect(r, QColor(0xE1, 0x1D, 0x48, 77));
+    paint_crop_frame(painter, r);
+  }
 }
 
 }  // namespace
@@ -261,7 +316,15 @@ void CanvasView::update_cursor() {
     return;
   }
   const AnnotateTool tool = current_tool(state_);
-  if (tool == AnnotateTool::text)
+  const bool on_text_handle =
+      !state_.drag && state_.hover_point && hit_text_handle(state_, *state_.hover_point);
+  if (state_.drag && state_.drag->kind == kTextTail)
+    setCursor(Qt::ClosedHandCursor);
+  else if (on_text_handle && (tool == AnnotateTool::text || tool == AnnotateTool::select))
+    setCursor(Qt::PointingHandCursor);
+  else if (tool == AnnotateTool::crop)
+    setCursor(crop_cursor());
+  else if (tool == AnnotateTool::text)
     setCursor(Qt::IBeamCursor);
   else if (draws_layers(tool) || tool == AnnotateTool::crop)
     setCursor(Qt::CrossCursor);
@@ -273,7 +336,41 @@ void CanvasView::update_cursor() {
     setCursor(Qt::ArrowCursor);
 }
 
+namespace {
+
+Qt::CursorShape resize_cursor(uint8_t view_handle) {
+  switch (handle_cursor(view_handle)) {
+    case CursorKind::ResizeLeftRight:
+      return Qt::SizeHorCursor;
+    case CursorKind::ResizeUpDown:
+      return Qt::SizeVerCursor;
+    case CursorKind::ResizeNwSe:
+      return Qt::SizeFDiagCursor;
+    case CursorKind::ResizeNeSw:
+      return Qt::SizeBDiagCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+Qt::CursorShape CanvasView::crop_cursor() const {
+  if (state_.drag && state_.drag->kind == kCropMove) return Qt::ClosedHandCursor;
+  if (state_.drag && state_.drag->kind == kCropHandle) return resize_cursor(state_.drag->handle);
+  if (state_.drag || !state_.hover_point) return Qt::CrossCursor;
+  const uint8_t handle = crop_handle_at(state_);
+  if (handle != kNoHandle) return resize_cursor(handle);
+  if (const auto& r = state_.pending_crop) {
+    const Point p = *state_.hover_point;
+    if (p.x >= r->x && p.x <= r->x + r->width && p.y >= r->y && p.y <= r->y + r->height)
+      return Qt::SizeAllCursor;
+  }
+  return Qt::CrossCursor;
+}
+
 Qt::CursorShape CanvasView::hover_cursor() const {
+  if (slice_handle_at(state_) != kNoHandle) return Qt::SizeVerCursor;
   const CanvasHit hit = hit_test_at(state_, *state_.hover_point);
   if (hit.kind == HitKind::Layer) return Qt::SizeAllCursor;
   if (hit.kind != HitKind::LayerHandle) return Qt::ArrowCursor;
@@ -292,12 +389,19 @@ Qt::CursorShape CanvasView::hover_cursor() const {
 }
 
 void CanvasView::paint_marks(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  paint_crop_and_band(painter, state_, size());
+  const QColor mark_colour = theme::to_qcolor(palette_[kMarkEntry]);
+  if (const auto erase = mosaic_erase_box(state_)) {
+    // The mosaic eraser shows the area it clears, without handles.
+    painter.setPen(QPen(mark_colour, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(erase->x, erase->y, erase->width, erase->height));
+  }
   const auto marks = selection_marks(state_);
   if (marks.empty() && !state_.text_edit) return;
   // Marks come in canvas px, this widget's own coordinates.
   const auto local = [](Point p) { return QPointF(p.x, p.y); };
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QColor mark_colour = theme::to_qcolor(palette_[kMarkEntry]);
   QPen line(mark_colour, 1);
   for (const SelectionMark& mark : marks) {
     if (mark.outline) {

@@ -55,6 +55,8 @@ class CanvasView : public QWidget {
   void update_cursor();
   // The select tool's cursor over what lies under the pointer (a layer, a resize handle).
   Qt::CursorShape hover_cursor() const;
+  // The crop tool's cursor: a handle's resize, a move inside the rectangle, else a cross.
+  Qt::CursorShape crop_cursor() const;
   void paint_marks(QPainter& painter);
 
   AnnotateState& state_;

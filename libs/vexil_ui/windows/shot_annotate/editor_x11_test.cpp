@@ -327,5 +327,63 @@ TEST_F(EditorX11, ExportsAndSavesAnArrowThatOpensAgain) {
   choosers::set_chooser(std::nullopt);
 }
 
+TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
+  vexil_core::testing::TempDir dir("annotate-crop");
+  constexpr uint32_t kWidth = 400, kHeight = 240;
+  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0xF2);
+  auto png = vexil_app::shot_package::encode_png(pixels, kWidth, kHeight);
+  ASSERT_TRUE(png.ok());
+  const auto path = dir / "plain.png";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
+  run::url_commands::handle("glimmet://open-annotate?filepath=" + path.string());
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isActiveWindow(); }, 3000));
+  const auto screen_at = [&](float x, float y) {
+    const Point v = image_to_view(editor->record(), {x, y});
+    return editor->canvas()->mapToGlobal(QPoint(int(v.x), int(v.y)));
+  };
+
+  // A drag on empty canvas with the select tool marks rows 0.3 to 0.5, tinted red on screen.
+  const QPoint a = screen_at(0.5f, 0.3f), b = screen_at(0.5f, 0.5f);
+  drag(a.x(), a.y(), b.x(), b.y());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().slice_band.has_value(); }, 3000));
+  EXPECT_NEAR(editor->record().slice_band->top, 0.3f, 0.01f);
+  EXPECT_NEAR(editor->record().slice_band->bottom, 0.5f, 0.01f);
+  QTest::qWait(100);
+  const QColor in_band = canvas_at(editor, {0.2f, 0.4f});
+  const QColor outside = canvas_at(editor, {0.2f, 0.8f});
+  EXPECT_GT(in_band.red() - in_band.green(), 30);
+  EXPECT_LT(std::abs(outside.red() - outside.green()), 8);
+
+  // The crop tool starts from the whole picture; Shift on its bottom-right corner keeps the
+  // proportion, and what it leaves out is dimmed.
+  auto* crop = editor->findChild<QWidget*>("shot-tool-crop");
+  ASSERT_NE(crop, nullptr);
+  const QPoint button = crop->mapToGlobal(crop->rect().center());
+  input_.move_pointer(button.x(), button.y());
+  input_.button(1);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().pending_crop.has_value(); }, 3000));
+  EXPECT_FALSE(editor->record().slice_band);
+  const QPoint corner = screen_at(1, 1), to = screen_at(0.6f, 0.8f);
+  input_.key_down(XK_Shift_L);
+  input_.sync();
+  drag(corner.x() - 2, corner.y() - 2, to.x(), to.y());
+  input_.key_up(XK_Shift_L);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().drag.has_value(); }, 3000));
+  const Rect r = *editor->record().pending_crop;
+  EXPECT_NEAR(r.x, 0, 0.01f);
+  EXPECT_NEAR(r.y, 0, 0.01f);
+  EXPECT_NEAR(r.width, r.height, 0.01f);  // the whole picture's proportion
+  EXPECT_NEAR(r.height, 0.8f, 0.02f);
+  QTest::qWait(100);
+  EXPECT_LT(canvas_at(editor, {0.9f, 0.9f}).lightness(), 120);
+  EXPECT_GT(canvas_at(editor, {0.4f, 0.4f}).lightness(), 200);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_annotate

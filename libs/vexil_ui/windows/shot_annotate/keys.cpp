@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/shot_annotate/keys.h"
 
+#include "vexil_ui/windows/shot_annotate/tool_switch.h"
+
 namespace vexil_ui::windows::shot_annotate {
 
 using vexil_app::overlay::OverlayMode;
@@ -44,16 +46,26 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     if (state.variant_row != uint8_t(AnnotateTool::none)) return {KeyAction::CloseVariantRow};
     if (state.open_menu || state.popover != 9 || state.preset_name_open)
       return {KeyAction::ClosePopup};
+    if (current_tool(state) == AnnotateTool::crop) return {KeyAction::CancelCrop};
+    if (state.slice_band) return {KeyAction::CancelSlice};
     return {KeyAction::ClearSelection};
   }
   if (n == "return" || n == "enter") {
+    const AnnotateTool tool = current_tool(state);
+    if (tool == AnnotateTool::select && state.slice_band) return {KeyAction::CommitSlice};
+    if (tool == AnnotateTool::crop && state.pending_crop) return {KeyAction::CommitCrop};
     const auto& layers = state.doc.layers();
     if (state.selected_layer && *state.selected_layer < layers.size() &&
         layers[*state.selected_layer].mode == OverlayMode::text)
       return {KeyAction::EditText};
     return {};
   }
-  if (n == "delete" || n == "backspace") return {KeyAction::Delete};
+  if (n == "delete" || n == "backspace") {
+    if (current_tool(state) == AnnotateTool::select && state.slice_band &&
+        selected_layers(state).empty())
+      return {KeyAction::CommitSlice};
+    return {KeyAction::Delete};
+  }
   if (k.alt || k.meta) return {};
   const AnnotateTool tool = tool_for_key(n);
   if (tool != AnnotateTool::none) return {KeyAction::SelectTool, tool};

@@ -49,6 +49,11 @@ enum class KeyAction : uint8_t {
   OpenFile,
   Export,
   NotBuilt,  // file commands whose work comes later
+  // The crop rectangle and the band of rows marked for cutting.
+  CancelCrop,
+  CancelSlice,
+  CommitCrop,
+  CommitSlice,
 };
 
 struct KeyOutcome {

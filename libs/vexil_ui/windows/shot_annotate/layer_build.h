@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "vexil_app/overlay/geometry.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/text_band.h"
 #include "vexil_ui/windows/shot_annotate/tools.h"
@@ -63,6 +64,10 @@ std::vector<vexil_app::shot_annotate::ShotLayer> step_layers(
 vexil_app::shot_annotate::ShotLayer text_layer_at(const ToolStyle& style,
                                                   vexil_app::overlay::OverlayPoint at,
                                                   uint32_t width, uint32_t height);
+
+// The rectangle (fractions, min corner and size) a mosaic eraser drag covers: laid on the text
+// line when it has one, flattened like a mosaic bar otherwise; none under 4 px both ways.
+std::optional<vexil_app::overlay::OverlayRect> erase_area(const DragSpec& drag);
 
 // The bend point of a curved layer, kept within the editing bounds.
 void set_curve_point(vexil_app::overlay::OverlayLayer& layer, float x, float y);

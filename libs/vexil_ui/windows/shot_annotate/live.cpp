@@ -10,6 +10,7 @@
 #include "vexil_ui/windows/shot_annotate/press.h"
 #include "vexil_ui/windows/shot_annotate/release.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
+#include "vexil_ui/windows/shot_annotate/text_tail.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -115,7 +116,8 @@ std::optional<LiveSplit> live_split(const AnnotateState& state) {
     case kLayerResize:
     case kLayerRotate:
     case kArrowHandle:
-    case kArrowBody: {
+    case kArrowBody:
+    case kTextTail: {
       std::vector<std::size_t> moving = selected_layers(state);
       if (d.kind != kLayerMove && d.kind != kArrowBody) moving = {d.index};
       const auto& before = *d.layers_at_press;
@@ -194,13 +196,19 @@ std::vector<SelectionMark> selection_marks(const AnnotateState& state) {
     const auto box = vexil_app::shot_annotate::layer_pixel_box(entry.layer, W, H);
     mark.corners = turned_corners(state, box.x, box.y, box.width, box.height, entry.layer.rotate);
     const bool editing = state.text_edit && state.text_edit->index == i;
-    if (!editing && entry.mode != OverlayMode::step) {
+    if (!editing && entry.mode == OverlayMode::text) {
+      // The edge middles pull out the bubble's tail; the tail's tip is the fifth, following
+      // the pointer while it is pulled.
+      if (const auto handles = text_box_handles(state, i))
+        mark.handles.assign(handles->begin(), handles->end());
+      if (state.drag && state.drag->kind == kTextTail && state.drag->index == i)
+        mark.knots.push_back(image_to_view(state, state.drag->current));
+      else if (const auto& tail = entry.layer.content().text_tail)
+        mark.knots.push_back(image_to_view(state, {tail->x, tail->y}));
+    } else if (!editing && entry.mode != OverlayMode::step) {
       const auto& k = mark.corners;
       mark.handles = {k[0], k[1], k[2], k[3]};
-      if (entry.mode == OverlayMode::text) {
-        if (const auto& tail = entry.layer.content().text_tail)
-          mark.knots.push_back(image_to_view(state, {tail->x, tail->y}));
-      } else if (state.selected_layer == i) {
+      if (state.selected_layer == i) {
         mark.handles.insert(mark.handles.end(),
                             {mid(k[0], k[1]), mid(k[2], k[3]), mid(k[1], k[2]), mid(k[3], k[0])});
       }
@@ -217,6 +225,19 @@ std::optional<Rect> text_input_box(const AnnotateState& state) {
   const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, W, H);
   const Point a = image_to_view(state, {box.x / W, box.y / H});
   const Point b = image_to_view(state, {(box.x + box.width) / W, (box.y + box.height) / H});
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+std::optional<Rect> mosaic_erase_box(const AnnotateState& state) {
+  if (!state.mosaic_erase || !state.drag || state.drag->kind != kNewShape ||
+      current_tool(state) != AnnotateTool::mosaic)
+    return std::nullopt;
+  std::vector<OverlayPoint> trail;
+  const DragSpec spec = current_drag_spec(state, trail);
+  const auto area = erase_area(spec);
+  if (!area) return std::nullopt;
+  const Point a = image_to_view(state, {area->x, area->y});
+  const Point b = image_to_view(state, {area->x + area->width, area->y + area->height});
   return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 

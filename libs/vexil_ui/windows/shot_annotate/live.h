@@ -43,6 +43,9 @@ struct SelectionMark {
 };
 std::vector<SelectionMark> selection_marks(const AnnotateState& state);
 
+// The area a mosaic eraser drag clears (canvas px), while one runs.
+std::optional<Rect> mosaic_erase_box(const AnnotateState& state);
+
 // The box of the text being typed (canvas px), for the input method's candidate window.
 std::optional<Rect> text_input_box(const AnnotateState& state);
 

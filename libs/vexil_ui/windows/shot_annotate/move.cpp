@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/layer_build.h"
+#include "vexil_ui/windows/shot_annotate/text_tail.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -34,12 +36,18 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   state.alt_held = in.shift || in.alt;
   AnnotateDrag& drag = *state.drag;
   drag.current = in.image;
+  // The crop rectangle and the slice band change apart from the document: only a redraw.
+  if (crop_or_slice_move(state, in.shift)) return {true, true, false};
   const uint32_t W = std::max<uint32_t>(state.image.width, 1);
   const uint32_t H = std::max<uint32_t>(state.image.height, 1);
-  // An arrow's body moves once the pointer went 6 px; other drags after 2.5 image px.
+  // An arrow's body moves once the pointer went 6 px, a bubble's tail 4 image px across or
+  // down; other drags after 2.5 image px.
   const bool moved_now =
       drag.kind == kArrowBody
           ? std::hypot(in.window.x - drag.start_window.x, in.window.y - drag.start_window.y) >= 6
+      : drag.kind == kTextTail
+          ? std::abs(drag.current.x - drag.start.x) * float(W) >= 4 ||
+                std::abs(drag.current.y - drag.start.y) * float(H) >= 4
           : drag_moved(drag, W, H);
   PointerOutcome out{true, true, true};
   switch (drag.kind) {
@@ -58,6 +66,12 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
       } else {
         state.drag_points.push_back(in.image);
       }
+      return out;
+    case kTextTail:
+      // The tail is shown where it would go; the release decides and takes the undo step.
+      drag.moved = moved_now;
+      if (drag.layers_at_press) state.doc.replace_layers(*drag.layers_at_press);
+      if (moved_now) set_text_tail(state, drag.index, drag.current);
       return out;
     default:
       break;

@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "vexil_app/text_band.h"
+#include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/layer_build.h"
 #include "vexil_ui/windows/shot_annotate/step_label.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
+#include "vexil_ui/windows/shot_annotate/text_tail.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -95,6 +97,10 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
       return out;
     }
   }
+  if (const auto text = hit_text_handle(state, in.image)) {
+    begin_text_handle_drag(state, *text, in.image);
+    return out;
+  }
   if (in.clicks >= 2) {
     const auto undo = snapshot(state);
     if (insert_knot(state, in.image)) {
@@ -113,6 +119,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
   }
   switch (hit.kind) {
     case HitKind::LayerHandle:
+      state.slice_band.reset();
       state.selected_capture.reset();
       if ((in.ctrl || in.meta) && hit.handle <= 3) {
         state.selected_layer = hit.index;
@@ -123,6 +130,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
       }
       return out;
     case HitKind::Layer: {
+      state.slice_band.reset();
       state.selected_capture.reset();
       state.selected_overlay.reset();
       if (in.ctrl) {
@@ -159,10 +167,8 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
       return out;
     case HitKind::Nothing:
       if (in.ctrl) return out;
-      state.selected_layer.reset();
-      state.extra_selected.clear();
-      state.selected_capture.reset();
-      state.selected_overlay.reset();
+      // A drag on empty canvas marks a band of rows to cut (or reshapes the marked one).
+      begin_slice_drag(state, in.image);
       return out;
   }
   return out;
@@ -283,6 +289,10 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
       start_drag(state, kStroke, p);
       return out;
     case AnnotateTool::text: {
+      if (const auto text = hit_text_handle(state, p)) {
+        begin_text_handle_drag(state, *text, p);
+        return out;
+      }
       push_undo(state);
       state.doc.layers_mut().push_back(
           text_layer_at(state.style, {p.x, p.y}, state.image.width, state.image.height));
@@ -301,6 +311,8 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
       return out;
     }
     case AnnotateTool::crop:
+      begin_crop_drag(state, p);
+      return out;
     case AnnotateTool::none:
       return out;
   }

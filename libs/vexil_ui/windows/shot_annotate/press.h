@@ -7,21 +7,10 @@
 
 #include <cstdint>
 
+#include "vexil_ui/windows/shot_annotate/drag_kinds.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
 
 namespace vexil_ui::windows::shot_annotate {
-
-// Drag kinds (`AnnotateDrag::kind`).
-enum DragKind : uint8_t {
-  kNewShape = 0,
-  kLayerMove = 1,
-  kStroke = 2,
-  kArrowHandle = 9,
-  kArrowBody = 10,
-  kLayerResize = 11,
-  kLayerRotate = 12,
-  kStepDrag = 13,
-};
 
 struct PointerInput {
   Point window;  // window px

@@ -1,9 +1,13 @@
 #include "vexil_ui/windows/shot_annotate/release.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/layer_build.h"
+#include "vexil_ui/windows/shot_annotate/text_tail.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -24,6 +28,45 @@ void append(AnnotateState& state, std::vector<ShotLayer> layers) {
   for (auto& l : layers) list.push_back(std::move(l));
   state.selected_layer = list.size() - 1;
   state.extra_selected.clear();
+  state.changed = true;
+}
+
+// The mosaic eraser: cuts the dragged rectangle out of the mosaic layers, one undo step when that
+// changed anything, and drops the selection (indices no longer name the same layers).
+void erase_mosaic(AnnotateState& state, const DragSpec& spec) {
+  const auto area = erase_area(spec);
+  if (!area) return;
+  const auto& layers = state.doc.layers();
+  auto erased = vexil_app::shot_annotate::erase_mosaic_layers(
+      layers, *area, float(std::max<uint32_t>(state.image.width, 1)),
+      float(std::max<uint32_t>(state.image.height, 1)));
+  if (erased == layers) return;
+  if (state.drag_undo)
+    push_undo_snapshot(state, std::move(*state.drag_undo));
+  else
+    push_undo(state);
+  state.drag_undo.reset();
+  state.doc.replace_layers(std::move(erased));
+  state.selected_layer.reset();
+  state.extra_selected.clear();
+  state.selected_capture.reset();
+  state.selected_overlay.reset();
+  state.changed = true;
+}
+
+// The bubble's tail follows a drag of at least 4 image px across or down; a shorter one changes
+// nothing and takes no undo step.
+void commit_text_tail(AnnotateState& state, const AnnotateDrag& drag) {
+  if (!drag.layers_at_press) return;
+  state.doc.replace_layers(*drag.layers_at_press);
+  const float W = float(std::max<uint32_t>(state.image.width, 1));
+  const float H = float(std::max<uint32_t>(state.image.height, 1));
+  if (std::abs(drag.current.x - drag.start.x) * W < 4 &&
+      std::abs(drag.current.y - drag.start.y) * H < 4)
+    return;
+  set_text_tail(state, drag.index, drag.current);
+  if (*drag.layers_at_press == state.doc.layers()) return;
+  push_undo_snapshot(state, state.drag_undo ? std::move(*state.drag_undo) : snapshot(state));
   state.changed = true;
 }
 
@@ -56,11 +99,20 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
   state.alt_held = in.shift || in.alt;
   state.drag->current = in.image;
   const AnnotateDrag drag = *state.drag;
+  if (crop_or_slice_release(state)) {
+    state.drag.reset();
+    state.drag_undo.reset();
+    return {true, true, false};
+  }
   PointerOutcome out{true, true, true};
   std::vector<OverlayPoint> trail;
   switch (drag.kind) {
     case kNewShape: {
       const DragSpec spec = current_drag_spec(state, trail);
+      if (spec.tool == AnnotateTool::mosaic && spec.mosaic_erase) {
+        erase_mosaic(state, spec);
+        break;
+      }
       if (auto layer = drag_to_layer(state.style, state.doc, spec)) append(state, {*layer});
       break;
     }
@@ -92,6 +144,9 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
                                 state.image.width, state.image.height));
       break;
     }
+    case kTextTail:
+      commit_text_tail(state, drag);
+      break;
     case kArrowBody:
       if (!drag.moved && drag.index < state.doc.layers().size()) {
         // A click on the body: a knot there.

@@ -55,6 +55,13 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A strip of rows marked for cutting, fractions of the base image's height.
+struct SliceBand {
+  float top = 0;
+  float bottom = 0;
+  friend bool operator==(const SliceBand&, const SliceBand&) = default;
+};
+
 // Most undo steps the editor keeps, stacked captures and image overlays.
 inline constexpr std::size_t kUndoLimit = 40;
 inline constexpr std::size_t kMaxCaptures = 12;
@@ -96,6 +103,8 @@ struct AnnotateDrag {
   Point start_window;
   // Alt was held when a layer move began: the selection is copied once the drag moves.
   bool alt_copy = false;
+  // The crop rectangle, or the slice band (as top and height), as the press found it.
+  Rect area_at_press;
   // The layers as the press found them (moves and resizes start from these each time).
   vexil_app::shot_annotate::LayerSnapshot layers_at_press;
 };
@@ -175,10 +184,17 @@ struct AnnotateState {
   std::optional<vexil_app::text_band::Band> stroke_band;
   // The points of the stroke being drawn (image fractions).
   std::vector<Point> drag_points;
+  // The mosaic tool erases mosaic areas instead of adding them.
+  bool mosaic_erase = false;
+  // The crop tool's rectangle waiting to be applied, and the rows marked for cutting (fractions).
+  std::optional<Rect> pending_crop;
+  std::optional<SliceBand> slice_band;
   // The text layer being typed, and the record before typing began (taken once it changes).
   std::optional<TextEdit> text_edit;
   // The step label being typed: the marker's index and the text so far.
   std::optional<std::pair<std::size_t, std::string>> step_label_edit;
+  text::textinput::InputSel step_label_sel;        // char indices
+  std::optional<text::ime::Range> step_label_marked;  // bytes of the composition in progress
   // Selection, drag and navigation.
   std::optional<std::size_t> selected_layer;
   std::vector<std::size_t> extra_selected;

@@ -1,9 +1,12 @@
 #include "vexil_ui/windows/shot_annotate/step_label.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "vexil_app/overlay/steps.h"
+#include "vexil_ui/text/ime.h"
 #include "vexil_ui/text/textinput.h"
+#include "vexil_ui/windows/shot_annotate/text_edit.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -35,17 +38,64 @@ bool starts_with_folded(std::string_view entry, std::string_view prefix) {
 
 bool begin_step_label(AnnotateState& state, std::size_t index) {
   if (!is_step(state, index)) return false;
+  if (state.step_label_edit && state.step_label_edit->first == index) return true;
+  if (state.text_edit) commit_text(state);
   commit_step_label(state);
-  state.step_label_edit = std::pair{index, state.doc.layers()[index].layer.content().text};
+  // The commit may have removed a blank text layer before the marker.
+  if (!is_step(state, index)) return false;
+  const std::string label = cut(state.doc.layers()[index].layer.content().text);
+  state.step_label_edit = std::pair{index, label};
+  const std::size_t end = text::textinput::char_count(label);
+  state.step_label_sel = {end, end};
+  state.step_label_marked.reset();
   return true;
 }
 
 bool step_label_input(AnnotateState& state, std::string_view text) {
+  return step_label_replace(state, std::nullopt, text, false);
+}
+
+bool step_label_replace(AnnotateState& state, std::optional<text::ime::Range> utf16,
+                        std::string_view text, bool mark) {
   if (!state.step_label_edit) return false;
-  state.step_label_edit->second =
-      cut(state.step_label_edit->second + vexil_app::overlay::sanitize_step_label(text));
+  std::string& label = state.step_label_edit->second;
+  const std::string clean = vexil_app::overlay::sanitize_step_label(text);
+  const auto outcome =
+      text::ime::apply_replace(label, utf16, state.step_label_marked, state.step_label_sel.anchor,
+                               state.step_label_sel.caret, clean, mark, kStepLabelMaxChars);
+  state.step_label_sel = outcome.sel;
+  state.step_label_marked = outcome.marked;
   state.preview_dirty = true;
   return true;
+}
+
+std::string set_step_label_text(AnnotateState& state, std::string_view text, std::size_t caret) {
+  if (!state.step_label_edit) return {};
+  std::string label = cut(vexil_app::overlay::sanitize_step_label(text));
+  const std::size_t at = std::min(caret, text::textinput::char_count(label));
+  state.step_label_edit->second = label;
+  state.step_label_sel = {at, at};
+  state.step_label_marked.reset();
+  state.preview_dirty = true;
+  return label;
+}
+
+bool discard_step_label(AnnotateState& state) {
+  if (!state.step_label_edit) return false;
+  state.step_label_edit.reset();
+  state.step_label_marked.reset();
+  state.preview_dirty = true;
+  return true;
+}
+
+std::string step_label_text(const AnnotateState& state) {
+  const auto& layers = state.doc.layers();
+  if (state.selected_layer && is_step(state, *state.selected_layer)) {
+    if (state.step_label_edit && state.step_label_edit->first == *state.selected_layer)
+      return state.step_label_edit->second;
+    return layers[*state.selected_layer].layer.content().text;
+  }
+  return state.doc.next_step_label().label;
 }
 
 bool commit_step_label(AnnotateState& state) {

@@ -17,10 +17,24 @@ namespace vexil_ui::windows::shot_annotate {
 
 inline constexpr std::size_t kStepLabelMaxChars = 12;
 
-// Starts typing the label of the step marker at `index`; false for another layer.
+// Starts typing the label of the step marker at `index` (a text layer being typed and another
+// label are committed first), the caret at the end; false for another layer. Starting again on
+// the label being typed changes nothing.
 bool begin_step_label(AnnotateState& state, std::size_t index);
 // The input method's (or the keyboard's) text for the label: cleaned and cut to 12 characters.
 bool step_label_input(AnnotateState& state, std::string_view text);
+// The input method's replacement of `utf16` (else the selection, else the marked text, else the
+// caret) by `text`, cleaned; at most 12 characters. `mark` keeps it as composition.
+bool step_label_replace(AnnotateState& state, std::optional<text::ime::Range> utf16,
+                        std::string_view text, bool mark);
+// The label field's whole text replaced (a field widget reports its text): cleaned, cut to 12
+// characters, the caret at `caret`. Returns the label as kept.
+std::string set_step_label_text(AnnotateState& state, std::string_view text, std::size_t caret);
+// Escape: the typed label is dropped. True when one was being typed.
+bool discard_step_label(AnnotateState& state);
+// The label the field shows: the typed one for the selected marker, else its own label, else
+// the label the next marker would get.
+std::string step_label_text(const AnnotateState& state);
 // Applies the typed label and ends typing; an empty label or the marker's own changes nothing.
 // True when the marker changed.
 bool commit_step_label(AnnotateState& state);

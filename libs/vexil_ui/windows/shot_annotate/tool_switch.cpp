@@ -34,6 +34,7 @@ bool select_tool(AnnotateState& state, AnnotateTool t, const ShotAnnotateMemory*
     state.tool = "select";
     state.text_band.reset();
     state.stroke_band.reset();
+    state.pending_crop.reset();
     return true;
   }
   state.variant_row = spec.has_variants ? uint8_t(t) : uint8_t(AnnotateTool::none);
@@ -48,6 +49,14 @@ bool select_tool(AnnotateState& state, AnnotateTool t, const ShotAnnotateMemory*
   state.tool = spec.name;
   state.text_band.reset();
   state.stroke_band.reset();
+  // The crop tool starts from the whole picture; any other tool drops the rectangle. Neither
+  // keeps the band of rows marked for cutting.
+  if (t == AnnotateTool::crop) {
+    if (!state.pending_crop) state.pending_crop = Rect{0, 0, 1, 1};
+  } else {
+    state.pending_crop.reset();
+  }
+  state.slice_band.reset();
   if (draws_layers(t)) {
     reset_style(state.style, t, state.default_color);
     if (memory != nullptr && spec.memory_key != nullptr) {

@@ -29,6 +29,7 @@
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/captures.h"
+#include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/background/preset_menu.h"
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
@@ -1101,6 +1102,20 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       return open_export();
     case KeyAction::NotBuilt:
       not_built("file command");
+      return;
+    case KeyAction::CancelCrop:
+      cancel_crop(state_);
+      sync();
+      return;
+    case KeyAction::CancelSlice:
+      cancel_slice(state_);
+      sync();
+      return;
+    case KeyAction::CommitCrop:
+      not_built("crop");
+      return;
+    case KeyAction::CommitSlice:
+      not_built("cut");
       return;
   }
 }

@@ -19,6 +19,7 @@
 #include "vexil_ui/windows/shot_annotate/props/font_menu.h"
 #include "vexil_ui/windows/shot_annotate/props/fonts.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
+#include "vexil_ui/windows/shot_annotate/props/step_label_field.h"
 #include "vexil_ui/windows/shot_annotate/props/steps.h"
 #include "vexil_ui/windows/shot_annotate/step_label.h"
 #include "vexil_ui/windows/shot_annotate/props/track_slider.h"
@@ -173,7 +174,8 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
   step_sizes_.clear();
   step_formats_.clear();
   step_fill_ = nullptr;
-  step_label_ = step_start_ = nullptr;
+  step_label_ = nullptr;
+  step_start_ = nullptr;
 
   body_ = new QWidget(this);
   auto* column = new QVBoxLayout(body_);
@@ -418,10 +420,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         v->addLayout(style_row);
         if (subject_of(state_).mode == OverlayMode::step) {
           v->addWidget(section_label(t("shot-props-step-number"), palette_, box));
-          step_label_ = section_label(QString(), palette_, box);
-          step_label_->setObjectName("shot-step-label");
-          step_label_->setMinimumWidth(52);
-          step_label_->setAlignment(Qt::AlignCenter);
+          step_label_ = new StepLabelField(state_, palette_, [this](Effect e) { run(e); }, box);
           row_of({chip("chip-step-num-dec", QString::fromUtf8("\u2212"),
                        [this] {
                          return step_number_delta(state_, -1) ? Effect{true, true, false}
@@ -642,15 +641,7 @@ void AnnotateContent::sync() {
   for (auto [chip, i] : step_sizes_) chip->set_active(i == size_chip);
   for (auto [chip, i] : step_formats_) chip->set_active(int(state_.doc.step_format) == i);
   if (step_start_ != nullptr) step_start_->setText(QString::fromStdString(step_start_text(state_)));
-  if (step_label_ != nullptr) {
-    const Subject s = subject_of(state_);
-    std::string label;
-    if (state_.step_label_edit && s.index && state_.step_label_edit->first == *s.index)
-      label = state_.step_label_edit->second;
-    else if (s.mode == OverlayMode::step)
-      label = state_.doc.layers()[*s.index].layer.content().text;
-    step_label_->setText(QString::fromStdString(label));
-  }
+  if (step_label_ != nullptr) step_label_->sync();
   sync_font();
 }
 

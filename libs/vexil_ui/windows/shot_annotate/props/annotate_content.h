@@ -27,6 +27,7 @@ class FontMenu;
 class IconToggle;
 class OptionDropdown;
 class SliderRow;
+class StepLabelField;
 class SwatchRows;
 
 // A choice of a dropdown or chip row: its value, element id and catalogue key.
@@ -89,7 +90,7 @@ class AnnotateContent : public QWidget {
   Chip* step_fill_ = nullptr;
   std::vector<std::pair<Chip*, int>> step_sizes_;
   std::vector<std::pair<Chip*, int>> step_formats_;
-  QLabel* step_label_ = nullptr;
+  StepLabelField* step_label_ = nullptr;
   QLabel* step_start_ = nullptr;
   QPointer<FontMenu> font_menu_;
   FontKeys font_keys_;

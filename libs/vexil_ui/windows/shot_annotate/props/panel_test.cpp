@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QTest>
@@ -194,7 +196,43 @@ TEST_F(PropsPanelTest, StepMarkersTakeShapeSizeFormatAndStart) {
   EXPECT_EQ(state_.doc.layers()[1].layer.content().text, "II");
   click("chip-step-start-inc");
   EXPECT_EQ(panel_->findChild<QLabel*>("shot-step-start")->text(), "II");
-  EXPECT_EQ(panel_->findChild<QLabel*>("shot-step-label")->text(), "II");
+  EXPECT_EQ(panel_->findChild<QLineEdit*>("shot-step-label")->text(), "II");
+}
+
+TEST_F(PropsPanelTest, TheStepLabelFieldTypesTwelveCharactersAndReturnAppliesThem) {
+  state_.selected_layer = add(OverlayMode::step);
+  state_.doc.renumber_steps();
+  sync();
+  auto* field = panel_->findChild<QLineEdit*>("shot-step-label");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), "1");
+  // A click on the field starts typing the marker's label, the caret at its end.
+  QFocusEvent focus_in(QEvent::FocusIn, Qt::MouseFocusReason);
+  QApplication::sendEvent(field, &focus_in);
+  ASSERT_TRUE(state_.step_label_edit);
+  QTest::keyClicks(field, "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(state_.step_label_edit->second, "1ABCDEFGHIJK");  // cut at 12
+  EXPECT_EQ(field->text(), "1ABCDEFGHIJK");
+  EXPECT_TRUE(state_.undo_stack.empty());  // typing takes no undo step
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_FALSE(state_.step_label_edit);
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().text, "1ABCDEFGHIJK");
+  EXPECT_EQ(state_.undo_stack.size(), 1u);
+
+  // Composed text arrives through the input method; Escape drops it all.
+  QApplication::sendEvent(field, &focus_in);
+  field->selectAll();
+  QInputMethodEvent compose(QString::fromUtf8("\u306B"), {});
+  QApplication::sendEvent(field, &compose);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("\u65E5\u672C"));
+  QApplication::sendEvent(field, &commit);
+  EXPECT_EQ(state_.step_label_edit->second, "\u65E5\u672C");
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(state_.step_label_edit);
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().text, "1ABCDEFGHIJK");
+  EXPECT_EQ(field->text(), "1ABCDEFGHIJK");
+  EXPECT_EQ(state_.undo_stack.size(), 1u);
 }
 
 TEST_F(PropsPanelTest, TheColourEditorShowsPicksLiveAndDoneLeavesOneUndoStep) {
