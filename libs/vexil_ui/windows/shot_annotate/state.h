@@ -184,8 +184,6 @@ struct AnnotateState {
   std::optional<vexil_app::text_band::Band> stroke_band;
   // The points of the stroke being drawn (image fractions).
   std::vector<Point> drag_points;
-  // The mosaic tool erases mosaic areas instead of adding them.
-  bool mosaic_erase = false;
   // The crop tool's rectangle waiting to be applied, and the rows marked for cutting (fractions).
   std::optional<Rect> pending_crop;
   std::optional<SliceBand> slice_band;
