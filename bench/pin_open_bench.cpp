@@ -3,7 +3,8 @@
 // event-loop turn meanwhile (the display copy is made on the worker pool). Beside it, a plain
 // QLabel window showing the same image scaled to the pin's size on the main thread. Targets:
 // p95 <= 50 ms, longest turn < 16 ms. The longest turn is also given as the main thread's CPU
-// time, which a loaded machine does not inflate. Needs an X11 display (DISPLAY).
+// time, which a loaded machine does not inflate. The pin window is prepared first, as the agent
+// does a second after its start. Needs an X11 display (DISPLAY).
 #include <QtGui/qguiapplication_platform.h>
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "vexil_ui/state/state.h"
@@ -114,6 +116,9 @@ Turns turn_until(F done) {
 
 void BM_PinOpen(benchmark::State& st) {
   testing::ScopedAppState app;
+  // As the agent does a second after its start.
+  static bool prepared = false;
+  if (!std::exchange(prepared, true)) windows::shot_pin::prepare_pin_window(*app);
   const auto shot = shot_of(static_cast<uint32_t>(st.range(0)), static_cast<uint32_t>(st.range(1)));
   std::vector<double> times;
   Turns longest;

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -187,6 +188,22 @@ PixelSize device_size(SizeF size) {
 }
 
 }  // namespace
+
+void prepare_pin_window(state::AppState& app) {
+  constexpr uint32_t w = static_cast<uint32_t>(kMinWidth), h = static_cast<uint32_t>(kMinHeight);
+  PinShot shot;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::size_t{w} * h * 4, uint8_t{255});
+  shot.width = w;
+  shot.height = h;
+  shot.rect = {0, 0, double(w), double(h)};
+  auto image = render_shared_bgra(shot.pixels, w, h);
+  auto* view = new ShotPinView(app, std::move(shot), std::move(image), w, h);
+  view->resize(static_cast<int>(w), static_cast<int>(h));
+  view->winId();
+  QImage scratch(view->size(), QImage::Format_ARGB32_Premultiplied);
+  view->render(&scratch);
+  delete view;
+}
 
 ShotPinView* open_prepared_pin(state::AppState& app, PinShot shot, vexil_app::bgra::Image display) {
   const uint32_t dw = display.width, dh = display.height;

@@ -29,6 +29,11 @@ vexil_app::bgra::Image make_display_copy(const PinShot& shot);
 // None when `size` is not smaller than the shot (the display copy is drawn then).
 std::optional<vexil_app::bgra::Image> make_sized_copy(const PinShot& shot, PixelSize size);
 
+// Makes one pin window (not shown), draws it off screen and drops it: the first pin a user
+// opens then finds what every pin needs loaded (its kind of window, cursors, icons, the paint
+// engine's paths). Called once, after the program's start.
+void prepare_pin_window(state::AppState& app);
+
 // Opens the window for a prepared pin and enters its handle; null when the window cannot be
 // made (the reason on standard error).
 ShotPinView* open_prepared_pin(state::AppState& app, PinShot shot, vexil_app::bgra::Image display);

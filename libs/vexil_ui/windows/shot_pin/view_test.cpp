@@ -181,6 +181,15 @@ TEST_F(ShotPin, OpensAWideShotThroughTheWorkerAndZoomsOverItsDisplayCopy) {
   EXPECT_EQ(right, QColor(255, 40, 0));
 }
 
+// The preparation at the program's start leaves nothing behind: no window, no pin handle.
+TEST_F(ShotPin, PreparingTheWindowLeavesNoWindowAndNoPin) {
+  const auto before = QApplication::topLevelWidgets().size();
+  prepare_pin_window(*app_);
+  run_for(0);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+  EXPECT_TRUE(app_->shot_pins.empty());
+}
+
 TEST_F(ShotPin, PressesOnEdgesButtonsAndTheSlider) {
   ShotPinView* pin = open(solid(400, 300, 400));
   ASSERT_NE(pin, nullptr);
