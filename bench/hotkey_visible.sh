@@ -1,32 +1,58 @@
 #!/usr/bin/env bash
-# From the area chord (Super+Shift+4, sent with xdotool) to the picker's panel being viewable
-# (xwininfo), for the running agent on $DISPLAY; then Escape and a rest. Prints p50, p95 and the
-# slowest in milliseconds. The poll spawns xwininfo, so the figures carry a few milliseconds of
-# its start-up; compare programs measured the same way.
+# From the area chord (Super+Shift+4, sent with xdotool) to the picker's panel being mapped, for
+# the running agent on $DISPLAY; then Escape and a rest. Prints p50, p95 and the slowest in
+# milliseconds. The map is seen on one long-running `xev` watching the root's children, stamped
+# with the shell's own clock when its line arrives: no program is started while a run is timed,
+# so a loaded machine adds only the start-up of the program sending the chord (or of the command)
+# to the figures, for both programs alike. A mapped window counts when
+# it, or a window inside it (a window manager's frame), has the name asked for.
 #   bench/hotkey_visible.sh [runs] [window name] [command that opens the picker]
 #   bench/hotkey_visible.sh 30                                  the running agent, by its chord
 #   bench/hotkey_visible.sh 30 flameshot "flameshot gui"        another program, by a command
-# Needs xdotool and xwininfo (x11-utils).
+# Needs bash 5, xdotool, xev and xwininfo (x11-utils).
 set -uo pipefail
 runs=${1:-30}
 name=${2:-Vexil Overlay 0}
 command=${3:-}
 
-viewable() { xwininfo -name "$name" 2>/dev/null | grep -q 'IsViewable'; }
-now_ns() { date +%s%N; }
+named() { xwininfo -id "$1" -tree 2>/dev/null | grep -qF "\"$name\""; }
+
+exec {events}< <(exec xev -root -event substructure 2>/dev/null)
+watcher=$!
+trap 'kill "$watcher" 2>/dev/null' EXIT
+sleep 0.3
+
+# Reads events until a window named $name maps; sets `sample` to the microseconds since $1.
+# (No subshell: the stamp is taken in this shell as the line arrives.)
+wait_for_map() {
+  local start=$1 line at id
+  while IFS= read -r -t 3 -u "$events" line; do
+    [[ $line == MapNotify* ]] || continue
+    IFS= read -r -t 1 -u "$events" line || return 1
+    at=${EPOCHREALTIME/./}
+    [[ $line =~ window\ (0x[0-9a-f]+) ]] || continue
+    id=${BASH_REMATCH[1]}
+    if named "$id"; then
+      sample=$((at - start))
+      return 0
+    fi
+  done
+  return 1
+}
 
 samples=()
 for _ in $(seq "$runs"); do
-  start=$(now_ns)
-  if [ -n "$command" ]; then $command >/dev/null 2>&1 & else xdotool key super+shift+4; fi
-  until viewable; do
-    if (( ($(now_ns) - start) > 3000000000 )); then echo "no window named '$name' in 3 s" >&2; exit 1; fi
-  done
-  samples+=($(( ($(now_ns) - start) / 1000 )))
+  while IFS= read -r -t 0.05 -u "$events" _; do :; done  # what earlier runs left
+  start=${EPOCHREALTIME/./}
+  if [ -n "$command" ]; then $command >/dev/null 2>&1 & else xdotool key super+shift+4 & fi
+  if ! wait_for_map "$start"; then
+    echo "no window named '$name' mapped in 3 s" >&2
+    exit 1
+  fi
+  samples+=("$sample")
   sleep 0.2
   xdotool key Escape
-  for _ in $(seq 100); do viewable || break; sleep 0.02; done
-  sleep 0.3
+  sleep 0.5
 done
 printf '%s\n' "${samples[@]}" | sort -n | awk -v name="$name" '
   { v[NR] = $1 }

@@ -8,7 +8,8 @@
 // process (cpu_p50_ms, all threads) and of the X server (xserver_mean_ms, read from /proc when
 // the server is a local Xvfb or Xorg on $DISPLAY); the rest of the wall time is waiting.
 //
-// Needs an X11 display whose screen is at least 5760×2160, with RandR, e.g.
+// The root window is painted grey over the whole screen before the run, as a desktop's wallpaper
+// would have been. Needs an X11 display whose screen is at least 5760×2160, with RandR, e.g.
 //   Xvfb :N -screen 0 5760x2160x24 -nolisten tcp +extension RANDR +extension Composite
 // The benchmark sets the two monitors itself (xrandr --setmonitor) and removes them at the end.
 #include <QtGui/qguiapplication_platform.h>
@@ -271,6 +272,14 @@ xcb_connection_t* set_monitors() {
       screen->width_in_pixels >= 5760 && screen->height_in_pixels >= 2160 &&
       std::system("xrandr --setmonitor BenchLeft 1920/508x1080/286+0+0 screen >/dev/null") == 0 &&
       std::system("xrandr --setmonitor BenchRight 3840/1016x2160/572+1920+0 none >/dev/null") == 0;
+  // A desktop has drawn its whole screen (a wallpaper, windows) long before a picker opens; a
+  // fresh Xvfb has not, and the first drawing into each page of its frame buffer costs the server
+  // a page fault. The root's background, cleared once, touches every page as a desktop would.
+  if (g_monitors) {
+    const uint32_t grey = 0x404850;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &grey);
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+  }
   // A key held while the panels open must not repeat into further chords.
   const uint32_t off = XCB_AUTO_REPEAT_MODE_OFF;
   xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &off);

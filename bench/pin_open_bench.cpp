@@ -2,7 +2,9 @@
 // and a 4K shot, with the p95 of 30 openings and the longest time the main thread spent in one
 // event-loop turn meanwhile (the display copy is made on the worker pool). Beside it, a plain
 // QLabel window showing the same image scaled to the pin's size on the main thread. Targets:
-// p95 <= 50 ms, longest turn < 16 ms. Needs an X11 display (DISPLAY).
+// p95 <= 50 ms, longest turn < 16 ms. The longest turn is also given as the main thread's CPU
+// time, which a loaded machine does not inflate. The pin window is prepared first, as the agent
+// does a second after its start. Needs an X11 display (DISPLAY).
 #include <QtGui/qguiapplication_platform.h>
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -13,6 +15,8 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 #include "vexil_ui/state/state.h"
@@ -77,37 +81,57 @@ double p95(std::vector<double> v) {
   return v[std::min(v.size() - 1, static_cast<size_t>(0.95 * static_cast<double>(v.size())))];
 }
 
-// Turns the event loop until `done`; answers the longest single turn in milliseconds.
+// The main thread's own CPU time in milliseconds. On a loaded machine a turn's wall time also
+// holds the time the thread waited for a core; its CPU time does not.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The longest single event-loop turn, as wall time and as the main thread's CPU time.
+struct Turns {
+  double wall = 0;
+  double cpu = 0;
+  void add(const Turns& other) {
+    wall = std::max(wall, other.wall);
+    cpu = std::max(cpu, other.cpu);
+  }
+};
+
+// Turns the event loop until `done`.
 template <class F>
-double turn_until(F done) {
+Turns turn_until(F done) {
   QElapsedTimer total, turn;
   total.start();
-  double longest = 0;
+  Turns longest;
   while (total.elapsed() < 3000 && !done()) {
     turn.start();
+    const double cpu = thread_cpu_ms();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+    longest.add({turn.nsecsElapsed() / 1e6, thread_cpu_ms() - cpu});
   }
   return longest;
 }
 
 void BM_PinOpen(benchmark::State& st) {
   testing::ScopedAppState app;
+  // As the agent does a second after its start.
+  static bool prepared = false;
+  if (!std::exchange(prepared, true)) windows::shot_pin::prepare_pin_window(*app);
   const auto shot = shot_of(static_cast<uint32_t>(st.range(0)), static_cast<uint32_t>(st.range(1)));
   std::vector<double> times;
-  double longest = 0;
+  Turns longest;
   for (auto _ : st) {
     QElapsedTimer t;
     t.start();
     PinPaintWatch watch;
     windows::shot_pin::open_shot_pin(*app, shot);
     QWidget* pin = nullptr;
-    longest = std::max(longest, turn_until([&] {
-                         if (pin == nullptr && !app->shot_pins.empty())
-                           pin = app->shot_pins.back().data();
-                         return pin != nullptr && watch.paints > 0 &&
-                                windows::x11_win::window_is_visible(pin);
-                       }));
+    longest.add(turn_until([&] {
+      if (pin == nullptr && !app->shot_pins.empty()) pin = app->shot_pins.back().data();
+      return pin != nullptr && watch.paints > 0 && windows::x11_win::window_is_visible(pin);
+    }));
     sync_server();
     times.push_back(t.nsecsElapsed() / 1e6);
     if (pin == nullptr) st.SkipWithError("pin never painted");
@@ -119,7 +143,8 @@ void BM_PinOpen(benchmark::State& st) {
     st.ResumeTiming();
   }
   st.counters["p95_ms"] = p95(times);
-  st.counters["longest_turn_ms"] = longest;
+  st.counters["longest_turn_ms"] = longest.wall;
+  st.counters["longest_turn_cpu_ms"] = longest.cpu;
 }
 BENCHMARK(BM_PinOpen)
     ->Args({1920, 1080})
@@ -133,24 +158,24 @@ void BM_PlainLabel(benchmark::State& st) {
   const auto shot = shot_of(static_cast<uint32_t>(st.range(0)), static_cast<uint32_t>(st.range(1)));
   const auto size = windows::shot_pin::window_size(shot.width, shot.height, std::nullopt);
   std::vector<double> times;
-  double longest = 0;
+  Turns longest;
   for (auto _ : st) {
     QElapsedTimer t;
     t.start();
     QElapsedTimer block;
     block.start();
+    const double block_cpu = thread_cpu_ms();
     const QImage image(shot.pixels->data(), int(shot.width), int(shot.height),
                        QImage::Format_ARGB32);
     auto* label = new QLabel;
     label->setPixmap(QPixmap::fromImage(image.scaled(
         int(size.width), int(size.height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     label->show();
-    longest = std::max(longest, block.nsecsElapsed() / 1e6);
+    longest.add({block.nsecsElapsed() / 1e6, thread_cpu_ms() - block_cpu});
     PaintWatch watch;
     label->installEventFilter(&watch);
-    longest = std::max(longest, turn_until([&] {
-                         return watch.paints > 0 && windows::x11_win::window_is_visible(label);
-                       }));
+    longest.add(turn_until(
+        [&] { return watch.paints > 0 && windows::x11_win::window_is_visible(label); }));
     sync_server();
     times.push_back(t.nsecsElapsed() / 1e6);
     st.PauseTiming();
@@ -159,7 +184,8 @@ void BM_PlainLabel(benchmark::State& st) {
     st.ResumeTiming();
   }
   st.counters["p95_ms"] = p95(times);
-  st.counters["longest_turn_ms"] = longest;
+  st.counters["longest_turn_ms"] = longest.wall;
+  st.counters["longest_turn_cpu_ms"] = longest.cpu;
 }
 BENCHMARK(BM_PlainLabel)
     ->Args({1920, 1080})

@@ -13,6 +13,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/core/openers.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/shot_pin/opener.h"
 
 namespace vexil_ui::run {
 
@@ -30,8 +31,12 @@ LaunchHooks shell_hooks() {
   hooks.action_handlers = [](state::AppState&) { actions::attach_to_windows(); };
   hooks.hotkeys = [](state::AppState& app) {
     hotkey_task(app);
-    // The panels the area hotkey opens are made once the start-up is through.
-    QTimer::singleShot(1000, &app, [&app] { windows::shot_area_picker::prepare_panels(app); });
+    // The panels the area hotkey opens are made once the start-up is through; the pin window's
+    // first-use costs are paid then too.
+    QTimer::singleShot(1000, &app, [&app] {
+      windows::shot_area_picker::prepare_panels(app);
+      windows::shot_pin::prepare_pin_window(app);
+    });
   };
   hooks.status_item = [](state::AppState& app) { tray_task(app); };
   hooks.recording_tick = [](state::AppState& app) { state::recording_tick_task(app); };

@@ -12,7 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vexil_core/quit.h"
@@ -46,11 +50,23 @@ xcb_connection_t* native(const QWidget* window) {
   return native();
 }
 
+// Interned once per connection and name: an atom never changes while the connection lives, and
+// each lookup is a round trip to the server.
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  static std::mutex guard;
+  static std::map<std::pair<xcb_connection_t*, std::string>, xcb_atom_t> known;
+  auto key = std::make_pair(c, std::string(name));
+  {
+    std::lock_guard lock(guard);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+  }
   auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
       xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  if (!reply) return XCB_ATOM_NONE;
+  std::lock_guard lock(guard);
+  known.emplace(std::move(key), reply->atom);
+  return reply->atom;
 }
 
 xcb_window_t root_of(xcb_connection_t* c) {

@@ -2,11 +2,15 @@
 
 #include "vexil_ui/windows/capture/append.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "vexil_app/recording_stage/recording_stage.h"
@@ -48,6 +52,35 @@ uint64_t& opening_seq() {
 QRect panel_geometry(const PickerServices::DisplayStill& display) {
   return QRect(int(std::lround(display.x)), int(std::lround(display.y)),
                int(std::lround(display.width)), int(std::lround(display.height)));
+}
+
+// One buffer per display for the next still of that display to be written into: the grab made
+// while preparing, then each opening's still once nothing holds it. Its pages are in memory
+// already, where a fresh 4K still's 33 MB would be faulted in page by page (the pool thread that
+// grabs may have no freed memory of that size).
+// Never destroyed: a still may be let go while the program ends.
+struct SpareBuffers {
+  std::mutex guard;
+  std::map<uint32_t, std::vector<uint8_t>> by_display;
+};
+SpareBuffers& spares() {
+  static auto* spares = new SpareBuffers;
+  return *spares;
+}
+
+void keep_spare(uint32_t display_id, std::vector<uint8_t> pixels) {
+  std::lock_guard lock(spares().guard);
+  spares().by_display[display_id] = std::move(pixels);
+}
+
+std::vector<uint8_t> take_spare(uint32_t display_id) {
+  std::lock_guard lock(spares().guard);
+  auto& spare_buffers = spares().by_display;
+  auto it = spare_buffers.find(display_id);
+  if (it == spare_buffers.end()) return {};
+  std::vector<uint8_t> pixels = std::move(it->second);
+  spare_buffers.erase(it);
+  return pixels;
 }
 
 // Panels of closed pickers, hidden, for the next opening on the same display.
@@ -184,13 +217,22 @@ PickerServices PickerServices::system() {
       display.y = bounds.y;
       display.width = bounds.width;
       display.height = bounds.height;
-      auto still = vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)}, options);
+      auto still = vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)}, options,
+                                                take_spare(uint32_t(i)));
       if (still) {
         Still frozen;
         frozen.width = still->width;
         frozen.height = still->height;
         frozen.scale = std::max(double(still->width) / std::max(bounds.width, 1.0), 1.0);
-        frozen.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(still->pixels));
+        // When the last holder lets the still go, its buffer is kept for the next opening's
+        // still of this display (the buffer was made here, not const: it may be moved from).
+        auto* owned = new std::vector<uint8_t>(std::move(still->pixels));
+        frozen.pixels = std::shared_ptr<const std::vector<uint8_t>>(
+            owned, [id = uint32_t(i)](const std::vector<uint8_t>* buffer) {
+              auto* own = const_cast<std::vector<uint8_t>*>(buffer);
+              keep_spare(id, std::move(*own));
+              delete own;
+            });
         display.still = std::move(frozen);
       } else {
         shell::dlog::log_line("shot area picker: still of display " + std::to_string(i) +
@@ -265,8 +307,10 @@ void prepare_panels(state::AppState& app) {
     for (size_t i = 0; i < (*content)->displays.size(); ++i) {
       const auto& bounds = (*content)->displays[i].bounds;
       displays.push_back({uint32_t(i), bounds.x, bounds.y, bounds.width, bounds.height, {}});
-      // One grab, dropped, opens the capture connection and sizes its shared memory.
-      (void)vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)});
+      // One grab opens the capture connection and sizes its shared memory; its buffer is kept
+      // for the first opening's still of this display.
+      if (auto still = vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)}))
+        keep_spare(uint32_t(i), std::move(still->pixels));
     }
     return [app, displays = std::move(displays)] {
       // An opening under way makes its own panels.
@@ -286,6 +330,18 @@ void prepare_panels(state::AppState& app) {
         // One paint off screen loads what every paint needs (fonts, glyphs, the paint engine).
         QImage scratch(geometry.size().boundedTo(QSize(640, 360)), QImage::Format_RGB32);
         view->render(&scratch);
+        // The window's buffer made and written once now, at the panel's size: at the first
+        // opening its shared memory is in place and its pages are in memory.
+        if (QBackingStore* store = view->backingStore()) {
+          const QRect whole(QPoint(0, 0), geometry.size());
+          store->resize(geometry.size());
+          store->beginPaint(whole);
+          if (QPaintDevice* device = store->paintDevice()) {
+            QPainter painter(device);
+            painter.fillRect(whole, Qt::black);
+          }
+          store->endPaint();
+        }
         park(view);
       }
     };

@@ -417,7 +417,14 @@ TEST_F(AreaPickerX11, PanelsMadeAheadServeTheFirstOpening) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(panels(), made);
   EXPECT_TRUE(made.count(opened[0]));
-  EXPECT_TRUE(opened[0]->picker().still);
+  ASSERT_TRUE(opened[0]->picker().still);
+  // A closed opening's still buffer, let go, is written again by the next opening's still.
+  const uint8_t* buffer = opened[0]->picker().still->pixels->data();
+  close_area_pickers(*app_);
+  const auto again = open_pickers(1);
+  ASSERT_EQ(again.size(), 1u);
+  ASSERT_TRUE(again[0]->picker().still);
+  EXPECT_EQ(again[0]->picker().still->pixels->data(), buffer);
   // Made again while they are kept: nothing new.
   close_area_pickers(*app_);
   prepare_panels(*app_);

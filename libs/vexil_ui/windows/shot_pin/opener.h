@@ -1,10 +1,12 @@
-// Opening pinned shots: the display copy is made on the worker pool, then the window opens at
-// (120, 120) from the primary display's corner, on every desktop, above other windows, without
-// taking focus. Main thread only.
+// Opening pinned shots: a copy of the window's own size is made on the worker pool, then the
+// window opens at (120, 120) from the primary display's corner, on every desktop, above other
+// windows, without taking focus; a shot longer than 2048 gets its display copy (for zoom and
+// resize) on the worker right after. Main thread only.
 #pragma once
 
 #include "vexil_app/bgra.h"
 #include "vexil_app/shot_delivery/shot_delivery.h"
+#include "vexil_ui/windows/shot_pin/layout.h"
 
 namespace vexil_ui::state {
 class AppState;
@@ -21,6 +23,16 @@ void open_shot_pin(state::AppState& app, vexil_app::shot_delivery::ShotImage sho
 
 // The copy a pin draws: the shot, or the shot scaled (triangle filter) to a longer side of 2048.
 vexil_app::bgra::Image make_display_copy(const PinShot& shot);
+
+// The copy the first paint draws: the shot averaged over blocks down to exactly `size` device
+// pixels, so that paint is a plain copy and needs neither the display copy nor any scaling.
+// None when `size` is not smaller than the shot (the display copy is drawn then).
+std::optional<vexil_app::bgra::Image> make_sized_copy(const PinShot& shot, PixelSize size);
+
+// Makes one pin window (not shown), draws it off screen and drops it: the first pin a user
+// opens then finds what every pin needs loaded (its kind of window, cursors, icons, the paint
+// engine's paths). Called once, after the program's start.
+void prepare_pin_window(state::AppState& app);
 
 // Opens the window for a prepared pin and enters its handle; null when the window cannot be
 // made (the reason on standard error).

@@ -103,10 +103,11 @@ ShotPinView::SaveChooser& ShotPinView::save_chooser() {
 
 ShotPinView::ShotPinView(state::AppState& app, PinShot shot,
                          std::shared_ptr<const RenderImage> display, uint32_t display_width,
-                         uint32_t display_height)
+                         uint32_t display_height, std::shared_ptr<const RenderImage> sized)
     : app_(&app),
       shot_(std::move(shot)),
       display_(std::move(display)),
+      sized_(std::move(sized)),
       display_width_(display_width),
       display_height_(display_height),
       opacity_(initial_opacity(last_pin_opacity())) {
@@ -127,6 +128,12 @@ ShotPinView::ShotPinView(state::AppState& app, PinShot shot,
 }
 
 ShotPinView::~ShotPinView() = default;
+
+void ShotPinView::set_display(std::shared_ptr<const RenderImage> display) {
+  if (!display || display->image.isNull()) return;
+  display_ = std::move(display);
+  update();
+}
 
 double ShotPinView::w() const { return view_size_.width > 1 ? view_size_.width : width(); }
 double ShotPinView::h() const { return view_size_.height > 1 ? view_size_.height : height(); }
@@ -150,9 +157,15 @@ void ShotPinView::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(all, 8, 8);
   p.setClipPath(clip);
-  if (display_ && !display_->image.isNull()) {
+  // At the first size the image of exactly that many pixels is copied as it is; other sizes
+  // scale the display copy.
+  const QImage* image = display_ ? &display_->image : nullptr;
+  const qreal ratio = devicePixelRatioF();
+  if (sized_ && sized_->image.size() == QSize(qRound(width() * ratio), qRound(height() * ratio)))
+    image = &sized_->image;
+  if (image != nullptr && !image->isNull()) {
     p.setOpacity(translucent_ ? opacity_ : 1.0);
-    p.drawImage(all, display_->image);
+    p.drawImage(all, *image);
     p.setOpacity(1.0);
   }
   const theme::ThemePalette& pal =

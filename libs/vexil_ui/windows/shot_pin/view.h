@@ -36,12 +36,17 @@ class ShotPinView : public QWidget {
       QWidget* parent, const std::filesystem::path& folder, const QString& name)>;
   static SaveChooser& save_chooser();
 
-  // `display` is the drawn copy (display_width x display_height), made before the window opens.
+  // `display` is the drawn copy, or the shot itself until a display copy of display_width x
+  // display_height arrives through set_display. `sized`, when given, is the image at the
+  // window's first size in device pixels: drawn as it is while the window keeps that size.
   ShotPinView(state::AppState& app, PinShot shot, std::shared_ptr<const RenderImage> display,
-              uint32_t display_width, uint32_t display_height);
+              uint32_t display_width, uint32_t display_height,
+              std::shared_ptr<const RenderImage> sized = nullptr);
   ~ShotPinView() override;
 
   const PinShot& shot() const { return shot_; }
+  // Replaces the drawn copy (the display copy made after the window opened).
+  void set_display(std::shared_ptr<const RenderImage> display);
   float opacity() const { return opacity_; }
   float zoom() const { return zoom_; }
   PinResizeEdge resize_edge() const { return resize_edge_; }
@@ -94,6 +99,7 @@ class ShotPinView : public QWidget {
   QPointer<state::AppState> app_;
   PinShot shot_;
   std::shared_ptr<const RenderImage> display_;
+  std::shared_ptr<const RenderImage> sized_;
   uint32_t display_width_;
   uint32_t display_height_;
   float opacity_;

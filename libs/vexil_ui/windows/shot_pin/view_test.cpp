@@ -109,6 +109,87 @@ TEST_F(ShotPin, OpensAtItsPlaceOrNotAtAll) {
   EXPECT_EQ(copy.height, 1536u);
 }
 
+// Halves of two colours, left blue-ish (B 255) and right red (R 255), BGRA.
+ShotImage halves(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> px(size_t{w} * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t{y} * w + x) * 4];
+      const bool left = x < w / 2;
+      p[0] = left ? 255 : 0;
+      p[1] = 40;
+      p[2] = left ? 0 : 255;
+      p[3] = 255;
+    }
+  ShotImage shot;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  shot.width = w;
+  shot.height = h;
+  shot.rect = {0, 0, double(w), double(h)};
+  return shot;
+}
+
+TEST(ShotPinSizedCopy, AveragesEveryPixelOnceIntoExactlyTheAskedSize) {
+  // 4 x 2 into 2 x 1: each output pixel is the mean of a 2 x 2 block, rounded.
+  ShotImage shot;
+  shot.width = 4;
+  shot.height = 2;
+  std::vector<uint8_t> px(32);
+  const uint8_t values[8] = {0, 10, 100, 200, 1, 11, 101, 201};  // per pixel, all channels
+  for (size_t i = 0; i < 8; ++i) std::fill_n(&px[i * 4], 4, values[i]);
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(px);
+  shot.rect = {0, 0, 4, 2};
+  const auto copy = make_sized_copy(*pin_shot(shot), {2, 1});
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->width, 2u);
+  EXPECT_EQ(copy->height, 1u);
+  EXPECT_EQ(copy->pixels, (std::vector<uint8_t>{6, 6, 6, 6, 151, 151, 151, 151}));
+  // Uneven factors still give the exact size: 3000 x 1500 into 431 x 217.
+  const auto odd = make_sized_copy(*pin_shot(halves(3000, 1500)), {431, 217});
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->width, 431u);
+  EXPECT_EQ(odd->height, 217u);
+  EXPECT_EQ(odd->pixels.size(), 431u * 217 * 4);
+  EXPECT_EQ(odd->pixels[0], 255);                      // first pixel: the left colour
+  EXPECT_EQ(odd->pixels[odd->pixels.size() - 2], 255);  // last pixel: the right colour
+  // Not smaller than the shot on both axes: none, the display copy is drawn.
+  EXPECT_FALSE(make_sized_copy(*pin_shot(shot), {4, 2}));
+  EXPECT_FALSE(make_sized_copy(*pin_shot(shot), {5, 1}));
+  EXPECT_FALSE(make_sized_copy(*pin_shot(shot), {0, 1}));
+}
+
+// The road through the worker: the first paint shows the shot at the window's size, and a
+// large shot's display copy, made after the opening, shows the same picture when zoomed.
+TEST_F(ShotPin, OpensAWideShotThroughTheWorkerAndZoomsOverItsDisplayCopy) {
+  open_shot_pin(*app_, halves(4000, 2000));
+  ASSERT_TRUE(wait_for([&] { return !app_->shot_pins.empty(); }));
+  auto* pin = qobject_cast<ShotPinView*>(app_->shot_pins.back().data());
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(pin->shot().width, 4000u);
+  auto colours_at_halves = [&] {
+    const QImage shown = pin->grab().toImage();
+    const int y = shown.height() / 2;
+    return std::pair{shown.pixelColor(shown.width() / 4, y), shown.pixelColor(shown.width() * 3 / 4, y)};
+  };
+  auto [left, right] = colours_at_halves();
+  EXPECT_EQ(left, QColor(0, 40, 255));
+  EXPECT_EQ(right, QColor(255, 40, 0));
+  run_for(400);  // the display copy is made once the opening has settled
+  pin->zoom_by(1.25f);
+  std::tie(left, right) = colours_at_halves();
+  EXPECT_EQ(left, QColor(0, 40, 255));
+  EXPECT_EQ(right, QColor(255, 40, 0));
+}
+
+// The preparation at the program's start leaves nothing behind: no window, no pin handle.
+TEST_F(ShotPin, PreparingTheWindowLeavesNoWindowAndNoPin) {
+  const auto before = QApplication::topLevelWidgets().size();
+  prepare_pin_window(*app_);
+  run_for(0);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+  EXPECT_TRUE(app_->shot_pins.empty());
+}
+
 TEST_F(ShotPin, PressesOnEdgesButtonsAndTheSlider) {
   ShotPinView* pin = open(solid(400, 300, 400));
   ASSERT_NE(pin, nullptr);

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "vexil_capture/permissions.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -66,7 +67,6 @@ ShotTakeoverView::ShotTakeoverView(state::AppState& app, bool hint) : app_(&app)
   const QString title = i18n::manager::t("shot-takeover-title");
   setWindowTitle(title);
   setObjectName(QStringLiteral("shot-takeover"));
-  setFixedSize(kWidth, kHeight);
   track_dialog_window(app, this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -105,9 +105,14 @@ ShotTakeoverView::ShotTakeoverView(state::AppState& app, bool hint) : app_(&app)
   row->addWidget(keep);
   row->addStretch(1);
   column->addLayout(row);
-  column->addStretch(1);
+  // As tall as the wrapped text and the buttons at the fixed width; the style sheets' fonts
+  // count only once the widgets are polished. A longer text than fits grows the window rather
+  // than clipping it.
+  ensurePolished();
+  const int height = std::max(outer->totalHeightForWidth(kWidth), 1);
+  setFixedSize(kWidth, height);
   if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
+    move(screen->geometry().center() - QPoint(kWidth / 2, height / 2));
 }
 
 void ShotTakeoverView::choose(bool take_over) {

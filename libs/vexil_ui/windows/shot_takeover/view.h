@@ -12,8 +12,9 @@ class AppState;
 
 namespace vexil_ui::windows::shot_takeover {
 
+// The prompt's width; its height is its content's at this width (a fixed 300 px left a wide
+// empty band under the buttons).
 inline constexpr int kWidth = 420;
-inline constexpr int kHeight = 300;
 
 class ShotTakeoverView : public QWidget {
   Q_OBJECT

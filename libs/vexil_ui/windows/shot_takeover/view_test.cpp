@@ -45,7 +45,13 @@ TEST(ShotTakeover, OneWindowOneAnswerNeverAskedAgain) {
             QStringLiteral("Glimmet can handle Super+Shift+3 / Super+Shift+4 / Super+Shift+5 "
                            "itself, so your muscle memory keeps working. Take over and the system "
                            "screenshot shortcuts will be handled by Glimmet."));
-  first->findChild<QPushButton*>(QStringLiteral("takeover-keep"))->click();
+  // As tall as its content: the buttons end one margin (20 px) above the window's bottom.
+  first->show();
+  run_for(20);
+  auto* keep = first->findChild<QPushButton*>(QStringLiteral("takeover-keep"));
+  EXPECT_EQ(first->width(), kWidth);
+  EXPECT_EQ(first->height() - keep->mapTo(first, QPoint(0, keep->height())).y(), 20);
+  keep->click();
   run_for(20);
   app->flush_settings();
   EXPECT_FALSE(app->settings.screenshot.hotkey_takeover);
