@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QWindow>
 
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/camera_pip/layout.h"
@@ -84,11 +83,8 @@ void CameraPipView::resizeEvent(QResizeEvent* event) {
 }
 
 void CameraPipView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && windowHandle() != nullptr &&
-      windowHandle()->startSystemMove()) {
-    event->accept();
-    return;
-  }
+  // Empty space of the window moves it.
+  if (drag_window_on_press(event, this)) return;
   QWidget::mousePressEvent(event);
 }
 

@@ -39,6 +39,7 @@
 #include "vexil_ui/windows/shot_ocr/recognize.h"
 #include "vexil_ui/windows/capture_bar/menu.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
+#include "vexil_ui/windows/display_picker/opener.h"
 #include "vexil_ui/windows/shot_history/opener.h"
 #include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
@@ -46,7 +47,9 @@
 #include "vexil_ui/windows/shot_takeover/view.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
+#include "vexil_ui/windows/speaker_notes/opener.h"
 #include "vexil_ui/windows/ui_shot/snapshot.h"
+#include "vexil_ui/windows/window_picker/opener.h"
 
 namespace vexil_ui::windows {
 
@@ -658,6 +661,12 @@ void ShotCaptureFlow::close_source_pickers(state::AppState& app) {
   // The monitors go with the recording pickers; shot pickers keep theirs.
   if (area_picker::close_recording_pickers(app)) picker_monitors::remove_event_monitors();
 }
+
+void ShotCaptureFlow::close_speaker_notes(state::AppState& app) { speaker_notes::close(app); }
+
+void ShotCaptureFlow::open_display_picker(state::AppState& app) { display_picker::open(app); }
+
+void ShotCaptureFlow::open_window_picker(state::AppState& app) { window_picker::open(app); }
 
 void ShotCaptureFlow::start_record_area(state::AppState& app) {
   open_record_bar(app);

@@ -12,6 +12,7 @@
 #include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/record_bar/opener.h"
+#include "vexil_ui/windows/speaker_notes/opener.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
@@ -59,13 +60,14 @@ void spawn_record_bar(state::AppState& app) {
   sync_area_guide(app);
   if (app.settings.recording.show_speaker_notes && app.phase < state::RecordPhase::Saving) {
     open_speaker_notes(app);
-  } else if (!app.speaker_notes_window.isNull()) {
-    app.speaker_notes_window->close();
-    app.speaker_notes_window.clear();
+  } else {
+    speaker_notes::close(app);
   }
 }
 
-void open_speaker_notes(state::AppState& /*app*/) { not_built("open_speaker_notes"); }
+void open_speaker_notes(state::AppState& app) {
+  if (speaker_notes::open(app)) sync_capture_exclusion();
+}
 
 void open_area_picker(state::AppState& app) {
   // No guide stays on screen while the area is chosen.
