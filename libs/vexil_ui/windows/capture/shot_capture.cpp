@@ -668,6 +668,23 @@ void ShotCaptureFlow::open_display_picker(state::AppState& app) { display_picker
 
 void ShotCaptureFlow::open_window_picker(state::AppState& app) { window_picker::open(app); }
 
+void ShotCaptureFlow::start_record_window(state::AppState& app) {
+  open_record_bar(app);
+  if (app.phase == state::RecordPhase::Idle || app.phase == state::RecordPhase::Countdown)
+    open_window_picker(app);
+}
+
+void ShotCaptureFlow::start_record_mobile(state::AppState& app) {
+  const auto camera = app.permissions.camera;
+  if (app.phase == state::RecordPhase::Idle || app.phase == state::RecordPhase::Countdown) {
+    app.settings.last_source = vexil_app::settings::RecordSource::IosDevice;
+    app.write_settings();
+  }
+  open_record_bar(app);
+  // Capturing a device goes through the camera.
+  if (camera != vexil_capture::permissions::PermissionState::Granted) open_permissions(app, false);
+}
+
 void ShotCaptureFlow::start_record_area(state::AppState& app) {
   open_record_bar(app);
   // Once the recording runs only the bar is shown.

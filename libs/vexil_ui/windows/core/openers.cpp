@@ -11,19 +11,12 @@
 #include "vexil_ui/windows/camera_pip/opener.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/core/exclusion.h"
+#include "vexil_ui/windows/permissions/view.h"
 #include "vexil_ui/windows/record_bar/opener.h"
 #include "vexil_ui/windows/speaker_notes/opener.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
-
-namespace {
-
-void not_built(const char* function) {
-  shell::dlog::log_line(std::string(function) + ": window not built yet");
-}
-
-}  // namespace
 
 void open_about(state::AppState& app) { about::open(app); }
 
@@ -32,9 +25,7 @@ void open_updater(state::AppState& app,
   updater::open(app, offer ? std::optional<vexil_updater::UpdateOffer>(*offer) : std::nullopt);
 }
 
-void open_permissions(state::AppState& /*app*/, bool /*at_launch*/) {
-  not_built("open_permissions");
-}
+void open_permissions(state::AppState& app, bool at_launch) { permissions::open(app, at_launch); }
 
 void open_record_bar(state::AppState& app) {
   app.bars_hidden = false;
