@@ -11,7 +11,7 @@
 #include "vexil_ui/windows/camera_pip/opener.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/core/exclusion.h"
-#include "vexil_ui/windows/permissions/view.h"
+#include "vexil_ui/windows/permissions/opener.h"
 #include "vexil_ui/windows/record_bar/opener.h"
 #include "vexil_ui/windows/speaker_notes/opener.h"
 #include "vexil_ui/windows/updater/updater.h"

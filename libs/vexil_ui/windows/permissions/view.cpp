@@ -268,10 +268,4 @@ void PermissionsView::rebuild_rows(const vexil_capture::permissions::PermissionS
   rows_->addStretch(1);
 }
 
-void open(state::AppState& app, bool at_launch) {
-  open_dialog<PermissionsView>(app.permissions_window, [&app, at_launch] {
-    return new PermissionsView(app, at_launch);
-  });
-}
-
 }  // namespace vexil_ui::windows::permissions

@@ -48,8 +48,4 @@ class PermissionsView : public QWidget {
   std::optional<vexil_capture::permissions::PermissionStatus> drawn_;
 };
 
-// Opens Privacy Settings, or fronts the open window; a failure is printed to standard error
-// ("打开权限设置失败：…").
-void open(state::AppState& app, bool at_launch);
-
 }  // namespace vexil_ui::windows::permissions
