@@ -80,6 +80,20 @@ Source source_of(const state::AppState& app) {
   }
 }
 
+// A label that takes the free width and ends in an ellipsis where its text does not fit.
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+  }
+};
+
 }  // namespace
 
 // The notes drawn with a text layout wrapped at the body's width: selection under the text, the
@@ -99,7 +113,11 @@ class NotesArea : public QWidget {
 
   QString shown() const {
     const std::string& t = view_.editor().text();
-    return t.empty() ? view_.placeholder_text() : QString::fromStdString(t);
+    if (t.empty()) return view_.placeholder_text();
+    // A text layout breaks lines at U+2028 only; one UTF-16 unit each, so offsets stay put.
+    QString shown = QString::fromStdString(t);
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return shown;
   }
 
   // Lays the shown string out at the current width, lines 20 apart.
@@ -367,7 +385,7 @@ SpeakerNotesView::SpeakerNotesView(state::AppState& app)
   row->addWidget(lock);
   title_ = new QLabel(header_);
   row->addWidget(title_);
-  note_ = new QLabel(header_);
+  note_ = new ElidedLabel(header_);
   note_->setObjectName(QStringLiteral("notes-note"));
   note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(note_, 1);
@@ -454,6 +472,7 @@ void SpeakerNotesView::render() {
   title_->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:500;background:transparent;")
                             .arg(theme::css_color(p[slot::kText])));
   note_->setText(note_text());
+  note_->setToolTip(note_text());
   note_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;background:transparent;")
                            .arg(theme::css_color(p[visible ? slot::kWarning : slot::kTextMuted])));
   header_->setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
