@@ -1,10 +1,12 @@
 #include "vexil_ui/windows/permissions/view.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,6 +80,8 @@ PermissionsView::PermissionsView(state::AppState& app, bool onboarding)
   setMinimumSize(360, 360);
   setFixedSize(kSize, kSize);
   track_dialog_window(app, this);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->geometry().center() - QPoint(kSize / 2, kSize / 2));
   // X11 asks no prompt: a missing input watch is only logged.
   if (app.permissions.input_monitoring != vexil_capture::permissions::PermissionState::Granted)
     vexil_capture::permissions::request(vexil_capture::permissions::PermissionKind::InputMonitoring);
