@@ -18,6 +18,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture_bar/clean_menu.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/relative_time.h"
@@ -85,6 +86,13 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app),
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
   column->setSpacing(4);
+  if (kind == DropdownKind::CleanDesktop) {
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(0);
+    build_clean_desktop_menu(app_, this, column);
+    column->addStretch(1);
+    return;
+  }
   auto* title = new QLabel(i18n::manager::t(
                                title_key(kind, app_.capture_bar_mode ==
                                                    state::CaptureBarMode::Recording)),
