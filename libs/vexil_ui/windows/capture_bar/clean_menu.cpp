@@ -1,16 +1,15 @@
 #include "vexil_ui/windows/capture_bar/clean_menu.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/icons/icons.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/capture_bar/menu_rows.h"
 
 namespace vexil_ui::windows::capture_bar {
 
@@ -32,19 +31,6 @@ constexpr CleanRow kRows[] = {
     {"clean-sys-icons", "settings-hide-system-icons", &RecordingSettings::hide_system_icons},
 };
 
-// The check mark of a row that is on; an empty slot of the same size keeps the labels aligned.
-QIcon check_icon(bool on, const QColor& colour) {
-  QPixmap slot(28, 28);
-  slot.setDevicePixelRatio(2);
-  slot.fill(Qt::transparent);
-  if (on) {
-    QPainter p(&slot);
-    p.drawPixmap(QRectF(1, 1, 12, 12), icons::icon_pixmap(vexil_icons::Icon::Check, colour, 12, 2),
-                 QRectF());
-  }
-  return QIcon(slot);
-}
-
 }  // namespace
 
 void build_clean_desktop_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column) {
@@ -62,30 +48,17 @@ void build_clean_desktop_menu(state::AppState& app, QWidget* menu, QVBoxLayout* 
                                      "background:transparent;")
                           .arg(theme::css_color(p[10])));
   rows->addWidget(hint);
-  const QColor ink = theme::to_qcolor(p[8]);
   for (const CleanRow& r : kRows) {
-    auto* row = new QToolButton(panel);
-    row->setObjectName(QString::fromLatin1(r.id));
-    row->setFocusPolicy(Qt::NoFocus);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    row->setIconSize(QSize(14, 14));
-    row->setFixedHeight(28);
-    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->setText(i18n::manager::t(r.label_key));
-    row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:6px;padding:0 10px;"
-                                      "font-size:13px;color:%1;text-align:left;}"
-                                      "QToolButton:hover{background:#0A84FF;color:white;}")
-                           .arg(theme::css_color(p[8])));
-    row->setIcon(check_icon(app.settings.recording.*(r.flag), ink));
+    auto* row = check_row(panel, QString::fromLatin1(r.id), i18n::manager::t(r.label_key),
+                          app.settings.recording.*(r.flag), p);
     QPointer<QToolButton> weak(row);
     const auto flag = r.flag;
-    QObject::connect(row, &QToolButton::clicked, row, [&app, weak, flag, ink] {
+    QObject::connect(row, &QToolButton::clicked, row, [&app, weak, flag, &p] {
       bool& value = app.settings.recording.*flag;
       value = !value;
       app.write_settings();
       app.notify();
-      if (weak) weak->setIcon(check_icon(value, ink));
+      if (weak) set_row_check(weak, value, p);
     });
     rows->addWidget(row);
   }

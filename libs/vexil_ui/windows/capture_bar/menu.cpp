@@ -18,6 +18,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture_bar/audio_menu.h"
 #include "vexil_ui/windows/capture_bar/clean_menu.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/helpers.h"
@@ -86,6 +87,11 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app),
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
   column->setSpacing(4);
+  if (kind == DropdownKind::SysAudio) {
+    column->setContentsMargins(8, 6, 6, 6);
+    build_sys_audio_menu(app_, this, column, [&app] { dismiss_menu(app); });
+    return;
+  }
   if (kind == DropdownKind::CleanDesktop) {
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(0);
