@@ -97,6 +97,10 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   auto* chevron = new QLabel(selected);
   chevron->setPixmap(icons::icon_pixmap(vexil_icons::Icon::CaretRight, theme::to_qcolor(p[9]), 12,
                                         menu->devicePixelRatioF()));
+  chevron->setObjectName(QStringLiteral("sys-app-chevron"));
+  chevron->setFixedSize(14, 14);
+  chevron->setAlignment(Qt::AlignCenter);
+  chevron->setStyleSheet(QStringLiteral("background:transparent;"));
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* chevron_box = new QHBoxLayout(selected);
   chevron_box->setContentsMargins(0, 0, 10, 0);
@@ -104,6 +108,8 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   chevron_box->addWidget(chevron);
   auto* divider = new QFrame(main);
   divider->setFixedHeight(1);
+  divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  divider->setAttribute(Qt::WA_StyledBackground);
   divider->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[5])));
   auto* off = check_row(main, QStringLiteral("sys-off"), i18n::manager::t("record-sys-audio-off"),
                         mode == SysAudioMode::Off, p);
