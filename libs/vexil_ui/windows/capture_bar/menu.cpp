@@ -20,6 +20,7 @@
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/capture_bar/audio_menu.h"
 #include "vexil_ui/windows/capture_bar/clean_menu.h"
+#include "vexil_ui/windows/capture_bar/home_recent.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/relative_time.h"
@@ -112,6 +113,11 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app),
   if (kind == DropdownKind::SysAudio) {
     column->setContentsMargins(8, 6, 6, 6);
     build_sys_audio_menu(app_, this, column, [&app] { dismiss_menu(app); });
+    return;
+  }
+  if (kind == DropdownKind::Home && app_.capture_bar_mode == state::CaptureBarMode::Recording) {
+    column->setContentsMargins(6, 6, 6, 6);
+    build_recent_recordings_menu(app_, this, column, [&app] { dismiss_menu(app); });
     return;
   }
   if (kind == DropdownKind::CleanDesktop) {
