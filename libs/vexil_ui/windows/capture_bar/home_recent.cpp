@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,7 +41,8 @@ void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEnt
   }
   for (size_t i = 0; i < std::min(found->size(), kRecentRows); ++i) {
     const RecordingEntry& r = (*found)[i];
-    auto* row = new QToolButton(list);
+    // A push button, whose text can start at the left.
+    auto* row = new QPushButton(list);
     row->setObjectName(QStringLiteral("home-recent-") + QString::fromStdString(r.path.string()));
     row->setFocusPolicy(Qt::NoFocus);
     row->setCursor(Qt::PointingHandCursor);
@@ -48,11 +50,11 @@ void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEnt
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const QString when = QString::fromStdString(relative_time(uint64_t(std::max<int64_t>(0, r.modified.seconds))));
     row->setText(QString::fromStdString(r.title) + QLatin1Char('\n') + when);
-    row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:6px;padding:0 10px;"
+    row->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:6px;padding:0 10px;"
                                       "font-size:12px;color:%1;text-align:left;}"
-                                      "QToolButton:hover{background:%2;}")
+                                      "QPushButton:hover{background:%2;}")
                            .arg(theme::css_color(p[8]), theme::css_color(p[3])));
-    QObject::connect(row, &QToolButton::clicked, row, [dismiss] { dismiss(); });
+    QObject::connect(row, &QPushButton::clicked, row, [dismiss] { dismiss(); });
     rows->addWidget(row);
   }
 }

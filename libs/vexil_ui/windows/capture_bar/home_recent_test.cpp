@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,12 +61,12 @@ TEST_F(HomeRecent, LoadingThenTheNewestFive) {
   ASSERT_NE(placeholder(), nullptr);
   EXPECT_EQ(placeholder()->text(), QStringLiteral("Loading…"));
   run_for(100);
-  auto* first = window_->findChild<QToolButton*>(QStringLiteral("home-recent-/tmp/r0.quorrel"));
+  auto* first = window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r0.quorrel"));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->text(), QStringLiteral("Take 0\nJust now"));
   EXPECT_EQ(first->height(), 36);
-  EXPECT_NE(window_->findChild<QToolButton*>(QStringLiteral("home-recent-/tmp/r4.quorrel")), nullptr);
-  EXPECT_EQ(window_->findChild<QToolButton*>(QStringLiteral("home-recent-/tmp/r5.quorrel")), nullptr);
+  EXPECT_NE(window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r4.quorrel")), nullptr);
+  EXPECT_EQ(window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r5.quorrel")), nullptr);
   first->click();
   EXPECT_EQ(dismissed_, 1);
 }
