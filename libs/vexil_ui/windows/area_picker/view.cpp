@@ -11,13 +11,13 @@
 #include <QToolButton>
 
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/icons/icons.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/pickers/key_chain.h"
+#include "vexil_ui/windows/pickers/start_button.h"
 
 namespace vexil_ui::windows::area_picker {
 
@@ -25,12 +25,9 @@ namespace {
 
 namespace slot {
 constexpr std::size_t kSurface = 1;
-constexpr std::size_t kSurfaceAlt = 4;
 constexpr std::size_t kText = 8;
 constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kOnAccent = 12;
 constexpr std::size_t kAccent = 13;
-constexpr std::size_t kDanger = 17;
 constexpr std::size_t kWarning = 19;
 }  // namespace slot
 
@@ -69,43 +66,7 @@ AreaPickerView::AreaPickerView(state::AppState& app) : app_(app) {
   }
 
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
-  start_ = new QToolButton(this);
-  start_->setObjectName(QStringLiteral("area-start"));
-  start_->setFocusPolicy(Qt::NoFocus);
-  start_->setCursor(Qt::PointingHandCursor);
-  start_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  start_->setText(i18n::manager::t("common-start"));
-  // The play icon on a 22 × 22 danger circle.
-  QPixmap badge(44, 44);
-  badge.setDevicePixelRatio(2);
-  badge.fill(Qt::transparent);
-  {
-    QPainter painter(&badge);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::to_qcolor(p[slot::kDanger]));
-    painter.drawEllipse(QRectF(0, 0, 22, 22));
-    painter.drawPixmap(QRectF(5.5, 5.5, 11, 11),
-                       icons::icon_pixmap(vexil_icons::Icon::Play,
-                                          theme::to_qcolor(p[slot::kOnAccent]), 11, 2),
-                       QRectF());
-  }
-  start_->setIcon(QIcon(badge));
-  start_->setIconSize(QSize(22, 22));
-  QFont font = start_->font();
-  font.setPixelSize(14);
-  font.setWeight(QFont::DemiBold);
-  start_->setFont(font);
-  const QColor alt = theme::to_qcolor(p[slot::kSurfaceAlt]);
-  QColor alt_hover = alt;
-  alt_hover.setAlphaF(alt.alphaF() * 0.92f);
-  start_->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:20px;padding:0 16px;"
-                                       "background:%1;color:%2;}"
-                                       "QToolButton:hover{background:%3;}")
-                            .arg(alt.name(QColor::HexArgb),
-                                 theme::to_qcolor(p[slot::kText]).name(QColor::HexArgb),
-                                 alt_hover.name(QColor::HexArgb)));
-  start_->setFixedHeight(kStartButtonHeight);
+  start_ = pickers::start_button(this, p, QStringLiteral("area-start"));
   start_->hide();
   QPointer<AreaPickerView> self(this);
   connect(start_, &QToolButton::clicked, this, [self] {

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QWindow>
 
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/camera_pip/layout.h"
@@ -47,11 +46,12 @@ void CameraPipView::take_frame() {
   std::optional<vexil_app::live::CameraPreview> taken = source_ ? source_() : std::nullopt;
   if (taken && frame_complete(taken->bgra.size(), taken->width, taken->height) &&
       taken->width > 0 && taken->height > 0) {
-    // The image wraps the frame's bytes; the frame lives as long as the image shows it.
+    // The image wraps the frame's bytes; the frame lives as long as the image shows it. Camera
+    // frames are opaque: read as RGB32 they paint without a premultiplying copy per tick.
     auto frame = std::make_shared<vexil_app::live::CameraPreview>(std::move(*taken));
     image_ = QImage(frame->bgra.data(), static_cast<int>(frame->width),
                     static_cast<int>(frame->height), static_cast<qsizetype>(frame->width) * 4,
-                    QImage::Format_ARGB32);
+                    QImage::Format_RGB32);
     frame_ = std::move(frame);
   }
   update();
@@ -67,8 +67,10 @@ void CameraPipView::paint(QPainter& painter) const {
   if (!pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera)) return;
   // The window's rounded mask cuts the corners: no clip path per frame.
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.fillRect(rect(), QColor(0x1C, 0x1C, 0x1E));
-  if (!image_.isNull()) {
+  // A frame covers the whole bubble; the backdrop shows only without one.
+  if (image_.isNull()) {
+    painter.fillRect(rect(), QColor(0x1C, 0x1C, 0x1E));
+  } else {
     // Filled like a cover: the frame's middle, scaled to the bubble.
     const QSizeF scaled = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
@@ -84,11 +86,8 @@ void CameraPipView::resizeEvent(QResizeEvent* event) {
 }
 
 void CameraPipView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && windowHandle() != nullptr &&
-      windowHandle()->startSystemMove()) {
-    event->accept();
-    return;
-  }
+  // Empty space of the window moves it.
+  if (drag_window_on_press(event, this)) return;
   QWidget::mousePressEvent(event);
 }
 

@@ -39,6 +39,7 @@
 #include "vexil_ui/windows/shot_ocr/recognize.h"
 #include "vexil_ui/windows/capture_bar/menu.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
+#include "vexil_ui/windows/display_picker/opener.h"
 #include "vexil_ui/windows/shot_history/opener.h"
 #include "vexil_ui/windows/shot_overlay/opener.h"
 #include "vexil_ui/windows/shot_pin/opener.h"
@@ -46,7 +47,9 @@
 #include "vexil_ui/windows/shot_takeover/view.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
+#include "vexil_ui/windows/speaker_notes/opener.h"
 #include "vexil_ui/windows/ui_shot/snapshot.h"
+#include "vexil_ui/windows/window_picker/opener.h"
 
 namespace vexil_ui::windows {
 
@@ -657,6 +660,29 @@ void ShotCaptureFlow::switch_to_capture_control_bar(state::AppState& app) {
 void ShotCaptureFlow::close_source_pickers(state::AppState& app) {
   // The monitors go with the recording pickers; shot pickers keep theirs.
   if (area_picker::close_recording_pickers(app)) picker_monitors::remove_event_monitors();
+}
+
+void ShotCaptureFlow::close_speaker_notes(state::AppState& app) { speaker_notes::close(app); }
+
+void ShotCaptureFlow::open_display_picker(state::AppState& app) { display_picker::open(app); }
+
+void ShotCaptureFlow::open_window_picker(state::AppState& app) { window_picker::open(app); }
+
+void ShotCaptureFlow::start_record_window(state::AppState& app) {
+  open_record_bar(app);
+  if (app.phase == state::RecordPhase::Idle || app.phase == state::RecordPhase::Countdown)
+    open_window_picker(app);
+}
+
+void ShotCaptureFlow::start_record_mobile(state::AppState& app) {
+  const auto camera = app.permissions.camera;
+  if (app.phase == state::RecordPhase::Idle || app.phase == state::RecordPhase::Countdown) {
+    app.settings.last_source = vexil_app::settings::RecordSource::IosDevice;
+    app.write_settings();
+  }
+  open_record_bar(app);
+  // Capturing a device goes through the camera.
+  if (camera != vexil_capture::permissions::PermissionState::Granted) open_permissions(app, false);
 }
 
 void ShotCaptureFlow::start_record_area(state::AppState& app) {

@@ -136,6 +136,11 @@ class ShotCaptureFlow : public CaptureFlow {
   void open_shot_history(state::AppState& app) override;
   void switch_to_capture_control_bar(state::AppState& app) override;
   void close_source_pickers(state::AppState& app) override;
+  void close_speaker_notes(state::AppState& app) override;
+  void open_display_picker(state::AppState& app) override;
+  void open_window_picker(state::AppState& app) override;
+  void start_record_window(state::AppState& app) override;
+  void start_record_mobile(state::AppState& app) override;
   void start_record_area(state::AppState& app) override;
   void hide_idle_capture_bar(state::AppState& app) override;
   void close_bar_dropdown(state::AppState& app) override;

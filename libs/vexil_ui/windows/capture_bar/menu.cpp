@@ -18,6 +18,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/windows/capture_bar/audio_menu.h"
+#include "vexil_ui/windows/capture_bar/clean_menu.h"
+#include "vexil_ui/windows/capture_bar/home_recent.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/helpers.h"
 #include "vexil_ui/windows/core/relative_time.h"
@@ -65,6 +68,28 @@ const char* title_key(DropdownKind kind, bool record) {
   }
 }
 
+constexpr int kListWidth = 300;
+constexpr int kPreviewWidth = 272;
+constexpr int kPreviewHeight = 216;
+
+// Shows the row's picture in its menu's preview while the pointer is on the row.
+class HoverPreview : public QObject {
+ public:
+  HoverPreview(QToolButton* row, QString caption) : QObject(row), caption_(std::move(caption)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Enter) return false;
+    auto* row = static_cast<QToolButton*>(watched);
+    if (auto* menu = qobject_cast<DropdownView*>(row->window()))
+      menu->show_preview(row->icon().pixmap(QSize(256, 180)), caption_);
+    return false;
+  }
+
+ private:
+  QString caption_;
+};
+
 void dismiss_menu(state::AppState& app) {
   close_dropdown(app);
   if (app.open_dropdown != 0) {
@@ -85,6 +110,23 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app),
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
   column->setSpacing(4);
+  if (kind == DropdownKind::SysAudio) {
+    column->setContentsMargins(8, 6, 6, 6);
+    build_sys_audio_menu(app_, this, column, [&app] { dismiss_menu(app); });
+    return;
+  }
+  if (kind == DropdownKind::Home && app_.capture_bar_mode == state::CaptureBarMode::Recording) {
+    column->setContentsMargins(6, 6, 6, 6);
+    build_recent_recordings_menu(app_, this, column, [&app] { dismiss_menu(app); });
+    return;
+  }
+  if (kind == DropdownKind::CleanDesktop) {
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(0);
+    build_clean_desktop_menu(app_, this, column);
+    column->addStretch(1);
+    return;
+  }
   auto* title = new QLabel(i18n::manager::t(
                                title_key(kind, app_.capture_bar_mode ==
                                                    state::CaptureBarMode::Recording)),
@@ -92,8 +134,10 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app),
   title->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;padding:4px;")
                            .arg(css(p[9])));
   column->addWidget(title);
-  if (kind == DropdownKind::Home && app_.capture_bar_mode == state::CaptureBarMode::Screenshot)
+  if (kind == DropdownKind::Home && app_.capture_bar_mode == state::CaptureBarMode::Screenshot) {
+    title->setFixedWidth(kListWidth - 16);
     build_history();
+  }
   column->addStretch(1);
 }
 
@@ -101,6 +145,7 @@ void DropdownView::build_history() {
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   auto* list = new QWidget(this);
   list->setObjectName(QStringLiteral("home-shots"));
+  list->setFixedWidth(kListWidth - 16);
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(2);
@@ -159,6 +204,9 @@ void DropdownView::build_history() {
           shot_history::open_entry(app, {path, mode, rect, baked},
                                    shot_history::OpenTarget::Editor, {});
         });
+        // Resting on a row previews its shot beside the list.
+        const QString caption = what + QStringLiteral(" \u00b7 ") + when;
+        row->installEventFilter(new HoverPreview(row, caption));
         rows->addWidget(row);
         // Thumbnails start together and land in their own rows.
         QPointer<QToolButton> weak_row(row);
@@ -189,6 +237,52 @@ bool DropdownView::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+void DropdownView::show_preview(const QPixmap& picture, const QString& caption) {
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  if (preview_ == nullptr) {
+    preview_ = new QWidget(this);
+    preview_->setObjectName(QStringLiteral("shot-home-preview"));
+    auto* column = new QVBoxLayout(preview_);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    auto* image = new QLabel(preview_);
+    image->setObjectName(QStringLiteral("shot-home-preview-image"));
+    image->setFixedHeight(180);
+    image->setAlignment(Qt::AlignCenter);
+    image->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:8px;").arg(css(p[3])));
+    auto* text = new QLabel(preview_);
+    text->setObjectName(QStringLiteral("shot-home-preview-caption"));
+    text->setStyleSheet(
+        QStringLiteral("font-size:11px;color:%1;background:transparent;").arg(css(p[9])));
+    column->addWidget(image);
+    column->addWidget(text);
+  }
+  auto* image = preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-image"));
+  image->setPixmap(picture.isNull() ? QPixmap()
+                                    : picture.scaled(kPreviewWidth - 16, 180, Qt::KeepAspectRatio,
+                                                     Qt::SmoothTransformation));
+  preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-caption"))->setText(caption);
+  preview_->setGeometry(kListWidth + 6, 0, kPreviewWidth, kPreviewHeight);
+  preview_->show();
+  if (width() != kListWidth + 6 + kPreviewWidth) resize(kListWidth + 6 + kPreviewWidth, height());
+  update();
+}
+
+void DropdownView::clear_preview() {
+  if (preview_ == nullptr || preview_->isHidden()) return;
+  preview_->hide();
+  resize(kListWidth, height());
+  update();
+}
+
+bool DropdownView::previewing() const { return preview_ != nullptr && !preview_->isHidden(); }
+
+void DropdownView::leaveEvent(QEvent* event) {
+  clear_preview();
+  QWidget::leaveEvent(event);
+}
+
 void DropdownView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
     dismiss_menu(app_);
@@ -204,13 +298,24 @@ void DropdownView::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(QPen(theme::to_qcolor(p[7]), 1));
   QColor fill = theme::to_qcolor(p[1]);
   painter.setBrush(fill);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  if (!previewing()) {
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    return;
+  }
+  // The list and the preview are two panels side by side.
+  painter.drawRoundedRect(QRectF(0, 0, kListWidth, height()).adjusted(0.5, 0.5, -0.5, -0.5), 12,
+                          12);
+  painter.drawRoundedRect(QRectF(preview_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 void DropdownView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (translucent_) return;
-  mask_rounded(this, 12);
+  if (!previewing()) return mask_rounded(this, 12);
+  QPainterPath both;
+  both.addRoundedRect(QRectF(0, 0, kListWidth, height()), 12, 12);
+  both.addRoundedRect(QRectF(preview_->geometry()), 12, 12);
+  setMask(QRegion(both.toFillPolygon().toPolygon()));
 }
 
 void close_dropdown(state::AppState& app) {

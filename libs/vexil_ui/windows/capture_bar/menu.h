@@ -21,17 +21,24 @@ class DropdownView : public QWidget {
  public:
   DropdownView(state::AppState& app, DropdownKind kind);
   DropdownKind kind() const { return kind_; }
+  // The Home menu's preview of the shot under the pointer: the window widens to 578 with the
+  // picture and its caption beside the list; leaving the menu puts it back to 300.
+  void show_preview(const QPixmap& picture, const QString& caption);
+  void clear_preview();
+  bool previewing() const;
 
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void build_history();
   state::AppState& app_;
   DropdownKind kind_;
+  QWidget* preview_ = nullptr;
   bool activated_ = false;
   bool translucent_ = false;
 };

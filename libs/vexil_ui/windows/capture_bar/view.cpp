@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
@@ -611,12 +610,8 @@ void CaptureBarView::resizeEvent(QResizeEvent* event) {
 }
 
 void CaptureBarView::mousePressEvent(QMouseEvent* event) {
-  // Empty space of the bar moves it.
-  if (event->button() == Qt::LeftButton && windowHandle() != nullptr &&
-      windowHandle()->startSystemMove()) {
-    event->accept();
-    return;
-  }
+  // Empty space of the window moves it.
+  if (drag_window_on_press(event, this)) return;
   QWidget::mousePressEvent(event);
 }
 

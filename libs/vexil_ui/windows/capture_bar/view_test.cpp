@@ -263,6 +263,19 @@ TEST_F(CaptureBar, HomeMenuListsTheNewestShots) {
   auto* row = menu()->findChild<QToolButton*>("home-shot-0");
   EXPECT_EQ(row->text(), QString::fromUtf8("Just now\nArea \u00b7 1440\u00d7900"));
   EXPECT_TRUE(wait_for([&] { return !row->icon().isNull(); }));
+  // Resting on the second row previews its shot beside the list; leaving the menu clears it.
+  auto* second = menu()->findChild<QToolButton*>("home-shot-1");
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(second, &enter);
+  EXPECT_EQ(menu()->width(), 578);
+  ASSERT_TRUE(menu()->previewing());
+  EXPECT_EQ(menu()->findChild<QLabel*>("shot-home-preview-caption")->text(),
+            QString::fromUtf8("Area \u00b7 1440\u00d7900 \u00b7 Just now"));
+  EXPECT_FALSE(menu()->findChild<QLabel*>("shot-home-preview-image")->pixmap().isNull());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(menu(), &leave);
+  EXPECT_EQ(menu()->width(), 300);
+  EXPECT_FALSE(menu()->previewing());
   row->click();
   EXPECT_TRUE(wait_for([&] { return called("open_shot_annotate_for_image 48x30"); }));
   EXPECT_EQ(menu(), nullptr);

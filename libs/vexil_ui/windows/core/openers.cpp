@@ -11,18 +11,12 @@
 #include "vexil_ui/windows/camera_pip/opener.h"
 #include "vexil_ui/windows/capture_bar/opener.h"
 #include "vexil_ui/windows/core/exclusion.h"
+#include "vexil_ui/windows/permissions/opener.h"
 #include "vexil_ui/windows/record_bar/opener.h"
+#include "vexil_ui/windows/speaker_notes/opener.h"
 #include "vexil_ui/windows/updater/updater.h"
 
 namespace vexil_ui::windows {
-
-namespace {
-
-void not_built(const char* function) {
-  shell::dlog::log_line(std::string(function) + ": window not built yet");
-}
-
-}  // namespace
 
 void open_about(state::AppState& app) { about::open(app); }
 
@@ -31,9 +25,7 @@ void open_updater(state::AppState& app,
   updater::open(app, offer ? std::optional<vexil_updater::UpdateOffer>(*offer) : std::nullopt);
 }
 
-void open_permissions(state::AppState& /*app*/, bool /*at_launch*/) {
-  not_built("open_permissions");
-}
+void open_permissions(state::AppState& app, bool at_launch) { permissions::open(app, at_launch); }
 
 void open_record_bar(state::AppState& app) {
   app.bars_hidden = false;
@@ -59,13 +51,14 @@ void spawn_record_bar(state::AppState& app) {
   sync_area_guide(app);
   if (app.settings.recording.show_speaker_notes && app.phase < state::RecordPhase::Saving) {
     open_speaker_notes(app);
-  } else if (!app.speaker_notes_window.isNull()) {
-    app.speaker_notes_window->close();
-    app.speaker_notes_window.clear();
+  } else {
+    speaker_notes::close(app);
   }
 }
 
-void open_speaker_notes(state::AppState& /*app*/) { not_built("open_speaker_notes"); }
+void open_speaker_notes(state::AppState& app) {
+  if (speaker_notes::open(app)) sync_capture_exclusion();
+}
 
 void open_area_picker(state::AppState& app) {
   // No guide stays on screen while the area is chosen.

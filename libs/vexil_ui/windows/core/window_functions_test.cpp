@@ -311,23 +311,11 @@ TEST_F(WindowFunctions, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST_F(WindowFunctions, OpenersOfWindowsNotBuiltYetSaySo) {
-  const auto count = [](const std::string& text) {
-    int n = 0;
-    for (const auto& line : shell::dlog::breadcrumbs())
-      if (line.find(text) != std::string::npos) ++n;
-    return n;
-  };
-  const char* names[] = {"open_permissions"};
-  std::vector<int> before;
-  for (const char* n : names) before.push_back(count(std::string(n) + ": window not built yet"));
+TEST_F(WindowFunctions, OpenRecordBarShowsTheBarsAgain) {
   app_->bars_hidden = true;
-  open_permissions(*app_, true);
   open_record_bar(*app_);
   sync_area_guide(*app_);
   open_camera_pip(*app_);
-  for (std::size_t i = 0; i < std::size(names); ++i)
-    EXPECT_EQ(count(std::string(names[i]) + ": window not built yet"), before[i] + 1) << names[i];
   EXPECT_FALSE(app_->bars_hidden) << "the bar is shown again";
   EXPECT_FALSE(app_->capture_bar_window.isNull()) << "idle: the capture bar opens";
   app_->capture_bar_window->close();

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <cmath>
 
 #include "vexil_ui/i18n/i18n.h"
@@ -526,12 +525,8 @@ void RecordBarView::resizeEvent(QResizeEvent* event) {
 }
 
 void RecordBarView::mousePressEvent(QMouseEvent* event) {
-  // Empty space of the bar moves it.
-  if (event->button() == Qt::LeftButton && windowHandle() != nullptr &&
-      windowHandle()->startSystemMove()) {
-    event->accept();
-    return;
-  }
+  // Empty space of the window moves it.
+  if (drag_window_on_press(event, this)) return;
   QWidget::mousePressEvent(event);
 }
 

@@ -1,0 +1,186 @@
+// The capture bar's Home menu over five 5120 × 2880 PNG shots: from the toggle to the menu's first
+// paint (target p95 ≤ 20 ms), and the longest the main thread stays blocked until all five
+// thumbnails are in (target ≤ 16 ms), measured by a 1 ms timer's longest gap (wall, and the main
+// thread's own CPU time in a gap). Beside it the other
+// way: the five thumbnails decoded on the main thread, which is what that thread would be blocked
+// for. Counters: "p95_ms" (first paint), "max_block_ms", "p95_block_ms", "p95_block_cpu_ms". Runs offscreen.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/capture_bar/menu.h"
+#include "vexil_ui/windows/shot_history/tasks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace stdfs = std::filesystem;
+
+// This thread's CPU time in milliseconds: a gap with little of it was the scheduler's (a loaded
+// machine), not work done on the main thread.
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double p95(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, v.size() * 95 / 100)];
+}
+
+// Five large shots, recorded in the history of `folder` (made once per process).
+std::vector<stdfs::path> make_shots(const stdfs::path& folder) {
+  std::vector<stdfs::path> paths;
+  auto library = vexil_app::screenshot::ScreenshotLibrary::open(folder, 30);
+  const auto now = uint64_t(std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count());
+  for (int i = 0; i < 5; ++i) {
+    QImage image(5120, 2880, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 5120, 2880);
+    g.setColorAt(0, QColor::fromHsv(i * 60, 200, 220));
+    g.setColorAt(1, QColor::fromHsv(i * 60 + 30, 120, 90));
+    p.fillRect(image.rect(), g);
+    for (int y = 0; y < 2880; y += 96) p.fillRect(200, y, 3000 + i * 300, 40, QColor(255, 255, 255, 180));
+    p.end();
+    const stdfs::path path = folder / ("shot-" + std::to_string(i) + ".png");
+    image.save(QString::fromStdString(path.string()), "PNG", 80);
+    vexil_app::screenshot::ShotEntry e;
+    e.path = path;
+    e.created_unix = now - 60 + uint64_t(i);
+    e.width = 5120;
+    e.height = 2880;
+    e.mode = vexil_app::screenshot::ShotCaptureMode::Area;
+    library.record(e);
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+struct Fixture {
+  vexil_app::settings::testing::TempDir dir;
+  std::vector<stdfs::path> shots;
+  Fixture() { shots = make_shots(dir.path()); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// Counts the paints of the widget it watches.
+class PaintSeen : public QObject {
+ public:
+  bool painted = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+bool thumbnails_in(QWidget* menu) {
+  int n = 0;
+  for (auto* row : menu->findChildren<QToolButton*>())
+    if (row->objectName().startsWith(QLatin1String("home-shot-")) && !row->icon().isNull()) ++n;
+  return n == 5;
+}
+
+void BM_HomeMenuOffTheMainThread(benchmark::State& state) {
+  vexil_ui::testing::qt_app();
+  vexil_ui::widgets::set_animations_enabled(false);
+  Fixture& f = fixture();
+  vexil_ui::testing::ScopedAppState app;
+  app->settings.screenshot.save_dir = f.dir.path().string();
+  QWidget bar;
+  bar.setGeometry(748, 988, 423, 64);
+  bar.show();
+  std::vector<double> first_paint;
+  std::vector<double> blocks;
+  std::vector<double> cpu_blocks;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    vexil_ui::windows::capture_bar::toggle_dropdown(
+        bar, vexil_ui::windows::capture_bar::DropdownKind::Home, 397);
+    QPointer<QWidget> menu = app->bar_dropdown_window.data();
+    PaintSeen seen;
+    menu->installEventFilter(&seen);
+    while (!seen.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    first_paint.push_back(ms_since(t0));
+    // The longest gap of a 1 ms timer until the thumbnails are in: what the main thread blocked.
+    double longest = 0;
+    double longest_cpu = 0;
+    auto last = Clock::now();
+    double last_cpu = thread_cpu_ms();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      longest = std::max(longest, ms_since(last));
+      longest_cpu = std::max(longest_cpu, thread_cpu_ms() - last_cpu);
+      last = Clock::now();
+      last_cpu = thread_cpu_ms();
+    });
+    tick.start();
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (menu && !thumbnails_in(menu) && Clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    tick.stop();
+    blocks.push_back(longest);
+    cpu_blocks.push_back(longest_cpu);
+    if (menu) menu->removeEventFilter(&seen);
+    vexil_ui::windows::capture_bar::toggle_dropdown(
+        bar, vexil_ui::windows::capture_bar::DropdownKind::Home, 397);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  state.counters["p95_ms"] = p95(first_paint);
+  state.counters["max_block_ms"] = *std::max_element(blocks.begin(), blocks.end());
+  state.counters["p95_block_ms"] = p95(blocks);
+  state.counters["p95_block_cpu_ms"] = p95(cpu_blocks);
+  std::sort(blocks.begin(), blocks.end());
+  state.counters["median_block_ms"] = blocks[blocks.size() / 2];
+  std::sort(first_paint.begin(), first_paint.end());
+  state.counters["median_ms"] = first_paint[first_paint.size() / 2];
+}
+
+// The reference: the same five thumbnails made on the main thread.
+void BM_ThumbnailsOnTheMainThread(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::vector<double> blocks;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (const auto& path : f.shots) benchmark::DoNotOptimize(vexil_ui::windows::shot_history::make_thumbnail(path));
+    blocks.push_back(ms_since(t0));
+  }
+  state.counters["p95_block_ms"] = p95(blocks);
+}
+
+BENCHMARK(BM_HomeMenuOffTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ThumbnailsOnTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,111 @@
+#include "vexil_ui/windows/capture_bar/home_recent.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/capture_bar/menu_rows.h"
+#include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/core/openers.h"
+#include "vexil_ui/windows/core/relative_time.h"
+
+namespace vexil_ui::windows::capture_bar {
+
+namespace {
+
+using vexil_app::library::RecordingEntry;
+
+constexpr size_t kRecentRows = 5;
+
+void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEntry>>& found,
+                     const theme::ThemePalette& p, const std::function<void()>& dismiss) {
+  auto* rows = static_cast<QVBoxLayout*>(list->layout());
+  while (QLayoutItem* item = rows->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  if (!found || found->empty()) {
+    rows->addWidget(placeholder_line(list, QStringLiteral("home-recents-placeholder"),
+                                     i18n::manager::t(found ? "home-recents-empty"
+                                                            : "common-loading"),
+                                     p));
+    return;
+  }
+  for (size_t i = 0; i < std::min(found->size(), kRecentRows); ++i) {
+    const RecordingEntry& r = (*found)[i];
+    // A push button, whose text can start at the left.
+    auto* row = new QPushButton(list);
+    row->setObjectName(QStringLiteral("home-recent-") + QString::fromStdString(r.path.string()));
+    row->setFocusPolicy(Qt::NoFocus);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setFixedHeight(36);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QString when = QString::fromStdString(relative_time(uint64_t(std::max<int64_t>(0, r.modified.seconds))));
+    row->setText(QString::fromStdString(r.title) + QLatin1Char('\n') + when);
+    row->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:6px;padding:0 10px;"
+                                      "font-size:12px;color:%1;text-align:left;}"
+                                      "QPushButton:hover{background:%2;}")
+                           .arg(theme::css_color(p[8]), theme::css_color(p[3])));
+    QObject::connect(row, &QPushButton::clicked, row, [dismiss] { dismiss(); });
+    rows->addWidget(row);
+  }
+}
+
+}  // namespace
+
+void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
+                                  std::function<void()> dismiss, RecordingLister list) {
+  const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
+  auto* panel = new QWidget(menu);
+  panel->setObjectName(QStringLiteral("home-menu"));
+  auto* rows = new QVBoxLayout(panel);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  column->addWidget(panel);
+  auto* recents = new QWidget(panel);
+  recents->setObjectName(QStringLiteral("home-recents"));
+  auto* recent_rows = new QVBoxLayout(recents);
+  recent_rows->setContentsMargins(0, 0, 0, 0);
+  recent_rows->setSpacing(0);
+  rows->addWidget(recents);
+  fill_recordings(recents, std::nullopt, p, dismiss);
+  auto* divider = new QFrame(panel);
+  divider->setFixedHeight(1);
+  divider->setAttribute(Qt::WA_StyledBackground);
+  divider->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[5])));
+  rows->addSpacing(4);
+  rows->addWidget(divider);
+  rows->addSpacing(4);
+  auto* home = check_row(panel, QStringLiteral("home-open-page"),
+                         i18n::manager::t("capture-bar-home"), false, p);
+  QObject::connect(home, &QToolButton::clicked, home, [&app, dismiss] {
+    dismiss();
+    defer(&app, [&app] { open_record_bar(app); });
+  });
+  rows->addWidget(home);
+  rows->addStretch(1);
+
+  if (!list) {
+    const auto folder = app.settings.advanced.recordings_dir();
+    list = [folder] { return vexil_app::library::list_recordings_in(folder); };
+  }
+  // Listed on the pool; a menu closed meanwhile takes nothing.
+  QPointer<QWidget> weak(recents);
+  in_background([list, weak, &p, dismiss]() -> std::function<void()> {
+    auto found = list();
+    return [found = std::move(found), weak, &p, dismiss] {
+      if (weak) fill_recordings(weak, found, p, dismiss);
+    };
+  });
+  widgets::fade_in(panel, QStringLiteral("bar-dd-home"));
+}
+
+}  // namespace vexil_ui::windows::capture_bar

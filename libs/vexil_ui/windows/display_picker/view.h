@@ -1,0 +1,51 @@
+// The display picker: one override-redirect window per screen, dimmed and framed in the accent
+// colour, with a card naming the display ("Display 2"), its size and a Start button
+// ("display-start"). Start or Return records that display; Escape or a right click asks the
+// picker watch to cancel. Without a compositor the dimming goes over a still of the screen.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+
+class QLabel;
+class QToolButton;
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::display_picker {
+
+class DisplayPickerView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `index` is the display's position in the capture backend's list, `width` × `height` the
+  // size the card shows.
+  DisplayPickerView(state::AppState& app, uint32_t index, uint32_t width, uint32_t height);
+
+  uint32_t index() const { return index_; }
+  // Stores this display as the source and starts the recording after this event.
+  void confirm();
+  QToolButton* start_button() const { return start_; }
+  void set_still(QImage still) { still_ = std::move(still); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void cancel_request();
+
+  state::AppState& app_;
+  uint32_t index_ = 0;
+  QToolButton* start_ = nullptr;
+  QImage still_;
+  bool activated_ = false;
+  bool orphaned_ = false;  // the state went first: waits to be deleted
+};
+
+}  // namespace vexil_ui::windows::display_picker
