@@ -93,6 +93,8 @@ class ShotAreaPickerView : public QWidget {
   std::function<void()> on_dismiss;
   // Set while another picker is a movable window: this panel stays hidden until it returns.
   bool hidden_by_window_mode = false;
+  // Put on hold because the program lost the active state during a playback (region_mini.h).
+  bool inactive_hold = false;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,16 +2,19 @@
 // it needs of the picker, and the calls the panel makes into it.
 #include "vexil_ui/windows/shot_area_picker/region.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
 #include <filesystem>
 #include <system_error>
-#include <QPainter>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/region_mini.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_area_picker/visibility.h"
 #include "vexil_ui/windows/shot_region_record/recorder.h"
@@ -88,10 +91,23 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     return dir;
   };
   hooks.hide_panels = [] {
-    if (state::AppState* a = app()) hide_picker_windows(*a);
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    suspend_activation_for_save_panel(*a);
+    hide_picker_windows(*a);
   };
   hooks.show_panels = [] {
-    if (state::AppState* a = app()) show_picker_windows(*a);
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    show_picker_windows(*a);
+    resume_activation_after_save_panel(*a);
+  };
+  hooks.open_mini = [v] { open_region_mini(*v); };
+  // Told after a paint too: the program's state follows once the paint is over.
+  hooks.playback_changed = [](bool playback) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [playback] {
+      if (state::AppState* a = app()) report_region_playback(*a, playback);
+    });
   };
   return new srr::RegionRecorder(v, std::move(hooks));
 }

@@ -200,8 +200,16 @@ void RegionRecorder::end() {
   toolbar_ = {};
   if (hooks_.set_hole) hooks_.set_hole(std::nullopt);
   if (hooks_.persist) hooks_.persist(prefs);
+  report_playback();
   if (hooks_.exited) hooks_.exited();
   panel_->update();
+}
+
+void RegionRecorder::report_playback() {
+  const bool playback = state_ && state_->phase == RegionPhase::Playback;
+  if (playback == reported_playback_) return;
+  reported_playback_ = playback;
+  if (hooks_.playback_changed) hooks_.playback_changed(playback);
 }
 
 void RegionRecorder::tick_now() {
@@ -275,6 +283,7 @@ void RegionRecorder::sync_cover() {
 
 void RegionRecorder::relayout() {
   if (!state_) return;
+  report_playback();
   const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
   const ToolbarLayout old = toolbar_;
   if (sel && state_->phase != RegionPhase::Playback) {
@@ -314,7 +323,18 @@ void RegionRecorder::relayout() {
         },
         [](const std::string& id) { return i18n::manager::lookup_message(id); });
   }
-  if (had_dialog || dialog_) panel_->update();
+  const bool had_progress = progress_.has_value();
+  progress_.reset();
+  if (state_->exp.exporting) {
+    progress_ = layout_export_progress(
+        state_->exp.export_progress, float(panel_->width()), float(panel_->height()),
+        [](const std::string& t, int size) {
+          return float(QFontMetricsF(ui_font(size)).horizontalAdvance(QString::fromStdString(t)));
+        },
+        [](const std::string& id) { return i18n::manager::lookup_message(id); },
+        [](uint8_t p) { return i18n::manager::t_percent(p).toStdString(); });
+  }
+  if (had_dialog || dialog_ || had_progress || progress_) panel_->update();
   for (const auto& p : {old_popover, popover_})
     if (p) panel_->update(qrect(p->frame).adjusted(-16, -8, 16, 32).toAlignedRect());
   // The bars and the area repaint; the rest of the panel stays.
@@ -333,6 +353,14 @@ bool RegionRecorder::press(float x, float y) {
   if (!sel) return false;
   RegionRecordState& s = *state_;
   const float vw = float(panel_->width()), vh = float(panel_->height());
+  // While an export runs only its Cancel acts; the scrim takes every other press.
+  if (s.exp.exporting) {
+    if (progress_ && progress_->abort.rect.contains(x, y)) {
+      cancel_region_export(*this);
+      relayout();
+    }
+    return true;
+  }
   if (s.phase != RegionPhase::Playback && in_record_toolbar_zone(*sel, x, y, vw, vh)) {
     if (const auto hit = toolbar_hit(toolbar_, x, y)) {
       if (hit->kind >= kToggleDelayMenu && hit->kind <= kRecordAgain) {
@@ -415,6 +443,7 @@ void RegionRecorder::apply_play(PlayEffects fx) {
   if (fx.copy_gif) copy_region_gif(*this);
   sync_cover();
   if (fx.redraw) relayout();
+  if (fx.open_mini && hooks_.open_mini) hooks_.open_mini();
 }
 
 std::shared_ptr<const RegionRecording> RegionRecorder::recording() const {
@@ -504,6 +533,7 @@ void RegionRecorder::paint(QPainter& painter) {
   if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);
   if (play_bar_) paint_play_bar(painter, pal);
   if (dialog_) paint_dialog(painter, pal);
+  if (progress_) paint_export_progress(painter, pal);
   if (popover_) {
     // The same look as the toolbar's menu row.
     ToolbarLayout row;
@@ -546,6 +576,40 @@ void RegionRecorder::paint_dialog(QPainter& painter, const theme::ThemePalette& 
          c.active ? qc(pal, kAccent) : qc(pal, kText));
   chip(d.cancel, 13, qc(pal, kHoverFill), qc(pal, kText));
   chip(d.save, 13, qc(pal, kAccent), qc(pal, kOnAccent));
+  painter.restore();
+}
+
+void RegionRecorder::paint_export_progress(QPainter& painter, const theme::ThemePalette& pal) {
+  const ExportProgressLayout& e = *progress_;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(QRectF(0, 0, panel_->width(), panel_->height()), QColor(0, 0, 0, 82));
+  const QRectF card = qrect(e.card);
+  soft_shadow(painter, card, 16, 8, 90);
+  painter.setPen(QPen(qc(pal, kBorder), 1));
+  painter.setBrush(qc(pal, kCardBg));
+  painter.drawRoundedRect(card, 16, 16);
+  painter.setFont(ui_font(15));
+  QFont bold = painter.font();
+  bold.setWeight(QFont::DemiBold);
+  painter.setFont(bold);
+  painter.setPen(qc(pal, kText));
+  painter.drawText(qrect(e.title.rect), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(e.title.text));
+  painter.setFont(ui_font(12));
+  painter.setPen(qc(pal, kTextSecondary));
+  painter.drawText(qrect(e.percent.rect), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(e.percent.text));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(qc(pal, kHoverFill));
+  painter.drawRoundedRect(qrect(e.track), 4, 4);
+  painter.setBrush(qc(pal, kAccent));
+  painter.drawRoundedRect(qrect(e.bar), 4, 4);
+  painter.setBrush(qc(pal, kHoverFill));
+  painter.drawRoundedRect(qrect(e.abort.rect), 8, 8);
+  painter.setFont(ui_font(13));
+  painter.setPen(qc(pal, kText));
+  painter.drawText(qrect(e.abort.rect), Qt::AlignCenter, QString::fromStdString(e.abort.text));
   painter.restore();
 }
 

@@ -51,6 +51,10 @@ class RegionRecorder : public QObject, public RegionExportHost {
     // comes back with the keyboard.
     std::function<void()> hide_panels;
     std::function<void()> show_panels;
+    // The mini window stands in for the pickers (the record is already set for it).
+    std::function<void()> open_mini;
+    // Whether the recording is in playback changed (told after the step that changed it).
+    std::function<void(bool playback)> playback_changed;
     // Where quick saves go when the last folder is gone.
     std::function<std::filesystem::path()> screenshot_dir;
   };
@@ -87,6 +91,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   const std::optional<PlayBarLayout>& play_bar() const { return play_bar_; }
   const std::optional<PlayPopover>& popover() const { return popover_; }
   const std::optional<ExportDialogLayout>& dialog() const { return dialog_; }
+  const std::optional<ExportProgressLayout>& export_progress() const { return progress_; }
   // Escape while recording: cancels a running export, else closes the dialog, else a menu;
   // answers whether it did one of these.
   bool escape();
@@ -121,6 +126,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
   void relayout();
   void paint_toolbar(QPainter& painter, const theme::ThemePalette& pal);
   void paint_frame(QPainter& painter, const BarRect& sel);
+  void paint_export_progress(QPainter& painter, const theme::ThemePalette& pal);
+  void report_playback();
 
   QWidget* panel_;
   Hooks hooks_;
@@ -130,7 +137,10 @@ class RegionRecorder : public QObject, public RegionExportHost {
   std::optional<PlayBarLayout> play_bar_;
   std::optional<PlayPopover> popover_;
   std::optional<ExportDialogLayout> dialog_;
+  std::optional<ExportProgressLayout> progress_;
   RegionExportState idle_export_;  // answered when no recording is held
+  // What playback_changed last told.
+  bool reported_playback_ = false;
   // Tells a grab's answer from those of a record dropped meanwhile.
   uint64_t generation_ = 0;
 };
