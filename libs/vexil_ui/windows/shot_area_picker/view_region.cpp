@@ -103,6 +103,27 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     resume_activation_after_save_panel(*a);
   };
   hooks.open_mini = [v] { open_region_mini(*v); };
+  // The picker's own box move: the selection follows the pointer while the button is held.
+  hooks.move_box = [v](float x, float y) {
+    PickerState& s = v->picker_state();
+    s.dragging = true;
+    s.moving = true;
+    s.edge_dragging = false;
+    s.move_origin = PointF{x, y};
+  };
+  hooks.end_move = [v] {
+    PickerState& s = v->picker_state();
+    s.dragging = false;
+    s.moving = false;
+    s.move_origin.reset();
+    s.settled = true;
+    v->update();
+  };
+  hooks.area = [v]() -> std::optional<srr::CaptureRect> {
+    const auto a = selection_on_screen(v->picker(), float(v->width()), float(v->height()));
+    if (!a) return std::nullopt;
+    return srr::CaptureRect{a->x, a->y, a->width, a->height};
+  };
   // Told after a paint too: the program's state follows once the paint is over.
   hooks.playback_changed = [](bool playback) {
     QTimer::singleShot(0, QCoreApplication::instance(), [playback] {

@@ -244,7 +244,7 @@ void RegionRecorder::apply(RegionEffects fx) {
   }
   if (fx.reset_annotation && hooks_.reset_annotation) hooks_.reset_annotation();
   if (fx.exit) return end();
-  if (fx.move_box && hooks_.move_box) hooks_.move_box();
+  if (fx.move_box && hooks_.move_box) hooks_.move_box(press_x_, press_y_);
   if (fx.capture) start_grab();
   sync_cover();
   if (fx.redraw) relayout();
@@ -349,6 +349,8 @@ void RegionRecorder::relayout() {
 
 bool RegionRecorder::press(float x, float y) {
   if (!state_) return false;
+  press_x_ = x;
+  press_y_ = y;
   const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
   if (!sel) return false;
   RegionRecordState& s = *state_;
@@ -404,7 +406,11 @@ bool RegionRecorder::press(float x, float y) {
     }
     if (in_play_bar_zone(*sel, x, y, vw, vh)) return true;
   }
-  if (s.moving) return false;  // the picker moves or resizes the box
+  // A box move the release did not end: a press outside the bars ends it.
+  if (s.moving) {
+    end_move();
+    return true;
+  }
   // Elsewhere: menus close; a drawing tool draws on the area; nothing starts a new selection.
   if (s.open_menu != RegionMenu::None) {
     s.open_menu = RegionMenu::None;
@@ -421,8 +427,26 @@ bool RegionRecorder::drag(float x, float /*y*/) {
   return true;
 }
 
+void RegionRecorder::end_move() {
+  if (!state_) return;
+  state_->moving = false;
+  // Frames from now on are of the box where it stands.
+  if (hooks_.area)
+    if (const auto area = hooks_.area()) state_->capture_rect = *area;
+  if (hooks_.end_move) hooks_.end_move();
+  sync_cover();
+  relayout();
+  panel_->update();
+}
+
 bool RegionRecorder::release() {
-  if (!state_ || state_->phase != RegionPhase::Playback) return false;
+  if (!state_) return false;
+  if (state_->moving) {
+    if (state_->phase == RegionPhase::Playback) play(kEndScrub);
+    end_move();
+    return true;
+  }
+  if (state_->phase != RegionPhase::Playback) return false;
   const bool dragging = state_->scrub_target != kScrubNone;
   play(kEndScrub);
   return dragging;
@@ -437,7 +461,7 @@ void RegionRecorder::apply_play(PlayEffects fx) {
   if (!state_) return;
   if (fx.persist) persist_options();
   if (fx.reset_annotation && hooks_.reset_annotation) hooks_.reset_annotation();
-  if (fx.move_box && hooks_.move_box) hooks_.move_box();
+  if (fx.move_box && hooks_.move_box) hooks_.move_box(press_x_, press_y_);
   if (fx.confirm_export) save_region_recording(*this, SaveMode::Dialog);
   if (fx.quick_save) save_region_recording(*this, SaveMode::Quick);
   if (fx.copy_gif) copy_region_gif(*this);

@@ -40,8 +40,12 @@ class RegionRecorder : public QObject, public RegionExportHost {
     std::function<void()> reset_annotation;
     // Area recording ended: the picker selects again.
     std::function<void()> exited;
-    // The user moves or resizes the box.
-    std::function<void()> move_box;
+    // The user moves the box with the button held since the press at (x, y) panel points; the
+    // release ends it (end_move).
+    std::function<void(float x, float y)> move_box;
+    std::function<void()> end_move;
+    // The selection in global points, once the box has moved.
+    std::function<std::optional<CaptureRect>()> area;
     std::function<void(const std::string& message_id)> toast;
     std::function<void(const vexil_app::settings::RegionRecordPrefs&)> persist;
     // The part of the panel left out (global points) so the screen shows and clicks go through.
@@ -128,6 +132,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   void paint_frame(QPainter& painter, const BarRect& sel);
   void paint_export_progress(QPainter& painter, const theme::ThemePalette& pal);
   void report_playback();
+  void end_move();
 
   QWidget* panel_;
   Hooks hooks_;
@@ -139,6 +144,9 @@ class RegionRecorder : public QObject, public RegionExportHost {
   std::optional<ExportDialogLayout> dialog_;
   std::optional<ExportProgressLayout> progress_;
   RegionExportState idle_export_;  // answered when no recording is held
+  // Where the last press on the panel was (the box moves from there).
+  float press_x_ = 0;
+  float press_y_ = 0;
   // What playback_changed last told.
   bool reported_playback_ = false;
   // Tells a grab's answer from those of a record dropped meanwhile.

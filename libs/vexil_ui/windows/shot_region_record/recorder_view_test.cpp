@@ -280,5 +280,35 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
   region_export_services() = saved;
 }
 
+TEST_F(RecorderView, TheMoveButtonMovesTheBoxAndTheRecordedArea) {
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 4);
+  const ToolbarItem* move = find(r->toolbar(), "region-move");
+  ASSERT_NE(move, nullptr);
+  const QPointF from = centre(*move);
+  QMouseEvent down(QEvent::MouseButtonPress, from, view_->mapToGlobal(from), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &down);
+  EXPECT_TRUE(r->state()->moving);
+  EXPECT_TRUE(r->state()->covered);  // no grabs of a box on its way
+  const QPointF to = from + QPointF(50, -30);
+  drag_to(*view_, from + QPointF(20, -10));
+  drag_to(*view_, to);
+  EXPECT_EQ(view_->picker().anchor->x, 250);
+  EXPECT_EQ(view_->picker().anchor->y, 120);
+  QMouseEvent up(QEvent::MouseButtonRelease, to, view_->mapToGlobal(to), Qt::LeftButton,
+                 Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &up);
+  // The release ends the move; the selection is not handed over as a shot.
+  EXPECT_FALSE(r->state()->moving);
+  EXPECT_FALSE(view_->picker().closing);
+  EXPECT_FALSE(view_->picker().dragging);
+  EXPECT_EQ(r->state()->capture_rect, (CaptureRect{250, 120, 400, 300}));
+  tick(*r, 4);
+  EXPECT_EQ(last_rect_, (CaptureRect{250, 120, 400, 300}));
+  EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_region_record

@@ -26,6 +26,7 @@
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/shot_area_picker/visibility.h"
 #include "vexil_ui/windows/shot_region_record/recorder.h"
 
 namespace vexil_ui::windows::shot_region_record {
@@ -240,6 +241,25 @@ TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
   EXPECT_GE(distinct_frames(mp4), 3u);
   EXPECT_EQ(toasts_.back(), "Recording saved");
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+}
+
+TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {
+  QWidget bar;
+  bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  bar.setGeometry(700, 980, 420, 60);
+  bar.show();
+  app_->capture_bar_window = &bar;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 5000));
+  sap::hide_picker_windows(*app_);
+  EXPECT_FALSE(bar.isVisible());
+  sap::show_picker_windows(*app_);
+  EXPECT_TRUE(bar.isVisible());
+  // A bar the user had closed stays closed.
+  bar.hide();
+  sap::hide_picker_windows(*app_);
+  sap::show_picker_windows(*app_);
+  EXPECT_FALSE(bar.isVisible());
+  app_->capture_bar_window.clear();
 }
 
 }  // namespace
