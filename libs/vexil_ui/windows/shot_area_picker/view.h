@@ -124,6 +124,8 @@ class ShotAreaPickerView : public QWidget {
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
   void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
+  // While recording the row stands above the recording toolbar (view_region.cpp).
+  friend void paint_region(ShotAreaPickerView& view, QPainter& painter);
   // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
   // it, pointer moves over it, its keys before the others, and its painting.
   QRegion relayout_dwell_menu();

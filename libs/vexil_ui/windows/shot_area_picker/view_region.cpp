@@ -139,6 +139,24 @@ srr::RegionRecorder* find_recorder(ShotAreaPickerView& view) {
   return nullptr;
 }
 
+// The annotation row of the open panel above the recording toolbar, at the toolbar's offset.
+std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r) {
+  const srr::ToolbarLayout& bar = r.toolbar();
+  if (!bar.panel_x || bar.items.empty()) return std::nullopt;
+  const auto rect = selection_rect(view.picker());
+  if (!rect) return std::nullopt;
+  auto row = annotate_row(view.picker().annotate, *rect, PointF{bar.bar.x, bar.bar.y});
+  if (!row) return std::nullopt;
+  const float dx = *bar.panel_x - row->frame.x, dy = bar.row_y - row->frame.y;
+  row->frame.x += dx;
+  row->frame.y += dy;
+  for (RowItem& item : row->items) {
+    item.rect.x += dx;
+    item.rect.y += dy;
+  }
+  return row;
+}
+
 }  // namespace
 
 srr::RegionRecorder* region_recorder(ShotAreaPickerView& view) {
@@ -175,7 +193,16 @@ void region_after_action(ShotAreaPickerView& view, const PickerAction&) {
 
 bool region_take_press(ShotAreaPickerView& view, PointF at) {
   srr::RegionRecorder* r = region_recorder(view);
-  return r != nullptr && r->press(at.x, at.y);
+  if (r == nullptr) return false;
+  if (const auto row = recording_row(view, *r)) {
+    if (const auto item = annotate_row_hit(*row, at)) {
+      view.dispatch_action(PickerAction{item->kind, item->arg, item->value, item->text});
+      return true;
+    }
+    const RectF& f = row->frame;
+    if (at.x >= f.x && at.x <= f.x + f.width && at.y >= f.y && at.y <= f.y + f.height) return true;
+  }
+  return r->press(at.x, at.y);
 }
 
 bool region_take_move(ShotAreaPickerView& view, PointF at, bool left_held) {
@@ -204,7 +231,10 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
 }
 
 void paint_region(ShotAreaPickerView& view, QPainter& painter) {
-  if (srr::RegionRecorder* r = region_recorder(view)) r->paint(painter);
+  srr::RegionRecorder* r = region_recorder(view);
+  if (r == nullptr) return;
+  r->paint(painter);
+  if (const auto row = recording_row(view, *r)) view.paint_annotate_row(painter, *row);
 }
 
 void end_region_recording(ShotAreaPickerView& view) {

@@ -310,5 +310,39 @@ TEST_F(RecorderView, TheMoveButtonMovesTheBoxAndTheRecordedArea) {
   EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
 }
 
+TEST_F(RecorderView, TheColourPanelRowStandsAboveTheToolbarAndTakesItsPresses) {
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 2);
+  const ToolbarItem* colour = find(r->toolbar(), "picker-annotate-color");
+  ASSERT_NE(colour, nullptr);
+  press(*view_, centre(*colour));
+  ASSERT_TRUE(r->toolbar().panel_x);
+  EXPECT_FLOAT_EQ(*r->toolbar().panel_x, r->toolbar().bar.x + 275);
+  // The palette row at the panel's offset, above the bar.
+  const auto sel = sap::selection_rect(view_->picker());
+  ASSERT_TRUE(sel);
+  auto row = sap::annotate_row(view_->picker().annotate, *sel,
+                               sap::PointF{r->toolbar().bar.x, r->toolbar().bar.y});
+  ASSERT_TRUE(row);
+  const float dx = *r->toolbar().panel_x - row->frame.x, dy = r->toolbar().row_y - row->frame.y;
+  const std::string before = view_->picker().annotate.style.color;
+  const sap::RowItem* other = nullptr;
+  for (const auto& item : row->items)
+    if (!item.custom && !item.divider && !item.selected && item.rgb != 0) other = &item;
+  ASSERT_NE(other, nullptr);
+  // It is painted: the panel's pixels there differ from a panel without it.
+  const QPointF at(other->rect.x + dx + other->rect.width / 2,
+                   other->rect.y + dy + other->rect.height / 2);
+  const QColor drawn = view_->grab().toImage().pixelColor(at.toPoint());
+  EXPECT_EQ(drawn.rgb() & 0xFFFFFF, other->rgb);
+  press(*view_, at);
+  EXPECT_NE(view_->picker().annotate.style.color, before);
+  EXPECT_EQ(sap::parse_hex_rgb(view_->picker().annotate.style.color), other->rgb);
+  // The selection stayed and recording goes on.
+  EXPECT_EQ(view_->picker().anchor->x, 200);
+  EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_region_record
