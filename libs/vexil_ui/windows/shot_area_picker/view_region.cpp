@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <filesystem>
 #include <system_error>
@@ -28,6 +29,8 @@ namespace srr = shot_region_record;
 constexpr uint8_t kRecordArea = 13;
 
 state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
+
+std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r);
 
 srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   ShotAreaPickerView* v = &view;
@@ -72,9 +75,21 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     a->write_settings();
     a->notify();
   };
-  hooks.set_hole = [v](std::optional<srr::CaptureRect> hole) {
+  hooks.set_hole = [v](std::optional<srr::CaptureRect> hole, const std::vector<srr::BarRect>& kept) {
     if (!hole) return v->set_hole(std::nullopt);
     v->set_hole(Area{hole->x, hole->y, hole->width, hole->height});
+    // What the bars paint over the hole stays on the panel.
+    QRegion bars;
+    for (const srr::BarRect& b : kept)
+      bars += QRectF(b.x, b.y, b.width, b.height).toAlignedRect();
+    if (!bars.isEmpty() && !v->mask().isEmpty()) v->setMask(v->mask().united(bars));
+  };
+  hooks.panel_row = [v]() -> std::optional<srr::BarRect> {
+    srr::RegionRecorder* r = region_recorder(*v);
+    if (r == nullptr) return std::nullopt;
+    const auto row = recording_row(*v, *r);
+    if (!row) return std::nullopt;
+    return srr::BarRect{row->frame.x, row->frame.y, row->frame.width, row->frame.height};
   };
   hooks.palette = []() -> const theme::ThemePalette& {
     state::AppState* a = app();

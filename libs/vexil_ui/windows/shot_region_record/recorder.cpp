@@ -198,7 +198,9 @@ void RegionRecorder::end() {
   ++generation_;
   timer_->stop();
   toolbar_ = {};
-  if (hooks_.set_hole) hooks_.set_hole(std::nullopt);
+  hole_.reset();
+  applied_hole_.reset();
+  if (hooks_.set_hole) hooks_.set_hole(std::nullopt, {});
   if (hooks_.persist) hooks_.persist(prefs);
   report_playback();
   if (hooks_.exited) hooks_.exited();
@@ -278,7 +280,38 @@ void RegionRecorder::sync_cover() {
                                   s.phase == RegionPhase::Countdown ||
                                   (s.phase == RegionPhase::Recording && !drawing));
   s.covered = !open;
-  if (hooks_.set_hole) hooks_.set_hole(open ? std::optional(s.capture_rect) : std::nullopt);
+  hole_ = open ? std::optional(s.capture_rect) : std::nullopt;
+  apply_hole();
+}
+
+void RegionRecorder::apply_hole() {
+  if (!hooks_.set_hole) return;
+  // The bars (with their shadows) stay on the panel where they lie over the hole.
+  std::vector<BarRect> kept;
+  auto keep = [&](const BarRect& r) {
+    if (r.width > 0 && r.height > 0) kept.push_back({r.x - 2, r.y - 2, r.width + 4, r.height + 6});
+  };
+  if (hole_) {
+    if (!toolbar_.items.empty()) keep(toolbar_.bar);
+    if (toolbar_.menu_row) keep(*toolbar_.menu_row);
+    if (toolbar_.panel_x && hooks_.panel_row)
+      if (const auto row = hooks_.panel_row()) keep(*row);
+    if (play_bar_) {
+      keep(play_bar_->timeline);
+      keep(play_bar_->row);
+    }
+    if (popover_) keep(popover_->frame);
+  }
+  auto next = std::make_pair(hole_, kept);
+  if (applied_hole_ && applied_hole_->first == next.first &&
+      applied_hole_->second.size() == kept.size() &&
+      std::equal(kept.begin(), kept.end(), applied_hole_->second.begin(),
+                 [](const BarRect& a, const BarRect& b) {
+                   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+                 }))
+    return;
+  applied_hole_ = next;
+  hooks_.set_hole(hole_, kept);
 }
 
 void RegionRecorder::relayout() {
@@ -345,6 +378,7 @@ void RegionRecorder::relayout() {
   dirty = dirty.adjusted(-24, -kPopoverRise - 24, 24, 32);
   if (sel) dirty = dirty.united(qrect(*sel).adjusted(-4, -4, 4, 4));
   panel_->update(dirty.toAlignedRect());
+  apply_hole();
 }
 
 bool RegionRecorder::press(float x, float y) {

@@ -49,7 +49,11 @@ class RegionRecorder : public QObject, public RegionExportHost {
     std::function<void(const std::string& message_id)> toast;
     std::function<void(const vexil_app::settings::RegionRecordPrefs&)> persist;
     // The part of the panel left out (global points) so the screen shows and clicks go through.
-    std::function<void(std::optional<CaptureRect>)> set_hole;
+    // `kept`: what the bars paint over the hole (panel points), which the panel keeps.
+    std::function<void(std::optional<CaptureRect> hole, const std::vector<BarRect>& kept)>
+        set_hole;
+    // The annotation panel row the picker draws above the toolbar (panel points), when open.
+    std::function<std::optional<BarRect>()> panel_row;
     std::function<const theme::ThemePalette&()> palette;
     // Around the save panel: every picker panel leaves the screen (and its monitors pause), then
     // comes back with the keyboard.
@@ -132,6 +136,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
   void paint_frame(QPainter& painter, const BarRect& sel);
   void paint_export_progress(QPainter& painter, const theme::ThemePalette& pal);
   void report_playback();
+  // Hands the hole and the bars over it to the panel when either changed.
+  void apply_hole();
   void end_move();
 
   QWidget* panel_;
@@ -147,6 +153,9 @@ class RegionRecorder : public QObject, public RegionExportHost {
   // Where the last press on the panel was (the box moves from there).
   float press_x_ = 0;
   float press_y_ = 0;
+  // The hole the cover asks for, and what was last handed to the panel.
+  std::optional<CaptureRect> hole_;
+  std::optional<std::pair<std::optional<CaptureRect>, std::vector<BarRect>>> applied_hole_;
   // What playback_changed last told.
   bool reported_playback_ = false;
   // Tells a grab's answer from those of a record dropped meanwhile.
