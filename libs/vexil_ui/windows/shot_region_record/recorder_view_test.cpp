@@ -336,6 +336,10 @@ TEST_F(RecorderView, TheColourPanelRowStandsAboveTheToolbarAndTakesItsPresses) {
                    other->rect.y + dy + other->rect.height / 2);
   const QColor drawn = view_->grab().toImage().pixelColor(at.toPoint());
   EXPECT_EQ(drawn.rgb() & 0xFFFFFF, other->rgb);
+  // The row lies over the area, whose hole shows the screen: the panel keeps the row's part.
+  ASSERT_FALSE(view_->mask().isEmpty());
+  EXPECT_TRUE(view_->mask().contains(at.toPoint()));
+  EXPECT_FALSE(view_->mask().contains(QPoint(400, 250)));
   press(*view_, at);
   EXPECT_NE(view_->picker().annotate.style.color, before);
   EXPECT_EQ(sap::parse_hex_rgb(view_->picker().annotate.style.color), other->rgb);
