@@ -63,6 +63,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   };
   hooks.exited = [v] {
     v->picker_state().region_recording = false;
+    v->picker_state().region_phase = 0;
     v->update();
   };
   hooks.toast = [](const std::string& id) {
@@ -140,6 +141,10 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     return srr::CaptureRect{a->x, a->y, a->width, a->height};
   };
   // Told after a paint too: the program's state follows once the paint is over.
+  hooks.phase_changed = [v](uint8_t phase) {
+    v->picker_state().region_phase = phase;
+    v->update();
+  };
   hooks.playback_changed = [](bool playback) {
     QTimer::singleShot(0, QCoreApplication::instance(), [playback] {
       if (state::AppState* a = app()) report_region_playback(*a, playback);

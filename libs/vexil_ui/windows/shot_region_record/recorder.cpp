@@ -208,6 +208,11 @@ void RegionRecorder::end() {
 }
 
 void RegionRecorder::report_playback() {
+  const uint8_t phase = state_ ? uint8_t(state_->phase) : 0;
+  if (phase != reported_phase_) {
+    reported_phase_ = phase;
+    if (hooks_.phase_changed) hooks_.phase_changed(phase);
+  }
   const bool playback = state_ && state_->phase == RegionPhase::Playback;
   if (playback == reported_playback_) return;
   reported_playback_ = playback;

@@ -63,6 +63,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
     std::function<void()> open_mini;
     // Whether the recording is in playback changed (told after the step that changed it).
     std::function<void(bool playback)> playback_changed;
+    // The record's phase changed (the picker's mask and frame follow it).
+    std::function<void(uint8_t phase)> phase_changed;
     // Where quick saves go when the last folder is gone.
     std::function<std::filesystem::path()> screenshot_dir;
   };
@@ -158,6 +160,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   std::optional<std::pair<std::optional<CaptureRect>, std::vector<BarRect>>> applied_hole_;
   // What playback_changed last told.
   bool reported_playback_ = false;
+  uint8_t reported_phase_ = 0;
   // Tells a grab's answer from those of a record dropped meanwhile.
   uint64_t generation_ = 0;
 };

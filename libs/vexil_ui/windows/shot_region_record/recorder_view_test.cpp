@@ -13,6 +13,7 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_region_record/recorder.h"
@@ -346,6 +347,45 @@ TEST_F(RecorderView, TheColourPanelRowStandsAboveTheToolbarAndTakesItsPresses) {
   // The selection stayed and recording goes on.
   EXPECT_EQ(view_->picker().anchor->x, 200);
   EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
+}
+
+TEST_F(RecorderView, MaskAndFrameFollowThePhase) {
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 2);
+  auto items_now = [&] {
+    return sap::layout(view_->picker(), float(kW), float(kH), std::chrono::steady_clock::now());
+  };
+  auto item = [](const std::vector<sap::Item>& items, sap::ItemId id) -> const sap::Item* {
+    for (const auto& i : items)
+      if (i.id == id) return &i;
+    return nullptr;
+  };
+  struct Step {
+    const char* what;
+    uint8_t mask_alpha;
+    uint32_t border;
+  };
+  auto check = [&](const Step& step) {
+    const auto items = items_now();
+    const sap::Item* mask = item(items, sap::ItemId::MaskTop);
+    const sap::Item* frame = item(items, sap::ItemId::Frame);
+    ASSERT_NE(mask, nullptr) << step.what;
+    ASSERT_NE(frame, nullptr) << step.what;
+    EXPECT_EQ(mask->fill.a, step.mask_alpha) << step.what;
+    EXPECT_EQ(uint32_t(frame->border.r) << 16 | uint32_t(frame->border.g) << 8 | frame->border.b,
+              step.border)
+        << step.what;
+    // While recording the size label and the loupe stay away.
+    EXPECT_EQ(item(items, sap::ItemId::SizeLabel), nullptr) << step.what;
+    EXPECT_EQ(item(items, sap::ItemId::Loupe), nullptr) << step.what;
+  };
+  check({"recording", 184, 0xEF4444});
+  r->dispatch(kPauseResume, 0);
+  check({"paused", 184, 0xF59E0B});
+  r->dispatch(kStartStop, 0);
+  ASSERT_EQ(r->state()->phase, RegionPhase::Playback);
+  check({"playback", 153, 0x3B82F6});
 }
 
 }  // namespace
