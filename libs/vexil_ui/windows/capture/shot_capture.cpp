@@ -35,6 +35,7 @@
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/pickers/watch.h"
 #include "vexil_ui/windows/shot_annotate/open.h"
+#include "vexil_ui/windows/shot_area_picker/region_mini.h"
 #include "vexil_ui/windows/shot_countdown/countdown.h"
 #include "vexil_ui/windows/shot_ocr/recognize.h"
 #include "vexil_ui/windows/capture_bar/menu.h"
@@ -690,6 +691,10 @@ void ShotCaptureFlow::start_record_area(state::AppState& app) {
   // Once the recording runs only the bar is shown.
   if (app.phase == state::RecordPhase::Idle || app.phase == state::RecordPhase::Countdown)
     open_area_picker(app);
+}
+
+void ShotCaptureFlow::region_playback_app_active(bool active) {
+  if (state::has_app_state()) shot_area_picker::apply_region_activation(state::app_state(), active);
 }
 
 void ShotCaptureFlow::hide_idle_capture_bar(state::AppState& app) {

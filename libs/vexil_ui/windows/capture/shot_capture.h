@@ -133,6 +133,7 @@ class ShotCaptureFlow : public CaptureFlow {
   void ui_shot_show_pick_badges() override;
   void ui_shot_capture_picked_window(uint8_t badge) override;
   void ui_shot_cancel_pick() override;
+  void region_playback_app_active(bool active) override;
   void open_shot_history(state::AppState& app) override;
   void switch_to_capture_control_bar(state::AppState& app) override;
   void close_source_pickers(state::AppState& app) override;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/shot_annotate/export_chips.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -24,6 +25,16 @@ QLabel* heading(const QString& text, const theme::ThemePalette& p, QWidget* pare
   auto* label = new QLabel(text, parent);
   label->setStyleSheet(QString("color: %1; font-weight: 600; font-size: 12px;").arg(css(p, 8)));
   return label;
+}
+
+// A chip click through the chips' own rules.
+template <typename Click>
+void click_chip(ExportChoices& choices, Click click) {
+  ExportChipState c{uint8_t(choices.format), uint8_t(choices.scaled ? 1 : 0), choices.scale_pct};
+  click(c);
+  choices.format = ExportFormat(c.format);
+  choices.scaled = c.size_mode == 1;
+  choices.scale_pct = c.scale_pct;
 }
 
 }  // namespace
@@ -79,9 +90,14 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   column->addWidget(chip_row(size_chips_,
                              {i18n::manager::t("shot-export-size-canvas"),
                               i18n::manager::t("shot-export-size-scale")},
-                             "shot-export-size", [this](std::size_t i) { choices_.scaled = i == 1; }));
+                             "shot-export-size", [this](std::size_t i) {
+                               click_chip(choices_, [i](auto& c) { click_size_chip(c, i); });
+                             }));
   pct_row_ = chip_row(pct_chips_, {"25%", "50%", "75%", "100%"}, "shot-export-pct",
-                      [this](std::size_t i) { choices_.scale_pct = uint8_t(25 * (i + 1)); });
+                      [this](std::size_t i) {
+                        click_chip(choices_,
+                                   [i](auto& c) { click_scale_chip(c, uint8_t(25 * (i + 1))); });
+                      });
   // The chosen percent is tinted with the accent, unlike the segmented rows.
   for (QPushButton* chip : pct_chips_)
     chip->setStyleSheet(
@@ -101,7 +117,11 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
                               i18n::manager::t("shot-export-webp"),
                               i18n::manager::t("shot-export-jpeg")},
                              "shot-export-format",
-                             [this](std::size_t i) { choices_.format = ExportFormat(i); }));
+                             [this](std::size_t i) {
+                               const bool gif = format_chips_.size() > 3;
+                               click_chip(choices_,
+                                          [i, gif](auto& c) { click_format_chip(c, i, gif); });
+                             }));
   format_hint_ = new QLabel(card_);
   format_hint_->setStyleSheet(QString("color: %1; font-size: 11px;").arg(css(p, 10)));
   column->addWidget(format_hint_);

@@ -124,7 +124,8 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
     return items;
   }
   const float x = sel->x, y = sel->y, w = sel->width, h = sel->height;
-  const Rgba mask{0, 0, 0, kMaskAlpha};
+  const bool live_recording = s.region_recording && s.region_phase != 4;
+  const Rgba mask{0, 0, 0, live_recording ? kRecordingMaskAlpha : kMaskAlpha};
   items.push_back(fill(ItemId::MaskTop, {0, 0, W, std::max(y, 0.0f)}, mask, 1));
   items.push_back(fill(ItemId::MaskLeft, {0, y, std::max(x, 0.0f), std::max(h, 1.0f)}, mask, 1));
   items.push_back(
@@ -137,6 +138,13 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   frame.rect = {x, y, std::max(w, 1.0f), std::max(h, 1.0f)};
   frame.fill = kSelectionTint;
   frame.border = kAccent;
+  if (s.region_recording) {
+    // Blue before recording and in playback, red while recording, amber while paused.
+    frame.fill = Rgba{0, 0, 0, 0};
+    frame.border = s.region_phase == 2   ? Rgba{0xEF, 0x44, 0x44, 255}
+                   : s.region_phase == 3 ? Rgba{0xF5, 0x9E, 0x0B, 255}
+                                         : Rgba{0x3B, 0x82, 0xF6, 255};
+  }
   frame.border_width = 2;
   frame.z = 2;
   items.push_back(frame);

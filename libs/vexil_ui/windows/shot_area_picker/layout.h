@@ -29,6 +29,7 @@ inline constexpr Rgba kCapFill{255, 255, 255, 18};
 inline constexpr Rgba kTextMuted{0x98, 0x98, 0xA4, 255};
 inline constexpr Rgba kSuccess{0x30, 0xD1, 0x58, 255};
 inline constexpr uint8_t kMaskAlpha = 153;      // 0.6
+inline constexpr uint8_t kRecordingMaskAlpha = 184;  // while a clip records (not in playback)
 inline constexpr uint8_t kPlainDimAlpha = 102;  // 0.4 over a still without a selection
 inline constexpr uint8_t kNoStillAlpha = 85;    // 1/3 while the still is pending
 

@@ -106,6 +106,9 @@ struct PickerState {
   // The selection is being recorded as a clip (shot_region_record): its toolbar replaces the
   // annotate bar, and the size label, chip and loupe stay away.
   bool region_recording = false;
+  // Its phase (0 idle, 1 countdown, 2 recording, 3 paused, 4 playback): the mask and the frame
+  // follow it.
+  uint8_t region_phase = 0;
 };
 
 // The normalised selection in view points.

@@ -93,6 +93,8 @@ class ShotAreaPickerView : public QWidget {
   std::function<void()> on_dismiss;
   // Set while another picker is a movable window: this panel stays hidden until it returns.
   bool hidden_by_window_mode = false;
+  // Put on hold because the program lost the active state during a playback (region_mini.h).
+  bool inactive_hold = false;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -122,6 +124,8 @@ class ShotAreaPickerView : public QWidget {
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
   void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
+  // While recording the row stands above the recording toolbar (view_region.cpp).
+  friend void paint_region(ShotAreaPickerView& view, QPainter& painter);
   // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
   // it, pointer moves over it, its keys before the others, and its painting.
   QRegion relayout_dwell_menu();

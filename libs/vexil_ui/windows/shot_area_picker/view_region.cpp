@@ -2,16 +2,20 @@
 // it needs of the picker, and the calls the panel makes into it.
 #include "vexil_ui/windows/shot_area_picker/region.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QTimer>
 #include <filesystem>
 #include <system_error>
-#include <QPainter>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/region_mini.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_area_picker/visibility.h"
 #include "vexil_ui/windows/shot_region_record/recorder.h"
@@ -25,6 +29,8 @@ namespace srr = shot_region_record;
 constexpr uint8_t kRecordArea = 13;
 
 state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
+
+std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r);
 
 srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   ShotAreaPickerView* v = &view;
@@ -57,6 +63,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   };
   hooks.exited = [v] {
     v->picker_state().region_recording = false;
+    v->picker_state().region_phase = 0;
     v->update();
   };
   hooks.toast = [](const std::string& id) {
@@ -69,9 +76,21 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     a->write_settings();
     a->notify();
   };
-  hooks.set_hole = [v](std::optional<srr::CaptureRect> hole) {
+  hooks.set_hole = [v](std::optional<srr::CaptureRect> hole, const std::vector<srr::BarRect>& kept) {
     if (!hole) return v->set_hole(std::nullopt);
     v->set_hole(Area{hole->x, hole->y, hole->width, hole->height});
+    // What the bars paint over the hole stays on the panel.
+    QRegion bars;
+    for (const srr::BarRect& b : kept)
+      bars += QRectF(b.x, b.y, b.width, b.height).toAlignedRect();
+    if (!bars.isEmpty() && !v->mask().isEmpty()) v->setMask(v->mask().united(bars));
+  };
+  hooks.panel_row = [v]() -> std::optional<srr::BarRect> {
+    srr::RegionRecorder* r = region_recorder(*v);
+    if (r == nullptr) return std::nullopt;
+    const auto row = recording_row(*v, *r);
+    if (!row) return std::nullopt;
+    return srr::BarRect{row->frame.x, row->frame.y, row->frame.width, row->frame.height};
   };
   hooks.palette = []() -> const theme::ThemePalette& {
     state::AppState* a = app();
@@ -88,10 +107,48 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     return dir;
   };
   hooks.hide_panels = [] {
-    if (state::AppState* a = app()) hide_picker_windows(*a);
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    suspend_activation_for_save_panel(*a);
+    hide_picker_windows(*a);
   };
   hooks.show_panels = [] {
-    if (state::AppState* a = app()) show_picker_windows(*a);
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    show_picker_windows(*a);
+    resume_activation_after_save_panel(*a);
+  };
+  hooks.open_mini = [v] { open_region_mini(*v); };
+  // The picker's own box move: the selection follows the pointer while the button is held.
+  hooks.move_box = [v](float x, float y) {
+    PickerState& s = v->picker_state();
+    s.dragging = true;
+    s.moving = true;
+    s.edge_dragging = false;
+    s.move_origin = PointF{x, y};
+  };
+  hooks.end_move = [v] {
+    PickerState& s = v->picker_state();
+    s.dragging = false;
+    s.moving = false;
+    s.move_origin.reset();
+    s.settled = true;
+    v->update();
+  };
+  hooks.area = [v]() -> std::optional<srr::CaptureRect> {
+    const auto a = selection_on_screen(v->picker(), float(v->width()), float(v->height()));
+    if (!a) return std::nullopt;
+    return srr::CaptureRect{a->x, a->y, a->width, a->height};
+  };
+  // Told after a paint too: the program's state follows once the paint is over.
+  hooks.phase_changed = [v](uint8_t phase) {
+    v->picker_state().region_phase = phase;
+    v->update();
+  };
+  hooks.playback_changed = [](bool playback) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [playback] {
+      if (state::AppState* a = app()) report_region_playback(*a, playback);
+    });
   };
   return new srr::RegionRecorder(v, std::move(hooks));
 }
@@ -100,6 +157,24 @@ srr::RegionRecorder* find_recorder(ShotAreaPickerView& view) {
   for (QObject* child : view.children())
     if (auto* r = dynamic_cast<srr::RegionRecorder*>(child)) return r;
   return nullptr;
+}
+
+// The annotation row of the open panel above the recording toolbar, at the toolbar's offset.
+std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r) {
+  const srr::ToolbarLayout& bar = r.toolbar();
+  if (!bar.panel_x || bar.items.empty()) return std::nullopt;
+  const auto rect = selection_rect(view.picker());
+  if (!rect) return std::nullopt;
+  auto row = annotate_row(view.picker().annotate, *rect, PointF{bar.bar.x, bar.bar.y});
+  if (!row) return std::nullopt;
+  const float dx = *bar.panel_x - row->frame.x, dy = bar.row_y - row->frame.y;
+  row->frame.x += dx;
+  row->frame.y += dy;
+  for (RowItem& item : row->items) {
+    item.rect.x += dx;
+    item.rect.y += dy;
+  }
+  return row;
 }
 
 }  // namespace
@@ -138,7 +213,16 @@ void region_after_action(ShotAreaPickerView& view, const PickerAction&) {
 
 bool region_take_press(ShotAreaPickerView& view, PointF at) {
   srr::RegionRecorder* r = region_recorder(view);
-  return r != nullptr && r->press(at.x, at.y);
+  if (r == nullptr) return false;
+  if (const auto row = recording_row(view, *r)) {
+    if (const auto item = annotate_row_hit(*row, at)) {
+      view.dispatch_action(PickerAction{item->kind, item->arg, item->value, item->text});
+      return true;
+    }
+    const RectF& f = row->frame;
+    if (at.x >= f.x && at.x <= f.x + f.width && at.y >= f.y && at.y <= f.y + f.height) return true;
+  }
+  return r->press(at.x, at.y);
 }
 
 bool region_take_move(ShotAreaPickerView& view, PointF at, bool left_held) {
@@ -167,7 +251,10 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
 }
 
 void paint_region(ShotAreaPickerView& view, QPainter& painter) {
-  if (srr::RegionRecorder* r = region_recorder(view)) r->paint(painter);
+  srr::RegionRecorder* r = region_recorder(view);
+  if (r == nullptr) return;
+  r->paint(painter);
+  if (const auto row = recording_row(view, *r)) view.paint_annotate_row(painter, *row);
 }
 
 void end_region_recording(ShotAreaPickerView& view) {

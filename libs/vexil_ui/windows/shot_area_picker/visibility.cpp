@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/shot_area_picker/visibility.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QWindow>
 
 #include "vexil_ui/state/state.h"
@@ -28,15 +29,44 @@ void bring_back(ShotAreaPickerView* view) {
   x11_win::show_window_front(view);
 }
 
+// The capture bar lies under the panels while they show; with them gone (a save panel, the mini
+// window) it would stand alone on the screen, so it leaves with them and comes back first.
+QPointer<QWidget>& bar_hidden_with_panels() {
+  static QPointer<QWidget> bar;
+  return bar;
+}
+
 }  // namespace
 
+void pause_picker_monitors() {
+  using namespace picker_monitors;
+  MONITORS_PAUSED.store(true, std::memory_order_release);
+  // Keys seen before the pause are not served after it.
+  PICKER_LETTER_KEY.store(0, std::memory_order_release);
+  PICKER_HOTKEY_HIT.store(0, std::memory_order_release);
+  PICKER_NAV_KEY.store(0, std::memory_order_release);
+}
+
 void hide_picker_windows(state::AppState& app) {
-  picker_monitors::MONITORS_PAUSED.store(true, std::memory_order_release);
+  pause_picker_monitors();
   for (ShotAreaPickerView* view : open_pickers(app))
     if (!view->hidden_by_window_mode) x11_win::hide_click_through(view);
+  if (QWidget* bar = app.capture_bar_window.data(); bar != nullptr && bar->isVisible()) {
+    bar_hidden_with_panels() = bar;
+    x11_win::hide_window(bar);
+  }
+  x11_win::hide_overlay_windows();
+}
+
+void show_bar_hidden_with_panels() {
+  QPointer<QWidget>& bar = bar_hidden_with_panels();
+  if (!bar.isNull()) bar->show();
+  bar.clear();
 }
 
 void show_picker_windows(state::AppState& app) {
+  // Shown before the panels, which then rise above it.
+  show_bar_hidden_with_panels();
   ShotAreaPickerView* keys = nullptr;
   for (ShotAreaPickerView* view : open_pickers(app)) {
     if (view->hidden_by_window_mode || view->picker().closing) continue;

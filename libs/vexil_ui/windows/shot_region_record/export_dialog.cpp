@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/shot_region_record/export_dialog.h"
 
+#include <algorithm>
+
 namespace vexil_ui::windows::shot_region_record {
 namespace {
 
@@ -105,6 +107,34 @@ DialogPress export_dialog_press(const ExportDialogLayout& layout, float x, float
     if (c.rect.contains(x, y)) return {c.kind, c.arg, true};
   if (layout.card.contains(x, y)) return {};
   return {kCloseExport, 0, true};
+}
+
+ExportProgressLayout layout_export_progress(
+    uint8_t percent, float vw, float vh,
+    const std::function<float(const std::string&, int)>& text_width,
+    const std::function<std::string(const std::string&)>& label,
+    const std::function<std::string(uint8_t)>& percent_text) {
+  constexpr float kWidth = 320, kTitle = 20, kText = 16, kTrack = 8, kColumnGap = 12;
+  ExportProgressLayout out;
+  out.shown_percent = std::min<uint8_t>(percent, 100);
+  const float height = kPad + kTitle + kColumnGap + kText + kColumnGap + kTrack + kColumnGap +
+                       kButtonHeight + kPad;
+  out.card = {(vw - kWidth) / 2, (vh - height) / 2, kWidth, height};
+  const float left = out.card.x + kPad, inner = kWidth - 2 * kPad;
+  float y = out.card.y + kPad;
+  out.title = {label("shot-region-exporting"), {left, y, inner, kTitle}, 15, true};
+  y += kTitle + kColumnGap;
+  out.percent = {percent_text(out.shown_percent), {left, y, inner, kText}, 12, false, true};
+  y += kText + kColumnGap;
+  out.track = {left, y, inner, kTrack};
+  const float f = std::clamp(float(out.shown_percent) / 100.0f, 0.02f, 1.0f);
+  out.bar = {left, y, inner * f, kTrack};
+  y += kTrack + kColumnGap;
+  out.abort.id = "region-export-abort";
+  out.abort.text = label("common-cancel");
+  const float w = text_width(out.abort.text, 13) + 28;
+  out.abort.rect = {left + inner - w, y, w, kButtonHeight};
+  return out;
 }
 
 }  // namespace vexil_ui::windows::shot_region_record

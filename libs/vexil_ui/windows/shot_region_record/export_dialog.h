@@ -48,4 +48,21 @@ struct DialogPress {
 };
 DialogPress export_dialog_press(const ExportDialogLayout& layout, float x, float y);
 
+// The card over a scrim while an export runs: title, "Saving n%", a track with the bar (at least
+// 2 % of it, the percent clamped to 100) and the Cancel button "region-export-abort".
+struct ExportProgressLayout {
+  BarRect card;  // "shot-region-export-progress", 320 wide, centred in the view
+  DialogText title;
+  DialogText percent;
+  BarRect track;
+  BarRect bar;
+  ToolbarItem abort;
+  uint8_t shown_percent = 0;
+};
+ExportProgressLayout layout_export_progress(
+    uint8_t percent, float view_width, float view_height,
+    const std::function<float(const std::string&, int size)>& text_width,
+    const std::function<std::string(const std::string&)>& label,
+    const std::function<std::string(uint8_t percent)>& percent_text);
+
 }  // namespace vexil_ui::windows::shot_region_record

@@ -83,3 +83,31 @@ TEST(RegionExportDialog, TheCardKeepsPressesTheScrimCloses) {
 
 }  // namespace
 }  // namespace vexil_ui::windows::shot_region_record
+
+namespace vexil_ui::windows::shot_region_record {
+namespace {
+
+TEST(ExportProgress, BarAtLeastTwoPercentAndPercentClamped) {
+  auto width = [](const std::string& t, int) { return float(t.size() * 7); };
+  auto label = [](const std::string& id) { return id; };
+  auto pct = [](uint8_t p) { return "Saving " + std::to_string(p) + "%"; };
+  const ExportProgressLayout zero = layout_export_progress(0, 1000, 700, width, label, pct);
+  EXPECT_FLOAT_EQ(zero.card.width, 320);
+  EXPECT_FLOAT_EQ(zero.card.x, 340);
+  EXPECT_EQ(zero.title.text, "shot-region-exporting");
+  EXPECT_EQ(zero.percent.text, "Saving 0%");
+  EXPECT_FLOAT_EQ(zero.bar.width, zero.track.width * 0.02f);
+  EXPECT_EQ(zero.abort.id, "region-export-abort");
+
+  const ExportProgressLayout stray = layout_export_progress(150, 1000, 700, width, label, pct);
+  EXPECT_EQ(stray.percent.text, "Saving 100%");
+  EXPECT_FLOAT_EQ(stray.bar.width, stray.track.width);
+
+  const ExportProgressLayout half = layout_export_progress(50, 1000, 700, width, label, pct);
+  EXPECT_FLOAT_EQ(half.bar.width, half.track.width / 2);
+  // Cancel sits at the card's right edge, inside it.
+  EXPECT_FLOAT_EQ(half.abort.rect.x + half.abort.rect.width, half.card.x + 320 - 16);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::shot_region_record

@@ -268,6 +268,17 @@ PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fra
       s.exp.export_open = true;
       s.open_menu = RegionMenu::None;
       break;
+    case kOpenMini:
+      if (s.phase != RegionPhase::Playback) {
+        out.redraw = false;
+        break;
+      }
+      s.exp.playing = false;
+      s.exp.export_open = false;
+      s.mini_open = true;
+      s.open_menu = RegionMenu::None;
+      out.open_mini = true;
+      break;
     case kQuickSave:
       out.quick_save = true;
       break;

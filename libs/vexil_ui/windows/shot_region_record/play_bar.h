@@ -38,6 +38,8 @@ enum PlayActionKind : uint8_t {
   kSetQuality = 17,
   kCloseExport = 18,
   kConfirmExport = 19,
+  // The mini window stands in for the pickers (no control sends it).
+  kOpenMini = 22,
   kOpenExport = 23,
   kQuickSave = 24,
   kCopyGif = 25,
@@ -84,6 +86,8 @@ struct PlayEffects {
   bool copy_gif = false;
   bool move_box = false;
   bool reset_annotation = false;
+  // The mini window opens in place of the pickers (playback stopped, dialog and menus closed).
+  bool open_mini = false;
 };
 // Ignored while an export runs. `fraction` is the argument of the timeline's actions and the
 // speed of SetSpeed; `arg` the format of SetFormat or the filter of SetKeyFilter.

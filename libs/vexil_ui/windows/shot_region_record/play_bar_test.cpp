@@ -43,6 +43,33 @@ TEST(RegionPlayBar, ClockSpeedAndFormatTexts) {
   EXPECT_EQ(kept_range(s).start, 11999u);
 }
 
+TEST(RegionPlayBar, OpenMiniOnlyInPlayback) {
+  RegionRecordState recording;
+  recording.phase = RegionPhase::Recording;
+  recording.exp.playing = true;
+  const PlayEffects none = run_region_play_action(recording, kOpenMini, 0, kNow);
+  EXPECT_FALSE(none.open_mini);
+  EXPECT_FALSE(recording.mini_open);
+  EXPECT_TRUE(recording.exp.playing);
+
+  auto s = playback(3000, 3000);
+  s.exp.export_open = true;
+  s.open_menu = RegionMenu::Speed;
+  ASSERT_TRUE(s.exp.playing);
+  const PlayEffects fx = run_region_play_action(s, kOpenMini, 0, kNow);
+  EXPECT_TRUE(fx.open_mini);
+  EXPECT_TRUE(s.mini_open);
+  EXPECT_FALSE(s.exp.playing);
+  EXPECT_FALSE(s.exp.export_open);
+  EXPECT_EQ(s.open_menu, RegionMenu::None);
+
+  // Ignored while an export runs, like every play action.
+  auto busy = playback(3000, 3000);
+  busy.exp.exporting = true;
+  EXPECT_FALSE(run_region_play_action(busy, kOpenMini, 0, kNow).open_mini);
+  EXPECT_FALSE(busy.mini_open);
+}
+
 TEST(RegionPlayBar, HandlesStayApartAtTheEnds) {
   auto s = playback(12000, 12000);
   run_region_play_action(s, kGrabTrimStart, 1.0f, kNow);

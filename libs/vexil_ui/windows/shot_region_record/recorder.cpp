@@ -198,10 +198,25 @@ void RegionRecorder::end() {
   ++generation_;
   timer_->stop();
   toolbar_ = {};
-  if (hooks_.set_hole) hooks_.set_hole(std::nullopt);
+  hole_.reset();
+  applied_hole_.reset();
+  if (hooks_.set_hole) hooks_.set_hole(std::nullopt, {});
   if (hooks_.persist) hooks_.persist(prefs);
+  report_playback();
   if (hooks_.exited) hooks_.exited();
   panel_->update();
+}
+
+void RegionRecorder::report_playback() {
+  const uint8_t phase = state_ ? uint8_t(state_->phase) : 0;
+  if (phase != reported_phase_) {
+    reported_phase_ = phase;
+    if (hooks_.phase_changed) hooks_.phase_changed(phase);
+  }
+  const bool playback = state_ && state_->phase == RegionPhase::Playback;
+  if (playback == reported_playback_) return;
+  reported_playback_ = playback;
+  if (hooks_.playback_changed) hooks_.playback_changed(playback);
 }
 
 void RegionRecorder::tick_now() {
@@ -236,7 +251,7 @@ void RegionRecorder::apply(RegionEffects fx) {
   }
   if (fx.reset_annotation && hooks_.reset_annotation) hooks_.reset_annotation();
   if (fx.exit) return end();
-  if (fx.move_box && hooks_.move_box) hooks_.move_box();
+  if (fx.move_box && hooks_.move_box) hooks_.move_box(press_x_, press_y_);
   if (fx.capture) start_grab();
   sync_cover();
   if (fx.redraw) relayout();
@@ -270,11 +285,43 @@ void RegionRecorder::sync_cover() {
                                   s.phase == RegionPhase::Countdown ||
                                   (s.phase == RegionPhase::Recording && !drawing));
   s.covered = !open;
-  if (hooks_.set_hole) hooks_.set_hole(open ? std::optional(s.capture_rect) : std::nullopt);
+  hole_ = open ? std::optional(s.capture_rect) : std::nullopt;
+  apply_hole();
+}
+
+void RegionRecorder::apply_hole() {
+  if (!hooks_.set_hole) return;
+  // The bars (with their shadows) stay on the panel where they lie over the hole.
+  std::vector<BarRect> kept;
+  auto keep = [&](const BarRect& r) {
+    if (r.width > 0 && r.height > 0) kept.push_back({r.x - 2, r.y - 2, r.width + 4, r.height + 6});
+  };
+  if (hole_) {
+    if (!toolbar_.items.empty()) keep(toolbar_.bar);
+    if (toolbar_.menu_row) keep(*toolbar_.menu_row);
+    if (toolbar_.panel_x && hooks_.panel_row)
+      if (const auto row = hooks_.panel_row()) keep(*row);
+    if (play_bar_) {
+      keep(play_bar_->timeline);
+      keep(play_bar_->row);
+    }
+    if (popover_) keep(popover_->frame);
+  }
+  auto next = std::make_pair(hole_, kept);
+  if (applied_hole_ && applied_hole_->first == next.first &&
+      applied_hole_->second.size() == kept.size() &&
+      std::equal(kept.begin(), kept.end(), applied_hole_->second.begin(),
+                 [](const BarRect& a, const BarRect& b) {
+                   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+                 }))
+    return;
+  applied_hole_ = next;
+  hooks_.set_hole(hole_, kept);
 }
 
 void RegionRecorder::relayout() {
   if (!state_) return;
+  report_playback();
   const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
   const ToolbarLayout old = toolbar_;
   if (sel && state_->phase != RegionPhase::Playback) {
@@ -314,7 +361,18 @@ void RegionRecorder::relayout() {
         },
         [](const std::string& id) { return i18n::manager::lookup_message(id); });
   }
-  if (had_dialog || dialog_) panel_->update();
+  const bool had_progress = progress_.has_value();
+  progress_.reset();
+  if (state_->exp.exporting) {
+    progress_ = layout_export_progress(
+        state_->exp.export_progress, float(panel_->width()), float(panel_->height()),
+        [](const std::string& t, int size) {
+          return float(QFontMetricsF(ui_font(size)).horizontalAdvance(QString::fromStdString(t)));
+        },
+        [](const std::string& id) { return i18n::manager::lookup_message(id); },
+        [](uint8_t p) { return i18n::manager::t_percent(p).toStdString(); });
+  }
+  if (had_dialog || dialog_ || had_progress || progress_) panel_->update();
   for (const auto& p : {old_popover, popover_})
     if (p) panel_->update(qrect(p->frame).adjusted(-16, -8, 16, 32).toAlignedRect());
   // The bars and the area repaint; the rest of the panel stays.
@@ -325,14 +383,25 @@ void RegionRecorder::relayout() {
   dirty = dirty.adjusted(-24, -kPopoverRise - 24, 24, 32);
   if (sel) dirty = dirty.united(qrect(*sel).adjusted(-4, -4, 4, 4));
   panel_->update(dirty.toAlignedRect());
+  apply_hole();
 }
 
 bool RegionRecorder::press(float x, float y) {
   if (!state_) return false;
+  press_x_ = x;
+  press_y_ = y;
   const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
   if (!sel) return false;
   RegionRecordState& s = *state_;
   const float vw = float(panel_->width()), vh = float(panel_->height());
+  // While an export runs only its Cancel acts; the scrim takes every other press.
+  if (s.exp.exporting) {
+    if (progress_ && progress_->abort.rect.contains(x, y)) {
+      cancel_region_export(*this);
+      relayout();
+    }
+    return true;
+  }
   if (s.phase != RegionPhase::Playback && in_record_toolbar_zone(*sel, x, y, vw, vh)) {
     if (const auto hit = toolbar_hit(toolbar_, x, y)) {
       if (hit->kind >= kToggleDelayMenu && hit->kind <= kRecordAgain) {
@@ -376,7 +445,11 @@ bool RegionRecorder::press(float x, float y) {
     }
     if (in_play_bar_zone(*sel, x, y, vw, vh)) return true;
   }
-  if (s.moving) return false;  // the picker moves or resizes the box
+  // A box move the release did not end: a press outside the bars ends it.
+  if (s.moving) {
+    end_move();
+    return true;
+  }
   // Elsewhere: menus close; a drawing tool draws on the area; nothing starts a new selection.
   if (s.open_menu != RegionMenu::None) {
     s.open_menu = RegionMenu::None;
@@ -393,8 +466,26 @@ bool RegionRecorder::drag(float x, float /*y*/) {
   return true;
 }
 
+void RegionRecorder::end_move() {
+  if (!state_) return;
+  state_->moving = false;
+  // Frames from now on are of the box where it stands.
+  if (hooks_.area)
+    if (const auto area = hooks_.area()) state_->capture_rect = *area;
+  if (hooks_.end_move) hooks_.end_move();
+  sync_cover();
+  relayout();
+  panel_->update();
+}
+
 bool RegionRecorder::release() {
-  if (!state_ || state_->phase != RegionPhase::Playback) return false;
+  if (!state_) return false;
+  if (state_->moving) {
+    if (state_->phase == RegionPhase::Playback) play(kEndScrub);
+    end_move();
+    return true;
+  }
+  if (state_->phase != RegionPhase::Playback) return false;
   const bool dragging = state_->scrub_target != kScrubNone;
   play(kEndScrub);
   return dragging;
@@ -409,12 +500,13 @@ void RegionRecorder::apply_play(PlayEffects fx) {
   if (!state_) return;
   if (fx.persist) persist_options();
   if (fx.reset_annotation && hooks_.reset_annotation) hooks_.reset_annotation();
-  if (fx.move_box && hooks_.move_box) hooks_.move_box();
+  if (fx.move_box && hooks_.move_box) hooks_.move_box(press_x_, press_y_);
   if (fx.confirm_export) save_region_recording(*this, SaveMode::Dialog);
   if (fx.quick_save) save_region_recording(*this, SaveMode::Quick);
   if (fx.copy_gif) copy_region_gif(*this);
   sync_cover();
   if (fx.redraw) relayout();
+  if (fx.open_mini && hooks_.open_mini) hooks_.open_mini();
 }
 
 std::shared_ptr<const RegionRecording> RegionRecorder::recording() const {
@@ -504,6 +596,7 @@ void RegionRecorder::paint(QPainter& painter) {
   if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);
   if (play_bar_) paint_play_bar(painter, pal);
   if (dialog_) paint_dialog(painter, pal);
+  if (progress_) paint_export_progress(painter, pal);
   if (popover_) {
     // The same look as the toolbar's menu row.
     ToolbarLayout row;
@@ -546,6 +639,40 @@ void RegionRecorder::paint_dialog(QPainter& painter, const theme::ThemePalette& 
          c.active ? qc(pal, kAccent) : qc(pal, kText));
   chip(d.cancel, 13, qc(pal, kHoverFill), qc(pal, kText));
   chip(d.save, 13, qc(pal, kAccent), qc(pal, kOnAccent));
+  painter.restore();
+}
+
+void RegionRecorder::paint_export_progress(QPainter& painter, const theme::ThemePalette& pal) {
+  const ExportProgressLayout& e = *progress_;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(QRectF(0, 0, panel_->width(), panel_->height()), QColor(0, 0, 0, 82));
+  const QRectF card = qrect(e.card);
+  soft_shadow(painter, card, 16, 8, 90);
+  painter.setPen(QPen(qc(pal, kBorder), 1));
+  painter.setBrush(qc(pal, kCardBg));
+  painter.drawRoundedRect(card, 16, 16);
+  painter.setFont(ui_font(15));
+  QFont bold = painter.font();
+  bold.setWeight(QFont::DemiBold);
+  painter.setFont(bold);
+  painter.setPen(qc(pal, kText));
+  painter.drawText(qrect(e.title.rect), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(e.title.text));
+  painter.setFont(ui_font(12));
+  painter.setPen(qc(pal, kTextSecondary));
+  painter.drawText(qrect(e.percent.rect), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(e.percent.text));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(qc(pal, kHoverFill));
+  painter.drawRoundedRect(qrect(e.track), 4, 4);
+  painter.setBrush(qc(pal, kAccent));
+  painter.drawRoundedRect(qrect(e.bar), 4, 4);
+  painter.setBrush(qc(pal, kHoverFill));
+  painter.drawRoundedRect(qrect(e.abort.rect), 8, 8);
+  painter.setFont(ui_font(13));
+  painter.setPen(qc(pal, kText));
+  painter.drawText(qrect(e.abort.rect), Qt::AlignCenter, QString::fromStdString(e.abort.text));
   painter.restore();
 }
 

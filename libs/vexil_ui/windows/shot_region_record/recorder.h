@@ -40,17 +40,31 @@ class RegionRecorder : public QObject, public RegionExportHost {
     std::function<void()> reset_annotation;
     // Area recording ended: the picker selects again.
     std::function<void()> exited;
-    // The user moves or resizes the box.
-    std::function<void()> move_box;
+    // The user moves the box with the button held since the press at (x, y) panel points; the
+    // release ends it (end_move).
+    std::function<void(float x, float y)> move_box;
+    std::function<void()> end_move;
+    // The selection in global points, once the box has moved.
+    std::function<std::optional<CaptureRect>()> area;
     std::function<void(const std::string& message_id)> toast;
     std::function<void(const vexil_app::settings::RegionRecordPrefs&)> persist;
     // The part of the panel left out (global points) so the screen shows and clicks go through.
-    std::function<void(std::optional<CaptureRect>)> set_hole;
+    // `kept`: what the bars paint over the hole (panel points), which the panel keeps.
+    std::function<void(std::optional<CaptureRect> hole, const std::vector<BarRect>& kept)>
+        set_hole;
+    // The annotation panel row the picker draws above the toolbar (panel points), when open.
+    std::function<std::optional<BarRect>()> panel_row;
     std::function<const theme::ThemePalette&()> palette;
     // Around the save panel: every picker panel leaves the screen (and its monitors pause), then
     // comes back with the keyboard.
     std::function<void()> hide_panels;
     std::function<void()> show_panels;
+    // The mini window stands in for the pickers (the record is already set for it).
+    std::function<void()> open_mini;
+    // Whether the recording is in playback changed (told after the step that changed it).
+    std::function<void(bool playback)> playback_changed;
+    // The record's phase changed (the picker's mask and frame follow it).
+    std::function<void(uint8_t phase)> phase_changed;
     // Where quick saves go when the last folder is gone.
     std::function<std::filesystem::path()> screenshot_dir;
   };
@@ -87,6 +101,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   const std::optional<PlayBarLayout>& play_bar() const { return play_bar_; }
   const std::optional<PlayPopover>& popover() const { return popover_; }
   const std::optional<ExportDialogLayout>& dialog() const { return dialog_; }
+  const std::optional<ExportProgressLayout>& export_progress() const { return progress_; }
   // Escape while recording: cancels a running export, else closes the dialog, else a menu;
   // answers whether it did one of these.
   bool escape();
@@ -121,6 +136,11 @@ class RegionRecorder : public QObject, public RegionExportHost {
   void relayout();
   void paint_toolbar(QPainter& painter, const theme::ThemePalette& pal);
   void paint_frame(QPainter& painter, const BarRect& sel);
+  void paint_export_progress(QPainter& painter, const theme::ThemePalette& pal);
+  void report_playback();
+  // Hands the hole and the bars over it to the panel when either changed.
+  void apply_hole();
+  void end_move();
 
   QWidget* panel_;
   Hooks hooks_;
@@ -130,7 +150,17 @@ class RegionRecorder : public QObject, public RegionExportHost {
   std::optional<PlayBarLayout> play_bar_;
   std::optional<PlayPopover> popover_;
   std::optional<ExportDialogLayout> dialog_;
+  std::optional<ExportProgressLayout> progress_;
   RegionExportState idle_export_;  // answered when no recording is held
+  // Where the last press on the panel was (the box moves from there).
+  float press_x_ = 0;
+  float press_y_ = 0;
+  // The hole the cover asks for, and what was last handed to the panel.
+  std::optional<CaptureRect> hole_;
+  std::optional<std::pair<std::optional<CaptureRect>, std::vector<BarRect>>> applied_hole_;
+  // What playback_changed last told.
+  bool reported_playback_ = false;
+  uint8_t reported_phase_ = 0;
   // Tells a grab's answer from those of a record dropped meanwhile.
   uint64_t generation_ = 0;
 };

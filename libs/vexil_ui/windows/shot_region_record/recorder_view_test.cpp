@@ -13,6 +13,7 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_region_record/recorder.h"
@@ -278,6 +279,113 @@ TEST_F(RecorderView, TrimByDragAndQuickSaveTheKeptRange) {
   ASSERT_FALSE(toasts.empty());
   EXPECT_EQ(toasts.back(), "Recording saved");
   region_export_services() = saved;
+}
+
+TEST_F(RecorderView, TheMoveButtonMovesTheBoxAndTheRecordedArea) {
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 4);
+  const ToolbarItem* move = find(r->toolbar(), "region-move");
+  ASSERT_NE(move, nullptr);
+  const QPointF from = centre(*move);
+  QMouseEvent down(QEvent::MouseButtonPress, from, view_->mapToGlobal(from), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &down);
+  EXPECT_TRUE(r->state()->moving);
+  EXPECT_TRUE(r->state()->covered);  // no grabs of a box on its way
+  const QPointF to = from + QPointF(50, -30);
+  drag_to(*view_, from + QPointF(20, -10));
+  drag_to(*view_, to);
+  EXPECT_EQ(view_->picker().anchor->x, 250);
+  EXPECT_EQ(view_->picker().anchor->y, 120);
+  QMouseEvent up(QEvent::MouseButtonRelease, to, view_->mapToGlobal(to), Qt::LeftButton,
+                 Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &up);
+  // The release ends the move; the selection is not handed over as a shot.
+  EXPECT_FALSE(r->state()->moving);
+  EXPECT_FALSE(view_->picker().closing);
+  EXPECT_FALSE(view_->picker().dragging);
+  EXPECT_EQ(r->state()->capture_rect, (CaptureRect{250, 120, 400, 300}));
+  tick(*r, 4);
+  EXPECT_EQ(last_rect_, (CaptureRect{250, 120, 400, 300}));
+  EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
+}
+
+TEST_F(RecorderView, TheColourPanelRowStandsAboveTheToolbarAndTakesItsPresses) {
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 2);
+  const ToolbarItem* colour = find(r->toolbar(), "picker-annotate-color");
+  ASSERT_NE(colour, nullptr);
+  press(*view_, centre(*colour));
+  ASSERT_TRUE(r->toolbar().panel_x);
+  EXPECT_FLOAT_EQ(*r->toolbar().panel_x, r->toolbar().bar.x + 275);
+  // The palette row at the panel's offset, above the bar.
+  const auto sel = sap::selection_rect(view_->picker());
+  ASSERT_TRUE(sel);
+  auto row = sap::annotate_row(view_->picker().annotate, *sel,
+                               sap::PointF{r->toolbar().bar.x, r->toolbar().bar.y});
+  ASSERT_TRUE(row);
+  const float dx = *r->toolbar().panel_x - row->frame.x, dy = r->toolbar().row_y - row->frame.y;
+  const std::string before = view_->picker().annotate.style.color;
+  const sap::RowItem* other = nullptr;
+  for (const auto& item : row->items)
+    if (!item.custom && !item.divider && !item.selected && item.rgb != 0) other = &item;
+  ASSERT_NE(other, nullptr);
+  // It is painted: the panel's pixels there differ from a panel without it.
+  const QPointF at(other->rect.x + dx + other->rect.width / 2,
+                   other->rect.y + dy + other->rect.height / 2);
+  const QColor drawn = view_->grab().toImage().pixelColor(at.toPoint());
+  EXPECT_EQ(drawn.rgb() & 0xFFFFFF, other->rgb);
+  // The row lies over the area, whose hole shows the screen: the panel keeps the row's part.
+  ASSERT_FALSE(view_->mask().isEmpty());
+  EXPECT_TRUE(view_->mask().contains(at.toPoint()));
+  EXPECT_FALSE(view_->mask().contains(QPoint(400, 250)));
+  press(*view_, at);
+  EXPECT_NE(view_->picker().annotate.style.color, before);
+  EXPECT_EQ(sap::parse_hex_rgb(view_->picker().annotate.style.color), other->rgb);
+  // The selection stayed and recording goes on.
+  EXPECT_EQ(view_->picker().anchor->x, 200);
+  EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
+}
+
+TEST_F(RecorderView, MaskAndFrameFollowThePhase) {
+  RegionRecorder* r = start();
+  ASSERT_NE(r, nullptr);
+  tick(*r, 2);
+  auto items_now = [&] {
+    return sap::layout(view_->picker(), float(kW), float(kH), std::chrono::steady_clock::now());
+  };
+  auto item = [](const std::vector<sap::Item>& items, sap::ItemId id) -> const sap::Item* {
+    for (const auto& i : items)
+      if (i.id == id) return &i;
+    return nullptr;
+  };
+  struct Step {
+    const char* what;
+    uint8_t mask_alpha;
+    uint32_t border;
+  };
+  auto check = [&](const Step& step) {
+    const auto items = items_now();
+    const sap::Item* mask = item(items, sap::ItemId::MaskTop);
+    const sap::Item* frame = item(items, sap::ItemId::Frame);
+    ASSERT_NE(mask, nullptr) << step.what;
+    ASSERT_NE(frame, nullptr) << step.what;
+    EXPECT_EQ(mask->fill.a, step.mask_alpha) << step.what;
+    EXPECT_EQ(uint32_t(frame->border.r) << 16 | uint32_t(frame->border.g) << 8 | frame->border.b,
+              step.border)
+        << step.what;
+    // While recording the size label and the loupe stay away.
+    EXPECT_EQ(item(items, sap::ItemId::SizeLabel), nullptr) << step.what;
+    EXPECT_EQ(item(items, sap::ItemId::Loupe), nullptr) << step.what;
+  };
+  check({"recording", 184, 0xEF4444});
+  r->dispatch(kPauseResume, 0);
+  check({"paused", 184, 0xF59E0B});
+  r->dispatch(kStartStop, 0);
+  ASSERT_EQ(r->state()->phase, RegionPhase::Playback);
+  check({"playback", 153, 0x3B82F6});
 }
 
 }  // namespace
