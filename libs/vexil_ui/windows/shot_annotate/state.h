@@ -163,6 +163,17 @@ struct AnnotateState {
   std::optional<vexil_app::shot_package::OutSize> output_size;
   uint8_t output_size_tab = 0;
   std::optional<std::string> chosen_bg_preset;
+  // The output-size field being typed (false width, true height) and its text.
+  bool output_size_axis = false;
+  std::optional<std::string> output_size_input;
+  // Crop and slice: the crop rectangle waiting to be applied (fractions of the base image), the
+  // crop-size field being typed, its unit and aspect lock; the band of rows marked for cutting.
+  std::optional<Rect> pending_crop;
+  bool crop_size_axis = false;
+  std::optional<std::string> crop_size_input;
+  bool crop_percent = false;
+  bool crop_lock_aspect = true;
+  std::optional<std::pair<float, float>> slice_band;
   // Tool and the style a new layer receives (`style.color` is the current colour).
   std::string tool = "select";
   std::string default_color;
