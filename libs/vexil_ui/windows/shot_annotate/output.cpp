@@ -6,6 +6,7 @@
 
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_app/shot_annotate/watermark_burn.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -20,6 +21,9 @@ OutputJob output_job(const AnnotateState& state) {
   job.transform = state.transform;
   job.watermark = state.watermark;
   job.corner_radius = state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  for (const ImageOverlay& o : state.overlays)
+    if (o.visible) job.overlays.push_back(o);
+  job.gif_delay_ms = state.export_gif_delay_ms;
   return job;
 }
 
@@ -47,6 +51,9 @@ std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
     } else {
       pixels.assign(source.begin(), source.end());
     }
+    if (job.draw_overlays && !job.overlays.empty())
+      vexil_app::shot_image_overlay::composite_image_overlays(pixels, job.width, job.height,
+                                                              job.overlays, false, true, 1.0f);
     auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
     if (!turned) return std::nullopt;
     vexil_app::bgra::Image picture = std::move(*turned);

@@ -23,6 +23,11 @@ struct OutputJob {
   vexil_app::shot_transform::ShotTransform transform;
   std::optional<vexil_app::shot_watermark::ShotWatermark> watermark;
   float corner_radius = 0;
+  // The visible image overlays, drawn fully opaque over the layers only when `draw_overlays` is
+  // set (the second frame of a comparison GIF), and that GIF's frame delay.
+  std::vector<ImageOverlay> overlays;
+  bool draw_overlays = false;
+  uint32_t gif_delay_ms = 500;
 };
 
 OutputJob output_job(const AnnotateState& state);
