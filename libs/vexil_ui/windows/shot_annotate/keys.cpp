@@ -45,8 +45,14 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     if (state.variant_row != uint8_t(AnnotateTool::none)) return {KeyAction::CloseVariantRow};
     if (state.open_menu || state.popover != 9 || state.preset_name_open)
       return {KeyAction::ClosePopup};
+    if (state.tool == "crop" || state.slice_band) return {KeyAction::CancelCut};
     return {KeyAction::ClearSelection};
   }
+  if ((n == "return" || n == "enter") && ((state.tool == "crop" && state.pending_crop) ||
+                                           (state.tool == "select" && state.slice_band)))
+    return {KeyAction::ApplyCut};
+  if ((n == "delete" || n == "backspace") && state.tool == "select" && state.slice_band)
+    return {KeyAction::ApplyCut};
   if (n == "return" || n == "enter") {
     const auto& layers = state.doc.layers();
     if (state.selected_layer && *state.selected_layer < layers.size() &&

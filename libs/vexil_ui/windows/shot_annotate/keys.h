@@ -49,6 +49,8 @@ enum class KeyAction : uint8_t {
   OpenFile,
   Export,
   AddCapture,
+  ApplyCut,   // Return with a pending crop or band; Delete with a band
+  CancelCut,  // Escape with the crop tool or a band
   NudgeOverlay,  // an arrow key with an overlay selected
   NotBuilt,  // file commands whose work comes later
 };

@@ -30,6 +30,8 @@
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/captures.h"
+#include "vexil_ui/windows/shot_annotate/crop.h"
+#include "vexil_ui/windows/shot_annotate/crop_bar.h"
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/file_menu.h"
@@ -195,6 +197,13 @@ void ShotAnnotateView::build() {
 
   canvas_ = new CanvasView(state_, palette_, [this] { sync(); }, body);
   canvas_->on_layers_changed([this] { layers_changed(); });
+  crop_bar_ = new CropBar(
+      state_, palette_,
+      [this](const Effects& effects) {
+        apply_effects(effects);
+        sync();
+      },
+      root_, canvas_);
   row->addWidget(canvas_, 1);
   props::PanelCommands commands;
   commands.changed = [this](props::Effect effect) {
@@ -375,6 +384,7 @@ void ShotAnnotateView::sync() {
   props_->setVisible(!overlay_shown);
   if (overlay_shown) static_cast<TabPanel*>(overlay_panel_)->sync();
   else props_->sync();
+  crop_bar_->sync();
   add_overlay_->set_on(overlay_add_enabled(state_));
   add_capture_->set_on(state_.captures.size() < kMaxCaptures);
   overlay_add_->set_on(overlay_add_enabled(state_));
@@ -1256,6 +1266,14 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       return open_export();
     case KeyAction::AddCapture:
       return add_capture();
+    case KeyAction::ApplyCut: {
+      apply_effects(state_.tool == "crop" ? commit_crop(state_) : commit_slice(state_));
+      return sync();
+    }
+    case KeyAction::CancelCut:
+      if (state_.tool == "crop") cancel_crop(state_);
+      else cancel_slice(state_);
+      return sync();
     case KeyAction::NudgeOverlay: {
       const Nudge nudge = nudge_overlay(state_, key.name, key.shift);
       if (!nudge.handled) return QWidget::keyPressEvent(event);

@@ -32,6 +32,7 @@ class CanvasView;
 class BarButton;
 class ToolBar;
 class ExportSheet;
+class CropBar;
 struct Effects;
 struct ExportChoices;
 namespace props {
@@ -101,6 +102,8 @@ class ShotAnnotateView : public QWidget {
   bool paste_overlay();
   // Removes the selected overlay or capture (Delete, the panel's command).
   void remove_selected_picture();
+  // The bar of a pending crop or cut over the canvas.
+  CropBar* crop_bar() const { return crop_bar_; }
   // The panel of the selected overlay (shown instead of the properties while one is selected).
   QWidget* overlay_panel() const;
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
@@ -184,6 +187,7 @@ class ShotAnnotateView : public QWidget {
   BarButton* add_capture_ = nullptr;
   BarButton* add_overlay_ = nullptr;
   QWidget* overlay_panel_ = nullptr;
+  CropBar* crop_bar_ = nullptr;
   CanvasView* canvas_ = nullptr;
   props::PropsPanel* props_ = nullptr;
   QLabel* status_ = nullptr;
