@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
 #include "vexil_ui/windows/shot_annotate/crop.h"
 #include "vexil_ui/windows/shot_annotate/tab_kit.h"
 
@@ -66,7 +67,7 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QString("#shot-crop-actions { background: %1; border: 1px solid %2;"
                         " border-radius: 10px; }")
-                    .arg(css(palette_, tc::kControl), css(palette_, tc::kBorder)));
+                    .arg(css(palette_, 0), css(palette_, tc::kBorder)));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 6, 8, 6);
   row->setSpacing(8);
@@ -91,7 +92,6 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
   size_text_->setFont(mono);
   chip_row->addWidget(label);
   chip_row->addWidget(size_text_);
-  chip->setMinimumWidth(200);
   size_chip_ = chip;
   row->addWidget(chip);
 
@@ -134,8 +134,8 @@ void CropBar::build_popover(QWidget* parent) {
   popover_->setStyleSheet(
       QString("#shot-crop-pop { background: %1; border: 1px solid %2; border-radius: 12px; }"
               "QLineEdit { background: %3; border: 1px solid %2; border-radius: 6px; color: %4; }")
-          .arg(css(palette_, tc::kControl), css(palette_, tc::kBorder),
-               css(palette_, tc::kBorder), css(palette_, tc::kText)));
+          .arg(css(palette_, 0), css(palette_, tc::kBorder), css(palette_, tc::kBorder),
+               css(palette_, tc::kText)));
   auto* col = new QVBoxLayout(popover_);
   col->setContentsMargins(14, 14, 14, 14);
   col->setSpacing(10);
@@ -166,11 +166,18 @@ void CropBar::build_popover(QWidget* parent) {
     box->addWidget(edit);
     sizes->addLayout(box);
   }
-  lock_ = new TabChip("shot-crop-lock", QStringLiteral("\u26BF"), palette_, [this] {
+  lock_ = new TabChip("shot-crop-lock", QString(), palette_, [this] {
     state_.crop_lock_aspect = !state_.crop_lock_aspect;
     done(redraw());
   }, popover_, 28);
   lock_->setFixedWidth(28);
+  {
+    auto* glyph = new QHBoxLayout(lock_);
+    glyph->setContentsMargins(0, 0, 0, 0);
+    QWidget* mark = icons::icon(icons::Icon::Lock, theme::to_qcolor(palette_[tc::kAccent]), 12, lock_);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glyph->addWidget(mark, 0, Qt::AlignCenter);
+  }
   lock_->set_padding(0);
   lock_->setToolTip(t("shot-crop-lock-aspect"));
   sizes->addWidget(lock_, 0, Qt::AlignBottom);
@@ -242,6 +249,13 @@ void CropBar::sync() {
                       t(state_.crop_percent ? "shot-crop-unit-percent" : "shot-crop-unit-px"));
   const bool open = shown && crop && (state_.popover == kCropPopover || state_.crop_size_input);
   static_cast<TabChip*>(size_chip_)->set_on(open);
+  {
+    // A push button sizes to its own text, not to the labels laid inside it.
+    int w = 20 + 6 + 8;
+    for (QLabel* l : size_chip_->findChildren<QLabel*>())
+      w += l->fontMetrics().horizontalAdvance(l->text());
+    size_chip_->setFixedWidth(w);
+  }
   lock_->set_on(state_.crop_lock_aspect);
   units_[0]->set_on(!state_.crop_percent);
   units_[1]->set_on(state_.crop_percent);
