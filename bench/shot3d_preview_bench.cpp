@@ -108,7 +108,9 @@ void BM_QPainterQuadToQuad(benchmark::State& state) {
   QPolygonF to;
   for (const auto& c : q) to << QPointF(c.x * cw, c.y * ch);
   QTransform transform;
-  if (!QTransform::quadToQuad(QPolygonF(QRectF(0, 0, kW, kH)), to, transform)) {
+  QPolygonF from;
+  from << QPointF(0, 0) << QPointF(kW, 0) << QPointF(kW, kH) << QPointF(0, kH);
+  if (!QTransform::quadToQuad(from, to, transform)) {
     state.SkipWithError("no transform");
     return;
   }
