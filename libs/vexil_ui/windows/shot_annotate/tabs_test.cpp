@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QTest>
 
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_annotate/overlay_panel.h"
 #include "vexil_ui/windows/shot_annotate/overlays.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
+#include "vexil_ui/windows/shot_annotate/props/colors.h"
 #include "vexil_ui/windows/shot_annotate/shot3d.h"
 #include "vexil_ui/windows/shot_annotate/shot3d_tab.h"
 #include "vexil_ui/windows/shot_annotate/transform_tab.h"
@@ -124,6 +127,31 @@ TEST_F(TabsTest, WatermarkTabShowsTheBuiltInValuesAndBoldTurnsItOn) {
   QTest::mouseClick(find("shot-wm-dig"), Qt::LeftButton);
   EXPECT_TRUE(state.watermark->digital);
   EXPECT_FALSE(find("shot-wm-slider-0")->isVisibleTo(panel));
+  delete panel;
+}
+
+TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {
+  panel = make_watermark_tab(host(), nullptr);
+  panel->resize(300, 800);
+  panel->show();
+  const QString red = QString::fromStdString(props::swatch_id(3, 0, "#EF4444"));
+  QTest::mouseClick(find(red.toUtf8().constData()), Qt::LeftButton);
+  ASSERT_TRUE(state.watermark);
+  EXPECT_EQ(state.watermark->color, "#EF4444");
+  EXPECT_EQ(state.undo_stack.size(), 1u);
+  EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "System");
+
+  // The font menu lists the families; a pick sets the watermark's font.
+  state.font_names = {"Alpha Sans", "Beta Serif"};
+  QTest::mouseClick(find("shot-wm-font"), Qt::LeftButton);
+  auto* list = panel->window()->findChild<QListView*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isVisible());
+  const QModelIndex second = list->model()->index(1, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+  EXPECT_EQ(state.watermark->font, "Beta Serif");
+  EXPECT_EQ(state.undo_stack.size(), 2u);
+  EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "Beta Serif");
   delete panel;
 }
 
