@@ -111,10 +111,10 @@ class Shot3dTab : public TabPanel {
     header->addWidget(value);
     col->addLayout(header);
     auto* slider = new TabSlider(QString("shot-d3-slider-%1").arg(i), pal, this);
-    slider->on_drag = [this, i](float x, float left, float width) {
+    slider->on_drag([this, i](float x, float left, float width) {
       host_.apply(drag_d3_slider(*host_.state, i, x, left, width));
-    };
-    slider->on_release = [this] { host_.apply(release_d3_slider(*host_.state)); };
+    });
+    slider->on_release([this] { host_.apply(release_d3_slider(*host_.state)); });
     slider->on_cancel = [this] { host_.apply(cancel_d3_slider(*host_.state)); };
     col->addWidget(slider);
     values_[i] = value;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -153,6 +154,29 @@ TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {
   EXPECT_EQ(state.undo_stack.size(), 2u);
   EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "Beta Serif");
   delete panel;
+}
+
+TEST(TabSliderTest, LostActivationCancelsAndTheLaterReleaseIsSilent) {
+  testing::qt_app();
+  TabSlider slider("s", theme::light_palette(), nullptr);
+  slider.resize(200, 24);
+  slider.show();
+  std::vector<std::string> heard;
+  slider.on_drag([&](float x, float, float width) {
+    heard.push_back("drag " + std::to_string(int(x)) + "/" + std::to_string(int(width)));
+  });
+  slider.on_release([&] { heard.push_back("release"); });
+  slider.on_cancel = [&] { heard.push_back("cancel"); };
+  QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(50, 10));
+  QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(400, 10));  // far outside: still ends
+  QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(100, 10));
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(&slider, &deactivate);
+  QMouseEvent move(QEvent::MouseMove, QPointF(150, 10), QPointF(150, 10), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&slider, &move);
+  QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(150, 10));
+  EXPECT_EQ(heard, (std::vector<std::string>{"drag 50/200", "release", "drag 100/200", "cancel"}));
 }
 
 TEST_F(TabsTest, OverlayPanelFlashAndOpacity) {

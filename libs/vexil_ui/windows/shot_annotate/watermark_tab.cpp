@@ -246,10 +246,10 @@ class WatermarkTab : public TabPanel {
     header->addWidget(value);
     col->addLayout(header);
     auto* slider = new TabSlider(QString("shot-wm-slider-%1").arg(i), pal, visible_only_, 20);
-    slider->on_drag = [this, i](float x, float left, float width) {
+    slider->on_drag([this, i](float x, float left, float width) {
       host_.apply(drag_wm_slider(*host_.state, i, x, left, width, remembered()));
-    };
-    slider->on_release = [this] { host_.apply(release_wm_slider(*host_.state, remembered())); };
+    });
+    slider->on_release([this] { host_.apply(release_wm_slider(*host_.state, remembered())); });
     slider->on_cancel = [this] { host_.apply(cancel_wm_slider(*host_.state)); };
     col->addWidget(slider);
     values_[i] = value;
