@@ -136,7 +136,7 @@ TEST(ExportChoicesTest, GifWithAnOverlayIsTwoFrames) {
   o.width = o.height = 100;
   o.opacity = 0.3f;  // drawn fully opaque in the second frame all the same
   state.overlays.push_back(o);
-  state.export_gif_delay_ms = 150;  // below the shortest flash: 200
+  state.overlay_play_ms = 150;  // below the shortest flash: 200
   vexil_app::settings::Settings settings;
   settings.screenshot.save_dir = (dir / "shots").string();
   ExportChoices choices;
@@ -228,6 +228,32 @@ TEST_F(ExportSheetTest, ChipsScrimAndCancel) {
   QTest::mouseClick(view_->export_sheet(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(view_->export_sheet(), nullptr);
   EXPECT_TRUE(requests_.empty());
+}
+
+TEST_F(ExportSheetTest, WithAnOverlayGifIsOfferedAtTheFlashDelay) {
+  app_->settings.screenshot.annotate_export_format = ExportFormat::Gif;
+  ImageOverlay o;
+  o.image = std::make_shared<const std::vector<uint8_t>>(size_t(10) * 10 * 4, 0xFF);
+  o.width = o.height = 10;
+  view_->record().overlays.push_back(o);
+  view_->record().overlay_play_ms = 150;
+  open();
+  EXPECT_EQ(view_->export_sheet()->choices().format, ExportFormat::Gif);
+  ASSERT_NE(button("shot-export-format-3"), nullptr);
+  EXPECT_TRUE(button("shot-export-format-3")->isChecked());
+  auto* delay = view_->export_sheet()->findChild<QLabel*>("shot-export-gif-delay");
+  ASSERT_NE(delay, nullptr);
+  EXPECT_EQ(delay->text(), "Frame delay: 200 ms");
+  EXPECT_TRUE(delay->isVisibleTo(view_->export_sheet()));
+  QTest::mouseClick(button("shot-export-format-0"), Qt::LeftButton);
+  EXPECT_FALSE(delay->isVisibleTo(view_->export_sheet()));
+
+  // Without the overlay a stored GIF opens as PNG.
+  QTest::mouseClick(button("shot-export-cancel"), Qt::LeftButton);
+  view_->record().overlays.clear();
+  open();
+  EXPECT_EQ(view_->export_sheet()->choices().format, ExportFormat::Png);
+  EXPECT_EQ(button("shot-export-format-3"), nullptr);
 }
 
 TEST_F(ExportSheetTest, ExportWritesTheFileAndRemembers) {

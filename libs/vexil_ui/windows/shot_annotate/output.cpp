@@ -28,7 +28,8 @@ OutputJob output_job(const AnnotateState& state) {
   job.shot3d = state.shot3d;
   for (const ImageOverlay& o : state.overlays)
     if (o.visible) job.overlays.push_back(o);
-  job.gif_delay_ms = state.export_gif_delay_ms;
+  // The comparison GIF flashes as the editor does.
+  job.gif_delay_ms = std::clamp<uint32_t>(state.overlay_play_ms, 200, 1000);
   return job;
 }
 

@@ -951,6 +951,7 @@ void ShotAnnotateView::open_export() {
       app_ ? app_->settings.screenshot : vexil_app::settings::ScreenshotSettings{};
   auto* sheet = new ExportSheet(prime_export(remembered, !state_.overlays.empty()),
                                 output_size_of(state_), palette_, this);
+  if (!state_.overlays.empty()) sheet->offer_gif(flash_interval(state_));
   export_sheet_ = sheet;
   sheet->setGeometry(rect());
   sheet->on_cancel([this] { close_export(); });
