@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shot_annotate/tab_kit.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,6 +103,27 @@ QLabel* section_label(const QString& text, const theme::ThemePalette& palette, Q
   label->setFont(f);
   label->setStyleSheet(QString("color: %1;").arg(css(palette[kTextMuted])));
   return label;
+}
+
+SliderRow add_slider_row(QBoxLayout* column, QWidget* parent, const QString& caption,
+                         const QString& value_id, const QString& slider_id,
+                         const theme::ThemePalette& palette, int height) {
+  auto* header = new QHBoxLayout;
+  header->addWidget(section_label(caption, palette, parent));
+  header->addStretch(1);
+  SliderRow row;
+  row.value = new QLabel(parent);
+  row.value->setObjectName(value_id);
+  QFont mono("Monospace");
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPixelSize(11);
+  row.value->setFont(mono);
+  row.value->setStyleSheet(QString("color: %1;").arg(css(palette[kTextSecondary])));
+  header->addWidget(row.value);
+  column->addLayout(header);
+  row.slider = new TabSlider(slider_id, palette, parent, height);
+  column->addWidget(row.slider);
+  return row;
 }
 
 TabSlider::TabSlider(const QString& id, const theme::ThemePalette& palette, QWidget* parent,

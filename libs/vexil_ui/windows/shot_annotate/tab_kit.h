@@ -17,6 +17,7 @@
 #include "vexil_ui/windows/shot_annotate/props/track_slider.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
 
+class QBoxLayout;
 class QLabel;
 
 namespace vexil_ui::windows::shot_annotate {
@@ -102,6 +103,15 @@ class TabSlider : public props::TrackSlider {
   bool release_live_ = false;
   std::function<void()> release_;
 };
+
+// A value slider's row: the caption and the value text above the track, added to `column`.
+struct SliderRow {
+  QLabel* value = nullptr;
+  TabSlider* slider = nullptr;
+};
+SliderRow add_slider_row(QBoxLayout* column, QWidget* parent, const QString& caption,
+                         const QString& value_id, const QString& slider_id,
+                         const theme::ThemePalette& palette, int height = 24);
 
 // Palette entries the tabs use.
 namespace tab_colours {

@@ -232,28 +232,16 @@ class WatermarkTab : public TabPanel {
   }
 
   void add_slider_row(QVBoxLayout* col, uint8_t i) {
-    const auto& pal = *host_.palette;
-    auto* header = new QHBoxLayout;
-    header->addWidget(section_label(t(kWmSliders[i].label_key), pal, visible_only_));
-    header->addStretch(1);
-    auto* value = new QLabel(visible_only_);
-    value->setObjectName(QString("shot-wm-value-%1").arg(i));
-    QFont mono("Monospace");
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(11);
-    value->setFont(mono);
-    value->setStyleSheet(QString("color: %1;").arg(css(pal[tab_colours::kTextSecondary])));
-    header->addWidget(value);
-    col->addLayout(header);
-    auto* slider = new TabSlider(QString("shot-wm-slider-%1").arg(i), pal, visible_only_, 20);
-    slider->on_drag([this, i](float x, float left, float width) {
+    const SliderRow row = shot_annotate::add_slider_row(
+        col, visible_only_, t(kWmSliders[i].label_key), QString("shot-wm-value-%1").arg(i),
+        QString("shot-wm-slider-%1").arg(i), *host_.palette, 20);
+    row.slider->on_drag([this, i](float x, float left, float width) {
       host_.apply(drag_wm_slider(*host_.state, i, x, left, width, remembered()));
     });
-    slider->on_release([this] { host_.apply(release_wm_slider(*host_.state, remembered())); });
-    slider->on_cancel = [this] { host_.apply(cancel_wm_slider(*host_.state)); };
-    col->addWidget(slider);
-    values_[i] = value;
-    sliders_[i] = slider;
+    row.slider->on_release([this] { host_.apply(release_wm_slider(*host_.state, remembered())); });
+    row.slider->on_cancel = [this] { host_.apply(cancel_wm_slider(*host_.state)); };
+    values_[i] = row.value;
+    sliders_[i] = row.slider;
   }
 
   TabHost host_;
