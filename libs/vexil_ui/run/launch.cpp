@@ -12,12 +12,14 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/quit.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/windows/capture/append.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/pickers/watch_target.h"
 #include "vexil_ui/windows/settings/autostart.h"
+#include "vexil_ui/windows/shot_annotate/append_start.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 
 namespace vexil_ui::run {
@@ -78,6 +80,9 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   i18n::manager::boot(s.settings.general.locale);
   state::set_app_handle(&s);
   windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
+  windows::shot_annotate::append_starter() = [](state::AppState& app, uint64_t seq) {
+    windows::start_annotate_append(app, seq);
+  };
   windows::shot_area_picker::install();
   windows::picker_watch::install_app_watch_target();
 

@@ -536,3 +536,4 @@ shot-watermark-top-left = Top left
 shot-watermark-top-right = Top right
 shot-watermark-tr-short = TR
 shot-watermark-visible = Visible
+shot-add-capture = Add capture

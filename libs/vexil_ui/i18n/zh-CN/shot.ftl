@@ -527,3 +527,4 @@ shot-watermark-top-left = 左上
 shot-watermark-top-right = 右上
 shot-watermark-tr-short = 右上
 shot-watermark-visible = 可见
+shot-add-capture = 添加截图

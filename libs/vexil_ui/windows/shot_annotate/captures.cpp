@@ -4,15 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "vexil_ui/windows/shot_annotate/box_drag.h"
 #include "vexil_ui/windows/shot_annotate/restore.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
 namespace {
 
-constexpr float kRadToDeg = 57.29578f;
 
-float shown_scale(float s) { return std::isfinite(s) ? std::max(s, 0.05f) : 0.05f; }
 
 float canvas_w(const AnnotateState& s) { return float(std::max<uint32_t>(s.image.width, 1)); }
 float canvas_h(const AnnotateState& s) { return float(std::max<uint32_t>(s.image.height, 1)); }
@@ -37,11 +36,14 @@ Capture capture_of(const Shot& shot, uint32_t id) {
 }
 
 // Angles wrap into -180..180 (the sign of the dividend kept by fmod).
-float wrap_degrees(float a) {
-  a = std::fmod(a, 360.0f);
-  if (a > 180) a -= 360;
-  if (a < -180) a += 360;
-  return a;
+BoxPose pose_of(const Capture& c) { return {c.width, c.height, c.x, c.y, c.scale, c.rotation}; }
+
+Capture with_pose(Capture c, const BoxPose& b) {
+  c.x = b.x;
+  c.y = b.y;
+  c.scale = b.scale;
+  c.rotation = b.rotation;
+  return c;
 }
 
 }  // namespace
@@ -213,52 +215,7 @@ void begin_capture_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std:
 
 Capture resize_capture(const Capture& before, uint8_t handle, Point start, Point current, float W,
                        float H) {
-  Capture c = before;
-  const float s = shown_scale(before.scale);
-  const float w = float(std::max<uint32_t>(before.width, 1));
-  const float h = float(std::max<uint32_t>(before.height, 1));
-  const float sx = start.x * W, sy = start.y * H, cx = current.x * W, cy = current.y * H;
-  auto ratio_about = [&](float ax, float ay) {
-    const float d1 = std::max(std::hypot(cx - ax, cy - ay), 1.0f);
-    const float d0 = std::max(std::hypot(sx - ax, sy - ay), 1.0f);
-    return std::clamp(d1 / d0, 0.05f, 8.0f);
-  };
-  const bool turned = std::isfinite(before.rotation) && std::abs(before.rotation) > 0.5f;
-  if (turned) {
-    const float mx = before.x + s * w / 2, my = before.y + s * h / 2;
-    c.scale = std::clamp(before.scale * ratio_about(mx, my), 0.05f, 8.0f);
-    const float t = shown_scale(c.scale);
-    c.x = mx - t * w / 2;
-    c.y = my - t * h / 2;
-    return c;
-  }
-  const float bw = std::max(s * w, 1.0f), bh = std::max(s * h, 1.0f);
-  const float x = before.x, y = before.y;
-  float ax = x + bw, ay = y + bh / 2;  // 7 and above
-  switch (handle) {
-    case 0: ax = x + bw; ay = y + bh; break;
-    case 1: ax = x; ay = y + bh; break;
-    case 2: ax = x + bw; ay = y; break;
-    case 3: ax = x; ay = y; break;
-    case 4: ax = x + bw / 2; ay = y + bh; break;
-    case 5: ax = x + bw / 2; ay = y; break;
-    case 6: ax = x; ay = y + bh / 2; break;
-    default: break;
-  }
-  c.scale = std::clamp(before.scale * ratio_about(ax, ay), 0.05f, 8.0f);
-  const float t = shown_scale(c.scale);
-  switch (handle) {
-    case 0: case 2: c.x = ax - t * w; break;
-    case 4: case 5: c.x = ax - t * w / 2; break;
-    case 1: case 3: case 6: c.x = ax; break;
-    default: c.x = ax - t * w; break;
-  }
-  switch (handle) {
-    case 0: case 1: case 4: c.y = ay - t * h; break;
-    case 2: case 3: case 5: c.y = ay; break;
-    default: c.y = ay - t * h / 2; break;
-  }
-  return c;
+  return with_pose(before, resized_box(pose_of(before), handle, start, current, W, H));
 }
 
 LiveCaptures captures_with_drag(const AnnotateState& state) {
@@ -281,17 +238,9 @@ LiveCaptures captures_with_drag(const AnnotateState& state) {
     case kCaptureHandle:
       out.captures[d.index] = resize_capture(before, d.handle, d.start, d.current, W, H);
       break;
-    case kCaptureRotate: {
-      const float s = shown_scale(before.scale);
-      const float cx = before.x + s * float(std::max<uint32_t>(before.width, 1)) / 2;
-      const float cy = before.y + s * float(std::max<uint32_t>(before.height, 1)) / 2;
-      const float a0 = std::atan2(d.start.y * H - cy, d.start.x * W - cx);
-      const float a1 = std::atan2(d.current.y * H - cy, d.current.x * W - cx);
-      Capture c = before;
-      c.rotation = wrap_degrees((a1 - a0) * kRadToDeg + before.rotation);
-      out.captures[d.index] = c;
+    case kCaptureRotate:
+      out.captures[d.index] = with_pose(before, turned_box(pose_of(before), d.start, d.current, W, H));
       break;
-    }
     default:
       break;
   }
@@ -303,15 +252,12 @@ bool finish_capture_drag(AnnotateState& state) {
     return false;
   LiveCaptures live = captures_with_drag(state);
   const std::size_t index = state.drag->index;
-  std::optional<Capture> before = std::move(state.capture_drag_before);
+  const bool had_before = state.capture_drag_before.has_value();
+  const BoxPose before = had_before ? pose_of(*state.capture_drag_before) : BoxPose{};
   state.drag.reset();
   state.capture_drag_before.reset();
-  if (!before || index >= live.captures.size()) return true;
-  const Capture& now = live.captures[index];
-  const bool same = std::abs(now.x - before->x) < 0.05f && std::abs(now.y - before->y) < 0.05f &&
-                    std::abs(now.scale - before->scale) < 0.001f &&
-                    std::abs(now.rotation - before->rotation) < 0.05f;
-  if (same) return true;
+  if (!had_before || index >= live.captures.size()) return true;
+  if (box_unchanged(before, pose_of(live.captures[index]))) return true;
   push_undo(state);
   state.captures = std::move(live.captures);
   recomposite(state);

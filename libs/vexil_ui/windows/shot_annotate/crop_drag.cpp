@@ -270,17 +270,4 @@ bool crop_or_slice_release(AnnotateState& state) {
   }
 }
 
-void cancel_crop(AnnotateState& state) {
-  state.pending_crop.reset();
-  state.drag.reset();
-  state.drag_undo.reset();
-  state.tool = "select";
-}
-
-void cancel_slice(AnnotateState& state) {
-  state.slice_band.reset();
-  state.drag.reset();
-  state.drag_undo.reset();
-}
-
 }  // namespace vexil_ui::windows::shot_annotate

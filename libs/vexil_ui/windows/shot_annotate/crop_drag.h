@@ -52,9 +52,4 @@ bool crop_or_slice_move(AnnotateState& state, bool keep_ratio);
 // band under 0.01 high is dropped. True for the kinds handled here.
 bool crop_or_slice_release(AnnotateState& state);
 
-// Escape with the crop tool: the rectangle and any drag dropped, back to the select tool.
-void cancel_crop(AnnotateState& state);
-// Escape with a band marked: the band and any drag dropped.
-void cancel_slice(AnnotateState& state);
-
 }  // namespace vexil_ui::windows::shot_annotate

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "vexil_ui/windows/shot_annotate/crop.h"
 #include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
 #include "vexil_ui/windows/shot_annotate/keys.h"

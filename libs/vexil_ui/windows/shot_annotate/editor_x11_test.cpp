@@ -1,16 +1,19 @@
 // The editor on an X server: a drag on the area picker over a patterned window opens "Annotate"
 // with the crop on its canvas and leaves the clipboard alone; open-annotate of a package with
 // two captures shows its layers and the layer panel; a broken package gives the toast and no
-// window.
+// window. Add capture hides the editor, the picker opens in its append mode and a drag stacks
+// the area below; a PNG pasted by Ctrl+V becomes an overlay that flashes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImageReader>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <fstream>
+#include <iterator>
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
@@ -23,10 +26,12 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/capture/append.h"
 #include "vexil_ui/windows/capture/hotkeys.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/pickers/watch_target.h"
 #include "vexil_ui/windows/core/choosers.h"
+#include "vexil_ui/windows/shot_annotate/append_start.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
@@ -154,6 +159,85 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   EXPECT_TRUE(near(canvas_at(editor, {0.1f, 0.9f}), rgb(kBottomLeft)));
   EXPECT_EQ(QApplication::clipboard()->text(), "kept");
   delete task;
+}
+
+TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
+  app_->settings.screenshot.takeover_prompted = true;
+  app_->settings.screenshot.clean_desktop = false;
+  app_->settings.screenshot.auto_save_to_file = true;
+  picker_watch::install_app_watch_target();
+  append_starter() = [](state::AppState& app, uint64_t seq) { start_annotate_append(app, seq); };
+  FinishedShot shot;
+  shot.width = 300;
+  shot.height = 200;
+  shot.rect = {0, 0, 300, 200};
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0xC0);
+  open_for_image(*app_, shot);
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  // The bar's button, pressed through the X server.
+  auto* button = editor->findChild<QWidget*>("shot-annotate-add-capture");
+  ASSERT_NE(button, nullptr);
+  const QPoint at = button->mapToGlobal(button->rect().center());
+  input_.move_pointer(at.x(), at.y());
+  input_.sync();
+  QTest::qWait(50);
+  input_.button_down(1);
+  input_.button_up(1);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
+               app_->shot_area_pickers[0]->windowHandle() &&
+               app_->shot_area_pickers[0]->windowHandle()->isExposed();
+      },
+      5000));
+  EXPECT_EQ(app_->shot_picker_mode, ShotPickerMode::Append);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(app_->append_target, editor->annotate_seq());
+  drag(100, 100, 500, 400);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return editor->record().captures.size() == 2 && editor->isVisible(); }, 8000));
+  const auto& c = editor->record().captures;
+  EXPECT_EQ(c[1].width, 400u);
+  EXPECT_EQ(c[1].height, 300u);
+  EXPECT_FLOAT_EQ(c[1].y, c[0].y + 200 + 16);  // 16 px apart at 1x
+  EXPECT_FALSE(app_->append_target);
+  append_starter() = nullptr;
+}
+
+TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {
+  FinishedShot shot;
+  shot.width = 300;
+  shot.height = 200;
+  shot.rect = {0, 0, 300, 200};
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0x40);
+  open_for_image(*app_, shot);
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  std::ifstream in(std::string(VEXIL_TESTDATA) + "/overlay_images/small.png", std::ios::binary);
+  const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto* data = new QMimeData;
+  data->setData("image/png", QByteArray(png.data(), qsizetype(png.size())));
+  QApplication::clipboard()->setMimeData(data);
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+  input_.key_down(XK_Control_L);
+  input_.key_down(XK_v);
+  input_.sync();
+  QTest::qWait(30);
+  input_.key_up(XK_v);
+  input_.key_up(XK_Control_L);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().overlays.size() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->overlay_panel()->isVisible(); }, 2000));
+  EXPECT_TRUE(editor->findChild<QWidget*>("shot-layer-panel")->isVisible());
+  EXPECT_NE(editor->findChild<QWidget*>("shot-layer-row-0"), nullptr);
+  auto* flash = editor->overlay_panel()->findChild<QWidget*>("shot-ov-mode-1");
+  ASSERT_NE(flash, nullptr);
+  QTest::mouseClick(flash, Qt::LeftButton);
+  const bool first = editor->record().overlay_play_phase;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->record().overlay_play_phase != first; }, 3000));
 }
 
 TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {

@@ -7,6 +7,8 @@
 
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_core/fs.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -82,19 +84,37 @@ vexil_core::Result<fs::path, std::string> run_export(
     const OutputJob& job, const ExportChoices& choices, const fs::path& chosen,
     const settings::Settings& settings, vexil_app::screenshot::ShotCaptureMode mode,
     std::optional<vexil_app::screenshot::CaptureRect> rect) {
+  const bool compare = choices.format == ExportFormat::Gif && !job.overlays.empty();
   auto picture = compose_output(job);
   if (!picture) return vexil_core::Err(std::string("composition failed"));
   const Size size = export_size({picture->width, picture->height}, choices);
-  std::vector<uint8_t> pixels = std::move(picture->pixels);
-  if (size.width != picture->width || size.height != picture->height) {
-    auto scaled = vexil_app::screenshot::scale_bgra(pixels, picture->width, picture->height,
-                                                    float(choices.scale_pct) / 100.0f);
-    pixels = std::move(scaled.pixels);
-  }
+  auto scaled_pixels = [&](vexil_app::bgra::Image& image) {
+    if (size.width == image.width && size.height == image.height) return std::move(image.pixels);
+    return vexil_app::screenshot::scale_bgra(image.pixels, image.width, image.height,
+                                             float(choices.scale_pct) / 100.0f)
+        .pixels;
+  };
+  std::vector<uint8_t> pixels = scaled_pixels(*picture);
   const fs::path path = export_path(chosen, choices.format);
-  auto saved = vexil_app::screenshot::save_image(path, pixels, size.width, size.height,
-                                                 choices.format, choices.jpeg_quality);
-  if (!saved) return vexil_core::Err(saved.error().message());
+  if (compare) {
+    // A comparison GIF: the picture, then the picture with its overlays fully opaque.
+    OutputJob with = job;
+    with.draw_overlays = true;
+    auto after = compose_output(with);
+    if (!after) return vexil_core::Err(std::string("composition failed"));
+    std::vector<uint8_t> after_pixels = scaled_pixels(*after);
+    const vexil_app::shot_image_overlay::GifFrame frames[] = {
+        {pixels, size.width, size.height}, {after_pixels, size.width, size.height}};
+    auto gif = vexil_app::shot_image_overlay::encode_compare_gif_bytes(
+        frames, std::clamp<uint32_t>(job.gif_delay_ms, 200, 1000));
+    if (!gif) return vexil_core::Err(gif.error());
+    auto written = vexil_core::fs::write_file_atomic(path, std::span<const uint8_t>(gif.value()));
+    if (!written) return vexil_core::Err(written.error().message());
+  } else {
+    auto saved = vexil_app::screenshot::save_image(path, pixels, size.width, size.height,
+                                                   choices.format, choices.jpeg_quality);
+    if (!saved) return vexil_core::Err(saved.error().message());
+  }
   (void)vexil_app::screenshot::ScreenshotPipeline::record_saved(path, size.width, size.height,
                                                                 mode, rect, settings);
   return path;

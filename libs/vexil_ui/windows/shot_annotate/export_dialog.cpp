@@ -181,6 +181,30 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   update_widgets();
 }
 
+void ExportSheet::offer_gif(uint32_t delay_ms) {
+  if (gif_delay_ != nullptr || format_chips_.empty()) return;
+  QPushButton* like = format_chips_.back();
+  auto* chip = new QPushButton(i18n::manager::t("shot-export-gif"), like->parentWidget());
+  chip->setObjectName(QString("shot-export-format-%1").arg(format_chips_.size()));
+  chip->setCheckable(true);
+  chip->setCursor(Qt::PointingHandCursor);
+  chip->setStyleSheet(like->styleSheet());
+  connect(chip, &QPushButton::clicked, this, [this] {
+    choices_.format = ExportFormat::Gif;
+    update_widgets();
+  });
+  like->parentWidget()->layout()->addWidget(chip);
+  format_chips_.push_back(chip);
+  gif_delay_ = new QLabel(card_);
+  gif_delay_->setObjectName("shot-export-gif-delay");
+  gif_delay_->setText(i18n::manager::t("shot-export-gif-delay") + ": " +
+                      QString::number(std::clamp<uint32_t>(delay_ms, 200, 1000)) + " ms");
+  gif_delay_->setStyleSheet(format_hint_->styleSheet());
+  auto* column = static_cast<QBoxLayout*>(card_->layout());
+  column->insertWidget(column->indexOf(format_hint_) + 1, gif_delay_);
+  update_widgets();
+}
+
 QString ExportSheet::readout() const {
   const Size size = export_size(full_, choices_);
   return i18n::manager::t_args2("shot-export-px", "width", int32_t(size.width), "height",
@@ -196,6 +220,7 @@ void ExportSheet::update_widgets() {
     format_chips_[i]->setChecked(i == std::size_t(choices_.format));
   pct_row_->setVisible(choices_.scaled);
   quality_row_->setVisible(choices_.format == ExportFormat::Jpeg);
+  if (gif_delay_ != nullptr) gif_delay_->setVisible(choices_.format == ExportFormat::Gif);
   quality_value_->setText(QString::number(choices_.jpeg_quality));
   static constexpr const char* kHints[] = {"shot-export-png-hint", "shot-export-webp-hint",
                                            "shot-export-jpeg-hint", "shot-export-gif-hint"};

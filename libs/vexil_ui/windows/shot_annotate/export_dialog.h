@@ -24,6 +24,9 @@ class ExportSheet : public QWidget {
               QWidget* parent);
 
   const ExportChoices& choices() const { return choices_; }
+  // With image overlays: a fourth format, the two-frame comparison GIF, with its frame delay
+  // (the flash interval, 200..1000 ms) shown while it is chosen.
+  void offer_gif(uint32_t delay_ms);
   QString readout() const;
   // Export pressed, with the choices; or the sheet closed without exporting.
   void on_export(std::function<void(ExportChoices)> fn) { on_export_ = std::move(fn); }
@@ -52,6 +55,7 @@ class ExportSheet : public QWidget {
   QLabel* quality_value_ = nullptr;
   QLabel* format_hint_ = nullptr;
   QLabel* readout_ = nullptr;
+  QLabel* gif_delay_ = nullptr;
   std::function<void(ExportChoices)> on_export_;
   std::function<void()> on_cancel_;
 };

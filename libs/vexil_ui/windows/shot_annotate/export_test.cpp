@@ -128,6 +128,39 @@ TEST(ExportChoicesTest, EachFormatDecodesAtTheReadoutSize) {
   EXPECT_FALSE(fs::exists(dir / "none.png"));
 }
 
+TEST(ExportChoicesTest, GifWithAnOverlayIsTwoFrames) {
+  vexil_core::testing::TempDir dir("annotate-gif");
+  AnnotateState state = new_state(solid(400, 200), {}, OpeningLook{}, false);
+  ImageOverlay o;
+  o.image = std::make_shared<const std::vector<uint8_t>>(size_t(100) * 100 * 4, 0xFF);
+  o.width = o.height = 100;
+  o.opacity = 0.3f;  // drawn fully opaque in the second frame all the same
+  state.overlays.push_back(o);
+  state.overlay_play_ms = 150;  // below the shortest flash: 200
+  vexil_app::settings::Settings settings;
+  settings.screenshot.save_dir = (dir / "shots").string();
+  ExportChoices choices;
+  choices.format = ExportFormat::Gif;
+  choices.scaled = true;
+  choices.scale_pct = 50;
+  auto written = run_export(output_job(state), choices, dir / "cmp.png", settings,
+                            vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written.value(), dir / "cmp.gif");
+  QImageReader reader(QString::fromStdString(written.value().string()));
+  EXPECT_EQ(reader.format(), QByteArray("gif"));
+  EXPECT_EQ(reader.imageCount(), 2);
+  const QImage before = reader.read();
+  EXPECT_EQ(reader.nextImageDelay(), 200);
+  const QImage after = reader.read();
+  ASSERT_EQ(before.size(), QSize(200, 100));
+  ASSERT_EQ(after.size(), QSize(200, 100));
+  // The overlay sits at the top-left corner: white only in the second frame.
+  EXPECT_NE(before.pixelColor(10, 10), QColor(Qt::white));
+  EXPECT_EQ(after.pixelColor(10, 10), QColor(Qt::white));
+  EXPECT_EQ(after.pixelColor(150, 80), before.pixelColor(150, 80));
+}
+
 class ExportSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -195,6 +228,32 @@ TEST_F(ExportSheetTest, ChipsScrimAndCancel) {
   QTest::mouseClick(view_->export_sheet(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(view_->export_sheet(), nullptr);
   EXPECT_TRUE(requests_.empty());
+}
+
+TEST_F(ExportSheetTest, WithAnOverlayGifIsOfferedAtTheFlashDelay) {
+  app_->settings.screenshot.annotate_export_format = ExportFormat::Gif;
+  ImageOverlay o;
+  o.image = std::make_shared<const std::vector<uint8_t>>(size_t(10) * 10 * 4, 0xFF);
+  o.width = o.height = 10;
+  view_->record().overlays.push_back(o);
+  view_->record().overlay_play_ms = 150;
+  open();
+  EXPECT_EQ(view_->export_sheet()->choices().format, ExportFormat::Gif);
+  ASSERT_NE(button("shot-export-format-3"), nullptr);
+  EXPECT_TRUE(button("shot-export-format-3")->isChecked());
+  auto* delay = view_->export_sheet()->findChild<QLabel*>("shot-export-gif-delay");
+  ASSERT_NE(delay, nullptr);
+  EXPECT_EQ(delay->text(), "Frame delay: 200 ms");
+  EXPECT_TRUE(delay->isVisibleTo(view_->export_sheet()));
+  QTest::mouseClick(button("shot-export-format-0"), Qt::LeftButton);
+  EXPECT_FALSE(delay->isVisibleTo(view_->export_sheet()));
+
+  // Without the overlay a stored GIF opens as PNG.
+  QTest::mouseClick(button("shot-export-cancel"), Qt::LeftButton);
+  view_->record().overlays.clear();
+  open();
+  EXPECT_EQ(view_->export_sheet()->choices().format, ExportFormat::Png);
+  EXPECT_EQ(button("shot-export-format-3"), nullptr);
 }
 
 TEST_F(ExportSheetTest, ExportWritesTheFileAndRemembers) {

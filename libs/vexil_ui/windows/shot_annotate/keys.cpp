@@ -31,6 +31,7 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
   if (state.text_edit) return typing(k);
   const std::string& n = k.name;
   if (k.ctrl) {
+    if (n == "a" && k.shift) return {KeyAction::AddCapture};
     if (n == "z") return {k.shift ? KeyAction::Redo : KeyAction::Undo};
     if (n == "y") return {KeyAction::Redo};
     if (n == "c" && k.shift) return {KeyAction::CopyLayers};
@@ -66,6 +67,8 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
       return {KeyAction::CommitSlice};
     return {KeyAction::Delete};
   }
+  if (state.selected_overlay && (n == "up" || n == "down" || n == "left" || n == "right"))
+    return {KeyAction::NudgeOverlay};
   if (k.alt || k.meta) return {};
   const AnnotateTool tool = tool_for_key(n);
   if (tool != AnnotateTool::none) return {KeyAction::SelectTool, tool};

@@ -48,6 +48,8 @@ enum class KeyAction : uint8_t {
   SavePackage,
   OpenFile,
   Export,
+  AddCapture,
+  NudgeOverlay,  // an arrow key with an overlay selected
   NotBuilt,  // file commands whose work comes later
   // The crop rectangle and the band of rows marked for cutting.
   CancelCrop,

@@ -5,9 +5,10 @@
 #include <new>
 
 #include "vexil_app/shot_annotate/burn_in.h"
-#include "vexil_app/shot_annotate/watermark_burn.h"
+#include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_background/compose.h"
-#include "vexil_core/diag.h"
+#include "vexil_app/shot_annotate/watermark_burn.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -23,8 +24,12 @@ OutputJob output_job(const AnnotateState& state) {
   job.watermark = state.watermark;
   job.corner_radius = state.background ? state.background->canvas_radius : state.shot_corner_radius;
   job.background = state.background;
-  job.out_size = state.output_size;
-  job.three_d = state.shot3d;
+  job.output_size = state.output_size;
+  job.shot3d = state.shot3d;
+  for (const ImageOverlay& o : state.overlays)
+    if (o.visible) job.overlays.push_back(o);
+  // The comparison GIF flashes as the editor does.
+  job.gif_delay_ms = std::clamp<uint32_t>(state.overlay_play_ms, 200, 1000);
   return job;
 }
 
@@ -32,9 +37,57 @@ bool needs_flatten(const AnnotateState& state) {
   const float radius =
       state.background ? state.background->canvas_radius : state.shot_corner_radius;
   return !state.doc.layers().empty() || !state.overlays.empty() || state.watermark.has_value() ||
-         state.background.has_value() ||
          radius >= 0.5f || state.shot3d.has_value() || !state.transform.is_identity();
 }
+
+namespace {
+
+// A corner radius as the output draws it: at most 48, grown with pictures longer than 1600 px.
+float output_radius(float radius, uint32_t w, uint32_t h) {
+  if (!(radius > 0)) return 0;
+  const float longest = float(std::max<uint32_t>(std::max(w, h), 1));
+  return std::min(radius, 48.0f) * std::max(longest / 1600.0f, 1.0f);
+}
+
+void draw_overlays(const OutputJob& job, std::vector<uint8_t>& pixels) {
+  if (job.draw_overlays && !job.overlays.empty())
+    vexil_app::shot_image_overlay::composite_image_overlays(pixels, job.width, job.height,
+                                                            job.overlays, false, true, 1.0f);
+}
+
+// The flat path: the turned, watermarked shot on its background, the layers drawn on the stage.
+std::optional<vexil_app::bgra::Image> compose_flat(const OutputJob& job,
+                                                   std::span<const uint8_t> source) {
+  std::vector<uint8_t> pixels(source.begin(), source.end());
+  draw_overlays(job, pixels);
+  auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
+  if (!turned) return std::nullopt;
+  vexil_app::bgra::Image shot = std::move(*turned);
+  if (job.watermark)
+    vexil_app::shot_annotate::burn_watermark(shot.pixels, shot.width, shot.height, *job.watermark);
+  auto staged = vexil_app::shot_background::compose_background(
+      shot.pixels, shot.width, shot.height, job.background, job.output_size, std::nullopt);
+  if (!staged) return std::nullopt;
+  auto& canvas = staged.value();
+  vexil_app::bgra::Image out{std::move(canvas.pixels), canvas.width, canvas.height};
+  if (job.layers && !job.layers->empty()) {
+    const vexil_app::overlay::OverlayRect place{canvas.x, canvas.y, canvas.w, canvas.h};
+    const auto remapped = vexil_app::shot_annotate::remap_layers_to_canvas(
+        *job.layers, place, job.transform, float(shot.width), float(out.width));
+    vexil_app::shot_annotate::BlurCache cache;
+    auto burnt = vexil_app::shot_annotate::burn_in_scaled(
+        out.pixels, out.width, out.height, remapped, cache,
+        float(std::max<uint32_t>(job.width, 1)), float(std::max<uint32_t>(job.height, 1)),
+        canvas.w * float(out.width));
+    if (!burnt) return std::nullopt;
+    out.pixels = std::move(*burnt);
+  }
+  const float radius = output_radius(job.background->canvas_radius, out.width, out.height);
+  if (radius > 0) vexil_app::shot_delivery::clip_corners(out.pixels, out.width, out.height, radius);
+  return out;
+}
+
+}  // namespace
 
 std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
   const uint64_t need = uint64_t{job.width} * job.height * 4;
@@ -42,6 +95,7 @@ std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
     return std::nullopt;
   try {
     const std::span<const uint8_t> source(job.pixels->data(), need);
+    if (job.background && !job.shot3d) return compose_flat(job, source);
     std::vector<uint8_t> pixels;
     if (job.layers && !job.layers->empty()) {
       vexil_app::shot_annotate::BlurCache cache;
@@ -53,27 +107,26 @@ std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
     } else {
       pixels.assign(source.begin(), source.end());
     }
+    draw_overlays(job, pixels);
     auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
     if (!turned) return std::nullopt;
     vexil_app::bgra::Image picture = std::move(*turned);
     if (job.watermark)
       vexil_app::shot_annotate::burn_watermark(picture.pixels, picture.width, picture.height,
                                                *job.watermark);
-    if (job.background || job.three_d) {
-      auto canvas = vexil_app::shot_background::compose_background(
-          picture.pixels, picture.width, picture.height, job.background, job.out_size,
-          job.three_d);
-      if (canvas) {
-        picture.pixels = std::move(canvas.value().pixels);
-        picture.width = canvas.value().width;
-        picture.height = canvas.value().height;
-        return picture;
-      }
-      vexil_core::diag::SINK.log("editor output background: " + canvas.error());
+    if (job.shot3d) {
+      // The tilt's own stage (with the background or a dark default) is the result.
+      auto staged = vexil_app::shot_background::compose_background(
+          picture.pixels, picture.width, picture.height, job.background, job.output_size,
+          job.shot3d);
+      if (!staged) return std::nullopt;
+      auto& canvas = staged.value();
+      return vexil_app::bgra::Image{std::move(canvas.pixels), canvas.width, canvas.height};
     }
-    if (job.corner_radius >= 0.5f)
+    const float radius = output_radius(job.corner_radius, picture.width, picture.height);
+    if (radius >= 0.5f)
       vexil_app::shot_delivery::clip_corners(picture.pixels, picture.width, picture.height,
-                                             job.corner_radius);
+                                             radius);
     return picture;
   } catch (const std::bad_alloc&) {
     return std::nullopt;

@@ -23,19 +23,24 @@ struct OutputJob {
   vexil_app::shot_transform::ShotTransform transform;
   std::optional<vexil_app::shot_watermark::ShotWatermark> watermark;
   float corner_radius = 0;
-  // The look around the card: with a background or a 3D tilt the finished picture is the
-  // composed canvas (its corners rounded by the background's own canvas radius).
+  // The stage around the shot: a background (the flat path) or a 3D tilt, and the output size.
   std::optional<vexil_app::shot_package::BackgroundStyle> background;
-  std::optional<vexil_app::shot_package::OutSize> out_size;
-  std::optional<vexil_app::shot_3d::Shot3d> three_d;
+  std::optional<vexil_app::shot_package::OutSize> output_size;
+  std::optional<vexil_app::shot_3d::Shot3d> shot3d;
+  // The visible image overlays, drawn fully opaque over the layers only when `draw_overlays` is
+  // set (the second frame of a comparison GIF), and that GIF's frame delay.
+  std::vector<ImageOverlay> overlays;
+  bool draw_overlays = false;
+  uint32_t gif_delay_ms = 500;
 };
 
 OutputJob output_job(const AnnotateState& state);
 // True when the finished picture differs from the plain shot: a layer, an image overlay, a
-// watermark, a background, rounded corners, a 3D tilt, or a turn or flip (the copy on close copies only then).
+// watermark, rounded corners, a 3D tilt, or a turn or flip (the copy on close copies only then).
 bool needs_flatten(const AnnotateState& state);
-// The finished picture, BGRA; none when the job has no pixels or a buffer cannot be allocated.
-// A background or tilt that cannot be composed (a canvas too large) leaves the flat picture.
+// The finished picture, BGRA; none when the job has no pixels, the stage cannot be composed or a
+// buffer cannot be allocated. With a background (no tilt) the watermark lies under the layers,
+// which are drawn on the stage; on the bare shot and with a tilt it lies over them.
 std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job);
 // The finished picture as PNG; none on any failure (never an empty buffer).
 std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job);

@@ -1,6 +1,5 @@
 // The editor's finished picture with its background, composed through the still renderer on
-// Mesa's software renderer: the canvas around the card, the output size, and the flat picture
-// kept when the canvas cannot be made.
+// Mesa's software renderer: the canvas around the card and the output size.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,16 +59,6 @@ TEST_F(OutputBackgroundGl, TheFinishedPictureIsTheComposedCanvas) {
   const auto png = render_output_png(output_job(state));
   ASSERT_TRUE(png);
   EXPECT_GT(png->size(), 8u);
-}
-
-TEST_F(OutputBackgroundGl, ACanvasThatCannotBeMadeLeavesTheFlatPicture) {
-  AnnotateState state = shot_state(1, 32769);
-  state.background = vexil_app::shot_package::BackgroundStyle{};
-  state.background->fill = BackgroundFill::Solid;
-  auto picture = compose_output(output_job(state));
-  ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->width, 1u);
-  EXPECT_EQ(picture->height, 32769u);
 }
 
 }  // namespace

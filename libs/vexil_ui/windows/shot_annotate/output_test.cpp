@@ -90,6 +90,40 @@ TEST(EditorOutput, ComposesAtFullSize) {
   EXPECT_FALSE(render_output_png(empty));
 }
 
+TEST(EditorOutput, StagePathsRadiiAndFailures) {
+  using vexil_app::shot_package::BackgroundFill;
+  using vexil_app::shot_package::BackgroundStyle;
+  // Bare: a radius of 60 acts as 48 (pixel (50, 2) lies in the cut of 60 only).
+  AnnotateState bare = new_state(grey_shot(400, 300), {}, OpeningLook{}, false);
+  bare.shot_corner_radius = 60;
+  auto rounded = compose_output(output_job(bare));
+  ASSERT_TRUE(rounded);
+  auto alpha = [](const vexil_app::bgra::Image& im, uint32_t x, uint32_t y) {
+    return im.pixels[(size_t(y) * im.width + x) * 4 + 3];
+  };
+  EXPECT_EQ(alpha(*rounded, 0, 0), 0);
+  EXPECT_EQ(alpha(*rounded, 50, 2), 255) << "a radius of 60 would clear it";
+
+  // Flat: the stage around the shot; a negative canvas radius rounds nothing.
+  AnnotateState flat = new_state(grey_shot(400, 300), {}, OpeningLook{}, false);
+  BackgroundStyle style;
+  style.fill = BackgroundFill::Solid;
+  style.padding = 0.1f;
+  style.canvas_radius = -5;
+  flat.background = style;
+  auto staged = compose_output(output_job(flat));
+  ASSERT_TRUE(staged);
+  EXPECT_GT(staged->width, 400u);
+  EXPECT_GT(staged->height, 300u);
+  EXPECT_EQ(alpha(*staged, 0, 0), 255);
+  // Too tall a stage: no picture.
+  OutputJob tall = output_job(flat);
+  tall.pixels = grey_shot(1, 32769).pixels;
+  tall.width = 1;
+  tall.height = 32769;
+  EXPECT_FALSE(compose_output(tall));
+}
+
 TEST(EditorOutput, PinShotSizeInPoints) {
   Shot source = grey_shot(1600, 1200);
   source.rect = {100, 50, 800, 600};  // 2 px per point

@@ -120,10 +120,10 @@ class OverlayPanel : public TabPanel {
     opacity_row->addWidget(opacity_);
     scol->addLayout(opacity_row);
     slider_ = new TabSlider("shot-ov-opacity", pal, stacked_);
-    slider_->on_drag = [this](float x, float left, float width) {
+    slider_->on_drag([this](float x, float left, float width) {
       host_.apply(drag_overlay_opacity(*host_.state, x, left, width));
-    };
-    slider_->on_release = [this] { host_.apply(release_overlay_opacity(*host_.state)); };
+    });
+    slider_->on_release([this] { host_.apply(release_overlay_opacity(*host_.state)); });
     slider_->on_cancel = [this] {
       host_.state->overlay_opacity_live.reset();
       host_.state->preview_dirty = true;

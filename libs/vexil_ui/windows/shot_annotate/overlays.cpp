@@ -7,6 +7,7 @@
 #include <new>
 
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_ui/windows/shot_annotate/box_drag.h"
 #include "vexil_ui/windows/shot_annotate/captures.h"
 #include "vexil_ui/windows/shot_annotate/restore.h"
 
@@ -16,11 +17,9 @@ namespace sio = vexil_app::shot_image_overlay;
 
 namespace {
 
-constexpr float kRadToDeg = 57.29578f;
 constexpr const char* kBadImage = "shot-overlay-bad-image";
 constexpr const char* kTooBig = "shot-overlay-too-big";
 
-float shown_scale(float s) { return std::isfinite(s) ? std::max(s, 0.05f) : 0.05f; }
 float base_w(const AnnotateState& s) { return float(std::max<uint32_t>(s.image.width, 1)); }
 float base_h(const AnnotateState& s) { return float(std::max<uint32_t>(s.image.height, 1)); }
 
@@ -49,11 +48,15 @@ void set_notice(AnnotateState& state, const char* key, std::optional<uint32_t> n
 
 void fit(ImageOverlay& o, const AnnotateState& state) { o.fit_center(base_w(state), base_h(state)); }
 
-float wrap_degrees(float a) {
-  a = std::fmod(a, 360.0f);
-  if (a > 180) a -= 360;
-  if (a < -180) a += 360;
-  return a;
+BoxPose pose_of(const ImageOverlay& o) {
+  return {o.width, o.height, o.x, o.y, o.scale, o.rotation};
+}
+
+void take_pose(ImageOverlay& o, const BoxPose& b) {
+  o.x = b.x;
+  o.y = b.y;
+  o.scale = b.scale;
+  o.rotation = b.rotation;
 }
 
 bool too_big(uint32_t w, uint32_t h) { return std::max(w, h) > kMaxOverlaySide; }
@@ -209,7 +212,7 @@ Effects center_overlay(AnnotateState& state) {
   if (!o || o->locked) return {};
   push_undo(state);
   o = selected(state);
-  const float s = shown_scale(o->scale);
+  const float s = shown_box_scale(o->scale);
   o->x = (base_w(state) - float(o->width) * s) / 2;
   o->y = (base_h(state) - float(o->height) * s) / 2;
   state.changed = true;
@@ -250,7 +253,7 @@ Nudge nudge_overlay(AnnotateState& state, std::string_view key, bool shift) {
 Effects swap_overlay_with_base(AnnotateState& state) {
   ImageOverlay* o = selected(state);
   if (!o || state.captures.empty()) return {};
-  const float s = shown_scale(o->scale);
+  const float s = shown_box_scale(o->scale);
   const float px = o->x + float(o->width) * s / 2, py = o->y + float(o->height) * s / 2;
   std::optional<std::size_t> target;
   for (std::size_t i = state.captures.size(); i-- > 0;) {
@@ -402,18 +405,8 @@ void begin_overlay_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std:
 }
 
 Anchor resize_anchor(float x, float y, uint32_t w, uint32_t h, float scale, uint8_t handle) {
-  const float s = shown_scale(scale);
-  const float bw = std::max(s * float(w), 1.0f), bh = std::max(s * float(h), 1.0f);
-  switch (handle) {
-    case 0: return {x + bw, y + bh};
-    case 1: return {x, y + bh};
-    case 2: return {x + bw, y};
-    case 3: return {x, y};
-    case 4: return {x + bw / 2, y + bh};
-    case 5: return {x + bw / 2, y};
-    case 6: return {x, y + bh / 2};
-    default: return {x + bw, y + bh / 2};
-  }
+  const Point a = box_anchor({w, h, x, y, scale, 0}, handle);
+  return {a.x, a.y};
 }
 
 std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state) {
@@ -426,37 +419,17 @@ std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state) {
   const ImageOverlay& before = *state.overlay_drag_before;
   const float W = base_w(state), H = base_h(state);
   ImageOverlay& o = out[d.index];
+  const BoxPose was = pose_of(before);
   switch (d.kind) {
     case kOverlayMove:
-      o.x = before.x + (d.current.x - d.start.x) * W;
-      o.y = before.y + (d.current.y - d.start.y) * H;
+      take_pose(o, moved_box(was, d.start, d.current, W, H));
       break;
-    case kOverlayRotate: {
-      const float s = shown_scale(before.scale);
-      const float cx = before.x + s * float(std::max<uint32_t>(before.width, 1)) / 2;
-      const float cy = before.y + s * float(std::max<uint32_t>(before.height, 1)) / 2;
-      const float a1 = std::atan2(d.start.y * H - cy, d.start.x * W - cx);
-      const float a2 = std::atan2(d.current.y * H - cy, d.current.x * W - cx);
-      o.rotation = wrap_degrees(before.rotation + (a2 - a1) * kRadToDeg);
-      o.x = before.x;
-      o.y = before.y;
-      o.scale = before.scale;
+    case kOverlayRotate:
+      take_pose(o, turned_box(was, d.start, d.current, W, H));
       break;
-    }
-    case kOverlayResize: {
-      Capture box;
-      box.width = std::max<uint32_t>(before.width, 1);
-      box.height = std::max<uint32_t>(before.height, 1);
-      box.x = before.x;
-      box.y = before.y;
-      box.scale = before.scale;
-      box.rotation = before.rotation;
-      const Capture r = resize_capture(box, d.handle, d.start, d.current, W, H);
-      o.x = r.x;
-      o.y = r.y;
-      o.scale = r.scale;
+    case kOverlayResize:
+      take_pose(o, resized_box(was, d.handle, d.start, d.current, W, H));
       break;
-    }
     default:
       break;
   }
@@ -474,15 +447,9 @@ bool finish_overlay_drag(AnnotateState& state) {
   state.preview_dirty = true;
   if (!before || index >= live.size()) return true;
   const ImageOverlay& now = live[index];
-  if (std::abs(now.x - before->x) < 0.05f && std::abs(now.y - before->y) < 0.05f &&
-      std::abs(now.scale - before->scale) < 0.001f &&
-      std::abs(now.rotation - before->rotation) < 0.05f)
-    return true;
+  if (box_unchanged(pose_of(*before), pose_of(now))) return true;
   ImageOverlay stored = state.overlays[index];
-  stored.x = now.x;
-  stored.y = now.y;
-  stored.scale = now.scale;
-  stored.rotation = now.rotation;
+  take_pose(stored, pose_of(now));
   push_undo(state);
   state.overlays[index] = std::move(stored);
   state.changed = true;

@@ -6,6 +6,8 @@
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_app/shot_annotate/watermark_burn.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_ui/windows/shot_annotate/overlays.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -26,6 +28,9 @@ PictureJob picture_job(const AnnotateState& state) {
   job.transform = state.transform;
   job.watermark = state.watermark;
   job.corner_radius = state.background ? 0 : state.shot_corner_radius;
+  job.overlays = overlays_with_drag(state);
+  job.overlays_hidden = !overlays_shown(state);
+  job.overlays_opaque = state.overlay_compare == 1;
   job.working_max_width = state.working_max_width;
   job.generation = state.working_generation;
   return job;
@@ -62,6 +67,10 @@ PictureResult compose_picture(const PictureJob& job) {
       }
       pixels = std::move(*burnt);
     }
+    if (!job.overlays.empty())
+      vexil_app::shot_image_overlay::composite_image_overlays(
+          pixels, small.width, small.height, job.overlays, job.overlays_hidden,
+          job.overlays_opaque, float(small.width) / float(job.width));
     auto turned = job.transform.apply_bgra(std::move(pixels), small.width, small.height);
     if (!turned) {
       result.failed = true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "vexil_ui/windows/shot_annotate/state.h"
 
@@ -20,6 +21,10 @@ struct PictureJob {
   vexil_app::shot_transform::ShotTransform transform;
   std::optional<vexil_app::shot_watermark::ShotWatermark> watermark;
   float corner_radius = 0;
+  // Reference pictures over the layers (none shown in the flash's off phase; opaque in flash).
+  std::vector<ImageOverlay> overlays;
+  bool overlays_hidden = false;
+  bool overlays_opaque = false;
   uint32_t working_max_width = 1600;
   uint64_t generation = 0;
 };

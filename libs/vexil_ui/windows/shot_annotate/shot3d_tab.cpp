@@ -97,28 +97,16 @@ class Shot3dTab : public TabPanel {
 
  private:
   void add_slider_row(QVBoxLayout* col, uint8_t i) {
-    const auto& pal = *host_.palette;
-    auto* header = new QHBoxLayout;
-    header->addWidget(section_label(t(kD3Sliders[i].caption_key), pal, this));
-    header->addStretch(1);
-    auto* value = new QLabel(this);
-    value->setObjectName(QString("shot-d3-value-%1").arg(i));
-    QFont mono("Monospace");
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(11);
-    value->setFont(mono);
-    value->setStyleSheet(QString("color: %1;").arg(css(pal[tab_colours::kTextSecondary])));
-    header->addWidget(value);
-    col->addLayout(header);
-    auto* slider = new TabSlider(QString("shot-d3-slider-%1").arg(i), pal, this);
-    slider->on_drag = [this, i](float x, float left, float width) {
+    const SliderRow row = shot_annotate::add_slider_row(
+        col, this, t(kD3Sliders[i].caption_key), QString("shot-d3-value-%1").arg(i),
+        QString("shot-d3-slider-%1").arg(i), *host_.palette);
+    row.slider->on_drag([this, i](float x, float left, float width) {
       host_.apply(drag_d3_slider(*host_.state, i, x, left, width));
-    };
-    slider->on_release = [this] { host_.apply(release_d3_slider(*host_.state)); };
-    slider->on_cancel = [this] { host_.apply(cancel_d3_slider(*host_.state)); };
-    col->addWidget(slider);
-    values_[i] = value;
-    sliders_[i] = slider;
+    });
+    row.slider->on_release([this] { host_.apply(release_d3_slider(*host_.state)); });
+    row.slider->on_cancel = [this] { host_.apply(cancel_d3_slider(*host_.state)); };
+    values_[i] = row.value;
+    sliders_[i] = row.slider;
   }
 
   TabHost host_;

@@ -172,6 +172,17 @@ struct AnnotateState {
   std::optional<vexil_app::shot_package::OutSize> output_size;
   uint8_t output_size_tab = 0;
   std::optional<std::string> chosen_bg_preset;
+  // The output-size field being typed (false width, true height) and its text.
+  bool output_size_axis = false;
+  std::optional<std::string> output_size_input;
+  // Crop and slice: the crop rectangle waiting to be applied (fractions of the base image), the
+  // crop-size field being typed, its unit and aspect lock; the band of rows marked for cutting.
+  std::optional<Rect> pending_crop;
+  bool crop_size_axis = false;
+  std::optional<std::string> crop_size_input;
+  bool crop_percent = false;
+  bool crop_lock_aspect = true;
+  std::optional<SliceBand> slice_band;
   // Tool and the style a new layer receives (`style.color` is the current colour).
   std::string tool = "select";
   std::string default_color;
@@ -184,9 +195,6 @@ struct AnnotateState {
   std::optional<vexil_app::text_band::Band> stroke_band;
   // The points of the stroke being drawn (image fractions).
   std::vector<Point> drag_points;
-  // The crop tool's rectangle waiting to be applied, and the rows marked for cutting (fractions).
-  std::optional<Rect> pending_crop;
-  std::optional<SliceBand> slice_band;
   // The text layer being typed, and the record before typing began (taken once it changes).
   std::optional<TextEdit> text_edit;
   // The step label being typed: the marker's index and the text so far.

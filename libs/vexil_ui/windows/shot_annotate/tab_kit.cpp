@@ -1,9 +1,11 @@
 #include "vexil_ui/windows/shot_annotate/tab_kit.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -103,57 +105,62 @@ QLabel* section_label(const QString& text, const theme::ThemePalette& palette, Q
   return label;
 }
 
-TabSlider::TabSlider(const QString& id, const theme::ThemePalette& palette, QWidget* parent,
-                     int height)
-    : QWidget(parent), palette_(palette) {
-  setObjectName(id);
-  setFixedHeight(height);
-  setCursor(Qt::PointingHandCursor);
-  setMinimumWidth(60);
+SliderRow add_slider_row(QBoxLayout* column, QWidget* parent, const QString& caption,
+                         const QString& value_id, const QString& slider_id,
+                         const theme::ThemePalette& palette, int height) {
+  auto* header = new QHBoxLayout;
+  header->addWidget(section_label(caption, palette, parent));
+  header->addStretch(1);
+  SliderRow row;
+  row.value = new QLabel(parent);
+  row.value->setObjectName(value_id);
+  QFont mono("Monospace");
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPixelSize(11);
+  row.value->setFont(mono);
+  row.value->setStyleSheet(QString("color: %1;").arg(css(palette[kTextSecondary])));
+  header->addWidget(row.value);
+  column->addLayout(header);
+  row.slider = new TabSlider(slider_id, palette, parent, height);
+  column->addWidget(row.slider);
+  return row;
 }
 
-void TabSlider::set_fraction(float fraction) {
-  fraction = std::clamp(fraction, 0.0f, 1.0f);
-  if (fraction == fraction_) return;
-  fraction_ = fraction;
-  update();
+TabSlider::TabSlider(const QString& id, const theme::ThemePalette& palette, QWidget* parent,
+                     int height)
+    : props::TrackSlider(parent) {
+  setObjectName(id);
+  setFixedHeight(height);
+  setMinimumWidth(60);
+  set_colours(theme::to_qcolor(palette[kControl]), theme::to_qcolor(palette[kAccent]));
+  props::TrackSlider::on_release([this] {
+    if (release_live_ && release_) release_();
+  });
 }
 
 bool TabSlider::event(QEvent* event) {
-  if (event->type() == QEvent::WindowDeactivate && pressed_) {
-    pressed_ = false;
+  if (event->type() == QEvent::WindowDeactivate && held_) {
+    held_ = false;
     if (on_cancel) on_cancel();
   }
-  return QWidget::event(event);
-}
-
-void TabSlider::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const qreal cy = height() / 2.0;
-  p.setPen(Qt::NoPen);
-  p.setBrush(theme::to_qcolor(palette_[kControl]));
-  p.drawRoundedRect(QRectF(0, cy - 2, width(), 4), 2, 2);
-  p.setBrush(theme::to_qcolor(palette_[kAccent]));
-  const qreal x = std::clamp<qreal>(fraction_ * width(), 6, std::max(6, width() - 6));
-  p.drawEllipse(QPointF(x, cy), 6, 6);
+  return props::TrackSlider::event(event);
 }
 
 void TabSlider::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  pressed_ = true;
-  if (on_drag) on_drag(float(event->position().x()), 0, float(std::max(width(), 1)));
+  if (event->button() == Qt::LeftButton) held_ = true;
+  props::TrackSlider::mousePressEvent(event);
 }
 
 void TabSlider::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return;
-  if (on_drag) on_drag(float(event->position().x()), 0, float(std::max(width(), 1)));
+  // A drag the lost activation cancelled moves nothing until the next press.
+  if (held_) props::TrackSlider::mouseMoveEvent(event);
 }
 
 void TabSlider::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_) return;
-  pressed_ = false;
-  if (on_release) on_release();
+  // The track's own release always runs (it ends its press); the caller hears of it only when
+  // the drag was not cancelled meanwhile.
+  if (event->button() == Qt::LeftButton) release_live_ = std::exchange(held_, false);
+  props::TrackSlider::mouseReleaseEvent(event);
 }
 
 }  // namespace vexil_ui::windows::shot_annotate

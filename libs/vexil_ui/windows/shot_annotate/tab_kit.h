@@ -1,8 +1,7 @@
 // Pieces the editor's 3D, Transform and Watermark tabs and the image overlay panel share: what a
 // tab needs from its editor (the record, where its effects go, the remembered watermark, the
-// palette), choice chips, section captions, and a plain track slider whose press, moves and
-// release (wherever it happens: the pressed track keeps the pointer) report the pointer's x with
-// the track's bounds.
+// palette), choice chips, section captions, and the properties panel's track slider with a
+// cancel when the window loses activation mid-drag.
 #pragma once
 
 #include <QLayout>
@@ -15,8 +14,10 @@
 #include "vexil_app/shot_watermark/shot_watermark.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_annotate/effects.h"
+#include "vexil_ui/windows/shot_annotate/props/track_slider.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
 
+class QBoxLayout;
 class QLabel;
 
 namespace vexil_ui::windows::shot_annotate {
@@ -79,32 +80,38 @@ class WrapLayout : public QLayout {
 QLabel* section_label(const QString& text, const theme::ThemePalette& palette, QWidget* parent,
                       int px = 10);
 
-// A track with a knob at `fraction` (0..1).
-class TabSlider : public QWidget {
+// The properties panel's track slider in the tab palette, which also tells when the window lost
+// activation while the track was held (`on_cancel`: the live value is to be dropped).
+class TabSlider : public props::TrackSlider {
  public:
-  // `x` in this widget's coordinates; the track starts at 0 and is width() wide.
-  std::function<void(float x, float left, float width)> on_drag;
-  std::function<void()> on_release;
-  // The window lost activation while the track was held: the live value is to be dropped.
   std::function<void()> on_cancel;
+
+  // The release of a drag that was not cancelled by a lost activation.
+  void on_release(std::function<void()> fn) { release_ = std::move(fn); }
 
   TabSlider(const QString& id, const theme::ThemePalette& palette, QWidget* parent,
             int height = 24);
-  void set_fraction(float fraction);
-  float fraction() const { return fraction_; }
 
  protected:
   bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  const theme::ThemePalette& palette_;
-  float fraction_ = 0;
-  bool pressed_ = false;
+  bool held_ = false;
+  bool release_live_ = false;
+  std::function<void()> release_;
 };
+
+// A value slider's row: the caption and the value text above the track, added to `column`.
+struct SliderRow {
+  QLabel* value = nullptr;
+  TabSlider* slider = nullptr;
+};
+SliderRow add_slider_row(QBoxLayout* column, QWidget* parent, const QString& caption,
+                         const QString& value_id, const QString& slider_id,
+                         const theme::ThemePalette& palette, int height = 24);
 
 // Palette entries the tabs use.
 namespace tab_colours {

@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shot_annotate/overlay_panel.h"
 #include "vexil_ui/windows/shot_annotate/overlays.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
+#include "vexil_ui/windows/shot_annotate/props/colors.h"
 #include "vexil_ui/windows/shot_annotate/shot3d.h"
 #include "vexil_ui/windows/shot_annotate/shot3d_tab.h"
 #include "vexil_ui/windows/shot_annotate/transform_tab.h"
@@ -125,6 +129,54 @@ TEST_F(TabsTest, WatermarkTabShowsTheBuiltInValuesAndBoldTurnsItOn) {
   EXPECT_TRUE(state.watermark->digital);
   EXPECT_FALSE(find("shot-wm-slider-0")->isVisibleTo(panel));
   delete panel;
+}
+
+TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {
+  panel = make_watermark_tab(host(), nullptr);
+  panel->resize(300, 800);
+  panel->show();
+  const QString red = QString::fromStdString(props::swatch_id(3, 0, "#EF4444"));
+  QTest::mouseClick(find(red.toUtf8().constData()), Qt::LeftButton);
+  ASSERT_TRUE(state.watermark);
+  EXPECT_EQ(state.watermark->color, "#EF4444");
+  EXPECT_EQ(state.undo_stack.size(), 1u);
+  EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "System");
+
+  // The font menu lists the families; a pick sets the watermark's font.
+  state.font_names = {"Alpha Sans", "Beta Serif"};
+  QTest::mouseClick(find("shot-wm-font"), Qt::LeftButton);
+  auto* list = panel->window()->findChild<QListView*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isVisible());
+  const QModelIndex second = list->model()->index(1, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+  EXPECT_EQ(state.watermark->font, "Beta Serif");
+  EXPECT_EQ(state.undo_stack.size(), 2u);
+  EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "Beta Serif");
+  delete panel;
+}
+
+TEST(TabSliderTest, LostActivationCancelsAndTheLaterReleaseIsSilent) {
+  testing::qt_app();
+  TabSlider slider("s", theme::light_palette(), nullptr);
+  slider.resize(200, 24);
+  slider.show();
+  std::vector<std::string> heard;
+  slider.on_drag([&](float x, float, float width) {
+    heard.push_back("drag " + std::to_string(int(x)) + "/" + std::to_string(int(width)));
+  });
+  slider.on_release([&] { heard.push_back("release"); });
+  slider.on_cancel = [&] { heard.push_back("cancel"); };
+  QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(50, 10));
+  QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(400, 10));  // far outside: still ends
+  QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(100, 10));
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(&slider, &deactivate);
+  QMouseEvent move(QEvent::MouseMove, QPointF(150, 10), QPointF(150, 10), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&slider, &move);
+  QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(150, 10));
+  EXPECT_EQ(heard, (std::vector<std::string>{"drag 50/200", "release", "drag 100/200", "cancel"}));
 }
 
 TEST_F(TabsTest, OverlayPanelFlashAndOpacity) {

@@ -1,14 +1,23 @@
 #include "vexil_ui/windows/shot_annotate/watermark_tab.h"
 
 #include <QEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/shot_annotate/props/colors.h"
+#include "vexil_ui/windows/shot_annotate/props/font_menu.h"
+#include "vexil_ui/windows/shot_annotate/props/fonts.h"
 #include "vexil_ui/windows/shot_annotate/watermark.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -109,9 +118,17 @@ class WatermarkTab : public TabPanel {
     }
     vcol->addLayout(anchors);
     for (uint8_t i = 0; i < kWmSliders.size(); ++i) add_slider_row(vcol, i);
-    auto* bold_row = new QHBoxLayout;
-    bold_row->addWidget(section_label(t("shot-props-text-bold"), pal, visible_only_));
-    bold_row->addStretch(1);
+    // Font: the family button (the font menu under it) beside the bold toggle.
+    auto* font_row = new QHBoxLayout;
+    font_row->setSpacing(8);
+    auto* font_box = new QVBoxLayout;
+    font_box->setSpacing(6);
+    font_box->addWidget(section_label(t("shot-props-font"), pal, visible_only_));
+    font_ = new TabChip("shot-wm-font", QString(), pal, [this] { toggle_font_menu(); },
+                        visible_only_, 32);
+    font_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    font_box->addWidget(font_);
+    font_row->addLayout(font_box, 1);
     bold_ = new TabChip("shot-wm-bold", "B", pal,
                         [this] { host_.apply(click_wm_bold(*host_.state, remembered())); },
                         visible_only_, 32);
@@ -121,8 +138,29 @@ class WatermarkTab : public TabPanel {
     bf.setBold(true);
     bold_->setFont(bf);
     bold_->setToolTip(t("shot-props-text-bold"));
-    bold_row->addWidget(bold_);
-    vcol->addLayout(bold_row);
+    font_row->addWidget(bold_, 0, Qt::AlignBottom);
+    vcol->addLayout(font_row);
+    // Colour: the sixteen swatches of the watermark's colour slot.
+    vcol->addWidget(section_label(t("shot-props-color"), pal, visible_only_));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    int n = 0;
+    for (const auto* row : {&props::kSwatchRow1, &props::kSwatchRow2})
+      for (const char* hex : *row) {
+        auto* sw = new QPushButton(visible_only_);
+        sw->setObjectName(QString::fromStdString(props::swatch_id(3, 0, hex)));
+        sw->setFixedSize(20, 20);
+        sw->setCursor(Qt::PointingHandCursor);
+        sw->setFocusPolicy(Qt::NoFocus);
+        const std::string colour = hex;
+        connect(sw, &QPushButton::clicked, sw, [this, colour] {
+          host_.apply(set_watermark_color(*host_.state, colour, remembered()));
+        });
+        grid->addWidget(sw, n / 8, n % 8);
+        swatches_.push_back({sw, colour});
+        ++n;
+      }
+    vcol->addLayout(grid);
     col->addWidget(visible_only_);
     col->addStretch(1);
     sync();
@@ -146,7 +184,38 @@ class WatermarkTab : public TabPanel {
       sliders_[i]->set_fraction(wm_fraction(i, v));
     }
     bold_->set_on(wm.bold);
+    font_->setText(wm.font.empty() ? t("shot-font-system") : QString::fromStdString(wm.font));
+    const auto& pal = *host_.palette;
+    for (const auto& [button, colour] : swatches_) {
+      const bool marked = props::parse_hex_rgb(colour) == props::parse_hex_rgb(wm.color);
+      button->setStyleSheet(QString("QPushButton { background: %1; border-radius: 10px;"
+                                    " border: %2px solid %3; }")
+                                .arg(QString::fromStdString(colour), marked ? "2" : "1",
+                                     css(pal[marked ? tab_colours::kAccent
+                                                    : tab_colours::kBorderStrong])));
+    }
   }
+
+  // The font menu under the font button, filled once per editor.
+  void toggle_font_menu() {
+    if (font_menu_ && font_menu_->isVisible()) return font_menu_->hide();
+    props::load_fonts(host_.state->font_names, [] {
+      std::vector<std::string> out;
+      for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
+      return out;
+    });
+    if (!font_menu_) {
+      font_menu_ = new props::FontMenu(*host_.palette, window());
+      font_menu_->on_pick([this](int, const std::string& family) {
+        font_menu_->hide();
+        host_.apply(set_watermark_font(*host_.state, family, remembered()));
+      });
+    }
+    font_menu_->set_names(host_.state->font_names);
+    font_menu_->set_current(shown_watermark(*host_.state).font, -1);
+    font_menu_->show_under(font_);
+  }
+  QWidget* font_menu() const { return font_menu_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -163,28 +232,16 @@ class WatermarkTab : public TabPanel {
   }
 
   void add_slider_row(QVBoxLayout* col, uint8_t i) {
-    const auto& pal = *host_.palette;
-    auto* header = new QHBoxLayout;
-    header->addWidget(section_label(t(kWmSliders[i].label_key), pal, visible_only_));
-    header->addStretch(1);
-    auto* value = new QLabel(visible_only_);
-    value->setObjectName(QString("shot-wm-value-%1").arg(i));
-    QFont mono("Monospace");
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(11);
-    value->setFont(mono);
-    value->setStyleSheet(QString("color: %1;").arg(css(pal[tab_colours::kTextSecondary])));
-    header->addWidget(value);
-    col->addLayout(header);
-    auto* slider = new TabSlider(QString("shot-wm-slider-%1").arg(i), pal, visible_only_, 20);
-    slider->on_drag = [this, i](float x, float left, float width) {
+    const SliderRow row = shot_annotate::add_slider_row(
+        col, visible_only_, t(kWmSliders[i].label_key), QString("shot-wm-value-%1").arg(i),
+        QString("shot-wm-slider-%1").arg(i), *host_.palette, 20);
+    row.slider->on_drag([this, i](float x, float left, float width) {
       host_.apply(drag_wm_slider(*host_.state, i, x, left, width, remembered()));
-    };
-    slider->on_release = [this] { host_.apply(release_wm_slider(*host_.state, remembered())); };
-    slider->on_cancel = [this] { host_.apply(cancel_wm_slider(*host_.state)); };
-    col->addWidget(slider);
-    values_[i] = value;
-    sliders_[i] = slider;
+    });
+    row.slider->on_release([this] { host_.apply(release_wm_slider(*host_.state, remembered())); });
+    row.slider->on_cancel = [this] { host_.apply(cancel_wm_slider(*host_.state)); };
+    values_[i] = row.value;
+    sliders_[i] = row.slider;
   }
 
   TabHost host_;
@@ -198,6 +255,9 @@ class WatermarkTab : public TabPanel {
   std::array<QLabel*, 4> values_{};
   std::array<TabSlider*, 4> sliders_{};
   TabChip* bold_ = nullptr;
+  TabChip* font_ = nullptr;
+  QPointer<props::FontMenu> font_menu_;
+  std::vector<std::pair<QPushButton*, std::string>> swatches_;
 };
 
 }  // namespace

@@ -26,9 +26,12 @@
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/core/choosers.h"
 #include "vexil_ui/windows/core/defer.h"
+#include "vexil_ui/windows/shot_annotate/append_start.h"
 #include "vexil_ui/windows/shot_annotate/bar_button.h"
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/captures.h"
+#include "vexil_ui/windows/shot_annotate/crop.h"
+#include "vexil_ui/windows/shot_annotate/crop_bar.h"
 #include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/background/preset_menu.h"
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
@@ -41,6 +44,7 @@
 #include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/export_choices.h"
 #include "vexil_ui/windows/shot_annotate/output.h"
+#include "vexil_ui/windows/shot_annotate/overlay_panel.h"
 #include "vexil_ui/windows/shot_annotate/overlays.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
 #include "vexil_ui/windows/shot_annotate/props/layer_list.h"
@@ -181,7 +185,7 @@ void ShotAnnotateView::build() {
   title->setFont(bold);
   header_row->addWidget(title, 1);
   overlay_add_ = new BarButton("shot-overlay-add", Icon::Plus, "shot-overlay-add-tip", palette_,
-                               [this] { not_built("add image overlay"); }, header, 24, 14);
+                               [this] { choose_overlay(false); }, header, 24, 14);
   header_row->addWidget(overlay_add_);
   panel->addWidget(header);
   props::LayerList::Commands list_commands;
@@ -205,6 +209,13 @@ void ShotAnnotateView::build() {
 
   canvas_ = new CanvasView(state_, palette_, [this] { sync(); }, body);
   canvas_->on_layers_changed([this] { layers_changed(); });
+  crop_bar_ = new CropBar(
+      state_, palette_,
+      [this](const Effects& effects) {
+        apply_effects(effects);
+        sync();
+      },
+      root_, canvas_);
   row->addWidget(canvas_, 1);
   props::PanelCommands commands;
   commands.changed = [this](props::Effect effect) {
@@ -215,7 +226,7 @@ void ShotAnnotateView::build() {
   commands.delete_selection = [this] {
     const Deleted what = delete_selection(state_);
     if (what == Deleted::Layers) layers_changed();
-    if (what == Deleted::Overlay || what == Deleted::Capture) not_built("remove from the panel");
+    if (what == Deleted::Overlay || what == Deleted::Capture) remove_selected_picture();
     sync();
   };
   commands.edit_text = [this] {
@@ -225,6 +236,18 @@ void ShotAnnotateView::build() {
   props_ = new props::PropsPanel(state_, palette_, std::move(commands), body);
   mount_look_tabs();
   row->addWidget(props_);
+  {
+    // While an overlay is selected its panel stands where the properties are.
+    TabHost host;
+    host.state = &state_;
+    host.apply = [this](const Effects& effects) { apply_effects(effects); };
+    host.palette = &palette_;
+    overlay_panel_ = make_overlay_panel(host, [this] { choose_overlay(true); }, body);
+    overlay_panel_->setFixedWidth(props_->width());
+    overlay_panel_->setAttribute(Qt::WA_StyledBackground);
+    overlay_panel_->hide();
+    row->addWidget(overlay_panel_);
+  }
   column->addWidget(body, 1);
 
   status_ = new QLabel(root_);
@@ -262,6 +285,12 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
   ocr_ = new BarButton("shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
                        [this] { recognize_text(); }, bar);
   row->addWidget(ocr_);
+  add_overlay_ = new BarButton("shot-annotate-add-overlay", Icon::Image, "shot-overlay-add-tip",
+                               palette_, [this] { choose_overlay(false); }, bar);
+  row->addWidget(add_overlay_);
+  add_capture_ = new BarButton("shot-annotate-add-capture", Icon::SelectionPlus, "shot-add-capture",
+                               palette_, [this] { add_capture(); }, bar);
+  row->addWidget(add_capture_);
 
   presets_ = new ChipButton(
       [this] {
@@ -331,7 +360,11 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
                                 css(colour(palette_, kBorder)), css(colour(palette_, kHover)),
                                 css(colour(palette_, kTextMuted))));
   top_bar_->setAttribute(Qt::WA_StyledBackground);
-  for (BarButton* b : {pin_, menu_, ocr_, undo_, redo_, overlay_add_}) b->set_palette(palette_);
+  for (BarButton* b : {pin_, menu_, ocr_, undo_, redo_, overlay_add_, add_overlay_, add_capture_})
+    b->set_palette(palette_);
+  overlay_panel_->setStyleSheet(
+      QString("#shot-overlay-panel { background: %1; border-left: 1px solid %2; }")
+          .arg(css(colour(palette_, kBg)), css(colour(palette_, kBorder))));
   tool_bar_->set_palette(palette_);
   canvas_->set_palette(palette_);
   sync();
@@ -371,7 +404,14 @@ void ShotAnnotateView::sync() {
 
   layer_panel_->setVisible(layer_panel_shown(state_));
   if (layer_panel_->isVisible()) layer_list_->sync();
-  props_->sync();
+  const bool overlay_shown = state_.selected_overlay.has_value();
+  overlay_panel_->setVisible(overlay_shown);
+  props_->setVisible(!overlay_shown);
+  if (overlay_shown) static_cast<TabPanel*>(overlay_panel_)->sync();
+  else props_->sync();
+  crop_bar_->sync();
+  add_overlay_->set_on(overlay_add_enabled(state_));
+  add_capture_->set_on(state_.captures.size() < kMaxCaptures);
   overlay_add_->set_on(overlay_add_enabled(state_));
   overlay_add_->set_tip_key(overlay_add_enabled(state_) ? "shot-overlay-add-tip"
                                                         : "shot-overlay-limit");
@@ -550,7 +590,21 @@ void ShotAnnotateView::apply_effects(const Effects& effects) {
     app_->settings.screenshot.annotate_style_memory.watermark = state_.watermark;
     app_->write_settings();
   }
-  if (effects.start_append) not_built("add capture from the panel");
+  if (effects.start_flash) schedule_flash(state_.overlay_play_generation);
+  if (effects.start_append) {
+    commit_text(state_);
+    state_.open_menu = false;
+    state_.popover = 9;
+    window()->hide();
+    // The road starts after the current event, as the window has gone by then.
+    QPointer<ShotAnnotateView> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self.isNull()) return;
+      if (self->app_ && append_starter()) return append_starter()(*self->app_, self->annotate_seq());
+      shell::dlog::log_line("shot annotate: add capture: no append road");
+      self->window()->show();
+    });
+  }
   if (effects.refresh || state_.preview_dirty) refresh_picture();
   if (effects.redraw || effects.refresh) sync();
 }
@@ -897,6 +951,7 @@ void ShotAnnotateView::open_export() {
       app_ ? app_->settings.screenshot : vexil_app::settings::ScreenshotSettings{};
   auto* sheet = new ExportSheet(prime_export(remembered, !state_.overlays.empty()),
                                 output_size_of(state_), palette_, this);
+  if (!state_.overlays.empty()) sheet->offer_gif(flash_interval(state_));
   export_sheet_ = sheet;
   sheet->setGeometry(rect());
   sheet->on_cancel([this] { close_export(); });
@@ -975,6 +1030,117 @@ void ShotAnnotateView::start_export(const ExportChoices& choices) {
   });
 }
 
+void ShotAnnotateView::add_capture() {
+  if (export_sheet_) return;
+  apply_effects(shot_annotate::add_capture(state_));
+}
+
+QWidget* ShotAnnotateView::overlay_panel() const { return overlay_panel_; }
+
+void ShotAnnotateView::remove_selected_picture() {
+  Effects effects;
+  if (state_.selected_overlay) {
+    effects = remove_overlay(state_, *state_.selected_overlay);
+  } else if (state_.selected_capture) {
+    if (!remove_capture(state_, *state_.selected_capture)) return sync();
+    layers_changed();
+    effects.refresh = true;
+  }
+  apply_effects(effects);
+  sync();
+}
+
+void ShotAnnotateView::schedule_flash(uint64_t generation) {
+  QPointer<ShotAnnotateView> self(this);
+  QTimer::singleShot(int(flash_interval(state_)), this, [self, generation] {
+    if (self.isNull() || !flash_tick(self->state_, generation)) return;
+    self->refresh_picture();
+    self->sync();
+    self->schedule_flash(generation);
+  });
+}
+
+void ShotAnnotateView::take_picture(Pixels pixels, uint32_t width, uint32_t height,
+                                    std::string name, bool replace) {
+  apply_effects(replace ? replace_overlay(state_, std::move(pixels), width, height)
+                        : add_overlay(state_, std::move(pixels), width, height, std::move(name)));
+  sync();
+}
+
+void ShotAnnotateView::choose_overlay(bool replace) {
+  if (state_.saving) return;
+  if (replace ? !state_.selected_overlay : !may_add_overlay(state_)) return sync();
+  choosers::Request request;
+  request.kind = choosers::Kind::OpenImage;
+  request.title = i18n::manager::t("shot-pick-image");
+  const std::filesystem::path folder =
+      app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
+  QPointer<ShotAnnotateView> self(this);
+  choosers::choose(request, folder, [self, replace](std::optional<std::filesystem::path> chosen) {
+    if (self.isNull() || !chosen || chosen->empty()) return;
+    const std::string path = chosen->string();
+    in_lane(
+        Lane::Decode,
+        [self, path, replace]() -> std::function<void()> {
+          auto picture = std::make_shared<DecodedPicture>(decode_overlay_file(path));
+          return [self, picture, name = overlay_name_for_path(path), replace] {
+            if (!self.isNull())
+              self->take_decoded(std::move(picture->image), picture->refusal, name, replace);
+          };
+        },
+        [self](const std::string&) {
+          if (self.isNull()) return;
+          self->take_decoded({}, "shot-overlay-bad-image", {}, false);
+        });
+  });
+}
+
+bool ShotAnnotateView::paste_overlay() {
+  const QClipboard* clip = QGuiApplication::clipboard();
+  const QMimeData* data = clip != nullptr ? clip->mimeData() : nullptr;
+  if (data == nullptr) return false;
+  std::vector<std::vector<uint8_t>> entries;
+  for (const QString& format : data->formats()) {
+    if (!format.startsWith(QStringLiteral("image/"))) continue;
+    const QByteArray bytes = data->data(format);
+    if (!bytes.isEmpty()) entries.emplace_back(bytes.begin(), bytes.end());
+  }
+  if (entries.empty()) return false;
+  // The paste is the overlay's even when it is refused: the limit says so.
+  if (state_.saving || !may_add_overlay(state_)) {
+    sync();
+    return true;
+  }
+  QPointer<ShotAnnotateView> self(this);
+  in_lane(
+      Lane::Decode,
+      [self, entries = std::move(entries)]() -> std::function<void()> {
+        auto decoded = decode_first_picture(entries);
+        auto picture = std::make_shared<DecodedPicture>(
+            decoded ? std::move(*decoded) : DecodedPicture{{}, "shot-overlay-bad-image"});
+        return [self, picture] {
+          if (!self.isNull())
+            self->take_decoded(std::move(picture->image), picture->refusal, "overlay", false);
+        };
+      },
+      [self](const std::string&) {
+        if (!self.isNull()) self->take_decoded({}, "shot-overlay-bad-image", {}, false);
+      });
+  return true;
+}
+
+void ShotAnnotateView::take_decoded(vexil_app::bgra::Image image, const std::string& refusal,
+                                    std::string name, bool replace) {
+  if (!refusal.empty()) {
+    state_.notice = refusal;
+    state_.notice_n.reset();
+    return sync();
+  }
+  const uint32_t w = image.width, h = image.height;
+  take_picture(std::make_shared<const std::vector<uint8_t>>(std::move(image.pixels)), w, h,
+               std::move(name), replace);
+}
+
 void ShotAnnotateView::not_built(const char* what) const {
   shell::dlog::log_line(std::string("shot annotate: ") + what + ": not built yet");
 }
@@ -1050,6 +1216,7 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       copy_layers(state_);
       return;
     case KeyAction::PasteLayers:
+      if (paste_overlay()) return;
       if (paste_layers(state_)) layers_changed();
       sync();
       return;
@@ -1074,10 +1241,8 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
     case KeyAction::Delete:
       switch (delete_selection(state_)) {
         case Deleted::Overlay:
-          not_built("remove overlay");
-          break;
         case Deleted::Capture:
-          not_built("remove capture");
+          remove_selected_picture();
           break;
         case Deleted::Layers:
           layers_changed();
@@ -1100,6 +1265,13 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       return open_file();
     case KeyAction::Export:
       return open_export();
+    case KeyAction::AddCapture:
+      return add_capture();
+    case KeyAction::NudgeOverlay: {
+      const Nudge nudge = nudge_overlay(state_, key.name, key.shift);
+      if (!nudge.handled) return QWidget::keyPressEvent(event);
+      return apply_effects(nudge.effects);
+    }
     case KeyAction::NotBuilt:
       not_built("file command");
       return;
@@ -1112,11 +1284,11 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       sync();
       return;
     case KeyAction::CommitCrop:
-      not_built("crop");
-      return;
+      apply_effects(commit_crop(state_));
+      return sync();
     case KeyAction::CommitSlice:
-      not_built("cut");
-      return;
+      apply_effects(commit_slice(state_));
+      return sync();
   }
 }
 

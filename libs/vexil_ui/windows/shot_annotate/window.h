@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
+#include "vexil_app/bgra.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
@@ -30,6 +32,7 @@ class CanvasView;
 class BarButton;
 class ToolBar;
 class ExportSheet;
+class CropBar;
 struct Effects;
 struct ExportChoices;
 namespace props {
@@ -89,6 +92,21 @@ class ShotAnnotateView : public QWidget {
                                                       vexil_capture::CaptureError>(
       std::span<const uint8_t> bgra, uint32_t width, uint32_t height)>;
   static Recognizer& recognizer();
+  // Add capture (Ctrl+Shift+A): hides the editor and lets the user pick an area stacked below;
+  // refused while busy, with the Export sheet open or at 12 captures (a notice).
+  void add_capture();
+  // The add-overlay button: a chooser for a picture, decoded on the worker pool and laid on top
+  // (refusals are notices). Replace puts the chosen picture into the selected overlay.
+  void choose_overlay(bool replace);
+  // Ctrl+V: the clipboard's picture entries, in order, become an overlay (decoded off the main
+  // thread). False when the clipboard holds no picture, so the copied layers are pasted instead.
+  bool paste_overlay();
+  // Removes the selected overlay or capture (Delete, the panel's command).
+  void remove_selected_picture();
+  // The bar of a pending crop or cut over the canvas.
+  CropBar* crop_bar() const { return crop_bar_; }
+  // The panel of the selected overlay (shown instead of the properties while one is selected).
+  QWidget* overlay_panel() const;
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
   void open_export();
   ExportSheet* export_sheet() const;
@@ -118,6 +136,14 @@ class ShotAnnotateView : public QWidget {
   void run_undo(bool redo);
   void reset_zoom();
   void not_built(const char* what) const;
+  // Runs one flash tick of playback `generation` after the interval.
+  void schedule_flash(uint64_t generation);
+  // Lays a decoded picture on top or into the selected overlay; runs on the main thread.
+  void take_picture(Pixels pixels, uint32_t width, uint32_t height, std::string name,
+                    bool replace);
+  // A picture decoded on the pool, or the notice that refused it.
+  void take_decoded(vexil_app::bgra::Image image, const std::string& refusal, std::string name,
+                    bool replace);
   void layers_changed();
   bool draw_live();
   QRect live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const;
@@ -158,6 +184,10 @@ class ShotAnnotateView : public QWidget {
   QWidget* layer_panel_ = nullptr;
   props::LayerList* layer_list_ = nullptr;
   BarButton* overlay_add_ = nullptr;
+  BarButton* add_capture_ = nullptr;
+  BarButton* add_overlay_ = nullptr;
+  QWidget* overlay_panel_ = nullptr;
+  CropBar* crop_bar_ = nullptr;
   CanvasView* canvas_ = nullptr;
   props::PropsPanel* props_ = nullptr;
   QLabel* status_ = nullptr;

@@ -1,0 +1,138 @@
+// The editor's preview of a 3D slider drag: compose_background with the Product pose (depth of
+// field and reflection on) for a 1600 x 1000 working image over a gradient, one yaw step per
+// iteration as a drag gives, beside QPainter drawing the same card through
+// QTransform::quadToQuad over the same background. p95 is reported beside the mean and median.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "vexil_app/shot_3d.h"
+#include "vexil_app/shot_background/bake.h"
+#include "vexil_app/shot_background/compose.h"
+
+namespace {
+
+using vexil_app::shot_3d::Shot3d;
+using vexil_app::shot_background::compose_background;
+using vexil_app::shot_package::BackgroundFill;
+using vexil_app::shot_package::BackgroundStyle;
+
+constexpr uint32_t kW = 1600, kH = 1000;
+
+std::vector<uint8_t> working_pixels() {
+  std::vector<uint8_t> px(size_t{kW} * kH * 4);
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x = 0; x < kW; ++x) {
+      uint8_t* p = px.data() + (size_t{y} * kW + x) * 4;
+      p[0] = static_cast<uint8_t>(x);
+      p[1] = static_cast<uint8_t>(y);
+      p[2] = static_cast<uint8_t>(x ^ y);
+      p[3] = 255;
+    }
+  return px;
+}
+
+BackgroundStyle gradient() {
+  BackgroundStyle s;
+  s.fill = BackgroundFill::Gradient;
+  s.gradient_id = 3;
+  s.padding = 0.08f;
+  s.radius = 12;
+  s.shadow = 0.4f;
+  return s;
+}
+
+// The Product look (the first named preset) with depth of field and a reflection.
+Shot3d product(float yaw_step) {
+  const auto& preset = vexil_app::shot_3d::PRESETS[1];
+  Shot3d look;
+  look.yaw_deg = preset.yaw_deg + yaw_step;
+  look.pitch_deg = preset.pitch_deg;
+  look.focal_mm = preset.focal_mm;
+  look.height = preset.height;
+  look.aperture = 2.8f;
+  look.reflection = 0.4f;
+  return look.clamped();
+}
+
+double p95(const std::vector<double>& v) {
+  std::vector<double> s = v;
+  std::sort(s.begin(), s.end());
+  return s.empty() ? 0 : s[std::min(s.size() - 1, size_t(double(s.size()) * 0.95))];
+}
+
+void BM_Shot3dPreviewDrag(benchmark::State& state) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  const auto px = working_pixels();
+  const auto style = gradient();
+  int step = 0;
+  for (auto _ : state) {
+    // A drag moves the yaw a little each time: the stage is composed anew.
+    auto out = compose_background(px, kW, kH, style, std::nullopt,
+                                  product(float(step++ % 20) * 0.1f));
+    if (!out) {
+      state.SkipWithError(out.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(out.value().pixels.data());
+  }
+}
+BENCHMARK(BM_Shot3dPreviewDrag)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("p95", p95)
+    ->ReportAggregatesOnly(true);
+
+void BM_QPainterQuadToQuad(benchmark::State& state) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  const auto px = working_pixels();
+  const QImage card(px.data(), kW, kH, kW * 4, QImage::Format_ARGB32);
+  // The same canvas and card corners the composer gives for this pose.
+  auto composed = compose_background(px, kW, kH, gradient(), std::nullopt, product(0));
+  if (!composed || !composed.value().quad) {
+    state.SkipWithError("no tilted card");
+    return;
+  }
+  const uint32_t cw = composed.value().width, ch = composed.value().height;
+  const auto q = *composed.value().quad;
+  const auto bake = vexil_app::shot_background::bake_background_rgba(gradient(), 1280,
+                                                                     uint32_t(1280.0 * ch / cw));
+  const QImage bg(bake->pixels.data(), int(bake->width), int(bake->height), int(bake->width * 4),
+                  QImage::Format_RGBA8888);
+  QPolygonF to;
+  for (const auto& c : q) to << QPointF(c.x * cw, c.y * ch);
+  QTransform transform;
+  QPolygonF from;
+  from << QPointF(0, 0) << QPointF(kW, 0) << QPointF(kW, kH) << QPointF(0, kH);
+  if (!QTransform::quadToQuad(from, to, transform)) {
+    state.SkipWithError("no transform");
+    return;
+  }
+  for (auto _ : state) {
+    QImage canvas(int(cw), int(ch), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawImage(QRectF(0, 0, cw, ch), bg);
+    p.setTransform(transform);
+    p.drawImage(0, 0, card);
+    p.end();
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+}
+BENCHMARK(BM_QPainterQuadToQuad)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("p95", p95)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
