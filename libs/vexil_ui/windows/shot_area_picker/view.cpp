@@ -197,6 +197,7 @@ void ShotAreaPickerView::park() {
   shown_.clear();
   base_.clear();
   annotate_shown_ = QRect();
+  annotate_look_.reset();
   preview_shown_ = QRect();
   state_ = kFresh;
   items_.clear();

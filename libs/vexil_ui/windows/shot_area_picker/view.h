@@ -149,6 +149,20 @@ class ShotAreaPickerView : public QWidget {
   QImage shown_image_;
   QRect annotate_shown_;
   QRect preview_shown_;
+  // What the drawing area last showed, beyond its layers' revision: a relayout that changed
+  // none of it (a hover over the dwell menu) leaves the area alone.
+  struct AnnotateLook {
+    uint64_t revision = 0;
+    uint8_t tool = 0, menu = 0, color_dialog = 0, drag = 0;
+    float hue = 0, saturation = 0, value = 0;
+    ToolStyle style;
+    std::optional<std::size_t> selected;
+    std::optional<std::string> text;
+    std::size_t caret = 0, anchor = 0;
+    bool composing = false;
+    friend bool operator==(const AnnotateLook&, const AnnotateLook&) = default;
+  };
+  std::optional<AnnotateLook> annotate_look_;
   std::vector<Item> items_;
   std::vector<shot_dwell::MenuItem> menu_items_;
   std::vector<shot_fixed_size::CardItem> card_items_;

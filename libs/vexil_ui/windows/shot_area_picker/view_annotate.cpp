@@ -98,17 +98,35 @@ QRect ShotAreaPickerView::preview_region() const {
 void ShotAreaPickerView::refresh_annotation() {
   const QRect now = annotate_region();
   const QRect preview = preview_region();
-  const bool drawing =
-      state_.annotate.drag == kNewShape || state_.annotate.drag == kFreehand;
+  const PickerAnnotateState& a = state_.annotate;
+  const bool drawing = a.drag == kNewShape || a.drag == kFreehand;
+  AnnotateLook look;
+  look.revision = a.revision;
+  look.tool = a.tool;
+  look.menu = a.menu;
+  look.color_dialog = a.color_dialog;
+  look.drag = a.drag;
+  look.hue = a.hue;
+  look.saturation = a.saturation;
+  look.value = a.value;
+  look.style = a.style;
+  look.selected = a.selected;
+  if (a.text_edit) {
+    look.text = a.text_edit->text;
+    look.caret = a.text_edit->caret;
+    look.anchor = a.text_edit->anchor;
+    look.composing = a.text_edit->composing;
+  }
   QRegion dirty;
   if (drawing && now == annotate_shown_) {
     // Only the gesture's preview changes: its old and new bounds repaint.
     dirty = QRegion(preview) + QRegion(preview_shown_);
-  } else {
+  } else if (now != annotate_shown_ || annotate_look_ != look) {
     dirty = QRegion(now) + QRegion(annotate_shown_);
   }
   annotate_shown_ = now;
   preview_shown_ = preview;
+  annotate_look_ = std::move(look);
   if (!dirty.isEmpty()) update(dirty);
 }
 

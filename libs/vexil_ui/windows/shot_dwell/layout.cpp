@@ -347,4 +347,17 @@ Box menu_bounds(const std::vector<MenuItem>& items) {
   return Box{l, t, r - l, b - t};
 }
 
+std::optional<std::vector<Box>> changed_item_boxes(const std::vector<MenuItem>& before,
+                                                   const std::vector<MenuItem>& next) {
+  if (before.size() != next.size()) return std::nullopt;
+  std::vector<Box> changed;
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    const MenuItem& a = before[i];
+    const MenuItem& b = next[i];
+    if (a.id != b.id || a.part != b.part || !(a.rect == b.rect)) return std::nullopt;
+    if (!(a == b)) changed.push_back(b.rect);
+  }
+  return changed;
+}
+
 }  // namespace vexil_ui::windows::shot_dwell

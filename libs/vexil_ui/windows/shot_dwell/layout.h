@@ -114,5 +114,10 @@ std::vector<MenuItem> menu_items(const MenuInput& input);
 const MenuItem* item_at(const std::vector<MenuItem>& items, float px, float py);
 // The bounds of every item, for repainting what a change touched.
 Box menu_bounds(const std::vector<MenuItem>& items);
+// When `next` keeps every item of `before` in place (same ids, parts and rectangles), the
+// rectangles of the items whose look changed (a hover moving between rows touches two); none
+// when the menu's shape changed and all of it has to be painted again.
+std::optional<std::vector<Box>> changed_item_boxes(const std::vector<MenuItem>& before,
+                                                   const std::vector<MenuItem>& next);
 
 }  // namespace vexil_ui::windows::shot_dwell

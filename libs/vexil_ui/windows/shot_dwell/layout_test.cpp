@@ -186,5 +186,29 @@ TEST(DwellItems, HoverFollowsThePointer) {
             1);
 }
 
+TEST(DwellItems, ARowToRowHoverRepaintsOnlyThoseRows) {
+  English english;
+  MenuInput in;
+  in.menu = DwellMenu{100, 100, kPageMain, false};
+  in.view_width = 1440;
+  in.view_height = 900;
+  in.pointer = std::pair{160.f, 186.f};
+  const std::vector<MenuItem> on_fixed = menu_items(in);
+  in.pointer = std::pair{160.f, 170.f};
+  const std::vector<MenuItem> on_delay = menu_items(in);
+  const auto changed = changed_item_boxes(on_fixed, on_delay);
+  ASSERT_TRUE(changed);
+  ASSERT_EQ(changed->size(), 2u);
+  EXPECT_EQ((*changed)[0], find(on_fixed, "dwell-delay")->rect);
+  EXPECT_EQ((*changed)[1], find(on_fixed, "dwell-fixed")->rect);
+  EXPECT_TRUE(changed_item_boxes(on_delay, on_delay)->empty());
+  // The flyout opening changes the menu's shape: everything repaints.
+  in.menu.flyout = true;
+  EXPECT_FALSE(changed_item_boxes(on_delay, menu_items(in)));
+  // So does a page change.
+  in.menu = DwellMenu{100, 100, kPageDelay, false};
+  EXPECT_FALSE(changed_item_boxes(on_delay, menu_items(in)));
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_dwell
