@@ -194,8 +194,7 @@ void ShotAreaPickerView::park() {
   static const PickerState kFresh;
   still_ = QImage();  // before the bytes it borrows go
   shown_image_ = QImage();
-  shown_.clear();
-  base_.clear();
+  annotate_image_.clear();
   annotate_shown_ = QRect();
   annotate_look_.reset();
   preview_shown_ = QRect();
@@ -288,6 +287,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   if (items_.empty() && !state_.closing)
     items_ = shot_area_picker::layout(state_, float(width()), float(height()),
                                       std::chrono::steady_clock::now());
+  refresh_annotation_image();
   QPainter painter(this);
   painter.setClipRegion(event->region());
   // A still over the whole panel paints every pixel: the black under it would be a second full

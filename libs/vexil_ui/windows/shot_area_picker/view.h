@@ -15,6 +15,7 @@
 
 #include "vexil_ui/windows/shot_area_picker/actions.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_image.h"
 #include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
 #include "vexil_ui/windows/shot_dwell/layout.h"
@@ -74,6 +75,8 @@ class ShotAreaPickerView : public QWidget {
   void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
   // The fixed-size card's items as last laid out (view_fixed.cpp; tests read them).
   const std::vector<shot_fixed_size::CardItem>& fixed_card_items() const { return card_items_; }
+  // The drawing over the selection with its counters (tests read them).
+  const AnnotateImage& annotate_image() const { return annotate_image_; }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();
@@ -118,7 +121,7 @@ class ShotAreaPickerView : public QWidget {
   // The gesture's preview layer in view points, padded for heads and caps; empty without one.
   QRect preview_region() const;
   void refresh_annotation();
-  const QImage* annotation_image();
+  void refresh_annotation_image();
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
   void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
@@ -138,14 +141,9 @@ class ShotAreaPickerView : public QWidget {
   QPointer<state::AppState> app_;
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
-  // The crop with the committed layers burnt in, for the revision and selection it was made for,
-  // and what shows (that plus the gesture's preview), borrowed by `shown_image_`.
-  std::vector<uint8_t> base_;
-  uint32_t base_width_ = 0;
-  uint32_t base_height_ = 0;
-  uint64_t base_revision_ = 0;
-  RectF base_rect_;
-  std::vector<uint8_t> shown_;
+  // The committed layers over the crop plus the gesture's preview, brought up to date once per
+  // paint; `shown_image_` borrows its pixels (null when nothing is drawn).
+  AnnotateImage annotate_image_;
   QImage shown_image_;
   QRect annotate_shown_;
   QRect preview_shown_;

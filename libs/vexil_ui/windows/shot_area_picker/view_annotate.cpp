@@ -1,6 +1,6 @@
 // The panel's side of drawing on the selection: the layers shown over the frozen still (the
-// committed ones burnt into the selection's crop once per change, the gesture's preview on a copy
-// of that), and the annotate bar beside the selection.
+// committed ones burnt into the selection's crop once per change, the gesture's preview drawn
+// over that where it lies, annotate_image.h), and the annotate bar beside the selection.
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -75,23 +75,14 @@ QRect ShotAreaPickerView::preview_region() const {
   const auto layer = drag_preview_layer(state_.annotate);
   if (!rect || !layer) return {};
   const PickerAnnotateState& a = state_.annotate;
-  const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
-  const auto b = vexil_app::overlay::layer_bounds_norm_canvas(layer->layer, cw, ch);
-  float x0 = b.x, y0 = b.y, x1 = b.x + b.width, y1 = b.y + b.height;
-  auto grow = [&](vexil_app::overlay::OverlayPoint q) {
-    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
-  };
-  if (layer->layer.has_content()) {
-    const auto& content = layer->layer.content();
-    grow(content.from);
-    grow(content.to);
-    for (const auto& q : content.points) grow(q);
-  }
-  // Heads, caps and round joins reach past the points by a few stroke widths.
-  const float pad = (layer->layer.stroke_px * 4 + 16) * rect->width / cw + 4;
-  const QRectF area(rect->x + x0 * rect->width - pad, rect->y + y0 * rect->height - pad,
-                    (x1 - x0) * rect->width + 2 * pad, (y1 - y0) * rect->height + 2 * pad);
-  return area.toAlignedRect() &
+  // The pixels the drawing may touch (annotate_image.h), in view points.
+  const uint32_t cw = uint32_t(std::max(a.canvas_width, 1.0f));
+  const uint32_t ch = uint32_t(std::max(a.canvas_height, 1.0f));
+  const PixelRect px = preview_pixel_bounds(*layer, cw, ch);
+  const double sx = rect->width / double(cw), sy = rect->height / double(ch);
+  const QRectF area(rect->x + px.left * sx, rect->y + px.top * sy, (px.right - px.left) * sx,
+                    (px.bottom - px.top) * sy);
+  return area.toAlignedRect().adjusted(-2, -2, 2, 2) &
          QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
@@ -130,44 +121,20 @@ void ShotAreaPickerView::refresh_annotation() {
   if (!dirty.isEmpty()) update(dirty);
 }
 
-const QImage* ShotAreaPickerView::annotation_image() {
-  const PickerAnnotateState& a = state_.annotate;
-  const auto preview = drag_preview_layer(a);
-  if (a.doc.layers().empty() && !preview) return nullptr;
-  const float vw = float(width()), vh = float(height());
-  const auto rect = selection_rect(state_);
-  if (!rect) return nullptr;
-  const RectF key_rect = *rect;
-  if (base_revision_ != a.revision || !(base_rect_ == key_rect) || base_.empty()) {
-    auto crop = crop_selection(state_, vw, vh);
-    if (!crop) return nullptr;
-    auto burnt = burn_annotations(crop->bgra, crop->width, crop->height, a.doc.layers());
-    if (!burnt) return nullptr;
-    base_ = std::move(*burnt);
-    base_width_ = crop->width;
-    base_height_ = crop->height;
-    base_revision_ = a.revision;
-    base_rect_ = key_rect;
-  }
-  if (preview) {
-    vexil_app::shot_annotate::LayerList one{*preview};
-    auto drawn = burn_annotations(base_, base_width_, base_height_, one);
-    if (!drawn) return nullptr;
-    shown_ = std::move(*drawn);
-  } else {
-    shown_ = base_;
-  }
-  shown_image_ = QImage(shown_.data(), int(base_width_), int(base_height_), int(base_width_) * 4,
-                        QImage::Format_RGB32);
-  return &shown_image_;
+void ShotAreaPickerView::refresh_annotation_image() {
+  shown_image_ = QImage();
+  if (state_.closing || !annotate_image_.refresh(state_, float(width()), float(height()))) return;
+  const AnnotateImage& image = annotate_image_;
+  shown_image_ = QImage(image.pixels().data(), int(image.width()), int(image.height()),
+                        int(image.width()) * 4, QImage::Format_RGB32);
 }
 
 void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
   const auto rect = selection_rect(state_);
   if (!rect || state_.closing) return;
   // Drawn under the frame, so its tint and border lie over the drawing as over the still.
-  if (const QImage* image = annotation_image())
-    painter.drawImage(QRectF(rect->x, rect->y, rect->width, rect->height), *image);
+  if (!shown_image_.isNull())
+    painter.drawImage(QRectF(rect->x, rect->y, rect->width, rect->height), shown_image_);
 }
 
 void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
