@@ -128,17 +128,6 @@ bool delete_selected_layer(PickerAnnotateState& a);
 // popup or clears the selected layer, the first that applies; true when one did.
 bool handle_escape(PickerAnnotateState& a);
 
-// "#RRGGBB" (or "RRGGBB", three digits too) as hue, saturation and value; none for other text.
-struct Hsv {
-  float h = 0;
-  float s = 0;
-  float v = 0;
-};
-std::optional<Hsv> hex_to_hsv(std::string_view hex);
-// Hue taken modulo 360, saturation and value clamped to 0..1, channels rounded half away from
-// zero: "#RRGGBB" in upper case.
-std::string hsv_to_hex(float h, float s, float v);
-
 // The crop with `layers` drawn in at its own pixel scale; the pixels unchanged without layers,
 // none when a canvas cannot be had.
 std::optional<std::vector<uint8_t>> burn_annotations(
