@@ -5,6 +5,7 @@
 
 #include "vexil_app/overlay/geometry.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_text.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -198,7 +199,7 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
   const OverlayPoint p = normalise(r, at);
   switch (a.tool) {
     case kTextTool:
-      // Typing on the picker is not built yet: the press is taken and draws nothing.
+      begin_text(a, p);
       return true;
     case kPenTool:
       a.freehand_points = {p};

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTest>
@@ -136,6 +137,52 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   EXPECT_EQ(pending->layers, layers);
   EXPECT_EQ(pending->tool, std::optional<std::string>("rectangle"));
   shot_runtime().pending_picker_annotations.reset();
+}
+
+// The text tool: a press opens a box typed into by keys and the input method; the box keeps a
+// readable backdrop; the candidate window goes under it; Escape while composing stays with the
+// input method; the typed text becomes a text layer when typing ends.
+TEST_F(AnnotateView, TextBoxTypedByKeysAndTheInputMethod) {
+  view_->show();
+  QTest::keyClick(view_.get(), Qt::Key_T);  // the text tool, with its style row
+  ASSERT_EQ(view_->picker().annotate.tool, kTextTool);
+  view_->picker_state().annotate.style.color = "#FFFFFF";
+  click({260, 200});
+  ASSERT_TRUE(view_->picker().annotate.text_edit);
+  EXPECT_TRUE(view_->testAttribute(Qt::WA_InputMethodEnabled));
+  QTest::keyClicks(view_.get(), "a");
+  QTest::keyClick(view_.get(), Qt::Key_Return);
+  QTest::keyClicks(view_.get(), "b");
+  EXPECT_EQ(view_->picker().annotate.text_edit->text, "a\nb");
+  EXPECT_TRUE(view_->picker().annotate.doc.layers().empty());  // nothing burnt while typing
+
+  // White text sits on near black.
+  const QRgb backdrop = grab().pixel(263, 203);
+  EXPECT_EQ(QColor(backdrop), QColor(20, 20, 22));
+
+  QInputMethodEvent compose(QStringLiteral("ni"), {});
+  QApplication::sendEvent(view_.get(), &compose);
+  EXPECT_TRUE(view_->picker().annotate.text_edit->composing);
+  QTest::keyClick(view_.get(), Qt::Key_Escape);  // the input method's, not ours
+  ASSERT_TRUE(view_->picker().annotate.text_edit);
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("你好"));
+  QApplication::sendEvent(view_.get(), &commit);
+  EXPECT_FALSE(view_->picker().annotate.text_edit->composing);
+  EXPECT_EQ(view_->picker().annotate.text_edit->text, "a\nb你好");
+  const QRect cursor =
+      static_cast<QWidget*>(view_.get())->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_EQ(cursor.x(), 260);
+  EXPECT_GT(cursor.y(), 200 + 20);  // below two lines of text
+  EXPECT_GE(cursor.width(), 24);
+
+  QTest::keyClick(view_.get(), Qt::Key_Escape);  // ends typing
+  EXPECT_FALSE(view_->picker().annotate.text_edit);
+  ASSERT_EQ(view_->picker().annotate.doc.layers().size(), 1u);
+  const auto& layer = view_->picker().annotate.doc.layers().front();
+  EXPECT_EQ(layer.mode, vexil_app::overlay::OverlayMode::text);
+  EXPECT_NE(layer.layer.content().text.find("你好"), std::string::npos);
+  EXPECT_FALSE(view_->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 }  // namespace

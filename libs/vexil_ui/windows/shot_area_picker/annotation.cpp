@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "vexil_app/shot_annotate/burn_in.h"
+#include "vexil_app/shot_annotate/text_layout.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -95,7 +96,26 @@ void select_tool(PickerAnnotateState& a, uint8_t tool) {
 
 void commit_text_edit(PickerAnnotateState& a) {
   if (!a.text_edit) return;
+  const TextEdit edit = std::move(*a.text_edit);
   a.text_edit.reset();
+  const bool blank = edit.text.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (edit.layer == kNewText && !blank) {
+    vexil_app::shot_annotate::ShotLayer entry;
+    entry.mode = vexil_app::overlay::OverlayMode::text;
+    entry.layer = vexil_app::overlay::OverlayLayer::for_mode(entry.mode);
+    entry.layer.enabled = true;
+    if (auto color = OverlayColor::parse(a.style.color)) entry.layer.color = *color;
+    auto& content = entry.layer.content_mut();
+    content.text_size = std::clamp(a.style.size, 8.0f, 256.0f);
+    content.text_bold = a.style.second_switch;
+    const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
+    std::string wrapped = vexil_app::shot_annotate::fit_text_layer_from(
+        entry.layer, edit.text, cw, ch, edit.at.x * cw, edit.at.y * ch);
+    entry.layer.content_mut().text = std::move(wrapped);
+    a.doc.checkpoint();
+    a.doc.layers_mut().push_back(std::move(entry));
+    a.selected = a.doc.layers().size() - 1;
+  }
   changed(a);
 }
 
@@ -154,10 +174,11 @@ bool handle_escape(PickerAnnotateState& a) {
   }
   if (a.color_dialog != kDialogClosed) {
     a.color_dialog = kDialogClosed;
+  } else if (a.text_edit) {
+    // Typing ends before the tool goes, so the text box does not outlive its tool.
+    commit_text_edit(a);
   } else if (a.tool != kNoTool) {
     a.tool = kNoTool;
-  } else if (a.text_edit) {
-    commit_text_edit(a);
   } else if (a.menu != kNoMenu) {
     a.menu = kNoMenu;
   } else if (a.selected) {

@@ -60,12 +60,16 @@ struct ToolStyle {
 enum AnnotateDrag : uint8_t { kNewShape = 0, kFreehand = 1, kMoveLayer = 2, kNoDrag = 4 };
 
 // The text of a text layer while it is typed: caret and selection in characters.
+// `layer` is kNewText for a box not yet in the document; `at` its top left (fractions of the
+// selection).
+inline constexpr std::size_t kNewText = std::size_t(-1);
 struct TextEdit {
   std::size_t layer = 0;
   std::string text;
   std::size_t anchor = 0;
   std::size_t caret = 0;
   bool composing = false;
+  vexil_app::overlay::OverlayPoint at = {};
 };
 
 struct PickerAnnotateState {
@@ -111,7 +115,8 @@ uint8_t tool_for_key(std::string_view key);
 // Chooses `tool` as the bar does: the text tool and the tools with variants open their popup
 // (again: close it); any other tool is chosen, or dropped back to select when chosen again.
 void select_tool(PickerAnnotateState& a, uint8_t tool);
-// Ends typing: the text stays in its layer.
+// Ends typing: the text goes into its layer (a new box becomes one, one undo step); a box left
+// blank adds nothing.
 void commit_text_edit(PickerAnnotateState& a);
 // The colour text goes to the selected layer and to the style.
 void apply_color(PickerAnnotateState& a, std::string_view hex);
@@ -124,7 +129,7 @@ bool undo(PickerAnnotateState& a);
 bool redo(PickerAnnotateState& a);
 // Removes the selected layer unless text is being typed; true when one went.
 bool delete_selected_layer(PickerAnnotateState& a);
-// Escape inside the annotation: closes the colour dialog, drops the tool, ends typing, closes a
+// Escape inside the annotation: closes the colour dialog, ends typing, drops the tool, closes a
 // popup or clears the selected layer, the first that applies; true when one did.
 bool handle_escape(PickerAnnotateState& a);
 

@@ -359,6 +359,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   for (auto item = flat_end; item != items_.end(); ++item)
     paint_item(*item, event->region().boundingRect());
   paint_check_button(painter);
+  paint_text_box(painter);
   paint_annotate_bar(painter);
   paint_dwell_menu(painter);
   paint_fixed_card(painter);
@@ -411,6 +412,7 @@ void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
+  if (take_text_key(*event)) return;
   if (take_key(*event)) return;
   // The end of the panel's own chain: chords and letters become requests.
   if (!picker_monitors::picker_qt_key(*event)) QWidget::keyPressEvent(event);

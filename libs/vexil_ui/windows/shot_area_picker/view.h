@@ -21,6 +21,7 @@
 #include "vexil_ui/windows/shot_dwell/layout.h"
 #include "vexil_ui/windows/shot_fixed_size/panel_layout.h"
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QRegion;
 class QPainter;
@@ -103,6 +104,9 @@ class ShotAreaPickerView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Typing into a text box through the input method (view_text.cpp).
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   void load_still();
@@ -125,6 +129,10 @@ class ShotAreaPickerView : public QWidget {
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
   void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
+  // The text box being typed (view_text.cpp): its keys, its place in view points, its painting.
+  bool take_text_key(const QKeyEvent& event);
+  QRectF text_box_rect() const;
+  void paint_text_box(QPainter& painter);
   // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
   // it, pointer moves over it, its keys before the others, and its painting.
   QRegion relayout_dwell_menu();
@@ -161,6 +169,8 @@ class ShotAreaPickerView : public QWidget {
     friend bool operator==(const AnnotateLook&, const AnnotateLook&) = default;
   };
   std::optional<AnnotateLook> annotate_look_;
+  // The input method's text being composed in the box, shown at the caret until committed.
+  QString preedit_;
   std::vector<Item> items_;
   std::vector<shot_dwell::MenuItem> menu_items_;
   std::vector<shot_fixed_size::CardItem> card_items_;

@@ -2,6 +2,8 @@
 // committed ones burnt into the selection's crop once per change, the gesture's preview drawn
 // over that where it lies, annotate_image.h), and the annotate bar beside the selection.
 #include <QFont>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -60,8 +62,11 @@ QRect ShotAreaPickerView::annotate_region() const {
   QRect region;
   const auto rect = selection_rect(state_);
   if (!rect) return region;
-  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != kNoDrag)
+  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != kNoDrag ||
+      state_.annotate.text_edit)
     region = QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (state_.annotate.text_edit)
+    region |= text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4);
   if (annotate_bar_visible(state_)) {
     const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
     // The row takes 46 points above or below the bar.
@@ -118,6 +123,14 @@ void ShotAreaPickerView::refresh_annotation() {
   annotate_shown_ = now;
   preview_shown_ = preview;
   annotate_look_ = std::move(look);
+  // The input method follows the text box.
+  const bool typing = a.text_edit.has_value();
+  if (testAttribute(Qt::WA_InputMethodEnabled) != typing) {
+    setAttribute(Qt::WA_InputMethodEnabled, typing);
+    if (!typing) preedit_.clear();
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+  }
+  if (typing) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
   if (!dirty.isEmpty()) update(dirty);
 }
 
