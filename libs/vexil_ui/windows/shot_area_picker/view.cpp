@@ -26,6 +26,7 @@
 #include "vexil_ui/windows/pickers/global_monitor.h"
 #include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/color_dialog.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
 
@@ -361,6 +362,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   paint_check_button(painter);
   paint_text_box(painter);
   paint_annotate_bar(painter);
+  paint_color_dialog(painter);
   paint_dwell_menu(painter);
   paint_fixed_card(painter);
   paint_region(*this, painter);
@@ -397,6 +399,12 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
   if (region_take_move(*this, point(event->position()), event->buttons() & Qt::LeftButton))
     return;
+  if (state_.annotate.color_dialog == kSquareDrag || state_.annotate.color_dialog == kHueDrag) {
+    const PointF d = place_color_dialog(float(width()), float(height()));
+    const PointF at = point(event->position());
+    if (drag_color_dialog(state_.annotate, {at.x - d.x, at.y - d.y})) relayout();
+    return;
+  }
   if (Effects drawn = move_annotation(state_, point(event->position())); drawn.taken)
     return perform(std::move(drawn));
   move_over_dwell_menu(point(event->position()));

@@ -129,6 +129,7 @@ class ShotAreaPickerView : public QWidget {
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
   void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
+  void paint_color_dialog(QPainter& painter);
   // The text box being typed (view_text.cpp): its keys, its place in view points, its painting.
   bool take_text_key(const QKeyEvent& event);
   QRectF text_box_rect() const;

@@ -10,10 +10,14 @@
 #include <algorithm>
 
 #include "vexil_app/overlay/geometry.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/painters/painters.h"
+#include "vexil_ui/theme/hsv.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/color_dialog.h"
+#include "vexil_ui/windows/shot_area_picker/pointer.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -67,6 +71,12 @@ QRect ShotAreaPickerView::annotate_region() const {
     region = QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
   if (state_.annotate.text_edit)
     region |= text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4);
+  if (state_.annotate.color_dialog != kDialogClosed) {
+    const PointF d = place_color_dialog(float(width()), float(height()));
+    region |= QRectF(d.x, d.y, kColorDialogWidth, kColorDialogHeight)
+                  .toAlignedRect()
+                  .adjusted(-2, -2, 2, 14);
+  }
   if (annotate_bar_visible(state_)) {
     const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
     // The row takes 46 points above or below the bar.
@@ -261,6 +271,76 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow
       painter.setBrush(filled ? QBrush(current) : QBrush(Qt::NoBrush));
       painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1), radius, radius);
     }
+  }
+  painter.restore();
+}
+
+void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
+  const PickerAnnotateState& a = state_.annotate;
+  if (a.color_dialog == kDialogClosed || state_.closing) return;
+  const PointF d = place_color_dialog(float(width()), float(height()));
+  auto at = [&](const RectF& r) { return QRectF(d.x + r.x, d.y + r.y, r.width, r.height); };
+  const QRectF dialog(d.x, d.y, kColorDialogWidth, kColorDialogHeight);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(dialog.translated(0, 6), 12, 12);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(colour(kSurface));
+  painter.drawRoundedRect(dialog.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  // The colour being edited and its hex value.
+  const QString hex = QString::fromStdString(theme::hsv_to_hex(a.hue, a.saturation, a.value));
+  const QRectF swatch(d.x + 17, d.y + 13, 22, 22);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(QColor(hex));
+  painter.drawRoundedRect(swatch, 6, 6);
+  QFont font = painter.font();
+  font.setPixelSize(13);
+  painter.setFont(font);
+  painter.setPen(colour(kText));
+  painter.drawText(QRectF(swatch.right() + 10, swatch.y(), 160, swatch.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, hex);
+  // The square and the bar, each with its knob.
+  const QRectF square = at(kDialogSquare);
+  painter.save();
+  QPainterPath clip;
+  clip.addRoundedRect(square, 6, 6);
+  painter.setClipPath(clip, Qt::IntersectClip);
+  painters::paint_quads(painter, painters::saturation_value_square(square, a.hue));
+  painter.restore();
+  const QPointF knob(square.x() + square.width() * a.saturation,
+                     square.y() + square.height() * (1 - a.value));
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::black, 3));
+  painter.drawEllipse(knob, 6, 6);
+  painter.setPen(QPen(Qt::white, 2));
+  painter.drawEllipse(knob, 6, 6);
+  const QRectF bar = at(kDialogHueBar);
+  painter.save();
+  QPainterPath bar_clip;
+  bar_clip.addRoundedRect(bar, 8, 8);
+  painter.setClipPath(bar_clip, Qt::IntersectClip);
+  painters::paint_quads(painter, painters::hue_bar(bar));
+  painter.restore();
+  const QPointF hue_knob(d.x + hue_knob_x(a), bar.center().y());
+  painter.setPen(QPen(Qt::white, 2));
+  painter.setBrush(painters::hsv_colour(a.hue, 1, 1));
+  painter.drawEllipse(hue_knob, 8, 8);
+  // Cancel and Apply.
+  const struct {
+    RectF r;
+    const char* id;
+    bool accent;
+  } buttons[] = {{kDialogCancel, "common-cancel", false}, {kDialogApply, "common-apply", true}};
+  for (const auto& b : buttons) {
+    const QRectF r = at(b.r);
+    painter.setPen(b.accent ? Qt::NoPen : QPen(colour(kBorderStrong), 1));
+    painter.setBrush(b.accent ? colour(kAccent) : QColor(255, 255, 255, 18));
+    painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.setPen(b.accent ? QColor(Qt::white) : colour(kText));
+    painter.drawText(r, Qt::AlignCenter,
+                     QString::fromStdString(i18n::manager::lookup_message(b.id)));
   }
   painter.restore();
 }
