@@ -13,6 +13,8 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/color_dialog.h"
+#include "vexil_ui/windows/shot_area_picker/pointer.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -137,6 +139,35 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   EXPECT_EQ(pending->layers, layers);
   EXPECT_EQ(pending->tool, std::optional<std::string>("rectangle"));
   shot_runtime().pending_picker_annotations.reset();
+}
+
+// The palette's custom swatch opens the colour dialog in the middle of the panel: its hue bar
+// shows, a press on the bar and Apply recolour the next shape.
+TEST_F(AnnotateView, CustomColourDialogShowsAndApplies) {
+  view_->show();
+  click(button("picker-annotate-color"));
+  const PointF bar = place_annotate_bar(kSelection, kW, kH);
+  const auto row = annotate_row(view_->picker().annotate, kSelection, bar);
+  ASSERT_TRUE(row);
+  const RowItem* custom = nullptr;
+  for (const RowItem& it : row->items)
+    if (it.id == "picker-hue-custom") custom = &it;
+  ASSERT_TRUE(custom);
+  click({custom->rect.x + custom->rect.width / 2, custom->rect.y + custom->rect.height / 2});
+  ASSERT_EQ(view_->picker().annotate.color_dialog, kDialogOpen);
+  const PointF d = place_color_dialog(kW, kH);
+  // A third of the way along the hue bar is green.
+  const QPointF green(d.x + kDialogHueBar.x + kDialogHueBar.width / 3,
+                      d.y + kDialogHueBar.y + kDialogHueBar.height / 2 + 5);
+  const QColor shown(grab().pixel(green.toPoint()));
+  EXPECT_GT(shown.green(), 200);
+  EXPECT_LT(shown.red(), 80);
+  // Hue 120 at full saturation and value, then Apply.
+  click({d.x + kDialogSquare.x + kDialogSquare.width, d.y + kDialogSquare.y});
+  click(green);
+  click({d.x + kDialogApply.x + 10, d.y + kDialogApply.y + 10});
+  EXPECT_EQ(view_->picker().annotate.color_dialog, kDialogClosed);
+  EXPECT_EQ(view_->picker().annotate.style.color, "#00FF00");
 }
 
 // The text tool: a press opens a box typed into by keys and the input method; the box keeps a
