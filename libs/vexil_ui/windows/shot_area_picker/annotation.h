@@ -57,7 +57,13 @@ struct ToolStyle {
 
 // The pointer gesture in progress: a new shape between two points, a freehand stroke, a layer
 // being moved, or none.
-enum AnnotateDrag : uint8_t { kNewShape = 0, kFreehand = 1, kMoveLayer = 2, kNoDrag = 4 };
+enum AnnotateDrag : uint8_t {
+  kNewShape = 0,
+  kFreehand = 1,
+  kMoveLayer = 2,
+  kMoveKnot = 3,  // a curve knot of an arrow (`drag_knot` of `drag_layer`)
+  kNoDrag = 4
+};
 
 // The text of a text layer while it is typed: caret and selection in characters.
 // `layer` is kNewText for a box not yet in the document; `at` its top left (fractions of the
@@ -89,6 +95,7 @@ struct PickerAnnotateState {
   vexil_app::overlay::OverlayPoint drag_start;
   vexil_app::overlay::OverlayPoint drag_now;
   std::size_t drag_layer = 0;
+  std::size_t drag_knot = 0;
   std::vector<vexil_app::overlay::OverlayPoint> freehand_points;
   // The selection's capture in pixels: drawing thresholds and text sizes are measured in it.
   float canvas_width = 1;

@@ -412,6 +412,20 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
                                float(width()), float(height())));
 }
 
+void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // With Select or Arrow, a double click on an arrow bends it: a knot there, dragged at once.
+  const uint8_t tool = state_.annotate.tool;
+  if (event->button() == Qt::LeftButton && (tool == kSelectTool || tool == kArrowTool) &&
+      can_annotate(state_) && state_.annotate.color_dialog == kDialogClosed) {
+    if (const auto rect = selection_rect(state_);
+        rect && insert_knot_at(state_.annotate, *rect, point(event->position()))) {
+      relayout();
+      return;
+    }
+  }
+  mousePressEvent(event);
+}
+
 void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (region_take_release(*this)) return;

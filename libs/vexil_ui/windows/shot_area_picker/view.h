@@ -103,6 +103,7 @@ class ShotAreaPickerView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // Typing into a text box through the input method (view_text.cpp).
   void inputMethodEvent(QInputMethodEvent* event) override;
