@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "vexil_app/overlay/geometry.h"
+#include "vexil_ui/theme/hsv.h"
 
 namespace vexil_ui::painters {
 namespace {
@@ -20,10 +21,6 @@ QPen stroke(const QColor& colour, qreal width) {
   pen.setJoinStyle(Qt::MiterJoin);
   pen.setCapStyle(Qt::FlatCap);
   return pen;
-}
-
-int channel(float value) {
-  return std::clamp(static_cast<int>(std::lround(value * 255.0f)), 0, 255);
 }
 
 }  // namespace
@@ -55,33 +52,7 @@ void paint_spinner(QPainter& painter, const QRectF& bounds, const QColor& colour
 }
 
 QColor hsv_colour(float hue_degrees, float saturation, float value) {
-  const float hue = std::fmod(std::fmod(hue_degrees, 360.0f) + 360.0f, 360.0f);
-  const float chroma = value * saturation;
-  const float sector = hue / 60.0f;
-  const float x = chroma * (1 - std::fabs(std::fmod(sector, 2.0f) - 1));
-  float r = 0, g = 0, b = 0;
-  switch (static_cast<int>(sector) % 6) {
-    case 0:
-      r = chroma, g = x;
-      break;
-    case 1:
-      r = x, g = chroma;
-      break;
-    case 2:
-      g = chroma, b = x;
-      break;
-    case 3:
-      g = x, b = chroma;
-      break;
-    case 4:
-      r = x, b = chroma;
-      break;
-    default:
-      r = chroma, b = x;
-      break;
-  }
-  const float m = value - chroma;
-  return QColor(channel(r + m), channel(g + m), channel(b + m));
+  return QColor::fromRgb(QRgb(theme::hsv_to_rgb(hue_degrees, saturation, value)));
 }
 
 std::vector<Quad> hue_bar(const QRectF& bounds) {

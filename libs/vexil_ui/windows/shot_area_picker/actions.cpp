@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_ui/theme/hsv.h"
+
 namespace vexil_ui::windows::shot_area_picker {
 
 namespace {
@@ -87,7 +89,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       break;
     case 4:
       a.menu = kNoMenu;
-      if (const auto hsv = hex_to_hsv(a.style.color)) {
+      if (const auto hsv = theme::hex_to_hsv(a.style.color)) {
         a.hue = hsv->h;
         a.saturation = hsv->s;
         a.value = hsv->v;
@@ -98,7 +100,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       const bool was_open = a.color_dialog != kDialogClosed;
       a.color_dialog = kDialogClosed;
       if (was_open) {
-        apply_color(a, hsv_to_hex(a.hue, a.saturation, a.value));
+        apply_color(a, theme::hsv_to_hex(a.hue, a.saturation, a.value));
         a.menu = kNoMenu;
       }
       break;

@@ -97,8 +97,7 @@ TEST(PickerActions, CustomColourRoundTrip) {
   // Closing a dialog that is not open applies nothing.
   act(s, 5);
   EXPECT_EQ(s.annotate.style.color, "#801500");
-  EXPECT_EQ(hsv_to_hex(-120, 1, 1), "#0000FF");
-}
+  }
 
 TEST(PickerActions, ToolsToggleTheirPopups) {
   PickerState s = settled({100, 100, 400, 300});

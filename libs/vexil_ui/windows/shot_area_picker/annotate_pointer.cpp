@@ -5,6 +5,7 @@
 
 #include "vexil_app/overlay/geometry.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_text.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -198,7 +199,7 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
   const OverlayPoint p = normalise(r, at);
   switch (a.tool) {
     case kTextTool:
-      // Typing on the picker is not built yet: the press is taken and draws nothing.
+      begin_text(a, p);
       return true;
     case kPenTool:
       a.freehand_points = {p};
@@ -206,6 +207,21 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
       return true;
     case kSelectTool: {
       const auto& layers = a.doc.layers();
+      // A knot of an arrow under the pointer moves before the arrow does.
+      for (std::size_t i = layers.size(); i-- > 0;) {
+        if (layers[i].mode != OverlayMode::arrow) continue;
+        const auto& knots = layers[i].layer.content().points;
+        for (std::size_t k = 0; k < knots.size(); ++k) {
+          if (std::hypot(knots[k].x - p.x, knots[k].y - p.y) >= kHitSlop) continue;
+          a.doc.checkpoint();
+          a.selected = i;
+          a.drag = kMoveKnot;
+          a.drag_layer = i;
+          a.drag_knot = k;
+          ++a.revision;
+          return true;
+        }
+      }
       a.selected.reset();
       for (std::size_t i = layers.size(); i-- > 0;) {
         if (!layer_hit(a, layers[i], p)) continue;
@@ -235,6 +251,12 @@ bool move_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
       const OverlayPoint last = a.freehand_points.back();
       if (std::hypot(p.x - last.x, p.y - last.y) < kFreehandStep) return false;
       a.freehand_points.push_back(p);
+      return true;
+    }
+    case kMoveKnot: {
+      if (a.drag_layer >= a.doc.layers().size()) return false;
+      a.doc.layers_mut()[a.drag_layer].layer.set_curve_control(a.drag_knot, p.x, p.y);
+      ++a.revision;
       return true;
     }
     case kMoveLayer: {
@@ -278,6 +300,31 @@ bool end_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
     return true;
   }
   return drag != kNoDrag;
+}
+
+bool insert_knot_at(PickerAnnotateState& a, const RectF& r, PointF at) {
+  if (at.x < r.x || at.x > r.x + r.width || at.y < r.y || at.y > r.y + r.height) return false;
+  remap_layers_to_selection(a, r);
+  const OverlayPoint p = normalise(r, at);
+  const auto& layers = a.doc.layers();
+  for (std::size_t i = layers.size(); i-- > 0;) {
+    if (layers[i].mode != OverlayMode::arrow || !layer_hit(a, layers[i], p)) continue;
+    // Tried on a copy: a failed insert leaves the document and its history as they were.
+    OverlayLayer bent = layers[i].layer;
+    const auto knot = bent.insert_curve_knot(p.x, p.y);
+    if (!knot) return false;
+    bent.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+    a.doc.checkpoint();
+    a.doc.layers_mut()[i].layer = std::move(bent);
+    a.selected = i;
+    a.drag = kMoveKnot;
+    a.drag_layer = i;
+    a.drag_knot = *knot;
+    a.drag_now = p;
+    ++a.revision;
+    return true;
+  }
+  return false;
 }
 
 std::optional<ShotLayer> drag_preview_layer(const PickerAnnotateState& a) {

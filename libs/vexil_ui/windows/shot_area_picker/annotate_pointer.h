@@ -30,6 +30,10 @@ bool end_annotate_drag(PickerAnnotateState& a, const RectF& selection, PointF at
 // sizes follow the change of width. True when the layers changed.
 bool remap_layers_to_selection(PickerAnnotateState& a, const RectF& selection);
 
+// A double click on an arrow puts a curve knot on it there and starts dragging the knot (one undo
+// step); false, with the history untouched, when no arrow lies under `at` or none takes a knot.
+bool insert_knot_at(PickerAnnotateState& a, const RectF& selection, PointF at);
+
 // The layer the gesture in progress would make, or none (too short, no gesture).
 std::optional<vexil_app::shot_annotate::ShotLayer> drag_preview_layer(const PickerAnnotateState& a);
 

@@ -384,5 +384,42 @@ TEST(AnnotateRow, PressesOnTheRowRunItsActionsAndNeverDraw) {
   EXPECT_EQ(s.annotate.doc.layers()[0].layer.color.value, 0x22C55Eu);
 }
 
+// A double click on an arrow bends it: a knot where it was clicked, dragged at once, one undo
+// step; a double click beside every arrow leaves the history alone; Select picks the knot up
+// again later.
+TEST(AnnotatePointer, DoubleClickOnAnArrowInsertsAKnotAndDragsIt) {
+  PickerState s = annotating({100, 100, 400, 300});
+  s.annotate.tool = kArrowTool;
+  drag(s, {150, 150}, {450, 350});
+  ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
+  const RectF r = *selection_rect(s);
+  const std::size_t history = s.annotate.doc.undo_history().size();
+
+  EXPECT_FALSE(insert_knot_at(s.annotate, r, {450, 150}));  // nowhere near the arrow
+  EXPECT_EQ(s.annotate.doc.undo_history().size(), history);
+  EXPECT_EQ(s.annotate.drag, kNoDrag);
+
+  ASSERT_TRUE(insert_knot_at(s.annotate, r, {300, 250}));  // on its middle
+  EXPECT_EQ(s.annotate.drag, kMoveKnot);
+  EXPECT_EQ(s.annotate.doc.undo_history().size(), history + 1);
+  move_annotation(s, {300, 180});
+  release_left(s, {300, 180}, false, kW, kH);
+  const auto& knots = s.annotate.doc.layers().front().layer.content().points;
+  ASSERT_EQ(knots.size(), 1u);
+  EXPECT_NEAR(knots[s.annotate.drag_knot].x, 0.5f, 1e-3);
+  EXPECT_NEAR(knots[s.annotate.drag_knot].y, 80.f / 300, 1e-3);
+
+  // Select on the knot drags it again.
+  s.annotate.tool = kSelectTool;
+  drag(s, {300, 180}, {320, 200});
+  const auto& moved = s.annotate.doc.layers().front().layer.content().points;
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_NEAR(moved[0].x, 220.f / 400, 1e-3);
+  EXPECT_NEAR(moved[0].y, 100.f / 300, 1e-3);
+  // Each gesture is one step back.
+  EXPECT_TRUE(undo(s.annotate));
+  EXPECT_NEAR(s.annotate.doc.layers().front().layer.content().points[0].y, 80.f / 300, 1e-3);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::shot_area_picker

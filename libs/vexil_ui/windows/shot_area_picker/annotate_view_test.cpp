@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/capture/shot_capture.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/color_dialog.h"
+#include "vexil_ui/windows/shot_area_picker/pointer.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -136,6 +139,81 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   EXPECT_EQ(pending->layers, layers);
   EXPECT_EQ(pending->tool, std::optional<std::string>("rectangle"));
   shot_runtime().pending_picker_annotations.reset();
+}
+
+// The palette's custom swatch opens the colour dialog in the middle of the panel: its hue bar
+// shows, a press on the bar and Apply recolour the next shape.
+TEST_F(AnnotateView, CustomColourDialogShowsAndApplies) {
+  view_->show();
+  click(button("picker-annotate-color"));
+  const PointF bar = place_annotate_bar(kSelection, kW, kH);
+  const auto row = annotate_row(view_->picker().annotate, kSelection, bar);
+  ASSERT_TRUE(row);
+  const RowItem* custom = nullptr;
+  for (const RowItem& it : row->items)
+    if (it.id == "picker-hue-custom") custom = &it;
+  ASSERT_TRUE(custom);
+  click({custom->rect.x + custom->rect.width / 2, custom->rect.y + custom->rect.height / 2});
+  ASSERT_EQ(view_->picker().annotate.color_dialog, kDialogOpen);
+  const PointF d = place_color_dialog(kW, kH);
+  // A third of the way along the hue bar is green.
+  const QPointF green(d.x + kDialogHueBar.x + kDialogHueBar.width / 3,
+                      d.y + kDialogHueBar.y + kDialogHueBar.height / 2 + 5);
+  const QColor shown(grab().pixel(green.toPoint()));
+  EXPECT_GT(shown.green(), 200);
+  EXPECT_LT(shown.red(), 80);
+  // Hue 120 at full saturation and value, then Apply.
+  click({d.x + kDialogSquare.x + kDialogSquare.width, d.y + kDialogSquare.y});
+  click(green);
+  click({d.x + kDialogApply.x + 10, d.y + kDialogApply.y + 10});
+  EXPECT_EQ(view_->picker().annotate.color_dialog, kDialogClosed);
+  EXPECT_EQ(view_->picker().annotate.style.color, "#00FF00");
+}
+
+// The text tool: a press opens a box typed into by keys and the input method; the box keeps a
+// readable backdrop; the candidate window goes under it; Escape while composing stays with the
+// input method; the typed text becomes a text layer when typing ends.
+TEST_F(AnnotateView, TextBoxTypedByKeysAndTheInputMethod) {
+  view_->show();
+  QTest::keyClick(view_.get(), Qt::Key_T);  // the text tool, with its style row
+  ASSERT_EQ(view_->picker().annotate.tool, kTextTool);
+  view_->picker_state().annotate.style.color = "#FFFFFF";
+  click({260, 200});
+  ASSERT_TRUE(view_->picker().annotate.text_edit);
+  EXPECT_TRUE(view_->testAttribute(Qt::WA_InputMethodEnabled));
+  QTest::keyClicks(view_.get(), "a");
+  QTest::keyClick(view_.get(), Qt::Key_Return);
+  QTest::keyClicks(view_.get(), "b");
+  EXPECT_EQ(view_->picker().annotate.text_edit->text, "a\nb");
+  EXPECT_TRUE(view_->picker().annotate.doc.layers().empty());  // nothing burnt while typing
+
+  // White text sits on near black.
+  const QRgb backdrop = grab().pixel(263, 203);
+  EXPECT_EQ(QColor(backdrop), QColor(20, 20, 22));
+
+  QInputMethodEvent compose(QStringLiteral("ni"), {});
+  QApplication::sendEvent(view_.get(), &compose);
+  EXPECT_TRUE(view_->picker().annotate.text_edit->composing);
+  QTest::keyClick(view_.get(), Qt::Key_Escape);  // the input method's, not ours
+  ASSERT_TRUE(view_->picker().annotate.text_edit);
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("你好"));
+  QApplication::sendEvent(view_.get(), &commit);
+  EXPECT_FALSE(view_->picker().annotate.text_edit->composing);
+  EXPECT_EQ(view_->picker().annotate.text_edit->text, "a\nb你好");
+  const QRect cursor =
+      static_cast<QWidget*>(view_.get())->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_EQ(cursor.x(), 260);
+  EXPECT_GT(cursor.y(), 200 + 20);  // below two lines of text
+  EXPECT_GE(cursor.width(), 24);
+
+  QTest::keyClick(view_.get(), Qt::Key_Escape);  // ends typing
+  EXPECT_FALSE(view_->picker().annotate.text_edit);
+  ASSERT_EQ(view_->picker().annotate.doc.layers().size(), 1u);
+  const auto& layer = view_->picker().annotate.doc.layers().front();
+  EXPECT_EQ(layer.mode, vexil_app::overlay::OverlayMode::text);
+  EXPECT_NE(layer.layer.content().text.find("你好"), std::string::npos);
+  EXPECT_FALSE(view_->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 
 #include "vexil_app/shot_annotate/burn_in.h"
+#include "vexil_app/shot_annotate/text_layout.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
@@ -96,7 +96,26 @@ void select_tool(PickerAnnotateState& a, uint8_t tool) {
 
 void commit_text_edit(PickerAnnotateState& a) {
   if (!a.text_edit) return;
+  const TextEdit edit = std::move(*a.text_edit);
   a.text_edit.reset();
+  const bool blank = edit.text.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (edit.layer == kNewText && !blank) {
+    vexil_app::shot_annotate::ShotLayer entry;
+    entry.mode = vexil_app::overlay::OverlayMode::text;
+    entry.layer = vexil_app::overlay::OverlayLayer::for_mode(entry.mode);
+    entry.layer.enabled = true;
+    if (auto color = OverlayColor::parse(a.style.color)) entry.layer.color = *color;
+    auto& content = entry.layer.content_mut();
+    content.text_size = std::clamp(a.style.size, 8.0f, 256.0f);
+    content.text_bold = a.style.second_switch;
+    const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
+    std::string wrapped = vexil_app::shot_annotate::fit_text_layer_from(
+        entry.layer, edit.text, cw, ch, edit.at.x * cw, edit.at.y * ch);
+    entry.layer.content_mut().text = std::move(wrapped);
+    a.doc.checkpoint();
+    a.doc.layers_mut().push_back(std::move(entry));
+    a.selected = a.doc.layers().size() - 1;
+  }
   changed(a);
 }
 
@@ -155,10 +174,11 @@ bool handle_escape(PickerAnnotateState& a) {
   }
   if (a.color_dialog != kDialogClosed) {
     a.color_dialog = kDialogClosed;
+  } else if (a.text_edit) {
+    // Typing ends before the tool goes, so the text box does not outlive its tool.
+    commit_text_edit(a);
   } else if (a.tool != kNoTool) {
     a.tool = kNoTool;
-  } else if (a.text_edit) {
-    commit_text_edit(a);
   } else if (a.menu != kNoMenu) {
     a.menu = kNoMenu;
   } else if (a.selected) {
@@ -167,63 +187,6 @@ bool handle_escape(PickerAnnotateState& a) {
     return false;
   }
   return true;
-}
-
-std::optional<Hsv> hex_to_hsv(std::string_view hex) {
-  const auto color = OverlayColor::parse(hex);
-  if (!color || color->is_transparent()) return std::nullopt;
-  const float r = float((color->value >> 16) & 0xFF) / 255;
-  const float g = float((color->value >> 8) & 0xFF) / 255;
-  const float b = float(color->value & 0xFF) / 255;
-  const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
-  Hsv out;
-  out.v = hi;
-  out.s = hi > 0 ? d / hi : 0;
-  if (d > 0) {
-    if (hi == r)
-      out.h = 60 * std::fmod((g - b) / d + 6, 6.0f);
-    else if (hi == g)
-      out.h = 60 * ((b - r) / d + 2);
-    else
-      out.h = 60 * ((r - g) / d + 4);
-  }
-  return out;
-}
-
-std::string hsv_to_hex(float h, float s, float v) {
-  if (!std::isfinite(h)) h = 0;
-  h = std::fmod(h, 360.0f);
-  if (h < 0) h += 360;
-  s = std::isfinite(s) ? std::clamp(s, 0.0f, 1.0f) : 0;
-  v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0;
-  const float c = v * s;
-  const float x = c * (1 - std::fabs(std::fmod(h / 60, 2.0f) - 1));
-  const float m = v - c;
-  float r = 0, g = 0, b = 0;
-  switch (int(h / 60) % 6) {
-    case 0:
-      r = c, g = x;
-      break;
-    case 1:
-      r = x, g = c;
-      break;
-    case 2:
-      g = c, b = x;
-      break;
-    case 3:
-      g = x, b = c;
-      break;
-    case 4:
-      r = x, b = c;
-      break;
-    default:
-      r = c, b = x;
-      break;
-  }
-  auto channel = [](float f) { return int(std::clamp(std::round(f * 255), 0.0f, 255.0f)); };
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(r + m), channel(g + m), channel(b + m));
-  return text;
 }
 
 std::optional<std::vector<uint8_t>> burn_annotations(

@@ -57,15 +57,25 @@ struct ToolStyle {
 
 // The pointer gesture in progress: a new shape between two points, a freehand stroke, a layer
 // being moved, or none.
-enum AnnotateDrag : uint8_t { kNewShape = 0, kFreehand = 1, kMoveLayer = 2, kNoDrag = 4 };
+enum AnnotateDrag : uint8_t {
+  kNewShape = 0,
+  kFreehand = 1,
+  kMoveLayer = 2,
+  kMoveKnot = 3,  // a curve knot of an arrow (`drag_knot` of `drag_layer`)
+  kNoDrag = 4
+};
 
 // The text of a text layer while it is typed: caret and selection in characters.
+// `layer` is kNewText for a box not yet in the document; `at` its top left (fractions of the
+// selection).
+inline constexpr std::size_t kNewText = std::size_t(-1);
 struct TextEdit {
   std::size_t layer = 0;
   std::string text;
   std::size_t anchor = 0;
   std::size_t caret = 0;
   bool composing = false;
+  vexil_app::overlay::OverlayPoint at = {};
 };
 
 struct PickerAnnotateState {
@@ -85,6 +95,7 @@ struct PickerAnnotateState {
   vexil_app::overlay::OverlayPoint drag_start;
   vexil_app::overlay::OverlayPoint drag_now;
   std::size_t drag_layer = 0;
+  std::size_t drag_knot = 0;
   std::vector<vexil_app::overlay::OverlayPoint> freehand_points;
   // The selection's capture in pixels: drawing thresholds and text sizes are measured in it.
   float canvas_width = 1;
@@ -111,7 +122,8 @@ uint8_t tool_for_key(std::string_view key);
 // Chooses `tool` as the bar does: the text tool and the tools with variants open their popup
 // (again: close it); any other tool is chosen, or dropped back to select when chosen again.
 void select_tool(PickerAnnotateState& a, uint8_t tool);
-// Ends typing: the text stays in its layer.
+// Ends typing: the text goes into its layer (a new box becomes one, one undo step); a box left
+// blank adds nothing.
 void commit_text_edit(PickerAnnotateState& a);
 // The colour text goes to the selected layer and to the style.
 void apply_color(PickerAnnotateState& a, std::string_view hex);
@@ -124,20 +136,9 @@ bool undo(PickerAnnotateState& a);
 bool redo(PickerAnnotateState& a);
 // Removes the selected layer unless text is being typed; true when one went.
 bool delete_selected_layer(PickerAnnotateState& a);
-// Escape inside the annotation: closes the colour dialog, drops the tool, ends typing, closes a
+// Escape inside the annotation: closes the colour dialog, ends typing, drops the tool, closes a
 // popup or clears the selected layer, the first that applies; true when one did.
 bool handle_escape(PickerAnnotateState& a);
-
-// "#RRGGBB" (or "RRGGBB", three digits too) as hue, saturation and value; none for other text.
-struct Hsv {
-  float h = 0;
-  float s = 0;
-  float v = 0;
-};
-std::optional<Hsv> hex_to_hsv(std::string_view hex);
-// Hue taken modulo 360, saturation and value clamped to 0..1, channels rounded half away from
-// zero: "#RRGGBB" in upper case.
-std::string hsv_to_hex(float h, float s, float v);
 
 // The crop with `layers` drawn in at its own pixel scale; the pixels unchanged without layers,
 // none when a canvas cannot be had.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/presets.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -52,9 +53,15 @@ Effects open_editor(PickerState& s, float vw, float vh) {
 
 }  // namespace
 
-std::optional<DwellMenu> open_dwell_menu(const PickerState& s) {
+std::optional<DwellMenu> open_dwell_menu(const PickerState& s, float vw, float vh) {
   if (!s.dwell_menu_at) return std::nullopt;
-  return DwellMenu{s.dwell_menu_at->x, s.dwell_menu_at->y, s.dwell_page, s.dwell_flyout};
+  DwellMenu menu{s.dwell_menu_at->x, s.dwell_menu_at->y, s.dwell_page, s.dwell_flyout};
+  // The drawing bar shows beside the selection once the button is up: the menu stays off it.
+  if (const auto rect = selection_rect(s); rect && can_annotate(s)) {
+    const PointF bar = place_annotate_bar(*rect, vw, vh);
+    menu.keep_clear = shot_dwell::Box{bar.x, bar.y, kBarWidth, kBarHeight};
+  }
+  return menu;
 }
 
 void close_dwell_menu(PickerState& s) {
@@ -182,7 +189,7 @@ Effects dwell_key(PickerState& s, const DwellKey& key,
 }
 
 bool dwell_pointer_moved(PickerState& s, PointF at, size_t preset_count, float vw, float vh) {
-  const auto menu = open_dwell_menu(s);
+  const auto menu = open_dwell_menu(s, vw, vh);
   if (!menu) return false;
   if (!point_in_dwell_menu(*menu, preset_count, at.x, at.y, vw, vh)) {
     const float dx = at.x - menu->x, dy = at.y - menu->y;
@@ -210,7 +217,7 @@ MenuInput dwell_menu_input(const PickerState& s,
                            const vexil_app::settings::ScreenshotSettings& settings, float vw,
                            float vh) {
   MenuInput in;
-  if (const auto menu = open_dwell_menu(s)) in.menu = *menu;
+  if (const auto menu = open_dwell_menu(s, vw, vh)) in.menu = *menu;
   in.delay_secs = shown_delay_secs(settings.timed_delay_secs);
   in.scroll_horizontal = settings.scroll_horizontal;
   const FixedSizePreset* preset = settings.default_fixed_size_preset();

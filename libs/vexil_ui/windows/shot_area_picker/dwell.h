@@ -12,8 +12,10 @@
 
 namespace vexil_ui::windows::shot_area_picker {
 
-// The picker's open menu as the menu module reads it; none while closed.
-std::optional<shot_dwell::DwellMenu> open_dwell_menu(const PickerState& s);
+// The picker's open menu as the menu module reads it, kept off the drawing bar of a W × V
+// panel; none while closed.
+std::optional<shot_dwell::DwellMenu> open_dwell_menu(const PickerState& s, float view_width,
+                                                     float view_height);
 void close_dwell_menu(PickerState& s);
 
 // Runs `action`: page changes keep the menu open, the delay, default preset and scroll axis are

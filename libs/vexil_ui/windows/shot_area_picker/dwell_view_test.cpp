@@ -162,7 +162,11 @@ TEST_F(DwellView, WatchLettersOnlyOnTheMainPage) {
 
 TEST_F(DwellView, PressesOnThePanelAreSwallowedOutsideCloseTheMenu) {
   open_menu();
-  click({418, 318});  // the panel's padding
+  // The panel's padding (the panel sits clear of the drawing bar under the selection).
+  const MenuItem& panel = view_->dwell_menu_items().front();
+  ASSERT_EQ(panel.id, "shot-dwell-menu");
+  EXPECT_TRUE(panel.rect.y >= 352 + 8 || panel.rect.y + panel.rect.height <= 308 - 8);
+  click({panel.rect.x + 2, panel.rect.y + 2});
   EXPECT_TRUE(view_->picker().dwell_menu_at);
   EXPECT_FALSE(handover_);
 }

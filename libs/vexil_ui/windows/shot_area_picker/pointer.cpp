@@ -5,13 +5,14 @@
 
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/color_dialog.h"
 
 namespace vexil_ui::windows::shot_area_picker {
 
 namespace {
 
-constexpr float kDialogWidth = 280;
-constexpr float kDialogHeight = 292;
+constexpr float kDialogWidth = kColorDialogWidth;
+constexpr float kDialogHeight = kColorDialogHeight;
 constexpr float kDialogMargin = 8;
 
 void close_popups(PickerState& s) {
@@ -54,7 +55,18 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
     const PointF d = place_color_dialog(vw, vh);
     const bool inside =
         at.x >= d.x && at.x <= d.x + kDialogWidth && at.y >= d.y && at.y <= d.y + kDialogHeight;
-    if (!inside) s.annotate.color_dialog = kDialogClosed;
+    if (!inside) {
+      s.annotate.color_dialog = kDialogClosed;
+      return out;
+    }
+    const PointF p{at.x - d.x, at.y - d.y};
+    auto on = [&](const RectF& r) {
+      return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+    };
+    // Apply takes the edited colour; Cancel closes without it.
+    if (on(kDialogApply)) return run_picker_action(s, PickerAction{5, 0, 0, {}}, vw, vh);
+    if (on(kDialogCancel)) return run_picker_action(s, PickerAction{6, 0, 0, {}}, vw, vh);
+    press_color_dialog(s.annotate, p);
     return out;
   }
   const auto rect = selection_rect(s);

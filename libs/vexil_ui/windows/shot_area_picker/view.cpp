@@ -26,6 +26,7 @@
 #include "vexil_ui/windows/pickers/global_monitor.h"
 #include "vexil_ui/windows/pickers/monitors.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/color_dialog.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
 
@@ -194,9 +195,9 @@ void ShotAreaPickerView::park() {
   static const PickerState kFresh;
   still_ = QImage();  // before the bytes it borrows go
   shown_image_ = QImage();
-  shown_.clear();
-  base_.clear();
+  annotate_image_.clear();
   annotate_shown_ = QRect();
+  annotate_look_.reset();
   preview_shown_ = QRect();
   state_ = kFresh;
   items_.clear();
@@ -287,6 +288,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   if (items_.empty() && !state_.closing)
     items_ = shot_area_picker::layout(state_, float(width()), float(height()),
                                       std::chrono::steady_clock::now());
+  refresh_annotation_image();
   QPainter painter(this);
   painter.setClipRegion(event->region());
   // A still over the whole panel paints every pixel: the black under it would be a second full
@@ -358,7 +360,9 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   for (auto item = flat_end; item != items_.end(); ++item)
     paint_item(*item, event->region().boundingRect());
   paint_check_button(painter);
+  paint_text_box(painter);
   paint_annotate_bar(painter);
+  paint_color_dialog(painter);
   paint_dwell_menu(painter);
   paint_fixed_card(painter);
   paint_region(*this, painter);
@@ -395,11 +399,31 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
   if (region_take_move(*this, point(event->position()), event->buttons() & Qt::LeftButton))
     return;
+  if (state_.annotate.color_dialog == kSquareDrag || state_.annotate.color_dialog == kHueDrag) {
+    const PointF d = place_color_dialog(float(width()), float(height()));
+    const PointF at = point(event->position());
+    if (drag_color_dialog(state_.annotate, {at.x - d.x, at.y - d.y})) relayout();
+    return;
+  }
   if (Effects drawn = move_annotation(state_, point(event->position())); drawn.taken)
     return perform(std::move(drawn));
   move_over_dwell_menu(point(event->position()));
   apply(shot_area_picker::move(state_, point(event->position()), shift_held(event->modifiers()),
                                float(width()), float(height())));
+}
+
+void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // With Select or Arrow, a double click on an arrow bends it: a knot there, dragged at once.
+  const uint8_t tool = state_.annotate.tool;
+  if (event->button() == Qt::LeftButton && (tool == kSelectTool || tool == kArrowTool) &&
+      can_annotate(state_) && state_.annotate.color_dialog == kDialogClosed) {
+    if (const auto rect = selection_rect(state_);
+        rect && insert_knot_at(state_.annotate, *rect, point(event->position()))) {
+      relayout();
+      return;
+    }
+  }
+  mousePressEvent(event);
 }
 
 void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
@@ -410,6 +434,7 @@ void ShotAreaPickerView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
+  if (take_text_key(*event)) return;
   if (take_key(*event)) return;
   // The end of the panel's own chain: chords and letters become requests.
   if (!picker_monitors::picker_qt_key(*event)) QWidget::keyPressEvent(event);

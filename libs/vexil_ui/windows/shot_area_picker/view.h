@@ -15,11 +15,13 @@
 
 #include "vexil_ui/windows/shot_area_picker/actions.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_image.h"
 #include "vexil_ui/windows/shot_area_picker/layout.h"
 #include "vexil_ui/windows/shot_area_picker/state.h"
 #include "vexil_ui/windows/shot_dwell/layout.h"
 #include "vexil_ui/windows/shot_fixed_size/panel_layout.h"
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QRegion;
 class QPainter;
@@ -74,6 +76,8 @@ class ShotAreaPickerView : public QWidget {
   void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
   // The fixed-size card's items as last laid out (view_fixed.cpp; tests read them).
   const std::vector<shot_fixed_size::CardItem>& fixed_card_items() const { return card_items_; }
+  // The drawing over the selection with its counters (tests read them).
+  const AnnotateImage& annotate_image() const { return annotate_image_; }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();
@@ -101,7 +105,11 @@ class ShotAreaPickerView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Typing into a text box through the input method (view_text.cpp).
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   void load_still();
@@ -120,12 +128,17 @@ class ShotAreaPickerView : public QWidget {
   // The gesture's preview layer in view points, padded for heads and caps; empty without one.
   QRect preview_region() const;
   void refresh_annotation();
-  const QImage* annotation_image();
+  void refresh_annotation_image();
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
   void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
   // While recording the row stands above the recording toolbar (view_region.cpp).
   friend void paint_region(ShotAreaPickerView& view, QPainter& painter);
+  void paint_color_dialog(QPainter& painter);
+  // The text box being typed (view_text.cpp): its keys, its place in view points, its painting.
+  bool take_text_key(const QKeyEvent& event);
+  QRectF text_box_rect() const;
+  void paint_text_box(QPainter& painter);
   // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
   // it, pointer moves over it, its keys before the others, and its painting.
   QRegion relayout_dwell_menu();
@@ -142,17 +155,28 @@ class ShotAreaPickerView : public QWidget {
   QPointer<state::AppState> app_;
   PickerState state_;
   QImage still_;  // borrows the bytes of state_.still
-  // The crop with the committed layers burnt in, for the revision and selection it was made for,
-  // and what shows (that plus the gesture's preview), borrowed by `shown_image_`.
-  std::vector<uint8_t> base_;
-  uint32_t base_width_ = 0;
-  uint32_t base_height_ = 0;
-  uint64_t base_revision_ = 0;
-  RectF base_rect_;
-  std::vector<uint8_t> shown_;
+  // The committed layers over the crop plus the gesture's preview, brought up to date once per
+  // paint; `shown_image_` borrows its pixels (null when nothing is drawn).
+  AnnotateImage annotate_image_;
   QImage shown_image_;
   QRect annotate_shown_;
   QRect preview_shown_;
+  // What the drawing area last showed, beyond its layers' revision: a relayout that changed
+  // none of it (a hover over the dwell menu) leaves the area alone.
+  struct AnnotateLook {
+    uint64_t revision = 0;
+    uint8_t tool = 0, menu = 0, color_dialog = 0, drag = 0;
+    float hue = 0, saturation = 0, value = 0;
+    ToolStyle style;
+    std::optional<std::size_t> selected;
+    std::optional<std::string> text;
+    std::size_t caret = 0, anchor = 0;
+    bool composing = false;
+    friend bool operator==(const AnnotateLook&, const AnnotateLook&) = default;
+  };
+  std::optional<AnnotateLook> annotate_look_;
+  // The input method's text being composed in the box, shown at the caret until committed.
+  QString preedit_;
   std::vector<Item> items_;
   std::vector<shot_dwell::MenuItem> menu_items_;
   std::vector<shot_fixed_size::CardItem> card_items_;

@@ -1,17 +1,23 @@
 // The panel's side of drawing on the selection: the layers shown over the frozen still (the
-// committed ones burnt into the selection's crop once per change, the gesture's preview on a copy
-// of that), and the annotate bar beside the selection.
+// committed ones burnt into the selection's crop once per change, the gesture's preview drawn
+// over that where it lies, annotate_image.h), and the annotate bar beside the selection.
 #include <QFont>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <algorithm>
 
 #include "vexil_app/overlay/geometry.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/painters/painters.h"
+#include "vexil_ui/theme/hsv.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/color_dialog.h"
+#include "vexil_ui/windows/shot_area_picker/pointer.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -60,8 +66,17 @@ QRect ShotAreaPickerView::annotate_region() const {
   QRect region;
   const auto rect = selection_rect(state_);
   if (!rect) return region;
-  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != kNoDrag)
+  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != kNoDrag ||
+      state_.annotate.text_edit)
     region = QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (state_.annotate.text_edit)
+    region |= text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4);
+  if (state_.annotate.color_dialog != kDialogClosed) {
+    const PointF d = place_color_dialog(float(width()), float(height()));
+    region |= QRectF(d.x, d.y, kColorDialogWidth, kColorDialogHeight)
+                  .toAlignedRect()
+                  .adjusted(-2, -2, 2, 14);
+  }
   if (annotate_bar_visible(state_)) {
     const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
     // The row takes 46 points above or below the bar.
@@ -75,81 +90,74 @@ QRect ShotAreaPickerView::preview_region() const {
   const auto layer = drag_preview_layer(state_.annotate);
   if (!rect || !layer) return {};
   const PickerAnnotateState& a = state_.annotate;
-  const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
-  const auto b = vexil_app::overlay::layer_bounds_norm_canvas(layer->layer, cw, ch);
-  float x0 = b.x, y0 = b.y, x1 = b.x + b.width, y1 = b.y + b.height;
-  auto grow = [&](vexil_app::overlay::OverlayPoint q) {
-    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
-  };
-  if (layer->layer.has_content()) {
-    const auto& content = layer->layer.content();
-    grow(content.from);
-    grow(content.to);
-    for (const auto& q : content.points) grow(q);
-  }
-  // Heads, caps and round joins reach past the points by a few stroke widths.
-  const float pad = (layer->layer.stroke_px * 4 + 16) * rect->width / cw + 4;
-  const QRectF area(rect->x + x0 * rect->width - pad, rect->y + y0 * rect->height - pad,
-                    (x1 - x0) * rect->width + 2 * pad, (y1 - y0) * rect->height + 2 * pad);
-  return area.toAlignedRect() &
+  // The pixels the drawing may touch (annotate_image.h), in view points.
+  const uint32_t cw = uint32_t(std::max(a.canvas_width, 1.0f));
+  const uint32_t ch = uint32_t(std::max(a.canvas_height, 1.0f));
+  const PixelRect px = preview_pixel_bounds(*layer, cw, ch);
+  const double sx = rect->width / double(cw), sy = rect->height / double(ch);
+  const QRectF area(rect->x + px.left * sx, rect->y + px.top * sy, (px.right - px.left) * sx,
+                    (px.bottom - px.top) * sy);
+  return area.toAlignedRect().adjusted(-2, -2, 2, 2) &
          QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void ShotAreaPickerView::refresh_annotation() {
   const QRect now = annotate_region();
   const QRect preview = preview_region();
-  const bool drawing =
-      state_.annotate.drag == kNewShape || state_.annotate.drag == kFreehand;
+  const PickerAnnotateState& a = state_.annotate;
+  const bool drawing = a.drag == kNewShape || a.drag == kFreehand;
+  AnnotateLook look;
+  look.revision = a.revision;
+  look.tool = a.tool;
+  look.menu = a.menu;
+  look.color_dialog = a.color_dialog;
+  look.drag = a.drag;
+  look.hue = a.hue;
+  look.saturation = a.saturation;
+  look.value = a.value;
+  look.style = a.style;
+  look.selected = a.selected;
+  if (a.text_edit) {
+    look.text = a.text_edit->text;
+    look.caret = a.text_edit->caret;
+    look.anchor = a.text_edit->anchor;
+    look.composing = a.text_edit->composing;
+  }
   QRegion dirty;
   if (drawing && now == annotate_shown_) {
     // Only the gesture's preview changes: its old and new bounds repaint.
     dirty = QRegion(preview) + QRegion(preview_shown_);
-  } else {
+  } else if (now != annotate_shown_ || annotate_look_ != look) {
     dirty = QRegion(now) + QRegion(annotate_shown_);
   }
   annotate_shown_ = now;
   preview_shown_ = preview;
+  annotate_look_ = std::move(look);
+  // The input method follows the text box.
+  const bool typing = a.text_edit.has_value();
+  if (testAttribute(Qt::WA_InputMethodEnabled) != typing) {
+    setAttribute(Qt::WA_InputMethodEnabled, typing);
+    if (!typing) preedit_.clear();
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+  }
+  if (typing) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
   if (!dirty.isEmpty()) update(dirty);
 }
 
-const QImage* ShotAreaPickerView::annotation_image() {
-  const PickerAnnotateState& a = state_.annotate;
-  const auto preview = drag_preview_layer(a);
-  if (a.doc.layers().empty() && !preview) return nullptr;
-  const float vw = float(width()), vh = float(height());
-  const auto rect = selection_rect(state_);
-  if (!rect) return nullptr;
-  const RectF key_rect = *rect;
-  if (base_revision_ != a.revision || !(base_rect_ == key_rect) || base_.empty()) {
-    auto crop = crop_selection(state_, vw, vh);
-    if (!crop) return nullptr;
-    auto burnt = burn_annotations(crop->bgra, crop->width, crop->height, a.doc.layers());
-    if (!burnt) return nullptr;
-    base_ = std::move(*burnt);
-    base_width_ = crop->width;
-    base_height_ = crop->height;
-    base_revision_ = a.revision;
-    base_rect_ = key_rect;
-  }
-  if (preview) {
-    vexil_app::shot_annotate::LayerList one{*preview};
-    auto drawn = burn_annotations(base_, base_width_, base_height_, one);
-    if (!drawn) return nullptr;
-    shown_ = std::move(*drawn);
-  } else {
-    shown_ = base_;
-  }
-  shown_image_ = QImage(shown_.data(), int(base_width_), int(base_height_), int(base_width_) * 4,
-                        QImage::Format_RGB32);
-  return &shown_image_;
+void ShotAreaPickerView::refresh_annotation_image() {
+  shown_image_ = QImage();
+  if (state_.closing || !annotate_image_.refresh(state_, float(width()), float(height()))) return;
+  const AnnotateImage& image = annotate_image_;
+  shown_image_ = QImage(image.pixels().data(), int(image.width()), int(image.height()),
+                        int(image.width()) * 4, QImage::Format_RGB32);
 }
 
 void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
   const auto rect = selection_rect(state_);
   if (!rect || state_.closing) return;
   // Drawn under the frame, so its tint and border lie over the drawing as over the still.
-  if (const QImage* image = annotation_image())
-    painter.drawImage(QRectF(rect->x, rect->y, rect->width, rect->height), *image);
+  if (!shown_image_.isNull())
+    painter.drawImage(QRectF(rect->x, rect->y, rect->width, rect->height), shown_image_);
 }
 
 void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
@@ -263,6 +271,76 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow
       painter.setBrush(filled ? QBrush(current) : QBrush(Qt::NoBrush));
       painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1), radius, radius);
     }
+  }
+  painter.restore();
+}
+
+void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
+  const PickerAnnotateState& a = state_.annotate;
+  if (a.color_dialog == kDialogClosed || state_.closing) return;
+  const PointF d = place_color_dialog(float(width()), float(height()));
+  auto at = [&](const RectF& r) { return QRectF(d.x + r.x, d.y + r.y, r.width, r.height); };
+  const QRectF dialog(d.x, d.y, kColorDialogWidth, kColorDialogHeight);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(dialog.translated(0, 6), 12, 12);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(colour(kSurface));
+  painter.drawRoundedRect(dialog.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  // The colour being edited and its hex value.
+  const QString hex = QString::fromStdString(theme::hsv_to_hex(a.hue, a.saturation, a.value));
+  const QRectF swatch(d.x + 17, d.y + 13, 22, 22);
+  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setBrush(QColor(hex));
+  painter.drawRoundedRect(swatch, 6, 6);
+  QFont font = painter.font();
+  font.setPixelSize(13);
+  painter.setFont(font);
+  painter.setPen(colour(kText));
+  painter.drawText(QRectF(swatch.right() + 10, swatch.y(), 160, swatch.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, hex);
+  // The square and the bar, each with its knob.
+  const QRectF square = at(kDialogSquare);
+  painter.save();
+  QPainterPath clip;
+  clip.addRoundedRect(square, 6, 6);
+  painter.setClipPath(clip, Qt::IntersectClip);
+  painters::paint_quads(painter, painters::saturation_value_square(square, a.hue));
+  painter.restore();
+  const QPointF knob(square.x() + square.width() * a.saturation,
+                     square.y() + square.height() * (1 - a.value));
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::black, 3));
+  painter.drawEllipse(knob, 6, 6);
+  painter.setPen(QPen(Qt::white, 2));
+  painter.drawEllipse(knob, 6, 6);
+  const QRectF bar = at(kDialogHueBar);
+  painter.save();
+  QPainterPath bar_clip;
+  bar_clip.addRoundedRect(bar, 8, 8);
+  painter.setClipPath(bar_clip, Qt::IntersectClip);
+  painters::paint_quads(painter, painters::hue_bar(bar));
+  painter.restore();
+  const QPointF hue_knob(d.x + hue_knob_x(a), bar.center().y());
+  painter.setPen(QPen(Qt::white, 2));
+  painter.setBrush(painters::hsv_colour(a.hue, 1, 1));
+  painter.drawEllipse(hue_knob, 8, 8);
+  // Cancel and Apply.
+  const struct {
+    RectF r;
+    const char* id;
+    bool accent;
+  } buttons[] = {{kDialogCancel, "common-cancel", false}, {kDialogApply, "common-apply", true}};
+  for (const auto& b : buttons) {
+    const QRectF r = at(b.r);
+    painter.setPen(b.accent ? Qt::NoPen : QPen(colour(kBorderStrong), 1));
+    painter.setBrush(b.accent ? colour(kAccent) : QColor(255, 255, 255, 18));
+    painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.setPen(b.accent ? QColor(Qt::white) : colour(kText));
+    painter.drawText(r, Qt::AlignCenter,
+                     QString::fromStdString(i18n::manager::lookup_message(b.id)));
   }
   painter.restore();
 }

@@ -91,6 +91,13 @@ QRegion ShotAreaPickerView::relayout_dwell_menu() {
         dwell_menu_input(state_, screenshot_settings(), float(width()), float(height())));
   if (next == menu_items_) return {};
   QRegion dirty;
+  // A hover moving between rows repaints the rows whose look changed, not the whole panel with
+  // its shadow.
+  if (const auto changed = shot_dwell::changed_item_boxes(menu_items_, next)) {
+    for (const shot_dwell::Box& b : *changed) dirty += box(b).toAlignedRect().adjusted(-1, -1, 1, 1);
+    menu_items_ = std::move(next);
+    return dirty;
+  }
   for (const auto* items : {&menu_items_, &next})
     if (!items->empty())
       dirty += box(shot_dwell::menu_bounds(*items))
@@ -183,10 +190,16 @@ void ShotAreaPickerView::paint_dwell_menu(QPainter& painter) {
            (mode == vexil_app::settings::ThemeMode::System && theme::system_prefers_dark());
   }
   const MenuColours& c = menu_colours(dark);
+  // Items wholly outside the repainted area are skipped (a panel with the reach of its shadow).
+  const QRectF clip =
+      painter.hasClipping() ? painter.clipBoundingRect() : QRectF(QPointF(0, 0), QSizeF(size()));
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   for (const MenuItem& item : menu_items_) {
     const QRectF r = box(item.rect);
+    const bool panel = item.part == Part::Panel || item.part == Part::Flyout;
+    const qreal reach = panel ? kShadowReach : 1;
+    if (!r.adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
     const QPointF centre = r.center();
     switch (item.part) {
       case Part::Panel:

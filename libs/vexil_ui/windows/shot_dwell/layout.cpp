@@ -198,6 +198,16 @@ float menu_height(uint8_t page, size_t preset_count) {
   }
 }
 
+namespace {
+
+// Whether `box` comes within the edge margin of `keep`.
+bool covers(const Box& keep, const Box& box) {
+  return box.x < keep.x + keep.width + kEdgeMargin && keep.x < box.x + box.width + kEdgeMargin &&
+         box.y < keep.y + keep.height + kEdgeMargin && keep.y < box.y + box.height + kEdgeMargin;
+}
+
+}  // namespace
+
 Placement place_menu(const DwellMenu& menu, size_t preset_count, float w, float v) {
   const float h = menu_height(menu.page, preset_count);
   float left = menu.x + kOffset;
@@ -206,6 +216,17 @@ Placement place_menu(const DwellMenu& menu, size_t preset_count, float w, float 
   float top = menu.y + kOffset;
   if (top + h > v - kEdgeMargin) top = menu.y - h - kGap;
   top = std::max(top, kEdgeMargin);
+  if (menu.keep_clear && covers(*menu.keep_clear, Box{left, top, kMenuWidth, h})) {
+    const Box& bar = *menu.keep_clear;
+    if (bar.y + bar.height + kEdgeMargin + h <= v - kEdgeMargin)
+      top = bar.y + bar.height + kEdgeMargin;
+    else if (bar.y - kEdgeMargin - h >= kEdgeMargin)
+      top = bar.y - kEdgeMargin - h;
+    else if (bar.x + bar.width + kEdgeMargin + kMenuWidth <= w - kEdgeMargin)
+      left = bar.x + bar.width + kEdgeMargin;
+    else
+      left = std::max(bar.x - kEdgeMargin - kMenuWidth, kEdgeMargin);
+  }
   float fly_left = left + kMenuWidth + kFlyoutGap;
   if (fly_left + kFlyoutWidth > w - kEdgeMargin) fly_left = left - kFlyoutGap - kFlyoutWidth;
   fly_left = std::max(fly_left, kEdgeMargin);
@@ -214,6 +235,14 @@ Placement place_menu(const DwellMenu& menu, size_t preset_count, float w, float 
     fly_top = std::max(v - kEdgeMargin - kFlyoutHeight, kEdgeMargin);
   else
     fly_top = std::max(fly_top, kEdgeMargin);
+  if (menu.keep_clear &&
+      covers(*menu.keep_clear, Box{fly_left, fly_top, kFlyoutWidth, kFlyoutHeight})) {
+    const Box& bar = *menu.keep_clear;
+    if (bar.y + bar.height + kEdgeMargin + kFlyoutHeight <= v - kEdgeMargin)
+      fly_top = bar.y + bar.height + kEdgeMargin;
+    else
+      fly_top = std::max(bar.y - kEdgeMargin - kFlyoutHeight, kEdgeMargin);
+  }
   return Placement{Box{left, top, kMenuWidth, h},
                    Box{fly_left, fly_top, kFlyoutWidth, kFlyoutHeight}};
 }
@@ -345,6 +374,19 @@ Box menu_bounds(const std::vector<MenuItem>& items) {
     b = std::max(b, item.rect.y + item.rect.height);
   }
   return Box{l, t, r - l, b - t};
+}
+
+std::optional<std::vector<Box>> changed_item_boxes(const std::vector<MenuItem>& before,
+                                                   const std::vector<MenuItem>& next) {
+  if (before.size() != next.size()) return std::nullopt;
+  std::vector<Box> changed;
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    const MenuItem& a = before[i];
+    const MenuItem& b = next[i];
+    if (a.id != b.id || a.part != b.part || !(a.rect == b.rect)) return std::nullopt;
+    if (!(a == b)) changed.push_back(b.rect);
+  }
+  return changed;
 }
 
 }  // namespace vexil_ui::windows::shot_dwell

@@ -23,13 +23,6 @@ inline constexpr float kEdgeMargin = 8;
 inline constexpr float kBadgeSide = 20;
 
 // The open menu: its anchor in window points, page and flyout.
-struct DwellMenu {
-  float x = 0;
-  float y = 0;
-  uint8_t page = kPageMain;
-  bool flyout = false;
-};
-
 struct Box {
   float x = 0;
   float y = 0;
@@ -45,6 +38,15 @@ struct Box {
   friend bool operator==(const Box&, const Box&) = default;
 };
 
+struct DwellMenu {
+  float x = 0;
+  float y = 0;
+  uint8_t page = kPageMain;
+  bool flyout = false;
+  // A box the panel and the flyout keep 8 points off (the picker's drawing bar), if any.
+  std::optional<Box> keep_clear = std::nullopt;
+};
+
 // The panel's height for its page: main 236, translate 204, delay 140, fixed size
 // (presets + 3) × 32 + 12.
 float menu_height(uint8_t page, size_t preset_count);
@@ -54,7 +56,9 @@ struct Placement {
   Box flyout;
 };
 // The panel 16 right of and below the anchor, else 12 to its left or above; the flyout 4 beside
-// the panel level with the OCR row; both kept 8 inside a W × V window.
+// the panel level with the OCR row; both kept 8 inside a W × V window. A panel that would cover
+// the menu's keep-clear box goes 8 below it, else 8 above it, else beside it; a flyout that
+// would, above or below it.
 Placement place_menu(const DwellMenu& menu, size_t preset_count, float view_width,
                      float view_height);
 
@@ -114,5 +118,10 @@ std::vector<MenuItem> menu_items(const MenuInput& input);
 const MenuItem* item_at(const std::vector<MenuItem>& items, float px, float py);
 // The bounds of every item, for repainting what a change touched.
 Box menu_bounds(const std::vector<MenuItem>& items);
+// When `next` keeps every item of `before` in place (same ids, parts and rectangles), the
+// rectangles of the items whose look changed (a hover moving between rows touches two); none
+// when the menu's shape changed and all of it has to be painted again.
+std::optional<std::vector<Box>> changed_item_boxes(const std::vector<MenuItem>& before,
+                                                   const std::vector<MenuItem>& next);
 
 }  // namespace vexil_ui::windows::shot_dwell

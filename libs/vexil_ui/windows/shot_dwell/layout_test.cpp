@@ -41,6 +41,35 @@ TEST(DwellPlacement, PanelAndFlyoutKeepToTheWindow) {
   }
 }
 
+// The picker's drawing bar under the selection: the panel goes below it, or above it near the
+// bottom, or beside it when neither fits; the flyout also keeps off it.
+TEST(DwellPlacement, KeepsOffTheDrawingBar) {
+  struct Case {
+    float x, y, w, v;
+    Box bar;
+    Box panel;
+    float flyout_top;
+  };
+  const Case cases[] = {
+      // Drag (100,100)-(500,400) at rest: the bar 8..775 × 408..452 under the selection.
+      {500, 400, 1440, 900, {8, 408, 767, 44}, {516, 460, 268, 236}, 594},
+      // Bar clear of the menu: the usual place.
+      {500, 400, 1440, 900, {8, 700, 767, 44}, {516, 416, 268, 236}, 550},
+      // No room below the bar: above it.
+      {500, 600, 1440, 900, {8, 640, 767, 44}, {516, 396, 268, 236}, 530},
+      // Neither above nor below in a short window: right of the bar.
+      {500, 100, 1440, 300, {8, 120, 767, 44}, {783, 8, 268, 236}, 120},
+  };
+  for (const Case& c : cases) {
+    DwellMenu menu{c.x, c.y, kPageMain, true, c.bar};
+    const Placement at = place_menu(menu, 0, c.w, c.v);
+    EXPECT_EQ(at.panel, c.panel) << c.x << "," << c.y;
+    EXPECT_EQ(at.flyout.y, c.flyout_top) << c.x << "," << c.y;
+    // The menu's hit test follows the panel where it went.
+    EXPECT_TRUE(point_in_dwell_menu(menu, 0, c.panel.x + 5, c.panel.y + 5, c.w, c.v));
+  }
+}
+
 TEST(DwellPlacement, PageHeightsAndAPageChangeNearTheBottom) {
   EXPECT_EQ(menu_height(kPageMain, 0), 236);
   EXPECT_EQ(menu_height(kPageTranslate, 0), 204);
@@ -184,6 +213,30 @@ TEST(DwellItems, HoverFollowsThePointer) {
   EXPECT_FALSE(find(items, "dwell-delay")->hovered);
   EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const MenuItem& i) { return i.hovered; }),
             1);
+}
+
+TEST(DwellItems, ARowToRowHoverRepaintsOnlyThoseRows) {
+  English english;
+  MenuInput in;
+  in.menu = DwellMenu{100, 100, kPageMain, false};
+  in.view_width = 1440;
+  in.view_height = 900;
+  in.pointer = std::pair{160.f, 186.f};
+  const std::vector<MenuItem> on_fixed = menu_items(in);
+  in.pointer = std::pair{160.f, 170.f};
+  const std::vector<MenuItem> on_delay = menu_items(in);
+  const auto changed = changed_item_boxes(on_fixed, on_delay);
+  ASSERT_TRUE(changed);
+  ASSERT_EQ(changed->size(), 2u);
+  EXPECT_EQ((*changed)[0], find(on_fixed, "dwell-delay")->rect);
+  EXPECT_EQ((*changed)[1], find(on_fixed, "dwell-fixed")->rect);
+  EXPECT_TRUE(changed_item_boxes(on_delay, on_delay)->empty());
+  // The flyout opening changes the menu's shape: everything repaints.
+  in.menu.flyout = true;
+  EXPECT_FALSE(changed_item_boxes(on_delay, menu_items(in)));
+  // So does a page change.
+  in.menu = DwellMenu{100, 100, kPageDelay, false};
+  EXPECT_FALSE(changed_item_boxes(on_delay, menu_items(in)));
 }
 
 }  // namespace

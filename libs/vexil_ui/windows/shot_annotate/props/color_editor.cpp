@@ -11,9 +11,9 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/painters/painters.h"
 #include "vexil_ui/text/input_line.h"
+#include "vexil_ui/theme/hsv.h"
 #include "vexil_ui/windows/shot_annotate/props/controls.h"
 #include "vexil_ui/windows/shot_annotate/props/ops.h"
-#include "vexil_ui/windows/shot_area_picker/annotation.h"
 
 namespace vexil_ui::windows::shot_annotate::props {
 
@@ -61,7 +61,7 @@ ColorEditor::ColorEditor(const std::string& start, const theme::ThemePalette& pa
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(i18n::manager::t("shot-props-custom-color"));
   const Rgb01 rgb = color_components(start);
-  if (const auto hsv = shot_area_picker::hex_to_hsv(components_hex(rgb.r, rgb.g, rgb.b))) {
+  if (const auto hsv = theme::hex_to_hsv(components_hex(rgb.r, rgb.g, rgb.b))) {
     hue_ = hsv->h;
     sat_ = hsv->s;
     val_ = hsv->v;
@@ -113,7 +113,7 @@ ColorEditor::ColorEditor(const std::string& start, const theme::ThemePalette& pa
   row->addWidget(done);
   column->addLayout(row);
   QObject::connect(field_, &text::InputLine::edited, this, [this] {
-    const auto hsv = shot_area_picker::hex_to_hsv(field_->text());
+    const auto hsv = theme::hex_to_hsv(field_->text());
     // Only six digits make a colour here; a short text waits for more typing.
     std::string digits = field_->text();
     digits.erase(0, digits.find_first_not_of('#'));
@@ -128,7 +128,7 @@ ColorEditor::ColorEditor(const std::string& start, const theme::ThemePalette& pa
   field_->set_text(hex());
 }
 
-std::string ColorEditor::hex() const { return shot_area_picker::hsv_to_hex(hue_, sat_, val_); }
+std::string ColorEditor::hex() const { return theme::hsv_to_hex(hue_, sat_, val_); }
 
 void ColorEditor::pick_square(float s, float v) {
   sat_ = std::clamp(s, 0.0f, 1.0f);
