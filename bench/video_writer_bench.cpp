@@ -1,7 +1,8 @@
 // The recording movie writer on 300 frames of 1920x1080 screen-like content (a page of text
 // scrolling 4 pixels a frame, a moving pointer), against the `ffmpeg` command line encoding the
 // same frames from a raw file with the same settings (libx265 ultrafast, Main, BT.709 limited
-// range, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2-second fragmented QuickTime).
+// range, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2-second fragmented QuickTime, whole
+// 32x32 coding units where the writer takes them on the processors of the run).
 //
 //   VideoWriter/offline_vs_ffmpeg  frames handed over as fast as the writer takes them (dropping
 //                                  off), and the same frames through ffmpeg run by the process
@@ -127,27 +128,32 @@ void encode_with_writer(benchmark::State& state, const stdfs::path& out) {
   if (!enc.finish().ok()) state.SkipWithError("finish failed");
 }
 
-// The command line on the same frames from the raw file, with the writer's settings.
+double usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// The command line on the same frames from the raw file, with the writer's settings (whole
+// coding units too where the writer uses them on these processors).
 void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
+  const bool whole_cus = vexil_vt_encoder_whole_coding_units(
+                             static_cast<int32_t>(usable_processors()), 60, kW, kH) != 0;
   const std::vector<std::string> args = {
       "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
       "-s", "1920x1080", "-framerate", "60", "-i", raw_file().string(),
       "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear", "-pix_fmt", "yuv420p",
       "-c:v", "libx265", "-preset", "ultrafast", "-profile:v", "main", "-b:v", "10M",
       "-g", "60", "-keyint_min", "60", "-bf", "0",
-      "-x265-params", "keyint=60:min-keyint=60:scenecut=0:open-gop=0:bframes=0:log-level=error",
+      "-x265-params",
+      std::string("keyint=60:min-keyint=60:scenecut=0:open-gop=0:bframes=0:log-level=error") +
+          (whole_cus ? ":min-cu-size=32" : ""),
       "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
       "-color_range", "tv", "-tag:v", "hvc1",
       "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-min_frag_duration", "2000000",
       "-video_track_timescale", "90000", out.string()};
   auto r = vexil_core::process::system_runner().run("ffmpeg", args);
   if (!r.ok() || !r->success()) state.SkipWithError("ffmpeg failed");
-}
-
-double usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
 // CPU seconds (user and system) of this process, or of its waited-for children.
