@@ -1,20 +1,23 @@
 // The recording movie writer on 300 frames of 1920x1080 screen-like content (a page of text
 // scrolling 4 pixels a frame, a moving pointer), against the `ffmpeg` command line encoding the
 // same frames from a raw file with the same settings (libx265 ultrafast, Main, BT.709 limited
-// range, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2-second fragmented QuickTime).
+// range, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2-second fragmented QuickTime, whole
+// 32x32 coding units where the writer takes them on the processors of the run).
 //
 //   VideoWriter/offline_vs_ffmpeg  frames handed over as fast as the writer takes them (dropping
 //                                  off), and the same frames through ffmpeg run by the process
 //                                  runner, alternately; "ratio" is the writer's wall time over
-//                                  the command line's
+//                                  the command line's; the CPU time per frame of each
 //   VideoWriter/realtime/60, /30   frames at 60 (30) per second with dropping on, as a capture
 //                                  callback hands them over: the frames dropped (target at most
 //                                  1 %: at 60 on 8 processors, at 30 on 2 with `taskset -c 0,1`)
-//                                  and how long an append takes (wall and the thread's CPU time)
+//                                  and how long an append takes (wall and the thread's CPU time);
+//                                  the process's CPU time per frame encoded
 //
 // Every row reports `processors`, the processors the run may use. One run prints all rows.
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -125,15 +128,26 @@ void encode_with_writer(benchmark::State& state, const stdfs::path& out) {
   if (!enc.finish().ok()) state.SkipWithError("finish failed");
 }
 
-// The command line on the same frames from the raw file, with the writer's settings.
+double usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// The command line on the same frames from the raw file, with the writer's settings (whole
+// coding units too where the writer uses them on these processors).
 void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
+  const bool whole_cus = vexil_vt_encoder_whole_coding_units(
+                             static_cast<int32_t>(usable_processors()), 60, kW, kH) != 0;
   const std::vector<std::string> args = {
       "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
       "-s", "1920x1080", "-framerate", "60", "-i", raw_file().string(),
       "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=bilinear", "-pix_fmt", "yuv420p",
       "-c:v", "libx265", "-preset", "ultrafast", "-profile:v", "main", "-b:v", "10M",
       "-g", "60", "-keyint_min", "60", "-bf", "0",
-      "-x265-params", "keyint=60:min-keyint=60:scenecut=0:open-gop=0:bframes=0:log-level=error",
+      "-x265-params",
+      std::string("keyint=60:min-keyint=60:scenecut=0:open-gop=0:bframes=0:log-level=error") +
+          (whole_cus ? ":min-cu-size=32" : ""),
       "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
       "-color_range", "tv", "-tag:v", "hvc1",
       "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-min_frag_duration", "2000000",
@@ -142,10 +156,12 @@ void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
   if (!r.ok() || !r->success()) state.SkipWithError("ffmpeg failed");
 }
 
-double usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+// CPU seconds (user and system) of this process, or of its waited-for children.
+double cpu_seconds(int who) {
+  rusage u{};
+  ::getrusage(who, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
 }
 
 template <class F>
@@ -164,16 +180,30 @@ void BM_WriterAgainstCommandLine(benchmark::State& state) {
   raw_file();
   double writer_s = 0;
   double ffmpeg_s = 0;
+  double writer_cpu_s = 0;
+  double ffmpeg_cpu_s = 0;
   bool writer_first = true;
+  auto writer_run = [&] {
+    const double cpu0 = cpu_seconds(RUSAGE_SELF);
+    const double s = seconds_of([&] { encode_with_writer(state, writer_out); });
+    writer_cpu_s += cpu_seconds(RUSAGE_SELF) - cpu0;
+    return s;
+  };
+  auto ffmpeg_run = [&] {
+    const double cpu0 = cpu_seconds(RUSAGE_CHILDREN);
+    const double s = seconds_of([&] { encode_with_ffmpeg(state, ffmpeg_out); });
+    ffmpeg_cpu_s += cpu_seconds(RUSAGE_CHILDREN) - cpu0;
+    return s;
+  };
   for (auto _ : state) {
     double w = 0;
     double f = 0;
     if (writer_first) {
-      w = seconds_of([&] { encode_with_writer(state, writer_out); });
-      f = seconds_of([&] { encode_with_ffmpeg(state, ffmpeg_out); });
+      w = writer_run();
+      f = ffmpeg_run();
     } else {
-      f = seconds_of([&] { encode_with_ffmpeg(state, ffmpeg_out); });
-      w = seconds_of([&] { encode_with_writer(state, writer_out); });
+      f = ffmpeg_run();
+      w = writer_run();
     }
     writer_first = !writer_first;
     state.SetIterationTime(w);
@@ -185,6 +215,9 @@ void BM_WriterAgainstCommandLine(benchmark::State& state) {
   state.counters["ffmpeg_fps"] = kFrames * n / ffmpeg_s;
   state.counters["ffmpeg_ms"] = ffmpeg_s / n * 1e3;
   state.counters["ratio"] = writer_s / ffmpeg_s;  // target at most 1.1
+  // CPU per frame, which a loaded machine disturbs far less than wall time.
+  state.counters["writer_cpu_ms_per_frame"] = writer_cpu_s / (kFrames * n) * 1e3;
+  state.counters["ffmpeg_cpu_ms_per_frame"] = ffmpeg_cpu_s / (kFrames * n) * 1e3;
   state.counters["writer_MB"] = static_cast<double>(stdfs::file_size(writer_out)) / 1e6;
   state.counters["ffmpeg_MB"] = static_cast<double>(stdfs::file_size(ffmpeg_out)) / 1e6;
   state.counters["processors"] = usable_processors();
@@ -213,7 +246,9 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   std::vector<double> cpu_ms;     // the calling thread's CPU time in each append (no preemption)
   double open_ms = 0;
   uint64_t dropped = 0;
+  double cpu_s = 0;
   for (auto _ : state) {
+    const double cpu0 = cpu_seconds(RUSAGE_SELF);
     VtMovEncoder enc(out, fps);
     VideoFrame frame;
     frame.width = kW;
@@ -243,6 +278,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
         queued_ms.push_back(ms);
     }
     if (!enc.finish().ok()) state.SkipWithError("finish failed");
+    cpu_s += cpu_seconds(RUSAGE_SELF) - cpu0;
   }
   auto pct = [](std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
@@ -257,6 +293,9 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   state.counters["append_cpu_p99_ms"] = pct(cpu_ms, 0.99);
   state.counters["open_ms"] = open_ms;
   state.counters["dropped"] = static_cast<double>(dropped);
+  // The whole process's CPU time (opening, converting, encoding, muxing) per frame encoded.
+  const double encoded = kFrames * static_cast<double>(state.iterations()) - static_cast<double>(dropped);
+  state.counters["cpu_ms_per_frame"] = encoded > 0 ? cpu_s / encoded * 1e3 : 0.0;
   state.counters["drop_pct"] =
       100.0 * static_cast<double>(dropped) / (kFrames * static_cast<double>(state.iterations()));
   state.counters["processors"] = usable_processors();

@@ -100,6 +100,13 @@ int frame_threads_for(int processors) {
   return 1;
 }
 
+// Below this much processor time per megapixel of frame, libx265 analyses 32x32 coding units
+// only. Splitting them into 16x16 is most of its work: on screen content the whole-CU analysis
+// costs 15 % (scrolling text) to 40 % (text that jumps between frames) less CPU per frame, for
+// about 0.5 dB less at the same bit rate, where the split analysis would make frames drop. At the
+// boundary: 8 processors at 60 frames a second of 1920x1080 give 64 ms, at 30 they give 128 ms.
+constexpr double kSplitAnalysisMsPerMegapixel = 100.0;
+
 }  // namespace
 
 struct VexilVtEncoderImpl {
@@ -272,11 +279,13 @@ AVCodecContext* open_codec(Impl* e, std::string& error) {
   const int f = e->fps;
   const int processors = usable_processors();
   // After the tune, which would leave one frame thread.
+  const bool whole_cus =
+      vexil_vt_encoder_whole_coding_units(processors, f, e->width, e->height) != 0;
   const std::string x265_params =
       "keyint=" + std::to_string(f) + ":min-keyint=" + std::to_string(f) +
       ":scenecut=0:open-gop=0:bframes=0:rc-lookahead=0:frame-threads=" +
       std::to_string(frame_threads_for(processors)) + ":pools=" + std::to_string(processors) +
-      ":log-level=error";
+      (whole_cus ? ":min-cu-size=32" : "") + ":log-level=error";
   for (size_t i = 0; hevc != nullptr && i < kProfileLadder.size(); ++i) {
     if (e->refused_profiles & (1u << i)) continue;
     AVCodecContext* c = avcodec_alloc_context3(hevc);
@@ -781,6 +790,13 @@ const char* vexil_vt_encoder_codec_name(const VexilVtEncoderImpl* e) {
 
 void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* e, unsigned mask) {
   e->refused_profiles = mask;
+}
+
+int vexil_vt_encoder_whole_coding_units(int32_t processors, int32_t fps, int32_t width,
+                                        int32_t height) {
+  const double megapixels = static_cast<double>(std::max(width, 1)) * std::max(height, 1) / 1e6;
+  const double frame_ms = 1000.0 / (fps < 1 ? 60 : fps);
+  return std::max(processors, 1) * frame_ms / megapixels < kSplitAnalysisMsPerMegapixel ? 1 : 0;
 }
 
 uint64_t vexil_vt_encoder_bit_rate(int32_t width, int32_t height, int32_t fps) {

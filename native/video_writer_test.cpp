@@ -90,6 +90,14 @@ TEST(VideoWriter, WritesHevcMainWithBt709AndOneKeyFramePerSecond) {
   EXPECT_NE(info->encoder_settings.find("bitrate=10000"), std::string::npos)
       << info->encoder_settings;
   EXPECT_NE(info->encoder_settings.find("keyint=60"), std::string::npos);
+  // The coding-unit analysis the processors here afford reached the encoder.
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof usable, &usable), 0);
+  const bool whole = vexil_vt_encoder_whole_coding_units(CPU_COUNT(&usable), 60, 1920, 1080) != 0;
+  EXPECT_NE(info->encoder_settings.find(whole ? "min-cu-size=32" : "min-cu-size=16"),
+            std::string::npos)
+      << info->encoder_settings;
 
   // BT.709 puts pure red at Y 63 (BT.601 would give 81).
   auto luma = decode_luma(path, 10);
@@ -106,6 +114,21 @@ TEST(VideoWriter, BitRateFollowsSizeAndRate) {
                         Case{3840, 2160, 60, 36'000'000}, Case{640, 480, 30, 10'000'000},
                         Case{3840, 2160, 0, 36'000'000}})
     EXPECT_EQ(vexil_vt_encoder_bit_rate(c.w, c.h, c.fps), c.bits) << c.w << "x" << c.h;
+}
+
+// Whole 32x32 coding units where the processors give under 100 ms per megapixel of frame.
+TEST(VideoWriter, CodingUnitAnalysisFollowsTheProcessorTimePerFrame) {
+  struct Case {
+    int processors, fps, w, h, whole;
+  };
+  for (const Case& c : {Case{8, 60, 1920, 1080, 1}, Case{2, 30, 1920, 1080, 1},
+                        Case{8, 30, 1920, 1080, 0}, Case{16, 60, 1920, 1080, 0},
+                        Case{32, 60, 3840, 2160, 1}, Case{8, 30, 1280, 720, 0},
+                        Case{1, 30, 640, 360, 0}, Case{12, 60, 1920, 1080, 1},
+                        Case{13, 60, 1920, 1080, 0},
+                        Case{8, 0, 1920, 1080, 1}, Case{0, 60, 64, 64, 0}})
+    EXPECT_EQ(vexil_vt_encoder_whole_coding_units(c.processors, c.fps, c.w, c.h), c.whole)
+        << c.processors << " processors, " << c.fps << " fps, " << c.w << "x" << c.h;
 }
 
 TEST(VideoWriter, PresentationTimesStartAtZeroAndRiseStrictly) {
