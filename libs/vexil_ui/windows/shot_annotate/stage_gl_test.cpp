@@ -159,13 +159,13 @@ TEST_F(StageGl, TheEditorShowsTheGradientAndALayerInsideTheStageIsSelected) {
   EXPECT_GT(colour_at({0.1f, 0.5f}).green(), 150);
   EXPECT_GT(colour_at({0.5f, 0.5f}).red(), 200);
 
-  // A click on the layer selects it; one on the background beside the shot drops the selection.
+  // A click on the layer selects it; one on the shot beside the layer drops the selection.
   const Point centre = image_to_view(rec, {0.5f, 0.5f});
   QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, QPoint(int(centre.x), int(centre.y)));
   ASSERT_TRUE(view->record().selected_layer.has_value());
   EXPECT_EQ(*view->record().selected_layer, 0u);
-  QTest::qWait(400);  // not a double click
-  const Point beside = image_to_view(rec, {-0.1f, 0.5f});
+  QTest::qWait(500);  // not a double click
+  const Point beside = image_to_view(rec, {0.1f, 0.5f});
   QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, QPoint(int(beside.x), int(beside.y)));
   EXPECT_FALSE(view->record().selected_layer.has_value());
   delete view.data();

@@ -503,7 +503,8 @@ void ShotAnnotateView::start_base(vexil_app::shot_annotate::LayerSnapshot layers
     return [result, self, key] {
       if (self.isNull() || self->base_layers_.get() != key || !result->picture.picture) return;
       // The card must be where the shown picture has it, or the drag would draw elsewhere.
-      if (result->picture.picture_size != self->shown_size_ || result->card != self->shown_card_)
+      if (result->card != self->shown_card_ ||
+          (result->card && result->picture.picture_size != self->shown_size_))
         return;
       self->base_pixels_ = result->picture.picture;
       self->base_size_ = result->picture.picture_size;
