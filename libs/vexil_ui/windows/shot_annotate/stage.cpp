@@ -151,6 +151,17 @@ StageResult compose_stage(const StageJob& job, StageCache& cache) {
     auto made = std::make_shared<StageBake>();
     made->size = {shot.width, shot.height};
     made->card = card_px(shot.x, shot.y, shot.w, shot.h, made->size);
+    // The composition cuts an empty border off the shot and cards the rest: the whole shot then
+    // reaches beyond the card by that border, at the card's scale.
+    if (const auto kept = bg::empty_border_box(
+            std::span<const uint8_t>(r.picture->data(), size_t{bare.width} * bare.height * 4),
+            bare.width, bare.height)) {
+      const auto [kx, ky, kw, kh] = *kept;
+      const float W = float(made->size.width), H = float(made->size.height);
+      const float sx = shot.w * W / float(kw), sy = shot.h * H / float(kh);
+      made->card.shot = Rect{shot.x * W - float(kx) * sx, shot.y * H - float(ky) * sy,
+                             float(bare.width) * sx, float(bare.height) * sy};
+    }
     // The renderer's card radius: the style's, raised with the shot beyond 1600 px.
     const float radius = std::isfinite(job.background->radius) ? job.background->radius : 0;
     made->card.radius = std::clamp(radius, 0.0f, 48.0f) *
@@ -194,15 +205,23 @@ Pixels layers_on_card(const Pixels& base, Size size, const CardBox& card,
       const uint8_t* from = base->data() + (size_t{card.y + row} * size.width + card.x) * 4;
       std::copy(from, from + size_t{cw} * 4, region.data() + size_t{row} * cw * 4);
     }
-    // Layers are fractions of the unturned shot: carried onto the card as the user sees it.
+    // Layers are fractions of the unturned shot: carried onto the shot as the user sees it,
+    // laid out in the shot's own px (the region is the card, which the shot may overhang).
     const bool sideways = transform.rotate == 90 || transform.rotate == 270;
     const float w = float(std::max<uint32_t>(image_width, 1));
     const float h = float(std::max<uint32_t>(image_height, 1));
+    const float shown_w = sideways ? h : w, shown_h = sideways ? w : h;
+    const Rect whole = card.shot.value_or(
+        Rect{float(card.x), float(card.y), float(cw), float(ch)});
+    const vexil_app::overlay::OverlayRect target{
+        (whole.x - float(card.x)) / float(cw), (whole.y - float(card.y)) / float(ch),
+        std::max(whole.width, 1.0f) / float(cw), std::max(whole.height, 1.0f) / float(ch)};
     const auto turned = vexil_app::shot_annotate::remap_layers_to_canvas(
-        layers, vexil_app::overlay::OverlayRect{0, 0, 1, 1}, transform, 1.0f, 1.0f);
+        layers, target, transform, target.width, 1.0f);
     vexil_app::shot_annotate::BlurCache blur;
-    auto burnt = vexil_app::shot_annotate::burn_in_scaled(
-        region, cw, ch, turned, blur, sideways ? h : w, sideways ? w : h, float(cw));
+    auto burnt = vexil_app::shot_annotate::burn_in_scaled(region, cw, ch, turned, blur,
+                                                          shown_w / target.width,
+                                                          shown_h / target.height, float(cw));
     if (!burnt) return nullptr;
     const float W = float(size.width), H = float(size.height);
     return share(bg::blit_rounded(
@@ -217,6 +236,8 @@ Pixels layers_on_card(const Pixels& base, Size size, const CardBox& card,
 Rect card_fractions(const CardBox& card, Size size) {
   const float W = float(std::max<uint32_t>(size.width, 1));
   const float H = float(std::max<uint32_t>(size.height, 1));
+  if (card.shot)
+    return {card.shot->x / W, card.shot->y / H, card.shot->width / W, card.shot->height / H};
   return {float(card.x) / W, float(card.y) / H, float(card.width) / W, float(card.height) / H};
 }
 

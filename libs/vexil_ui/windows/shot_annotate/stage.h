@@ -31,6 +31,9 @@ struct CardBox {
   uint32_t height = 0;
   // The card's corner radius in picture px.
   float radius = 0;
+  // The whole shot in picture px. It reaches beyond the card when the composition cut an empty
+  // (black or transparent) border off the shot; none: the card itself.
+  std::optional<Rect> shot;
   friend bool operator==(const CardBox&, const CardBox&) = default;
 };
 
@@ -86,15 +89,15 @@ bool has_stage(const StageJob& job);
 // picture and is logged.
 StageResult compose_stage(const StageJob& job, StageCache& cache);
 
-// `base` (a picture of `size` holding the card at `card`) with `layers` drawn into the card, laid
-// out on the base image of `image_width` x `image_height` under `transform`; layers are clipped
-// to the card's rounded rectangle. Empty pixels when a buffer could not be allocated.
+// `base` (a picture of `size` holding the card at `card`) with `layers` drawn over the card's
+// shot, laid out on the base image of `image_width` x `image_height` under `transform`; layers
+// are clipped to the card's rounded rectangle. Empty pixels when a buffer could not be allocated.
 Pixels layers_on_card(const Pixels& base, Size size, const CardBox& card,
                       std::span<const vexil_app::shot_annotate::ShotLayer> layers,
                       const vexil_app::shot_transform::ShotTransform& transform,
                       uint32_t image_width, uint32_t image_height);
 
-// The card as fractions of a picture of `size` (what the point mapping takes).
+// The card's shot as fractions of a picture of `size` (what the point mapping takes).
 Rect card_fractions(const CardBox& card, Size size);
 
 }  // namespace vexil_ui::windows::shot_annotate

@@ -76,7 +76,7 @@ TEST_F(StageGl, TheBackgroundIsBakedOnceAndTheLayersDrawnIntoTheCard) {
   ASSERT_TRUE(first.picture.picture);
   ASSERT_TRUE(first.card);
   EXPECT_EQ(first.picture.picture_size, (Size{400, 200}));
-  EXPECT_EQ(*first.card, (CardBox{100, 50, 200, 100, 0}));
+  EXPECT_EQ(*first.card, (CardBox{100, 50, 200, 100, 0, std::nullopt}));
   // The corner from the background, the centre from the shot.
   EXPECT_EQ(at(first.picture, 2, 2)[0], 0x60);
   EXPECT_EQ(at(first.picture, 2, 2)[2], 0x20);

@@ -95,7 +95,7 @@ const uint8_t* px(const Pixels& p, uint32_t x, uint32_t y) { return p->data() + 
 
 TEST(StageLayers, LayersAreDrawnIntoTheCardOnly) {
   const Pixels base = grey_picture();
-  const CardBox card{10, 5, 20, 10, 0};
+  const CardBox card{10, 5, 20, 10, 0, std::nullopt};
   // A filled box as wide as the shot and twice as tall: it would spill above and below the card.
   ShotLayer fill = box_layer(0.5f, 0.5f, 1.0f);
   fill.layer.color = vexil_app::overlay::OverlayColor{0xFF0000};
@@ -121,7 +121,7 @@ TEST(StageLayers, LayersAreDrawnIntoTheCardOnly) {
 TEST(StageLayers, ATurnedShotGetsItsLayersTurnedOntoTheCard) {
   const Pixels base = grey_picture();
   // The shot 100 x 200 turned by 90 shows 200 x 100: a card of 20 x 10.
-  const CardBox card{10, 5, 20, 10, 0};
+  const CardBox card{10, 5, 20, 10, 0, std::nullopt};
   // A small box at the shot's top-left corner; turned 90 clockwise it shows at the top-right.
   ShotLayer fill = box_layer(0.1f, 0.1f, 0.3f);
   fill.layer.color = vexil_app::overlay::OverlayColor{0x00FF00};
@@ -133,6 +133,27 @@ TEST(StageLayers, ATurnedShotGetsItsLayersTurnedOntoTheCard) {
   ASSERT_TRUE(out);
   EXPECT_EQ(px(out, 28, 6)[1], 0xFF);
   EXPECT_EQ(px(out, 11, 6)[1], 90);
+}
+
+TEST(StageLayers, AShotOverhangingItsCardKeepsItsLayersInPlace) {
+  // The composition cut an empty border: the whole shot spans the picture, its card the middle.
+  const Pixels base = grey_picture();
+  CardBox card{10, 5, 20, 10, 0, std::nullopt};
+  card.shot = Rect{0, 0, 40, 20};
+  ShotLayer middle = box_layer(0.5f, 0.5f, 0.1f);
+  middle.layer.color = vexil_app::overlay::OverlayColor{0x0000FF};
+  middle.layer.round = 0;
+  middle.layer.opacity = 1;
+  const std::vector<ShotLayer> layers{middle};
+  const Pixels out = layers_on_card(base, {40, 20}, card, layers, ShotTransform{}, 400, 200);
+  ASSERT_TRUE(out);
+  // The box sits at the picture's centre (the whole shot's), not at the card's left: laid out
+  // on the card it would start at the card's edge.
+  EXPECT_EQ(px(out, 20, 10)[0], 0xFF);
+  EXPECT_EQ(px(out, 11, 10)[0], 90);
+  EXPECT_EQ(px(out, 28, 10)[0], 90);
+  // The point mapping follows the whole shot, not the card.
+  EXPECT_EQ(card_fractions(card, {40, 20}), (Rect{0, 0, 1, 1}));
 }
 
 TEST(StageCacheKey, LayersNeverChangeTheKeyTheLookAndTheShotDo) {
