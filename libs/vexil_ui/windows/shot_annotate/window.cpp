@@ -426,6 +426,9 @@ void ShotAnnotateView::refresh_picture() {
         self->shown_picture_ = picture;
         self->shown_size_ = size;
         self->shown_card_ = card;
+        // A drag drawn live meanwhile paints the whole canvas next, not only where its layers
+        // were: this picture may show them elsewhere.
+        self->live_dirty_ = QRect();
       }
       self->composed_ = true;
       self->sync();
