@@ -116,6 +116,8 @@ bool has_stage(const StageJob& job) { return job.background || job.three_d; }
 
 StageResult compose_stage(const StageJob& job, StageCache& cache) {
   if (!has_stage(job)) {
+    // The look is off: its bake is not kept meanwhile.
+    cache.clear();
     StageResult out;
     out.picture = compose_picture(job.picture);
     return out;

@@ -103,6 +103,10 @@ TEST_F(StageGl, TheBackgroundIsBakedOnceAndTheLayersDrawnIntoTheCard) {
   EXPECT_FALSE(bare.card);
   EXPECT_FALSE(bare.quad);
   EXPECT_EQ(bare.picture.picture_size, (Size{200, 100}));
+  // Turned off, the bake is dropped: turned on again, it is baked anew.
+  s.background = solid("#602040");
+  (void)compose_stage(stage_job(s), cache);
+  EXPECT_EQ(cache.bakes(), 3u);
 }
 
 TEST_F(StageGl, ATiltedShotComesWithItsCorners) {
