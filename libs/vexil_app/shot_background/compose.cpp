@@ -166,6 +166,20 @@ BackgroundStyle build_3d_stage(const std::optional<BackgroundStyle>& style,
 
 std::optional<bgra::Image> trim_empty_border(std::span<const uint8_t> px, uint32_t width,
                                              uint32_t height) {
+  const auto box = empty_border_box(px, width, height);
+  if (!box) return std::nullopt;
+  const auto [x0, y0, cw, ch] = *box;
+  auto out = bgra::allocate(cw, ch);
+  if (!out) return std::nullopt;
+  for (uint32_t y = 0; y < ch; ++y) {
+    const uint8_t* src = px.data() + (size_t{y + y0} * width + x0) * 4;
+    std::copy(src, src + size_t{cw} * 4, out->data() + size_t{y} * cw * 4);
+  }
+  return bgra::Image{std::move(*out), cw, ch};
+}
+
+std::optional<std::array<uint32_t, 4>> empty_border_box(std::span<const uint8_t> px,
+                                                        uint32_t width, uint32_t height) {
   if (width < 8 || height < 8 || !bgra::holds(px.size(), width, height)) return std::nullopt;
   uint32_t x0 = width, x1 = 0, y0 = height, y1 = 0;
   bool any = false;
@@ -186,13 +200,7 @@ std::optional<bgra::Image> trim_empty_border(std::span<const uint8_t> px, uint32
   if ((cw == width && ch == height) || cw < 8 || ch < 8 ||
       uint64_t{cw} * ch * 10 < uint64_t{width} * height)
     return std::nullopt;
-  auto out = bgra::allocate(cw, ch);
-  if (!out) return std::nullopt;
-  for (uint32_t y = 0; y < ch; ++y) {
-    const uint8_t* src = px.data() + (size_t{y + y0} * width + x0) * 4;
-    std::copy(src, src + size_t{cw} * 4, out->data() + size_t{y} * cw * 4);
-  }
-  return bgra::Image{std::move(*out), cw, ch};
+  return std::array<uint32_t, 4>{x0, y0, cw, ch};
 }
 
 std::pair<uint32_t, uint32_t> canvas_size(uint32_t width, uint32_t height, float padding,

@@ -5,6 +5,7 @@
 // any thread; the only shared state is the cache of the last baked background.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -58,6 +59,9 @@ shot_package::BackgroundStyle build_3d_stage(const std::optional<shot_package::B
 // (something cut, at least 8 x 8 left, at least a tenth of the area kept).
 std::optional<bgra::Image> trim_empty_border(std::span<const uint8_t> pixels, uint32_t width,
                                              uint32_t height);
+// What `trim_empty_border` keeps: x, y, width, height in px; none when it cuts nothing.
+std::optional<std::array<uint32_t, 4>> empty_border_box(std::span<const uint8_t> pixels,
+                                                        uint32_t width, uint32_t height);
 
 // The canvas for `padding` around the image, completed to `out_size` and clamped (step shared
 // with the editor's preview). Both out_size components 0 count as no size.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "vexil_app/shot_3d.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -177,11 +178,36 @@ std::optional<Rect> image_rect(const AnnotateState& state) {
               cy + (fitted.y - cy) * state.zoom + state.pan.y, fw * state.zoom, fh * state.zoom};
 }
 
+Point shot_to_picture(const AnnotateState& state, Point uv) {
+  if (const auto& q = state.preview_quad) {
+    const auto& c = *q;
+    const Point top{c[0].x + (c[1].x - c[0].x) * uv.x, c[0].y + (c[1].y - c[0].y) * uv.x};
+    const Point bottom{c[3].x + (c[2].x - c[3].x) * uv.x, c[3].y + (c[2].y - c[3].y) * uv.x};
+    return {top.x + (bottom.x - top.x) * uv.y, top.y + (bottom.y - top.y) * uv.y};
+  }
+  if (const auto& card = state.preview_card)
+    return {card->x + uv.x * card->width, card->y + uv.y * card->height};
+  return uv;
+}
+
+Point picture_to_shot(const AnnotateState& state, Point uv) {
+  if (const auto& q = state.preview_quad) {
+    vexil_app::shot_3d::Quad quad{};
+    for (std::size_t i = 0; i < 4; ++i) quad[i] = {(*q)[i].x, (*q)[i].y};
+    if (const auto inside = vexil_app::shot_3d::inverse_bilinear({uv.x, uv.y}, quad))
+      return {inside->x, inside->y};
+  }
+  if (const auto& card = state.preview_card)
+    return {(uv.x - card->x) / std::max(card->width, 0.01f),
+            (uv.y - card->y) / std::max(card->height, 0.01f)};
+  return uv;
+}
+
 Point image_to_view(const AnnotateState& state, Point p) {
   const auto bounds = canvas_bounds(state);
   const auto picture = image_rect(state);
   if (!bounds || !picture) return {0, 0};
-  const Point uv = flip_and_turn(state.transform, p);
+  const Point uv = shot_to_picture(state, flip_and_turn(state.transform, p));
   return {picture->x - bounds->x + picture->width * uv.x,
           picture->y - bounds->y + picture->height * uv.y};
 }
@@ -191,7 +217,7 @@ Point view_to_image(const AnnotateState& state, Point p) {
   if (!picture) return {0, 0};
   const Point uv{(p.x - picture->x) / std::max(picture->width, 1.0f),
                  (p.y - picture->y) / std::max(picture->height, 1.0f)};
-  return unturn_and_unflip(state.transform, uv);
+  return unturn_and_unflip(state.transform, picture_to_shot(state, uv));
 }
 
 uint8_t rotate_handle(const ShotTransform& transform, uint8_t handle) {

@@ -23,6 +23,11 @@ std::optional<Rect> image_rect(const AnnotateState& state);
 Point image_to_view(const AnnotateState& state, Point p);
 // Window px to image fractions (not clamped); (0, 0) without a picture rectangle.
 Point view_to_image(const AnnotateState& state, Point p);
+// Fractions of the turned shot to fractions of the picture (through the card or the tilted
+// card's corners when the picture has a stage around the shot), and back; the way back answers
+// through the card when a point lies off the tilted card.
+Point shot_to_picture(const AnnotateState& state, Point uv);
+Point picture_to_shot(const AnnotateState& state, Point uv);
 
 // Box handles: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 top, 5 bottom,
 // 6 right, 7 left, 8 none.

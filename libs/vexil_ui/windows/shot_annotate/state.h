@@ -4,6 +4,7 @@
 // these operations; an operation answers whether the window must be drawn again.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -217,6 +218,11 @@ struct AnnotateState {
   std::optional<PoseDrag> pose_drag;
   // The picture shown, and the canvas's bounds in window px as the last layout left them.
   Size preview_size;
+  // Where the shot lies in the picture when a background or a 3D tilt surrounds it: the card
+  // (fractions of the picture) or the tilted card's corners (top-left, top-right, bottom-right,
+  // bottom-left, fractions of the picture). Neither: the picture is the shot.
+  std::optional<Rect> preview_card;
+  std::optional<std::array<Point, 4>> preview_quad;
   Rect canvas_bounds_slot;
   // Menus and notices.
   uint8_t popover = 9;

@@ -53,6 +53,7 @@
 #include "vexil_ui/windows/shot_annotate/selection.h"
 #include "vexil_ui/windows/shot_annotate/shot3d_tab.h"
 #include "vexil_ui/windows/shot_annotate/share_file.h"
+#include "vexil_ui/windows/shot_annotate/stage.h"
 #include "vexil_ui/windows/shot_annotate/text_edit.h"
 #include "vexil_ui/windows/shot_annotate/tool_bar.h"
 #include "vexil_ui/windows/shot_annotate/tool_switch.h"
@@ -435,12 +436,14 @@ void ShotAnnotateView::refresh_picture() {
     return;
   }
   composing_ = true;
-  PictureJob job = picture_job(state_);
-  job.layers = live_layers(state_);
+  StageJob job = stage_job(state_);
+  job.picture.layers = live_layers(state_);
   QPointer<ShotAnnotateView> self(this);
-  in_background([job = std::move(job), self]() -> std::function<void()> {
-    auto result = std::make_shared<PictureResult>(compose_picture(job));
-    return [result, self, layers = job.layers] {
+  in_background([job = std::move(job), self,
+                 cache = stage_cache_]() -> std::function<void()> {
+    StageResult staged = compose_stage(job, *cache);
+    auto result = std::make_shared<PictureResult>(std::move(staged.picture));
+    return [result, self, layers = job.picture.layers, card = staged.card, quad = staged.quad] {
       if (self.isNull()) return;
       self->composing_ = false;
       if (self->compose_again_) {
@@ -457,10 +460,16 @@ void ShotAnnotateView::refresh_picture() {
       const Size size = result->picture_size;
       if (!install_picture(s, std::move(*result))) return;
       if (picture) {
+        s.preview_card = card ? std::optional<Rect>(card_fractions(*card, size)) : std::nullopt;
+        s.preview_quad = quad;
         self->canvas_->set_picture(picture, size);
         self->shown_layers_ = layers;
         self->shown_picture_ = picture;
         self->shown_size_ = size;
+        self->shown_card_ = card;
+        // A drag drawn live meanwhile paints the whole canvas next, not only where its layers
+        // were: this picture may show them elsewhere.
+        self->live_dirty_ = QRect();
       }
       self->composed_ = true;
       self->sync();
@@ -490,7 +499,8 @@ bool ShotAnnotateView::draw_live() {
     live_dirty_ = QRect();
     return false;
   }
-  if (!composed_ || !can_drag_live(state_)) return false;
+  // A tilted card is composed anew for every change: nothing can be drawn over it in place.
+  if (!composed_ || state_.shot3d || !can_drag_live(state_)) return false;
   auto split = live_split(state_);
   if (!split) return false;
   if (!base_layers_ || base_layers_.get() != split->key) {
@@ -503,13 +513,17 @@ bool ShotAnnotateView::draw_live() {
     if (shown) {
       base_pixels_ = shown_picture_;
       base_size_ = shown_size_;
+      base_card_ = shown_card_;
     } else {
       start_base(split->static_layers);
     }
   }
   if (!base_pixels_) return false;
   Pixels pixels =
-      compose_over(base_pixels_, base_size_, split->moving, state_.image.width, state_.image.height);
+      base_card_ ? layers_on_card(base_pixels_, base_size_, *base_card_, split->moving,
+                                  state_.transform, state_.image.width, state_.image.height)
+                 : compose_over(base_pixels_, base_size_, split->moving, state_.image.width,
+                                state_.image.height);
   if (!pixels) return false;
   // Only where the dragged layers were and are now is painted again (a spotlight dims everything).
   const bool dims = std::any_of(split->moving.begin(), split->moving.end(), [](const auto& l) {
@@ -523,16 +537,22 @@ bool ShotAnnotateView::draw_live() {
 }
 
 void ShotAnnotateView::start_base(vexil_app::shot_annotate::LayerSnapshot layers) {
-  PictureJob job = picture_job(state_);
-  job.layers = std::move(layers);
+  StageJob job = stage_job(state_);
+  job.picture.layers = std::move(layers);
   QPointer<ShotAnnotateView> self(this);
   const void* key = base_layers_.get();
-  in_background([job = std::move(job), self, key]() -> std::function<void()> {
-    auto result = std::make_shared<PictureResult>(compose_picture(job));
+  in_background([job = std::move(job), self, key,
+                 cache = stage_cache_]() -> std::function<void()> {
+    auto result = std::make_shared<StageResult>(compose_stage(job, *cache));
     return [result, self, key] {
-      if (self.isNull() || self->base_layers_.get() != key || !result->picture) return;
-      self->base_pixels_ = result->picture;
-      self->base_size_ = result->picture_size;
+      if (self.isNull() || self->base_layers_.get() != key || !result->picture.picture) return;
+      // The card must be where the shown picture has it, or the drag would draw elsewhere.
+      if (result->card != self->shown_card_ ||
+          (result->card && result->picture.picture_size != self->shown_size_))
+        return;
+      self->base_pixels_ = result->picture.picture;
+      self->base_size_ = result->picture.picture_size;
+      self->base_card_ = result->card;
       self->draw_live();
     };
   });

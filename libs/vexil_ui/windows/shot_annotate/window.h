@@ -18,6 +18,7 @@
 #include "vexil_app/bgra.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shot_annotate/stage.h"
 #include "vexil_ui/windows/shot_annotate/state.h"
 
 class QLabel;
@@ -163,11 +164,16 @@ class ShotAnnotateView : public QWidget {
   vexil_app::shot_annotate::LayerSnapshot shown_layers_;
   Pixels shown_picture_;
   Size shown_size_;
+  // Where the shot lies in that picture when a background surrounds it.
+  std::optional<CardBox> shown_card_;
+  // The background composed around the bare shot, kept while only the layers change.
+  std::shared_ptr<StageCache> stage_cache_ = std::make_shared<StageCache>();
   // A drag's static picture (its layers held so the key stays theirs), composed once per drag;
   // the dragged layers are drawn over it on every move.
   vexil_app::shot_annotate::LayerSnapshot base_layers_;
   Pixels base_pixels_;
   Size base_size_;
+  std::optional<CardBox> base_card_;
   QRect live_dirty_;
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
