@@ -232,7 +232,7 @@ TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().overlays.size() == 1; }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->overlay_panel()->isVisible(); }, 2000));
   EXPECT_TRUE(editor->findChild<QWidget*>("shot-layer-panel")->isVisible());
-  EXPECT_NE(editor->findChild<QWidget*>("shot-layer-row-0"), nullptr);
+  EXPECT_NE(editor->findChild<QWidget*>("shot-layer-ov-0"), nullptr);
   auto* flash = editor->overlay_panel()->findChild<QWidget*>("shot-ov-mode-1");
   ASSERT_NE(flash, nullptr);
   QTest::mouseClick(flash, Qt::LeftButton);

@@ -37,7 +37,8 @@ bool needs_flatten(const AnnotateState& state) {
   const float radius =
       state.background ? state.background->canvas_radius : state.shot_corner_radius;
   return !state.doc.layers().empty() || !state.overlays.empty() || state.watermark.has_value() ||
-         radius >= 0.5f || state.shot3d.has_value() || !state.transform.is_identity();
+         state.background.has_value() || radius >= 0.5f || state.shot3d.has_value() ||
+         !state.transform.is_identity();
 }
 
 namespace {

@@ -36,7 +36,8 @@ struct OutputJob {
 
 OutputJob output_job(const AnnotateState& state);
 // True when the finished picture differs from the plain shot: a layer, an image overlay, a
-// watermark, rounded corners, a 3D tilt, or a turn or flip (the copy on close copies only then).
+// watermark, a background, rounded corners, a 3D tilt, or a turn or flip (the copy on close copies
+// only then).
 bool needs_flatten(const AnnotateState& state);
 // The finished picture, BGRA; none when the job has no pixels, the stage cannot be composed or a
 // buffer cannot be allocated. With a background (no tilt) the watermark lies under the layers,

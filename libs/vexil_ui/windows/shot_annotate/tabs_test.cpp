@@ -148,7 +148,8 @@ TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {
   auto* list = panel->window()->findChild<QListView*>();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->isVisible());
-  const QModelIndex second = list->model()->index(1, 0);
+  // Row 0 is the system font; the families follow it.
+  const QModelIndex second = list->model()->index(2, 0);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
   EXPECT_EQ(state.watermark->font, "Beta Serif");
   EXPECT_EQ(state.undo_stack.size(), 2u);
