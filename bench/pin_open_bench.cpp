@@ -4,7 +4,8 @@
 // QLabel window showing the same image scaled to the pin's size on the main thread. Targets:
 // p95 <= 50 ms, longest turn < 16 ms. The longest turn is also given as the main thread's CPU
 // time, which a loaded machine does not inflate. The pin window is prepared first, as the agent
-// does a second after its start. Needs an X11 display (DISPLAY).
+// does a second after its start, and the loop is left to run for a second after. Needs an X11
+// display (DISPLAY).
 #include <QtGui/qguiapplication_platform.h>
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -118,7 +119,14 @@ void BM_PinOpen(benchmark::State& st) {
   testing::ScopedAppState app;
   // As the agent does a second after its start.
   static bool prepared = false;
-  if (!std::exchange(prepared, true)) windows::shot_pin::prepare_pin_window(*app);
+  if (!std::exchange(prepared, true)) {
+    windows::shot_pin::prepare_pin_window(*app);
+    // A pin needs a shot and a click first, so the agent has time after its preparation; the
+    // part of it that runs on the worker and after it ends meanwhile.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
   const auto shot = shot_of(static_cast<uint32_t>(st.range(0)), static_cast<uint32_t>(st.range(1)));
   std::vector<double> times;
   Turns longest;

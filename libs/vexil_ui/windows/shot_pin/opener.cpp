@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QAccessible>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -159,23 +161,34 @@ std::optional<vexil_app::bgra::Image> make_sized_copy(const PinShot& shot, Pixel
 
 namespace {
 
-// Places, marks and shows a pin window; enters its handle.
-ShotPinView* show_pin(state::AppState& app, ShotPinView* view, SizeF size) {
+// Places the window and makes its X window, marked for every desktop before it maps; enters its
+// handle. A pin closed before it maps is deleted.
+void make_pin_window(state::AppState& app, ShotPinView* view, SizeF size) {
   QPoint origin(0, 0);
   if (QScreen* screen = QGuiApplication::primaryScreen()) origin = screen->geometry().topLeft();
+  view->setAttribute(Qt::WA_DeleteOnClose, true);
   view->setGeometry(
       origin.x() + static_cast<int>(kPinOrigin), origin.y() + static_cast<int>(kPinOrigin),
       static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
   view->winId();
   make_sticky(view, false);
+  app.shot_pins.push_back(view);
+}
+
+// Maps a pin made by make_pin_window and raises it.
+void map_pin_window(ShotPinView* view) {
   show_new_window(view);
   // The window manager takes the request once it manages the window: after the first paint.
   QObject::connect(
       view, &ShotPinView::first_painted, view, [view] { make_sticky(view, true); },
       Qt::QueuedConnection);
   x11_win::order_front_regardless(view);
-  app.shot_pins.push_back(view);
   clean_drag_folder_once();
+}
+
+ShotPinView* show_pin(state::AppState& app, ShotPinView* view, SizeF size) {
+  make_pin_window(app, view, size);
+  map_pin_window(view);
   return view;
 }
 
@@ -189,7 +202,10 @@ PixelSize device_size(SizeF size) {
 
 }  // namespace
 
-void prepare_pin_window(state::AppState& app) {
+namespace {
+
+// A white pin window of the smallest size; not entered in the pin list.
+ShotPinView* blank_pin_window(state::AppState& app) {
   constexpr uint32_t w = static_cast<uint32_t>(kMinWidth), h = static_cast<uint32_t>(kMinHeight);
   PinShot shot;
   shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::size_t{w} * h * 4, uint8_t{255});
@@ -199,10 +215,43 @@ void prepare_pin_window(state::AppState& app) {
   auto image = render_shared_bgra(shot.pixels, w, h);
   auto* view = new ShotPinView(app, std::move(shot), std::move(image), w, h);
   view->resize(static_cast<int>(w), static_cast<int>(h));
+  return view;
+}
+
+// Maps a blank pin far outside every screen, unmanaged so no window manager moves it into view,
+// and drops it once it has been drawn and sent to the X server: the first real pin then finds
+// the window's backing store, its transfer to the server and the mapping already used once.
+void show_blank_pin_off_screen(state::AppState& app) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  ShotPinView* view = blank_pin_window(app);
+  view->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+  view->move(-10000, -10000);
+  QObject::connect(view, &ShotPinView::first_painted, view, &QObject::deleteLater,
+                   Qt::QueuedConnection);
+  QTimer::singleShot(2000, view, &QObject::deleteLater);
+  view->show();
+}
+
+}  // namespace
+
+void prepare_pin_window(state::AppState& app) {
+  ShotPinView* view = blank_pin_window(app);
   view->winId();
   QImage scratch(view->size(), QImage::Format_ARGB32_Premultiplied);
   view->render(&scratch);
   delete view;
+  // The first window shown asks whether accessibility is on, which makes Qt's accessibility
+  // bridge; the bridge opens the session bus and waits for it (tens of milliseconds, more when
+  // no bus runs and D-Bus tries to launch one). The bus is opened on the worker and the bridge
+  // made after, so neither falls into a pin's opening.
+  QPointer<state::AppState> app_ptr(&app);
+  in_background([app_ptr]() -> std::function<void()> {
+    QDBusConnection::sessionBus();
+    return [app_ptr] {
+      QAccessible::isActive();
+      if (!app_ptr.isNull()) show_blank_pin_off_screen(*app_ptr);
+    };
+  });
 }
 
 ShotPinView* open_prepared_pin(state::AppState& app, PinShot shot, vexil_app::bgra::Image display) {
@@ -239,7 +288,10 @@ void open_shot_pin(state::AppState& app, vexil_app::shot_delivery::ShotImage sho
       auto first = sized ? render_bgra(std::move(*sized)) : nullptr;
       auto* view = new ShotPinView(*app_ptr, pin, std::move(whole), copy.width, copy.height,
                                    std::move(first));
-      show_pin(*app_ptr, view, size);
+      // Making the X window and mapping it are two turns of the event loop, so neither holds
+      // the main thread for long.
+      make_pin_window(*app_ptr, view, size);
+      defer(view, [view] { map_pin_window(view); });
       if (!own_copy) return;
       // Once the opening has settled, so its threads do not compete with the window's mapping.
       QObject::connect(

@@ -1,7 +1,8 @@
 // Opening pinned shots: a copy of the window's own size is made on the worker pool, then the
-// window opens at (120, 120) from the primary display's corner, on every desktop, above other
-// windows, without taking focus; a shot longer than 2048 gets its display copy (for zoom and
-// resize) on the worker right after. Main thread only.
+// window is made and, a turn of the event loop later, mapped at (120, 120) from the primary
+// display's corner, on every desktop, above other windows, without taking focus; a shot longer
+// than 2048 gets its display copy (for zoom and resize) on the worker right after. Main thread
+// only.
 #pragma once
 
 #include "vexil_app/bgra.h"
@@ -29,9 +30,12 @@ vexil_app::bgra::Image make_display_copy(const PinShot& shot);
 // None when `size` is not smaller than the shot (the display copy is drawn then).
 std::optional<vexil_app::bgra::Image> make_sized_copy(const PinShot& shot, PixelSize size);
 
-// Makes one pin window (not shown), draws it off screen and drops it: the first pin a user
-// opens then finds what every pin needs loaded (its kind of window, cursors, icons, the paint
-// engine's paths). Called once, after the program's start.
+// Makes one pin window (not shown), draws it into an image and drops it; then, after the
+// session bus is opened on the worker, makes Qt's accessibility bridge and maps a blank pin far
+// outside every screen until it is drawn. The first pin a user opens then finds what every pin
+// needs loaded (its kind of window, cursors, icons, the paint engine's paths, the bridge, the
+// window's backing store and its transfer to the X server). Called once, after the program's
+// start.
 void prepare_pin_window(state::AppState& app);
 
 // Opens the window for a prepared pin and enters its handle; null when the window cannot be
