@@ -222,7 +222,6 @@ ShotPinView* blank_pin_window(state::AppState& app) {
 // and drops it once it has been drawn and sent to the X server: the first real pin then finds
 // the window's backing store, its transfer to the server and the mapping already used once.
 void show_blank_pin_off_screen(state::AppState& app) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   ShotPinView* view = blank_pin_window(app);
   view->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
   view->move(-10000, -10000);
@@ -244,6 +243,7 @@ void prepare_pin_window(state::AppState& app) {
   // bridge; the bridge opens the session bus and waits for it (tens of milliseconds, more when
   // no bus runs and D-Bus tries to launch one). The bus is opened on the worker and the bridge
   // made after, so neither falls into a pin's opening.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   QPointer<state::AppState> app_ptr(&app);
   in_background([app_ptr]() -> std::function<void()> {
     QDBusConnection::sessionBus();
