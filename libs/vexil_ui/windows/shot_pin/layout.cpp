@@ -198,7 +198,9 @@ FrameF part_frame(PinPart part, double w, double h, PointF menu) {
   constexpr double kBarX = 8, kPad = 6, kButton = 24, kGap = 6, kTrack = 96;
   const double bar_y = h - 8 - 28;
   auto slot = [&](int i) { return kBarX + kPad + i * (kButton + kGap); };
-  // The menu: 7 from the panel's edge (border and padding), entries of 30, a separator of 9.
+  // The menu: its panel pushed back inside the window from the press at `menu`; entries 7 from
+  // the panel's edge (border and padding), 30 high, a separator of 9.
+  menu = menu_origin(menu.x, menu.y, w, h);
   auto entry = [&](int i) {
     const double y = menu.y + 7 + i * 30 + (i >= 2 ? 9 : 0);
     return FrameF{menu.x + 7, y, kMenuWidth - 14, 30};

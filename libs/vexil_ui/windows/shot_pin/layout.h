@@ -116,6 +116,8 @@ enum class PinPart : uint8_t {
   SaveOriginal,
 };
 const char* part_id(PinPart part);
+// The frame of `part`; the menu's parts for a menu opened by a press at `menu` (its panel at
+// menu_origin).
 FrameF part_frame(PinPart part, double w, double h, PointF menu = {});
 // The part under (x, y): the menu's parts while `menu` is open, else the buttons, then the bar
 // when `bar_shown`; None over the image.

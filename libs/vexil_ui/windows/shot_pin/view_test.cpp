@@ -260,6 +260,35 @@ TEST_F(ShotPin, MenuWithoutOriginalHasInertEntries) {
   EXPECT_TRUE(pin->context_menu_at());  // an inert entry keeps the menu open
 }
 
+// A press near the far corner opens the menu pushed back inside the window: its first entry is
+// drawn and pressed where the pushed-back panel has it, not on the scrim.
+TEST_F(ShotPin, MenuOpenedNearTheCornerStaysInsideAndWorks) {
+  QGuiApplication::clipboard()->clear();
+  ShotPinView* pin = open(solid(400, 300, 400));
+  ASSERT_NE(pin, nullptr);
+  const int W = pin->width(), H = pin->height();
+  ASSERT_GE(W, 220);
+  ASSERT_GE(H, 170);
+  QTest::mousePress(pin, Qt::RightButton, {}, QPoint(W - 45, H - 10));  // beside the edit square
+  ASSERT_TRUE(pin->context_menu_at());
+  const int x = W - 208, y = H - 156;  // 200 x 148 with 8 to spare
+  EXPECT_EQ(part_frame(PinPart::Menu, W, H, *pin->context_menu_at()),
+            (FrameF{double(x), double(y), kMenuWidth, kMenuHeight}));
+  // One surface colour down the panel's right side, where the scrim over the shot's varying
+  // blue would differ from row to row.
+  const QImage shown = pin->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(W - 20, y + 16), shown.pixelColor(W - 20, y + 56));
+  EXPECT_EQ(shown.pixelColor(W - 20, y + 16), shown.pixelColor(W - 20, y + 126));
+  EXPECT_NE(shown.pixelColor(W - 20, y + 16), shown.pixelColor(20, 20));
+  // "Copy Image", the first entry (7 inside the panel, 30 high), takes the click.
+  QTest::mouseClick(pin, Qt::LeftButton, {}, QPoint(x + 60, y + 7 + 15));
+  EXPECT_FALSE(pin->context_menu_at());
+  EXPECT_TRUE(wait_for([] {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
+  }));
+}
+
 TEST_F(ShotPin, CopyAtOneX) {
   app_->settings.screenshot.retina_1x = true;
   QGuiApplication::clipboard()->clear();
