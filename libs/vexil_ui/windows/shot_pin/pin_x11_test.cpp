@@ -84,26 +84,38 @@ class PinOnX11 : public ::testing::Test {
   vexil_ui::testing::ScopedAppState app_;
 };
 
-// The blank pin the preparation maps lies outside every screen whenever it is mapped, is gone
-// within a few seconds, and never enters the pin list.
+// Notes where every pin window is when it paints, watched on the application so a window that
+// paints and goes within one turn of the event loop is seen too.
+class PinPaints : public QObject {
+ public:
+  PinPaints() { qApp->installEventFilter(this); }
+  ~PinPaints() override { qApp->removeEventFilter(this); }
+  std::vector<QRect> frames;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* view = qobject_cast<ShotPinView*>(object);
+    // A hidden window's paints are drawings into images, not onto the screen.
+    if (event->type() == QEvent::Paint && view != nullptr && view->isWindow() &&
+        view->isVisible())
+      frames.push_back(view->geometry());
+    return false;
+  }
+};
+
+// The blank pin the preparation maps is drawn only outside every screen, is gone within a few
+// seconds, and never enters the pin list.
 TEST_F(PinOnX11, PreparationMapsNothingOnAnyScreen) {
   const auto before = QApplication::topLevelWidgets().size();
+  PinPaints paints;
   windows::shot_pin::prepare_pin_window(*app_);
-  bool mapped = false;
-  bool on_a_screen = false;
-  const bool gone = turn_until([&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (qobject_cast<ShotPinView*>(w) == nullptr || !windows::x11_win::window_is_visible(w))
-        continue;
-      mapped = true;
-      for (QScreen* screen : QGuiApplication::screens())
-        on_a_screen = on_a_screen || screen->geometry().intersects(w->geometry());
-    }
-    return mapped && QApplication::topLevelWidgets().size() == before;
-  });
-  EXPECT_TRUE(mapped);
-  EXPECT_TRUE(gone);
-  EXPECT_FALSE(on_a_screen);
+  EXPECT_TRUE(turn_until([&] {
+    return !paints.frames.empty() && QApplication::topLevelWidgets().size() == before;
+  }));
+  ASSERT_FALSE(paints.frames.empty());
+  for (const QRect& frame : paints.frames)
+    for (QScreen* screen : QGuiApplication::screens())
+      EXPECT_FALSE(screen->geometry().intersects(frame)) << frame.x() << "," << frame.y();
   EXPECT_TRUE(app_->shot_pins.empty());
 }
 
