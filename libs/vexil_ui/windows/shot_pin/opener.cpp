@@ -175,14 +175,19 @@ void make_pin_window(state::AppState& app, ShotPinView* view, SizeF size) {
   app.shot_pins.push_back(view);
 }
 
-// Maps a pin made by make_pin_window and raises it.
+// Maps a pin made by make_pin_window; raises it after its first paint.
 void map_pin_window(ShotPinView* view) {
   show_new_window(view);
-  // The window manager takes the request once it manages the window: after the first paint.
+  // The window manager takes the sticky request once it manages the window: after the first
+  // paint. The raise waits too: a window maps above its siblings, and the raise asks the server
+  // whether a window manager runs, a round trip kept out of the mapping's turn.
   QObject::connect(
-      view, &ShotPinView::first_painted, view, [view] { make_sticky(view, true); },
+      view, &ShotPinView::first_painted, view,
+      [view] {
+        make_sticky(view, true);
+        x11_win::order_front_regardless(view);
+      },
       Qt::QueuedConnection);
-  x11_win::order_front_regardless(view);
   clean_drag_folder_once();
 }
 
