@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "vexil_ui/windows/shot_annotate/color_readout.h"
 #include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
@@ -275,6 +276,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
   const Point pointer = local_to_window(this, event->position());
+  if (update_picked_color(state_, pointer) && readout_changed_) readout_changed_();
   if (move_pan(state_, pointer)) {
     changed();
     return;
@@ -292,6 +294,11 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (clear_picked_color(state_) && readout_changed_) readout_changed_();
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {

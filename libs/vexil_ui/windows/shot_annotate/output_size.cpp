@@ -66,6 +66,11 @@ std::span<const OutputPreset> output_presets(uint8_t group) {
   }
 }
 
+uint8_t output_group_of(const std::optional<OutSize>& size) {
+  const uint8_t group = group_of(size);
+  return group == 5 ? 0 : group;
+}
+
 bool output_preset_selected(const AnnotateState& state, const OutputPreset& preset) {
   if (!state.output_size || !preset.size) return !state.output_size && !preset.size;
   const OutSize& s = *state.output_size;

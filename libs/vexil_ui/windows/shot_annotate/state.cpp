@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "vexil_ui/windows/shot_annotate/output_size.h"
+
 namespace vexil_ui::windows::shot_annotate {
 
 namespace {
@@ -55,6 +57,7 @@ AnnotateState new_state(const Shot& shot, const std::vector<std::string>& palett
     state.transform = look.transform;
     state.shot3d = look.three_d;
     state.output_size = look.out_size;
+    state.output_size_tab = output_group_of(look.out_size);
     state.shot_corner_radius = look.canvas_radius;
     state.chosen_bg_preset = look.preset_id;
   }
@@ -70,6 +73,8 @@ AnnotateState new_state(const Shot& shot, const std::vector<std::string>& palett
   whole.height = std::max<uint32_t>(state.image.height, 1);
   state.captures = {whole};
   state.opening_captures = state.captures;
+  state.opening_image = state.image;
+  state.opening_layers = state.doc.snapshot();
   return state;
 }
 
