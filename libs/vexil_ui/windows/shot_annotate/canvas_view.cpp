@@ -1,6 +1,8 @@
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -239,6 +241,13 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {
+  // A press on the canvas ends typing in a size box (leaving it applies what was typed), and
+  // the keys are the editor's again.
+  if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      box != nullptr && window()->isAncestorOf(box)) {
+    box->clearFocus();
+    window()->setFocus();
+  }
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const Point pointer = local_to_window(this, event->position());
   const bool zoomed = state_.zoom > 1.001f;

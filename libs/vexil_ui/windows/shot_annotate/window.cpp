@@ -304,6 +304,11 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
 
   presets_ = new ChipButton(
       [this] {
+        // Opening the preset menu drops a size being typed, unapplied.
+        if (state_.output_size_input) {
+          state_.output_size_input.reset();
+          background::refresh_background_tab(props_->tab_content(props::kTabBackground));
+        }
         background::PresetMenuHost menu;
         menu.state = &state_;
         menu.palette = palette_;
