@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "vexil_ui/windows/shot_annotate/output_size.h"
+#include "vexil_app/shot_background/compose.h"
 
 namespace vexil_ui::windows::shot_annotate {
 
@@ -57,7 +57,9 @@ AnnotateState new_state(const Shot& shot, const std::vector<std::string>& palett
     state.transform = look.transform;
     state.shot3d = look.three_d;
     state.output_size = look.out_size;
-    state.output_size_tab = output_group_of(look.out_size);
+    // The group tab of the opening size (none of the groups: the first).
+    const uint32_t group = vexil_app::shot_background::classify_bg_size(look.out_size);
+    state.output_size_tab = group >= 5 ? 0 : uint8_t(group);
     state.shot_corner_radius = look.canvas_radius;
     state.chosen_bg_preset = look.preset_id;
   }

@@ -463,7 +463,7 @@ class BackgroundTab : public QWidget {
                                                icons::Icon::Laptop};
     for (uint8_t g = 0; g < kOutputGroups; ++g) {
       const bool on = g == shown;
-      auto* tab = chip_of(QStringLiteral("shot-out-tab-%1").arg(g), QString(), on, [this, g] {
+      auto* tab = chip_of(QStringLiteral("shot-out-tab-%1").arg(int(g)), QString(), on, [this, g] {
         choose_output_group(state(), g);
         apply(Effect{true, false});
       });
