@@ -406,6 +406,7 @@ TEST_F(EditorX11, TabCopiesTheColourUnderThePointer) {
 
 TEST_F(EditorX11, OutputSizeFromTheBackgroundTabSizesTheExport) {
   vexil_core::testing::TempDir dir("annotate-out-size");
+  choosers::set_chooser([&](const choosers::Request&, choosers::Answer a) { a(dir / "sized.png"); });
   ShotAnnotateView* editor = driver_.open_plain(dir.path());
   ASSERT_NE(editor, nullptr);
   const auto press = [&](const char* id) {
@@ -444,6 +445,13 @@ TEST_F(EditorX11, OutputSizeFromTheBackgroundTabSizesTheExport) {
   driver_.tap(XK_e, true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000));
   EXPECT_EQ(editor->export_sheet()->readout(), QString("800 × 1080"));
+  QTest::qWait(300);
+  QTest::mouseClick(editor->export_sheet()->findChild<QPushButton*>("shot-export-confirm"),
+                    Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().saving; }, 20000));
+  EXPECT_EQ(QImageReader(QString::fromStdString((dir / "sized.png").string())).size(),
+            QSize(800, 1080));
+  choosers::set_chooser(std::nullopt);
 }
 
 TEST_F(EditorX11, RevertToOriginalBringsTheOpenedShotBack) {

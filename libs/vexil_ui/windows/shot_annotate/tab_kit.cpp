@@ -29,11 +29,6 @@ void SizeBox::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-void SizeBox::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
-  if (on_focus_in) on_focus_in();
-}
-
 void SizeBox::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   if (on_focus_out) on_focus_out();

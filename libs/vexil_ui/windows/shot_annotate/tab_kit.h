@@ -57,18 +57,16 @@ class TabChip : public QPushButton {
 };
 
 // A one-line number box whose Return and Escape stay with it (the editor's own would apply a crop
-// or close a popover); it tells when it gains and loses the keyboard focus.
+// or close a popover); it tells when it loses the keyboard focus.
 class SizeBox : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
   std::function<void()> on_return;
   std::function<void()> on_escape;
-  std::function<void()> on_focus_in;
   std::function<void()> on_focus_out;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 };
 

@@ -536,7 +536,6 @@ class BackgroundTab : public QWidget {
                                   colour(palette().text(), 0.15f).name(QColor::HexArgb),
                                   colour(palette().accent()).name(QColor::HexArgb)));
       QPointer<SizeBox> guard(box);
-      box->on_focus_in = [this, axis] { begin_output_size_input(state(), axis); };
       QObject::connect(box, &QLineEdit::textEdited, box, [this, guard, axis](const QString& typed) {
         if (!guard) return;
         begin_output_size_input(state(), axis);
@@ -545,8 +544,8 @@ class BackgroundTab : public QWidget {
         const QString kept = QString::fromStdString(*state().output_size_input);
         if (guard->text() != kept) guard->setText(kept);
       });
-      // Return, leaving the box and the editor's other commands apply the typed side; Escape
-      // drops it.
+      // Typing starts the side's edit (a box only focused or clicked changes nothing); Return,
+      // leaving the box and the editor's other commands apply it; Escape drops it.
       box->on_return = [this] { apply(effect_of(commit_output_size(state()))); };
       box->on_focus_out = [this, axis] {
         if (state().output_size_input && state().output_size_axis == axis)
