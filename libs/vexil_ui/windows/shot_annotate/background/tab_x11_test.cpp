@@ -419,6 +419,14 @@ TEST_F(BackgroundTabX11, OutputSizeTabsChipsTypedSidesAndSwap) {
     int changes = 0;
     auto tab = make_background_tab(
         host_of(state, en ? theme::light_palette() : theme::dark_palette(), [&] { ++changes; }));
+    if (!en) {
+      // The panel's dark ground behind the tab, as in the editor.
+      tab->setAutoFillBackground(true);
+      QPalette p = tab->palette();
+      p.setColor(QPalette::Window, theme::to_qcolor(theme::dark_palette().window_background()));
+      p.setColor(QPalette::WindowText, theme::to_qcolor(theme::dark_palette().text()));
+      tab->setPalette(p);
+    }
     tab->resize(kPanelWidth, 1400);
     tab->show();
     tab->activateWindow();
