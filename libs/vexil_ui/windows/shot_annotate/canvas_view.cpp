@@ -1,6 +1,8 @@
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -8,6 +10,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "vexil_ui/windows/shot_annotate/color_readout.h"
 #include "vexil_ui/windows/shot_annotate/crop_drag.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/geometry.h"
@@ -238,6 +241,13 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {
+  // A press on the canvas ends typing in a size box (leaving it applies what was typed), and
+  // the keys are the editor's again.
+  if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      box != nullptr && window()->isAncestorOf(box)) {
+    box->clearFocus();
+    window()->setFocus();
+  }
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const Point pointer = local_to_window(this, event->position());
   const bool zoomed = state_.zoom > 1.001f;
@@ -275,6 +285,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
   const Point pointer = local_to_window(this, event->position());
+  if (update_picked_color(state_, pointer) && readout_changed_) readout_changed_();
   if (move_pan(state_, pointer)) {
     changed();
     return;
@@ -292,6 +303,11 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (clear_picked_color(state_) && readout_changed_) readout_changed_();
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {

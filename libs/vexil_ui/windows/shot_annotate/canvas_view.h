@@ -34,6 +34,8 @@ class CanvasView : public QWidget {
   void on_first_picture_paint(std::function<void()> fn) { first_paint_ = std::move(fn); }
   // Runs when the layers shown changed (a drag drew or moved something).
   void on_layers_changed(std::function<void()> fn) { layers_changed_ = std::move(fn); }
+  // Runs when the colour readout changed (the pointer moved onto another colour or left).
+  void on_readout_changed(std::function<void()> fn) { readout_changed_ = std::move(fn); }
   // The area the last paint event covered (tests check partial repaints).
   QRect last_paint_rect() const { return last_paint_rect_; }
 
@@ -44,6 +46,7 @@ class CanvasView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
@@ -64,6 +67,7 @@ class CanvasView : public QWidget {
   std::function<void()> changed_;
   std::function<void()> first_paint_;
   std::function<void()> layers_changed_;
+  std::function<void()> readout_changed_;
   Pixels pixels_;
   QImage image_;
   bool live_ = false;

@@ -248,6 +248,32 @@ void cancel_crop(AnnotateState& state) {
   state.tool = "select";
 }
 
+Effects revert_crop(AnnotateState& state) {
+  Effects e;
+  e.redraw = true;
+  const Shot& source = state.opening_image;
+  const bool differs = source.pixels != state.image.pixels || source.width != state.image.width ||
+                       source.height != state.image.height;
+  if (differs && source.pixels) {
+    push_undo(state);
+    AnnotateSnapshot back = snapshot(state);
+    back.image = source;
+    back.captures = state.opening_captures;
+    back.layers = state.opening_layers;
+    back.working_pixels.reset();
+    restore_state(state, std::move(back));
+    ensure_captures(state);
+    state.changed = true;
+    e.refresh = true;
+  }
+  state.pending_crop = Rect{0, 0, 1, 1};
+  state.crop_size_input.reset();
+  state.drag.reset();
+  state.drag_undo.reset();
+  state.tool = "crop";
+  return e;
+}
+
 Effects commit_slice(AnnotateState& state) {
   if (!state.slice_band) return {};
   const auto band = *state.slice_band;

@@ -32,6 +32,10 @@ bool commit_crop_size(AnnotateState& state);
 // rectangle with its corner outside the image is refused (nothing changes, no undo step).
 Effects commit_crop(AnnotateState& state);
 void cancel_crop(AnnotateState& state);
+// "Revert to Original": when the shot was cut or restacked since the editor opened, the opening
+// shot, captures and layers come back (one undo step); in every case the crop tool stays with the
+// whole image marked.
+Effects revert_crop(AnnotateState& state);
 
 // Cuts the marked band of rows out (one undo step); refused (the band stays) on an image under
 // 3 rows or when the cut cannot be made.

@@ -1,7 +1,6 @@
 #include "vexil_ui/windows/shot_annotate/crop_bar.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -30,28 +29,6 @@ Effects redraw() {
   e.redraw = true;
   return e;
 }
-
-// A size box: Return applies the typed size and Escape drops it, both kept from the editor (whose
-// Return would apply the crop itself).
-class SizeBox : public QLineEdit {
- public:
-  using QLineEdit::QLineEdit;
-  std::function<void()> on_return;
-  std::function<void()> on_escape;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      if (on_return) on_return();
-      return event->accept();
-    }
-    if (event->key() == Qt::Key_Escape) {
-      if (on_escape) on_escape();
-      return event->accept();
-    }
-    QLineEdit::keyPressEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -95,6 +72,11 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
   size_chip_ = chip;
   row->addWidget(chip);
 
+  revert_ = new TabChip("shot-crop-revert", t("shot-crop-revert"), palette_, [this] {
+    Effects e = revert_crop(state_);
+    state_.popover = kNoPopover;
+    done(e);
+  }, this, 26);
   cancel_ = new TabChip("shot-crop-cancel", t("shot-crop-cancel"), palette_, [this] {
     cancel_crop(state_);
     state_.popover = kNoPopover;
@@ -118,7 +100,7 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
   }, this, 28);
   cut_->set_on(true);
   cut_->setToolTip(t("shot-slice-cut-tip"));
-  for (TabChip* b : {cancel_, confirm_, cut_cancel_, cut_}) {
+  for (TabChip* b : {revert_, cancel_, confirm_, cut_cancel_, cut_}) {
     b->set_padding(12);
     row->addWidget(b);
   }
@@ -241,7 +223,8 @@ void CropBar::sync() {
   const bool shown = crop_bar_shown(state_);
   setVisible(shown);
   const bool crop = state_.tool == "crop";
-  for (QWidget* w : {size_chip_, static_cast<QWidget*>(cancel_), static_cast<QWidget*>(confirm_)})
+  for (QWidget* w : {size_chip_, static_cast<QWidget*>(revert_), static_cast<QWidget*>(cancel_),
+                     static_cast<QWidget*>(confirm_)})
     w->setVisible(crop);
   cut_->setVisible(!crop);
   cut_cancel_->setVisible(!crop);

@@ -1,7 +1,7 @@
 // The bar over the canvas while a crop or a cut is pending: with the crop tool the "Image size"
-// chip (opening its popover of width, height, aspect lock and unit), Cancel and Crop; with a band
-// of rows marked, Cut and Cancel. The popover types the crop size into the record; the host
-// carries out what each command answers.
+// chip (opening its popover of width, height, aspect lock and unit), Revert to Original, Cancel
+// and Crop; with a band of rows marked, Cut and Cancel. The popover types the crop size into the
+// record; the host carries out what each command answers.
 #pragma once
 
 #include <QWidget>
@@ -41,6 +41,7 @@ class CropBar : public QWidget {
   std::function<void(const Effects&)> apply_;
   QWidget* size_chip_ = nullptr;
   QLabel* size_text_ = nullptr;
+  TabChip* revert_ = nullptr;
   TabChip* cancel_ = nullptr;
   TabChip* confirm_ = nullptr;
   TabChip* cut_ = nullptr;

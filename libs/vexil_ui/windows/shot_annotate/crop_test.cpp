@@ -1,6 +1,7 @@
 // Crop, slice and output size without Qt: typed crop sizes (pixels, percent, aspect lock, kept
-// inside the image), applying a crop and cutting a band (pixels, overlays, captures, one undo
-// step, refusals), and the output size typed or chosen from the presets.
+// inside the image), applying a crop, going back to the opened shot and cutting a band (pixels,
+// overlays, captures, one undo step, refusals), and the output size typed or chosen from the
+// presets.
 #include "vexil_ui/windows/shot_annotate/crop.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,45 @@ TEST(Crop, CutsPixelsOverlaysAndCapturesWithOneUndoStep) {
   EXPECT_EQ(s.image.height, 800u);
   EXPECT_FLOAT_EQ(s.overlays[0].x, 300);
   EXPECT_FALSE(s.captures[0].locked);
+}
+
+TEST(Crop, RevertGoesBackToTheOpenedShotWithOneUndoStep) {
+  AnnotateState s = state_of(1000, 800);
+  // Nothing cut yet: the whole image is marked with the crop tool, and no undo step is taken.
+  s.tool = "select";
+  s.pending_crop = Rect{0.1f, 0.1f, 0.2f, 0.2f};
+  Effects e = revert_crop(s);
+  EXPECT_FALSE(e.refresh);
+  EXPECT_TRUE(e.redraw);
+  EXPECT_TRUE(s.undo_stack.empty());
+  EXPECT_EQ(s.tool, "crop");
+  ASSERT_TRUE(s.pending_crop);
+  EXPECT_EQ(s.pending_crop->width, 1);
+  EXPECT_EQ(s.pending_crop->x, 0);
+
+  // Cropped, then drawn on: the opened pixels, one unlocked capture and the opened layers come
+  // back; one undo puts the crop and the stroke back.
+  s.pending_crop = Rect{0.25f, 0.25f, 0.5f, 0.5f};
+  ASSERT_TRUE(commit_crop(s).refresh);
+  ASSERT_TRUE(s.doc.push_pen_stroke({{0.1f, 0.1f}, {0.2f, 0.2f}}, std::nullopt, false, 0));
+  const std::size_t steps = s.undo_stack.size();
+  e = revert_crop(s);
+  EXPECT_TRUE(e.refresh);
+  EXPECT_EQ(s.image.width, 1000u);
+  EXPECT_EQ(s.image.height, 800u);
+  EXPECT_EQ(row_at(s, 0), uint8_t(0));
+  ASSERT_EQ(s.captures.size(), 1u);
+  EXPECT_EQ(s.captures[0].width, 1000u);
+  EXPECT_FALSE(s.captures[0].locked);
+  EXPECT_TRUE(s.doc.layers().empty());
+  EXPECT_EQ(s.undo_stack.size(), steps + 1);
+  EXPECT_EQ(s.tool, "crop");
+  EXPECT_EQ(s.pending_crop->height, 1);
+
+  ASSERT_TRUE(undo(s));
+  EXPECT_EQ(s.image.width, 500u);
+  EXPECT_EQ(row_at(s, 0), uint8_t(200));
+  EXPECT_EQ(s.doc.layers().size(), 1u);
 }
 
 TEST(Crop, ThinRectanglesKeepAPixelAndOutsideOriginsAreRefused) {

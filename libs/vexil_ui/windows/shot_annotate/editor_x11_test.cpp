@@ -2,14 +2,18 @@
 // with the crop on its canvas and leaves the clipboard alone; open-annotate of a package with
 // two captures shows its layers and the layer panel; a broken package gives the toast and no
 // window. Add capture hides the editor, the picker opens in its append mode and a drag stacks
-// the area below; a PNG pasted by Ctrl+V becomes an overlay that flashes.
+// the area below; a PNG pasted by Ctrl+V becomes an overlay that flashes. Tab copies the colour
+// under the pointer; a size chosen and typed in the Background tab sizes the export; Revert to
+// Original undoes a crop.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImageReader>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QWindow>
 #include <fstream>
@@ -25,6 +29,7 @@
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/capture/append.h"
 #include "vexil_ui/windows/capture/hotkeys.h"
@@ -78,33 +83,7 @@ class EditorX11 : public ::testing::Test {
     QTest::qWait(50);
   }
 
-  void drag(int x0, int y0, int x1, int y1) {
-    for (auto [x, y] : {std::pair{x0, y0}, {-1, -1}, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1, y1}}) {
-      if (x < 0) {
-        input_.button_down(1);
-      } else {
-        input_.move_pointer(x, y);
-      }
-      input_.sync();
-      QTest::qWait(30);
-    }
-    input_.button_up(1);
-    input_.sync();
-  }
-
-  ShotAnnotateView* wait_editor() {
-    if (!QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 8000)) return nullptr;
-    auto* editor = qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
-    if (editor == nullptr) return nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-          return editor->windowHandle() && editor->windowHandle()->isExposed() &&
-                 editor->picture_composed();
-        },
-        8000);
-    QTest::qWait(100);
-    return editor;
-  }
+  ShotAnnotateView* wait_editor() { return driver_.wait_editor(); }
 
   // The canvas pixel shown for an image point.
   QColor canvas_at(ShotAnnotateView* editor, Point p) {
@@ -115,6 +94,7 @@ class EditorX11 : public ::testing::Test {
   static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
   testing::ScopedAppState app_;
   vexil_capture::testing::XTestInput input_;
+  testing::EditorDriver driver_{*app_, input_};
   std::unique_ptr<CaptureFlow> previous_;
 };
 
@@ -146,7 +126,7 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
                app_->shot_area_pickers[0]->windowHandle()->isExposed();
       },
       5000));
-  drag(100, 100, 500, 400);
+  driver_.drag(QPoint(100, 100), QPoint(500, 400));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->windowTitle(), "Annotate");
@@ -178,13 +158,7 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   // The bar's button, pressed through the X server.
   auto* button = editor->findChild<QWidget*>("shot-annotate-add-capture");
   ASSERT_NE(button, nullptr);
-  const QPoint at = button->mapToGlobal(button->rect().center());
-  input_.move_pointer(at.x(), at.y());
-  input_.sync();
-  QTest::qWait(50);
-  input_.button_down(1);
-  input_.button_up(1);
-  input_.sync();
+  driver_.click(button->mapToGlobal(button->rect().center()));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
@@ -195,7 +169,7 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   EXPECT_EQ(app_->shot_picker_mode, ShotPickerMode::Append);
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(app_->append_target, editor->annotate_seq());
-  drag(100, 100, 500, 400);
+  driver_.drag(QPoint(100, 100), QPoint(500, 400));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return editor->record().captures.size() == 2 && editor->isVisible(); }, 8000));
   const auto& c = editor->record().captures;
@@ -285,37 +259,17 @@ TEST_F(EditorX11, PackagesOpenWithTheirLayersOrGiveTheToast) {
 
 TEST_F(EditorX11, DrawsARectangleAndTypesTextThenUndoes) {
   vexil_core::testing::TempDir dir("annotate-draw");
-  constexpr uint32_t kWidth = 400, kHeight = 240;
-  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0xF2);
-  auto png = vexil_app::shot_package::encode_png(pixels, kWidth, kHeight);
-  ASSERT_TRUE(png.ok());
-  const auto path = dir / "plain.png";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
-  run::url_commands::handle("glimmet://open-annotate?filepath=" + path.string());
-  ShotAnnotateView* editor = wait_editor();
+  ShotAnnotateView* editor = driver_.open_plain(dir.path());
   ASSERT_NE(editor, nullptr);
-  editor->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isActiveWindow(); }, 3000));
-  const auto screen_at = [&](float x, float y) {
-    const Point v = image_to_view(editor->record(), {x, y});
-    return editor->canvas()->mapToGlobal(QPoint(int(v.x), int(v.y)));
-  };
-  const auto tap = [&](uint32_t keysym) {
-    input_.key_down(keysym);
-    input_.key_up(keysym);
-    input_.sync();
-    QTest::qWait(40);
-  };
+  const auto screen_at = [&](float x, float y) { return driver_.screen_at(editor, x, y); };
+  const auto tap = [&](uint32_t keysym) { driver_.tap(keysym); };
   tap(XK_r);
   const QPoint a = screen_at(0.1f, 0.15f), b = screen_at(0.5f, 0.6f);
-  drag(a.x(), a.y(), b.x(), b.y());
+  driver_.drag(a, b);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
   tap(XK_t);
+  driver_.click(screen_at(0.7f, 0.5f));
   const QPoint t = screen_at(0.7f, 0.5f);
-  input_.move_pointer(t.x(), t.y());
-  input_.button(1);
-  input_.sync();
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().text_edit.has_value(); }, 3000));
   input_.key_down(XK_Shift_L);
   tap(XK_H);
@@ -328,23 +282,13 @@ TEST_F(EditorX11, DrawsARectangleAndTypesTextThenUndoes) {
   EXPECT_EQ(layers[1].layer.content().text, "Hi");
 
   // The picture on screen: the rectangle's red edge and red text ink over the plain grey.
+  const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 120 && c.blue() < 120; };
   const auto red_near = [&](QPoint global, int reach) {
-    QTest::qWait(300);
-    const QImage shot = editor->grab().toImage();
-    const QPoint local = editor->mapFromGlobal(global);
-    for (int dy = -reach; dy <= reach; ++dy)
-      for (int dx = -reach; dx <= reach; ++dx) {
-        const QColor c = shot.pixelColor(local + QPoint(dx, dy));
-        if (c.red() > 180 && c.green() < 120 && c.blue() < 120) return true;
-      }
-    return false;
+    return testing::EditorDriver::shows_near(editor, global, reach, red);
   };
   EXPECT_TRUE(red_near(QPoint(a.x(), (a.y() + b.y()) / 2), 3));
   EXPECT_TRUE(red_near(t + QPoint(8, 6), 10));
-  input_.key_down(XK_Control_L);
-  tap(XK_z);
-  input_.key_up(XK_Control_L);
-  input_.sync();
+  driver_.tap(XK_z, true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
   EXPECT_FALSE(red_near(t + QPoint(8, 6), 10));
   EXPECT_TRUE(red_near(QPoint(a.x(), (a.y() + b.y()) / 2), 3));
@@ -352,35 +296,13 @@ TEST_F(EditorX11, DrawsARectangleAndTypesTextThenUndoes) {
 
 TEST_F(EditorX11, ExportsAndSavesAnArrowThatOpensAgain) {
   vexil_core::testing::TempDir dir("annotate-export");
-  constexpr uint32_t kWidth = 2880, kHeight = 1800;
-  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0xE8);
-  auto png = vexil_app::shot_package::encode_png(pixels, kWidth, kHeight);
-  ASSERT_TRUE(png.ok());
-  const auto path = dir / "big.png";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
   std::optional<std::filesystem::path> answer;
   choosers::set_chooser([&](const choosers::Request&, choosers::Answer a) { a(answer); });
-  run::url_commands::handle("glimmet://open-annotate?filepath=" + path.string());
-  ShotAnnotateView* editor = wait_editor();
+  ShotAnnotateView* editor = driver_.open_plain(dir.path(), 2880, 1800);
   ASSERT_NE(editor, nullptr);
-  editor->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isActiveWindow(); }, 3000));
-  const auto tap = [&](uint32_t keysym, bool ctrl = false) {
-    if (ctrl) input_.key_down(XK_Control_L);
-    input_.key_down(keysym);
-    input_.key_up(keysym);
-    if (ctrl) input_.key_up(XK_Control_L);
-    input_.sync();
-    QTest::qWait(60);
-  };
-  const auto screen_at = [&](float x, float y) {
-    const Point v = image_to_view(editor->record(), {x, y});
-    return editor->canvas()->mapToGlobal(QPoint(int(v.x), int(v.y)));
-  };
+  const auto tap = [&](uint32_t keysym, bool ctrl = false) { driver_.tap(keysym, ctrl); };
   tap(XK_a);
-  const QPoint a = screen_at(0.2f, 0.7f), b = screen_at(0.6f, 0.3f);
-  drag(a.x(), a.y(), b.x(), b.y());
+  driver_.drag(driver_.screen_at(editor, 0.2f, 0.7f), driver_.screen_at(editor, 0.6f, 0.3f));
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
 
   // Ctrl+E: the sheet with the full size readout; Export writes a PNG of that size.
@@ -413,26 +335,12 @@ TEST_F(EditorX11, ExportsAndSavesAnArrowThatOpensAgain) {
 
 TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
   vexil_core::testing::TempDir dir("annotate-crop");
-  constexpr uint32_t kWidth = 400, kHeight = 240;
-  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0xF2);
-  auto png = vexil_app::shot_package::encode_png(pixels, kWidth, kHeight);
-  ASSERT_TRUE(png.ok());
-  const auto path = dir / "plain.png";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
-  run::url_commands::handle("glimmet://open-annotate?filepath=" + path.string());
-  ShotAnnotateView* editor = wait_editor();
+  ShotAnnotateView* editor = driver_.open_plain(dir.path());
   ASSERT_NE(editor, nullptr);
-  editor->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isActiveWindow(); }, 3000));
-  const auto screen_at = [&](float x, float y) {
-    const Point v = image_to_view(editor->record(), {x, y});
-    return editor->canvas()->mapToGlobal(QPoint(int(v.x), int(v.y)));
-  };
+  const auto screen_at = [&](float x, float y) { return driver_.screen_at(editor, x, y); };
 
   // A drag on empty canvas with the select tool marks rows 0.3 to 0.5, tinted red on screen.
-  const QPoint a = screen_at(0.5f, 0.3f), b = screen_at(0.5f, 0.5f);
-  drag(a.x(), a.y(), b.x(), b.y());
+  driver_.drag(screen_at(0.5f, 0.3f), screen_at(0.5f, 0.5f));
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().slice_band.has_value(); }, 3000));
   EXPECT_NEAR(editor->record().slice_band->top, 0.3f, 0.01f);
   EXPECT_NEAR(editor->record().slice_band->bottom, 0.5f, 0.01f);
@@ -446,16 +354,13 @@ TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
   // proportion, and what it leaves out is dimmed.
   auto* crop = editor->findChild<QWidget*>("shot-tool-crop");
   ASSERT_NE(crop, nullptr);
-  const QPoint button = crop->mapToGlobal(crop->rect().center());
-  input_.move_pointer(button.x(), button.y());
-  input_.button(1);
-  input_.sync();
+  driver_.click(crop->mapToGlobal(crop->rect().center()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().pending_crop.has_value(); }, 3000));
   EXPECT_FALSE(editor->record().slice_band);
   const QPoint corner = screen_at(1, 1), to = screen_at(0.6f, 0.8f);
   input_.key_down(XK_Shift_L);
   input_.sync();
-  drag(corner.x() - 2, corner.y() - 2, to.x(), to.y());
+  driver_.drag(corner - QPoint(2, 2), to);
   input_.key_up(XK_Shift_L);
   input_.sync();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().drag.has_value(); }, 3000));
@@ -467,6 +372,114 @@ TEST_F(EditorX11, MarksABandToCutThenDrawsACropInProportion) {
   QTest::qWait(100);
   EXPECT_LT(canvas_at(editor, {0.9f, 0.9f}).lightness(), 120);
   EXPECT_GT(canvas_at(editor, {0.4f, 0.4f}).lightness(), 200);
+}
+
+TEST_F(EditorX11, TabCopiesTheColourUnderThePointer) {
+  vexil_core::testing::TempDir dir("annotate-readout");
+  ShotAnnotateView* editor = driver_.open_plain(dir.path());
+  ASSERT_NE(editor, nullptr);
+  auto* readout = editor->findChild<QWidget*>("shot-hover-color");
+  auto* hint = editor->findChild<QLabel*>("shot-hover-color-hint");
+  ASSERT_NE(readout, nullptr);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(readout->isVisible());
+
+  driver_.move(driver_.screen_at(editor, 0.3f, 0.3f));
+  driver_.move(driver_.screen_at(editor, 0.4f, 0.4f));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().picked_color == "#F2F2F2"; }, 3000));
+  EXPECT_TRUE(readout->isVisible());
+  EXPECT_EQ(hint->text(), QString("Tab to copy"));
+
+  QApplication::clipboard()->clear();
+  driver_.tap(XK_Tab);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == "#F2F2F2"; }, 3000));
+  EXPECT_EQ(hint->text(), QString("Copied"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hint->text() == QString("Tab to copy"); }, 3000));
+
+  // Off the canvas the readout goes.
+  auto* undo = editor->findChild<QWidget*>("shot-undo");
+  ASSERT_NE(undo, nullptr);
+  driver_.move(undo->mapToGlobal(undo->rect().center()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !readout->isVisible(); }, 3000));
+  EXPECT_FALSE(editor->record().picked_color);
+}
+
+TEST_F(EditorX11, OutputSizeFromTheBackgroundTabSizesTheExport) {
+  vexil_core::testing::TempDir dir("annotate-out-size");
+  choosers::set_chooser([&](const choosers::Request&, choosers::Answer a) { a(dir / "sized.png"); });
+  ShotAnnotateView* editor = driver_.open_plain(dir.path());
+  ASSERT_NE(editor, nullptr);
+  const auto press = [&](const char* id) {
+    QWidget* w = nullptr;
+    // The tab builds its rows again after each change; the newest control is looked up.
+    if (!QTest::qWaitFor([&] {
+          w = editor->findChild<QWidget*>(id);
+          return w != nullptr && w->isVisible();
+        }, 3000))
+      return false;
+    // The size rows lie below the panel's fold.
+    if (auto* scroll = editor->findChild<QScrollArea*>("shot-props-scroll")) {
+      scroll->ensureWidgetVisible(w);
+      QTest::qWait(100);
+    }
+    driver_.click(w->mapToGlobal(w->rect().center()));
+    return true;
+  };
+  ASSERT_TRUE(press("props-tab-0"));
+  ASSERT_TRUE(press("chip-bg-fill-gradient"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().background.has_value(); }, 3000));
+  ASSERT_TRUE(press("chip-shot-bg-size-1080"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return editor->record().output_size == vexil_app::shot_package::OutSize{1920, 1080}; },
+      3000));
+
+  // A typed width replaces the preset's; the Export sheet reads the fixed size.
+  ASSERT_TRUE(press("shot-out-w"));
+  driver_.tap(XK_a, true);
+  for (uint32_t key : {XK_8, XK_0, XK_0}) driver_.tap(key);
+  driver_.tap(XK_Return);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return editor->record().output_size == vexil_app::shot_package::OutSize{800, 1080}; },
+      3000));
+  editor->activateWindow();
+  driver_.tap(XK_e, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000));
+  EXPECT_EQ(editor->export_sheet()->readout(), QString("800 × 1080"));
+  QTest::qWait(300);
+  QTest::mouseClick(editor->export_sheet()->findChild<QPushButton*>("shot-export-confirm"),
+                    Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().saving; }, 20000));
+  EXPECT_EQ(QImageReader(QString::fromStdString((dir / "sized.png").string())).size(),
+            QSize(800, 1080));
+  choosers::set_chooser(std::nullopt);
+}
+
+TEST_F(EditorX11, RevertToOriginalBringsTheOpenedShotBack) {
+  vexil_core::testing::TempDir dir("annotate-revert");
+  ShotAnnotateView* editor = driver_.open_plain(dir.path());
+  ASSERT_NE(editor, nullptr);
+  auto* crop_tool = editor->findChild<QWidget*>("shot-tool-crop");
+  ASSERT_NE(crop_tool, nullptr);
+  driver_.click(crop_tool->mapToGlobal(crop_tool->rect().center()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().pending_crop.has_value(); }, 3000));
+  driver_.drag(driver_.screen_at(editor, 1, 1) - QPoint(2, 2), driver_.screen_at(editor, 0.5f, 0.5f));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().drag.has_value(); }, 3000));
+  const auto press = [&](const char* id) {
+    QWidget* w = editor->findChild<QWidget*>(id);
+    ASSERT_NE(w, nullptr) << id;
+    ASSERT_TRUE(w->isVisible()) << id;
+    driver_.click(w->mapToGlobal(w->rect().center()));
+  };
+  press("shot-crop-confirm");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 300; }, 3000));
+
+  driver_.click(crop_tool->mapToGlobal(crop_tool->rect().center()));
+  press("shot-crop-revert");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width == 400; }, 3000));
+  EXPECT_EQ(editor->record().image.height, 240u);
+  EXPECT_EQ(editor->record().tool, "crop");
+  driver_.tap(XK_z, true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 300; }, 3000));
 }
 
 }  // namespace

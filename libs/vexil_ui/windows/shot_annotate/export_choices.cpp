@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/shot_background/compose.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_core/fs.h"
 
@@ -40,9 +42,17 @@ void store_export(settings::ScreenshotSettings& s, const ExportChoices& c) {
 
 Size output_size_of(const AnnotateState& state) {
   const bool turned = state.transform.rotate == 90 || state.transform.rotate == 270;
-  const uint32_t w = std::max<uint32_t>(state.image.width, 1);
-  const uint32_t h = std::max<uint32_t>(state.image.height, 1);
-  return turned ? Size{h, w} : Size{w, h};
+  uint32_t w = std::max<uint32_t>(state.image.width, 1);
+  uint32_t h = std::max<uint32_t>(state.image.height, 1);
+  if (turned) std::swap(w, h);
+  // A background or a tilt composes the turned shot onto its canvas: padding and output size.
+  if (!state.background && !state.shot3d) return {w, h};
+  const auto stage = state.shot3d
+                         ? vexil_app::shot_background::build_3d_stage(state.background, *state.shot3d)
+                         : *state.background;
+  const auto [cw, ch] =
+      vexil_app::shot_background::canvas_size(w, h, stage.padding, state.output_size);
+  return {cw, ch};
 }
 
 Size export_size(Size full, const ExportChoices& choices) {

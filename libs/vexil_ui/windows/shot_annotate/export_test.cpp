@@ -67,10 +67,21 @@ TEST(ExportChoicesTest, Readout) {
   EXPECT_EQ(export_size(output_size_of(state), c), (Size{250, 150}));
   state.transform.rotate = 90;
   EXPECT_EQ(export_size(output_size_of(state), c), (Size{150, 250}));
-  c.scale_pct = 75;
-  EXPECT_EQ(export_size({1250, 750}, c), (Size{938, 563}));
+  state.transform.rotate = 0;
+  // A background pads the canvas; a fixed width completes it in proportion, a fixed size is
+  // taken as it stands.
+  state.background = vexil_app::shot_package::BackgroundStyle{};
+  state.background->padding = 0.1f;
   c.scaled = false;
-  EXPECT_EQ(export_size({1250, 750}, c), (Size{1250, 750}));
+  EXPECT_EQ(export_size(output_size_of(state), c), (Size{1250, 750}));
+  c.scaled = true;
+  c.scale_pct = 75;
+  EXPECT_EQ(export_size(output_size_of(state), c), (Size{938, 563}));
+  c.scaled = false;
+  state.output_size = vexil_app::shot_package::OutSize{1920, 0};
+  EXPECT_EQ(export_size(output_size_of(state), c), (Size{1920, 1152}));
+  state.output_size = vexil_app::shot_package::OutSize{800, 1080};
+  EXPECT_EQ(export_size(output_size_of(state), c), (Size{800, 1080}));
 }
 
 TEST(ExportChoicesTest, PathsKeepTheChosenFile) {

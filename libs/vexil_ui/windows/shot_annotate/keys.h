@@ -50,7 +50,6 @@ enum class KeyAction : uint8_t {
   Export,
   AddCapture,
   NudgeOverlay,  // an arrow key with an overlay selected
-  NotBuilt,  // file commands whose work comes later
   // The crop rectangle and the band of rows marked for cutting.
   CancelCrop,
   CancelSlice,

@@ -17,6 +17,7 @@
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
+#include "vexil_ui/windows/shot_annotate/output_size.h"
 #include "vexil_ui/windows/shot_annotate/registry.h"
 #include "vexil_ui/windows/shot_annotate/window.h"
 #include "vexil_ui/windows/shot_toast/toast.h"
@@ -77,7 +78,7 @@ void restore_package(AnnotateState& state, const LoadedPackage& package) {
   state.doc.step_format = project.step_format;
   state.background = project.background.style;
   state.output_size = project.background.out_size;
-  state.output_size_tab = 0;
+  state.output_size_tab = output_group_of(state.output_size);
   state.shot_corner_radius = project.background.style ? 0 : project.background.canvas_radius;
   state.watermark = project.watermark;
   state.shot3d = project.scene_3d;
@@ -91,6 +92,8 @@ void restore_package(AnnotateState& state, const LoadedPackage& package) {
   else
     state.captures = {capture_of_base(state.image)};
   state.opening_captures = state.captures;
+  state.opening_image = state.image;
+  state.opening_layers = state.doc.snapshot();
   state.overlays = package.overlays;
   state.overlay_play_ms = std::clamp<uint32_t>(project.overlay_compare.flash_ms, 200, 1000);
   state.overlay_compare = project.overlay_compare.mode == ShotOverlayCompareMode::Flash ? 1 : 0;

@@ -66,6 +66,11 @@ std::span<const OutputPreset> output_presets(uint8_t group) {
   }
 }
 
+uint8_t output_group_of(const std::optional<OutSize>& size) {
+  const uint8_t group = group_of(size);
+  return group == 5 ? 0 : group;
+}
+
 bool output_preset_selected(const AnnotateState& state, const OutputPreset& preset) {
   if (!state.output_size || !preset.size) return !state.output_size && !preset.size;
   const OutSize& s = *state.output_size;
@@ -80,8 +85,7 @@ void choose_output_group(AnnotateState& state, uint8_t group) {
 Effects choose_output_preset(AnnotateState& state, const std::optional<OutSize>& size) {
   state.output_size = size;
   state.output_size_input.reset();
-  const uint8_t group = group_of(size);
-  state.output_size_tab = group == 5 ? 0 : group;
+  state.output_size_tab = output_group_of(size);
   state.chosen_bg_preset.reset();
   state.preview_dirty = true;
   return changed_look();

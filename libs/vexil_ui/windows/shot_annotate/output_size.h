@@ -28,6 +28,9 @@ struct OutputPreset {
 const char* output_group_label(uint8_t group);
 std::span<const OutputPreset> output_presets(uint8_t group);
 
+// The group tab a size belongs to; 0 for none and for a size of no group.
+uint8_t output_group_of(const std::optional<OutSize>& size);
+
 // Whether a chip is lit: "Auto" without a size; else a size equal in either orientation.
 bool output_preset_selected(const AnnotateState& state, const OutputPreset& preset);
 // A group tab: only which presets show changes.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "vexil_app/shot_background/compose.h"
+
 namespace vexil_ui::windows::shot_annotate {
 
 namespace {
@@ -55,6 +57,9 @@ AnnotateState new_state(const Shot& shot, const std::vector<std::string>& palett
     state.transform = look.transform;
     state.shot3d = look.three_d;
     state.output_size = look.out_size;
+    // The group tab of the opening size (none of the groups: the first).
+    const uint32_t group = vexil_app::shot_background::classify_bg_size(look.out_size);
+    state.output_size_tab = group >= 5 ? 0 : uint8_t(group);
     state.shot_corner_radius = look.canvas_radius;
     state.chosen_bg_preset = look.preset_id;
   }
@@ -70,6 +75,8 @@ AnnotateState new_state(const Shot& shot, const std::vector<std::string>& palett
   whole.height = std::max<uint32_t>(state.image.height, 1);
   state.captures = {whole};
   state.opening_captures = state.captures;
+  state.opening_image = state.image;
+  state.opening_layers = state.doc.snapshot();
   return state;
 }
 

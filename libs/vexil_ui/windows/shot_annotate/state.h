@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -153,6 +154,9 @@ struct AnnotateState {
   uint64_t created_at = 0;
   std::vector<Capture> captures;
   std::vector<Capture> opening_captures;
+  // The shot and the layers as the editor opened them ("Revert to Original" goes back to them).
+  Shot opening_image;
+  vexil_app::shot_annotate::LayerSnapshot opening_layers;
   Pixels working_pixels;
   Size working_size;
   uint32_t working_max_width = 1600;
@@ -209,6 +213,10 @@ struct AnnotateState {
   std::optional<std::size_t> selected_overlay;
   std::optional<AnnotateDrag> drag;
   std::optional<Point> hover_point;
+  // The colour readout: "#RRGGBB" of the base-image pixel under the pointer, and when it was last
+  // copied (the readout says "Copied" for a while).
+  std::optional<std::string> picked_color;
+  std::optional<std::chrono::steady_clock::time_point> picked_copied_at;
   bool alt_held = false;
   bool control_held = false;
   bool space_held = false;

@@ -116,6 +116,8 @@ TEST(EditorNew, SizesColourAndTheSingleCapture) {
   EXPECT_EQ(new_state(plain_shot(4, 4), {}, OpeningLook{}, false).default_color, "#EF4444");
   // Tall and degenerate shots.
   EXPECT_EQ(working_size_for(100, 40000), (Size{41, 16384}));
+  EXPECT_EQ(working_size_for(1200, 20000), (Size{983, 16384}));
+  EXPECT_EQ(working_size_for(1600, 16384), (Size{1600, 16384}));
   EXPECT_EQ(working_size_for(0, 5), (Size{1, 5}));
   EXPECT_EQ(preview_size_for(300, 200), (Size{300, 200}));
 }

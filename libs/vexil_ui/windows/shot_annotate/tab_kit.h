@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -53,6 +54,20 @@ class TabChip : public QPushButton {
   const theme::ThemePalette& palette_;
   bool on_ = false;
   int padding_ = 10;
+};
+
+// A one-line number box whose Return and Escape stay with it (the editor's own would apply a crop
+// or close a popover); it tells when it loses the keyboard focus.
+class SizeBox : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> on_return;
+  std::function<void()> on_escape;
+  std::function<void()> on_focus_out;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 };
 
 // Lays its items out left to right, wrapping onto further rows when the width runs out.

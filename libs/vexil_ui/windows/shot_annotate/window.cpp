@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/shot_annotate/window.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,8 +33,11 @@
 #include "vexil_ui/windows/shot_annotate/canvas_view.h"
 #include "vexil_ui/windows/shot_annotate/captures.h"
 #include "vexil_ui/windows/shot_annotate/crop.h"
+#include "vexil_ui/windows/shot_annotate/color_readout.h"
+#include "vexil_ui/windows/shot_annotate/color_readout_chip.h"
 #include "vexil_ui/windows/shot_annotate/crop_bar.h"
 #include "vexil_ui/windows/shot_annotate/crop_drag.h"
+#include "vexil_ui/windows/shot_annotate/background/kit.h"
 #include "vexil_ui/windows/shot_annotate/background/preset_menu.h"
 #include "vexil_ui/windows/shot_annotate/background/tab.h"
 #include "vexil_ui/windows/shot_annotate/export_dialog.h"
@@ -44,6 +49,7 @@
 #include "vexil_ui/windows/shot_annotate/navigation.h"
 #include "vexil_ui/windows/shot_annotate/export_choices.h"
 #include "vexil_ui/windows/shot_annotate/output.h"
+#include "vexil_ui/windows/shot_annotate/output_size.h"
 #include "vexil_ui/windows/shot_annotate/overlay_panel.h"
 #include "vexil_ui/windows/shot_annotate/overlays.h"
 #include "vexil_ui/windows/shot_annotate/picture.h"
@@ -210,6 +216,7 @@ void ShotAnnotateView::build() {
 
   canvas_ = new CanvasView(state_, palette_, [this] { sync(); }, body);
   canvas_->on_layers_changed([this] { layers_changed(); });
+  canvas_->on_readout_changed([this] { color_readout_->show_readout(state_); });
   crop_bar_ = new CropBar(
       state_, palette_,
       [this](const Effects& effects) {
@@ -282,6 +289,8 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
       root_, bar);
   row->addWidget(tool_bar_);
   row->addStretch(1);
+  color_readout_ = new ColorReadoutChip(palette_, bar);
+  row->addWidget(color_readout_);
   row->addWidget(divider(palette_, 0, bar));
   ocr_ = new BarButton("shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_,
                        [this] { recognize_text(); }, bar);
@@ -295,6 +304,11 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
 
   presets_ = new ChipButton(
       [this] {
+        // Opening the preset menu drops a size being typed, unapplied.
+        if (state_.output_size_input) {
+          state_.output_size_input.reset();
+          background::refresh_background_tab(props_->tab_content(props::kTabBackground));
+        }
         background::PresetMenuHost menu;
         menu.state = &state_;
         menu.palette = palette_;
@@ -348,6 +362,7 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   palette_ = palette;
   if (props_ != nullptr) props_->set_palette(palette_);
   if (layer_list_ != nullptr) layer_list_->set_palette(palette_);
+  if (color_readout_ != nullptr) color_readout_->set_palette(palette_);
   theme::tint_named_window(windowTitle(), palette_.window_background());
   root_->setStyleSheet(QString("#window-root { background: %1; color: %2; }"
                                "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"
@@ -373,6 +388,7 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
 
 void ShotAnnotateView::sync() {
   if (canvas_ == nullptr) return;
+  if (color_readout_ != nullptr) color_readout_->show_readout(state_);
   // The working copy (and the picture) follow the zoom: 1600, 3200 or 4096 px wide.
   if (const uint32_t wanted = working_width_for_zoom(state_.zoom);
       wanted != state_.working_max_width) {
@@ -610,6 +626,7 @@ void ShotAnnotateView::apply_effects(const Effects& effects) {
     app_->settings.screenshot.annotate_style_memory.watermark = state_.watermark;
     app_->write_settings();
   }
+  if (effects.remember_look) background::remember_look(state_);
   if (effects.start_flash) schedule_flash(state_.overlay_play_generation);
   if (effects.start_append) {
     commit_text(state_);
@@ -635,6 +652,14 @@ void ShotAnnotateView::remember_tool_style() {
   if (!wanted) return;
   if (app_->settings.screenshot.annotate_style_memory.set(wanted->first, std::move(wanted->second)))
     app_->write_settings();
+}
+
+void ShotAnnotateView::end_edits() {
+  commit_text(state_);
+  const Effects typed = commit_output_size(state_);
+  if (!typed.redraw && !typed.refresh) return;
+  apply_effects(typed);
+  background::refresh_background_tab(props_->tab_content(props::kTabBackground));
 }
 
 void ShotAnnotateView::run_undo(bool redo_step) {
@@ -667,7 +692,7 @@ void put_png_on_clipboard(const std::vector<uint8_t>& png) {
 
 void ShotAnnotateView::copy_picture() {
   if (state_.saving) return;
-  commit_text(state_);
+  end_edits();
   state_.open_menu = false;
   state_.saving = true;
   if (app_ && app_->settings.screenshot.annotate_done_action !=
@@ -701,7 +726,7 @@ void ShotAnnotateView::copy_picture() {
 
 void ShotAnnotateView::save_package() {
   if (state_.saving) return;
-  commit_text(state_);
+  end_edits();
   state_.open_menu = false;
   if (state_.package_path) return save_package_to(*state_.package_path, true);
   const std::filesystem::path shots =
@@ -771,7 +796,7 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
 }
 
 void ShotAnnotateView::open_file() {
-  commit_text(state_);
+  end_edits();
   state_.open_menu = false;
   if (app_.isNull()) return;
   choosers::Request request;
@@ -820,7 +845,7 @@ void ShotAnnotateView::open_file_menu() {
 
 void ShotAnnotateView::share() {
   if (state_.saving || app_.isNull()) return;
-  commit_text(state_);
+  end_edits();
   state_.open_menu = false;
   state_.saving = true;
   const std::string stem = state_.image.path
@@ -922,7 +947,7 @@ void ShotAnnotateView::recognize_text() {
 
 void ShotAnnotateView::pin() {
   if (state_.saving || app_.isNull()) return;
-  commit_text(state_);
+  end_edits();
   state_.open_menu = false;
   state_.saving = true;
   QPointer<ShotAnnotateView> self(this);
@@ -965,7 +990,7 @@ void ShotAnnotateView::pin() {
 
 void ShotAnnotateView::open_export() {
   if (state_.saving || !export_sheet_.isNull()) return;
-  commit_text(state_);
+  end_edits();
   state_.open_menu = false;
   const vexil_app::settings::ScreenshotSettings remembered =
       app_ ? app_->settings.screenshot : vexil_app::settings::ScreenshotSettings{};
@@ -1161,8 +1186,25 @@ void ShotAnnotateView::take_decoded(vexil_app::bgra::Image image, const std::str
                std::move(name), replace);
 }
 
-void ShotAnnotateView::not_built(const char* what) const {
-  shell::dlog::log_line(std::string("shot annotate: ") + what + ": not built yet");
+bool ShotAnnotateView::copy_picked_color() {
+  if (!shot_annotate::copy_picked_color(state_, ReadoutClock::now())) return false;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(*state_.picked_color));
+  color_readout_->show_readout(state_);
+  // The note goes once it has shown long enough; a newer copy keeps its own.
+  QPointer<ShotAnnotateView> self(this);
+  QTimer::singleShot(kCopiedFeedback + std::chrono::milliseconds(20), this, [self] {
+    if (self && expire_copied_feedback(self->state_, ReadoutClock::now()))
+      self->color_readout_->show_readout(self->state_);
+  });
+  return true;
+}
+
+bool ShotAnnotateView::focusNextPrevChild(bool next) {
+  // Tab over the canvas copies the colour under the pointer; in a text box it moves on.
+  if (next && !state_.text_edit && !qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
+      copy_picked_color())
+    return true;
+  return QWidget::focusNextPrevChild(next);
 }
 
 bool ShotAnnotateView::event(QEvent* event) {
@@ -1292,9 +1334,6 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       if (!nudge.handled) return QWidget::keyPressEvent(event);
       return apply_effects(nudge.effects);
     }
-    case KeyAction::NotBuilt:
-      not_built("file command");
-      return;
     case KeyAction::CancelCrop:
       cancel_crop(state_);
       sync();

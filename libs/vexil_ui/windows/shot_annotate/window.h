@@ -34,6 +34,7 @@ class BarButton;
 class ToolBar;
 class ExportSheet;
 class CropBar;
+class ColorReadoutChip;
 struct Effects;
 struct ExportChoices;
 namespace props {
@@ -104,6 +105,9 @@ class ShotAnnotateView : public QWidget {
   bool paste_overlay();
   // Removes the selected overlay or capture (Delete, the panel's command).
   void remove_selected_picture();
+  // Tab over the canvas: the colour under the pointer goes to the clipboard as text and the
+  // readout says "Copied" for a moment. False when no colour is shown.
+  bool copy_picked_color();
   // The bar of a pending crop or cut over the canvas.
   CropBar* crop_bar() const { return crop_bar_; }
   // The panel of the selected overlay (shown instead of the properties while one is selected).
@@ -120,6 +124,7 @@ class ShotAnnotateView : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -134,9 +139,10 @@ class ShotAnnotateView : public QWidget {
   void mount_look_tabs();
   // Carries out what a look tab's operation answered.
   void apply_effects(const Effects& effects);
+  // Ends the text and output-size edits before a file command reads the record.
+  void end_edits();
   void run_undo(bool redo);
   void reset_zoom();
-  void not_built(const char* what) const;
   // Runs one flash tick of playback `generation` after the interval.
   void schedule_flash(uint64_t generation);
   // Lays a decoded picture on top or into the selected overlay; runs on the main thread.
@@ -194,6 +200,7 @@ class ShotAnnotateView : public QWidget {
   BarButton* add_overlay_ = nullptr;
   QWidget* overlay_panel_ = nullptr;
   CropBar* crop_bar_ = nullptr;
+  ColorReadoutChip* color_readout_ = nullptr;
   CanvasView* canvas_ = nullptr;
   props::PropsPanel* props_ = nullptr;
   QLabel* status_ = nullptr;

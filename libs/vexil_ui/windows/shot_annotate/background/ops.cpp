@@ -6,6 +6,7 @@
 
 #include "vexil_app/shot_background/compose.h"
 #include "vexil_app/shot_background/mesh.h"
+#include "vexil_ui/windows/shot_annotate/output_size.h"
 
 namespace vexil_ui::windows::shot_annotate::background {
 
@@ -160,8 +161,7 @@ Effect set_align(AnnotateState& state, BackgroundAlign align) {
 Effect swap_output_size(AnnotateState& state) {
   if (!state.output_size) return kNothing;
   std::swap((*state.output_size)[0], (*state.output_size)[1]);
-  const uint32_t group = vexil_app::shot_background::classify_bg_size(state.output_size);
-  state.output_size_tab = static_cast<uint8_t>(group == 5 ? 0 : group);
+  state.output_size_tab = output_group_of(state.output_size);
   return changed(state);
 }
 

@@ -4,6 +4,7 @@
 
 #include "vexil_app/shot_background/compose.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/shot_annotate/output_size.h"
 
 namespace vexil_ui::windows::shot_annotate::background {
 
@@ -120,8 +121,7 @@ bool is_plain_look(const AnnotateState& state) {
 namespace {
 
 void set_size_group(AnnotateState& state) {
-  const uint32_t group = vexil_app::shot_background::classify_bg_size(state.output_size);
-  state.output_size_tab = static_cast<uint8_t>(group == 5 ? 0 : group);
+  state.output_size_tab = output_group_of(state.output_size);
 }
 
 }  // namespace

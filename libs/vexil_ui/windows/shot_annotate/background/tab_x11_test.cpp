@@ -1,10 +1,11 @@
-// The Background tab on an X server: its controls by element id, clicks and slider drags that
-// change the editor record, and pictures of it (light, dark, en-US, zh-CN) written to
-// $VEXIL_LOOK_DIR when that is set.
+// The Background tab on an X server: its controls by element id, clicks, slider drags and typed
+// output sizes that change the editor record, and pictures of it (light, dark, en-US, zh-CN)
+// written to $VEXIL_LOOK_DIR when that is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -407,6 +408,110 @@ TEST_F(BackgroundTabX11, SolidColourFromASwatchAndTheColourEditor) {
   EXPECT_NE(state.background->color, "#22C55E");
   editor->finish();
   EXPECT_TRUE(state.undo_stack.empty());
+}
+
+TEST_F(BackgroundTabX11, OutputSizeTabsChipsTypedSidesAndSwap) {
+  for (const char* language : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(language));
+    const bool en = language[0] == 'e';
+    AnnotateState state;
+    state.background = vexil_app::shot_package::BackgroundStyle{};
+    int changes = 0;
+    auto tab = make_background_tab(
+        host_of(state, en ? theme::light_palette() : theme::dark_palette(), [&] { ++changes; }));
+    if (!en) {
+      // The panel's dark ground behind the tab, as in the editor.
+      tab->setAutoFillBackground(true);
+      QPalette p = tab->palette();
+      p.setColor(QPalette::Window, theme::to_qcolor(theme::dark_palette().window_background()));
+      p.setColor(QPalette::WindowText, theme::to_qcolor(theme::dark_palette().text()));
+      tab->setPalette(p);
+    }
+    tab->resize(kPanelWidth, 1400);
+    tab->show();
+    tab->activateWindow();
+    ASSERT_TRUE(wait_for([&] { return tab->isActiveWindow(); }));
+    settle();
+    const auto find = [&](const char* id) { return tab->findChild<QWidget*>(id); };
+    const auto press = [&](const char* id) {
+      auto* b = tab->findChild<QPushButton*>(id);
+      ASSERT_TRUE(b) << id;
+      QTest::mouseClick(b, Qt::LeftButton);
+      settle();
+    };
+    const auto box = [&](const char* id) { return tab->findChild<QLineEdit*>(id); };
+    using Size = vexil_app::shot_package::OutSize;
+
+    // Automatic: the Display group, both boxes empty ("Auto"), the swap button off.
+    ASSERT_TRUE(find("chip-shot-bg-size-auto"));
+    ASSERT_TRUE(box("shot-out-w"));
+    EXPECT_TRUE(box("shot-out-w")->text().isEmpty());
+    EXPECT_EQ(box("shot-out-h")->placeholderText(), i18n::manager::t("shot-value-auto"));
+    EXPECT_FALSE(find("shot-out-swap")->isEnabled());
+    expect_inside(*tab, "auto");
+
+    // A group tab changes only which chips show.
+    press("shot-out-tab-1");
+    EXPECT_EQ(state.output_size_tab, 1);
+    EXPECT_FALSE(state.output_size);
+    EXPECT_TRUE(find("chip-shot-bg-size-iphone-pro"));
+    EXPECT_FALSE(find("chip-shot-bg-size-1080"));
+    expect_inside(*tab, "iphone");
+
+    // A chip fixes its size; the swap turns it and keeps the group; the boxes show the sides.
+    press("chip-shot-bg-size-iphone-pro");
+    EXPECT_EQ(state.output_size, (Size{1206, 2622}));
+    press("shot-out-swap");
+    EXPECT_EQ(state.output_size, (Size{2622, 1206}));
+    EXPECT_EQ(state.output_size_tab, 1);
+    EXPECT_EQ(box("shot-out-w")->text(), QString("2622"));
+    keep_picture(*tab, en ? "bg-tab-size-light-en" : "bg-tab-size-dark-zh");
+
+    // Typing: letters are dropped, five digits at most, the width is held to 16384; Return
+    // applies it, a size of no group keeps the tab.
+    QLineEdit* w = box("shot-out-w");
+    w->setFocus();
+    w->selectAll();
+    QTest::keyClicks(w, "9a99999");
+    EXPECT_EQ(w->text(), QString("99999"));
+    QTest::keyClick(w, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(state.output_size, (Size{16384, 1206}));
+    EXPECT_EQ(state.output_size_tab, 1);
+
+    // Escape drops what was typed.
+    w = box("shot-out-w");
+    w->setFocus();
+    w->selectAll();
+    QTest::keyClicks(w, "640");
+    QTest::keyClick(w, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(state.output_size, (Size{16384, 1206}));
+    EXPECT_EQ(box("shot-out-w")->text(), QString("16384"));
+
+    // Leaving a box applies it: an emptied height frees that side, an emptied width then turns
+    // the fixed size off.
+    QLineEdit* h = box("shot-out-h");
+    h->setFocus();
+    h->selectAll();
+    QTest::keyClick(h, Qt::Key_Backspace);
+    box("shot-out-w")->setFocus();
+    settle();
+    EXPECT_EQ(state.output_size, (Size{16384, 0}));
+    w = box("shot-out-w");
+    w->setFocus();
+    settle();
+    w = box("shot-out-w");
+    w->selectAll();
+    QTest::keyClick(w, Qt::Key_Backspace);
+    QTest::keyClick(w, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(state.output_size);
+    EXPECT_FALSE(find("shot-out-swap")->isEnabled());
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(state.undo_stack.empty());
+  }
+  i18n::manager::init(std::string("en-US"));
 }
 
 }  // namespace
