@@ -16,6 +16,7 @@
 
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_capture/ocr.h"
+#include "vexil_capture/ocr_openmp.h"
 #include "vexil_capture/ocr_parallel.h"
 #include "vexil_capture/testing/test_image.h"
 
@@ -90,6 +91,7 @@ void BM_recognize_layout(benchmark::State& state) {
   }
   state.counters["lines"] = double(lines);
   state.counters["chars"] = double(chars);
+  state.counters["openmp_in_place"] = double(vexil_capture::ocr_openmp::regions_run_in_place());
 }
 
 int run(const std::vector<std::string>& args) {

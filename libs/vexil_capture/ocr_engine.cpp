@@ -7,7 +7,6 @@
 // ZXing 1.4 gives the text as UTF-8 only with ZX_USE_UTF8.
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
-#include <dlfcn.h>
 #include <malloc.h>
 #include <sched.h>
 
@@ -30,6 +29,7 @@
 
 #include "vexil_capture/ocr.h"
 #include "vexil_capture/ocr_layout.h"
+#include "vexil_capture/ocr_openmp.h"
 #include "vexil_capture/ocr_parallel.h"
 #include "vexil_core/thread.h"
 #include "vexil_core/utf8.h"
@@ -51,77 +51,6 @@ constexpr const char* FALLBACK_LANGUAGES = "eng";
 // At 240 dpi ideographs up to about 70 px keep their strokes; at 300 dpi isolated labels of 15 px
 // begin to be dropped as noise.
 constexpr int SOURCE_DPI = 240;
-
-// Tesseract runs parts of its networks in OpenMP teams of a fixed size. On a busy machine the
-// team's threads wait for each other's time slices and a recognition takes several times longer
-// (34 s instead of 11 s for a full screen on two contended processors). Dynamic teams let the
-// OpenMP runtime shrink them to the idle processors. The setting belongs to the calling thread, so
-// every thread sets it before it uses an engine (engines move between threads); it is looked up
-// at run time so that a Tesseract built without OpenMP needs nothing.
-void let_openmp_follow_the_load() {
-  using SetDynamic = void (*)(int);
-  static const auto set = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
-  if (set != nullptr) set(1);
-}
-
-// While the pool reads a page, the calling thread runs Tesseract's OpenMP parts alone, as the
-// workers do: a team of its own would spin on processors the workers need. Tesseract asks for
-// teams of a fixed size, so a thread count of one alone does not stop them; no active parallel
-// level does, and it also spares the runtime's look at the load and the CPU set (two system calls
-// and a read of /proc/loadavg) on each of the thousands of parallel regions of a page, about a
-// fifth of the processor time of a recognition. The thread's own settings come back afterwards.
-class OneOpenMpThread {
- public:
-  OneOpenMpThread() {
-    const Runtime& omp = runtime();
-    if (omp.get_levels != nullptr && omp.set_levels != nullptr) {
-      previous_levels_ = omp.get_levels();
-      omp.set_levels(0);
-    }
-    if (omp.get_threads != nullptr && omp.set_threads != nullptr) {
-      previous_threads_ = omp.get_threads();
-      omp.set_threads(1);
-    }
-  }
-  ~OneOpenMpThread() {
-    const Runtime& omp = runtime();
-    if (previous_threads_ > 0) omp.set_threads(previous_threads_);
-    if (previous_levels_ >= 0) omp.set_levels(previous_levels_);
-  }
-  OneOpenMpThread(const OneOpenMpThread&) = delete;
-  OneOpenMpThread& operator=(const OneOpenMpThread&) = delete;
-
-  // For a thread that only ever reads parts of pages.
-  static void for_good() {
-    const Runtime& omp = runtime();
-    if (omp.set_levels != nullptr) omp.set_levels(0);
-    if (omp.set_threads != nullptr) omp.set_threads(1);
-  }
-
- private:
-  // Looked up at run time, so that a Tesseract built without OpenMP needs nothing.
-  struct Runtime {
-    int (*get_threads)() = nullptr;
-    void (*set_threads)(int) = nullptr;
-    int (*get_levels)() = nullptr;
-    void (*set_levels)(int) = nullptr;
-  };
-  static const Runtime& runtime() {
-    static const Runtime found = [] {
-      Runtime r;
-      r.get_threads = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-      r.set_threads = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-      r.get_levels =
-          reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-      r.set_levels =
-          reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
-      return r;
-    }();
-    return found;
-  }
-  int previous_threads_ = 0;
-  int previous_levels_ = -1;
-};
 
 CaptureError ocr_failed(const std::string& why) {
   return CaptureError::encoder("OCR failed: " + why);
@@ -155,7 +84,7 @@ std::string load_error(const char* languages) {
 class TextEngine {
  public:
   explicit TextEngine(const char* languages) : api_(std::make_unique<tesseract::TessBaseAPI>()) {
-    let_openmp_follow_the_load();
+    ocr_openmp::follow_the_load();
     // The LSTM recogniser uses neither the older engine's adaptive classifier nor a document
     // dictionary, so nothing of one image carries into the next through them; the reset that
     // used to run before every region only rebuilt the classifier's tables for every character of
@@ -441,7 +370,7 @@ class Lease {
   Lease(const char* languages, int worker, const FailLoad& fail_load)
       : languages_(languages),
         engine_(EngineStore::instance().take(languages, worker, fail_load, error_)) {
-    let_openmp_follow_the_load();
+    ocr_openmp::follow_the_load();
   }
   ~Lease() { EngineStore::instance().give_back(languages_, std::move(engine_)); }
   Lease(const Lease&) = delete;
@@ -541,7 +470,7 @@ class WorkerPool {
 
   void work(int index) {
     // Tesseract's OpenMP teams would multiply every worker's threads: one each.
-    OneOpenMpThread::for_good();
+    ocr_openmp::serial_for_good();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
@@ -613,7 +542,7 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
   Lease own(FIXED_LANGUAGES, -1, fail_load);
   TextEngine* engine = own.get();
   if (!engine) return Err{own.error()};
-  const OneOpenMpThread alone;
+  const ocr_openmp::SerialScope alone;
   VEXIL_TRY_ASSIGN(auto lines, engine->analyse(image, rgba));
   if (lines.empty()) return engine->recognize(image, rgba);
 

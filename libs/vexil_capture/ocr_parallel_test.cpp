@@ -1,5 +1,6 @@
 // Text recognition split over the worker pool against the whole page on one thread, on images
 // drawn by the test with the real engines.
+#include "vexil_capture/ocr_openmp.h"
 #include "vexil_capture/ocr_parallel.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,11 @@ Canvas mixed_scripts() {
 
 void expect_same_layout(const Canvas& c, const char* name) {
   const auto single = recognize_layout_with(c.bgra, c.width, c.height, {Path::Single, {}});
+  const uint64_t in_place_before = ocr_openmp::regions_run_in_place();
   const auto parallel = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
+  // The pool runs the engines' OpenMP regions in place (the single path leaves them to the
+  // runtime), so equal results also show the in-place road reads as the runtime does.
+  EXPECT_GT(ocr_openmp::regions_run_in_place(), in_place_before) << name;
   ASSERT_TRUE(single.ok()) << name << ": " << single.error().message();
   ASSERT_TRUE(parallel.ok()) << name << ": " << parallel.error().message();
   ASSERT_FALSE(single->lines.empty()) << name;

@@ -1,0 +1,39 @@
+// How the text recognition engines' OpenMP parts run. Tesseract splits parts of its networks into
+// OpenMP teams; on the worker pool each engine already has a processor of its own, so those parts
+// run on the calling thread alone. An OpenMP team of one still costs a team set-up and a barrier
+// with a wake-up system call each time, on each of the hundreds of thousands of parallel regions
+// of a page; on a thread marked here the regions run in place instead.
+#pragma once
+
+#include <cstdint>
+
+namespace vexil_capture::ocr_openmp {
+
+// For the lifetime of the object, the calling thread runs OpenMP parallel regions in place, as one
+// thread; the thread's own OpenMP settings come back afterwards.
+class SerialScope {
+ public:
+  SerialScope();
+  ~SerialScope();
+  SerialScope(const SerialScope&) = delete;
+  SerialScope& operator=(const SerialScope&) = delete;
+
+ private:
+  bool was_serial_ = false;
+  int previous_threads_ = 0;
+  int previous_levels_ = -1;
+};
+
+// The calling thread runs OpenMP parallel regions in place from now on (for threads that only read
+// parts of pages).
+void serial_for_good();
+
+// On threads not marked serial: lets the OpenMP runtime shrink Tesseract's fixed-size teams to the
+// idle processors, so a busy machine does not make a recognition several times slower.
+void follow_the_load();
+
+// How many parallel regions ran in place on a serial thread so far (for the tests: it stays 0 if
+// the regions did not come through here).
+uint64_t regions_run_in_place();
+
+}  // namespace vexil_capture::ocr_openmp
