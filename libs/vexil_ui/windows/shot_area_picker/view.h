@@ -99,6 +99,10 @@ class ShotAreaPickerView : public QWidget {
   bool hidden_by_window_mode = false;
   // Put on hold because the program lost the active state during a playback (region_mini.h).
   bool inactive_hold = false;
+  // While its recording plays back the panel is a movable window around it (view_region.cpp):
+  // what a paint asks for is queued from here; the reshaping runs after the paint.
+  void sync_region_window();
+  void switch_region_window(bool to_region);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -336,6 +336,11 @@ std::vector<MenuItem> menu_items(const MenuInput& in) {
   if (in.menu.flyout) items[r].hovered = true;
   r = row(5, "dwell-qr", "scan", text_of("shot-dwell-qr"), kScanQr);
   b.finish(r);
+  // Translate, in the page's seventh row: its pill names the target and opens the languages.
+  r = row(6, "dwell-translate", "globe", text_of("shot-dwell-translate"), kTranslateConfigured);
+  b.pill("dwell-translate-lang", text_of(translate_lang_short_key(in.translate_lang)), row_top(6),
+         DwellAction::of(kTranslatePage));
+  b.finish(r);
 
   if (in.menu.flyout) {
     items.push_back(surface("dwell-ocr-flyout", Part::Flyout, at.flyout));

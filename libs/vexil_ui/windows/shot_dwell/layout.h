@@ -80,6 +80,7 @@ struct MenuInput {
   bool scroll_horizontal = false;
   std::string fixed_label;  // already shortened, or the "None" text
   std::vector<std::string> preset_names;
+  uint8_t translate_lang = 1;  // the target the Translate row uses (0..4)
   float view_width = 0;
   float view_height = 0;
   // The pointer, for the hover backgrounds.

@@ -163,6 +163,34 @@ TEST(DwellItems, MainPageRowsChipsAndBadges) {
   EXPECT_EQ(item_at(items, 50, 50), nullptr);
 }
 
+TEST(DwellItems, TheMainPageIsFilledToItsLastRow) {
+  English english;
+  MenuInput in;
+  in.menu = DwellMenu{100, 100, kPageMain, false};
+  in.view_width = 1440;
+  in.view_height = 900;
+  in.translate_lang = 2;
+  const std::vector<MenuItem> items = menu_items(in);
+  const MenuItem* panel = find(items, "shot-dwell-menu");
+  const MenuItem* last = find(items, "dwell-translate");
+  ASSERT_NE(last, nullptr);
+  // Seven rows in the 236-point panel: only the 6-point inset stays under the last one.
+  EXPECT_EQ(last->rect, (Box{122, 122 + 6 * 32, 256, 32}));
+  EXPECT_EQ(panel->rect.y + panel->rect.height - (last->rect.y + last->rect.height), 6);
+  float bottom = 0;
+  for (const MenuItem& item : items)
+    if (item.part != Part::Panel) bottom = std::max(bottom, item.rect.y + item.rect.height);
+  EXPECT_EQ(bottom, last->rect.y + last->rect.height);
+  EXPECT_EQ(last->text, "Translate");
+  EXPECT_EQ(last->action.kind, kTranslateConfigured);
+  EXPECT_EQ(find(items, "dwell-translate-key")->text, "L");
+  // Its pill names the target and leads to the languages.
+  const MenuItem* pill = find(items, "dwell-translate-lang");
+  EXPECT_EQ(pill->text, "JA");
+  EXPECT_EQ(pill->action.kind, kTranslatePage);
+  EXPECT_EQ(item_at(items, pill->rect.x + 2, pill->rect.y + 2), pill);
+}
+
 TEST(DwellItems, FlyoutAndSubPages) {
   English english;
   MenuInput in;
