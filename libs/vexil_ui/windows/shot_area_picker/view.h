@@ -183,6 +183,9 @@ class ShotAreaPickerView : public QWidget {
   QString preedit_;
   std::vector<Item> items_;
   std::vector<shot_dwell::MenuItem> menu_items_;
+  // The open menu's input without the pointer and its items unlit, kept while the input stays.
+  std::optional<shot_dwell::MenuInput> menu_input_;
+  std::vector<shot_dwell::MenuItem> menu_unlit_;
   std::vector<shot_fixed_size::CardItem> card_items_;
   // The settings the dwell menu writes when no application state is there (tests).
   std::shared_ptr<vexil_app::settings::ScreenshotSettings> own_settings_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "vexil_ui/i18n/i18n.h"
 
@@ -259,10 +260,26 @@ TEST(DwellItems, ARowToRowHoverRepaintsOnlyThoseRows) {
   EXPECT_EQ((*changed)[0], find(on_fixed, "dwell-delay")->rect);
   EXPECT_EQ((*changed)[1], find(on_fixed, "dwell-fixed")->rect);
   EXPECT_TRUE(changed_item_boxes(on_delay, on_delay)->empty());
-  // The flyout opening changes the menu's shape: everything repaints.
+  // The flyout opening adds its items: they repaint (the flyout with its shadow's reach) with
+  // the OCR row that stays lit, and nothing else; closing it repaints the same.
   in.menu.flyout = true;
-  EXPECT_FALSE(changed_item_boxes(on_delay, menu_items(in)));
-  // So does a page change.
+  in.pointer.reset();
+  const std::vector<MenuItem> flyout = menu_items(in);
+  const Box shadowed{388 - 32, 250 - 32, 236 + 64, 172 + 64};
+  const std::vector<Box> opened{find(flyout, "dwell-ocr")->rect,
+                                find(on_delay, "dwell-delay")->rect, shadowed,
+                                find(flyout, "dwell-ocr-text")->rect,
+                                find(flyout, "dwell-ocr-text-key")->rect};
+  auto sorted = [](std::vector<Box> boxes) {
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+      return std::tie(a.y, a.x, a.width) < std::tie(b.y, b.x, b.width);
+    });
+    return boxes;
+  };
+  ASSERT_TRUE(changed_item_boxes(on_delay, flyout, 32));
+  EXPECT_EQ(sorted(*changed_item_boxes(on_delay, flyout, 32)), sorted(opened));
+  EXPECT_EQ(sorted(*changed_item_boxes(flyout, on_delay, 32)), sorted(opened));
+  // A page change moves everything: all of it repaints.
   in.menu = DwellMenu{100, 100, kPageDelay, false};
   EXPECT_FALSE(changed_item_boxes(on_delay, menu_items(in)));
 }
