@@ -284,8 +284,12 @@ void ShotAreaPickerView::sync_region_window() {
 void ShotAreaPickerView::switch_region_window(bool to_region) {
   RegionWindowState& w = state_.region_window;
   w.switch_pending = false;
+  // Where the X server has the window: Qt's idea of a framed window's place can lag behind the
+  // window manager's.
   std::optional<std::pair<double, double>> on_screen;
-  if (const auto at = x11_win::view_rect_on_screen(this)) on_screen = std::pair(at->x(), at->y());
+  auto at = x11_win::window_origin_on_root(this);
+  if (!at) at = x11_win::view_rect_on_screen(this);
+  if (at) on_screen = std::pair(at->x(), at->y());
   // A new native window follows a change of flags: the keyboard grab of the panel goes first.
   auto reflag = [this](Qt::WindowFlags flags) {
     if (QWindow* handle = windowHandle()) handle->setKeyboardGrabEnabled(false);
