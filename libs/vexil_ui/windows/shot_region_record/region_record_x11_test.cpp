@@ -23,6 +23,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
@@ -319,6 +320,7 @@ TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
 }
 
 TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayAfter) {
+  app_->settings.general.hide_dock_icon = true;
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
@@ -334,6 +336,7 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   EXPECT_NE(REGION_PANEL_NUMBER.load(), 0);
   EXPECT_TRUE(app_->picker_activation);
   EXPECT_TRUE(REGION_PLAYBACK_ACTIVE.load());
+  EXPECT_FALSE(x11_win::DOCK_HIDDEN.load());  // shown while a recording plays back
   // The play bar lies inside the window.
   ASSERT_TRUE(r->play_bar());
   const BarRect track = r->play_bar()->track;
@@ -354,6 +357,8 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   EXPECT_EQ(REGION_PANEL_NUMBER.load(), 0);
   EXPECT_FALSE(REGION_PLAYBACK_ACTIVE.load());
   EXPECT_FALSE(app_->picker_activation);
+  EXPECT_TRUE(x11_win::DOCK_HIDDEN.load());
+  app_->settings.general.hide_dock_icon = false;
 }
 
 TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {
