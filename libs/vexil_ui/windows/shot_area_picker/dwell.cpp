@@ -224,6 +224,11 @@ MenuInput dwell_menu_input(const PickerState& s,
   in.fixed_label =
       preset ? short_label(preset->name) : i18n::manager::lookup_message("shot-fixed-none");
   for (const FixedSizePreset& p : settings.fixed_size_presets) in.preset_names.push_back(p.name);
+  const uint8_t target = settings.translate_target_lang
+                             ? static_cast<uint8_t>(*settings.translate_target_lang)
+                             : kFollowInterface;
+  in.translate_lang =
+      resolve_translate_target(target, i18n::manager::current_locale().tag());
   in.view_width = vw;
   in.view_height = vh;
   if (s.pointer) in.pointer = std::pair{s.pointer->x, s.pointer->y};

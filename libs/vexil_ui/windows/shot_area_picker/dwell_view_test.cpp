@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/state/state.h"
@@ -100,6 +104,62 @@ TEST_F(DwellView, DelayChipOpensThePageAndItsRowTimesTheShot) {
   EXPECT_EQ(flow_.calls().front(), "start_timed_shot_target 5 area 100 100 300 200 4");
   EXPECT_EQ(app_->settings.screenshot.last_area,
             (vexil_app::settings::CaptureArea{100, 100, 300, 200}));
+}
+
+// Collects the regions the panel repaints.
+class PaintRegions : public QObject {
+ public:
+  QRegion taken() { return std::exchange(region_, QRegion()); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region_ += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+
+ private:
+  QRegion region_;
+};
+
+TEST_F(DwellView, HoverRepaintsLeaveThePanelAsAFullPaintWould) {
+  for (const auto theme : {vexil_app::settings::ThemeMode::Dark,
+                           vexil_app::settings::ThemeMode::Light}) {
+    app_->settings.general.theme = theme;
+    open_menu();
+    QApplication::processEvents();
+    // What the screen shows: painted whole once, then only where the panel asked to repaint.
+    QImage screen(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    view_->render(&screen);
+    PaintRegions regions;
+    view_->installEventFilter(&regions);
+    auto centre_of = [&](std::string_view id) -> std::optional<QPointF> {
+      for (const MenuItem& item : view_->dwell_menu_items())
+        if (item.id == id)
+          return QPointF(item.rect.x + item.rect.width / 2, item.rect.y + item.rect.height / 2);
+      return std::nullopt;
+    };
+    bool flyout_seen = false;
+    // Down the rows, onto the OCR row (the flyout opens), into the flyout, back up to the first
+    // row (it closes), onto a pill, then off the menu (it closes).
+    for (const char* id : {"dwell-now", "dwell-delay", "dwell-fixed", "dwell-ocr",
+                           "dwell-ocr-text", "dwell-now", "dwell-delay-secs", "dwell-translate",
+                           ""}) {
+      const auto at = *id != '\0' ? centre_of(id) : std::optional(QPointF(10, 590));
+      ASSERT_TRUE(at) << id;
+      move_to(*at);
+      QApplication::processEvents();
+      flyout_seen = flyout_seen || view_->picker().dwell_flyout;
+      const QRegion dirty = regions.taken();
+      if (!dirty.isEmpty()) view_->render(&screen, dirty.boundingRect().topLeft(), dirty);
+      QImage whole(kW, kH, QImage::Format_ARGB32_Premultiplied);
+      view_->render(&whole);
+      EXPECT_TRUE(screen == whole) << "stale pixels after the move to " << id;
+      regions.taken();  // the renders' own paints
+    }
+    EXPECT_TRUE(flyout_seen);
+    view_->removeEventFilter(&regions);
+    delete view_.data();
+  }
 }
 
 TEST_F(DwellView, FixedChipParts) {

@@ -108,7 +108,8 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
                          std::chrono::steady_clock::time_point now) {
   std::vector<Item> items;
   if (s.closing) return items;
-  const bool has_still = s.still && s.still->pixels;
+  // The window around a recording in playback shows no part of the display's still.
+  const bool has_still = s.still && s.still->pixels && !s.region_window.saved_origin;
   if (has_still) {
     Item backdrop;
     backdrop.id = ItemId::Backdrop;

@@ -29,7 +29,8 @@ std::optional<RectF> selection_rect(const PickerState& s) {
 }
 
 PointF display_size(const PickerState& s, float view_width, float view_height) {
-  if (s.still && s.still->width > 0 && s.still->height > 0) {
+  // A panel reshaped into a window around a recording no longer spans its display.
+  if (s.still && s.still->width > 0 && s.still->height > 0 && !s.region_window.saved_origin) {
     const double scale = std::max(s.still->scale, 1.0);
     return {float(s.still->width / scale), float(s.still->height / scale)};
   }

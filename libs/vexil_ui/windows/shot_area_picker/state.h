@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vexil_ui/state/flow_state.h"
@@ -50,6 +51,15 @@ struct Rgb {
   uint8_t r = 0;
   uint8_t g = 0;
   uint8_t b = 0;
+};
+
+// The panel as a movable window around a recording in playback (region_window.h).
+struct RegionWindowState {
+  // The panel's top-left before it was reshaped; set exactly while it is a window.
+  std::optional<std::pair<double, double>> saved_origin;
+  std::pair<double, double> saved_size{0, 0};  // and its size, to cover the display again
+  bool switch_pending = false;  // a reshaping is queued and has not run yet
+  bool playback_sent = false;   // what this picker last told the program about playback
 };
 
 enum Edge : uint8_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kNoEdge = 4 };
@@ -109,6 +119,8 @@ struct PickerState {
   // Its phase (0 idle, 1 countdown, 2 recording, 3 paused, 4 playback): the mask and the frame
   // follow it.
   uint8_t region_phase = 0;
+  // While the recording plays back the panel is a movable window around it (region_window.h).
+  RegionWindowState region_window;
 };
 
 // The normalised selection in view points.

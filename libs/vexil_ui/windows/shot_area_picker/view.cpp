@@ -366,6 +366,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   paint_dwell_menu(painter);
   paint_fixed_card(painter);
   paint_region(*this, painter);
+  sync_region_window();
 }
 
 void ShotAreaPickerView::apply(Outcome outcome) {

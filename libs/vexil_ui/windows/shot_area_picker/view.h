@@ -99,6 +99,10 @@ class ShotAreaPickerView : public QWidget {
   bool hidden_by_window_mode = false;
   // Put on hold because the program lost the active state during a playback (region_mini.h).
   bool inactive_hold = false;
+  // While its recording plays back the panel is a movable window around it (view_region.cpp):
+  // what a paint asks for is queued from here; the reshaping runs after the paint.
+  void sync_region_window();
+  void switch_region_window(bool to_region);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -179,6 +183,9 @@ class ShotAreaPickerView : public QWidget {
   QString preedit_;
   std::vector<Item> items_;
   std::vector<shot_dwell::MenuItem> menu_items_;
+  // The open menu's input without the pointer and its items unlit, kept while the input stays.
+  std::optional<shot_dwell::MenuInput> menu_input_;
+  std::vector<shot_dwell::MenuItem> menu_unlit_;
   std::vector<shot_fixed_size::CardItem> card_items_;
   // The settings the dwell menu writes when no application state is there (tests).
   std::shared_ptr<vexil_app::settings::ScreenshotSettings> own_settings_;

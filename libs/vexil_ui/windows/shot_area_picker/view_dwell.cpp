@@ -3,10 +3,13 @@
 // menu's keys taken before the bar's, and the menu painted in the picker's dark or light set.
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QToolTip>
+#include <utility>
+#include <vector>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -76,6 +79,41 @@ void paint_shadow(QPainter& painter, const QRectF& r) {
 
 constexpr int kShadowReach = 24 + 8;
 
+void paint_chrome(QPainter& painter, const QRectF& r, const MenuColours& c) {
+  painter.setPen(Qt::NoPen);
+  paint_shadow(painter, r);
+  painter.setBrush(c.panel);
+  painter.setPen(QPen(c.border, 1));
+  painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+// A panel's shadow, fill and border, drawn once per size, look and pixel ratio: a hover that
+// repaints a row copies them instead of filling seven rounded rectangles again.
+const QImage& panel_chrome(const QSizeF& size, const MenuColours& c, qreal ratio) {
+  struct Entry {
+    QSizeF size;
+    const MenuColours* colours;
+    qreal ratio;
+    QImage image;
+  };
+  static std::vector<Entry> cache;
+  for (const Entry& e : cache)
+    if (e.size == size && e.colours == &c && e.ratio == ratio) return e.image;
+  // A few pages and the flyout in two looks; a full cache starts again.
+  if (cache.size() >= 12) cache.clear();
+  const QSizeF outer = size + QSizeF(2 * kShadowReach, 2 * kShadowReach);
+  QImage image((outer * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint_chrome(p, QRectF(QPointF(kShadowReach, kShadowReach), size), c);
+  }
+  cache.push_back(Entry{size, &c, ratio, std::move(image)});
+  return cache.back().image;
+}
+
 }  // namespace
 
 vexil_app::settings::ScreenshotSettings& ShotAreaPickerView::screenshot_settings() {
@@ -86,14 +124,26 @@ vexil_app::settings::ScreenshotSettings& ShotAreaPickerView::screenshot_settings
 
 QRegion ShotAreaPickerView::relayout_dwell_menu() {
   std::vector<MenuItem> next;
-  if (state_.dwell_menu_at && !state_.closing)
-    next = shot_dwell::menu_items(
-        dwell_menu_input(state_, screenshot_settings(), float(width()), float(height())));
+  if (state_.dwell_menu_at && !state_.closing) {
+    // A move that changed only the pointer lights other rows of the same items.
+    shot_dwell::MenuInput input =
+        dwell_menu_input(state_, screenshot_settings(), float(width()), float(height()));
+    const auto pointer = std::exchange(input.pointer, std::nullopt);
+    if (menu_input_ != input) {
+      menu_unlit_ = shot_dwell::menu_items(input);
+      menu_input_ = std::move(input);
+    }
+    next = menu_unlit_;
+    shot_dwell::set_hover(next, pointer, menu_input_->menu.flyout);
+  } else {
+    // The next opening builds its labels again (the language may have changed meanwhile).
+    menu_input_.reset();
+  }
   if (next == menu_items_) return {};
   QRegion dirty;
   // A hover moving between rows repaints the rows whose look changed, not the whole panel with
   // its shadow.
-  if (const auto changed = shot_dwell::changed_item_boxes(menu_items_, next)) {
+  if (const auto changed = shot_dwell::changed_item_boxes(menu_items_, next, kShadowReach)) {
     for (const shot_dwell::Box& b : *changed) dirty += box(b).toAlignedRect().adjusted(-1, -1, 1, 1);
     menu_items_ = std::move(next);
     return dirty;
@@ -203,13 +253,15 @@ void ShotAreaPickerView::paint_dwell_menu(QPainter& painter) {
     const QPointF centre = r.center();
     switch (item.part) {
       case Part::Panel:
-      case Part::Flyout:
-        painter.setPen(Qt::NoPen);
-        paint_shadow(painter, r);
-        painter.setBrush(c.panel);
-        painter.setPen(QPen(c.border, 1));
-        painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+      case Part::Flyout: {
+        // On whole points the panel's look is copied from its cached drawing.
+        const QPointF corner = r.topLeft() - QPointF(kShadowReach, kShadowReach);
+        if (corner == corner.toPoint() && painter.deviceTransform().type() == QTransform::TxNone)
+          painter.drawImage(corner, panel_chrome(r.size(), c, painter.device()->devicePixelRatioF()));
+        else
+          paint_chrome(painter, r, c);
         break;
+      }
       case Part::Row: {
         painter.setPen(Qt::NoPen);
         if (item.hovered) {

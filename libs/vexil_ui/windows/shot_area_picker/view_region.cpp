@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <system_error>
 
@@ -14,8 +16,12 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/core/exclusion.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/region_mini.h"
+#include "vexil_ui/windows/shot_area_picker/region_window.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_area_picker/visibility.h"
 #include "vexil_ui/windows/shot_region_record/recorder.h"
@@ -145,11 +151,9 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     v->picker_state().region_phase = phase;
     v->update();
   };
-  hooks.playback_changed = [](bool playback) {
-    QTimer::singleShot(0, QCoreApplication::instance(), [playback] {
-      if (state::AppState* a = app()) report_region_playback(*a, playback);
-    });
-  };
+  // The program and the window follow through the panel's plan, which only queues its steps
+  // (so it may be asked from within a paint).
+  hooks.playback_changed = [v](bool) { v->sync_region_window(); };
   return new srr::RegionRecorder(v, std::move(hooks));
 }
 
@@ -259,6 +263,81 @@ void paint_region(ShotAreaPickerView& view, QPainter& painter) {
 
 void end_region_recording(ShotAreaPickerView& view) {
   if (srr::RegionRecorder* r = region_recorder(view)) r->end();
+}
+
+void ShotAreaPickerView::sync_region_window() {
+  if (state_.closing) return;
+  const bool holds = region_recorder(*this) != nullptr;
+  const RegionWindowSteps steps =
+      plan_region_window(state_, holds, holds && state_.region_phase == 4);
+  // Both run after the paint that asked for them.
+  if (steps.send_playback)
+    QTimer::singleShot(0, QCoreApplication::instance(), [active = *steps.send_playback] {
+      if (state::AppState* a = app()) report_region_playback(*a, active);
+    });
+  if (steps.reshape)
+    QTimer::singleShot(0, this, [this, to_region = *steps.reshape] {
+      switch_region_window(to_region);
+    });
+}
+
+void ShotAreaPickerView::switch_region_window(bool to_region) {
+  RegionWindowState& w = state_.region_window;
+  w.switch_pending = false;
+  // Where the X server has the window: Qt's idea of a framed window's place can lag behind the
+  // window manager's.
+  std::optional<std::pair<double, double>> on_screen;
+  auto at = x11_win::window_origin_on_root(this);
+  if (!at) at = x11_win::view_rect_on_screen(this);
+  if (at) on_screen = std::pair(at->x(), at->y());
+  // A new native window follows a change of flags: the keyboard grab of the panel goes first.
+  auto reflag = [this](Qt::WindowFlags flags) {
+    if (QWindow* handle = windowHandle()) handle->setKeyboardGrabEnabled(false);
+    keys_grabbed_ = false;
+    setProperty(kHoldsKeyboardGrab, false);
+    setWindowFlags(flags);
+  };
+  if (!to_region) {
+    const auto size = w.saved_size;
+    if (!leave_region_window(state_, on_screen)) return;
+    REGION_PANEL_NUMBER.store(0, std::memory_order_release);
+    reflag(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+           Qt::WindowStaysOnTopHint);
+    setMinimumSize(0, 0);
+    setGeometry(int(std::lround(state_.origin_x)), int(std::lround(state_.origin_y)),
+                int(std::lround(size.first)), int(std::lround(size.second)));
+    if (!app_.isNull())
+      show_area_pickers(*app_);
+    else
+      show();
+  } else {
+    if (w.saved_origin || !selection_rect(state_)) return;
+    std::optional<Bounds> display;
+    if (const QScreen* screen = this->screen()) {
+      const QRect g = screen->geometry();
+      display = Bounds{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+    }
+    const QSize panel = size();
+    const auto [ox, oy] = on_screen.value_or(std::pair(state_.origin_x, state_.origin_y));
+    const auto frame = enter_region_window(state_, ox, oy, display);
+    if (!frame) return;
+    w.saved_size = {double(panel.width()), double(panel.height())};
+    set_hole(std::nullopt);
+    // An ordinary window the window manager frames and moves, at the normal level.
+    reflag(Qt::Window);
+    setMinimumSize(80, 60);
+    x11_win::set_window_frame(this, frame->x, frame->y, frame->width, frame->height);
+    show();
+    raise();
+    activateWindow();
+    REGION_PANEL_NUMBER.store(int64_t(winId()), std::memory_order_release);
+    // The other displays' panels leave until this one covers its display again.
+    if (!app_.isNull()) hide_other_area_pickers(*app_, this);
+  }
+  items_.clear();
+  relayout();
+  if (shot_region_record::RegionRecorder* r = region_recorder(*this)) r->redraw();
+  update();
 }
 
 }  // namespace vexil_ui::windows::shot_area_picker

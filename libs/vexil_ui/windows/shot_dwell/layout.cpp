@@ -72,12 +72,7 @@ char badge_for(uint8_t kind) {
 
 class Builder {
  public:
-  Builder(std::vector<MenuItem>& items, const std::optional<std::pair<float, float>>& pointer)
-      : items_(items), pointer_(pointer) {}
-
-  bool hovered(const Box& b) const {
-    return pointer_ && b.holds(pointer_->first, pointer_->second);
-  }
+  explicit Builder(std::vector<MenuItem>& items) : items_(items) {}
 
   // A row at `top` of a panel whose content starts at `left` and is `width` wide; answers the
   // right edge left for chips (parts are laid from the right).
@@ -89,7 +84,6 @@ class Builder {
     row.icon = spec.icon;
     row.text = spec.label;
     row.action = spec.action;
-    row.hovered = hovered(row.rect);
     items_.push_back(row);
     const size_t index = items_.size() - 1;
     right_ = left + width - kRowPad;
@@ -115,7 +109,6 @@ class Builder {
     item.part = kind;
     item.rect = Box{right_ - width, top + (kRowHeight - kChipHeight) / 2, width, kChipHeight};
     item.action = action;
-    item.hovered = hovered(item.rect);
     right_ = item.rect.x - 4;
     leftmost_ = item.rect.x;
     items_.push_back(item);
@@ -140,7 +133,6 @@ class Builder {
 
  private:
   std::vector<MenuItem>& items_;
-  const std::optional<std::pair<float, float>>& pointer_;
   float right_ = 0;     // where the next part ends
   float leftmost_ = 0;  // the left edge of the row's parts
 };
@@ -279,7 +271,7 @@ std::vector<MenuItem> menu_items(const MenuInput& in) {
   std::vector<MenuItem> items;
   const Placement at = place_menu(in.menu, in.preset_names.size(), in.view_width, in.view_height);
   items.push_back(surface("shot-dwell-menu", Part::Panel, at.panel));
-  Builder b(items, in.pointer);
+  Builder b(items);
   const float left = at.panel.x + kInset;
   const float width = kMenuWidth - 2 * kInset;
   auto row_top = [&](size_t i) { return at.panel.y + kInset + float(i) * kRowHeight; };
@@ -333,8 +325,12 @@ std::vector<MenuItem> menu_items(const MenuInput& in) {
       left, row_top(4), width);
   b.part("dwell-ocr-chevron", Part::Chevron, kChipHeight, row_top(4), DwellAction{});
   b.finish(r);
-  if (in.menu.flyout) items[r].hovered = true;
   r = row(5, "dwell-qr", "scan", text_of("shot-dwell-qr"), kScanQr);
+  b.finish(r);
+  // Translate, in the page's seventh row: its pill names the target and opens the languages.
+  r = row(6, "dwell-translate", "globe", text_of("shot-dwell-translate"), kTranslateConfigured);
+  b.pill("dwell-translate-lang", text_of(translate_lang_short_key(in.translate_lang)), row_top(6),
+         DwellAction::of(kTranslatePage));
   b.finish(r);
 
   if (in.menu.flyout) {
@@ -344,7 +340,24 @@ std::vector<MenuItem> menu_items(const MenuInput& in) {
               at.flyout.x + kInset, at.flyout.y + kInset, kFlyoutWidth - 2 * kInset);
     b.finish(r);
   }
+  set_hover(items, in.pointer, in.menu.flyout);
   return items;
+}
+
+void set_hover(std::vector<MenuItem>& items, const std::optional<std::pair<float, float>>& pointer,
+               bool flyout) {
+  for (MenuItem& item : items) {
+    switch (item.part) {
+      case Part::Panel:
+      case Part::Flyout:
+      case Part::Badge:
+        continue;
+      default:
+        item.hovered = pointer && item.rect.holds(pointer->first, pointer->second);
+    }
+    // The OCR row stays lit while its flyout is open.
+    if (flyout && item.id == "dwell-ocr") item.hovered = true;
+  }
 }
 
 const MenuItem* item_at(const std::vector<MenuItem>& items, float px, float py) {
@@ -377,14 +390,25 @@ Box menu_bounds(const std::vector<MenuItem>& items) {
 }
 
 std::optional<std::vector<Box>> changed_item_boxes(const std::vector<MenuItem>& before,
-                                                   const std::vector<MenuItem>& next) {
-  if (before.size() != next.size()) return std::nullopt;
+                                                   const std::vector<MenuItem>& next,
+                                                   float panel_reach) {
+  if (before.empty() || next.empty()) return std::nullopt;
+  const std::size_t common = std::min(before.size(), next.size());
   std::vector<Box> changed;
-  for (std::size_t i = 0; i < next.size(); ++i) {
+  for (std::size_t i = 0; i < common; ++i) {
     const MenuItem& a = before[i];
     const MenuItem& b = next[i];
     if (a.id != b.id || a.part != b.part || !(a.rect == b.rect)) return std::nullopt;
     if (!(a == b)) changed.push_back(b.rect);
+  }
+  // What only one of them has: the items that came or went.
+  const std::vector<MenuItem>& longer = before.size() > next.size() ? before : next;
+  for (std::size_t i = common; i < longer.size(); ++i) {
+    Box b = longer[i].rect;
+    if (longer[i].part == Part::Panel || longer[i].part == Part::Flyout)
+      b = Box{b.x - panel_reach, b.y - panel_reach, b.width + 2 * panel_reach,
+              b.height + 2 * panel_reach};
+    changed.push_back(b);
   }
   return changed;
 }

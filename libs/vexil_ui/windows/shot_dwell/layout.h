@@ -45,6 +45,7 @@ struct DwellMenu {
   bool flyout = false;
   // A box the panel and the flyout keep 8 points off (the picker's drawing bar), if any.
   std::optional<Box> keep_clear = std::nullopt;
+  friend bool operator==(const DwellMenu&, const DwellMenu&) = default;
 };
 
 // The panel's height for its page: main 236, translate 204, delay 140, fixed size
@@ -80,10 +81,12 @@ struct MenuInput {
   bool scroll_horizontal = false;
   std::string fixed_label;  // already shortened, or the "None" text
   std::vector<std::string> preset_names;
+  uint8_t translate_lang = 1;  // the target the Translate row uses (0..4)
   float view_width = 0;
   float view_height = 0;
   // The pointer, for the hover backgrounds.
   std::optional<std::pair<float, float>> pointer;
+  friend bool operator==(const MenuInput&, const MenuInput&) = default;
 };
 
 enum class Part : uint8_t {
@@ -114,14 +117,22 @@ struct MenuItem {
 // The panel, the flyout (main page, open) and their parts in paint order; labels come from the
 // message catalogue.
 std::vector<MenuItem> menu_items(const MenuInput& input);
+// Lights the rows and chips under `pointer`, and the OCR row while its flyout is open.
+// `menu_items` ends with it; a view keeping the items of an unchanged input runs only this on a
+// pointer move (the labels come from the catalogue, which costs more than the move's paint).
+void set_hover(std::vector<MenuItem>& items, const std::optional<std::pair<float, float>>& pointer,
+               bool flyout);
 // The item a press at (px, py) belongs to: a chip before its row; none outside the menu.
 const MenuItem* item_at(const std::vector<MenuItem>& items, float px, float py);
 // The bounds of every item, for repainting what a change touched.
 Box menu_bounds(const std::vector<MenuItem>& items);
 // When `next` keeps every item of `before` in place (same ids, parts and rectangles), the
-// rectangles of the items whose look changed (a hover moving between rows touches two); none
-// when the menu's shape changed and all of it has to be painted again.
+// rectangles of the items whose look changed (a hover moving between rows touches two); when one
+// only adds items after the other's (the flyout opening or closing), those items' rectangles too,
+// a panel's grown by `panel_reach` on every side (its shadow). None when the menu's shape changed
+// otherwise and all of it has to be painted again.
 std::optional<std::vector<Box>> changed_item_boxes(const std::vector<MenuItem>& before,
-                                                   const std::vector<MenuItem>& next);
+                                                   const std::vector<MenuItem>& next,
+                                                   float panel_reach = 0);
 
 }  // namespace vexil_ui::windows::shot_dwell

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "vexil_ui/i18n/i18n.h"
 
@@ -163,6 +164,34 @@ TEST(DwellItems, MainPageRowsChipsAndBadges) {
   EXPECT_EQ(item_at(items, 50, 50), nullptr);
 }
 
+TEST(DwellItems, TheMainPageIsFilledToItsLastRow) {
+  English english;
+  MenuInput in;
+  in.menu = DwellMenu{100, 100, kPageMain, false};
+  in.view_width = 1440;
+  in.view_height = 900;
+  in.translate_lang = 2;
+  const std::vector<MenuItem> items = menu_items(in);
+  const MenuItem* panel = find(items, "shot-dwell-menu");
+  const MenuItem* last = find(items, "dwell-translate");
+  ASSERT_NE(last, nullptr);
+  // Seven rows in the 236-point panel: only the 6-point inset stays under the last one.
+  EXPECT_EQ(last->rect, (Box{122, 122 + 6 * 32, 256, 32}));
+  EXPECT_EQ(panel->rect.y + panel->rect.height - (last->rect.y + last->rect.height), 6);
+  float bottom = 0;
+  for (const MenuItem& item : items)
+    if (item.part != Part::Panel) bottom = std::max(bottom, item.rect.y + item.rect.height);
+  EXPECT_EQ(bottom, last->rect.y + last->rect.height);
+  EXPECT_EQ(last->text, "Translate");
+  EXPECT_EQ(last->action.kind, kTranslateConfigured);
+  EXPECT_EQ(find(items, "dwell-translate-key")->text, "L");
+  // Its pill names the target and leads to the languages.
+  const MenuItem* pill = find(items, "dwell-translate-lang");
+  EXPECT_EQ(pill->text, "JA");
+  EXPECT_EQ(pill->action.kind, kTranslatePage);
+  EXPECT_EQ(item_at(items, pill->rect.x + 2, pill->rect.y + 2), pill);
+}
+
 TEST(DwellItems, FlyoutAndSubPages) {
   English english;
   MenuInput in;
@@ -231,10 +260,26 @@ TEST(DwellItems, ARowToRowHoverRepaintsOnlyThoseRows) {
   EXPECT_EQ((*changed)[0], find(on_fixed, "dwell-delay")->rect);
   EXPECT_EQ((*changed)[1], find(on_fixed, "dwell-fixed")->rect);
   EXPECT_TRUE(changed_item_boxes(on_delay, on_delay)->empty());
-  // The flyout opening changes the menu's shape: everything repaints.
+  // The flyout opening adds its items: they repaint (the flyout with its shadow's reach) with
+  // the OCR row that stays lit, and nothing else; closing it repaints the same.
   in.menu.flyout = true;
-  EXPECT_FALSE(changed_item_boxes(on_delay, menu_items(in)));
-  // So does a page change.
+  in.pointer.reset();
+  const std::vector<MenuItem> flyout = menu_items(in);
+  const Box shadowed{388 - 32, 250 - 32, 236 + 64, 172 + 64};
+  const std::vector<Box> opened{find(flyout, "dwell-ocr")->rect,
+                                find(on_delay, "dwell-delay")->rect, shadowed,
+                                find(flyout, "dwell-ocr-text")->rect,
+                                find(flyout, "dwell-ocr-text-key")->rect};
+  auto sorted = [](std::vector<Box> boxes) {
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+      return std::tie(a.y, a.x, a.width) < std::tie(b.y, b.x, b.width);
+    });
+    return boxes;
+  };
+  ASSERT_TRUE(changed_item_boxes(on_delay, flyout, 32));
+  EXPECT_EQ(sorted(*changed_item_boxes(on_delay, flyout, 32)), sorted(opened));
+  EXPECT_EQ(sorted(*changed_item_boxes(flyout, on_delay, 32)), sorted(opened));
+  // A page change moves everything: all of it repaints.
   in.menu = DwellMenu{100, 100, kPageDelay, false};
   EXPECT_FALSE(changed_item_boxes(on_delay, menu_items(in)));
 }

@@ -23,6 +23,8 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/opener.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
@@ -102,7 +104,9 @@ class RegionRecordX11 : public ::testing::Test {
     QTest::qWait(50);
   }
 
+  // `at` in the panel's points: the panel covers the display until playback makes it a window.
   void click(QPointF at) {
+    at += offset_;
     input_.move_pointer(int(at.x()), int(at.y()));
     input_.sync();
     QTest::qWait(60);
@@ -140,7 +144,67 @@ class RegionRecordX11 : public ::testing::Test {
     return done ? path : fs::path();
   }
 
+  // Opens the picker, drags (300, 200) to (700, 500) with a rest before the release and starts
+  // recording it; the recorder, or null.
+  RegionRecorder* record_from_picker(sap::ShotAreaPickerView*& view) {
+    sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
+    if (!QTest::qWaitFor(
+            [&] {
+              return app_->shot_area_pickers.size() == 1 && !app_->shot_area_pickers[0].isNull() &&
+                     app_->shot_area_pickers[0]->windowHandle() &&
+                     app_->shot_area_pickers[0]->windowHandle()->isExposed();
+            },
+            5000))
+      return nullptr;
+    view = dynamic_cast<sap::ShotAreaPickerView*>(app_->shot_area_pickers[0].data());
+    if (view == nullptr) return nullptr;
+    input_.move_pointer(300, 200);
+    input_.sync();
+    QTest::qWait(60);
+    input_.button_down(1);
+    input_.sync();
+    QTest::qWait(60);
+    input_.move_pointer(500, 350);
+    input_.sync();
+    QTest::qWait(60);
+    input_.move_pointer(700, 500);
+    input_.sync();
+    QTest::qWait(1100);
+    input_.button_up(1);
+    input_.sync();
+    if (!QTest::qWaitFor([&] { return sap::annotate_bar_visible(view->picker()); }, 3000))
+      return nullptr;
+    const auto sel = sap::selection_rect(view->picker());
+    if (!sel) return nullptr;
+    const sap::PointF bar =
+        sap::place_annotate_bar(*sel, float(view->width()), float(view->height()));
+    for (const auto& b : sap::annotate_bar_buttons())
+      if (b.id == "picker-annotate-record") click(QPointF(bar.x + b.x + 16, bar.y + 22));
+    return sap::region_recorder(*view);
+  }
+
+  void stop_recording(RegionRecorder& r) {
+    std::optional<BarRect> stop;
+    for (const auto& i : r.toolbar().items)
+      if (i.id == "region-rec") stop = i.rect;
+    if (stop) click(centre(*stop));
+  }
+
+  // Waits for the panel to become the window around the playback; clicks then land in it.
+  bool wait_for_region_window(sap::ShotAreaPickerView& view) {
+    const bool reshaped = QTest::qWaitFor(
+        [&] {
+          return view.picker().region_window.saved_origin.has_value() && view.isVisible() &&
+                 view.windowHandle() && view.windowHandle()->isExposed();
+        },
+        3000);
+    QTest::qWait(100);
+    offset_ = QPointF(view.mapToGlobal(QPoint(0, 0)));
+    return reshaped;
+  }
+
   static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  QPointF offset_;
   testing::ScopedAppState app_;
   testing::ScopedCaptureFlow flow_;
   vexil_capture::testing::XTestInput input_;
@@ -201,10 +265,13 @@ TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
   click(centre(stop->rect));
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
   EXPECT_GE(r->state()->rec.frames.size(), 15u);  // 8 a second for about 3 s
+  ASSERT_TRUE(wait_for_region_window(*view));
 
   // The start handle to a third of the timeline.
   ASSERT_TRUE(r->play_bar());
-  const BarRect track = r->play_bar()->track;
+  BarRect track = r->play_bar()->track;
+  track.x += float(offset_.x());
+  track.y += float(offset_.y());
   input_.move_pointer(int(track.x), int(track.y + 2));
   input_.sync();
   QTest::qWait(60);
@@ -250,6 +317,48 @@ TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
   EXPECT_GE(distinct_frames(mp4), 2u);
   EXPECT_EQ(toasts_.back(), "Recording saved");
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+}
+
+TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayAfter) {
+  app_->settings.general.hide_dock_icon = true;
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  QTest::qWait(800);
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(wait_for_region_window(*view));
+
+  // 400 × 300 chosen: 577 + 32 wide, 300 + 134 high; the area stays where it was on screen.
+  EXPECT_EQ(view->geometry(), QRect(196, 160, 609, 434));
+  EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{104, 40, 400, 300}));
+  EXPECT_FALSE(view->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+  EXPECT_NE(REGION_PANEL_NUMBER.load(), 0);
+  EXPECT_TRUE(app_->picker_activation);
+  EXPECT_TRUE(REGION_PLAYBACK_ACTIVE.load());
+  EXPECT_FALSE(x11_win::DOCK_HIDDEN.load());  // shown while a recording plays back
+  // The play bar lies inside the window.
+  ASSERT_TRUE(r->play_bar());
+  const BarRect track = r->play_bar()->track;
+  EXPECT_GE(track.y, 40 + 300);
+  EXPECT_LE(track.y + track.height, 434);
+
+  // The user moves the window by (150, 80), then leaves area recording.
+  view->move(view->pos() + QPoint(150, 80));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->mapToGlobal(QPoint(0, 0)) == QPoint(346, 240); },
+                              3000));
+  r->dispatch(kExitRegionRecording, 0);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !view->picker().region_window.saved_origin && view->isVisible(); }, 3000));
+  QTest::qWait(100);
+  EXPECT_EQ(view->geometry(), QRect(0, 0, 1920, 1080));
+  EXPECT_TRUE(view->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+  EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{450, 280, 400, 300}));
+  EXPECT_EQ(REGION_PANEL_NUMBER.load(), 0);
+  EXPECT_FALSE(REGION_PLAYBACK_ACTIVE.load());
+  EXPECT_FALSE(app_->picker_activation);
+  EXPECT_TRUE(x11_win::DOCK_HIDDEN.load());
+  app_->settings.general.hide_dock_icon = false;
 }
 
 TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {
