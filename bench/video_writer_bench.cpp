@@ -246,6 +246,8 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   std::vector<double> cpu_ms;     // the calling thread's CPU time in each append (no preemption)
   double open_ms = 0;
   uint64_t dropped = 0;
+  uint64_t dropped_first_s = 0;  // in the first second, while the encoder warms up
+  int longest_drop_run = 0;      // consecutive frames dropped: a burst, or a lasting shortfall
   double cpu_s = 0;
   for (auto _ : state) {
     const double cpu0 = cpu_seconds(RUSAGE_SELF);
@@ -254,6 +256,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
     frame.width = kW;
     frame.height = kH;
     const auto start = std::chrono::steady_clock::now();
+    int drop_run = 0;
     for (int i = 0; i < kFrames; ++i) {
       std::this_thread::sleep_until(start +
                                     std::chrono::nanoseconds(static_cast<int64_t>(i * frame_ns)));
@@ -272,10 +275,14 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
         append_ms.push_back(ms);
       if (!r.ok())
         state.SkipWithError(r.error().message().c_str());
-      else if (!r->has_value())
+      else if (!r->has_value()) {
         ++dropped;
-      else if (i != 0)
-        queued_ms.push_back(ms);
+        if (i < fps) ++dropped_first_s;
+        longest_drop_run = std::max(longest_drop_run, ++drop_run);
+      } else {
+        drop_run = 0;
+        if (i != 0) queued_ms.push_back(ms);
+      }
     }
     if (!enc.finish().ok()) state.SkipWithError("finish failed");
     cpu_s += cpu_seconds(RUSAGE_SELF) - cpu0;
@@ -293,6 +300,8 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   state.counters["append_cpu_p99_ms"] = pct(cpu_ms, 0.99);
   state.counters["open_ms"] = open_ms;
   state.counters["dropped"] = static_cast<double>(dropped);
+  state.counters["dropped_first_s"] = static_cast<double>(dropped_first_s);
+  state.counters["longest_drop_run"] = longest_drop_run;
   // The whole process's CPU time (opening, converting, encoding, muxing) per frame encoded.
   const double encoded = kFrames * static_cast<double>(state.iterations()) - static_cast<double>(dropped);
   state.counters["cpu_ms_per_frame"] = encoded > 0 ? cpu_s / encoded * 1e3 : 0.0;

@@ -15,8 +15,9 @@ void vexil_vt_encoder_hold_worker(VexilVtEncoderImpl* enc, int hold);
  * encoding, as in the benchmark). Dropping is on by default. */
 void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* enc, int drop);
 
-/* How many frames may wait for the encoder before an append drops one. */
-int vexil_vt_encoder_frame_buffers(void);
+/* How many frames of `width` x `height` at `fps` (HEVC Main pictures) may wait for the encoder
+ * before an append drops one. */
+int vexil_vt_encoder_frame_buffers(int32_t width, int32_t height, int32_t fps);
 
 /* Encode on this render node in place of the first of /dev/dri (a path that is none makes the
  * writer fall back to libx265). */
