@@ -2,7 +2,8 @@
 // scrolling 4 pixels a frame, a moving pointer), against the `ffmpeg` command line encoding the
 // same frames from a raw file with the same settings (libx265 ultrafast, Main, BT.709 limited
 // range, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2-second fragmented QuickTime, whole
-// 32x32 coding units where the writer takes them on the processors of the run).
+// 32x32 coding units and rate-distortion level 1 where the writer takes them on the processors of
+// the run).
 //
 //   VideoWriter/offline_vs_ffmpeg  frames handed over as fast as the writer takes them (dropping
 //                                  off), and the same frames through ffmpeg run by the process
@@ -147,7 +148,7 @@ void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
       "-g", "60", "-keyint_min", "60", "-bf", "0",
       "-x265-params",
       std::string("keyint=60:min-keyint=60:scenecut=0:open-gop=0:bframes=0:log-level=error") +
-          (whole_cus ? ":min-cu-size=32" : ""),
+          (whole_cus ? ":min-cu-size=32:rd=1" : ""),
       "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
       "-color_range", "tv", "-tag:v", "hvc1",
       "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-min_frag_duration", "2000000",

@@ -114,8 +114,10 @@ int frame_threads_for(int processors) {
 // Below this much processor time per megapixel of frame, libx265 analyses 32x32 coding units
 // only. Splitting them into 16x16 is most of its work: on screen content the whole-CU analysis
 // costs 15 % (scrolling text) to 40 % (text that jumps between frames) less CPU per frame, for
-// about 0.5 dB less at the same bit rate, where the split analysis would make frames drop. At the
-// boundary: 8 processors at 60 frames a second of 1920x1080 give 64 ms, at 30 they give 128 ms.
+// about 0.5 dB less at the same bit rate, where the split analysis would make frames drop. With
+// no splits left to weigh, it also takes the lightest rate-distortion level (rd=1), a further
+// 8-10 % less CPU for the same picture (within 0.1 dB either way). At the boundary: 8 processors
+// at 60 frames a second of 1920x1080 give 64 ms, at 30 they give 128 ms.
 constexpr double kSplitAnalysisMsPerMegapixel = 100.0;
 
 int frame_buffers_for(int fps, uint64_t picture_bytes) {
@@ -303,7 +305,7 @@ AVCodecContext* open_codec(Impl* e, std::string& error) {
       "keyint=" + std::to_string(f) + ":min-keyint=" + std::to_string(f) +
       ":scenecut=0:open-gop=0:bframes=0:rc-lookahead=0:frame-threads=" +
       std::to_string(frame_threads_for(processors)) + ":pools=" + std::to_string(processors) +
-      (whole_cus ? ":min-cu-size=32" : "") + ":log-level=error";
+      (whole_cus ? ":min-cu-size=32:rd=1" : "") + ":log-level=error";
   for (size_t i = 0; hevc != nullptr && i < kProfileLadder.size(); ++i) {
     if (e->refused_profiles & (1u << i)) continue;
     AVCodecContext* c = avcodec_alloc_context3(hevc);

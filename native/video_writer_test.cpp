@@ -98,6 +98,8 @@ TEST(VideoWriter, WritesHevcMainWithBt709AndOneKeyFramePerSecond) {
   EXPECT_NE(info->encoder_settings.find(whole ? "min-cu-size=32" : "min-cu-size=16"),
             std::string::npos)
       << info->encoder_settings;
+  EXPECT_EQ(info->encoder_settings.find(" rd=1 ") != std::string::npos, whole)
+      << info->encoder_settings;
 
   // BT.709 puts pure red at Y 63 (BT.601 would give 81).
   auto luma = decode_luma(path, 10);
