@@ -13,7 +13,9 @@
 //                                  callback hands them over: the frames dropped (target at most
 //                                  1 %: at 60 on 8 processors, at 30 on 2 with `taskset -c 0,1`)
 //                                  and how long an append takes (wall and the thread's CPU time);
-//                                  the process's CPU time per frame encoded
+//                                  the process's CPU time per frame encoded; where the drops fall
+//                                  (in the first second, while the encoder warms up, and the
+//                                  longest run of frames dropped one after another)
 //
 // Every row reports `processors`, the processors the run may use. One run prints all rows.
 #include <benchmark/benchmark.h>
