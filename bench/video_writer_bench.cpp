@@ -2,7 +2,8 @@
 // scrolling 4 pixels a frame, a moving pointer), against the `ffmpeg` command line encoding the
 // same frames from a raw file with the same settings (libx265 ultrafast, Main, BT.709 limited
 // range, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2-second fragmented QuickTime, whole
-// 32x32 coding units where the writer takes them on the processors of the run).
+// 32x32 coding units and rate-distortion level 1 where the writer takes them on the processors of
+// the run).
 //
 //   VideoWriter/offline_vs_ffmpeg  frames handed over as fast as the writer takes them (dropping
 //                                  off), and the same frames through ffmpeg run by the process
@@ -12,7 +13,9 @@
 //                                  callback hands them over: the frames dropped (target at most
 //                                  1 %: at 60 on 8 processors, at 30 on 2 with `taskset -c 0,1`)
 //                                  and how long an append takes (wall and the thread's CPU time);
-//                                  the process's CPU time per frame encoded
+//                                  the process's CPU time per frame encoded; where the drops fall
+//                                  (in the first second, while the encoder warms up, and the
+//                                  longest run of frames dropped one after another)
 //
 // Every row reports `processors`, the processors the run may use. One run prints all rows.
 #include <benchmark/benchmark.h>
@@ -147,7 +150,7 @@ void encode_with_ffmpeg(benchmark::State& state, const stdfs::path& out) {
       "-g", "60", "-keyint_min", "60", "-bf", "0",
       "-x265-params",
       std::string("keyint=60:min-keyint=60:scenecut=0:open-gop=0:bframes=0:log-level=error") +
-          (whole_cus ? ":min-cu-size=32" : ""),
+          (whole_cus ? ":min-cu-size=32:rd=1" : ""),
       "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
       "-color_range", "tv", "-tag:v", "hvc1",
       "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-min_frag_duration", "2000000",
@@ -246,6 +249,8 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   std::vector<double> cpu_ms;     // the calling thread's CPU time in each append (no preemption)
   double open_ms = 0;
   uint64_t dropped = 0;
+  uint64_t dropped_first_s = 0;  // in the first second, while the encoder warms up
+  int longest_drop_run = 0;      // consecutive frames dropped: a burst, or a lasting shortfall
   double cpu_s = 0;
   for (auto _ : state) {
     const double cpu0 = cpu_seconds(RUSAGE_SELF);
@@ -254,6 +259,7 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
     frame.width = kW;
     frame.height = kH;
     const auto start = std::chrono::steady_clock::now();
+    int drop_run = 0;
     for (int i = 0; i < kFrames; ++i) {
       std::this_thread::sleep_until(start +
                                     std::chrono::nanoseconds(static_cast<int64_t>(i * frame_ns)));
@@ -272,10 +278,14 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
         append_ms.push_back(ms);
       if (!r.ok())
         state.SkipWithError(r.error().message().c_str());
-      else if (!r->has_value())
+      else if (!r->has_value()) {
         ++dropped;
-      else if (i != 0)
-        queued_ms.push_back(ms);
+        if (i < fps) ++dropped_first_s;
+        longest_drop_run = std::max(longest_drop_run, ++drop_run);
+      } else {
+        drop_run = 0;
+        if (i != 0) queued_ms.push_back(ms);
+      }
     }
     if (!enc.finish().ok()) state.SkipWithError("finish failed");
     cpu_s += cpu_seconds(RUSAGE_SELF) - cpu0;
@@ -293,6 +303,8 @@ void BM_VideoWriterRealTime(benchmark::State& state) {
   state.counters["append_cpu_p99_ms"] = pct(cpu_ms, 0.99);
   state.counters["open_ms"] = open_ms;
   state.counters["dropped"] = static_cast<double>(dropped);
+  state.counters["dropped_first_s"] = static_cast<double>(dropped_first_s);
+  state.counters["longest_drop_run"] = longest_drop_run;
   // The whole process's CPU time (opening, converting, encoding, muxing) per frame encoded.
   const double encoded = kFrames * static_cast<double>(state.iterations()) - static_cast<double>(dropped);
   state.counters["cpu_ms_per_frame"] = encoded > 0 ? cpu_s / encoded * 1e3 : 0.0;

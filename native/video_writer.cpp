@@ -2,9 +2,11 @@
 // "mov" muxer writing fragments through our own file descriptor.
 //
 // The caller's thread converts a frame to the movie's YUV straight from its pixels into one of
-// eight frame buffers and fixes its time; the thread "vexil-venc" only encodes and muxes, so the
-// encoder is the one stage that has to keep up. A frame that finds no free buffer is dropped, so a
-// slow encoder never stalls a capture callback and nothing queues without bound.
+// the frame buffers and fixes its time; the thread "vexil-venc" only encodes and muxes, so the
+// encoder is the one stage that has to keep up. The buffers hold half a second of frames (within a
+// memory budget), so a stall of the encoder (its first frames, a key frame, a busy moment of the
+// machine) is caught up afterwards instead of costing frames. A frame that finds no free buffer
+// is dropped, so a slow encoder never stalls a capture callback and nothing queues without bound.
 //
 // Where the machine has a render node (/dev/dri/renderD*), the movie is encoded there through
 // VA-API ("hevc_vaapi", frames uploaded as NV12); without one, or when it refuses, libx265 does it,
@@ -40,13 +42,22 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/hwcontext.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 namespace {
 
-constexpr int kFrameBuffers = 8;
+// The frame buffers: enough for kQueueSeconds of frames, no fewer than kMinFrameBuffers, and no
+// more than kQueueBudgetBytes of pictures hold (a 4K movie gets fewer than a 1080p one). Only
+// buffers a stall fills are ever touched: a freed buffer is the next one used.
+constexpr int kMinFrameBuffers = 8;
+constexpr double kQueueSeconds = 0.5;
+constexpr uint64_t kQueueBudgetBytes = 128ull << 20;
+// VA-API surfaces: one per frame the encoder holds (references and those in flight) and the one
+// being uploaded.
+constexpr int kVaapiSurfaces = 24;
 constexpr int64_t kOneMsNs = 1'000'000;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kMovieTimeBase{1, 90'000};
@@ -103,9 +114,18 @@ int frame_threads_for(int processors) {
 // Below this much processor time per megapixel of frame, libx265 analyses 32x32 coding units
 // only. Splitting them into 16x16 is most of its work: on screen content the whole-CU analysis
 // costs 15 % (scrolling text) to 40 % (text that jumps between frames) less CPU per frame, for
-// about 0.5 dB less at the same bit rate, where the split analysis would make frames drop. At the
-// boundary: 8 processors at 60 frames a second of 1920x1080 give 64 ms, at 30 they give 128 ms.
+// about 0.5 dB less at the same bit rate, where the split analysis would make frames drop. With
+// no splits left to weigh, it also takes the lightest rate-distortion level (rd=1), a further
+// 8-10 % less CPU for the same picture (within 0.1 dB either way). At the boundary: 8 processors
+// at 60 frames a second of 1920x1080 give 64 ms, at 30 they give 128 ms.
 constexpr double kSplitAnalysisMsPerMegapixel = 100.0;
+
+int frame_buffers_for(int fps, uint64_t picture_bytes) {
+  const int for_time = static_cast<int>(std::ceil(fps * kQueueSeconds));
+  const uint64_t within_budget = kQueueBudgetBytes / std::max<uint64_t>(picture_bytes, 1);
+  return std::max(kMinFrameBuffers,
+                  static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(for_time), within_budget)));
+}
 
 }  // namespace
 
@@ -146,7 +166,7 @@ struct VexilVtEncoderImpl {
   std::mutex mu;
   std::condition_variable work_ready;
   std::condition_variable slot_freed;
-  std::array<FrameSlot, kFrameBuffers> slots;
+  std::vector<FrameSlot> slots;  // sized when the encoder opens
   std::vector<int> free_slots;
   std::deque<int> queued;
   bool stopping = false;
@@ -254,7 +274,7 @@ AVCodecContext* open_vaapi_codec(Impl* e) {
   surfaces->sw_format = AV_PIX_FMT_NV12;
   surfaces->width = e->width;
   surfaces->height = e->height;
-  surfaces->initial_pool_size = kFrameBuffers + 16;  // those queued and those the encoder holds
+  surfaces->initial_pool_size = kVaapiSurfaces;
   AVCodecContext* c = av_hwframe_ctx_init(frames) < 0 ? nullptr : avcodec_alloc_context3(hevc);
   if (c != nullptr) {
     describe_movie(e, c);
@@ -285,7 +305,7 @@ AVCodecContext* open_codec(Impl* e, std::string& error) {
       "keyint=" + std::to_string(f) + ":min-keyint=" + std::to_string(f) +
       ":scenecut=0:open-gop=0:bframes=0:rc-lookahead=0:frame-threads=" +
       std::to_string(frame_threads_for(processors)) + ":pools=" + std::to_string(processors) +
-      (whole_cus ? ":min-cu-size=32" : "") + ":log-level=error";
+      (whole_cus ? ":min-cu-size=32:rd=1" : "") + ":log-level=error";
   for (size_t i = 0; hevc != nullptr && i < kProfileLadder.size(); ++i) {
     if (e->refused_profiles & (1u << i)) continue;
     AVCodecContext* c = avcodec_alloc_context3(hevc);
@@ -316,6 +336,7 @@ void close_movie(Impl* e) {
   e->to_yuv = e->fitter = nullptr;
   e->fit_src_w = e->fit_src_h = e->fit_w = e->fit_h = 0;
   for (FrameSlot& s : e->slots) av_frame_free(&s.picture);
+  e->slots.clear();
   av_packet_free(&e->packet);
   avcodec_free_context(&e->codec);
   av_buffer_unref(&e->hw_frames);
@@ -393,10 +414,17 @@ std::string open_encoder(Impl* e) {
 
   e->packet = av_packet_alloc();
   if (e->packet == nullptr) return "无法分配编码缓冲";
+  const int picture_bytes = av_image_get_buffer_size(e->picture_format, e->width, e->height, 1);
+  if (picture_bytes <= 0) return "无法分配编码缓冲";
+  e->slots.resize(static_cast<size_t>(
+      frame_buffers_for(e->fps, static_cast<uint64_t>(picture_bytes))));
   for (FrameSlot& s : e->slots) {
     s.picture = av_frame_alloc();
     if (s.picture == nullptr || !alloc_picture(e, s.picture)) return "无法分配编码缓冲";
   }
+  std::lock_guard lock(e->mu);
+  e->free_slots.clear();
+  for (int i = static_cast<int>(e->slots.size()) - 1; i >= 0; --i) e->free_slots.push_back(i);
   return {};
 }
 
@@ -440,9 +468,8 @@ bool open_movie(Impl* e, int w, int h, std::string& error) {
 
   {
     std::lock_guard lock(e->mu);
-    e->free_slots.clear();
+    e->free_slots.clear();  // filled once the encoder has opened
     e->queued.clear();
-    for (int i = kFrameBuffers - 1; i >= 0; --i) e->free_slots.push_back(i);
     e->stopping = false;
     e->open_done = false;
     e->open_error.clear();
@@ -778,7 +805,11 @@ void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* e, int drop) {
   e->drop_when_busy = drop != 0;
 }
 
-int vexil_vt_encoder_frame_buffers(void) { return kFrameBuffers; }
+int vexil_vt_encoder_frame_buffers(int32_t width, int32_t height, int32_t fps) {
+  const uint64_t w = static_cast<uint64_t>(std::max(width, 2) & ~1);
+  const uint64_t h = static_cast<uint64_t>(std::max(height, 2) & ~1);
+  return frame_buffers_for(fps < 1 ? 60 : fps, w * h * 3 / 2);  // 8-bit 4:2:0, HEVC Main
+}
 
 void vexil_vt_encoder_set_render_node(VexilVtEncoderImpl* e, const char* path) {
   e->render_node = path != nullptr ? path : "";

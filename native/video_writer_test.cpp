@@ -98,6 +98,8 @@ TEST(VideoWriter, WritesHevcMainWithBt709AndOneKeyFramePerSecond) {
   EXPECT_NE(info->encoder_settings.find(whole ? "min-cu-size=32" : "min-cu-size=16"),
             std::string::npos)
       << info->encoder_settings;
+  EXPECT_EQ(info->encoder_settings.find(" rd=1 ") != std::string::npos, whole)
+      << info->encoder_settings;
 
   // BT.709 puts pure red at Y 63 (BT.601 would give 81).
   auto luma = decode_luma(path, 10);
@@ -129,6 +131,22 @@ TEST(VideoWriter, CodingUnitAnalysisFollowsTheProcessorTimePerFrame) {
                         Case{8, 0, 1920, 1080, 1}, Case{0, 60, 64, 64, 0}})
     EXPECT_EQ(vexil_vt_encoder_whole_coding_units(c.processors, c.fps, c.w, c.h), c.whole)
         << c.processors << " processors, " << c.fps << " fps, " << c.w << "x" << c.h;
+}
+
+// Half a second of frames may wait, within 128 MiB of pictures, and never fewer than 8.
+TEST(VideoWriter, FrameBuffersHoldHalfASecondWithinTheMemoryBudget) {
+  struct Case {
+    int w, h, fps, buffers;
+  };
+  for (const Case& c : {Case{1920, 1080, 60, 30}, Case{1920, 1080, 30, 15},
+                        Case{1920, 1080, 25, 13},  // 12.5 frames: rounded up
+                        Case{3840, 2160, 60, 10},  // 12.4 MB a picture: the budget holds 10
+                        Case{5120, 2880, 60, 8},   // the budget holds 5: the floor
+                        Case{640, 360, 10, 8}, Case{640, 360, 120, 60},
+                        Case{1920, 1080, 0, 30},  // no rate: 60
+                        Case{0, 0, 60, 30}})
+    EXPECT_EQ(vexil_vt_encoder_frame_buffers(c.w, c.h, c.fps), c.buffers)
+        << c.w << "x" << c.h << " at " << c.fps;
 }
 
 TEST(VideoWriter, PresentationTimesStartAtZeroAndRiseStrictly) {
@@ -262,7 +280,7 @@ TEST(VideoWriter, DropsAFrameAtOnceWhenEveryBufferIsBusy) {
   VexilVtEncoderImpl* enc = vexil_vt_encoder_open((dir / "screen.mov").c_str(), 60, err, 512);
   vexil_vt_encoder_hold_worker(enc, 1);
   const auto px = solid(640, 360, 10, 20, 30);
-  const int buffers = vexil_vt_encoder_frame_buffers();
+  const int buffers = vexil_vt_encoder_frame_buffers(640, 360, 60);
   ASSERT_GE(buffers, 4);
   for (int i = 0; i < buffers; ++i)
     ASSERT_EQ(vexil_vt_encoder_append_bgra(enc, px.data(), 640, 360, 0, i * 16 * kMs, err, 512), 1);

@@ -15,8 +15,9 @@ void vexil_vt_encoder_hold_worker(VexilVtEncoderImpl* enc, int hold);
  * encoding, as in the benchmark). Dropping is on by default. */
 void vexil_vt_encoder_set_drop_when_busy(VexilVtEncoderImpl* enc, int drop);
 
-/* How many frames may wait for the encoder before an append drops one. */
-int vexil_vt_encoder_frame_buffers(void);
+/* How many frames of `width` x `height` at `fps` (HEVC Main pictures) may wait for the encoder
+ * before an append drops one. */
+int vexil_vt_encoder_frame_buffers(int32_t width, int32_t height, int32_t fps);
 
 /* Encode on this render node in place of the first of /dev/dri (a path that is none makes the
  * writer fall back to libx265). */
@@ -31,8 +32,9 @@ void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* enc, unsigned mask);
 /* The average bit rate in bits per second for a movie of `width` x `height` at `fps`. */
 uint64_t vexil_vt_encoder_bit_rate(int32_t width, int32_t height, int32_t fps);
 
-/* 1 when libx265 analyses whole 32x32 coding units only (no split into 16x16), as it does when
- * `processors` give too little time per frame of `width` x `height` at `fps`; else 0. */
+/* 1 when libx265 analyses whole 32x32 coding units only (no split into 16x16) at the lightest
+ * rate-distortion level, as it does when `processors` give too little time per frame of `width` x
+ * `height` at `fps`; else 0. */
 int vexil_vt_encoder_whole_coding_units(int32_t processors, int32_t fps, int32_t width,
                                         int32_t height);
 

@@ -101,7 +101,7 @@ TEST(VtMovEncoder, AFrameFindingEveryBufferBusyIsDropped) {
   ASSERT_TRUE(enc.write_frame(gray_frame(320, 240, 0)).ok());
   vexil_vt_encoder_hold_worker(enc.native_handle(), 1);
   // The first frame may still sit in a buffer; at most all buffers are queued before drops begin.
-  const int buffers = vexil_vt_encoder_frame_buffers();
+  const int buffers = vexil_vt_encoder_frame_buffers(320, 240, 60);
   std::optional<uint64_t> last;
   int dropped = 0;
   for (uint64_t i = 1; i < static_cast<uint64_t>(buffers) + 4; ++i) {
