@@ -199,6 +199,11 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
   const OverlayPoint p = normalise(r, at);
   switch (a.tool) {
     case kTextTool:
+      // On a text already there the press reopens it; elsewhere a new box opens.
+      if (const auto hit = text_layer_at(a, p)) {
+        edit_text_layer(a, *hit);
+        return true;
+      }
       begin_text(a, p);
       return true;
     case kPenTool:

@@ -119,6 +119,94 @@ TEST(AnnotateBar, PressesRunTheirActionsAndFadedUndoDoesNothing) {
   EXPECT_TRUE(e.close);
 }
 
+// Every element of the bar, with no row and with each row open, and the bar below, above and
+// inside the selection: a press on a button runs that button's action and nothing else, a press
+// on a separator or on the bar's padding is swallowed, and none of them reaches the selection
+// (no drawing, no new selection, no commit). The bar keeps its place whether a row shows or not.
+TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
+  struct Placement {
+    const char* name;
+    RectF selection;
+  };
+  const Placement placements[] = {{"below", {100, 100, 600, 300}},
+                                  {"above", {100, 300, 600, 292}},
+                                  {"inside", {0, 0, kW, kH}}};
+  struct Row {
+    uint8_t tool, menu;
+  };
+  const Row rows[] = {{kArrowTool, kNoMenu},        {kArrowTool, kPaletteMenu},
+                      {kArrowTool, kArrowTool},     {kRectangleTool, kRectangleTool},
+                      {kEllipseTool, kEllipseTool}, {kMosaicTool, kMosaicTool},
+                      {kTextTool, kTextStyleMenu}};
+  for (const Placement& p : placements) {
+    for (const Row& r : rows) {
+      PickerState base = annotating(p.selection);
+      base.annotate.tool = r.tool;
+      base.annotate.menu = r.menu;
+      // One layer, so undo has something to take.
+      base.annotate.doc.checkpoint();
+      base.annotate.doc.layers_mut().push_back(
+          *shape_layer(base.annotate, kRectangleTool, {0.1f, 0.1f}, {0.3f, 0.3f}));
+      const PointF bar = place_annotate_bar(p.selection, kW, kH);
+      const std::string where = std::string(p.name) + " tool " + std::to_string(r.tool) +
+                                " row " + std::to_string(r.menu);
+      // A row never moves the bar: with it open the bar is where it is without it.
+      if (r.menu != kNoMenu) {
+        const auto row = annotate_row(base.annotate, p.selection, bar, kH);
+        ASSERT_TRUE(row) << where;
+        EXPECT_TRUE(row->frame.y + row->frame.height <= bar.y ||
+                    row->frame.y >= bar.y + kBarHeight)
+            << where;
+        EXPECT_GE(row->frame.y, 0) << where;
+        EXPECT_LE(row->frame.y + row->frame.height, kH) << where;
+        for (const RowItem& it : row->items) {
+          if (it.divider) continue;
+          const PointF centre{it.rect.x + it.rect.width / 2, it.rect.y + it.rect.height / 2};
+          EXPECT_TRUE(in_annotate_bar(p.selection, r.menu, centre, kW, kH)) << where << " " << it.id;
+        }
+      }
+      for (const BarButton& b : annotate_bar_buttons()) {
+        PickerState s = base;
+        const PointF at{bar.x + b.x + (b.separator ? 0.5f : kBarButton / 2),
+                        bar.y + kBarHeight / 2};
+        const std::string what = where + " " + (b.separator ? "separator" : b.id);
+        ASSERT_TRUE(in_annotate_bar(p.selection, r.menu, at, kW, kH)) << what;
+        Effects e = press_left(s, at, kW, kH);
+        release_left(s, at, false, kW, kH);
+        EXPECT_TRUE(e.taken) << what;
+        EXPECT_EQ(s.annotate.drag, kNoDrag) << what;
+        EXPECT_FALSE(s.dragging) << what;
+        EXPECT_EQ(*selection_rect(s), p.selection) << what;
+        if (b.separator) {
+          EXPECT_FALSE(e.finish) << what;
+          EXPECT_EQ(s.annotate.tool, r.tool) << what;
+          EXPECT_EQ(s.annotate.menu, r.menu) << what;
+          EXPECT_EQ(s.annotate.doc.layers().size(), 1u) << what;
+          continue;
+        }
+        // The same as running the button's action.
+        PickerState want = base;
+        const Effects direct = run_picker_action(want, PickerAction{b.kind, b.arg, 0, {}}, kW, kH);
+        EXPECT_EQ(s.annotate.tool, want.annotate.tool) << what;
+        EXPECT_EQ(s.annotate.menu, want.annotate.menu) << what;
+        EXPECT_EQ(s.annotate.doc.layers().size(), want.annotate.doc.layers().size()) << what;
+        EXPECT_EQ(e.close, direct.close) << what;
+        EXPECT_EQ(e.finish, direct.finish) << what;
+        EXPECT_EQ(e.copy_shot.has_value(), direct.copy_shot.has_value()) << what;
+        EXPECT_EQ(e.record_area, direct.record_area) << what;
+      }
+      // The bar's padding left of its first button.
+      PickerState s = base;
+      const PointF pad{bar.x + 3, bar.y + kBarHeight / 2};
+      press_left(s, pad, kW, kH);
+      release_left(s, pad, false, kW, kH);
+      EXPECT_EQ(s.annotate.drag, kNoDrag) << where;
+      EXPECT_EQ(s.annotate.doc.layers().size(), 1u) << where;
+      EXPECT_EQ(s.annotate.tool, r.tool) << where;
+    }
+  }
+}
+
 TEST(AnnotatePointer, ArrowAndRectangleDragsMakeLayersWithUndo) {
   PickerState s = annotating({100, 100, 400, 200});
   s.annotate.tool = kArrowTool;

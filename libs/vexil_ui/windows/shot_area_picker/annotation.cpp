@@ -99,22 +99,50 @@ void commit_text_edit(PickerAnnotateState& a) {
   const TextEdit edit = std::move(*a.text_edit);
   a.text_edit.reset();
   const bool blank = edit.text.find_first_not_of(" \t\r\n") == std::string::npos;
-  if (edit.layer == kNewText && !blank) {
-    vexil_app::shot_annotate::ShotLayer entry;
+  const bool reopened = edit.layer != kNewText;
+  if (reopened && (edit.layer >= a.doc.layers().size() ||
+                   a.doc.layers()[edit.layer].mode != vexil_app::overlay::OverlayMode::text)) {
+    changed(a);
+    return;
+  }
+  if (blank) {
+    // A reopened layer typed empty goes, as one step back; an empty new box adds nothing.
+    if (reopened) {
+      a.doc.remove_layer(edit.layer);
+      a.selected.reset();
+    }
+    changed(a);
+    return;
+  }
+  vexil_app::shot_annotate::ShotLayer entry;
+  if (reopened) {
+    entry = a.doc.layers()[edit.layer];
+  } else {
     entry.mode = vexil_app::overlay::OverlayMode::text;
     entry.layer = vexil_app::overlay::OverlayLayer::for_mode(entry.mode);
     entry.layer.enabled = true;
-    if (auto color = OverlayColor::parse(a.style.color)) entry.layer.color = *color;
-    auto& content = entry.layer.content_mut();
-    content.text_size = std::clamp(a.style.size, 8.0f, 256.0f);
-    content.text_bold = a.style.second_switch;
-    const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
-    std::string wrapped = vexil_app::shot_annotate::fit_text_layer_from(
-        entry.layer, edit.text, cw, ch, edit.at.x * cw, edit.at.y * ch);
-    entry.layer.content_mut().text = std::move(wrapped);
+  }
+  if (auto color = OverlayColor::parse(a.style.color)) entry.layer.color = *color;
+  auto& content = entry.layer.content_mut();
+  content.text_size = std::clamp(a.style.size, 8.0f, 256.0f);
+  content.text_bold = a.style.second_switch;
+  // Reopened and left as it was: no step back (the box is not fitted again, so it cannot drift).
+  if (reopened && edit.text == content.text && entry == a.doc.layers()[edit.layer]) {
+    changed(a);
+    return;
+  }
+  const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
+  std::string wrapped = vexil_app::shot_annotate::fit_text_layer_from(
+      entry.layer, edit.text, cw, ch, edit.at.x * cw, edit.at.y * ch);
+  entry.layer.content_mut().text = std::move(wrapped);
+  if (!reopened) {
     a.doc.checkpoint();
     a.doc.layers_mut().push_back(std::move(entry));
     a.selected = a.doc.layers().size() - 1;
+  } else {
+    a.doc.checkpoint();
+    a.doc.layers_mut()[edit.layer] = std::move(entry);
+    a.selected = edit.layer;
   }
   changed(a);
 }

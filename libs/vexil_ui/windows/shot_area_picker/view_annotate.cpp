@@ -204,7 +204,8 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
     icons::paint_icon(painter, bar_icon(b), ink, glyph);
   }
   painter.restore();
-  if (const auto row = annotate_row(a, *rect, at)) paint_annotate_row(painter, *row);
+  if (const auto row = annotate_row(a, *rect, at, float(height())))
+    paint_annotate_row(painter, *row);
 }
 
 void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow& row) {
