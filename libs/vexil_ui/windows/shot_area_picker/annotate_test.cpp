@@ -207,6 +207,42 @@ TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
   }
 }
 
+// Escape lets go of the nearest thing first: the dialog, then the row, then the drawing tool
+// (back to Select); after that it is the picker's. Typing ends before the tool goes.
+TEST(AnnotateState, EscapeClosesDialogThenRowThenDropsTheToolToSelect) {
+  PickerAnnotateState a;
+  a.tool = kArrowTool;
+  a.menu = kPaletteMenu;
+  a.color_dialog = kDialogOpen;
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_EQ(a.color_dialog, kDialogClosed);
+  EXPECT_EQ(a.menu, kPaletteMenu);
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_EQ(a.menu, kNoMenu);
+  EXPECT_EQ(a.tool, kArrowTool);
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_EQ(a.tool, kSelectTool);
+  EXPECT_FALSE(handle_escape(a));
+  a.tool = kNoTool;
+  EXPECT_FALSE(handle_escape(a));
+
+  // Text: the first Escape ends the typing, the next one drops the tool; undo with nothing to
+  // take still ends typing.
+  a.tool = kTextTool;
+  a.text_edit = TextEdit{kNewText, "hi", 2, 2, false, {0.1f, 0.1f}};
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_FALSE(a.text_edit);
+  EXPECT_EQ(a.tool, kTextTool);
+  EXPECT_EQ(a.doc.layers().size(), 1u);
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_EQ(a.tool, kSelectTool);
+  PickerAnnotateState b;
+  b.text_edit = TextEdit{kNewText, "  ", 2, 2, false, {0.1f, 0.1f}};
+  EXPECT_FALSE(undo(b));
+  EXPECT_FALSE(b.text_edit);
+  EXPECT_TRUE(b.doc.layers().empty());
+}
+
 TEST(AnnotatePointer, ArrowAndRectangleDragsMakeLayersWithUndo) {
   PickerState s = annotating({100, 100, 400, 200});
   s.annotate.tool = kArrowTool;

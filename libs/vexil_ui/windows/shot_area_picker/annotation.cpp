@@ -200,17 +200,16 @@ bool handle_escape(PickerAnnotateState& a) {
     a.freehand_points.clear();
     return true;
   }
+  // The nearest thing goes first: the dialog, the row, the typing, then the drawing tool (back to
+  // Select); with Select or no tool the picker has the key.
   if (a.color_dialog != kDialogClosed) {
     a.color_dialog = kDialogClosed;
-  } else if (a.text_edit) {
-    // Typing ends before the tool goes, so the text box does not outlive its tool.
-    commit_text_edit(a);
-  } else if (a.tool != kNoTool) {
-    a.tool = kNoTool;
   } else if (a.menu != kNoMenu) {
     a.menu = kNoMenu;
-  } else if (a.selected) {
-    a.selected.reset();
+  } else if (a.text_edit) {
+    commit_text_edit(a);
+  } else if (a.tool != kNoTool && a.tool != kSelectTool) {
+    a.tool = kSelectTool;
   } else {
     return false;
   }

@@ -136,8 +136,8 @@ bool undo(PickerAnnotateState& a);
 bool redo(PickerAnnotateState& a);
 // Removes the selected layer unless text is being typed; true when one went.
 bool delete_selected_layer(PickerAnnotateState& a);
-// Escape inside the annotation: closes the colour dialog, ends typing, drops the tool, closes a
-// popup or clears the selected layer, the first that applies; true when one did.
+// Escape inside the annotation: drops a gesture, closes the colour dialog, closes the row, ends
+// typing or turns a drawing tool back to Select, the first that applies; true when one did.
 bool handle_escape(PickerAnnotateState& a);
 
 // The crop with `layers` drawn in at its own pixel scale; the pixels unchanged without layers,
