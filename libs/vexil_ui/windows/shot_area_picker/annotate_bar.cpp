@@ -65,8 +65,8 @@ std::vector<std::pair<uint8_t, bool>> variants(const PickerAnnotateState& a, uin
   const ToolStyle& st = a.style;
   switch (tool) {
     case kArrowTool:
-      return {{8, st.arrow_style == 0}, {9, st.arrow_style == 7 && !st.curved},
-              {10, st.arrow_style == 7 && st.curved}};
+      return {{9, st.arrow_style != 0 && !st.curved}, {10, st.curved},
+              {8, st.arrow_style == 0 && !st.curved}};
     case kRectangleTool: {
       const bool rounded = st.shape == 1;
       return {{11, !rounded && !st.second_switch}, {12, !rounded && st.second_switch},

@@ -142,8 +142,11 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, uint8_t tool,
   entry.layer.enabled = true;
   if (tool == kRectangleTool || tool == kEllipseTool || tool == kPolygonTool)
     entry.layer.shape = shape_of(a, tool);
-  if (tool == kArrowTool && a.style.curved)
-    entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+  if (tool == kArrowTool) {
+    entry.layer.arrow_head =
+        vexil_app::overlay::OverlayArrowHead(std::min<uint8_t>(a.style.arrow_style, 7));
+    if (a.style.curved) entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+  }
   if (tool == kMosaicTool)
     entry.layer.content_mut().mosaic_style =
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));

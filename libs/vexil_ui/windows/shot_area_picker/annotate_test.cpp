@@ -508,6 +508,50 @@ TEST(AnnotateRow, PressesOnTheRowRunItsActionsAndNeverDraw) {
   EXPECT_EQ(s.annotate.doc.layers()[0].layer.color.value, 0x22C55Eu);
 }
 
+// The arrow's row: Arrow, Curved arrow, Straight in that order, the plain arrow marked at first;
+// each variant draws what it shows (a straight line has no head).
+TEST(AnnotateRow, ArrowVariantsInOrderAndEachDrawsWhatItShows) {
+  struct Case {
+    uint8_t variant;
+    vexil_app::overlay::OverlayArrowHead head;
+    vexil_app::overlay::OverlayPathKind path;
+  };
+  const Case cases[] = {
+      {9, vexil_app::overlay::OverlayArrowHead::taper, vexil_app::overlay::OverlayPathKind::straight},
+      {10, vexil_app::overlay::OverlayArrowHead::taper, vexil_app::overlay::OverlayPathKind::curved},
+      {8, vexil_app::overlay::OverlayArrowHead::none, vexil_app::overlay::OverlayPathKind::straight}};
+  const RectF sel{100, 100, 400, 200};
+  PickerState s = annotating(sel);
+  press_left(s, bar_button_centre(s, "picker-tool-arrow"), kW, kH);
+  ASSERT_EQ(s.annotate.menu, kArrowTool);
+  auto row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
+  ASSERT_TRUE(row);
+  ASSERT_EQ(row->items.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(row->items[i].id, "picker-variant-" + std::to_string(cases[i].variant));
+    EXPECT_EQ(row->items[i].selected, i == 0) << i;
+  }
+  for (const Case& c : cases) {
+    s.annotate.menu = kArrowTool;
+    row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
+    const RowItem* button = item(*row, "picker-variant-" + std::to_string(c.variant));
+    ASSERT_TRUE(button);
+    press_left(s, {button->rect.x + 16, button->rect.y + 16}, kW, kH);
+    row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
+    EXPECT_FALSE(row);  // choosing closes the row
+    s.annotate.menu = kArrowTool;
+    EXPECT_TRUE(item(*annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH),
+                     "picker-variant-" + std::to_string(c.variant))
+                    ->selected)
+        << int(c.variant);
+    s.annotate.menu = kNoMenu;
+    drag(s, {150, 150}, {400, 250});
+    const auto& arrow = s.annotate.doc.layers().back().layer;
+    EXPECT_EQ(arrow.arrow_head, c.head) << int(c.variant);
+    EXPECT_EQ(arrow.path_kind, c.path) << int(c.variant);
+  }
+}
+
 // A double click on an arrow bends it: a knot where it was clicked, dragged at once, one undo
 // step; a double click beside every arrow leaves the history alone; Select picks the knot up
 // again later.

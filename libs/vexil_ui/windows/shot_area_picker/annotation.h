@@ -47,7 +47,7 @@ struct ToolStyle {
   float size = 12;
   bool second_switch = false;  // filled shapes
   uint8_t shape = 4;  // OverlayShape: ellipse until a variant picks another
-  uint8_t arrow_style = 0;
+  uint8_t arrow_style = 7;  // OverlayArrowHead: taper; none draws a plain line
   bool curved = false;
   float corner = 0;
   uint8_t mosaic_style = 0;

@@ -289,7 +289,9 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow
       if (it.arg == 17 || it.arg == 18) radius = 7;
       painter.setPen(filled ? QPen(Qt::NoPen) : QPen(current, 2));
       painter.setBrush(filled ? QBrush(current) : QBrush(Qt::NoBrush));
-      painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1), radius, radius);
+      // The outline is drawn 1 point in, so its corners round 1 point less.
+      painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1),
+                              filled ? radius : radius - 1, filled ? radius : radius - 1);
     }
   }
   painter.restore();
