@@ -5,6 +5,7 @@
 #include "vexil_ui/windows/shot_area_picker/actions.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_text.h"
 #include "vexil_ui/windows/shot_area_picker/keys.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 
@@ -33,6 +34,8 @@ PointF bar_button_centre(const PickerState& s, const std::string& id) {
   ADD_FAILURE() << "no button " << id;
   return {};
 }
+
+const RowItem* item(const AnnotateRow& row, const std::string& id);
 
 void drag(PickerState& s, PointF from, PointF to) {
   press_left(s, from, kW, kH);
@@ -205,6 +208,45 @@ TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
       EXPECT_EQ(s.annotate.tool, r.tool) << where;
     }
   }
+}
+
+TEST(AnnotateState, OneLetterInEitherCaseGivesATool) {
+  const std::pair<const char*, uint8_t> cases[] = {
+      {"T", kTextTool}, {"t", kTextTool}, {"v", kSelectTool}, {"D", kPenTool},
+      {"tt", kNoTool},  {"é", kNoTool},   {"1", kNoTool},     {"", kNoTool},  {"c", kNoTool}};
+  for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
+}
+
+// While a box is typed, the text row's sizes and bold change the box at once and keep both the
+// row and the typing; the text takes them when typing ends.
+TEST(AnnotateRow, TextSizeAndBoldWhileTypingKeepTheRowAndTheBox) {
+  const RectF sel{100, 100, 400, 200};
+  PickerState s = annotating(sel);
+  press_left(s, bar_button_centre(s, "picker-tool-text"), kW, kH);
+  press_left(s, {200, 150}, kW, kH);  // the box opens; the row closes
+  ASSERT_TRUE(s.annotate.text_edit);
+  replace_edit_text(s.annotate, "big");
+  press_left(s, bar_button_centre(s, "picker-tool-text"), kW, kH);  // the row again
+  ASSERT_EQ(s.annotate.menu, kTextStyleMenu);
+  ASSERT_TRUE(s.annotate.text_edit);
+  const PointF bar = place_annotate_bar(sel, kW, kH);
+  auto row = annotate_row(s.annotate, sel, bar, kH);
+  const RowItem* large = item(*row, "picker-text-size-40");
+  press_left(s, {large->rect.x + 14, large->rect.y + 14}, kW, kH);
+  EXPECT_EQ(s.annotate.style.size, 40.0f);
+  const RowItem* bold = item(*row, "picker-text-bold");
+  press_left(s, {bold->rect.x + 14, bold->rect.y + 14}, kW, kH);
+  EXPECT_TRUE(s.annotate.style.second_switch);
+  EXPECT_EQ(s.annotate.menu, kTextStyleMenu);
+  ASSERT_TRUE(s.annotate.text_edit);
+  EXPECT_EQ(s.annotate.text_edit->text, "big");
+  row = annotate_row(s.annotate, sel, bar, kH);
+  EXPECT_TRUE(item(*row, "picker-text-size-40")->selected);
+  EXPECT_TRUE(item(*row, "picker-text-bold")->selected);
+  commit_text_edit(s.annotate);
+  ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
+  EXPECT_EQ(s.annotate.doc.layers()[0].layer.content().text_size, 40.0f);
+  EXPECT_TRUE(s.annotate.doc.layers()[0].layer.content().text_bold);
 }
 
 // Escape lets go of the nearest thing first: the dialog, then the row, then the drawing tool
