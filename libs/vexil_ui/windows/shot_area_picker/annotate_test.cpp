@@ -217,6 +217,55 @@ TEST(AnnotateState, OneLetterInEitherCaseGivesATool) {
   for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
 }
 
+// A tool becoming current takes its own style: its defaults in the palette's first colour, what
+// is remembered for it (not while remembering is off), its own shape, and a chosen colour, which
+// Magnifier does not take.
+TEST(AnnotateState, ChoosingAToolTakesItsStyle) {
+  using vexil_app::overlay::OverlayShape;
+  vexil_app::settings::ShotAnnotateMemory memory;
+  vexil_app::settings::ShotAnnotateToolPrefs shape;
+  shape.shape = OverlayShape::polygon;
+  shape.stroke_px = 9;
+  shape.color = "#3B82F6";
+  ASSERT_TRUE(memory.set("shape", shape));
+
+  PickerAnnotateState a;
+  a.defaults = tool_defaults({}, true, memory);
+  EXPECT_EQ(a.defaults.base_color, "#EF4444");  // an empty palette
+  select_tool(a, kEllipseTool);
+  EXPECT_EQ(a.style.shape, uint8_t(OverlayShape::ellipse));  // remembered polygon, still ellipse
+  EXPECT_EQ(a.style.size, 9.0f);
+  EXPECT_EQ(a.style.color, "#3B82F6");
+  select_tool(a, kHighlighterTool);
+  EXPECT_EQ(a.style.color, "#F5E642");
+  EXPECT_EQ(a.style.size, 24.0f);
+  select_tool(a, kArrowTool);
+  EXPECT_EQ(a.style.color, "#EF4444");
+  EXPECT_EQ(a.style.size, 4.0f);
+  EXPECT_EQ(a.style.arrow_style, 7);  // taper
+
+  a.defaults = tool_defaults({"#22C55E", "#FFFFFF"}, false, memory);
+  select_tool(a, kRectangleTool);
+  EXPECT_EQ(a.style.color, "#22C55E");  // the palette's first; nothing remembered is read
+  EXPECT_EQ(a.style.size, 4.0f);
+  EXPECT_EQ(a.style.shape, uint8_t(OverlayShape::rectangle));
+
+  // A chosen colour stays with the next tools, but Magnifier keeps its own.
+  apply_color(a, "#22C55E");
+  select_tool(a, kArrowTool);
+  EXPECT_EQ(a.style.color, "#22C55E");
+  select_tool(a, kMagnifierTool);
+  EXPECT_EQ(a.style.color, "#F8FAFC");
+  select_tool(a, kHighlighterTool);
+  EXPECT_EQ(a.style.color, "#22C55E");
+  EXPECT_EQ(a.style.size, 24.0f);
+
+  // A new selection starts again from the settings' defaults.
+  reset_annotate_state(a);
+  EXPECT_FALSE(a.color_chosen);
+  EXPECT_EQ(a.defaults.base_color, "#22C55E");
+}
+
 // While a box is typed, the text row's sizes and bold change the box at once and keep both the
 // row and the typing; the text takes them when typing ends.
 TEST(AnnotateRow, TextSizeAndBoldWhileTypingKeepTheRowAndTheBox) {
