@@ -228,6 +228,9 @@ TEST(AnnotateState, ChoosingAToolTakesItsStyle) {
   shape.stroke_px = 9;
   shape.color = "#3B82F6";
   ASSERT_TRUE(memory.set("shape", shape));
+  vexil_app::settings::ShotAnnotateToolPrefs step;
+  step.step_format = vexil_app::overlay::StepNumberFormat::upper_roman;
+  ASSERT_TRUE(memory.set("step", step));
 
   PickerAnnotateState a;
   a.defaults = tool_defaults({}, true, memory);
@@ -243,6 +246,9 @@ TEST(AnnotateState, ChoosingAToolTakesItsStyle) {
   EXPECT_EQ(a.style.color, "#EF4444");
   EXPECT_EQ(a.style.size, 4.0f);
   EXPECT_EQ(a.style.arrow_style, 7);  // taper
+  EXPECT_EQ(a.doc.step_format, vexil_app::overlay::StepNumberFormat::decimal);
+  select_tool(a, kStepTool);  // steps count in the remembered format
+  EXPECT_EQ(a.doc.step_format, vexil_app::overlay::StepNumberFormat::upper_roman);
 
   a.defaults = tool_defaults({"#22C55E", "#FFFFFF"}, false, memory);
   select_tool(a, kRectangleTool);

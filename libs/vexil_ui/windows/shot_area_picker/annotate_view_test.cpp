@@ -130,6 +130,10 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   send_mouse(*view_, QEvent::MouseMove, {420, 330}, Qt::NoButton, Qt::LeftButton);
   send_mouse(*view_, QEvent::MouseButtonRelease, {420, 330}, Qt::LeftButton, Qt::NoButton);
   ASSERT_EQ(view_->picker().annotate.doc.layers().size(), 1u);
+  // The step numbering goes along: an editor opened next counts on from there.
+  view_->picker_state().annotate.doc.step_format =
+      vexil_app::overlay::StepNumberFormat::upper_alpha;
+  view_->picker_state().annotate.doc.step_start = 3;
   const auto layers = view_->picker().annotate.doc.layers();
   QTest::keyClick(view_.get(), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 2000));
@@ -138,6 +142,8 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   ASSERT_TRUE(pending);
   EXPECT_EQ(pending->layers, layers);
   EXPECT_EQ(pending->tool, std::optional<std::string>("rectangle"));
+  EXPECT_EQ(pending->next_step, 3u);
+  EXPECT_EQ(pending->step_format, vexil_app::overlay::StepNumberFormat::upper_alpha);
   shot_runtime().pending_picker_annotations.reset();
 }
 

@@ -161,12 +161,15 @@ void restyle(PickerAnnotateState& a, uint8_t tool) {
       st.curved = *prefs->path_kind == vexil_app::overlay::OverlayPathKind::curved;
     if (prefs->mosaic_style) st.mosaic_style = uint8_t(*prefs->mosaic_style);
     if (prefs->opacity) st.opacity = *prefs->opacity;
+    if (prefs->step_format) st.step_format = *prefs->step_format;
   }
   // The three share one memory: each keeps its own form.
   if (tool == kRectangleTool) st.shape = uint8_t(vexil_app::overlay::OverlayShape::rectangle);
   if (tool == kEllipseTool) st.shape = uint8_t(vexil_app::overlay::OverlayShape::ellipse);
   if (tool == kPolygonTool) st.shape = uint8_t(vexil_app::overlay::OverlayShape::polygon);
   if (a.color_chosen && tool != kSelectTool && tool != kMagnifierTool) st.color = a.chosen_color;
+  // Steps are numbered in the format of the tool last chosen.
+  if (tool != kSelectTool) a.doc.step_format = st.step_format;
   a.style = std::move(st);
 }
 

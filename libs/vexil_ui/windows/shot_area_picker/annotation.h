@@ -53,6 +53,7 @@ struct ToolStyle {
   float corner = 0;
   uint8_t mosaic_style = 0;
   std::optional<float> opacity;
+  vexil_app::overlay::StepNumberFormat step_format = vexil_app::overlay::StepNumberFormat::decimal;
   friend bool operator==(const ToolStyle&, const ToolStyle&) = default;
 };
 
