@@ -272,6 +272,26 @@ TEST(AnnotateState, ChoosingAToolTakesItsStyle) {
   EXPECT_EQ(a.defaults.base_color, "#22C55E");
 }
 
+// Choosing the current tool again: a tool without a row goes back to Select; Text only opens
+// and closes its row, so the typing goes on.
+TEST(AnnotateState, ChoosingTheCurrentToolAgain) {
+  PickerAnnotateState a;
+  select_tool(a, kHighlighterTool);
+  EXPECT_EQ(a.tool, kHighlighterTool);
+  select_tool(a, kHighlighterTool);
+  EXPECT_EQ(a.tool, kSelectTool);
+  select_tool(a, kTextTool);
+  EXPECT_EQ(a.menu, kTextStyleMenu);
+  a.text_edit = TextEdit{kNewText, "hi", 2, 2, false, {0.1f, 0.1f}};
+  select_tool(a, kTextTool);
+  EXPECT_EQ(a.menu, kNoMenu);
+  select_tool(a, kTextTool);
+  EXPECT_EQ(a.menu, kTextStyleMenu);
+  EXPECT_EQ(a.tool, kTextTool);
+  ASSERT_TRUE(a.text_edit);
+  EXPECT_EQ(a.text_edit->text, "hi");
+}
+
 // While a box is typed, the text row's sizes and bold change the box at once and keep both the
 // row and the typing; the text takes them when typing ends.
 TEST(AnnotateRow, TextSizeAndBoldWhileTypingKeepTheRowAndTheBox) {
