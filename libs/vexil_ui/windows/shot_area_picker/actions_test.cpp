@@ -234,7 +234,8 @@ TEST(PickerEscape, PrecedenceTable) {
          return !p.fixed && p.dwell_menu_at && p.dwell_menu_at->x == 300 &&
                 p.dwell_menu_at->y == 200 && p.dwell_page == 0 && p.dwell_point.x == 300;
        }},
-      {"the tool is dropped", [](auto& p) { return p.annotate.tool == kNoTool; }},
+      {"the drawing tool turns back to Select",
+       [](auto& p) { return p.annotate.tool == kSelectTool; }},
       {"the edge is released", [](auto& p) { return p.grabbed_edge == kNoEdge; }},
   };
   for (const Step& step : steps) {

@@ -52,8 +52,12 @@ bool row_open(uint8_t menu) {
          menu == kMosaicTool || menu == kPaletteMenu || menu == kTextStyleMenu;
 }
 
-bool bar_below(const RectF& selection, PointF bar) {
-  return bar.y + 1 >= selection.y + selection.height;
+// The row goes on the selection's side of the bar: above a bar below the selection. A bar above
+// or inside the selection has it below, unless the view ends there (a selection reaching the
+// bottom edge keeps its bar inside, 8 points from that edge), when it goes above too.
+bool row_above(const RectF& selection, PointF bar, float view_height) {
+  return bar.y + 1 >= selection.y + selection.height ||
+         bar.y + kBarHeight + kRowGap + kRowHeight > view_height;
 }
 
 // The variants of a tool's row with the one the style has marked.
@@ -61,8 +65,8 @@ std::vector<std::pair<uint8_t, bool>> variants(const PickerAnnotateState& a, uin
   const ToolStyle& st = a.style;
   switch (tool) {
     case kArrowTool:
-      return {{8, st.arrow_style == 0}, {9, st.arrow_style == 7 && !st.curved},
-              {10, st.arrow_style == 7 && st.curved}};
+      return {{9, st.arrow_style != 0 && !st.curved}, {10, st.curved},
+              {8, st.arrow_style == 0 && !st.curved}};
     case kRectangleTool: {
       const bool rounded = st.shape == 1;
       return {{11, !rounded && !st.second_switch}, {12, !rounded && st.second_switch},
@@ -159,7 +163,7 @@ uint32_t parse_hex_rgb(std::string_view text) {
 }
 
 std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const RectF& selection,
-                                        PointF bar) {
+                                        PointF bar, float view_height) {
   if (!row_open(a.menu)) return std::nullopt;
   std::vector<RowItem> items;
   if (a.menu == kPaletteMenu) {
@@ -206,7 +210,7 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
   const float offset = std::clamp(row_offset(a.menu), 0.0f, std::max(kBarWidth - width, 0.0f));
   AnnotateRow row;
   row.frame = {bar.x + offset,
-               bar_below(selection, bar) ? bar.y - kRowGap - kRowHeight
+               row_above(selection, bar, view_height) ? bar.y - kRowGap - kRowHeight
                                          : bar.y + kBarHeight + kRowGap,
                width, kRowHeight};
   float x = row.frame.x + kRowPad;
@@ -233,7 +237,7 @@ bool in_annotate_bar(const RectF& selection, uint8_t menu, PointF at, float vw, 
   if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
   const PointF bar = place_annotate_bar(selection, vw, vh);
   const float extra = row_open(menu) ? kRowHeight + kRowGap : 0;
-  const float top = bar_below(selection, bar) ? bar.y - extra : bar.y;
+  const float top = row_above(selection, bar, vh) ? bar.y - extra : bar.y;
   return at.x >= bar.x && at.x <= bar.x + kBarWidth && at.y >= top &&
          at.y <= top + kBarHeight + extra;
 }

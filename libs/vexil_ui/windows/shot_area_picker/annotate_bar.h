@@ -2,6 +2,7 @@
 // their x columns, identifiers and actions, and which button a point falls on.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,7 +40,8 @@ bool annotate_bar_visible(const PickerState& s);
 // Whether (x, y) lies on the bar placed at `origin`.
 bool in_annotate_bar(PointF origin, PointF at);
 // Whether (x, y) lies on the bar or, while a row is open, on the 46 points the row takes next to
-// it (above a bar below the selection, below it otherwise).
+// it (above a bar below the selection, and above a bar with no room below it in the view; below
+// it otherwise). The bar never moves for its row.
 bool in_annotate_bar(const RectF& selection, uint8_t menu, PointF at, float view_width,
                      float view_height);
 
@@ -71,9 +73,11 @@ struct AnnotateRow {
   std::vector<RowItem> items;
 };
 // The row of the open popup (variants of Arrow, Rectangle, Ellipse, Mosaic; colours; text), laid
-// out beside the bar at `bar`; none while no row is open.
+// out beside the bar at `bar` on the side in_annotate_bar counts; none while no row is open. Its
+// offset from the bar's left edge follows the popup: the colour button's for colours, 367 for
+// text, the tool's button for variants, kept within the bar.
 std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const RectF& selection,
-                                        PointF bar);
+                                        PointF bar, float view_height = INFINITY);
 // The row element under (x, y) that sends an action; none elsewhere.
 std::optional<RowItem> annotate_row_hit(const AnnotateRow& row, PointF at);
 // The button under (x, y) on the bar placed at `origin`; none on a separator or off the bar.

@@ -76,13 +76,21 @@ void AnnotateImage::restore(const PixelRect& r) {
 bool AnnotateImage::refresh(const PickerState& s, float view_width, float view_height) {
   const PickerAnnotateState& a = s.annotate;
   const auto preview = drag_preview_layer(a);
-  if (a.doc.layers().empty() && !preview) return false;
+  // A reopened text layer is shown by its box while it is typed, not in the drawing.
+  const vexil_app::shot_annotate::LayerList* layers = &a.doc.layers();
+  vexil_app::shot_annotate::LayerList without_typed;
+  if (a.text_edit && a.text_edit->layer < layers->size()) {
+    without_typed = *layers;
+    without_typed.erase(without_typed.begin() + std::ptrdiff_t(a.text_edit->layer));
+    layers = &without_typed;
+  }
+  if (layers->empty() && !preview) return false;
   const auto rect = selection_rect(s);
   if (!rect) return false;
   if (base_.empty() || revision_ != a.revision || !(rect_ == *rect)) {
     auto crop = crop_selection(s, view_width, view_height);
     if (!crop) return false;
-    auto burnt = burn_annotations(crop->bgra, crop->width, crop->height, a.doc.layers());
+    auto burnt = burn_annotations(crop->bgra, crop->width, crop->height, *layers);
     if (!burnt) return false;
     base_ = std::move(*burnt);
     width_ = crop->width;

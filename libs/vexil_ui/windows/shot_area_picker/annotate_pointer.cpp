@@ -142,8 +142,11 @@ std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, uint8_t tool,
   entry.layer.enabled = true;
   if (tool == kRectangleTool || tool == kEllipseTool || tool == kPolygonTool)
     entry.layer.shape = shape_of(a, tool);
-  if (tool == kArrowTool && a.style.curved)
-    entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+  if (tool == kArrowTool) {
+    entry.layer.arrow_head =
+        vexil_app::overlay::OverlayArrowHead(std::min<uint8_t>(a.style.arrow_style, 7));
+    if (a.style.curved) entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+  }
   if (tool == kMosaicTool)
     entry.layer.content_mut().mosaic_style =
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
@@ -199,6 +202,11 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
   const OverlayPoint p = normalise(r, at);
   switch (a.tool) {
     case kTextTool:
+      // On a text already there the press reopens it; elsewhere a new box opens.
+      if (const auto hit = text_layer_at(a, p)) {
+        edit_text_layer(a, *hit);
+        return true;
+      }
       begin_text(a, p);
       return true;
     case kPenTool:

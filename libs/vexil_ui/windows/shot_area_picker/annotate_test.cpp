@@ -5,6 +5,7 @@
 #include "vexil_ui/windows/shot_area_picker/actions.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_text.h"
 #include "vexil_ui/windows/shot_area_picker/keys.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 
@@ -33,6 +34,8 @@ PointF bar_button_centre(const PickerState& s, const std::string& id) {
   ADD_FAILURE() << "no button " << id;
   return {};
 }
+
+const RowItem* item(const AnnotateRow& row, const std::string& id);
 
 void drag(PickerState& s, PointF from, PointF to) {
   press_left(s, from, kW, kH);
@@ -117,6 +120,244 @@ TEST(AnnotateBar, PressesRunTheirActionsAndFadedUndoDoesNothing) {
   EXPECT_EQ(s.annotate.menu, kRectangleTool);
   e = press_left(s, bar_button_centre(s, "picker-annotate-close"), kW, kH);
   EXPECT_TRUE(e.close);
+}
+
+// Every element of the bar, with no row and with each row open, and the bar below, above and
+// inside the selection: a press on a button runs that button's action and nothing else, a press
+// on a separator or on the bar's padding is swallowed, and none of them reaches the selection
+// (no drawing, no new selection, no commit). The bar keeps its place whether a row shows or not.
+TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
+  struct Placement {
+    const char* name;
+    RectF selection;
+  };
+  const Placement placements[] = {{"below", {100, 100, 600, 300}},
+                                  {"above", {100, 300, 600, 292}},
+                                  {"inside", {0, 0, kW, kH}}};
+  struct Row {
+    uint8_t tool, menu;
+  };
+  const Row rows[] = {{kArrowTool, kNoMenu},        {kArrowTool, kPaletteMenu},
+                      {kArrowTool, kArrowTool},     {kRectangleTool, kRectangleTool},
+                      {kEllipseTool, kEllipseTool}, {kMosaicTool, kMosaicTool},
+                      {kTextTool, kTextStyleMenu}};
+  for (const Placement& p : placements) {
+    for (const Row& r : rows) {
+      PickerState base = annotating(p.selection);
+      base.annotate.tool = r.tool;
+      base.annotate.menu = r.menu;
+      // One layer, so undo has something to take.
+      base.annotate.doc.checkpoint();
+      base.annotate.doc.layers_mut().push_back(
+          *shape_layer(base.annotate, kRectangleTool, {0.1f, 0.1f}, {0.3f, 0.3f}));
+      const PointF bar = place_annotate_bar(p.selection, kW, kH);
+      const std::string where = std::string(p.name) + " tool " + std::to_string(r.tool) +
+                                " row " + std::to_string(r.menu);
+      // A row never moves the bar: with it open the bar is where it is without it.
+      if (r.menu != kNoMenu) {
+        const auto row = annotate_row(base.annotate, p.selection, bar, kH);
+        ASSERT_TRUE(row) << where;
+        EXPECT_TRUE(row->frame.y + row->frame.height <= bar.y ||
+                    row->frame.y >= bar.y + kBarHeight)
+            << where;
+        EXPECT_GE(row->frame.y, 0) << where;
+        EXPECT_LE(row->frame.y + row->frame.height, kH) << where;
+        for (const RowItem& it : row->items) {
+          if (it.divider) continue;
+          const PointF centre{it.rect.x + it.rect.width / 2, it.rect.y + it.rect.height / 2};
+          EXPECT_TRUE(in_annotate_bar(p.selection, r.menu, centre, kW, kH)) << where << " " << it.id;
+        }
+      }
+      for (const BarButton& b : annotate_bar_buttons()) {
+        PickerState s = base;
+        const PointF at{bar.x + b.x + (b.separator ? 0.5f : kBarButton / 2),
+                        bar.y + kBarHeight / 2};
+        const std::string what = where + " " + (b.separator ? "separator" : b.id);
+        ASSERT_TRUE(in_annotate_bar(p.selection, r.menu, at, kW, kH)) << what;
+        Effects e = press_left(s, at, kW, kH);
+        release_left(s, at, false, kW, kH);
+        EXPECT_TRUE(e.taken) << what;
+        EXPECT_EQ(s.annotate.drag, kNoDrag) << what;
+        EXPECT_FALSE(s.dragging) << what;
+        EXPECT_EQ(*selection_rect(s), p.selection) << what;
+        if (b.separator) {
+          EXPECT_FALSE(e.finish) << what;
+          EXPECT_EQ(s.annotate.tool, r.tool) << what;
+          EXPECT_EQ(s.annotate.menu, r.menu) << what;
+          EXPECT_EQ(s.annotate.doc.layers().size(), 1u) << what;
+          continue;
+        }
+        // The same as running the button's action.
+        PickerState want = base;
+        const Effects direct = run_picker_action(want, PickerAction{b.kind, b.arg, 0, {}}, kW, kH);
+        EXPECT_EQ(s.annotate.tool, want.annotate.tool) << what;
+        EXPECT_EQ(s.annotate.menu, want.annotate.menu) << what;
+        EXPECT_EQ(s.annotate.doc.layers().size(), want.annotate.doc.layers().size()) << what;
+        EXPECT_EQ(e.close, direct.close) << what;
+        EXPECT_EQ(e.finish, direct.finish) << what;
+        EXPECT_EQ(e.copy_shot.has_value(), direct.copy_shot.has_value()) << what;
+        EXPECT_EQ(e.record_area, direct.record_area) << what;
+      }
+      // The bar's padding left of its first button.
+      PickerState s = base;
+      const PointF pad{bar.x + 3, bar.y + kBarHeight / 2};
+      press_left(s, pad, kW, kH);
+      release_left(s, pad, false, kW, kH);
+      EXPECT_EQ(s.annotate.drag, kNoDrag) << where;
+      EXPECT_EQ(s.annotate.doc.layers().size(), 1u) << where;
+      EXPECT_EQ(s.annotate.tool, r.tool) << where;
+    }
+  }
+}
+
+TEST(AnnotateState, OneLetterInEitherCaseGivesATool) {
+  const std::pair<const char*, uint8_t> cases[] = {
+      {"T", kTextTool}, {"t", kTextTool}, {"v", kSelectTool}, {"D", kPenTool},
+      {"tt", kNoTool},  {"é", kNoTool},   {"1", kNoTool},     {"", kNoTool},  {"c", kNoTool}};
+  for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
+}
+
+// A tool becoming current takes its own style: its defaults in the palette's first colour, what
+// is remembered for it (not while remembering is off), its own shape, and a chosen colour, which
+// Magnifier does not take.
+TEST(AnnotateState, ChoosingAToolTakesItsStyle) {
+  using vexil_app::overlay::OverlayShape;
+  vexil_app::settings::ShotAnnotateMemory memory;
+  vexil_app::settings::ShotAnnotateToolPrefs shape;
+  shape.shape = OverlayShape::polygon;
+  shape.stroke_px = 9;
+  shape.color = "#3B82F6";
+  ASSERT_TRUE(memory.set("shape", shape));
+  vexil_app::settings::ShotAnnotateToolPrefs step;
+  step.step_format = vexil_app::overlay::StepNumberFormat::upper_roman;
+  ASSERT_TRUE(memory.set("step", step));
+
+  PickerAnnotateState a;
+  a.defaults = tool_defaults({}, true, memory);
+  EXPECT_EQ(a.defaults.base_color, "#EF4444");  // an empty palette
+  select_tool(a, kEllipseTool);
+  EXPECT_EQ(a.style.shape, uint8_t(OverlayShape::ellipse));  // remembered polygon, still ellipse
+  EXPECT_EQ(a.style.size, 9.0f);
+  EXPECT_EQ(a.style.color, "#3B82F6");
+  select_tool(a, kHighlighterTool);
+  EXPECT_EQ(a.style.color, "#F5E642");
+  EXPECT_EQ(a.style.size, 24.0f);
+  select_tool(a, kArrowTool);
+  EXPECT_EQ(a.style.color, "#EF4444");
+  EXPECT_EQ(a.style.size, 4.0f);
+  EXPECT_EQ(a.style.arrow_style, 7);  // taper
+  EXPECT_EQ(a.doc.step_format, vexil_app::overlay::StepNumberFormat::decimal);
+  select_tool(a, kStepTool);  // steps count in the remembered format
+  EXPECT_EQ(a.doc.step_format, vexil_app::overlay::StepNumberFormat::upper_roman);
+
+  a.defaults = tool_defaults({"#22C55E", "#FFFFFF"}, false, memory);
+  select_tool(a, kRectangleTool);
+  EXPECT_EQ(a.style.color, "#22C55E");  // the palette's first; nothing remembered is read
+  EXPECT_EQ(a.style.size, 4.0f);
+  EXPECT_EQ(a.style.shape, uint8_t(OverlayShape::rectangle));
+
+  // A chosen colour stays with the next tools, but Magnifier keeps its own.
+  apply_color(a, "#22C55E");
+  select_tool(a, kArrowTool);
+  EXPECT_EQ(a.style.color, "#22C55E");
+  select_tool(a, kMagnifierTool);
+  EXPECT_EQ(a.style.color, "#F8FAFC");
+  select_tool(a, kHighlighterTool);
+  EXPECT_EQ(a.style.color, "#22C55E");
+  EXPECT_EQ(a.style.size, 24.0f);
+
+  // A new selection starts again from the settings' defaults.
+  reset_annotate_state(a);
+  EXPECT_FALSE(a.color_chosen);
+  EXPECT_EQ(a.defaults.base_color, "#22C55E");
+}
+
+// Choosing the current tool again: a tool without a row goes back to Select; Text only opens
+// and closes its row, so the typing goes on.
+TEST(AnnotateState, ChoosingTheCurrentToolAgain) {
+  PickerAnnotateState a;
+  select_tool(a, kHighlighterTool);
+  EXPECT_EQ(a.tool, kHighlighterTool);
+  select_tool(a, kHighlighterTool);
+  EXPECT_EQ(a.tool, kSelectTool);
+  select_tool(a, kTextTool);
+  EXPECT_EQ(a.menu, kTextStyleMenu);
+  a.text_edit = TextEdit{kNewText, "hi", 2, 2, false, {0.1f, 0.1f}};
+  select_tool(a, kTextTool);
+  EXPECT_EQ(a.menu, kNoMenu);
+  select_tool(a, kTextTool);
+  EXPECT_EQ(a.menu, kTextStyleMenu);
+  EXPECT_EQ(a.tool, kTextTool);
+  ASSERT_TRUE(a.text_edit);
+  EXPECT_EQ(a.text_edit->text, "hi");
+}
+
+// While a box is typed, the text row's sizes and bold change the box at once and keep both the
+// row and the typing; the text takes them when typing ends.
+TEST(AnnotateRow, TextSizeAndBoldWhileTypingKeepTheRowAndTheBox) {
+  const RectF sel{100, 100, 400, 200};
+  PickerState s = annotating(sel);
+  press_left(s, bar_button_centre(s, "picker-tool-text"), kW, kH);
+  press_left(s, {200, 150}, kW, kH);  // the box opens; the row closes
+  ASSERT_TRUE(s.annotate.text_edit);
+  replace_edit_text(s.annotate, "big");
+  press_left(s, bar_button_centre(s, "picker-tool-text"), kW, kH);  // the row again
+  ASSERT_EQ(s.annotate.menu, kTextStyleMenu);
+  ASSERT_TRUE(s.annotate.text_edit);
+  const PointF bar = place_annotate_bar(sel, kW, kH);
+  auto row = annotate_row(s.annotate, sel, bar, kH);
+  const RowItem* large = item(*row, "picker-text-size-40");
+  press_left(s, {large->rect.x + 14, large->rect.y + 14}, kW, kH);
+  EXPECT_EQ(s.annotate.style.size, 40.0f);
+  const RowItem* bold = item(*row, "picker-text-bold");
+  press_left(s, {bold->rect.x + 14, bold->rect.y + 14}, kW, kH);
+  EXPECT_TRUE(s.annotate.style.second_switch);
+  EXPECT_EQ(s.annotate.menu, kTextStyleMenu);
+  ASSERT_TRUE(s.annotate.text_edit);
+  EXPECT_EQ(s.annotate.text_edit->text, "big");
+  row = annotate_row(s.annotate, sel, bar, kH);
+  EXPECT_TRUE(item(*row, "picker-text-size-40")->selected);
+  EXPECT_TRUE(item(*row, "picker-text-bold")->selected);
+  commit_text_edit(s.annotate);
+  ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
+  EXPECT_EQ(s.annotate.doc.layers()[0].layer.content().text_size, 40.0f);
+  EXPECT_TRUE(s.annotate.doc.layers()[0].layer.content().text_bold);
+}
+
+// Escape lets go of the nearest thing first: the dialog, then the row, then the drawing tool
+// (back to Select); after that it is the picker's. Typing ends before the tool goes.
+TEST(AnnotateState, EscapeClosesDialogThenRowThenDropsTheToolToSelect) {
+  PickerAnnotateState a;
+  a.tool = kArrowTool;
+  a.menu = kPaletteMenu;
+  a.color_dialog = kDialogOpen;
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_EQ(a.color_dialog, kDialogClosed);
+  EXPECT_EQ(a.menu, kPaletteMenu);
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_EQ(a.menu, kNoMenu);
+  EXPECT_EQ(a.tool, kArrowTool);
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_EQ(a.tool, kSelectTool);
+  EXPECT_FALSE(handle_escape(a));
+  a.tool = kNoTool;
+  EXPECT_FALSE(handle_escape(a));
+
+  // Text: the first Escape ends the typing, the next one drops the tool; undo with nothing to
+  // take still ends typing.
+  a.tool = kTextTool;
+  a.text_edit = TextEdit{kNewText, "hi", 2, 2, false, {0.1f, 0.1f}};
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_FALSE(a.text_edit);
+  EXPECT_EQ(a.tool, kTextTool);
+  EXPECT_EQ(a.doc.layers().size(), 1u);
+  EXPECT_TRUE(handle_escape(a));
+  EXPECT_EQ(a.tool, kSelectTool);
+  PickerAnnotateState b;
+  b.text_edit = TextEdit{kNewText, "  ", 2, 2, false, {0.1f, 0.1f}};
+  EXPECT_FALSE(undo(b));
+  EXPECT_FALSE(b.text_edit);
+  EXPECT_TRUE(b.doc.layers().empty());
 }
 
 TEST(AnnotatePointer, ArrowAndRectangleDragsMakeLayersWithUndo) {
@@ -382,6 +623,50 @@ TEST(AnnotateRow, PressesOnTheRowRunItsActionsAndNeverDraw) {
   ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
   EXPECT_EQ(s.annotate.doc.layers()[0].mode, OverlayMode::box);
   EXPECT_EQ(s.annotate.doc.layers()[0].layer.color.value, 0x22C55Eu);
+}
+
+// The arrow's row: Arrow, Curved arrow, Straight in that order, the plain arrow marked at first;
+// each variant draws what it shows (a straight line has no head).
+TEST(AnnotateRow, ArrowVariantsInOrderAndEachDrawsWhatItShows) {
+  struct Case {
+    uint8_t variant;
+    vexil_app::overlay::OverlayArrowHead head;
+    vexil_app::overlay::OverlayPathKind path;
+  };
+  const Case cases[] = {
+      {9, vexil_app::overlay::OverlayArrowHead::taper, vexil_app::overlay::OverlayPathKind::straight},
+      {10, vexil_app::overlay::OverlayArrowHead::taper, vexil_app::overlay::OverlayPathKind::curved},
+      {8, vexil_app::overlay::OverlayArrowHead::none, vexil_app::overlay::OverlayPathKind::straight}};
+  const RectF sel{100, 100, 400, 200};
+  PickerState s = annotating(sel);
+  press_left(s, bar_button_centre(s, "picker-tool-arrow"), kW, kH);
+  ASSERT_EQ(s.annotate.menu, kArrowTool);
+  auto row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
+  ASSERT_TRUE(row);
+  ASSERT_EQ(row->items.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(row->items[i].id, "picker-variant-" + std::to_string(cases[i].variant));
+    EXPECT_EQ(row->items[i].selected, i == 0) << i;
+  }
+  for (const Case& c : cases) {
+    s.annotate.menu = kArrowTool;
+    row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
+    const RowItem* button = item(*row, "picker-variant-" + std::to_string(c.variant));
+    ASSERT_TRUE(button);
+    press_left(s, {button->rect.x + 16, button->rect.y + 16}, kW, kH);
+    row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
+    EXPECT_FALSE(row);  // choosing closes the row
+    s.annotate.menu = kArrowTool;
+    EXPECT_TRUE(item(*annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH),
+                     "picker-variant-" + std::to_string(c.variant))
+                    ->selected)
+        << int(c.variant);
+    s.annotate.menu = kNoMenu;
+    drag(s, {150, 150}, {400, 250});
+    const auto& arrow = s.annotate.doc.layers().back().layer;
+    EXPECT_EQ(arrow.arrow_head, c.head) << int(c.variant);
+    EXPECT_EQ(arrow.path_kind, c.path) << int(c.variant);
+  }
 }
 
 // A double click on an arrow bends it: a knot where it was clicked, dragged at once, one undo

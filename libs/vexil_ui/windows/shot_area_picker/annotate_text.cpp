@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "vexil_app/shot_annotate/edit_geometry.h"
+
 namespace vexil_ui::windows::shot_area_picker {
 
 namespace {
@@ -41,6 +43,45 @@ void begin_text(PickerAnnotateState& a, vexil_app::overlay::OverlayPoint at) {
   ++a.revision;
 }
 
+std::optional<std::size_t> text_layer_at(const PickerAnnotateState& a,
+                                         vexil_app::overlay::OverlayPoint at) {
+  const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
+  const auto& layers = a.doc.layers();
+  for (std::size_t i = layers.size(); i-- > 0;) {
+    if (layers[i].mode != vexil_app::overlay::OverlayMode::text || !layers[i].layer.enabled)
+      continue;
+    const auto box = vexil_app::shot_annotate::layer_pixel_box(layers[i].layer, cw, ch);
+    const float x = at.x * cw, y = at.y * ch;
+    if (x >= box.x && x <= box.x + box.width && y >= box.y && y <= box.y + box.height) return i;
+  }
+  return std::nullopt;
+}
+
+bool edit_text_layer(PickerAnnotateState& a, std::size_t index) {
+  commit_text_edit(a);
+  if (index >= a.doc.layers().size() ||
+      a.doc.layers()[index].mode != vexil_app::overlay::OverlayMode::text)
+    return false;
+  const auto& layer = a.doc.layers()[index].layer;
+  const float cw = std::max(a.canvas_width, 1.0f), ch = std::max(a.canvas_height, 1.0f);
+  const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, cw, ch);
+  // The box types in the layer's own look; the rows then show and change it.
+  a.style.color = layer.color.to_hex();
+  a.style.size = std::clamp(layer.content().text_size.value_or(std::max(layer.stroke_px, 8.0f)),
+                            kMinSize, kMaxSize);
+  a.style.second_switch = layer.content().text_bold;
+  TextEdit edit;
+  edit.layer = index;
+  edit.text = layer.content().text;
+  edit.caret = edit.anchor = char_count(edit.text);
+  edit.at = {box.x / cw, box.y / ch};
+  a.text_edit = std::move(edit);
+  a.selected = index;
+  // The layer leaves the drawing while the box shows it.
+  ++a.revision;
+  return true;
+}
+
 bool replace_edit_text(PickerAnnotateState& a, std::string_view text) {
   if (!a.text_edit) return false;
   TextEdit& e = *a.text_edit;
@@ -71,6 +112,12 @@ bool move_caret(PickerAnnotateState& a, int step) {
   const long next = std::clamp<long>(long(e.caret) + step, 0, long(char_count(e.text)));
   e.caret = e.anchor = std::size_t(next);
   return true;
+}
+
+uint32_t text_box_backdrop(uint32_t rgb) {
+  const double luminance = 0.2126 * double((rgb >> 16) & 0xFF) +
+                           0.7152 * double((rgb >> 8) & 0xFF) + 0.0722 * double(rgb & 0xFF);
+  return luminance > 150 ? 0x141416 : 0xFFFFFF;
 }
 
 std::size_t caret_byte(const TextEdit& edit) { return byte_of(edit.text, edit.caret); }

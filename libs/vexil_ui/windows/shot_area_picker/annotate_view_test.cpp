@@ -130,6 +130,10 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   send_mouse(*view_, QEvent::MouseMove, {420, 330}, Qt::NoButton, Qt::LeftButton);
   send_mouse(*view_, QEvent::MouseButtonRelease, {420, 330}, Qt::LeftButton, Qt::NoButton);
   ASSERT_EQ(view_->picker().annotate.doc.layers().size(), 1u);
+  // The step numbering goes along: an editor opened next counts on from there.
+  view_->picker_state().annotate.doc.step_format =
+      vexil_app::overlay::StepNumberFormat::upper_alpha;
+  view_->picker_state().annotate.doc.step_start = 3;
   const auto layers = view_->picker().annotate.doc.layers();
   QTest::keyClick(view_.get(), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 2000));
@@ -138,6 +142,8 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   ASSERT_TRUE(pending);
   EXPECT_EQ(pending->layers, layers);
   EXPECT_EQ(pending->tool, std::optional<std::string>("rectangle"));
+  EXPECT_EQ(pending->next_step, 3u);
+  EXPECT_EQ(pending->step_format, vexil_app::overlay::StepNumberFormat::upper_alpha);
   shot_runtime().pending_picker_annotations.reset();
 }
 
@@ -187,9 +193,11 @@ TEST_F(AnnotateView, TextBoxTypedByKeysAndTheInputMethod) {
   EXPECT_EQ(view_->picker().annotate.text_edit->text, "a\nb");
   EXPECT_TRUE(view_->picker().annotate.doc.layers().empty());  // nothing burnt while typing
 
-  // White text sits on near black.
-  const QRgb backdrop = grab().pixel(263, 203);
-  EXPECT_EQ(QColor(backdrop), QColor(20, 20, 22));
+  // White text sits on near black (at 245 of 255 over the grey-blue desk).
+  const QColor backdrop(grab().pixel(266, 203));
+  EXPECT_NEAR(backdrop.red(), 20, 3);
+  EXPECT_NEAR(backdrop.green(), 20, 3);
+  EXPECT_NEAR(backdrop.blue(), 22, 3);
 
   QInputMethodEvent compose(QStringLiteral("ni"), {});
   QApplication::sendEvent(view_.get(), &compose);
@@ -214,6 +222,40 @@ TEST_F(AnnotateView, TextBoxTypedByKeysAndTheInputMethod) {
   EXPECT_EQ(layer.mode, vexil_app::overlay::OverlayMode::text);
   EXPECT_NE(layer.layer.content().text.find("你好"), std::string::npos);
   EXPECT_FALSE(view_->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// A text already on the selection: the text tool pressed on it reopens it, a press inside the
+// open box keeps typing there, and with Select a double click reopens it too.
+TEST_F(AnnotateView, ATextReopensForTypingFromTheTextToolOrADoubleClick) {
+  view_->show();
+  QTest::keyClick(view_.get(), Qt::Key_T);
+  click({260, 200});
+  QTest::keyClicks(view_.get(), "Hi");
+  QTest::keyClick(view_.get(), Qt::Key_Escape);
+  ASSERT_EQ(view_->picker().annotate.doc.layers().size(), 1u);
+  ASSERT_FALSE(view_->picker().annotate.text_edit);
+
+  click({266, 210});
+  ASSERT_TRUE(view_->picker().annotate.text_edit);
+  EXPECT_EQ(view_->picker().annotate.text_edit->layer, 0u);
+  EXPECT_EQ(view_->picker().annotate.text_edit->text, "Hi");
+  click({264, 206});  // inside the open box: typing goes on where it was
+  ASSERT_TRUE(view_->picker().annotate.text_edit);
+  EXPECT_EQ(view_->picker().annotate.text_edit->caret, 2u);
+  QTest::keyClicks(view_.get(), "!");
+  QTest::keyClick(view_.get(), Qt::Key_Escape);
+  ASSERT_EQ(view_->picker().annotate.doc.layers().size(), 1u);
+  EXPECT_EQ(view_->picker().annotate.doc.layers()[0].layer.content().text, "Hi!");
+  EXPECT_EQ(view_->picker().annotate.doc.undo_history().size(), 2u);
+
+  QTest::keyClick(view_.get(), Qt::Key_V);
+  ASSERT_EQ(view_->picker().annotate.tool, kSelectTool);
+  click({266, 210});
+  send_mouse(*view_, QEvent::MouseButtonDblClick, {266, 210}, Qt::LeftButton, Qt::LeftButton);
+  send_mouse(*view_, QEvent::MouseButtonRelease, {266, 210}, Qt::LeftButton, Qt::NoButton);
+  ASSERT_TRUE(view_->picker().annotate.text_edit);
+  EXPECT_EQ(view_->picker().annotate.text_edit->text, "Hi!");
+  EXPECT_EQ(view_->picker().annotate.doc.layers()[0].layer.content().text, "Hi!");
 }
 
 }  // namespace

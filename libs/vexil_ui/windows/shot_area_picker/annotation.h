@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexil_app/settings/annotate.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 
 namespace vexil_ui::windows::shot_area_picker {
@@ -47,11 +48,12 @@ struct ToolStyle {
   float size = 12;
   bool second_switch = false;  // filled shapes
   uint8_t shape = 4;  // OverlayShape: ellipse until a variant picks another
-  uint8_t arrow_style = 0;
+  uint8_t arrow_style = 7;  // OverlayArrowHead: taper; none draws a plain line
   bool curved = false;
   float corner = 0;
   uint8_t mosaic_style = 0;
   std::optional<float> opacity;
+  vexil_app::overlay::StepNumberFormat step_format = vexil_app::overlay::StepNumberFormat::decimal;
   friend bool operator==(const ToolStyle&, const ToolStyle&) = default;
 };
 
@@ -77,6 +79,18 @@ struct TextEdit {
   bool composing = false;
   vexil_app::overlay::OverlayPoint at = {};
 };
+
+// What choosing a tool starts from: the first colour of the program's palette and, while the
+// settings remember styles, what they remember per tool.
+struct ToolDefaults {
+  std::string base_color = "#EF4444";
+  std::optional<vexil_app::settings::ShotAnnotateMemory> memory;
+};
+
+// The defaults of the settings: the palette's first colour ("#EF4444" for an empty palette) and
+// the remembered styles unless remembering is off.
+ToolDefaults tool_defaults(const std::vector<std::string>& palette, bool remember,
+                           const vexil_app::settings::ShotAnnotateMemory& memory);
 
 struct PickerAnnotateState {
   uint8_t tool = kNoTool;
@@ -104,6 +118,10 @@ struct PickerAnnotateState {
   float frame_x = 0, frame_y = 0, frame_width = 0, frame_height = 0;
   // Some bar action ran: the bar stays and the dwell menu does not come back.
   bool bar_ready = false;
+  // A colour was applied: tools chosen later keep it (Magnifier excepted).
+  bool color_chosen = false;
+  std::string chosen_color;
+  ToolDefaults defaults;
   // Raised by every change of the layers, so the view knows to draw them again.
   uint64_t revision = 0;
 };
@@ -112,7 +130,11 @@ struct PickerAnnotateState {
 std::optional<std::string> tool_name(uint8_t tool);
 
 PickerAnnotateState new_annotate_state();
+// A fresh state that keeps the tool defaults of the settings.
 void reset_annotate_state(PickerAnnotateState& a);
+// The style a tool starts with: its own defaults (Highlighter "#F5E642" at 24, Magnifier
+// "#F8FAFC" at 5, Pen 6, text at 14, others 4) in `color`, then what is remembered for it.
+ToolStyle default_tool_style(uint8_t tool, const std::string& color);
 
 // The tool of a one-character key in either case (a arrow, b step, d pen, e ellipse, g mosaic,
 // h highlighter, m magnifier, o highlight, p polygon, r rectangle, t text, v select); every other
@@ -120,7 +142,10 @@ void reset_annotate_state(PickerAnnotateState& a);
 uint8_t tool_for_key(std::string_view key);
 
 // Chooses `tool` as the bar does: the text tool and the tools with variants open their popup
-// (again: close it); any other tool is chosen, or dropped back to select when chosen again.
+// (again: close it); any other tool is chosen, or dropped back to select when chosen again. A
+// tool that becomes current takes its style: its defaults in the palette's first colour, what is
+// remembered for it, the shape of Rectangle, Ellipse or Polygon forced, and a chosen colour kept
+// (not by Magnifier).
 void select_tool(PickerAnnotateState& a, uint8_t tool);
 // Ends typing: the text goes into its layer (a new box becomes one, one undo step); a box left
 // blank adds nothing.
@@ -136,8 +161,8 @@ bool undo(PickerAnnotateState& a);
 bool redo(PickerAnnotateState& a);
 // Removes the selected layer unless text is being typed; true when one went.
 bool delete_selected_layer(PickerAnnotateState& a);
-// Escape inside the annotation: closes the colour dialog, ends typing, drops the tool, closes a
-// popup or clears the selected layer, the first that applies; true when one did.
+// Escape inside the annotation: drops a gesture, closes the colour dialog, closes the row, ends
+// typing or turns a drawing tool back to Select, the first that applies; true when one did.
 bool handle_escape(PickerAnnotateState& a);
 
 // The crop with `layers` drawn in at its own pixel scale; the pixels unchanged without layers,

@@ -118,6 +118,9 @@ ShotAreaPickerView* take_parked(uint32_t display_id, const QRect& geometry) {
 }
 
 ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const QRect& geometry) {
+  picker.annotate.defaults = tool_defaults(app.settings.general.annotate_palette(),
+                                           app.settings.screenshot.remember_annotate_style,
+                                           app.settings.screenshot.annotate_style_memory);
   const uint32_t display_id = picker.display_id;
   auto* view = new ShotAreaPickerView(&app, std::move(picker));
   view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |

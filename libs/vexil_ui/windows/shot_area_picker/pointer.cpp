@@ -73,7 +73,7 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   if (rect && annotate_bar_visible(s)) {
     const PointF origin = place_annotate_bar(*rect, vw, vh);
     if (in_annotate_bar(*rect, s.annotate.menu, at, vw, vh)) {
-      if (const auto row = annotate_row(s.annotate, *rect, origin)) {
+      if (const auto row = annotate_row(s.annotate, *rect, origin, vh)) {
         if (const auto item = annotate_row_hit(*row, at))
           return run_picker_action(s, PickerAction{item->kind, item->arg, item->value, item->text},
                                    vw, vh);

@@ -25,7 +25,9 @@
 #include "vexil_ui/windows/core/exclusion.h"
 #include "vexil_ui/windows/pickers/global_monitor.h"
 #include "vexil_ui/windows/pickers/monitors.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_text.h"
 #include "vexil_ui/windows/shot_area_picker/color_dialog.h"
 #include "vexil_ui/windows/shot_area_picker/pointer.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
@@ -393,6 +395,7 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
   if (region_take_press(*this, point(event->position()))) return;
   if (press_fixed_card_at(point(event->position()))) return;
   if (press_dwell_menu(point(event->position()))) return;
+  if (press_in_text_box(point(event->position()))) return;
   perform(press_left(state_, point(event->position()), float(width()), float(height())));
   if (state_.dragging) dwell_elapsed_ms(state_, point(event->position()), clock());
 }
@@ -422,6 +425,18 @@ void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
         rect && insert_knot_at(state_.annotate, *rect, point(event->position()))) {
       relayout();
       return;
+    }
+    // With Select, a double click on a text reopens it for typing.
+    if (const auto rect = selection_rect(state_); rect && tool == kSelectTool) {
+      const PointF at = point(event->position());
+      if (const auto hit = text_layer_at(state_.annotate, normalise(*rect, at));
+          hit && !in_annotate_bar(*rect, state_.annotate.menu, at, float(width()),
+                                  float(height()))) {
+        state_.annotate.drag = kNoDrag;
+        edit_text_layer(state_.annotate, *hit);
+        relayout();
+        return;
+      }
     }
   }
   mousePressEvent(event);

@@ -142,6 +142,8 @@ class ShotAreaPickerView : public QWidget {
   // The text box being typed (view_text.cpp): its keys, its place in view points, its painting.
   bool take_text_key(const QKeyEvent& event);
   QRectF text_box_rect() const;
+  // A press inside the text box being typed keeps the typing and does nothing else.
+  bool press_in_text_box(PointF at) const;
   void paint_text_box(QPainter& painter);
   // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
   // it, pointer moves over it, its keys before the others, and its painting.

@@ -13,7 +13,9 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/painters/painters.h"
+#include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/hsv.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
 #include "vexil_ui/windows/shot_area_picker/color_dialog.h"
@@ -26,7 +28,22 @@ namespace {
 
 using vexil_icons::Icon;
 
-QColor colour(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+// The colour roles of the bar, its rows and the colour dialog, from the program's theme.
+struct PickerTheme {
+  QColor surface, surface_muted, outline, text, text_muted, accent, accent_soft;
+};
+
+PickerTheme theme_from(const theme::ThemePalette& p) {
+  return {theme::to_qcolor(p[1]), theme::to_qcolor(p[3]),  theme::to_qcolor(p[6]),
+          theme::to_qcolor(p[8]), theme::to_qcolor(p[9]),  theme::to_qcolor(p[13]),
+          theme::to_qcolor(p[16])};
+}
+
+const PickerTheme& picker_theme(const state::AppState* app) {
+  static const PickerTheme kDark = theme_from(theme::dark_palette());
+  static const PickerTheme kLight = theme_from(theme::light_palette());
+  return app == nullptr || theme::is_dark(app->settings.general.theme) ? kDark : kLight;
+}
 
 Icon bar_icon(const BarButton& b) {
   if (b.kind == 1) {
@@ -161,6 +178,7 @@ void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
 }
 
 void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
+  const PickerTheme& t = picker_theme(app_.data());
   const auto rect = selection_rect(state_);
   if (!rect || state_.closing || !annotate_bar_visible(state_)) return;
   const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
@@ -170,14 +188,14 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 89));
   painter.drawRoundedRect(bar.translated(0, 4), 12, 12);
-  painter.setPen(QPen(colour(kBorderStrong), 1));
-  painter.setBrush(colour(kSurface));
+  painter.setPen(QPen(t.outline, 1));
+  painter.setBrush(t.surface);
   painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   const PickerAnnotateState& a = state_.annotate;
   const float top = at.y + (kBarHeight - kBarButton) / 2;
   for (const BarButton& b : annotate_bar_buttons()) {
     if (b.separator) {
-      painter.fillRect(QRectF(at.x + b.x, at.y + 12, 1, 20), colour(kBorderStrong));
+      painter.fillRect(QRectF(at.x + b.x, at.y + 12, 1, 20), t.outline);
       continue;
     }
     const QRectF button(at.x + b.x, top, kBarButton, kBarButton);
@@ -186,7 +204,7 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
       const uint32_t rgb =
           vexil_app::overlay::OverlayColor::parse(a.style.color).value_or(
               vexil_app::overlay::OverlayColor{0xEF4444}).value & 0xFFFFFF;
-      painter.setPen(QPen(light_colour(rgb) ? QColor(200, 200, 200) : colour(kBorderStrong), 1));
+      painter.setPen(QPen(light_colour(rgb) ? QColor(200, 200, 200) : t.outline, 1));
       painter.setBrush(QColor::fromRgb(QRgb(rgb)));
       painter.drawEllipse(glyph.adjusted(0.5, 0.5, -0.5, -0.5));
       continue;
@@ -194,56 +212,58 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
     const bool current = b.kind == 1 && b.arg == a.tool;
     if (current) {
       painter.setPen(Qt::NoPen);
-      painter.setBrush(QColor(kAccent.r, kAccent.g, kAccent.b, 46));
+      painter.setBrush(t.accent_soft);
       painter.drawRoundedRect(button, 8, 8);
     }
     const bool faded = (b.kind == 11 && a.doc.undo_history().empty()) ||
                        (b.kind == 12 && a.doc.redo_history().empty());
-    QColor ink = current ? colour(kAccent) : colour(kTextMuted);
+    QColor ink = current ? t.accent : t.text_muted;
     if (faded) ink.setAlphaF(0.35f);
     icons::paint_icon(painter, bar_icon(b), ink, glyph);
   }
   painter.restore();
-  if (const auto row = annotate_row(a, *rect, at)) paint_annotate_row(painter, *row);
+  if (const auto row = annotate_row(a, *rect, at, float(height())))
+    paint_annotate_row(painter, *row);
 }
 
 void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow& row) {
+  const PickerTheme& t = picker_theme(app_.data());
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF frame(row.frame.x, row.frame.y, row.frame.width, row.frame.height);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 89));
   painter.drawRoundedRect(frame.translated(0, 3), 12, 12);
-  painter.setPen(QPen(colour(kBorderStrong), 1));
-  painter.setBrush(colour(kSurface));
+  painter.setPen(QPen(t.outline, 1));
+  painter.setBrush(t.surface);
   painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   for (const RowItem& it : row.items) {
     const QRectF r(it.rect.x, it.rect.y, it.rect.width, it.rect.height);
     if (it.divider) {
-      painter.fillRect(r, colour(kBorderStrong));
+      painter.fillRect(r, t.outline);
       continue;
     }
     if (it.kind == 3 || it.kind == 10 || it.kind == 4) {
       // Swatches: a filled circle, ringed in the text colour when chosen.
-      painter.setPen(QPen(it.selected ? colour(kText) : colour(kBorderStrong), 2));
-      painter.setBrush(it.plus ? QColor(255, 255, 255, 18) : QColor::fromRgb(QRgb(it.rgb)));
+      painter.setPen(QPen(it.selected ? t.text : t.outline, 2));
+      painter.setBrush(it.plus ? t.surface_muted : QColor::fromRgb(QRgb(it.rgb)));
       painter.drawEllipse(r.adjusted(1, 1, -1, -1));
       if (it.plus)
-        icons::paint_icon(painter, Icon::Plus, colour(kTextMuted), r.adjusted(5, 5, -5, -5));
+        icons::paint_icon(painter, Icon::Plus, t.text_muted, r.adjusted(5, 5, -5, -5));
       continue;
     }
     if (it.selected) {
       painter.setPen(Qt::NoPen);
-      painter.setBrush(QColor(kAccent.r, kAccent.g, kAccent.b, 46));
+      painter.setBrush(t.accent_soft);
       painter.drawRoundedRect(r, 8, 8);
     }
-    const QColor ink = it.selected ? colour(kAccent) : colour(kTextMuted);
+    const QColor ink = it.selected ? t.accent : t.text_muted;
     if (it.kind == 8 || it.kind == 9) {
       QFont font = painter.font();
       font.setPixelSize(13);
       font.setBold(it.kind == 9);
       painter.setFont(font);
-      painter.setPen(it.kind == 9 && !it.selected ? colour(kText) : ink);
+      painter.setPen(it.kind == 9 && !it.selected ? t.text : ink);
       painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
       continue;
     }
@@ -269,13 +289,16 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow
       if (it.arg == 17 || it.arg == 18) radius = 7;
       painter.setPen(filled ? QPen(Qt::NoPen) : QPen(current, 2));
       painter.setBrush(filled ? QBrush(current) : QBrush(Qt::NoBrush));
-      painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1), radius, radius);
+      // The outline is drawn 1 point in, so its corners round 1 point less.
+      painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1),
+                              filled ? radius : radius - 1, filled ? radius : radius - 1);
     }
   }
   painter.restore();
 }
 
 void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
+  const PickerTheme& t = picker_theme(app_.data());
   const PickerAnnotateState& a = state_.annotate;
   if (a.color_dialog == kDialogClosed || state_.closing) return;
   const PointF d = place_color_dialog(float(width()), float(height()));
@@ -286,19 +309,19 @@ void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 89));
   painter.drawRoundedRect(dialog.translated(0, 6), 12, 12);
-  painter.setPen(QPen(colour(kBorderStrong), 1));
-  painter.setBrush(colour(kSurface));
+  painter.setPen(QPen(t.outline, 1));
+  painter.setBrush(t.surface);
   painter.drawRoundedRect(dialog.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   // The colour being edited and its hex value.
   const QString hex = QString::fromStdString(theme::hsv_to_hex(a.hue, a.saturation, a.value));
   const QRectF swatch(d.x + 17, d.y + 13, 22, 22);
-  painter.setPen(QPen(colour(kBorderStrong), 1));
+  painter.setPen(QPen(t.outline, 1));
   painter.setBrush(QColor(hex));
   painter.drawRoundedRect(swatch, 6, 6);
   QFont font = painter.font();
   font.setPixelSize(13);
   painter.setFont(font);
-  painter.setPen(colour(kText));
+  painter.setPen(t.text);
   painter.drawText(QRectF(swatch.right() + 10, swatch.y(), 160, swatch.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, hex);
   // The square and the bar, each with its knob.
@@ -335,10 +358,10 @@ void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
   } buttons[] = {{kDialogCancel, "common-cancel", false}, {kDialogApply, "common-apply", true}};
   for (const auto& b : buttons) {
     const QRectF r = at(b.r);
-    painter.setPen(b.accent ? Qt::NoPen : QPen(colour(kBorderStrong), 1));
-    painter.setBrush(b.accent ? colour(kAccent) : QColor(255, 255, 255, 18));
+    painter.setPen(b.accent ? Qt::NoPen : QPen(t.outline, 1));
+    painter.setBrush(b.accent ? t.accent : t.surface_muted);
     painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.setPen(b.accent ? QColor(Qt::white) : colour(kText));
+    painter.setPen(b.accent ? QColor(Qt::white) : t.text);
     painter.drawText(r, Qt::AlignCenter,
                      QString::fromStdString(i18n::manager::lookup_message(b.id)));
   }

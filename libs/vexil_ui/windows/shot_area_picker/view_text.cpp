@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "vexil_app/overlay/overlay.h"
+#include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_text.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 
@@ -20,10 +21,10 @@ QColor text_colour(const PickerAnnotateState& a) {
   return QColor::fromRgb(QRgb(parsed ? parsed->value & 0xFFFFFF : 0xEF4444));
 }
 
-// Light text (luma above 150) sits on near black, the rest on white.
 QColor backdrop_for(const QColor& text) {
-  const int luma = (299 * text.red() + 587 * text.green() + 114 * text.blue()) / 1000;
-  return luma > 150 ? QColor(20, 20, 22) : QColor(255, 255, 255);
+  QColor out = QColor::fromRgb(QRgb(text_box_backdrop(text.rgb() & 0xFFFFFF)));
+  out.setAlpha(245);
+  return out;
 }
 
 QFont box_font(const PickerAnnotateState& a, qreal scale) {
@@ -53,6 +54,17 @@ QRectF ShotAreaPickerView::text_box_rect() const {
                 width + 2 * pad + 2, lines * metrics.lineSpacing() + 2 * pad);
 }
 
+bool ShotAreaPickerView::press_in_text_box(PointF at) const {
+  const auto rect = selection_rect(state_);
+  if (!rect || !state_.annotate.text_edit || state_.annotate.color_dialog != kDialogClosed)
+    return false;
+  // The bar and its row lie over the box.
+  if (annotate_bar_visible(state_) &&
+      in_annotate_bar(*rect, state_.annotate.menu, at, float(width()), float(height())))
+    return false;
+  return text_box_rect().contains(QPointF(at.x, at.y));
+}
+
 void ShotAreaPickerView::paint_text_box(QPainter& painter) {
   const auto rect = selection_rect(state_);
   const auto& edit = state_.annotate.text_edit;
@@ -64,9 +76,9 @@ void ShotAreaPickerView::paint_text_box(QPainter& painter) {
   const QColor ink = text_colour(state_.annotate);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
+  painter.setPen(QPen(ink, 2));
   painter.setBrush(backdrop_for(ink));
-  painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
   painter.setFont(font);
   const QString before = QString::fromStdString(edit->text.substr(0, caret_byte(*edit)));
   const QString after = QString::fromStdString(edit->text.substr(caret_byte(*edit)));

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <cstdio>
 
+#include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/core/window_functions.h"
@@ -36,6 +37,7 @@ void open_shot_toast(const QString& message) {
     return;
   }
   state::AppState& app = state::app_state();
+  shell::dlog::log_line("shot toast: " + message.toStdString());
   if (ShotToastView* open = find_window<ShotToastView>(app.shot_toast_window)) {
     open->set_message(message);
     return;
