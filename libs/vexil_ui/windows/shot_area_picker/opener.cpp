@@ -2,6 +2,7 @@
 
 #include "vexil_ui/windows/capture/append.h"
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
@@ -315,6 +316,10 @@ void prepare_panels(state::AppState& app) {
     return [app, displays = std::move(displays)] {
       // An opening under way makes its own panels.
       if (app.isNull() || !app->shot_area_pickers.empty()) return;
+      // The first window shown starts the accessibility bridge, which connects to the session
+      // bus and, with none running, waits while D-Bus tries to launch one (40 ms and more): it
+      // is started here, not inside the first opening's show().
+      QAccessible::isActive();
       for (const auto& display : displays) {
         const QRect geometry = panel_geometry(display);
         if (const auto& parked = parked_panels();
@@ -344,6 +349,7 @@ void prepare_panels(state::AppState& app) {
         }
         park(view);
       }
+      shell::dlog::log_line("shot area picker: panels prepared");
     };
   });
 }
