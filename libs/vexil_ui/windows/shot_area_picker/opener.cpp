@@ -301,6 +301,11 @@ void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
 }
 
 void prepare_panels(state::AppState& app) {
+  // The first window shown starts the accessibility bridge, which connects to the session bus
+  // and, with none running, waits while D-Bus forks a launcher (40 ms and more): started here,
+  // not inside the first opening's show(). And before the stills' buffers below are written:
+  // after a fork every page written again is copied once, 41 MB of them at the first opening.
+  QAccessible::isActive();
   in_background([app = QPointer<state::AppState>(&app)]() -> std::function<void()> {
     auto content = vexil_capture::cached_shareable_content();
     if (!content) return {};
@@ -316,10 +321,6 @@ void prepare_panels(state::AppState& app) {
     return [app, displays = std::move(displays)] {
       // An opening under way makes its own panels.
       if (app.isNull() || !app->shot_area_pickers.empty()) return;
-      // The first window shown starts the accessibility bridge, which connects to the session
-      // bus and, with none running, waits while D-Bus tries to launch one (40 ms and more): it
-      // is started here, not inside the first opening's show().
-      QAccessible::isActive();
       for (const auto& display : displays) {
         const QRect geometry = panel_geometry(display);
         if (const auto& parked = parked_panels();
