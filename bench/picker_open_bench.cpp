@@ -207,12 +207,22 @@ void run(benchmark::State& st, bool wake) {
 
   // The first opening after the agent's start: the agent makes the panels a second after its
   // start (`prepare_panels`), so the first hotkey finds them; it is reported on its own, then ten
-  // more warm up before the timed ones.
+  // more warm up before the timed ones. On a loaded machine the making takes longer than that
+  // second: the first press waits until the panels are made, as a user's first press would
+  // come well after the start.
   static bool prepared = false;
   if (!std::exchange(prepared, true)) {
     windows::shot_area_picker::prepare_panels(*app);
+    auto made = [] {
+      const auto lines = shell::dlog::breadcrumbs();
+      return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.ends_with("shot area picker: panels prepared");
+      });
+    };
+    for (const auto end = Clock::now() + std::chrono::seconds(10); !made() && Clock::now() < end;)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QEventLoop start_up;
-    QTimer::singleShot(1000, &start_up, &QEventLoop::quit);
+    QTimer::singleShot(200, &start_up, &QEventLoop::quit);
     start_up.exec();
   }
   std::optional<double> first = open_once();

@@ -1,8 +1,6 @@
 // The program as a process: the single instance, the hand-off of URLs and quitting by signal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,120 +21,23 @@
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_app/testing/image_decode.h"
-#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
+#include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_app.h"
-
-extern char** environ;
 
 namespace {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A private home for the program: configuration (verbose log on), state, data, runtime folders.
-class Home {
+using vexil_ui::testing::KillOnExit;
+using vexil_ui::testing::wait_exit;
+
+// A private home for the program with the verbose log on.
+class Home : public vexil_ui::testing::ProgramHome {
  public:
-  Home() : root_(tmp_.path()) {
-    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt"})
-      stdfs::create_directories(root_ / sub);
-    stdfs::permissions(root_ / "rt", stdfs::perms::owner_all);
-    settings_text_ = "{\"advanced\": {\"verbose_log\": true}}";
-    EXPECT_TRUE(vexil_core::fs::write_file_atomic(settings(), settings_text_).ok());
-  }
-
-  stdfs::path settings() const { return root_ / "cfg" / "Glimmet" / "settings.json"; }
-  stdfs::path socket() const { return root_ / "rt" / "glim.tarnell.app"; }
-  stdfs::path root() const { return root_; }
-  stdfs::path log() const { return root_ / "state" / "Glimmet" / "glimmet.log"; }
-  const std::string& settings_text() const { return settings_text_; }
-
-  pid_t start(const std::vector<std::string>& args, bool with_display = true,
-              const std::string& stderr_file = "/dev/null") const {
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-      std::string_view v(*e);
-      if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
-      if (!with_display && v.starts_with("DISPLAY=")) continue;
-      env_text.emplace_back(v);
-    }
-    env_text.push_back("XDG_CONFIG_HOME=" + (root_ / "cfg").string());
-    env_text.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
-    env_text.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
-    env_text.push_back("XDG_CACHE_HOME=" + (root_ / "cache").string());
-    env_text.push_back("XDG_RUNTIME_DIR=" + (root_ / "rt").string());
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {VEXIL_GLIMMET_EXE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-
-  std::vector<std::string> log_lines() const {
-    std::vector<std::string> out;
-    auto text = vexil_core::fs::read_file(log());
-    if (!text.ok()) return out;
-    size_t at = 0;
-    while (at < text->size()) {
-      size_t nl = text->find('\n', at);
-      std::string line = text->substr(at, nl - at);
-      size_t stamp_end = line.find("] ");
-      out.push_back(stamp_end == std::string::npos ? line : line.substr(stamp_end + 2));
-      at = nl == std::string::npos ? text->size() : nl + 1;
-    }
-    return out;
-  }
-
-  size_t count(const std::string& line) const {
-    size_t n = 0;
-    for (const auto& l : log_lines()) n += l == line;
-    return n;
-  }
-
-  bool wait_for_line(const std::string& line, size_t times = 1) const {
-    for (int i = 0; i < 200; ++i) {
-      if (count(line) >= times) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
- private:
-  vexil_app::settings::testing::TempDir tmp_;
-  const stdfs::path& root_;
-  std::string settings_text_;
-};
-
-// The exit status, or none when the process still runs after `limit`.
-std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(20ms);
-  } while (std::chrono::steady_clock::now() < end);
-  return std::nullopt;
-}
-
-// Ends a started program when a test stops early.
-struct KillOnExit {
-  pid_t pid;
-  ~KillOnExit() {
-    if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
-  }
+  Home() : ProgramHome(VEXIL_GLIMMET_EXE) {}
 };
 
 void terminate_and_check(const Home& home, pid_t pid) {
@@ -163,7 +64,7 @@ TEST(GlimmetProcessTest, SecondStartHandsItsLinksOverAndEnds) {
   ASSERT_TRUE(tray.ok());
   pid_t a = home.start({});
   KillOnExit stop_a{a};
-  ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
   std::vector<uint32_t> icons;
   for (int i = 0; i < 100 && icons.empty(); ++i) icons = tray.pump(50);
   ASSERT_EQ(icons.size(), 1u) << "the tray icon docked";
@@ -177,10 +78,10 @@ TEST(GlimmetProcessTest, SecondStartHandsItsLinksOverAndEnds) {
   EXPECT_EQ(stdfs::last_write_time(home.settings()), settings_time);
   EXPECT_FALSE(stdfs::exists(home.settings().string() + ".bak"));
 
-  ASSERT_TRUE(home.wait_for_line("url scheme: open file:///srv/shots/a.png"));
+  ASSERT_TRUE(home.wait_for("url scheme: open file:///srv/shots/a.png"));
   std::vector<std::string> opened;
   for (const auto& line : home.log_lines())
-    if (line.starts_with("url scheme: open ")) opened.push_back(line);
+    if (line.text.starts_with("url scheme: open ")) opened.push_back(line.text);
   EXPECT_EQ(opened, (std::vector<std::string>{"url scheme: open glimmet://capture-area?x=1",
                                               "url scheme: open file:///srv/shots/a.png"}));
   EXPECT_EQ(home.count("---- app launched ----"), 1u) << "B never launched";
@@ -196,7 +97,7 @@ TEST(GlimmetProcessTest, TwoStartsAtOnceLeaveOneInstance) {
   pid_t first = home.start({});
   pid_t second = home.start({});
   KillOnExit stop_first{first}, stop_second{second};
-  ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
   // One of them hands off and ends with 0; the other stays.
   std::optional<int> first_status, second_status;
   for (int i = 0; i < 250 && !first_status && !second_status; ++i) {
@@ -228,7 +129,7 @@ TEST(GlimmetProcessTest, TimedShotAndTheHandOffLimitThroughTheRunningAgent) {
           .ok());
   pid_t a = home.start({});
   KillOnExit stop_a{a};
-  ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
 
   const auto asked = std::chrono::steady_clock::now();
   auto timed = wait_exit(home.start({"glimmet://self-timer?delay=1&action=save"}), 10s);
@@ -252,9 +153,9 @@ TEST(GlimmetProcessTest, TimedShotAndTheHandOffLimitThroughTheRunningAgent) {
   EXPECT_TRUE(WIFEXITED(*past) && WEXITSTATUS(*past) == 1) << *past;
   EXPECT_EQ(vexil_core::fs::read_file(err).value_or(""),
             "glimmet: link not opened (more than 256 links): glimmet://open-settings?tab=t256\n");
-  EXPECT_TRUE(home.wait_for_line(
+  EXPECT_TRUE(home.wait_for(
       "single-instance: link not opened (more than 256 links): glimmet://open-settings?tab=t256"));
-  EXPECT_TRUE(home.wait_for_line("url scheme: open glimmet://open-settings?tab=t255"));
+  EXPECT_TRUE(home.wait_for("url scheme: open glimmet://open-settings?tab=t255"));
   EXPECT_EQ(home.count("url scheme: open glimmet://open-settings?tab=t256"), 0u);
   terminate_and_check(home, a);
 }
@@ -284,7 +185,7 @@ TEST(GlimmetProcessTest, DefaultBackgroundStylesALinkedAreaCapture) {
 
   pid_t a = home.start({});
   KillOnExit stop_a{a};
-  ASSERT_TRUE(home.wait_for_line("---- app launched ----"));
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
   auto asked = wait_exit(
       home.start({"glimmet://capture-area?x=100&y=100&width=400&height=300&action=save"}), 10s);
   ASSERT_TRUE(asked && WIFEXITED(*asked) && WEXITSTATUS(*asked) == 0);

@@ -1,7 +1,6 @@
 // A full recording by the program as a process: started by a glimmet: link, with the computer's
 // sound and clicks, stopped from the tray menu or by a signal, or killed mid-take and restored.
 // Needs the X server and the sound server of scripts/test.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -21,10 +20,10 @@
 #include "vexil_app/library.h"
 #include "vexil_app/recovery.h"
 #include "vexil_app/session_store/session.h"
-#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/process.h"
+#include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
 
 extern char** environ;
@@ -35,106 +34,19 @@ namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 using vexil_app::session_store::TrackKind;
 
+using vexil_ui::testing::KillOnExit;
+using vexil_ui::testing::wait_exit;
+
 // A private home: configuration (countdown 0, system sound on, verbose log), recordings folder.
-class Home {
+class Home : public vexil_ui::testing::ProgramHome {
  public:
-  Home() : root_(tmp_.path()) {
-    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "rec"})
-      stdfs::create_directories(root_ / sub);
-    stdfs::permissions(root_ / "rt", stdfs::perms::owner_all);
-    const std::string settings = "{\"advanced\": {\"verbose_log\": true, \"recordings_folder\": \"" +
-                                 rec().string() +
-                                 "\"}, \"recording\": {\"countdown_secs\": 0, "
-                                 "\"sys_audio_mode\": \"all_apps\"}}";
-    EXPECT_TRUE(vexil_core::fs::write_file_atomic(root_ / "cfg/Glimmet/settings.json", settings).ok());
+  Home() : ProgramHome(VEXIL_GLIMMET_EXE, {"rec"}) {
+    write_settings("{\"advanced\": {\"verbose_log\": true, \"recordings_folder\": \"" +
+                   rec().string() +
+                   "\"}, \"recording\": {\"countdown_secs\": 0, "
+                   "\"sys_audio_mode\": \"all_apps\"}}");
   }
-  stdfs::path rec() const { return root_ / "rec"; }
-  stdfs::path log() const { return root_ / "state" / "Glimmet" / "glimmet.log"; }
-
-  pid_t start(const std::vector<std::string>& args) const {
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-      std::string_view v(*e);
-      if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
-      env_text.emplace_back(v);
-    }
-    for (auto [name, sub] : {std::pair{"XDG_CONFIG_HOME=", "cfg"}, {"XDG_STATE_HOME=", "state"},
-                             {"XDG_DATA_HOME=", "data"}, {"XDG_CACHE_HOME=", "cache"},
-                             {"XDG_RUNTIME_DIR=", "rt"}})
-      env_text.push_back(name + (root_ / sub).string());
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {VEXIL_GLIMMET_EXE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-
-  // The log's lines without their time stamps, with the stamp's seconds.
-  std::vector<std::pair<double, std::string>> lines() const {
-    std::vector<std::pair<double, std::string>> out;
-    auto text = vexil_core::fs::read_file(log());
-    if (!text.ok()) return out;
-    size_t at = 0;
-    while (at < text->size()) {
-      const size_t nl = text->find('\n', at);
-      const std::string line = text->substr(at, nl - at);
-      const size_t plus = line.find('+');
-      const size_t end = line.find("] ");
-      double secs = plus != std::string::npos ? std::atof(line.c_str() + plus + 1) : 0;
-      out.emplace_back(secs, end == std::string::npos ? line : line.substr(end + 2));
-      at = nl == std::string::npos ? text->size() : nl + 1;
-    }
-    return out;
-  }
-  std::optional<double> time_of(const std::string& line) const {
-    for (const auto& [t, l] : lines())
-      if (l == line) return t;
-    return std::nullopt;
-  }
-  size_t count(const std::string& line) const {
-    size_t n = 0;
-    for (const auto& [t, l] : lines()) n += l == line;
-    return n;
-  }
-  bool wait_for(const std::string& line, std::chrono::milliseconds limit = 20s,
-                size_t times = 1) const {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(50ms))
-      if (count(line) >= times) return true;
-    return false;
-  }
-
- private:
-  vexil_app::settings::testing::TempDir tmp_;
-  const stdfs::path& root_;
-};
-
-std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(20ms);
-  } while (std::chrono::steady_clock::now() < end);
-  return std::nullopt;
-}
-
-struct KillOnExit {
-  pid_t pid;
-  ~KillOnExit() {
-    if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
-  }
+  std::filesystem::path rec() const { return root() / "rec"; }
 };
 
 // A 16-bit stereo WAV of `hz` lasting `secs`.

@@ -2,10 +2,8 @@
 // shows its card in the bottom right corner; the card's pin control opens a pin above other
 // windows; closing the card and restoring the latest shot brings a card back. Driven through
 // XTest on the X server of scripts/test (with or without a window manager).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,13 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/connection.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/process.h"
-
-extern char** environ;
+#include "vexil_ui/testing/program_home.h"
 
 namespace {
 
@@ -35,83 +31,26 @@ using vexil_capture::testing::wait_until;
 constexpr const char* kCardTitle = "Vexil Shot Overlay";
 constexpr const char* kPinTitle = "Vexil Shot Pin";
 
+using vexil_ui::testing::KillOnExit;
+
 // A private home: configuration (theme, shots folder, no auto-close, prompts already answered),
 // state, data, runtime folders.
-class Home {
+class Home : public vexil_ui::testing::ProgramHome {
  public:
-  explicit Home(const std::string& theme) : root_(tmp_.path()) {
-    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "shots"})
-      stdfs::create_directories(root_ / sub);
-    stdfs::permissions(root_ / "rt", stdfs::perms::owner_all);
-    const std::string settings =
-        "{\"general\": {\"theme\": \"" + theme +
-        "\", \"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
-        "\"screenshot\": {\"save_dir\": \"" +
-        shots().string() +
-        "\", \"overlay_enabled\": true, \"overlay_auto_close_secs\": 0, "
-        "\"takeover_prompted\": true, \"hotkey_takeover\": false}}";
-    EXPECT_TRUE(
-        vexil_core::fs::write_file_atomic(root_ / "cfg/Glimmet/settings.json", settings).ok());
+  explicit Home(const std::string& theme) : ProgramHome(VEXIL_GLIMMET_EXE, {"shots"}) {
+    write_settings("{\"general\": {\"theme\": \"" + theme +
+                   "\", \"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
+                   "\"screenshot\": {\"save_dir\": \"" +
+                   shots().string() +
+                   "\", \"overlay_enabled\": true, \"overlay_auto_close_secs\": 0, "
+                   "\"takeover_prompted\": true, \"hotkey_takeover\": false}}");
   }
-  stdfs::path shots() const { return root_ / "shots"; }
-  stdfs::path log() const { return root_ / "state" / "Glimmet" / "glimmet.log"; }
-
-  pid_t start(const std::vector<std::string>& args) const {
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-      std::string_view v(*e);
-      if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
-      env_text.emplace_back(v);
-    }
-    for (auto [name, sub] : {std::pair{"XDG_CONFIG_HOME=", "cfg"},
-                             {"XDG_STATE_HOME=", "state"},
-                             {"XDG_DATA_HOME=", "data"},
-                             {"XDG_CACHE_HOME=", "cache"},
-                             {"XDG_RUNTIME_DIR=", "rt"}})
-      env_text.push_back(name + (root_ / sub).string());
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {VEXIL_GLIMMET_EXE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-
-  bool logged(const std::string& line) const {
-    const std::string text = vexil_core::fs::read_file(log()).value_or("");
-    return text.find("] " + line + "\n") != std::string::npos;
-  }
-
- private:
-  vexil_app::settings::testing::TempDir tmp_;
-  const stdfs::path& root_;
+  std::filesystem::path shots() const { return root() / "shots"; }
 };
 
 bool exited(pid_t pid, std::chrono::milliseconds limit) {
-  return wait_until(
-      [pid] {
-        int status = 0;
-        return ::waitpid(pid, &status, WNOHANG) == pid;
-      },
-      limit);
+  return vexil_ui::testing::wait_exit(pid, limit).has_value();
 }
-
-struct KillOnExit {
-  pid_t pid;
-  ~KillOnExit() {
-    if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
-  }
-};
 
 // A mapped window with the given title, its frame in root coordinates and the root's child that
 // holds it (the window itself, or the window manager's frame around it).

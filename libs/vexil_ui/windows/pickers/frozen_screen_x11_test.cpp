@@ -11,6 +11,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -252,13 +253,21 @@ TEST_F(FrozenScreenX11, AHotkeyPickerOverAnOpenChooserTakesTheDragAndGivesTheCho
   EXPECT_TRUE(eventually([&] { return showing(kChooser); })) << "the chooser is back";
 }
 
-TEST_F(FrozenScreenX11, EscapeWithFocusOnAnotherClientClosesEitherPicker) {
+// The Escape that closes a picker is the picker's alone: the focused program never sees it,
+// and sees the next one once the picker is gone.
+TEST_F(FrozenScreenX11, EscapeWithFocusOnAnotherClientClosesEitherPickerAndOnlyThePicker) {
   FixtureWindow other(1300, 600, 400, 300, "Other", 4242);
   XTestInput input;
   ASSERT_TRUE(input.ok());
+  auto escapes_seen = [&] {
+    other.drain();
+    const auto& keys = other.key_presses();
+    return std::count(keys.begin(), keys.end(), input.keycode(XK_Escape));
+  };
   for (const auto& [url, panel] : {std::pair<std::string, std::string>{"glimmet://capture-area",
                                                                        kAreaPanel},
                                    {"glimmet://capture-window", "Vexil Overlay"}}) {
+    const auto base = escapes_seen();
     hand_off(url);
     ASSERT_TRUE(eventually([&] { return showing(panel); })) << url;
     std::this_thread::sleep_for(300ms);
@@ -269,6 +278,12 @@ TEST_F(FrozenScreenX11, EscapeWithFocusOnAnotherClientClosesEitherPicker) {
     input.sync();
     EXPECT_TRUE(eventually([&] { return !showing(panel); })) << url;
     shot("after_escape_" + panel.substr(panel.size() - 1));
+    EXPECT_EQ(escapes_seen(), base) << url << ": the other program saw the picker's Escape";
+    other.focus();
+    input.key_down(XK_Escape);
+    input.key_up(XK_Escape);
+    input.sync();
+    EXPECT_TRUE(eventually([&] { return escapes_seen() == base + 1; })) << url << ": keys came back";
   }
 }
 

@@ -1,12 +1,17 @@
 // The pickers' global key watch on an X server: with the keyboard held by another client the
 // picker's grab fails and Escape still closes it through the watch; a key for another program's
-// window raises its request, a key for a window of ours is left to our own chain.
+// window raises its request, a key for a window of ours is left to our own chain; while armed,
+// the picker keys never reach the other program's window as well.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/shell/dlog.h"
@@ -21,7 +26,8 @@
 namespace vexil_ui::windows::picker_monitors {
 namespace {
 
-constexpr uint32_t kXK_Escape = 0xff1b, kXK_s = 0x73;
+constexpr uint32_t kXK_Escape = 0xff1b, kXK_s = 0x73, kXK_Left = 0xff51, kXK_Shift_L = 0xffe1,
+                   kXK_x = 0x78;
 
 size_t log_count(std::string_view text) {
   size_t n = 0;
@@ -126,6 +132,81 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   ASSERT_TRUE(QTest::qWaitFor([] { return PICKER_CANCEL.load(); }, 10000));
   PICKER_CANCEL = false;
   EXPECT_EQ(PICKER_LETTER_KEY.load(), 0u);
+}
+
+// A window of ours that keeps the keys it is given.
+class KeptKeys : public QWidget {
+ public:
+  std::vector<int> keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+};
+
+TEST_F(PickerGlobalMonitorX11, PickerKeysNeverReachAnotherProgramWhileArmed) {
+  vexil_capture::testing::FixtureWindow other(300, 300, 200, 200, "other", 4242);
+  auto escape_count = [&] {
+    other.drain();
+    return std::count(other.key_presses().begin(), other.key_presses().end(),
+                      input_.keycode(kXK_Escape));
+  };
+  install_picker_monitors();
+  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  other.focus();
+
+  // Each key raises its request through the watch and is swallowed; a key the pickers do not
+  // answer to still reaches the window.
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> chord;
+    std::function<bool()> raised;
+  };
+  const Case cases[] = {
+      {"escape", {kXK_Escape}, [] { return PICKER_CANCEL.exchange(false); }},
+      {"shift-escape", {kXK_Shift_L, kXK_Escape}, [] { return PICKER_CANCEL.exchange(false); }},
+      {"s", {kXK_s}, [] { return PICKER_LETTER_KEY.exchange(0) == uint32_t('s'); }},
+      {"left", {kXK_Left}, [] { return PICKER_NAV_KEY.exchange(0) == 1u; }},
+  };
+  for (const Case& c : cases) {
+    input_.chord(c.chord);
+    input_.sync();
+    EXPECT_TRUE(QTest::qWaitFor(c.raised, 1000)) << c.name;
+  }
+  input_.chord({kXK_x});
+  input_.sync();
+  other.drain();
+  const auto& got = other.key_presses();
+  for (uint32_t keysym : {kXK_Escape, kXK_s, kXK_Left})
+    EXPECT_EQ(std::count(got.begin(), got.end(), input_.keycode(keysym)), 0) << keysym;
+  EXPECT_EQ(std::count(got.begin(), got.end(), input_.keycode(kXK_x)), 1);
+
+  // A window of ours with the focus is given its Escape as ever.
+  KeptKeys ours;
+  ours.setWindowTitle(QStringLiteral("Vexil Overlay 9"));
+  ours.setGeometry(600, 300, 200, 200);
+  ours.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+  xcb_set_input_focus(other.connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(ours.winId()),
+                      XCB_CURRENT_TIME);
+  xcb_flush(other.connection());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
+  tap(kXK_Escape);
+  tap(kXK_Left);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return ours.keys == std::vector<int>{Qt::Key_Escape, Qt::Key_Left}; }, 1000));
+  PICKER_CANCEL = false;
+
+  // A pause gives the keys back, and the end of the monitors for good.
+  other.focus();
+  pause_picker_keys();
+  tap(kXK_Escape);
+  EXPECT_EQ(escape_count(), 1);
+  resume_picker_keys();
+  tap(kXK_Escape);
+  EXPECT_EQ(escape_count(), 1);
+  remove_event_monitors();
+  tap(kXK_Escape);
+  EXPECT_EQ(escape_count(), 2);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ bool match_picker_chord(const PickerKey& key) {
 
 bool match_picker_letter(const PickerKey& key) {
   if (!plain(key) || PICKER_KEYBOARD.load(std::memory_order_acquire) != 0) return false;
-  for (char letter : {'c', 'd', 'f', 'q', 's', 't'})
+  for (const char& letter : kPickerLetters)
     if (key.code == code_of(std::string_view(&letter, 1))) {
       PICKER_LETTER_KEY.store(uint32_t(letter), std::memory_order_release);
       return true;
@@ -135,10 +135,8 @@ bool match_picker_letter(const PickerKey& key) {
 
 bool match_picker_nav(const PickerKey& key) {
   if (!plain(key)) return false;
-  static constexpr std::string_view kNames[] = {"left",   "right",      "up", "down",
-                                                "delete", "fwd_delete", "tab"};
-  for (uint32_t i = 0; i < std::size(kNames); ++i)
-    if (key.code == code_of(kNames[i])) {
+  for (uint32_t i = 0; i < std::size(kPickerNavNames); ++i)
+    if (key.code == code_of(kPickerNavNames[i])) {
       PICKER_NAV_KEY.store((i + 1) + (key.shift ? 256 : 0), std::memory_order_release);
       return true;
     }
@@ -166,6 +164,13 @@ bool picker_qt_key(const QKeyEvent& event) {
   press.shift = mods & Qt::ShiftModifier;
   press.alt = mods & Qt::AltModifier;
   return picker_key(press);
+}
+
+std::vector<uint8_t> app_keycodes(std::string_view name) {
+  const auto* table = keycode_table();
+  const auto code = hotkeys::key_code_for_name(name);
+  if (table == nullptr || !code) return {};
+  return vexil_capture::x11::keymap::keycodes_for(*table, *code);
 }
 
 bool picker_right_click() {

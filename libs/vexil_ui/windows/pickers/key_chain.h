@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QKeyEvent;
 
@@ -25,6 +26,11 @@ inline std::atomic<uint32_t> PICKER_NAV_KEY{0};
 inline std::atomic<uint32_t> PICKER_LETTER_KEY{0};
 // Raised while a text field of a picker takes typed text: letters are text then.
 inline std::atomic<uint32_t> PICKER_KEYBOARD{0};
+
+// The plain letters and the navigation keys (by key name) the chain answers to.
+inline constexpr std::string_view kPickerLetters = "cdfqst";
+inline constexpr std::string_view kPickerNavNames[] = {"left",   "right",      "up", "down",
+                                                       "delete", "fwd_delete", "tab"};
 
 // A key press in the program's key-code space with the modifiers held ("cmd" is Ctrl or the
 // Super key on Linux).
@@ -51,6 +57,9 @@ bool match_picker_nav(const PickerKey& key);
 bool picker_key(const PickerKey& key);
 // `picker_key` for a key event of the application (main thread).
 bool picker_qt_key(const QKeyEvent& event);
+// The X key codes of the application's connection that give the key `name` ("escape", "s");
+// none without an X connection.
+std::vector<uint8_t> app_keycodes(std::string_view name);
 // A right click meant for the pickers: the cancel request, while armed.
 bool picker_right_click();
 

@@ -44,10 +44,11 @@ LocalMonitor*& local_monitor() {
 
 }  // namespace
 
-void install_picker_monitors() {
+void install_picker_monitors(KeyGrab keys) {
   remove_event_monitors();
   MONITORS_ARMED.store(true, std::memory_order_release);
   start_global_monitor();
+  grab_picker_keys(keys);
   if (qApp != nullptr && local_monitor() == nullptr) {
     local_monitor() = new LocalMonitor;
     qApp->installEventFilter(local_monitor());
@@ -61,6 +62,7 @@ void remove_event_monitors() {
   PICKER_HOTKEY_HIT.store(0, std::memory_order_release);
   PICKER_NAV_KEY.store(0, std::memory_order_release);
   PICKER_LETTER_KEY.store(0, std::memory_order_release);
+  end_picker_key_grab();
   if (LocalMonitor* monitor = local_monitor()) {
     if (qApp != nullptr) qApp->removeEventFilter(monitor);
     delete monitor;

@@ -6,12 +6,13 @@
 #pragma once
 
 #include "vexil_ui/windows/pickers/key_chain.h"
+#include "vexil_ui/windows/pickers/key_grabs.h"
 
 namespace vexil_ui::windows::picker_monitors {
 
-// Arms the monitors and installs the local one (main thread).
-void install_picker_monitors();
-// Disarms, zeroes every request and removes the local monitor.
+// Arms the monitors, installs the local one and takes `keys` from other programs (main thread).
+void install_picker_monitors(KeyGrab keys = KeyGrab::PickerKeys);
+// Disarms, zeroes every request, removes the local monitor and gives the keys back.
 void remove_event_monitors();
 
 }  // namespace vexil_ui::windows::picker_monitors

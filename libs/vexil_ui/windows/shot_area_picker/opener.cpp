@@ -2,6 +2,7 @@
 
 #include "vexil_ui/windows/capture/append.h"
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
@@ -303,6 +304,11 @@ void open_shot_area_picker(state::AppState& app, ShotPickerMode mode,
 }
 
 void prepare_panels(state::AppState& app) {
+  // The first window shown starts the accessibility bridge, which connects to the session bus
+  // and, with none running, waits while D-Bus forks a launcher (40 ms and more): started here,
+  // not inside the first opening's show(). And before the stills' buffers below are written:
+  // after a fork every page written again is copied once, 41 MB of them at the first opening.
+  QAccessible::isActive();
   in_background([app = QPointer<state::AppState>(&app)]() -> std::function<void()> {
     auto content = vexil_capture::cached_shareable_content();
     if (!content) return {};
@@ -347,6 +353,7 @@ void prepare_panels(state::AppState& app) {
         }
         park(view);
       }
+      shell::dlog::log_line("shot area picker: panels prepared");
     };
   });
 }

@@ -12,6 +12,7 @@
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/pickers/key_chain.h"
+#include "vexil_ui/windows/pickers/key_grabs.h"
 #include "vexil_ui/windows/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shot_area_picker/region.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
@@ -160,6 +161,7 @@ void apply_region_activation(state::AppState& app, bool active) {
       for (const auto& view : pickers)
         if (!view.isNull()) view->inactive_hold = false;
       picker_monitors::MONITORS_PAUSED.store(false, std::memory_order_release);
+      picker_monitors::resume_picker_keys();
       for (const auto& view : pickers)
         if (!view.isNull()) view->update();
       return;

@@ -307,7 +307,8 @@ void open_shot_scroller_ex(state::AppState& app, const Area& area, bool start, b
   x11_win::order_front_regardless(bar);
   app.shot_scroll_bar = bar;
   // The bar never takes the keyboard: Escape comes through the picker monitors and their watch.
-  picker_monitors::install_picker_monitors();
+  // The other picker keys stay with the target window, which the user may scroll with them.
+  picker_monitors::install_picker_monitors(picker_monitors::KeyGrab::EscapeOnly);
   picker_watch::start_picker_watch_once(app);
   if (!start) return;
   QTimer::singleShot(scroller_services().start_delay, bar, [owner, weak, autoscroll] {
