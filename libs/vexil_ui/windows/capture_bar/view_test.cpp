@@ -305,6 +305,27 @@ TEST_F(CaptureBar, AShownBarTakesItsNewSizeAndLayoutInTheSameTurn) {
   }
 }
 
+TEST_F(CaptureBar, MenusRehearsedOnceShownLeaveNoWindowAndTheStateAlone) {
+  app_->capture_bar_mode = state::CaptureBarMode::Recording;
+  open(*app_);
+  bar()->show();
+  const auto menus = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+      if (qobject_cast<DropdownView*>(w) != nullptr) ++n;
+    return n;
+  };
+  run_for(600);  // both record-mode menus rehearsed
+  EXPECT_EQ(menus(), 0);
+  EXPECT_EQ(app_->open_dropdown, 0);
+  EXPECT_TRUE(app_->bar_dropdown_window.isNull());
+  // A real opening afterwards is the usual menu.
+  click("clean-desktop");
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(menu()->size(), QSize(320, 208));
+  EXPECT_EQ(menus(), 1);
+}
+
 TEST_F(CaptureBar, RecoveryBannerGrowsTheBarAndGoesAfterRestore) {
   app_->incomplete = state::IncompleteRecording{dir_.path() / "gone.quorrel", "Take 1", 247000,
                                                 2048};
