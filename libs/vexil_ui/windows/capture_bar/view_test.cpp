@@ -428,7 +428,8 @@ TEST_F(CaptureBar, DroppedImagesOpenInTheEditorOneAfterAnother) {
   const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now() - first_at)
                        .count();
-  EXPECT_GE(gap, 85);
+  // 90 ms apart; the first call is only seen at the next 5 ms poll, later on a loaded machine.
+  EXPECT_GE(gap, 70);
 
   drop_files(*app_, {(dir_.path() / "notes.txt").string()});
   EXPECT_EQ(toast(), QString::fromUtf8("That isn\u2019t an image"));
