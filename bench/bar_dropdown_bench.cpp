@@ -173,6 +173,7 @@ void BM_HomeMenuOffTheMainThread(benchmark::State& state) {
   std::sort(blocks.begin(), blocks.end());
   state.counters["median_block_ms"] = blocks[blocks.size() / 2];
   state.counters["first_open_ms"] = first_paint.front();
+  state.counters["max_ms"] = *std::max_element(first_paint.begin(), first_paint.end());
   state.counters["first_open_cpu_ms"] = first_paint_cpu.front();
   state.counters["p95_cpu_ms"] = p95(first_paint_cpu);
   std::sort(first_paint.begin(), first_paint.end());
@@ -191,7 +192,8 @@ void BM_ThumbnailsOnTheMainThread(benchmark::State& state) {
   state.counters["p95_block_ms"] = p95(blocks);
 }
 
-BENCHMARK(BM_HomeMenuOffTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(20);
+// 60 openings, so the 95th percentile is not simply the slowest one ("max_ms").
+BENCHMARK(BM_HomeMenuOffTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_ThumbnailsOnTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
