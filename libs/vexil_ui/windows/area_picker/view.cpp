@@ -3,20 +3,15 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/x11_win.h"
-#include "vexil_ui/windows/pickers/key_chain.h"
 #include "vexil_ui/windows/pickers/start_button.h"
 
 namespace vexil_ui::windows::area_picker {
@@ -44,7 +39,7 @@ QFont mono(int pixels, int weight = QFont::Normal) {
 
 }  // namespace
 
-AreaPickerView::AreaPickerView(state::AppState& app) : app_(app) {
+AreaPickerView::AreaPickerView(state::AppState& app) : SourcePickerView(app) {
   setObjectName(QStringLiteral("area-picker"));
   setWindowTitle(QStringLiteral("Vexil Overlay"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -68,16 +63,7 @@ AreaPickerView::AreaPickerView(state::AppState& app) : app_(app) {
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   start_ = pickers::start_button(this, p, QStringLiteral("area-start"));
   start_->hide();
-  QPointer<AreaPickerView> self(this);
-  connect(start_, &QToolButton::clicked, this, [self] {
-    if (self && !self->orphaned_) self->confirm();
-  });
-  connect(&app_, &QObject::destroyed, this, [this] {
-    orphaned_ = true;
-    releaseKeyboard();
-    hide();
-    deleteLater();
-  });
+  confirm_on_click(start_);
 }
 
 PointF AreaPickerView::content_origin() const {
@@ -96,7 +82,7 @@ void AreaPickerView::showEvent(QShowEvent* event) {
 }
 
 bool AreaPickerView::confirm() {
-  if (orphaned_) return false;
+  if (orphaned()) return false;
   const std::optional<Selection> s = drag_.selection(content_origin());
   if (!s || !s->valid) {
     app_.last_error = i18n::manager::lookup_message(
@@ -107,51 +93,12 @@ bool AreaPickerView::confirm() {
   app_.settings.last_area =
       vexil_app::settings::CaptureArea{s->screen_left, s->screen_top, s->width, s->height};
   app_.settings.last_source = vexil_app::settings::RecordSource::Area;
-  app_.last_error.reset();
-  app_.write_settings();
   if (app_.area_picker_window.data() == this) app_.area_picker_window.clear();
-  app_.notify();
-  releaseKeyboard();
-  close();
-  state::AppState* app = &app_;
-  QPointer<QObject> alive(app);
-  defer(app, [app, alive] {
-    if (!alive) return;
-    close_source_pickers(*app);
-    windows::start_or_countdown(*app);
-    app->notify();
-  });
+  start_recording_with_choice();
   return true;
 }
 
-void AreaPickerView::cancel_request() {
-  // The watch closes the pickers at its next tick; without monitors nothing asks it to.
-  if (picker_monitors::MONITORS_ARMED.load(std::memory_order_acquire))
-    picker_monitors::PICKER_CANCEL.store(true, std::memory_order_release);
-  update();
-}
-
-void AreaPickerView::keyPressEvent(QKeyEvent* event) {
-  if (orphaned_) return;
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      confirm();
-      return;
-    case Qt::Key_Escape:
-      cancel_request();
-      return;
-    default:
-      event->ignore();
-  }
-}
-
-void AreaPickerView::mousePressEvent(QMouseEvent* event) {
-  if (orphaned_) return;
-  if (event->button() == Qt::RightButton) {
-    cancel_request();
-    return;
-  }
+void AreaPickerView::press(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   drag_.press(point_of(event));
   sync_start();
@@ -186,7 +133,7 @@ void AreaPickerView::sync_start() {
 }
 
 void AreaPickerView::paintEvent(QPaintEvent* /*event*/) {
-  if (orphaned_) return;
+  if (orphaned()) return;
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   if (!still_.isNull()) painter.drawImage(rect(), still_);

@@ -6,19 +6,15 @@
 #pragma once
 
 #include <QImage>
-#include <QWidget>
 
 #include "vexil_ui/windows/area_picker/state.h"
+#include "vexil_ui/windows/pickers/source_picker.h"
 
 class QToolButton;
 
-namespace vexil_ui::state {
-class AppState;
-}
-
 namespace vexil_ui::windows::area_picker {
 
-class AreaPickerView : public QWidget {
+class AreaPickerView : public pickers::SourcePickerView {
   Q_OBJECT
 
  public:
@@ -34,22 +30,20 @@ class AreaPickerView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
+  void confirm_choice() override { confirm(); }
+  // A left press starts a new rectangle.
+  void press(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  void cancel_request();
   void sync_start();
 
-  state::AppState& app_;
   AreaDrag drag_;
   QImage still_;
   QToolButton* start_ = nullptr;
   bool activated_ = false;
-  bool orphaned_ = false;  // the state went first: waits to be deleted
 };
 
 }  // namespace vexil_ui::windows::area_picker

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include "vexil_app/screenshot/history.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -90,6 +91,24 @@ class HoverPreview : public QObject {
   QString caption_;
 };
 
+// One row of the Home menu's shot list: thumbnail, then when and what on two lines.
+QToolButton* shot_row(QWidget* list, int index, const QString& label, const QString& text,
+                      const QString& hover) {
+  auto* row = new QToolButton(list);
+  row->setObjectName(QStringLiteral("home-shot-%1").arg(index));
+  row->setFocusPolicy(Qt::NoFocus);
+  row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  row->setIconSize(QSize(64, 40));
+  row->setFixedHeight(52);
+  row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  row->setText(label);
+  row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;color:%1;"
+                                    "text-align:left;padding:4px;}"
+                                    "QToolButton:hover{background:%2;}")
+                         .arg(text, hover));
+  return row;
+}
+
 void dismiss_menu(state::AppState& app) {
   close_dropdown(app);
   if (app.open_dropdown != 0) {
@@ -100,7 +119,8 @@ void dismiss_menu(state::AppState& app) {
 
 }  // namespace
 
-DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app), kind_(kind) {
+DropdownView::DropdownView(state::AppState& app, DropdownKind kind, bool rehearsal)
+    : app_(app), kind_(kind), rehearsal_(rehearsal) {
   setObjectName(QStringLiteral("bar-dropdown"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -117,7 +137,9 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind) : app_(app),
   }
   if (kind == DropdownKind::Home && app_.capture_bar_mode == state::CaptureBarMode::Recording) {
     column->setContentsMargins(6, 6, 6, 6);
-    build_recent_recordings_menu(app_, this, column, [&app] { dismiss_menu(app); });
+    RecordingLister nothing;
+    if (rehearsal_) nothing = [] { return std::vector<vexil_app::library::RecordingEntry>(); };
+    build_recent_recordings_menu(app_, this, column, [&app] { dismiss_menu(app); }, nothing);
     return;
   }
   if (kind == DropdownKind::CleanDesktop) {
@@ -150,6 +172,21 @@ void DropdownView::build_history() {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(2);
   static_cast<QVBoxLayout*>(layout())->addWidget(list);
+  if (rehearsal_) {
+    // One row like a real one, with a thumbnail's worth of icon: nothing is listed or loaded.
+    QPixmap thumb(64, 40);
+    thumb.fill(theme::to_qcolor(p[3]));
+    const auto now = uint64_t(std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    const QString label = QString::fromStdString(relative_time(now)) + QLatin1Char('\n') +
+                          i18n::manager::t(mode_key(shot::ShotCaptureMode::Area)) +
+                          QStringLiteral(" \u00b7 1440\u00d7900");
+    auto* row = shot_row(list, 0, label, css(p[8]), css(p[3]));
+    row->setIcon(QIcon(thumb));
+    rows->addWidget(row);
+    return;
+  }
   const std::filesystem::path folder = app_.settings.screenshot.screenshot_dir();
   const uint32_t retention = shot_history::retention_used(app_.settings.screenshot.history_retention_days);
   QPointer<QWidget> weak(list);
@@ -177,23 +214,12 @@ void DropdownView::build_history() {
       }
       int index = 0;
       for (const shot::ShotEntry& e : entries) {
-        auto* row = new QToolButton(weak);
-        row->setObjectName(QStringLiteral("home-shot-%1").arg(index++));
-        row->setFocusPolicy(Qt::NoFocus);
-        row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        row->setIconSize(QSize(64, 40));
-        row->setFixedHeight(52);
-        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const QString when = QString::fromStdString(relative_time(e.created_unix));
         const QString what = QStringLiteral("%1 \u00b7 %2\u00d7%3")
                                  .arg(i18n::manager::t(mode_key(e.mode)))
                                  .arg(e.width)
                                  .arg(e.height);
-        row->setText(when + QLatin1Char('\n') + what);
-        row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;color:%1;"
-                                          "text-align:left;padding:4px;}"
-                                          "QToolButton:hover{background:%2;}")
-                               .arg(text, hover));
+        auto* row = shot_row(weak, index++, when + QLatin1Char('\n') + what, text, hover);
         const std::filesystem::path path = e.path;
         const auto mode = e.mode;
         const auto rect = e.capture_rect;
@@ -316,6 +342,18 @@ void DropdownView::resizeEvent(QResizeEvent* event) {
   both.addRoundedRect(QRectF(0, 0, kListWidth, height()), 12, 12);
   both.addRoundedRect(QRectF(preview_->geometry()), 12, 12);
   setMask(QRegion(both.toFillPolygon().toPolygon()));
+}
+
+void rehearse_menu(state::AppState& app, DropdownKind kind) {
+  const bool record = app.capture_bar_mode == state::CaptureBarMode::Recording;
+  DropdownView menu(app, kind, true);
+  const SizeF size = dropdown_size(kind, record, false);
+  menu.resize(static_cast<int>(size.width), static_cast<int>(size.height));
+  menu.ensurePolished();
+  if (menu.layout() != nullptr) menu.layout()->activate();
+  QPixmap sink(menu.size());
+  sink.fill(Qt::transparent);
+  menu.render(&sink);
 }
 
 void close_dropdown(state::AppState& app) {

@@ -19,7 +19,9 @@ class DropdownView : public QWidget {
   Q_OBJECT
 
  public:
-  DropdownView(state::AppState& app, DropdownKind kind);
+  // A rehearsal builds the menu as it looks without listing or loading anything (see
+  // `rehearse_menu`).
+  DropdownView(state::AppState& app, DropdownKind kind, bool rehearsal = false);
   DropdownKind kind() const { return kind_; }
   // The Home menu's preview of the shot under the pointer: the window widens to 578 with the
   // picture and its caption beside the list; leaving the menu puts it back to 300.
@@ -41,12 +43,17 @@ class DropdownView : public QWidget {
   QWidget* preview_ = nullptr;
   bool activated_ = false;
   bool translucent_ = false;
+  bool rehearsal_ = false;
 };
 
 // Closes the open menu; the same kind again only forgets it, another opens above the bar at
 // the pointer's horizontal position in the bar (`click_x`, bar coordinates).
 void toggle_dropdown(QWidget& bar, DropdownKind kind, double click_x);
 void toggle_dropdown(QWidget& bar, DropdownKind kind);
+// Builds the menu of `kind` (Home or Clean desktop) for the bar's mode off screen and paints it into a pixmap, then drops
+// it: the style sheets, fonts and glyphs its first real opening would otherwise load between the
+// click and the first paint are then in Qt's caches.
+void rehearse_menu(state::AppState& app, DropdownKind kind);
 // Closes the menu window now (the kind in the state is the caller's).
 void close_dropdown(state::AppState& app);
 

@@ -158,6 +158,29 @@ void CaptureBarView::render() {
   sync_rows();
   place();
   update();
+  rehearse_menus_soon();
+}
+
+void CaptureBarView::rehearse_menus_soon() {
+  const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(app_.capture_bar_mode));
+  if (!isVisible() || (rehearsed_modes_ & bit) != 0) return;
+  rehearsed_modes_ |= bit;
+  // A menu's first opening would pay for style sheets, fonts and glyphs before its first paint;
+  // once the bar is up they are loaded ahead, one menu per turn so no turn blocks for long.
+  QPointer<CaptureBarView> self(this);
+  const state::CaptureBarMode mode = app_.capture_bar_mode;
+  auto rehearse = [self, mode, bit](DropdownKind kind) {
+    if (!self) return;
+    if (!self->isVisible() || self->app_.capture_bar_mode != mode ||
+        self->app_.open_dropdown != 0) {
+      self->rehearsed_modes_ &= static_cast<uint8_t>(~bit);  // another time
+      return;
+    }
+    rehearse_menu(self->app_, kind);
+  };
+  QTimer::singleShot(250, this, [rehearse] { rehearse(DropdownKind::Home); });
+  if (mode == state::CaptureBarMode::Recording)
+    QTimer::singleShot(400, this, [rehearse] { rehearse(DropdownKind::CleanDesktop); });
 }
 
 void CaptureBarView::build_tray() {
@@ -559,8 +582,16 @@ void CaptureBarView::place() {
     resize(placement_key(size.width), placement_key(size.height));
   }
   // The bottom edge and the centre stay put: extra rows grow the bar upwards.
-  if (before.size() != this->size())
+  if (before.size() != this->size()) {
     move(before.x() + (before.width() - width()) / 2, before.bottom() + 1 - height());
+    if (isVisible()) {
+      // Painted at the new size in this turn: the window manager shows the new area as soon as
+      // it has resized its frame, and a paint left for a later turn (after the tray's rebuild
+      // and whatever else is queued) leaves it blank in the frame's grey till then. The
+      // server's expose then only copies the backing store.
+      repaint();
+    }
+  }
   if (placing_soon_) return;
   placing_soon_ = true;
   QPointer<CaptureBarView> self(this);
@@ -601,6 +632,11 @@ void CaptureBarView::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(QPen(theme::to_qcolor(drop_highlight_ ? p[slot::kAccent] : p[slot::kBorder]), 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+void CaptureBarView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  rehearse_menus_soon();
 }
 
 void CaptureBarView::resizeEvent(QResizeEvent* event) {

@@ -39,6 +39,7 @@ class CaptureBarView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -49,6 +50,7 @@ class CaptureBarView : public QWidget {
   void sync_rows();
   void place();
   void on_tick();
+  void rehearse_menus_soon();
 
   state::AppState& app_;
   PlacementMemo memo_;
@@ -65,6 +67,7 @@ class CaptureBarView : public QWidget {
   bool translucent_ = false;
   bool drop_highlight_ = false;
   bool placing_soon_ = false;
+  uint8_t rehearsed_modes_ = 0;  // a bit per mode whose menus were rehearsed
 };
 
 // The translated labels the size estimate measures.

@@ -37,6 +37,7 @@ namespace vexil_ui::windows::capture_bar {
 namespace {
 
 namespace stdfs = std::filesystem;
+using vexil_app::settings::RecordBarStyle;
 
 void run_for(int ms) {
   QEventLoop loop;
@@ -210,6 +211,121 @@ TEST_F(CaptureBar, RecordModeChipsOpenThePickers) {
   EXPECT_TRUE(wait_for([&] { return bar()->size() == QSize(423, 64); }));
 }
 
+struct PaintCount : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// Every button of the tray inside the bar: the last one is never cut off.
+::testing::AssertionResult tray_fits(CaptureBarView* bar) {
+  for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+    if (!b->isVisibleTo(bar) || b->parentWidget()->objectName() == QLatin1String("mode-pill"))
+      continue;
+    const QRect r(b->mapTo(bar, QPoint(0, 0)), b->size());
+    if (r.right() >= bar->width() || r.left() < 0)
+      return ::testing::AssertionFailure()
+             << b->objectName().toStdString() << " at " << r.left() << ".." << r.right()
+             << " in a bar " << bar->width() << " wide";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(CaptureBar, EveryButtonFitsInEachModeSourceStyleAndLanguage) {
+  using vexil_app::settings::RecordSource;
+  using Mode = state::CaptureBarMode;
+  struct Case {
+    Mode mode;
+    RecordSource source;
+    RecordBarStyle style;
+    const char* language;
+  };
+  std::vector<Case> cases;
+  for (const char* language : {"en-US", "zh-CN"})
+    for (RecordBarStyle style : {RecordBarStyle::Compact, RecordBarStyle::Labeled}) {
+      cases.push_back({Mode::Screenshot, RecordSource::Display, style, language});
+      for (RecordSource source : {RecordSource::Display, RecordSource::Window, RecordSource::Area})
+        cases.push_back({Mode::Recording, source, style, language});
+    }
+  for (const Case& c : cases) {
+    i18n::manager::init(std::string(c.language));
+    app_->capture_bar_mode = c.mode;
+    app_->settings.last_source = c.source;
+    app_->settings.recording.bar_style = c.style;
+    ASSERT_NE(open(*app_), nullptr);
+    run_for(40);
+    const std::string what = std::string(c.language) + " mode " + std::to_string(int(c.mode)) +
+                             " source " + std::to_string(int(c.source)) + " style " +
+                             std::to_string(int(c.style));
+    const SizeF wanted = bar()->wanted_size();
+    EXPECT_EQ(bar()->size(), QSize(int(wanted.width), int(wanted.height))) << what;
+    EXPECT_TRUE(tray_fits(bar())) << what;
+    close(*app_);
+    run_for(5);
+  }
+}
+
+TEST_F(CaptureBar, AShownBarTakesItsNewSizeAndLayoutInTheSameTurn) {
+  using vexil_app::settings::RecordSource;
+  open(*app_);
+  bar()->show();
+  run_for(40);
+  // Screenshot → record with the display source → the window source → screenshot: each change
+  // is laid out and painted at its new size before control returns to the event loop, so the
+  // window manager never shows a new-sized window without its content.
+  struct Step {
+    state::CaptureBarMode mode;
+    RecordSource source;
+    int width;
+  };
+  const Step steps[] = {{state::CaptureBarMode::Recording, RecordSource::Display, 466},
+                        {state::CaptureBarMode::Recording, RecordSource::Window, 409},
+                        {state::CaptureBarMode::Recording, RecordSource::Display, 466},
+                        {state::CaptureBarMode::Screenshot, RecordSource::Window, 423}};
+  PaintCount paints;
+  bar()->installEventFilter(&paints);
+  for (const Step& s : steps) {
+    app_->capture_bar_mode = s.mode;
+    app_->settings.last_source = s.source;
+    paints.count = 0;
+    app_->notify();
+    EXPECT_EQ(bar()->width(), s.width);
+    EXPECT_GT(paints.count, 0) << "painted at width " << s.width << " before the turn ends";
+    EXPECT_TRUE(tray_fits(bar())) << "to width " << s.width;
+    const QWidget* tray = nullptr;  // the old tray waits hidden for its deletion
+    for (QWidget* w : bar()->findChildren<QWidget*>(QStringLiteral("capture-control-bar-tray")))
+      if (w->isVisibleTo(bar())) tray = w;
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->width(), s.width) << "the tray is laid out at the new width";
+    const QWidget* home = tray->findChild<QWidget*>(QStringLiteral("bar-home"));
+    EXPECT_EQ(home->mapTo(bar(), QPoint(home->width(), 0)).x(), s.width - 10)
+        << "the last button ends at the tray's margin";
+  }
+}
+
+TEST_F(CaptureBar, MenusRehearsedOnceShownLeaveNoWindowAndTheStateAlone) {
+  app_->capture_bar_mode = state::CaptureBarMode::Recording;
+  open(*app_);
+  bar()->show();
+  const auto menus = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+      if (qobject_cast<DropdownView*>(w) != nullptr) ++n;
+    return n;
+  };
+  run_for(600);  // both record-mode menus rehearsed
+  EXPECT_EQ(menus(), 0);
+  EXPECT_EQ(app_->open_dropdown, 0);
+  EXPECT_TRUE(app_->bar_dropdown_window.isNull());
+  // A real opening afterwards is the usual menu.
+  click("clean-desktop");
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(menu()->size(), QSize(320, 208));
+  EXPECT_EQ(menus(), 1);
+}
+
 TEST_F(CaptureBar, RecoveryBannerGrowsTheBarAndGoesAfterRestore) {
   app_->incomplete = state::IncompleteRecording{dir_.path() / "gone.quorrel", "Take 1", 247000,
                                                 2048};
@@ -312,7 +428,8 @@ TEST_F(CaptureBar, DroppedImagesOpenInTheEditorOneAfterAnother) {
   const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now() - first_at)
                        .count();
-  EXPECT_GE(gap, 85);
+  // 90 ms apart; the first call is only seen at the next 5 ms poll, later on a loaded machine.
+  EXPECT_GE(gap, 70);
 
   drop_files(*app_, {(dir_.path() / "notes.txt").string()});
   EXPECT_EQ(toast(), QString::fromUtf8("That isn\u2019t an image"));

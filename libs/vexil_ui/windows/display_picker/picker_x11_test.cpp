@@ -4,21 +4,17 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 
 #include "vexil_capture/content.h"
-#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/testing/app_state.h"
-#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/source_picker_x11.h"
 #include "vexil_ui/windows/area_picker/opener.h"
 #include "vexil_ui/windows/capture/flow.h"
 #include "vexil_ui/windows/display_picker/opener.h"
@@ -27,12 +23,6 @@
 
 namespace vexil_ui::windows::display_picker {
 namespace {
-
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 bool xrandr(const QStringList& args) {
   return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
@@ -78,9 +68,9 @@ class CountingFlow : public CaptureFlow {
   int* starts_;
 };
 
-TEST(DisplayPickerX11, OnePickerPerMonitorAndStartOnTheSecond) {
-  testing::x11_qt_app();
-  i18n::manager::init(std::string("en-US"));
+using DisplayPickerX11 = testing::SourcePickerX11;
+
+TEST_F(DisplayPickerX11, OnePickerPerMonitorAndStartOnTheSecond) {
   TwoMonitors monitors;
   ASSERT_TRUE(monitors.ok());
   ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 3000));
@@ -88,13 +78,12 @@ TEST(DisplayPickerX11, OnePickerPerMonitorAndStartOnTheSecond) {
   auto backend = vexil_capture::default_backend();
   if (auto fresh = backend.provider.shareable_content(false))
     backend.cache.store_shareable_content(std::move(*fresh));
-  testing::ScopedAppState app;
   int starts = 0;
   auto saved = install_capture_flow(std::make_unique<CountingFlow>(&starts));
-  open(*app);
-  ASSERT_EQ(app->display_pickers.size(), 2u);
+  open(*app_);
+  ASSERT_EQ(app_->display_pickers.size(), 2u);
   std::vector<DisplayPickerView*> views;
-  for (auto& handle : app->display_pickers)
+  for (auto& handle : app_->display_pickers)
     views.push_back(qobject_cast<DisplayPickerView*>(handle.data()));
   for (DisplayPickerView* v : views) {
     ASSERT_NE(v, nullptr);
@@ -107,20 +96,19 @@ TEST(DisplayPickerX11, OnePickerPerMonitorAndStartOnTheSecond) {
   }
   DisplayPickerView* second = views[0]->index() == 1 ? views[0] : views[1];
   EXPECT_EQ(second->index(), 1u);
-  if (const char* dir = std::getenv("VEXIL_SHOTS_DIR")) {
-    run_for(200);
-    if (std::system(("import -window root '" + std::string(dir) + "/display-pickers.png'").c_str()) != 0)
-      ADD_FAILURE();
+  if (std::getenv("VEXIL_SHOTS_DIR") != nullptr) {
+    testing::run_events_for(200);
+    save_screen("display-pickers");
   }
   QTest::mouseClick(second->start_button(), Qt::LeftButton);
-  run_for(50);
-  EXPECT_EQ(app->settings.last_display, 1u);
-  EXPECT_EQ(app->settings.last_source, vexil_app::settings::RecordSource::Display);
-  EXPECT_TRUE(app->display_pickers.empty());
+  testing::run_events_for(50);
+  EXPECT_EQ(app_->settings.last_display, 1u);
+  EXPECT_EQ(app_->settings.last_source, vexil_app::settings::RecordSource::Display);
+  EXPECT_TRUE(app_->display_pickers.empty());
   EXPECT_EQ(starts, 1);
   picker_monitors::remove_event_monitors();
   install_capture_flow(std::move(saved));
-  run_for(50);
+  testing::run_events_for(50);
 }
 
 }  // namespace

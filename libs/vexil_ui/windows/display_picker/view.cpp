@@ -2,22 +2,16 @@
 
 #include <QCursor>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/x11_win.h"
 #include "vexil_ui/windows/display_picker/state.h"
-#include "vexil_ui/windows/pickers/key_chain.h"
 #include "vexil_ui/windows/pickers/start_button.h"
 
 namespace vexil_ui::windows::display_picker {
@@ -48,7 +42,7 @@ QLabel* label(QWidget* parent, const QString& text, const QString& name, const Q
 
 DisplayPickerView::DisplayPickerView(state::AppState& app, uint32_t index, uint32_t width,
                                      uint32_t height)
-    : app_(app), index_(index) {
+    : SourcePickerView(app), index_(index) {
   setObjectName(QStringLiteral("display-picker-%1").arg(index));
   setWindowTitle(QStringLiteral("Vexil Overlay %1").arg(index));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -89,16 +83,7 @@ DisplayPickerView::DisplayPickerView(state::AppState& app, uint32_t index, uint3
                     0, Qt::AlignHCenter);
   centre->addWidget(card, 0, Qt::AlignCenter);
 
-  QPointer<DisplayPickerView> self(this);
-  connect(start_, &QToolButton::clicked, this, [self] {
-    if (self && !self->orphaned_) self->confirm();
-  });
-  connect(&app_, &QObject::destroyed, this, [this] {
-    orphaned_ = true;
-    releaseKeyboard();
-    hide();
-    deleteLater();
-  });
+  confirm_on_click(start_);
 }
 
 void DisplayPickerView::showEvent(QShowEvent* event) {
@@ -112,54 +97,14 @@ void DisplayPickerView::showEvent(QShowEvent* event) {
 }
 
 void DisplayPickerView::confirm() {
-  if (orphaned_) return;
+  if (orphaned()) return;
   app_.settings.last_display = index_;
   app_.settings.last_source = vexil_app::settings::RecordSource::Display;
-  app_.last_error.reset();
-  app_.write_settings();
-  app_.notify();
-  releaseKeyboard();
-  close();
-  state::AppState* app = &app_;
-  QPointer<QObject> alive(app);
-  defer(app, [app, alive] {
-    if (!alive) return;
-    close_source_pickers(*app);
-    windows::start_or_countdown(*app);
-    app->notify();
-  });
-}
-
-void DisplayPickerView::cancel_request() {
-  // The watch closes the pickers at its next tick; without monitors nothing asks it to.
-  if (picker_monitors::MONITORS_ARMED.load(std::memory_order_acquire))
-    picker_monitors::PICKER_CANCEL.store(true, std::memory_order_release);
-  update();
-}
-
-void DisplayPickerView::keyPressEvent(QKeyEvent* event) {
-  if (orphaned_) return;
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      confirm();
-      return;
-    case Qt::Key_Escape:
-      cancel_request();
-      return;
-    default:
-      event->ignore();
-  }
-}
-
-void DisplayPickerView::mousePressEvent(QMouseEvent* event) {
-  if (orphaned_) return;
-  // A left click on the dimmed screen does nothing; a right click cancels.
-  if (event->button() == Qt::RightButton) cancel_request();
+  start_recording_with_choice();
 }
 
 void DisplayPickerView::paintEvent(QPaintEvent* /*event*/) {
-  if (orphaned_) return;
+  if (orphaned()) return;
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   if (!still_.isNull()) painter.drawImage(rect(), still_);

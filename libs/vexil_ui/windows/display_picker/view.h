@@ -5,19 +5,16 @@
 #pragma once
 
 #include <QImage>
-#include <QWidget>
 #include <cstdint>
+
+#include "vexil_ui/windows/pickers/source_picker.h"
 
 class QLabel;
 class QToolButton;
 
-namespace vexil_ui::state {
-class AppState;
-}
-
 namespace vexil_ui::windows::display_picker {
 
-class DisplayPickerView : public QWidget {
+class DisplayPickerView : public pickers::SourcePickerView {
   Q_OBJECT
 
  public:
@@ -33,19 +30,14 @@ class DisplayPickerView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void confirm_choice() override { confirm(); }
 
  private:
-  void cancel_request();
-
-  state::AppState& app_;
   uint32_t index_ = 0;
   QToolButton* start_ = nullptr;
   QImage still_;
   bool activated_ = false;
-  bool orphaned_ = false;  // the state went first: waits to be deleted
 };
 
 }  // namespace vexil_ui::windows::display_picker

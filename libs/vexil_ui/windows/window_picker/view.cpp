@@ -2,11 +2,9 @@
 
 #include <QCursor>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,10 +12,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/x11_win.h"
-#include "vexil_ui/windows/pickers/key_chain.h"
 #include "vexil_ui/windows/pickers/start_button.h"
 #include "vexil_ui/windows/shot_window_picker/hover.h"
 
@@ -47,7 +42,7 @@ QLabel* label(QWidget* parent, const QString& name, const QFont& font, const the
 
 WindowPickerView::WindowPickerView(state::AppState& app, QPointF display_origin,
                                    PickerServices services)
-    : app_(app), services_(std::move(services)), origin_(display_origin) {
+    : SourcePickerView(app), services_(std::move(services)), origin_(display_origin) {
   setObjectName(QStringLiteral("window-picker"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::X11BypassWindowManagerHint);
@@ -90,17 +85,7 @@ WindowPickerView::WindowPickerView(state::AppState& app, QPointF display_origin,
   column->addWidget(start_, 0, Qt::AlignHCenter);
   card_box_->hide();
 
-  QPointer<WindowPickerView> self(this);
-  connect(start_, &QToolButton::clicked, this, [self] {
-    if (self && !self->orphaned_) self->commit();
-  });
-  connect(&app_, &QObject::destroyed, this, [this] {
-    orphaned_ = true;
-    tick_->stop();
-    releaseKeyboard();
-    hide();
-    deleteLater();
-  });
+  confirm_on_click(start_);
   tick_ = new QTimer(this);
   tick_->setInterval(16);
   connect(tick_, &QTimer::timeout, this, [this] { refresh_hover(); });
@@ -118,7 +103,7 @@ void WindowPickerView::relist() {
 }
 
 bool WindowPickerView::refresh_hover() {
-  if (orphaned_) return false;
+  if (orphaned()) return false;
   const auto under = services_.window_under_cursor ? services_.window_under_cursor() : std::nullopt;
   const auto pointer = services_.pointer ? services_.pointer() : std::nullopt;
   const auto now = shot_window_picker::pick_hovered(windows_, under, pointer);
@@ -171,7 +156,7 @@ void WindowPickerView::showEvent(QShowEvent* event) {
 }
 
 void WindowPickerView::commit() {
-  if (orphaned_) return;
+  if (orphaned()) return;
   auto ask = [this] {
     return services_.window_under_cursor ? services_.window_under_cursor() : std::nullopt;
   };
@@ -183,51 +168,18 @@ void WindowPickerView::commit() {
   if (!chosen) return;
   app_.settings.last_window = *chosen;
   app_.settings.last_source = vexil_app::settings::RecordSource::Window;
-  app_.last_error.reset();
-  app_.write_settings();
-  app_.notify();
   tick_->stop();
-  releaseKeyboard();
-  close();
-  state::AppState* app = &app_;
-  QPointer<QObject> alive(app);
-  defer(app, [app, alive] {
-    if (!alive) return;
-    close_source_pickers(*app);
-    windows::start_or_countdown(*app);
-    app->notify();
-  });
+  start_recording_with_choice();
 }
 
-void WindowPickerView::cancel_request() {
-  if (picker_monitors::MONITORS_ARMED.load(std::memory_order_acquire))
-    picker_monitors::PICKER_CANCEL.store(true, std::memory_order_release);
-  update();
-}
-
-void WindowPickerView::keyPressEvent(QKeyEvent* event) {
-  if (orphaned_) return;
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      commit();
-      return;
-    case Qt::Key_Escape:
-      cancel_request();
-      return;
-    default:
-      event->ignore();
-  }
-}
-
-void WindowPickerView::mousePressEvent(QMouseEvent* event) {
-  if (orphaned_) return;
-  if (event->button() == Qt::RightButton) return cancel_request();
+void WindowPickerView::press(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) commit();
 }
 
+void WindowPickerView::stop_when_orphaned() { tick_->stop(); }
+
 void WindowPickerView::paintEvent(QPaintEvent* /*event*/) {
-  if (orphaned_) return;
+  if (orphaned()) return;
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   if (!still_.isNull()) painter.drawImage(rect(), still_);

@@ -6,10 +6,10 @@
 
 #include <QImage>
 #include <QPointF>
-#include <QWidget>
 #include <optional>
 #include <vector>
 
+#include "vexil_ui/windows/pickers/source_picker.h"
 #include "vexil_ui/windows/shot_window_picker/view.h"
 #include "vexil_ui/windows/window_picker/state.h"
 
@@ -17,15 +17,11 @@ class QLabel;
 class QTimer;
 class QToolButton;
 
-namespace vexil_ui::state {
-class AppState;
-}
-
 namespace vexil_ui::windows::window_picker {
 
 using PickerServices = shot_window_picker::PickerServices;
 
-class WindowPickerView : public QWidget {
+class WindowPickerView : public pickers::SourcePickerView {
   Q_OBJECT
 
  public:
@@ -45,16 +41,16 @@ class WindowPickerView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void confirm_choice() override { commit(); }
+  // A left click records the window under the pointer.
+  void press(QMouseEvent* event) override;
+  void stop_when_orphaned() override;
 
  private:
   const WindowSource* lit() const;
   void sync_card();
-  void cancel_request();
 
-  state::AppState& app_;
   PickerServices services_;
   QPointF origin_;
   std::vector<WindowSource> windows_;
@@ -67,7 +63,6 @@ class WindowPickerView : public QWidget {
   QTimer* tick_ = nullptr;
   QImage still_;
   bool fronted_ = false;
-  bool orphaned_ = false;
 };
 
 }  // namespace vexil_ui::windows::window_picker
