@@ -82,6 +82,53 @@ struct D2 {
   double x, y;
 };
 
+// The inverse bilinear mapping of one quad: what depends on the quad alone is worked out once,
+// the rest per point in the same operations and order as the mapping's rule.
+class BilinearInverse {
+ public:
+  explicit BilinearInverse(const Quad& quad)
+      : q0_{quad[0].x, quad[0].y},
+        e_{double{quad[1].x} - q0_.x, double{quad[1].y} - q0_.y},
+        f_{double{quad[3].x} - q0_.x, double{quad[3].y} - q0_.y},
+        g_{q0_.x - quad[1].x + quad[2].x - quad[3].x, q0_.y - quad[1].y + quad[2].y - quad[3].y},
+        a_(g_.x * f_.y - f_.x * g_.y),
+        ef_(e_.x * f_.y - e_.y * f_.x) {}
+
+  std::optional<Vec2> operator()(Vec2 point) const {
+    const D2 h{point.x - q0_.x, point.y - q0_.y};
+    const double B = h.x * g_.y + ef_ - h.y * g_.x;
+    const double C = h.x * e_.y - h.y * e_.x;
+    if (std::fabs(a_) < 1e-8) {
+      if (std::fabs(B) < 1e-8) return std::nullopt;
+      return answer(h, -C / B);
+    }
+    const double D = B * B - 4 * a_ * C;
+    if (!(D >= 0)) return std::nullopt;
+    const double root = std::sqrt(D);
+    if (auto first = answer(h, (-B - root) / (2 * a_))) return first;
+    return answer(h, (-B + root) / (2 * a_));
+  }
+
+ private:
+  static bool inside(double t) { return t >= 0.0 && t <= 1.0; }
+
+  std::optional<Vec2> answer(const D2& h, double v) const {
+    double u;
+    if (double den = e_.x + g_.x * v; std::fabs(den) >= 1e-8) {
+      u = (h.x - f_.x * v) / den;
+    } else if (den = e_.y + g_.y * v; std::fabs(den) >= 1e-8) {
+      u = (h.y - f_.y * v) / den;
+    } else {
+      return std::nullopt;
+    }
+    if (!inside(u) || !inside(v)) return std::nullopt;
+    return Vec2{static_cast<float>(u), static_cast<float>(v)};
+  }
+
+  D2 q0_, e_, f_, g_;
+  double a_, ef_;  // the quadratic's leading coefficient; e x f
+};
+
 }  // namespace
 
 Shot3d Shot3d::clamped() const {
@@ -124,39 +171,7 @@ Shot3d starting_look() {
 }
 
 std::optional<Vec2> inverse_bilinear(Vec2 point, const Quad& quad) {
-  const D2 q0{quad[0].x, quad[0].y}, q1{quad[1].x, quad[1].y}, q2{quad[2].x, quad[2].y},
-      q3{quad[3].x, quad[3].y};
-  const D2 e{q1.x - q0.x, q1.y - q0.y};
-  const D2 f{q3.x - q0.x, q3.y - q0.y};
-  const D2 g{q0.x - q1.x + q2.x - q3.x, q0.y - q1.y + q2.y - q3.y};
-  const D2 h{point.x - q0.x, point.y - q0.y};
-  const double A = g.x * f.y - f.x * g.y;
-  const double B = h.x * g.y + (e.x * f.y - e.y * f.x) - h.y * g.x;
-  const double C = h.x * e.y - h.y * e.x;
-
-  auto u_for = [&](double v) -> std::optional<double> {
-    double den = e.x + g.x * v;
-    if (std::fabs(den) >= 1e-8) return (h.x - f.x * v) / den;
-    den = e.y + g.y * v;
-    if (std::fabs(den) >= 1e-8) return (h.y - f.y * v) / den;
-    return std::nullopt;
-  };
-  auto inside = [](double t) { return t >= 0.0 && t <= 1.0; };
-  auto answer = [&](double v) -> std::optional<Vec2> {
-    auto u = u_for(v);
-    if (!u || !inside(*u) || !inside(v)) return std::nullopt;
-    return Vec2{static_cast<float>(*u), static_cast<float>(v)};
-  };
-
-  if (std::fabs(A) < 1e-8) {
-    if (std::fabs(B) < 1e-8) return std::nullopt;
-    return answer(-C / B);
-  }
-  const double D = B * B - 4 * A * C;
-  if (!(D >= 0)) return std::nullopt;
-  const double root = std::sqrt(D);
-  if (auto first = answer((-B - root) / (2 * A))) return first;
-  return answer((-B + root) / (2 * A));
+  return BilinearInverse(quad)(point);
 }
 
 vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> roll_bgra(
@@ -385,31 +400,49 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
   const size_t stride = size_t{width} * 4;
   const uint32_t bands =
       row_bands::bands_for(size_t{width} * height, kDofBandedPixels, kDofMaxBands);
-
-  // Horizontal pass over the whole image; the vertical pass runs row by row from running sums.
-  VEXIL_TRY_ASSIGN(std::vector<uint8_t> horiz, bgra::allocate(width, height));
-  row_bands::run(height, bands, [&](uint32_t, uint32_t first, uint32_t end) {
-    for (uint32_t y = first; y < end; ++y)
-      box_row(pixels.data() + y * stride, width, rx, horiz.data() + y * stride);
-  });
-
-  auto row_of = [&](int64_t j) {
-    return horiz.data() + size_t(std::clamp<int64_t>(j, 0, height - 1)) * stride;
-  };
-  const pixel_ops::TruncDiv div(2 * ry + 1);
-  // Only the pixels near the card need its mapping; the rest are off the card.
-  constexpr double kCardMargin = 2;
-  // Each band keeps its own running sums of the columns, started from its first row.
+  // The blur is horizontal first, then vertical, always from the original pixels. Each band
+  // keeps the horizontally blurred rows its vertical window spans (2 ry + 1, edge rows repeated)
+  // in a ring, with running column sums over them, and blurs each row as the window reaches it.
+  // The rows of the neighbouring bands it reads (ry above its first row, ry below its last) are
+  // blurred before any band writes.
+  const uint32_t window = uint32_t(2 * ry + 1);
+  const size_t ring_bytes = stride * window, below_bytes = stride * uint32_t(ry);
+  std::vector<uint8_t> rings, belows;
   std::vector<uint32_t> band_sums;
   try {
-    band_sums.assign(stride * bands, 0);
+    rings.resize(ring_bytes * bands);
+    belows.resize(below_bytes * bands);
+    band_sums.resize(stride * bands);
   } catch (const std::bad_alloc&) {
-    return vexil_core::Err(bgra::AllocError{width, bands});
+    return vexil_core::Err(bgra::AllocError{width, uint64_t{window + uint32_t(ry) + 1} * bands});
   }
+  auto blur_row = [&](int64_t j, uint8_t* out) {
+    const uint32_t source = uint32_t(std::clamp<int64_t>(j, 0, height - 1));
+    box_row(pixels.data() + size_t{source} * stride, width, rx, out);
+  };
+  // Ring slot of row j of a band starting at `first`.
+  auto slot = [&](uint8_t* ring, uint32_t first, int64_t j) {
+    return ring + size_t((j - (int64_t{first} - ry)) % int64_t{window}) * stride;
+  };
   row_bands::run(height, bands, [&](uint32_t band, uint32_t first, uint32_t end) {
+    uint8_t* ring = rings.data() + ring_bytes * band;
+    for (int64_t j = int64_t{first} - ry; j <= int64_t{first} + ry; ++j)
+      blur_row(j, slot(ring, first, j));
+    for (int64_t j = end; j < int64_t{end} + ry; ++j)
+      blur_row(j, belows.data() + below_bytes * band + size_t(j - end) * stride);
+  });
+
+  const BilinearInverse to_card(fq);
+  const pixel_ops::TruncDiv div(window);
+  // Only the pixels near the card need its mapping; the rest are off the card.
+  constexpr double kCardMargin = 2;
+  row_bands::run(height, bands, [&](uint32_t band, uint32_t first, uint32_t end) {
+    uint8_t* ring = rings.data() + ring_bytes * band;
+    const uint8_t* below = belows.data() + below_bytes * band;
     uint32_t* sums = band_sums.data() + stride * band;
+    std::fill(sums, sums + stride, 0u);
     for (int64_t j = int64_t{first} - ry; j <= int64_t{first} + ry; ++j) {
-      const uint8_t* r = row_of(j);
+      const uint8_t* r = slot(ring, first, j);
       for (size_t i = 0; i < stride; ++i) sums[i] += r[i];
     }
     auto blend_off = [&](uint8_t* row, uint32_t x0, uint32_t x1) {
@@ -426,7 +459,7 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
       const double fy = (y + 0.5) / height;
       for (uint32_t x = card.begin; x < card.end; ++x) {
         const double fx = (x + 0.5) / width;
-        auto uv = inverse_bilinear({float(fx), float(fy)}, fq);
+        const auto uv = to_card({float(fx), float(fy)});
         if (!uv) {
           if (blur_off) blend_off(row, x, x + 1);
           continue;
@@ -441,9 +474,18 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
         }
       }
       if (y + 1 == end) break;
-      const uint8_t* add = row_of(int64_t{y} + ry + 1);
-      const uint8_t* sub = row_of(int64_t{y} - ry);
-      for (size_t i = 0; i < stride; ++i) sums[i] = sums[i] + add[i] - sub[i];
+      // Row y - ry leaves the window and row y + ry + 1 takes its slot: a row of this band not
+      // written yet (it lies below y), or one of the rows below the band blurred beforehand.
+      const int64_t next = int64_t{y} + ry + 1;
+      uint8_t* to = slot(ring, first, next);  // the slot of row y - ry
+      for (size_t i = 0; i < stride; ++i) sums[i] -= to[i];
+      if (next < int64_t{end}) {
+        blur_row(next, to);
+      } else {
+        const uint8_t* from = below + size_t(next - end) * stride;
+        std::copy(from, from + stride, to);
+      }
+      for (size_t i = 0; i < stride; ++i) sums[i] += to[i];
     }
   });
   return {};

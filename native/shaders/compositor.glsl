@@ -736,7 +736,9 @@ vec4 fs_main(vec2 px) {
     col.rgb = mix(col.rgb, vec3(0.0), a);
     col.a = col.a + a * (1.0 - col.a);
   }
+#ifndef VEXIL_NO_FRAME
   if (near_box && g_frame_kind != 0) col = draw_device_chrome(col, hit.xy);
+#endif
   if (u.has_video == 1 && inside > 0.001) {
     vec4 s = sample_video(hit.xy);
     col = mix(col, s, inside * clamp(s.a, 0.0, 1.0));
