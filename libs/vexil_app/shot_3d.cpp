@@ -26,6 +26,11 @@ namespace {
 
 double clamp01(double v) { return std::fmin(std::fmax(v, 0.0), 1.0); }
 
+// Reflection and depth of field over fewer pixels than this run on the calling thread alone;
+// above it, in bands on up to kMaxBands threads.
+constexpr size_t kBandedPixels = 250'000;
+constexpr uint32_t kMaxBands = 8;
+
 // v rounded half away from zero into 0..255, as std::round would, without its library call: for
 // v in (0, 255) the fraction v - trunc(v) is exact.
 inline uint8_t round_byte(double v) {
@@ -241,30 +246,37 @@ vexil_core::Result<void, bgra::AllocError> apply_reflection(std::span<uint8_t> p
                               width, band_end - band_first));
 
   // The sample at (x + 0.5, y) of the bilinear rule: columns x and x + 1 half and half; the
-  // last column's sample falls outside the image and is transparent.
-  for (const Mirror& mirror : mirrors) {
-    const uint8_t* top_row = band.data() + (mirror.above - band_first) * stride;
-    const uint8_t* bottom_row =
-        band.data() + (std::min(mirror.above + 1, height - 1) - band_first) * stride;
-    const double fy = mirror.fy, a = mirror.opacity;
-    uint8_t* row = pixels.data() + size_t{mirror.row} * stride;
-    for (uint32_t x = 0; x + 1 < width; ++x) {
-      const double fx = (x + 0.5) - x;
-      const uint8_t* pa = top_row + size_t{x} * 4;
-      const uint8_t* pc = bottom_row + size_t{x} * 4;
-      auto sample = [&](int k) {
-        const double top = pa[k] + (double(pa[4 + k]) - pa[k]) * fx;
-        const double bottom = pc[k] + (double(pc[4 + k]) - pc[k]) * fx;
-        return static_cast<double>(round_byte(top + (bottom - top) * fy));
-      };
-      const double t = sample(3);
-      if (t <= 7) continue;
-      const double w = a * t / 255.0;
-      uint8_t* p = row + size_t{x} * 4;
-      for (int k = 0; k < 3; ++k) p[k] = round_byte((1 - w) * p[k] + w * sample(k));
-      p[3] = std::max<uint8_t>(p[3], round_byte(w * t));
+  // last column's sample falls outside the image and is transparent. Rows are written apart
+  // from each other and read only the copied band, so they can go in bands on a few threads.
+  auto mirror_rows = [&](uint32_t, uint32_t first, uint32_t end) {
+    for (uint32_t n = first; n < end; ++n) {
+      const Mirror& mirror = mirrors[n];
+      const uint8_t* top_row = band.data() + (mirror.above - band_first) * stride;
+      const uint8_t* bottom_row =
+          band.data() + (std::min(mirror.above + 1, height - 1) - band_first) * stride;
+      const double fy = mirror.fy, a = mirror.opacity;
+      uint8_t* row = pixels.data() + size_t{mirror.row} * stride;
+      for (uint32_t x = 0; x + 1 < width; ++x) {
+        const double fx = (x + 0.5) - x;
+        const uint8_t* pa = top_row + size_t{x} * 4;
+        const uint8_t* pc = bottom_row + size_t{x} * 4;
+        auto sample = [&](int k) {
+          const double top = pa[k] + (double(pa[4 + k]) - pa[k]) * fx;
+          const double bottom = pc[k] + (double(pc[4 + k]) - pc[k]) * fx;
+          return static_cast<double>(round_byte(top + (bottom - top) * fy));
+        };
+        const double t = sample(3);
+        if (t <= 7) continue;
+        const double w = a * t / 255.0;
+        uint8_t* p = row + size_t{x} * 4;
+        for (int k = 0; k < 3; ++k) p[k] = round_byte((1 - w) * p[k] + w * sample(k));
+        p[3] = std::max<uint8_t>(p[3], round_byte(w * t));
+      }
     }
-  }
+  };
+  const uint32_t count = uint32_t(mirrors.size());
+  row_bands::run(count, row_bands::bands_for(size_t{count} * width, kBandedPixels, kMaxBands),
+                 mirror_rows);
   return {};
 }
 
@@ -347,9 +359,6 @@ pixel_ops::Range hull_columns(const Quad& quad, double y_centre, double margin, 
   return pixel_ops::clip_range(lo - margin - 0.5, hi + margin + 0.5, width);
 }
 
-// Below this many pixels the depth of field runs on the calling thread alone.
-constexpr size_t kDofBandedPixels = 250'000;
-constexpr uint32_t kDofMaxBands = 4;
 
 }  // namespace
 
@@ -399,7 +408,7 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
 
   const size_t stride = size_t{width} * 4;
   const uint32_t bands =
-      row_bands::bands_for(size_t{width} * height, kDofBandedPixels, kDofMaxBands);
+      row_bands::bands_for(size_t{width} * height, kBandedPixels, kMaxBands);
   // The blur is horizontal first, then vertical, always from the original pixels. Each band
   // keeps the horizontally blurred rows its vertical window spans (2 ry + 1, edge rows repeated)
   // in a ring, with running column sums over them, and blurs each row as the window reaches it.
@@ -433,6 +442,14 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
   });
 
   const BilinearInverse to_card(fq);
+  // Pixel centres across the image as fractions of its width, as the card mapping takes them.
+  std::vector<float> column_centres;
+  try {
+    column_centres.resize(width);
+  } catch (const std::bad_alloc&) {
+    return vexil_core::Err(bgra::AllocError{width, 1});
+  }
+  for (uint32_t x = 0; x < width; ++x) column_centres[x] = float((x + 0.5) / width);
   const pixel_ops::TruncDiv div(window);
   // Only the pixels near the card need its mapping; the rest are off the card.
   constexpr double kCardMargin = 2;
@@ -456,10 +473,15 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
         blend_off(row, 0, card.begin);
         blend_off(row, card.end, width);
       }
-      const double fy = (y + 0.5) / height;
+      const float fy = float((y + 0.5) / height);
       for (uint32_t x = card.begin; x < card.end; ++x) {
-        const double fx = (x + 0.5) / width;
-        const auto uv = to_card({float(fx), float(fy)});
+        uint8_t* p = row + size_t{x} * 4;
+        uint32_t blurred[4];
+        for (int c = 0; c < 4; ++c) blurred[c] = div(sums[size_t{x} * 4 + c]);
+        // Where the blur equals the pixel (flat areas), any amount leaves it as it is.
+        if (blurred[0] == p[0] && blurred[1] == p[1] && blurred[2] == p[2] && blurred[3] == p[3])
+          continue;
+        const auto uv = to_card({column_centres[x], fy});
         if (!uv) {
           if (blur_off) blend_off(row, x, x + 1);
           continue;
@@ -467,11 +489,7 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
         const double b = q * std::min(std::fabs(depth_at(uv->x, uv->y) - focus) / range, 1.0);
         if (b < 0.04) continue;
         const double bp = clamp01(std::pow(b, 0.85));
-        uint8_t* p = row + size_t{x} * 4;
-        for (int c = 0; c < 4; ++c) {
-          const double blurred = div(sums[size_t{x} * 4 + c]);
-          p[c] = round_byte(p[c] + bp * (blurred - p[c]));
-        }
+        for (int c = 0; c < 4; ++c) p[c] = round_byte(p[c] + bp * (double(blurred[c]) - p[c]));
       }
       if (y + 1 == end) break;
       // Row y - ry leaves the window and row y + ry + 1 takes its slot: a row of this band not

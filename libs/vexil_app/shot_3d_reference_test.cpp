@@ -197,6 +197,9 @@ std::vector<Case> cases() {
       // Large enough to run in bands on several threads.
       {"banded", 720, 450, tilted_card(720, 450, 0.45f, 0.2f, 0.45f, 0.05f), {0.45f, 0.2f}, 1.8f,
        B::circle, 0.6f, 0.4f, 0.6f},
+      // A reflection of some 210 rows across 1400 px: written in bands.
+      {"reflection in bands", 1400, 700, tilted_card(1400, 700, 0.2f, 0.1f, 0.3f, 0), {0.2f, 0.1f},
+       7.3f, B::circle, 0.5f, 0.5f, 1.0f},
       // Bands of 10 rows, shorter than the vertical radius 14: each reads rows of several others.
       {"bands shorter than the blur", 7000, 40, tilted_card(7000, 40, -0.3f, 0.4f, 0.6f, 0),
        {-0.3f, 0.4f}, 1.2f, B::circle, 0.5f, 0.5f, 0.5f},
