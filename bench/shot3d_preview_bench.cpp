@@ -1,7 +1,8 @@
 // The editor's preview of a 3D slider drag: compose_background with the Product pose (depth of
 // field and reflection on) for a 1600 x 1000 working image over a gradient, one yaw step per
 // iteration as a drag gives, beside QPainter drawing the same card through
-// QTransform::quadToQuad over the same background. p95 is reported beside the mean and median.
+// QTransform::quadToQuad over the same background. p95 is reported beside the mean and median;
+// the process's first composition is made before timing.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -46,7 +47,12 @@ void BM_Shot3dPreviewDrag(benchmark::State& state) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   const auto px = bench_fixture::pattern_pixels(kW, kH);
   const auto style = bench_fixture::gradient_style();
-  int step = 0;
+  // The process's first composition sets up EGL and compiles the compositor on llvmpipe (over a
+  // second); the editor has made it by the time a slider is dragged, when 3D was turned on.
+  static const bool warm = compose_background(px, kW, kH, style, std::nullopt, product(0)).ok();
+  if (!warm) return state.SkipWithError("no composition");
+  // One drag across the repetitions: the yaw moves on from one to the next.
+  static int step = 0;
   for (auto _ : state) {
     // A drag moves the yaw a little each time: the stage is composed anew.
     auto out = compose_background(px, kW, kH, style, std::nullopt,
