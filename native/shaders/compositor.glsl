@@ -240,7 +240,9 @@ vec3 map_card(vec2 px) {
 
 vec4 sample_video(vec2 px) {
   vec2 local = (px - u.video_rect.xy) / max(u.video_rect.zw, vec2(1.0));
+#ifndef VEXIL_NO_LOUPE
   if (loupe_mode()) return textureLod(video, clamp(local, 0.0, 1.0), 0.0);
+#endif
   vec2 uv = u.crop_uv.xy + local * u.crop_uv.zw;
   int flags = int(u.motion_extra.y + 0.5);
   bool screen_blur = (flags & 2) != 0;
