@@ -2,7 +2,7 @@
 // field and reflection on) for a 1600 x 1000 working image over a gradient, one yaw step per
 // iteration as a drag gives, beside QPainter drawing the same card through
 // QTransform::quadToQuad over the same background. p95 is reported beside the mean and median;
-// the process's first composition is made before timing.
+// the process's first three compositions are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -47,9 +47,17 @@ void BM_Shot3dPreviewDrag(benchmark::State& state) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   const auto px = bench_fixture::pattern_pixels(kW, kH);
   const auto style = bench_fixture::gradient_style();
-  // The process's first composition sets up EGL and compiles the compositor on llvmpipe (over a
-  // second); the editor has made it by the time a slider is dragged, when 3D was turned on.
-  static const bool warm = compose_background(px, kW, kH, style, std::nullopt, product(0)).ok();
+  // A process's first compositions are slow: the first sets up EGL and compiles the compositor
+  // on llvmpipe (over a second); the next two are still slower than the rest (the renderer's
+  // first-use set-up, and fresh pages for the large buffers until the allocator keeps blocks of
+  // that size). An editor is past them by the time a slider is dragged; they are made before
+  // timing.
+  static const bool warm = [&] {
+    bool ok = true;
+    for (int i = 0; i < 3; ++i)
+      ok = ok && compose_background(px, kW, kH, style, std::nullopt, product(float(i))).ok();
+    return ok;
+  }();
   if (!warm) return state.SkipWithError("no composition");
   // One drag across the repetitions: the yaw moves on from one to the next.
   static int step = 0;
