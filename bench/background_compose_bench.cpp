@@ -8,44 +8,20 @@
 #include <QPainterPath>
 #include <cstdlib>
 
+#include "editor_fixture.h"
 #include "vexil_app/shot_background/bake.h"
 #include "vexil_app/shot_background/compose.h"
 
 namespace {
 
 using vexil_app::shot_background::compose_background;
-using vexil_app::shot_package::BackgroundFill;
-using vexil_app::shot_package::BackgroundStyle;
 
 constexpr uint32_t kW = 1920, kH = 1080;
 
-std::vector<uint8_t> shot_pixels() {
-  std::vector<uint8_t> px(size_t{kW} * kH * 4);
-  for (uint32_t y = 0; y < kH; ++y)
-    for (uint32_t x = 0; x < kW; ++x) {
-      uint8_t* p = px.data() + (size_t{y} * kW + x) * 4;
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(y);
-      p[2] = static_cast<uint8_t>(x ^ y);
-      p[3] = 255;
-    }
-  return px;
-}
-
-BackgroundStyle style() {
-  BackgroundStyle s;
-  s.fill = BackgroundFill::Gradient;
-  s.gradient_id = 3;
-  s.padding = 0.08f;
-  s.radius = 12;
-  s.shadow = 0.4f;
-  return s;
-}
-
 void BM_ComposeBackgroundWarm(benchmark::State& state) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  const auto px = shot_pixels();
-  const auto s = style();
+  const auto px = bench_fixture::pattern_pixels(kW, kH);
+  const auto s = bench_fixture::gradient_style();
   if (!compose_background(px, kW, kH, s, std::nullopt, std::nullopt)) {  // the cold bake apart
     state.SkipWithError("composition failed");
     return;
@@ -58,13 +34,13 @@ void BM_ComposeBackgroundWarm(benchmark::State& state) {
 BENCHMARK(BM_ComposeBackgroundWarm)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(false);
 
 void BM_QPainterComposition(benchmark::State& state) {
-  const auto px = shot_pixels();
+  const auto px = bench_fixture::pattern_pixels(kW, kH);
   const QImage shot(px.data(), kW, kH, kW * 4, QImage::Format_ARGB32);
   const auto [cw, ch] = vexil_app::shot_background::canvas_size(kW, kH, 0.08f, std::nullopt);
   // The same bake, scaled small as the composer keeps it.
   const double k = std::min(1280.0 / cw, 1280.0 / ch);
   const auto bake = vexil_app::shot_background::bake_background_rgba(
-      style(), static_cast<uint32_t>(cw * k), static_cast<uint32_t>(ch * k));
+      bench_fixture::gradient_style(), static_cast<uint32_t>(cw * k), static_cast<uint32_t>(ch * k));
   const QImage bg(bake->pixels.data(), static_cast<int>(bake->width), static_cast<int>(bake->height),
                   static_cast<int>(bake->width * 4), QImage::Format_RGBA8888);
   for (auto _ : state) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <vector>
 
+#include "editor_fixture.h"
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
@@ -25,51 +26,9 @@
 namespace {
 
 using namespace vexil_ui::windows::shot_annotate;
-using vexil_app::overlay::OverlayLayer;
-using vexil_app::overlay::OverlayMode;
-using vexil_app::shot_annotate::ShotLayer;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kW = 1920, kH = 1080;
-
-Shot screen_like() {
-  Shot s;
-  s.width = kW;
-  s.height = kH;
-  std::vector<uint8_t> px(size_t(kW) * kH * 4);
-  for (uint32_t y = 0; y < kH; ++y)
-    for (uint32_t x = 0; x < kW; ++x) {
-      uint8_t* p = &px[(size_t(y) * kW + x) * 4];
-      const bool ink = (y / 14) % 3 == 0 && (x / 7) % 5 != 0;
-      p[0] = p[1] = p[2] = ink ? 40 : uint8_t(220 + (x + y) % 30);
-      p[3] = 255;
-    }
-  s.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
-  return s;
-}
-
-// Twenty layers of the common kinds; the first is the rectangle dragged.
-std::vector<ShotLayer> mixed_layers() {
-  const OverlayMode kinds[] = {OverlayMode::outline, OverlayMode::arrow, OverlayMode::text,
-                               OverlayMode::step,    OverlayMode::box,   OverlayMode::highlighter,
-                               OverlayMode::mosaic,  OverlayMode::circle, OverlayMode::pen,
-                               OverlayMode::outline};
-  std::vector<ShotLayer> out;
-  for (int i = 0; i < 20; ++i) {
-    ShotLayer l;
-    l.mode = kinds[i % 10];
-    l.layer = OverlayLayer::for_mode(l.mode);
-    l.layer.center = {0.1f + 0.04f * float(i), 0.15f + 0.035f * float(i)};
-    l.layer.size = 0.12f;
-    l.layer.aspect = 0.6f;
-    if (l.mode == OverlayMode::text) l.layer.content_mut().text = "Label";
-    if (l.mode == OverlayMode::step) l.layer.content_mut().text = std::to_string(i);
-    if (l.mode == OverlayMode::pen)
-      l.layer.content_mut().points = {{0.2f, 0.5f}, {0.3f, 0.55f}, {0.4f, 0.5f}};
-    out.push_back(std::move(l));
-  }
-  return out;
-}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -90,8 +49,9 @@ void send_mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons butt
 
 void run(benchmark::State& st, bool live) {
   vexil_ui::testing::ScopedAppState app;
-  AnnotateState record = new_state(screen_like(), {}, OpeningLook{}, false);
-  record.doc.layers_mut() = mixed_layers();
+  AnnotateState record = new_state(bench_fixture::editor_shot(kW, kH), {}, OpeningLook{}, false);
+  // The first layer, a rectangle, is the one dragged.
+  record.doc.layers_mut() = bench_fixture::mixed_layers();
   auto* view = new ShotAnnotateView(&*app, std::move(record));
   view->resize(1600, 1000);
   view->show();

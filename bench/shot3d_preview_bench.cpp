@@ -1,7 +1,8 @@
 // The editor's preview of a 3D slider drag: compose_background with the Product pose (depth of
 // field and reflection on) for a 1600 x 1000 working image over a gradient, one yaw step per
 // iteration as a drag gives, beside QPainter drawing the same card through
-// QTransform::quadToQuad over the same background. p95 is reported beside the mean and median.
+// QTransform::quadToQuad over the same background. p95 is reported beside the mean and median;
+// the process's first three compositions are made before timing.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor_fixture.h"
 #include "vexil_app/shot_3d.h"
 #include "vexil_app/shot_background/bake.h"
 #include "vexil_app/shot_background/compose.h"
@@ -19,33 +21,8 @@ namespace {
 
 using vexil_app::shot_3d::Shot3d;
 using vexil_app::shot_background::compose_background;
-using vexil_app::shot_package::BackgroundFill;
-using vexil_app::shot_package::BackgroundStyle;
 
 constexpr uint32_t kW = 1600, kH = 1000;
-
-std::vector<uint8_t> working_pixels() {
-  std::vector<uint8_t> px(size_t{kW} * kH * 4);
-  for (uint32_t y = 0; y < kH; ++y)
-    for (uint32_t x = 0; x < kW; ++x) {
-      uint8_t* p = px.data() + (size_t{y} * kW + x) * 4;
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(y);
-      p[2] = static_cast<uint8_t>(x ^ y);
-      p[3] = 255;
-    }
-  return px;
-}
-
-BackgroundStyle gradient() {
-  BackgroundStyle s;
-  s.fill = BackgroundFill::Gradient;
-  s.gradient_id = 3;
-  s.padding = 0.08f;
-  s.radius = 12;
-  s.shadow = 0.4f;
-  return s;
-}
 
 // The Product look (the first named preset) with depth of field and a reflection.
 Shot3d product(float yaw_step) {
@@ -68,9 +45,22 @@ double p95(const std::vector<double>& v) {
 
 void BM_Shot3dPreviewDrag(benchmark::State& state) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  const auto px = working_pixels();
-  const auto style = gradient();
-  int step = 0;
+  const auto px = bench_fixture::pattern_pixels(kW, kH);
+  const auto style = bench_fixture::gradient_style();
+  // A process's first compositions are slow: the first sets up EGL and compiles the compositor
+  // on llvmpipe (over a second); the next two are still slower than the rest (the renderer's
+  // first-use set-up, and fresh pages for the large buffers until the allocator keeps blocks of
+  // that size). An editor is past them by the time a slider is dragged; they are made before
+  // timing.
+  static const bool warm = [&] {
+    bool ok = true;
+    for (int i = 0; i < 3; ++i)
+      ok = ok && compose_background(px, kW, kH, style, std::nullopt, product(float(i))).ok();
+    return ok;
+  }();
+  if (!warm) return state.SkipWithError("no composition");
+  // One drag across the repetitions: the yaw moves on from one to the next.
+  static int step = 0;
   for (auto _ : state) {
     // A drag moves the yaw a little each time: the stage is composed anew.
     auto out = compose_background(px, kW, kH, style, std::nullopt,
@@ -91,17 +81,17 @@ BENCHMARK(BM_Shot3dPreviewDrag)
 
 void BM_QPainterQuadToQuad(benchmark::State& state) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  const auto px = working_pixels();
+  const auto px = bench_fixture::pattern_pixels(kW, kH);
   const QImage card(px.data(), kW, kH, kW * 4, QImage::Format_ARGB32);
   // The same canvas and card corners the composer gives for this pose.
-  auto composed = compose_background(px, kW, kH, gradient(), std::nullopt, product(0));
+  auto composed = compose_background(px, kW, kH, bench_fixture::gradient_style(), std::nullopt, product(0));
   if (!composed || !composed.value().quad) {
     state.SkipWithError("no tilted card");
     return;
   }
   const uint32_t cw = composed.value().width, ch = composed.value().height;
   const auto q = *composed.value().quad;
-  const auto bake = vexil_app::shot_background::bake_background_rgba(gradient(), 1280,
+  const auto bake = vexil_app::shot_background::bake_background_rgba(bench_fixture::gradient_style(), 1280,
                                                                      uint32_t(1280.0 * ch / cw));
   const QImage bg(bake->pixels.data(), int(bake->width), int(bake->height), int(bake->width * 4),
                   QImage::Format_RGBA8888);

@@ -221,6 +221,7 @@ enum Feature : unsigned {
   LOUPE = 16,
   KEYSTROKE = 32,
   MOTION = 64,
+  FRAME = 128,
 };
 
 unsigned features_of(const void* block) {
@@ -242,6 +243,11 @@ unsigned features_of(const void* block) {
   if (i32(228) == 1) f |= LOUPE;
   if (i32(272) == 1) f |= KEYSTROKE;
   if (f32(188) > 0.5f) f |= MOTION;
+  // The device frame kind as the shader reads it: int(pad0.y + 0.5) in 1..5.
+  if (const float kind = f32(12); kind > 0.0f && kind < 6.0f) {
+    const int k = static_cast<int>(kind + 0.5f);
+    if (k >= 1 && k <= 5) f |= FRAME;
+  }
   return f;
 }
 
@@ -250,14 +256,14 @@ unsigned features_of(const void* block) {
 GLuint program_for(const void* block) {
   GlShared& s = shared();
   const unsigned f = features_of(block);
-  constexpr unsigned ALL = CAMERA | CURSOR | CLICK | OVERLAYS | LOUPE | KEYSTROKE | MOTION;
+  constexpr unsigned ALL = CAMERA | CURSOR | CLICK | OVERLAYS | LOUPE | KEYSTROKE | MOTION | FRAME;
   if (f == ALL) return s.main_program;
   if (auto it = s.lean_programs.find(f); it != s.lean_programs.end()) return it->second;
   std::string defines = "#define VEXIL_FS_MAIN\n";
   const std::pair<Feature, const char*> names[] = {
       {CAMERA, "VEXIL_NO_CAMERA"}, {CURSOR, "VEXIL_NO_CURSOR"},     {CLICK, "VEXIL_NO_CLICK"},
       {OVERLAYS, "VEXIL_NO_OVERLAYS"}, {LOUPE, "VEXIL_NO_LOUPE"}, {KEYSTROKE, "VEXIL_NO_KEYSTROKE"},
-      {MOTION, "VEXIL_NO_MOTION"}};
+      {MOTION, "VEXIL_NO_MOTION"}, {FRAME, "VEXIL_NO_FRAME"}};
   for (auto [bit, name] : names) {
     if (!(f & bit)) defines += std::string("#define ") + name + "\n";
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vexil_app/row_bands.h"
 #include "vexil_app/shot_annotate/pixel_ops.h"
 #include "vexil_core/json/enum_table.h"
 
@@ -25,10 +26,18 @@ namespace {
 
 double clamp01(double v) { return std::fmin(std::fmax(v, 0.0), 1.0); }
 
-uint8_t round_byte(double v) {
-  double r = std::round(v);  // half away from zero
-  if (!(r > 0)) return 0;
-  return r >= 255 ? 255 : static_cast<uint8_t>(r);
+// Reflection and depth of field over fewer pixels than this run on the calling thread alone;
+// above it, in bands on up to kMaxBands threads.
+constexpr size_t kBandedPixels = 250'000;
+constexpr uint32_t kMaxBands = 8;
+
+// v rounded half away from zero into 0..255, as std::round would, without its library call: for
+// v in (0, 255) the fraction v - trunc(v) is exact.
+inline uint8_t round_byte(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  const int whole = static_cast<int>(v);
+  return static_cast<uint8_t>(whole + (v - whole >= 0.5 ? 1 : 0));
 }
 
 // Sine and cosine of an angle in degrees, exact at multiples of 90 so that quarter turns map
@@ -78,6 +87,53 @@ struct D2 {
   double x, y;
 };
 
+// The inverse bilinear mapping of one quad: what depends on the quad alone is worked out once,
+// the rest per point in the same operations and order as the mapping's rule.
+class BilinearInverse {
+ public:
+  explicit BilinearInverse(const Quad& quad)
+      : q0_{quad[0].x, quad[0].y},
+        e_{double{quad[1].x} - q0_.x, double{quad[1].y} - q0_.y},
+        f_{double{quad[3].x} - q0_.x, double{quad[3].y} - q0_.y},
+        g_{q0_.x - quad[1].x + quad[2].x - quad[3].x, q0_.y - quad[1].y + quad[2].y - quad[3].y},
+        a_(g_.x * f_.y - f_.x * g_.y),
+        ef_(e_.x * f_.y - e_.y * f_.x) {}
+
+  std::optional<Vec2> operator()(Vec2 point) const {
+    const D2 h{point.x - q0_.x, point.y - q0_.y};
+    const double B = h.x * g_.y + ef_ - h.y * g_.x;
+    const double C = h.x * e_.y - h.y * e_.x;
+    if (std::fabs(a_) < 1e-8) {
+      if (std::fabs(B) < 1e-8) return std::nullopt;
+      return answer(h, -C / B);
+    }
+    const double D = B * B - 4 * a_ * C;
+    if (!(D >= 0)) return std::nullopt;
+    const double root = std::sqrt(D);
+    if (auto first = answer(h, (-B - root) / (2 * a_))) return first;
+    return answer(h, (-B + root) / (2 * a_));
+  }
+
+ private:
+  static bool inside(double t) { return t >= 0.0 && t <= 1.0; }
+
+  std::optional<Vec2> answer(const D2& h, double v) const {
+    double u;
+    if (double den = e_.x + g_.x * v; std::fabs(den) >= 1e-8) {
+      u = (h.x - f_.x * v) / den;
+    } else if (den = e_.y + g_.y * v; std::fabs(den) >= 1e-8) {
+      u = (h.y - f_.y * v) / den;
+    } else {
+      return std::nullopt;
+    }
+    if (!inside(u) || !inside(v)) return std::nullopt;
+    return Vec2{static_cast<float>(u), static_cast<float>(v)};
+  }
+
+  D2 q0_, e_, f_, g_;
+  double a_, ef_;  // the quadratic's leading coefficient; e x f
+};
+
 }  // namespace
 
 Shot3d Shot3d::clamped() const {
@@ -120,39 +176,7 @@ Shot3d starting_look() {
 }
 
 std::optional<Vec2> inverse_bilinear(Vec2 point, const Quad& quad) {
-  const D2 q0{quad[0].x, quad[0].y}, q1{quad[1].x, quad[1].y}, q2{quad[2].x, quad[2].y},
-      q3{quad[3].x, quad[3].y};
-  const D2 e{q1.x - q0.x, q1.y - q0.y};
-  const D2 f{q3.x - q0.x, q3.y - q0.y};
-  const D2 g{q0.x - q1.x + q2.x - q3.x, q0.y - q1.y + q2.y - q3.y};
-  const D2 h{point.x - q0.x, point.y - q0.y};
-  const double A = g.x * f.y - f.x * g.y;
-  const double B = h.x * g.y + (e.x * f.y - e.y * f.x) - h.y * g.x;
-  const double C = h.x * e.y - h.y * e.x;
-
-  auto u_for = [&](double v) -> std::optional<double> {
-    double den = e.x + g.x * v;
-    if (std::fabs(den) >= 1e-8) return (h.x - f.x * v) / den;
-    den = e.y + g.y * v;
-    if (std::fabs(den) >= 1e-8) return (h.y - f.y * v) / den;
-    return std::nullopt;
-  };
-  auto inside = [](double t) { return t >= 0.0 && t <= 1.0; };
-  auto answer = [&](double v) -> std::optional<Vec2> {
-    auto u = u_for(v);
-    if (!u || !inside(*u) || !inside(v)) return std::nullopt;
-    return Vec2{static_cast<float>(*u), static_cast<float>(v)};
-  };
-
-  if (std::fabs(A) < 1e-8) {
-    if (std::fabs(B) < 1e-8) return std::nullopt;
-    return answer(-C / B);
-  }
-  const double D = B * B - 4 * A * C;
-  if (!(D >= 0)) return std::nullopt;
-  const double root = std::sqrt(D);
-  if (auto first = answer((-B - root) / (2 * A))) return first;
-  return answer((-B + root) / (2 * A));
+  return BilinearInverse(quad)(point);
 }
 
 vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> roll_bgra(
@@ -193,28 +217,66 @@ vexil_core::Result<void, bgra::AllocError> apply_reflection(std::span<uint8_t> p
   const double depth =
       std::min(std::max((s + 0.45) * std::max(len, 8.0) * 0.55, 12.0), 0.42 * height);
 
-  VEXIL_TRY_ASSIGN(std::vector<uint8_t> copy,
-                   bgra::copy(pixels.first(size_t{width} * height * 4), width, height));
-  Sampler src{copy.data(), width, height};
-  auto rows = pixel_ops::clip_range(baseline, baseline + depth, height);
-  double v[4];
+  // Each row written mirrors one source row above the baseline: the rows kept with their source
+  // row, and the band of source rows they read (copied, so the writes never feed later reads).
+  struct Mirror {
+    uint32_t row, above;
+    double fy, opacity;
+  };
+  std::vector<Mirror> mirrors;
+  uint32_t band_first = height, band_end = 0;
+  const auto rows = pixel_ops::clip_range(baseline, baseline + depth, height);
   for (uint32_t i = rows.begin; i < rows.end; ++i) {
     const double m = i + 0.5 - baseline;
     if (!(m > 0.5 && baseline - m >= 0)) continue;
     const double fade = 1.0 - std::min(m / depth, 1.0);
     const double a = s * fade * fade * 0.72;
     if (a < 0.01) continue;
-    uint8_t* row = pixels.data() + size_t{i} * width * 4;
-    for (uint32_t x = 0; x < width; ++x) {
-      src.sample(x + 0.5, baseline - m, v);
-      const double t = v[3];
-      if (t <= 7) continue;
-      const double w = a * t / 255.0;
-      uint8_t* p = row + size_t{x} * 4;
-      for (int k = 0; k < 3; ++k) p[k] = round_byte((1 - w) * p[k] + w * v[k]);
-      p[3] = std::max<uint8_t>(p[3], round_byte(w * t));
-    }
+    const double y = baseline - m;
+    if (!(y <= height - 1.0)) continue;  // every sample outside: transparent, nothing blends
+    const uint32_t y0 = static_cast<uint32_t>(y);
+    mirrors.push_back({i, y0, y - y0, a});
+    band_first = std::min(band_first, y0);
+    band_end = std::max(band_end, std::min(y0 + 1, height - 1) + 1);
   }
+  if (mirrors.empty()) return {};
+  const size_t stride = size_t{width} * 4;
+  VEXIL_TRY_ASSIGN(std::vector<uint8_t> band,
+                   bgra::copy(pixels.subspan(band_first * stride, (band_end - band_first) * stride),
+                              width, band_end - band_first));
+
+  // The sample at (x + 0.5, y) of the bilinear rule: columns x and x + 1 half and half; the
+  // last column's sample falls outside the image and is transparent. Rows are written apart
+  // from each other and read only the copied band, so they can go in bands on a few threads.
+  auto mirror_rows = [&](uint32_t, uint32_t first, uint32_t end) {
+    for (uint32_t n = first; n < end; ++n) {
+      const Mirror& mirror = mirrors[n];
+      const uint8_t* top_row = band.data() + (mirror.above - band_first) * stride;
+      const uint8_t* bottom_row =
+          band.data() + (std::min(mirror.above + 1, height - 1) - band_first) * stride;
+      const double fy = mirror.fy, a = mirror.opacity;
+      uint8_t* row = pixels.data() + size_t{mirror.row} * stride;
+      for (uint32_t x = 0; x + 1 < width; ++x) {
+        const double fx = (x + 0.5) - x;
+        const uint8_t* pa = top_row + size_t{x} * 4;
+        const uint8_t* pc = bottom_row + size_t{x} * 4;
+        auto sample = [&](int k) {
+          const double top = pa[k] + (double(pa[4 + k]) - pa[k]) * fx;
+          const double bottom = pc[k] + (double(pc[4 + k]) - pc[k]) * fx;
+          return static_cast<double>(round_byte(top + (bottom - top) * fy));
+        };
+        const double t = sample(3);
+        if (t <= 7) continue;
+        const double w = a * t / 255.0;
+        uint8_t* p = row + size_t{x} * 4;
+        for (int k = 0; k < 3; ++k) p[k] = round_byte((1 - w) * p[k] + w * sample(k));
+        p[3] = std::max<uint8_t>(p[3], round_byte(w * t));
+      }
+    }
+  };
+  const uint32_t count = uint32_t(mirrors.size());
+  row_bands::run(count, row_bands::bands_for(size_t{count} * width, kBandedPixels, kMaxBands),
+                 mirror_rows);
   return {};
 }
 
@@ -240,21 +302,63 @@ std::array<int, 2> dof_blur_radii(const Shot3d& settings) {
 
 namespace {
 
-// Box blur of `n` samples `step` apart (4 channels each) with the edge repeated, into `out`.
-void box_line(const uint8_t* in, size_t step, uint32_t n, int r, uint8_t* out, size_t out_step) {
+// Box blur of radius r along one row of `n` pixels (4 channels each) with the edge pixel
+// repeated, into `out`. Only the first and last r + 1 positions need the edge rule.
+void box_row(const uint8_t* in, uint32_t n, int r, uint8_t* out) {
   const pixel_ops::TruncDiv div(2 * r + 1);
-  auto at = [&](int64_t j) { return in + size_t(std::clamp<int64_t>(j, 0, n - 1)) * step; };
+  const int64_t last = int64_t{n} - 1;
+  auto at = [&](int64_t j) { return in + size_t(std::clamp<int64_t>(j, 0, last)) * 4; };
   uint32_t sum[4] = {0, 0, 0, 0};
   for (int64_t j = -r; j <= r; ++j)
     for (int k = 0; k < 4; ++k) sum[k] += at(j)[k];
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t* o = out + size_t{i} * out_step;
+  auto step = [&](uint32_t i, const uint8_t* add, const uint8_t* sub) {
+    uint8_t* o = out + size_t{i} * 4;
     for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>(div(sum[k]));
-    const uint8_t* add = at(int64_t{i} + r + 1);
-    const uint8_t* sub = at(int64_t{i} - r);
     for (int k = 0; k < 4; ++k) sum[k] = sum[k] + add[k] - sub[k];
-  }
+  };
+  // Positions whose window lies inside the row on both sides.
+  const uint32_t mid_begin = std::min<uint32_t>(uint32_t(r), n);
+  const uint32_t mid_end =
+      std::max<uint32_t>(mid_begin, uint32_t(std::max<int64_t>(last - r, 0)));
+  uint32_t i = 0;
+  for (; i < mid_begin; ++i) step(i, at(int64_t{i} + r + 1), at(int64_t{i} - r));
+  for (; i < mid_end; ++i) step(i, in + (size_t{i} + r + 1) * 4, in + (size_t{i} - r) * 4);
+  for (; i < n; ++i) step(i, at(int64_t{i} + r + 1), at(int64_t{i} - r));
 }
+
+// Columns of a row whose pixel centres, at height y_centre, lie within `margin` px of the convex
+// hull of the quad's corners (which holds every point of the card); the whole row when a corner
+// is not finite.
+pixel_ops::Range hull_columns(const Quad& quad, double y_centre, double margin, uint32_t width) {
+  for (const Vec2& c : quad)
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return {0, width};
+  double lo = INFINITY, hi = -INFINITY;
+  auto take = [&](double x) {
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  };
+  // The hull within the band of rows y_centre ± margin reaches no further sideways than its
+  // corners inside the band and the crossings of the band's edges with the lines between corners.
+  for (const Vec2& c : quad)
+    if (std::fabs(c.y - y_centre) <= margin) take(c.x);
+  for (const double y : {y_centre - margin, y_centre + margin}) {
+    for (size_t i = 0; i < 4; ++i) {
+      for (size_t j = i + 1; j < 4; ++j) {
+        const double xi = quad[i].x, yi = quad[i].y, xj = quad[j].x, yj = quad[j].y;
+        if (std::min(yi, yj) > y || std::max(yi, yj) < y) continue;
+        if (yi == yj) {
+          take(xi);
+          take(xj);
+        } else {
+          take(xi + (y - yi) * (xj - xi) / (yj - yi));
+        }
+      }
+    }
+  }
+  if (!(lo <= hi)) return {};
+  return pixel_ops::clip_range(lo - margin - 0.5, hi + margin + 0.5, width);
+}
+
 
 }  // namespace
 
@@ -285,41 +389,123 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
   Quad fq;
   for (int i = 0; i < 4; ++i) fq[i] = {quad[i].x / float(width), quad[i].y / float(height)};
 
-  // Horizontal pass over the whole image; the vertical pass runs row by row from running sums.
-  VEXIL_TRY_ASSIGN(std::vector<uint8_t> horiz, bgra::allocate(width, height));
-  const size_t stride = size_t{width} * 4;
-  for (uint32_t y = 0; y < height; ++y)
-    box_line(pixels.data() + y * stride, 4, width, rx, horiz.data() + y * stride, 4);
-
-  std::vector<uint32_t> sums(stride, 0);
-  auto row_of = [&](int64_t j) {
-    return horiz.data() + size_t(std::clamp<int64_t>(j, 0, height - 1)) * stride;
-  };
-  for (int64_t j = -ry; j <= ry; ++j) {
-    const uint8_t* r = row_of(j);
-    for (size_t i = 0; i < stride; ++i) sums[i] += r[i];
-  }
-  const pixel_ops::TruncDiv div(2 * ry + 1);
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* row = pixels.data() + y * stride;
-    const double fy = (y + 0.5) / height;
-    for (uint32_t x = 0; x < width; ++x) {
-      const double fx = (x + 0.5) / width;
-      auto uv = inverse_bilinear({float(fx), float(fy)}, fq);
-      const double depth = uv ? depth_at(uv->x, uv->y) : background;
-      const double b = q * std::min(std::fabs(depth - focus) / range, 1.0);
-      if (b < 0.04) continue;
-      const double bp = clamp01(std::pow(b, 0.85));
-      uint8_t* p = row + size_t{x} * 4;
-      for (int c = 0; c < 4; ++c) {
-        const double blurred = div(sums[size_t{x} * 4 + c]);
-        p[c] = round_byte(p[c] + bp * (blurred - p[c]));
-      }
+  // Every pixel off the card lies at the background's depth and blends by one amount; its blend
+  // of each (original, blurred) pair of bytes is looked up.
+  const double b_off = q * std::min(std::fabs(background - focus) / range, 1.0);
+  const bool blur_off = !(b_off < 0.04);
+  std::vector<uint8_t> off_blend;
+  if (blur_off) {
+    const double bp = clamp01(std::pow(b_off, 0.85));
+    try {
+      off_blend.resize(256 * 256);
+    } catch (const std::bad_alloc&) {
+      return vexil_core::Err(bgra::AllocError{256, 256});
     }
-    const uint8_t* add = row_of(int64_t{y} + ry + 1);
-    const uint8_t* sub = row_of(int64_t{y} - ry);
-    for (size_t i = 0; i < stride; ++i) sums[i] = sums[i] + add[i] - sub[i];
+    for (int p = 0; p < 256; ++p)
+      for (int blurred = 0; blurred < 256; ++blurred)
+        off_blend[size_t(p) * 256 + size_t(blurred)] = round_byte(p + bp * (double(blurred) - p));
   }
+
+  const size_t stride = size_t{width} * 4;
+  const uint32_t bands =
+      row_bands::bands_for(size_t{width} * height, kBandedPixels, kMaxBands);
+  // The blur is horizontal first, then vertical, always from the original pixels. Each band
+  // keeps the horizontally blurred rows its vertical window spans (2 ry + 1, edge rows repeated)
+  // in a ring, with running column sums over them, and blurs each row as the window reaches it.
+  // The rows of the neighbouring bands it reads (ry above its first row, ry below its last) are
+  // blurred before any band writes.
+  const uint32_t window = uint32_t(2 * ry + 1);
+  const size_t ring_bytes = stride * window, below_bytes = stride * uint32_t(ry);
+  std::vector<uint8_t> rings, belows;
+  std::vector<uint32_t> band_sums;
+  try {
+    rings.resize(ring_bytes * bands);
+    belows.resize(below_bytes * bands);
+    band_sums.resize(stride * bands);
+  } catch (const std::bad_alloc&) {
+    return vexil_core::Err(bgra::AllocError{width, uint64_t{window + uint32_t(ry) + 1} * bands});
+  }
+  auto blur_row = [&](int64_t j, uint8_t* out) {
+    const uint32_t source = uint32_t(std::clamp<int64_t>(j, 0, height - 1));
+    box_row(pixels.data() + size_t{source} * stride, width, rx, out);
+  };
+  // Ring slot of row j of a band starting at `first`.
+  auto slot = [&](uint8_t* ring, uint32_t first, int64_t j) {
+    return ring + size_t((j - (int64_t{first} - ry)) % int64_t{window}) * stride;
+  };
+  row_bands::run(height, bands, [&](uint32_t band, uint32_t first, uint32_t end) {
+    uint8_t* ring = rings.data() + ring_bytes * band;
+    for (int64_t j = int64_t{first} - ry; j <= int64_t{first} + ry; ++j)
+      blur_row(j, slot(ring, first, j));
+    for (int64_t j = end; j < int64_t{end} + ry; ++j)
+      blur_row(j, belows.data() + below_bytes * band + size_t(j - end) * stride);
+  });
+
+  const BilinearInverse to_card(fq);
+  // Pixel centres across the image as fractions of its width, as the card mapping takes them.
+  std::vector<float> column_centres;
+  try {
+    column_centres.resize(width);
+  } catch (const std::bad_alloc&) {
+    return vexil_core::Err(bgra::AllocError{width, 1});
+  }
+  for (uint32_t x = 0; x < width; ++x) column_centres[x] = float((x + 0.5) / width);
+  const pixel_ops::TruncDiv div(window);
+  // Only the pixels near the card need its mapping; the rest are off the card.
+  constexpr double kCardMargin = 2;
+  row_bands::run(height, bands, [&](uint32_t band, uint32_t first, uint32_t end) {
+    uint8_t* ring = rings.data() + ring_bytes * band;
+    const uint8_t* below = belows.data() + below_bytes * band;
+    uint32_t* sums = band_sums.data() + stride * band;
+    std::fill(sums, sums + stride, 0u);
+    for (int64_t j = int64_t{first} - ry; j <= int64_t{first} + ry; ++j) {
+      const uint8_t* r = slot(ring, first, j);
+      for (size_t i = 0; i < stride; ++i) sums[i] += r[i];
+    }
+    auto blend_off = [&](uint8_t* row, uint32_t x0, uint32_t x1) {
+      for (size_t i = size_t{x0} * 4; i < size_t{x1} * 4; ++i)
+        row[i] = off_blend[size_t{row[i]} * 256 + div(sums[i])];
+    };
+    for (uint32_t y = first; y < end; ++y) {
+      uint8_t* row = pixels.data() + y * stride;
+      const auto card = hull_columns(quad, y + 0.5, kCardMargin, width);
+      if (blur_off) {
+        blend_off(row, 0, card.begin);
+        blend_off(row, card.end, width);
+      }
+      const float fy = float((y + 0.5) / height);
+      for (uint32_t x = card.begin; x < card.end; ++x) {
+        uint8_t* p = row + size_t{x} * 4;
+        uint32_t blurred[4];
+        for (int c = 0; c < 4; ++c) blurred[c] = div(sums[size_t{x} * 4 + c]);
+        // Where the blur equals the pixel (flat areas), any amount leaves it as it is.
+        if (blurred[0] == p[0] && blurred[1] == p[1] && blurred[2] == p[2] && blurred[3] == p[3])
+          continue;
+        const auto uv = to_card({column_centres[x], fy});
+        if (!uv) {
+          if (blur_off) blend_off(row, x, x + 1);
+          continue;
+        }
+        const double b = q * std::min(std::fabs(depth_at(uv->x, uv->y) - focus) / range, 1.0);
+        if (b < 0.04) continue;
+        const double bp = clamp01(std::pow(b, 0.85));
+        for (int c = 0; c < 4; ++c) p[c] = round_byte(p[c] + bp * (double(blurred[c]) - p[c]));
+      }
+      if (y + 1 == end) break;
+      // Row y - ry leaves the window and row y + ry + 1 takes its slot: a row of this band not
+      // written yet (it lies below y), or one of the rows below the band blurred beforehand.
+      const int64_t next = int64_t{y} + ry + 1;
+      uint8_t* to = slot(ring, first, next);  // the slot of row y - ry
+      for (size_t i = 0; i < stride; ++i) sums[i] -= to[i];
+      if (next < int64_t{end}) {
+        blur_row(next, to);
+      } else {
+        const uint8_t* from = below + size_t(next - end) * stride;
+        std::copy(from, from + stride, to);
+      }
+      for (size_t i = 0; i < stride; ++i) sums[i] += to[i];
+    }
+  });
   return {};
 }
 

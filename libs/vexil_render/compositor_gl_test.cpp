@@ -105,6 +105,24 @@ TEST_F(CompositorTest, MacWindowFrameHasItsBarAndLights) {
   EXPECT_TRUE(near_rgb(pixel_at(out, 1000, 500, 350), 128, 128, 128, 1));
 }
 
+TEST_F(CompositorTest, LoupeModeShowsTheWholeScreenAndOtherwiseTheCrop) {
+  // Screen: left half red, right half blue. The crop starts halfway across; at zoom 1 no loupe
+  // glass is drawn, so only the sampling differs.
+  std::vector<uint8_t> halves(8 * 4 * 4, 255);
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      uint8_t* p = &halves[(y * 8 + x) * 4];
+      p[0] = x < 4 ? 0 : 255;  // blue
+      p[1] = 0;
+      p[2] = x < 4 ? 255 : 0;  // red
+    }
+  Uniforms u = plain_uniforms(400, 300, {0, 0, 400, 300}, {0, 0, 0, 1});
+  u.crop_uv = {0.5f, 0, 0.99f, 1};
+  EXPECT_TRUE(near_rgb(pixel_at(render(u, halves, 8, 4), 400, 50, 150), 0, 0, 255, 3));
+  u.tail0 = 1;  // loupe mode: the card shows the screen itself, crop aside
+  EXPECT_TRUE(near_rgb(pixel_at(render(u, halves, 8, 4), 400, 50, 150), 255, 0, 0, 3));
+}
+
 Overlay shape_overlay(int mode, Float4 geo, Float4 color, float opacity) {
   Overlay o;
   o.geo = geo;

@@ -240,7 +240,9 @@ vec3 map_card(vec2 px) {
 
 vec4 sample_video(vec2 px) {
   vec2 local = (px - u.video_rect.xy) / max(u.video_rect.zw, vec2(1.0));
+#ifndef VEXIL_NO_LOUPE
   if (loupe_mode()) return textureLod(video, clamp(local, 0.0, 1.0), 0.0);
+#endif
   vec2 uv = u.crop_uv.xy + local * u.crop_uv.zw;
   int flags = int(u.motion_extra.y + 0.5);
   bool screen_blur = (flags & 2) != 0;
@@ -736,7 +738,9 @@ vec4 fs_main(vec2 px) {
     col.rgb = mix(col.rgb, vec3(0.0), a);
     col.a = col.a + a * (1.0 - col.a);
   }
+#ifndef VEXIL_NO_FRAME
   if (near_box && g_frame_kind != 0) col = draw_device_chrome(col, hit.xy);
+#endif
   if (u.has_video == 1 && inside > 0.001) {
     vec4 s = sample_video(hit.xy);
     col = mix(col, s, inside * clamp(s.a, 0.0, 1.0));

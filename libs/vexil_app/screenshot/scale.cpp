@@ -2,10 +2,9 @@
 // pixel per point, and the triangle filter of previews and scaled exports.
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "vexil_app/row_bands.h"
 #include "vexil_app/screenshot/screenshot.h"
 
 namespace vexil_app::screenshot {
@@ -148,20 +147,8 @@ BgraImage scale_bgra(std::span<const uint8_t> pixels, uint32_t width, uint32_t h
   // Output rows do not depend on each other: a large picture is scaled in bands on a few threads
   // (a 4K shot to its 2048 display copy in a quarter of the time); a band that cannot get a
   // thread runs here. The bytes are the same either way.
-  const uint32_t bands = std::size_t{nw} * nh >= kBandedPixels
-                             ? std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands)
-                             : 1u;
-  std::vector<std::thread> helpers;
-  for (uint32_t b = 1; b < bands; ++b) {
-    const uint32_t y0 = nh * b / bands, y1 = nh * (b + 1) / bands;
-    try {
-      helpers.emplace_back(scale_rows, y0, y1);
-    } catch (const std::system_error&) {
-      scale_rows(y0, y1);
-    }
-  }
-  scale_rows(0, nh / bands);
-  for (std::thread& helper : helpers) helper.join();
+  row_bands::run(nh, row_bands::bands_for(std::size_t{nw} * nh, kBandedPixels, kMaxBands),
+                 [&](uint32_t, uint32_t y0, uint32_t y1) { scale_rows(y0, y1); });
   return out;
 }
 
