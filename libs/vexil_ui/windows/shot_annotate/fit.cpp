@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "vexil_app/screenshot/screenshot.h"
-#include "vexil_ui/windows/shot_annotate/state.h"
 
 namespace vexil_ui::windows::shot_annotate {
 

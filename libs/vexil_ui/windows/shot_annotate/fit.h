@@ -9,6 +9,9 @@
 
 namespace vexil_ui::windows::shot_annotate {
 
+// Tallest shot the editor opens, and tallest picture it keeps.
+inline constexpr uint32_t kMaxShotHeight = 16384;
+
 struct FitSize {
   uint32_t width = 0;
   uint32_t height = 0;

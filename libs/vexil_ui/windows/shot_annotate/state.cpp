@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "vexil_app/shot_background/compose.h"
-#include "vexil_ui/windows/shot_annotate/fit.h"
 
 namespace vexil_ui::windows::shot_annotate {
 

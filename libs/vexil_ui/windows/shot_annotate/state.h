@@ -26,6 +26,7 @@
 #include "vexil_app/shot_watermark/shot_watermark.h"
 #include "vexil_app/text_band.h"
 #include "vexil_ui/text/ime.h"
+#include "vexil_ui/windows/shot_annotate/fit.h"
 #include "vexil_ui/windows/shot_annotate/tools.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -68,8 +69,6 @@ struct SliceBand {
 inline constexpr std::size_t kUndoLimit = 40;
 inline constexpr std::size_t kMaxCaptures = 12;
 inline constexpr std::size_t kMaxOverlays = 8;
-// Tallest shot the editor opens.
-inline constexpr uint32_t kMaxShotHeight = 16384;
 // The layer colour when the settings' palette is empty.
 inline constexpr const char* kFallbackColor = "#EF4444";
 
