@@ -114,7 +114,12 @@ BgraImage scale_bgra(std::span<const uint8_t> pixels, uint32_t width, uint32_t h
       static_cast<uint32_t>(std::max(std::round(factor * static_cast<float>(height)), 1.0f));
   if (nw == width && nh == height) return unchanged(pixels, width, height);
   if (!holds_pixels(pixels, width, height)) return unchanged(pixels, width, height);
+  return resample_bgra(pixels, width, height, nw, nh);
+}
 
+BgraImage resample_bgra(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                        uint32_t nw, uint32_t nh) {
+  if (!holds_pixels(pixels, width, height) || nw == 0 || nh == 0) return {};
   // Per output row: the vertical pass into one row of floats, then the horizontal pass into
   // bytes. One row at a time keeps the floats in cache; a whole intermediate image of a 4K shot
   // would be 70 MB to zero and fault in.

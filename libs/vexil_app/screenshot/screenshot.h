@@ -81,5 +81,10 @@ BgraImage downscale_to_1x(std::span<const uint8_t> pixels, uint32_t width, uint3
 // that would not change return an unchanged copy.
 BgraImage scale_bgra(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
                      float factor);
+// Resizes to exactly `new_width` x `new_height` with the triangle filter of `scale_bgra` (the
+// same bytes for the same sizes). Empty when the buffer is shorter than width × height × 4 or
+// a side is 0.
+BgraImage resample_bgra(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                        uint32_t new_width, uint32_t new_height);
 
 }  // namespace vexil_app::screenshot

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_app/shot_annotate/watermark_burn.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_ui/windows/shot_annotate/fit.h"
 #include "vexil_ui/windows/shot_annotate/overlays.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -43,18 +43,22 @@ PictureResult compose_picture(const PictureJob& job) {
   if (!job.pixels || job.width == 0 || job.height == 0 || job.pixels->size() < need) return result;
   try {
     const std::span<const uint8_t> source(job.pixels->data(), need);
-    const Size working = working_size_for(job.width, job.height, job.working_max_width);
-    auto work = vexil_app::screenshot::scale_bgra(source, job.width, job.height,
-                                                  float(working.width) / float(job.width));
-    result.working_size = {work.width, work.height};
-    result.working = share(std::move(work.pixels));
+    // A shot that already fits is its own working copy: shared, not copied.
+    const FitSize working = fitted_size(job.width, job.height, job.working_max_width);
+    result.working_size = {working.width, working.height};
+    if (working.width == job.width && working.height == job.height) {
+      result.working = job.pixels;
+    } else {
+      auto work = fit_bgra_within(source, job.width, job.height, job.working_max_width);
+      result.working = share(std::move(work.pixels));
+    }
 
     // Zoomed past twice the fitted size the picture follows the wider working copy.
-    Size preview = preview_size_for(job.width, job.height);
-    if (job.working_max_width > preview.width && job.width > preview.width)
-      preview = working_size_for(job.width, job.height, job.working_max_width);
-    auto small = vexil_app::screenshot::scale_bgra(source, job.width, job.height,
-                                                   float(preview.width) / float(job.width));
+    const Size preview = preview_size_for(job.width, job.height);
+    const uint32_t widest = job.working_max_width > preview.width && job.width > preview.width
+                                ? job.working_max_width
+                                : kPreviewMaxWidth;
+    auto small = fit_bgra_within(source, job.width, job.height, widest);
     std::vector<uint8_t> pixels = std::move(small.pixels);
     if (job.layers && !job.layers->empty()) {
       vexil_app::shot_annotate::BlurCache cache;

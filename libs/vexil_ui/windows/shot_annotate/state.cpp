@@ -10,15 +10,10 @@ namespace vexil_ui::windows::shot_annotate {
 
 namespace {
 
-uint32_t scaled_side(uint32_t side, double scale) {
-  return std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(side * scale)));
-}
-
-Size fit_within(uint32_t width, uint32_t height, uint32_t max_w, uint32_t max_h) {
-  if (width == 0 || height == 0) return {std::max<uint32_t>(width, 1), std::max<uint32_t>(height, 1)};
-  if (width <= max_w && height <= max_h) return {width, height};
-  const double scale = std::min(double(max_w) / width, double(max_h) / height);
-  return {scaled_side(width, scale), scaled_side(height, scale)};
+// The fitted size with each side at least 1 (`fitted_size` leaves a zero side at 0).
+Size fit_within(uint32_t width, uint32_t height, uint32_t max_width) {
+  const FitSize fit = fitted_size(width, height, max_width);
+  return {std::max<uint32_t>(fit.width, 1), std::max<uint32_t>(fit.height, 1)};
 }
 
 void add_unique(std::vector<std::size_t>& list, std::size_t value) {
@@ -35,11 +30,11 @@ void clear_selection(AnnotateState& state) {
 }  // namespace
 
 Size working_size_for(uint32_t width, uint32_t height, uint32_t max_width) {
-  return fit_within(width, height, std::max<uint32_t>(max_width, 1), kMaxShotHeight);
+  return fit_within(width, height, max_width);
 }
 
 Size preview_size_for(uint32_t width, uint32_t height) {
-  return fit_within(width, height, 2048, kMaxShotHeight);
+  return fit_within(width, height, kPreviewMaxWidth);
 }
 
 std::string first_palette_color(const std::vector<std::string>& palette) {

@@ -26,6 +26,7 @@
 #include "vexil_app/shot_watermark/shot_watermark.h"
 #include "vexil_app/text_band.h"
 #include "vexil_ui/text/ime.h"
+#include "vexil_ui/windows/shot_annotate/fit.h"
 #include "vexil_ui/windows/shot_annotate/tools.h"
 
 namespace vexil_ui::windows::shot_annotate {
@@ -68,13 +69,13 @@ struct SliceBand {
 inline constexpr std::size_t kUndoLimit = 40;
 inline constexpr std::size_t kMaxCaptures = 12;
 inline constexpr std::size_t kMaxOverlays = 8;
-// Tallest shot the editor opens.
-inline constexpr uint32_t kMaxShotHeight = 16384;
 // The layer colour when the settings' palette is empty.
 inline constexpr const char* kFallbackColor = "#EF4444";
 
 // The working copy: at most `max_width` wide and 16384 tall, aspect kept, each side at least 1.
 Size working_size_for(uint32_t width, uint32_t height, uint32_t max_width = 1600);
+// Widest first picture.
+inline constexpr uint32_t kPreviewMaxWidth = 2048;
 // The first picture: at most 2048 x 16384, never enlarged, each side at least 1.
 Size preview_size_for(uint32_t width, uint32_t height);
 // The first palette colour, or the fallback.
