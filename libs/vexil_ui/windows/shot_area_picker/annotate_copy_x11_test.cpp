@@ -3,12 +3,7 @@
 // clicked on the bar, an arrow dragged, and C: the clipboard holds the selection as a PNG with the
 // arrow burnt in, and the toast says so.
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,85 +17,19 @@
 #include <vector>
 
 #include "vexil_app/testing/image_decode.h"
-#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_core/fs.h"
 #include "vexil_core/testing/servers.h"
+#include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/shot_area_picker/annotate_bar.h"
-
-extern char** environ;
 
 namespace vexil_ui::windows::shot_area_picker {
 namespace {
 
-namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr uint32_t kDesk = 0x3a6ea5;  // a plain blue desktop: no red in it
-
-// The program in a private home (configuration, state, runtime folders), its log read back.
-class Program {
- public:
-  Program() : root_(tmp_.path()) {
-    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "shots"})
-      stdfs::create_directories(root_ / sub);
-    stdfs::permissions(root_ / "rt", stdfs::perms::owner_all);
-    const std::string settings =
-        "{\"general\": {\"theme\": \"dark\", \"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
-        "\"screenshot\": {\"save_dir\": \"" +
-        (root_ / "shots").string() +
-        "\", \"overlay_enabled\": false, \"takeover_prompted\": true, "
-        "\"hotkey_takeover\": true}}";
-    EXPECT_TRUE(
-        vexil_core::fs::write_file_atomic(root_ / "cfg/Glimmet/settings.json", settings).ok());
-  }
-  ~Program() {
-    if (pid_ > 0 && ::kill(pid_, SIGKILL) == 0) ::waitpid(pid_, nullptr, 0);
-  }
-
-  void start() {
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-      std::string_view v(*e);
-      if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
-      env_text.emplace_back(v);
-    }
-    for (auto [name, sub] : {std::pair{"XDG_CONFIG_HOME=", "cfg"},
-                             {"XDG_STATE_HOME=", "state"},
-                             {"XDG_DATA_HOME=", "data"},
-                             {"XDG_CACHE_HOME=", "cache"},
-                             {"XDG_RUNTIME_DIR=", "rt"}})
-      env_text.push_back(name + (root_ / sub).string());
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = VEXIL_GLIMMET_EXE;
-    char* argv[] = {exe.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-
-  bool wait_for_line(const std::string& line, std::chrono::milliseconds limit = 10s) const {
-    return vexil_capture::testing::wait_until(
-        [&] {
-          const auto text =
-              vexil_core::fs::read_file(root_ / "state/Glimmet/glimmet.log").value_or("");
-          return text.find("] " + line + "\n") != std::string::npos;
-        },
-        limit);
-  }
-
- private:
-  vexil_app::settings::testing::TempDir tmp_;
-  const stdfs::path& root_;
-  pid_t pid_ = -1;
-};
 
 // A left-button drag in steps, held still at the end for `rest` before the release.
 void drag(vexil_capture::testing::XTestInput& input, PointF from, PointF to,
@@ -132,16 +61,22 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
   desk->sync();
   QGuiApplication::clipboard()->clear();
 
-  Program program;
-  program.start();
-  ASSERT_TRUE(program.wait_for_line("---- app launched ----"));
+  testing::ProgramHome program(VEXIL_GLIMMET_EXE, {"shots"});
+  program.write_settings(
+      "{\"general\": {\"theme\": \"dark\", \"permissions_prompted\": true}, "
+      "\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
+      (program.root() / "shots").string() +
+      "\", \"overlay_enabled\": false, \"takeover_prompted\": true, "
+      "\"hotkey_takeover\": true}}");
+  const testing::KillOnExit running{program.start({})};
+  ASSERT_TRUE(program.wait_for("---- app launched ----", 10s));
   constexpr uint16_t kShiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
   ASSERT_TRUE(vexil_capture::testing::wait_until(
       [&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); }, 10s));
   input.move_pointer(100, 100);
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
   input.sync();
-  ASSERT_TRUE(program.wait_for_line("shot area picker: opened 1 overlay(s)"));
+  ASSERT_TRUE(program.wait_for("shot area picker: opened 1 overlay(s)", 10s));
   std::this_thread::sleep_for(500ms);  // the panel maps and takes the keyboard
 
   const RectF selection{200, 200, 600, 400};
@@ -189,7 +124,7 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
     red += (c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80;
   }
   EXPECT_GE(red, 11) << "of 13 points on the shaft";
-  EXPECT_TRUE(program.wait_for_line("shot toast: Copied to clipboard"));
+  EXPECT_TRUE(program.wait_for("shot toast: Copied to clipboard", 10s));
 }
 
 }  // namespace

@@ -218,41 +218,10 @@ class RegionRecordX11 : public ::testing::Test {
 };
 
 TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
-  sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return app_->shot_area_pickers.size() == 1 && !app_->shot_area_pickers[0].isNull() &&
-               app_->shot_area_pickers[0]->windowHandle() &&
-               app_->shot_area_pickers[0]->windowHandle()->isExposed();
-      },
-      5000));
-  auto* view = dynamic_cast<sap::ShotAreaPickerView*>(app_->shot_area_pickers[0].data());
+  // The drag rests 1.1 s before the release; the record button on the bar starts the clip.
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(view, nullptr);
-
-  // The drag rests 1.1 s before the release.
-  input_.move_pointer(300, 200);
-  input_.sync();
-  QTest::qWait(60);
-  input_.button_down(1);
-  input_.sync();
-  QTest::qWait(60);
-  input_.move_pointer(500, 350);
-  input_.sync();
-  QTest::qWait(60);
-  input_.move_pointer(700, 500);
-  input_.sync();
-  QTest::qWait(1100);
-  input_.button_up(1);
-  input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sap::annotate_bar_visible(view->picker()); }, 3000));
-
-  const auto sel = sap::selection_rect(view->picker());
-  ASSERT_TRUE(sel);
-  const sap::PointF bar = sap::place_annotate_bar(*sel, float(view->width()),
-                                                  float(view->height()));
-  for (const auto& b : sap::annotate_bar_buttons())
-    if (b.id == "picker-annotate-record") click(QPointF(bar.x + b.x + 16, bar.y + 22));
-  RegionRecorder* r = sap::region_recorder(*view);
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
   EXPECT_EQ(r->state()->capture_rect, (CaptureRect{300, 200, 400, 300}));
