@@ -181,22 +181,30 @@ std::optional<bgra::Image> trim_empty_border(std::span<const uint8_t> px, uint32
 std::optional<std::array<uint32_t, 4>> empty_border_box(std::span<const uint8_t> px,
                                                         uint32_t width, uint32_t height) {
   if (width < 8 || height < 8 || !bgra::holds(px.size(), width, height)) return std::nullopt;
-  uint32_t x0 = width, x1 = 0, y0 = height, y1 = 0;
-  bool any = false;
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* row = px.data() + size_t{y} * width * 4;
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* p = row + size_t{x} * 4;
-      if (p[3] == 0 || (p[0] <= 8 && p[1] <= 8 && p[2] <= 8)) continue;
-      any = true;
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x);
-      y0 = std::min(y0, y);
-      y1 = std::max(y1, y);
-    }
-  }
-  if (!any) return std::nullopt;
-  const uint32_t cw = x1 - x0 + 1, ch = y1 - y0 + 1;
+  // Scanned inwards from each edge, so a shot without a border costs a few pixels, not a pass
+  // over the whole picture.
+  auto content = [&](uint32_t x, uint32_t y) {
+    const uint8_t* p = px.data() + (size_t{y} * width + x) * 4;
+    return p[3] != 0 && (p[0] > 8 || p[1] > 8 || p[2] > 8);
+  };
+  auto row_has = [&](uint32_t y) {
+    for (uint32_t x = 0; x < width; ++x)
+      if (content(x, y)) return true;
+    return false;
+  };
+  uint32_t y0 = 0, y1 = height;  // rows [y0, y1)
+  while (y0 < height && !row_has(y0)) ++y0;
+  if (y0 == height) return std::nullopt;  // no content at all
+  while (!row_has(y1 - 1)) --y1;
+  auto column_has = [&](uint32_t x) {
+    for (uint32_t y = y0; y < y1; ++y)
+      if (content(x, y)) return true;
+    return false;
+  };
+  uint32_t x0 = 0, x1 = width;  // columns [x0, x1)
+  while (!column_has(x0)) ++x0;
+  while (!column_has(x1 - 1)) --x1;
+  const uint32_t cw = x1 - x0, ch = y1 - y0;
   if ((cw == width && ch == height) || cw < 8 || ch < 8 ||
       uint64_t{cw} * ch * 10 < uint64_t{width} * height)
     return std::nullopt;

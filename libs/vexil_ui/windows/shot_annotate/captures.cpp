@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vexil_app/shot_background/compose.h"
 #include "vexil_ui/windows/shot_annotate/box_drag.h"
 #include "vexil_ui/windows/shot_annotate/restore.h"
 
@@ -21,9 +22,6 @@ uint32_t next_capture_id(const std::vector<Capture>& captures) {
   for (const Capture& c : captures) top = std::max(top, c.id);
   return top == std::numeric_limits<uint32_t>::max() ? top : top + 1;
 }
-
-// A pixel counts as empty border when it is transparent or nearly black.
-bool empty_pixel(const uint8_t* p) { return p[3] == 0 || (p[0] <= 8 && p[1] <= 8 && p[2] <= 8); }
 
 Capture capture_of(const Shot& shot, uint32_t id) {
   Capture c;
@@ -73,39 +71,18 @@ Effects add_capture(AnnotateState& state) {
 
 Shot trimmed_capture(const Shot& shot) {
   const uint32_t w = shot.width, h = shot.height;
-  if (!shot.pixels || w == 0 || h == 0 || shot.pixels->size() < size_t(w) * h * 4) return shot;
-  const uint8_t* px = shot.pixels->data();
-  auto row_empty = [&](uint32_t y, uint32_t x0, uint32_t x1) {
-    for (uint32_t x = x0; x < x1; ++x)
-      if (!empty_pixel(px + (size_t(y) * w + x) * 4)) return false;
-    return true;
-  };
-  auto col_empty = [&](uint32_t x, uint32_t y0, uint32_t y1) {
-    for (uint32_t y = y0; y < y1; ++y)
-      if (!empty_pixel(px + (size_t(y) * w + x) * 4)) return false;
-    return true;
-  };
-  uint32_t top = 0, bottom = h, left = 0, right = w;
-  while (top < bottom && row_empty(top, 0, w)) ++top;
-  while (bottom > top && row_empty(bottom - 1, 0, w)) --bottom;
-  if (top == bottom) return shot;  // all empty: nothing worth keeping is found by cutting
-  while (left < right && col_empty(left, top, bottom)) ++left;
-  while (right > left && col_empty(right - 1, top, bottom)) --right;
-  if (top == 0 && left == 0 && bottom == h && right == w) return shot;
-  const uint32_t nw = right - left, nh = bottom - top;
-  auto cut = std::make_shared<std::vector<uint8_t>>(size_t(nw) * nh * 4);
-  for (uint32_t y = 0; y < nh; ++y)
-    std::copy_n(px + (size_t(y + top) * w + left) * 4, size_t(nw) * 4,
-                cut->data() + size_t(y) * nw * 4);
+  if (!shot.pixels) return shot;
+  auto cut = vexil_app::shot_background::trim_empty_border(*shot.pixels, w, h);
+  if (!cut) return shot;
   Shot out = shot;
   const double scale = shot.rect.width > 0 ? std::max(double(w) / shot.rect.width, 1.0) : 1.0;
-  out.pixels = std::move(cut);
-  out.width = nw;
-  out.height = nh;
+  out.width = cut->width;
+  out.height = cut->height;
+  out.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(cut->pixels));
   out.rect.x = 0;
   out.rect.y = 0;
-  out.rect.width = nw / scale;
-  out.rect.height = nh / scale;
+  out.rect.width = out.width / scale;
+  out.rect.height = out.height / scale;
   return out;
 }
 

@@ -26,7 +26,9 @@ uint32_t capture_gap(const AnnotateState& state);
 // window is to hide and start an append (`start_append`).
 Effects add_capture(AnnotateState& state);
 
-// The shot with rows and columns that are transparent or nearly black cut off its borders.
+// The shot with rows and columns that are transparent or nearly black cut off its borders, when
+// `trim_empty_border` finds that worth doing; its rectangle then starts at (0, 0) and keeps the
+// pixel scale. Otherwise the shot as it is.
 Shot trimmed_capture(const Shot& shot);
 
 // Stacks `shot` below the captures with one undo step; refusals set the notice and change nothing.

@@ -79,16 +79,26 @@ TEST(StackedCaptures, AOnePixelCaptureIsAFailedShot) {
 }
 
 TEST(StackedCaptures, TrimmingCutsDarkBordersAndKeepsThePixelScale) {
-  Shot shot = solid(10, 10, 5);
-  auto px = std::make_shared<std::vector<uint8_t>>(size_t(10) * 10 * 4, 0);
-  for (uint32_t y = 2; y < 6; ++y)
-    for (uint32_t x = 4; x < 7; ++x) (*px)[(y * 10 + x) * 4 + 0] = (*px)[(y * 10 + x) * 4 + 3] = 255;
+  // 40 x 30 px shot at 2 px per point, content at x 4..35, y 2..25 on black.
+  Shot shot = solid(40, 30, 5);
+  shot.rect = {100, 50, 20, 15};
+  auto px = std::make_shared<std::vector<uint8_t>>(size_t(40) * 30 * 4, 0);
+  for (uint32_t y = 2; y < 26; ++y)
+    for (uint32_t x = 4; x < 36; ++x) (*px)[(y * 40 + x) * 4 + 0] = (*px)[(y * 40 + x) * 4 + 3] = 255;
   shot.pixels = px;
   const Shot cut = trimmed_capture(shot);
-  EXPECT_EQ(cut.width, 3u);
-  EXPECT_EQ(cut.height, 4u);
-  EXPECT_DOUBLE_EQ(cut.rect.width, 1.5);
+  EXPECT_EQ(cut.width, 32u);
+  EXPECT_EQ(cut.height, 24u);
+  EXPECT_DOUBLE_EQ(cut.rect.width, 16);
+  EXPECT_DOUBLE_EQ(cut.rect.height, 12);
   EXPECT_DOUBLE_EQ(cut.rect.x, 0);
+  EXPECT_DOUBLE_EQ(cut.rect.y, 0);
+  EXPECT_EQ((*cut.pixels)[0], 255);
+  // Content smaller than 8 x 8, or under a tenth of the shot, is left with its border.
+  for (uint32_t y = 2; y < 26; ++y)
+    for (uint32_t x = 4; x < 36; ++x)
+      if (x >= 10 || y >= 8) (*px)[(y * 40 + x) * 4 + 0] = (*px)[(y * 40 + x) * 4 + 3] = 0;
+  EXPECT_EQ(trimmed_capture(shot).width, 40u);
 }
 
 TEST(StackedCaptures, RemovingTakesTheLayersOnTheCaptureAndNeverTheLastCapture) {

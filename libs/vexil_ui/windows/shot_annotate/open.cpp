@@ -16,6 +16,7 @@
 #include "vexil_ui/windows/core/defer.h"
 #include "vexil_ui/windows/core/window_functions.h"
 #include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/shot_annotate/captures.h"
 #include "vexil_ui/windows/shot_annotate/frame.h"
 #include "vexil_ui/windows/shot_annotate/output_size.h"
 #include "vexil_ui/windows/shot_annotate/registry.h"
@@ -165,8 +166,8 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
   if (!app.settings_window.isNull()) x11_win::send_window_back(app.settings_window.data());
   // The capture road already parked its pickers; the window opens after the current event.
   QPointer<state::AppState> weak(&app);
-  defer([weak, shot = std::move(shot), package = std::move(package),
-         picker = std::move(picker)]() mutable {
+  auto present = [weak](Shot shot, std::shared_ptr<const LoadedPackage> package,
+                        std::optional<PickerAnnotations> picker) {
     if (weak.isNull()) return;
     ShotAnnotateView* view =
         present_annotate_window(*weak, std::move(shot), std::move(package), std::move(picker));
@@ -176,7 +177,38 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
       sync_annotate_windows(*weak);
       refresh_dock_icon(*weak);
     });
-  });
+  };
+  if (keeps_border(package.get(), picker)) {
+    defer([present, shot = std::move(shot), package = std::move(package),
+           picker = std::move(picker)]() mutable {
+      present(std::move(shot), std::move(package), std::move(picker));
+    });
+    return;
+  }
+  // The empty border is found off the main thread; a failure there opens the shot as it is.
+  auto as_is = std::make_shared<Shot>(std::move(shot));
+  in_background(
+      [present, as_is, package, picker]() -> std::function<void()> {
+        Shot opened = without_empty_border(*as_is);
+        return [present, opened = std::move(opened), package, picker]() mutable {
+          present(std::move(opened), std::move(package), std::move(picker));
+        };
+      },
+      [present, as_is, package, picker](const std::string&) mutable {
+        present(*as_is, std::move(package), std::move(picker));
+      });
+}
+
+bool keeps_border(const LoadedPackage* package, const std::optional<PickerAnnotations>& picker) {
+  return package != nullptr || (picker && !picker->layers.empty());
+}
+
+Shot without_empty_border(Shot shot) {
+  if (shot.unbaked)
+    shot.unbaked = std::make_shared<const Shot>(trimmed_capture(*shot.unbaked));
+  else
+    shot = trimmed_capture(shot);
+  return shot;
 }
 
 void open_package(state::AppState& app, std::shared_ptr<const LoadedPackage> package,

@@ -47,6 +47,14 @@ struct OpenServices {
 };
 OpenServices& open_services();
 
+// An editor opens on the shot with an empty border (transparent or nearly black rows and
+// columns) cut off, unless layers already lie on the shot as it is: a package's, or those the
+// picker hands over.
+bool keeps_border(const LoadedPackage* package, const std::optional<PickerAnnotations>& picker);
+// The shot the editor works on (its raw shot when it carries one) without its empty border.
+// Blocking; runs on the worker pool.
+Shot without_empty_border(Shot shot);
+
 // Opens and registers one editor now (the open task's step); the window, or null.
 ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
                                           std::shared_ptr<const LoadedPackage> package,

@@ -31,6 +31,21 @@ Shot shot(uint32_t w, uint32_t h) {
   return s;
 }
 
+// 40 x 30 px at 2 px per point: grey content with a 4 px black border.
+Shot bordered() {
+  Shot s = shot(40, 30);
+  s.rect = {300, 200, 20, 15};
+  std::vector<uint8_t> px(size_t(40) * 30 * 4, 0);
+  for (uint32_t y = 0; y < 30; ++y)
+    for (uint32_t x = 0; x < 40; ++x) {
+      uint8_t* p = px.data() + (y * 40 + x) * 4;
+      p[3] = 255;
+      if (x >= 4 && x < 36 && y >= 4 && y < 26) p[0] = p[1] = p[2] = 128;
+    }
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  return s;
+}
+
 ShotLayer layer_at(float x) {
   ShotLayer l;
   l.mode = OverlayMode::box;
@@ -132,6 +147,52 @@ TEST_F(EditorOpenTest, PickerHandOverAndPackageRestore) {
   restore_package(alone, *package);
   EXPECT_EQ(alone.doc.step_start, 1u);  // a stored 0 starts at 1
   EXPECT_EQ(alone.doc.layers().size(), 1u);
+}
+
+TEST_F(EditorOpenTest, AnEmptyBorderIsCutUnlessLayersLieOnTheShot) {
+  // A plain shot, and one whose picker chose only a tool: the editor works on the content.
+  PickerAnnotations tool_only;
+  tool_only.tool = "arrow";
+  for (auto picker : {std::optional<PickerAnnotations>(), std::optional(tool_only)}) {
+    ShotAnnotateView* view = open(bordered(), nullptr, picker);
+    ASSERT_NE(view, nullptr);
+    const AnnotateState& s = view->record();
+    EXPECT_EQ(s.image.width, 32u);
+    EXPECT_EQ(s.image.height, 22u);
+    EXPECT_EQ(s.image.rect.x, 0);
+    EXPECT_EQ(s.image.rect.width, 16);  // the pixel scale stays 2
+    EXPECT_EQ((*s.image.pixels)[0], 128);
+    ASSERT_EQ(s.captures.size(), 1u);
+    EXPECT_EQ(s.captures[0].width, 32u);
+    EXPECT_EQ(s.captures[0].image, s.image.pixels);
+    EXPECT_EQ(s.opening_image.width, 32u);  // "Revert to Original" keeps the cut
+    EXPECT_EQ(s.working_size.width, 32u);
+  }
+  // The raw shot of a baked one is what is cut.
+  Shot baked = shot(80, 60);
+  baked.baked = true;
+  baked.unbaked = std::make_shared<const Shot>(bordered());
+  ShotAnnotateView* from_baked = open(baked);
+  ASSERT_NE(from_baked, nullptr);
+  EXPECT_EQ(from_baked->record().image.width, 32u);
+
+  // Layers drawn on the picker, or a package's, lie on the whole shot: its border stays.
+  PickerAnnotations drawn;
+  drawn.layers = {layer_at(0.05f)};
+  ShotAnnotateView* kept = open(bordered(), nullptr, drawn);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->record().image.width, 40u);
+  EXPECT_EQ(kept->record().doc.layers()[0].layer.center.x, 0.05f);
+
+  auto package = std::make_shared<LoadedPackage>();
+  package->width = 40;
+  package->height = 30;
+  package->background = *bordered().pixels;
+  package->project.elements = {layer_at(0.05f)};
+  ShotAnnotateView* reopened = open(shot_from_package(*package), package);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->record().image.width, 40u);
+  EXPECT_EQ(reopened->record().image.height, 30u);
 }
 
 TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {
