@@ -63,6 +63,12 @@ class ProgramHome {
 // The exit status, or none when the process still runs after `limit`.
 std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit);
 
+// Starts a helper program found on PATH (a window manager, a screenshot tool) with the test's
+// environment, its output going nowhere; -1 when it cannot be started.
+pid_t spawn_program(const std::vector<std::string>& args);
+// Ends a started process (SIGTERM, SIGKILL two seconds later) and sets `pid` to -1.
+void end_process(pid_t& pid);
+
 // Ends a started program when a test stops early.
 struct KillOnExit {
   pid_t pid;

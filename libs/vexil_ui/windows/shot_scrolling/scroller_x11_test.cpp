@@ -5,12 +5,8 @@
 // scroll the client, never a panel of ours, and stitch the page exactly. The program itself,
 // started as a user starts it, does the same from a URL command, by itself or with the wheel.
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -24,7 +20,6 @@
 #include <functional>
 #include <thread>
 
-#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
@@ -33,6 +28,7 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/shot_area_picker/view.h"
 #include "vexil_ui/windows/shot_scrolling/bar_view.h"
@@ -332,45 +328,6 @@ TEST(ScrollTargetX11, OnlyTheLiveWindowOfThatProcessIsActivated) {
 
 // The program itself, started as a user starts it (openbox, a private home), driven by URL
 // commands and XTest.
-extern "C" char** environ;
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    std::string_view v(*e);
-    if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
-    env_text.emplace_back(v);
-  }
-  env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_text = args;
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-void end_process(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return void(pid = -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  pid = -1;
-}
-
 bool eventually(const std::function<bool()>& done, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
@@ -385,50 +342,30 @@ class ScrollingAgentX11 : public ::testing::Test {
   void SetUp() override {
     fx_ = X11Fixture::open();
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
-    wm_ = spawn({"openbox", "--sm-disable"}, {});
+    wm_ = vt::spawn_program({"openbox", "--sm-disable"});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "shots"})
-      std::filesystem::create_directories(root() / sub);
-    std::filesystem::permissions(root() / "rt", std::filesystem::perms::owner_all);
-    const std::string settings =
-        "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
-        "\"save_dir\": \"" +
-        (root() / "shots").string() +
-        "\", \"takeover_prompted\": true, \"auto_save_to_file\": true}}";
-    ASSERT_TRUE(
-        vexil_core::fs::write_file_atomic(root() / "cfg/Glimmet/settings.json", settings).ok());
-    app_ = start({});
+    program_.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
+                            "\"save_dir\": \"" +
+                            (root() / "shots").string() +
+                            "\", \"takeover_prompted\": true, \"auto_save_to_file\": true}}");
+    app_ = program_.start({});
     ASSERT_GT(app_, 0);
-    ASSERT_TRUE(eventually([&] { return logged("---- app launched ----"); }, 10000));
+    ASSERT_TRUE(program_.wait_for("---- app launched ----", std::chrono::seconds(10)));
     page_ = std::make_unique<PageClient>(4242);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   void TearDown() override {
     page_.reset();
-    end_process(app_);
-    end_process(wm_);
+    vt::end_process(app_);
+    vt::end_process(wm_);
   }
 
-  std::filesystem::path root() const { return tmp_.path(); }
-  pid_t start(std::vector<std::string> args) const {
-    args.insert(args.begin(), VEXIL_GLIMMET_EXE);
-    return spawn(args, {"XDG_CONFIG_HOME=" + (root() / "cfg").string(),
-                        "XDG_STATE_HOME=" + (root() / "state").string(),
-                        "XDG_DATA_HOME=" + (root() / "data").string(),
-                        "XDG_CACHE_HOME=" + (root() / "cache").string(),
-                        "XDG_RUNTIME_DIR=" + (root() / "rt").string()});
-  }
+  std::filesystem::path root() const { return program_.root(); }
   void hand_off(const std::string& url) const {
-    pid_t second = start({url});
+    pid_t second = program_.start({url});
     ASSERT_GT(second, 0);
-    int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(second, &status, WNOHANG) != second; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  bool logged(const std::string& prefix) const {
-    auto text = vexil_core::fs::read_file(root() / "state/Glimmet/glimmet.log");
-    return text.ok() && text->find("] " + prefix) != std::string::npos;
+    vt::wait_exit(second, std::chrono::seconds(10));
   }
   std::vector<std::filesystem::path> shots() const {
     std::vector<std::filesystem::path> found;
@@ -502,7 +439,7 @@ class ScrollingAgentX11 : public ::testing::Test {
     return std::pair{bx + int(sx / n), by + int(sy / n)};
   }
 
-  vexil_app::settings::testing::TempDir tmp_;
+  vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
   std::unique_ptr<X11Fixture> fx_;
   std::unique_ptr<PageClient> page_;
   pid_t wm_ = -1;
