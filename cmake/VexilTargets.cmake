@@ -11,6 +11,8 @@
 #     *_x11_test.cpp    label x11    (needs the Xvfb server scripts/test starts)
 #     *_audio_test.cpp  label audio  (needs the PulseAudio server scripts/test starts)
 #     *_gl_test.cpp     label gl     (Mesa's software renderer)
+#   CTest runs each GoogleTest suite as one test (named after the suite) in a process of its own;
+#   each writes its XML report to test-results/ in the build folder.
 #   Test data lives in testdata/; tests find it through VEXIL_TESTDATA.
 #   A test that finds its server missing skips when run by hand and fails when the run requires
 #   the servers (VEXIL_REQUIRE_SERVERS=1, which scripts/test sets, or CI set): see
@@ -95,23 +97,37 @@ function(vexil_tests name)
     endforeach()
     target_compile_definitions(${exe} PRIVATE VEXIL_TESTDATA="${VEXIL_TESTDATA_DIR}")
     # Tests of one server share its global state (key grabs, pointer, sinks): run them one at a time.
-    set(lock_property "")
+    set(lock "")
     if(label STREQUAL "audio")
       # Some sound tests map windows too (one application's sound): they take the X server's lock,
       # which also keeps them one at a time, so no window of theirs lies over what an x11 test
       # captures.
-      set(lock_property RESOURCE_LOCK x11_server)
+      set(lock x11_server)
     elseif(NOT label STREQUAL "unit")
-      set(lock_property RESOURCE_LOCK ${label}_server)
+      set(lock ${label}_server)
     endif()
     # GL tests draw with Mesa's software renderer, so every machine draws alike.
+    set(env "")
     if(label STREQUAL "gl")
-      list(APPEND lock_property ENVIRONMENT LIBGL_ALWAYS_SOFTWARE=1)
+      set(env LIBGL_ALWAYS_SOFTWARE=1)
     endif()
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${label} TIMEOUT 300 ${lock_property})
+    # One CTest test per suite, listed once the executable is built (see VexilSuites.cmake).
+    set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
+    add_custom_command(TARGET ${exe} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D DIR=${CMAKE_CURRENT_BINARY_DIR}
+              -D OUT=${suites_file} -D LABEL=${label} -D RESULTS=${CMAKE_BINARY_DIR}/test-results
+              -D LOCK=${lock} -D ENV=${env} -D TIMEOUT=900
+              -P ${PROJECT_SOURCE_DIR}/cmake/VexilSuites.cmake
+      BYPRODUCTS ${suites_file}
+      VERBATIM)
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake")
+    file(WRITE "${include_file}"
+      "if(EXISTS [==[${suites_file}]==])\n"
+      "  include([==[${suites_file}]==])\n"
+      "else()\n"
+      "  add_test([==[${exe}_NOT_BUILT]==] [==[${exe}_NOT_BUILT]==])\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
     set_property(GLOBAL APPEND PROPERTY VEXIL_TEST_TARGETS ${exe})
   endforeach()
 endfunction()

@@ -119,15 +119,22 @@ TEST(Session, DisplayTakeWithSoundAndClicks) {
                   vc::KeyPress{3, "a"}, vc::Click{4, 800, 500, vc::MouseButton::Left}};
   auto started = LiveSession::start(display_config(tmp / "T.quorrel"), testing::fake_services(fake));
   ASSERT_TRUE(started.ok()) << started.error();
+  const auto began = std::chrono::steady_clock::now();
   LiveSession session = std::move(started.value());
   EXPECT_TRUE(fs::exists(tmp / "T.quorrel" / ".recording"));
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  EXPECT_GT(session.telemetry().screen_frames, 0u);
+  // A loaded machine (a sanitizer build beside other tests) may take longer for the frames.
+  for (int i = 0; i < 200 && session.telemetry().screen_frames <= 20; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GT(session.telemetry().screen_frames, 20u);
+  const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - began)
+                       .count();
   auto summary = std::move(session).stop();
   ASSERT_TRUE(summary.ok()) << summary.error();
   EXPECT_EQ(summary.value().bundle, tmp / "T.quorrel");
   EXPECT_EQ(summary.value().events, 3u);  // no key press without record_keystrokes
-  EXPECT_NEAR(summary.value().duration.count(), 700, 200);
+  EXPECT_NEAR(double(summary.value().duration.count()), double(ran), 200);
   EXPECT_GT(summary.value().screen_frames, 20u);
   EXPECT_GT(summary.value().bundle_bytes, 0u);
   const auto m = manifest_of(tmp / "T.quorrel");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
@@ -45,7 +46,11 @@ struct Url : ::testing::Test {
     us::set_services(s);
     app->settings.screenshot.takeover_prompted = true;
   }
-  ~Url() override { us::set_services(std::nullopt); }
+  ~Url() override {
+    us::set_services(std::nullopt);
+    // Windows the commands opened go before the state they point to.
+    for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+  }
 
   Calls run(const std::string& url) {
     flow.calls().clear();
