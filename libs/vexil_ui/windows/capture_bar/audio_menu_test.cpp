@@ -19,6 +19,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/capture_bar/state.h"
 
 namespace vexil_ui::windows::capture_bar {
 namespace {

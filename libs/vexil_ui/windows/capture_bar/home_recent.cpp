@@ -1,6 +1,5 @@
 #include "vexil_ui/windows/capture_bar/home_recent.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -28,10 +27,7 @@ constexpr size_t kRecentRows = 5;
 void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEntry>>& found,
                      const theme::ThemePalette& p, const std::function<void()>& dismiss) {
   auto* rows = static_cast<QVBoxLayout*>(list->layout());
-  while (QLayoutItem* item = rows->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clear_rows(rows);
   if (!found || found->empty()) {
     rows->addWidget(placeholder_line(list, QStringLiteral("home-recents-placeholder"),
                                      i18n::manager::t(found ? "home-recents-empty"
@@ -62,7 +58,8 @@ void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEnt
 }  // namespace
 
 void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
-                                  std::function<void()> dismiss, RecordingLister list) {
+                                  std::function<void()> dismiss, RecordingLister list,
+                                  std::function<void(std::size_t)> listed) {
   const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
   auto* panel = new QWidget(menu);
   panel->setObjectName(QStringLiteral("home-menu"));
@@ -77,13 +74,7 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
   recent_rows->setSpacing(0);
   rows->addWidget(recents);
   fill_recordings(recents, std::nullopt, p, dismiss);
-  auto* divider = new QFrame(panel);
-  divider->setFixedHeight(1);
-  divider->setAttribute(Qt::WA_StyledBackground);
-  divider->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[5])));
-  rows->addSpacing(4);
-  rows->addWidget(divider);
-  rows->addSpacing(4);
+  add_divider(rows, panel, p);
   auto* home = check_row(panel, QStringLiteral("home-open-page"),
                          i18n::manager::t("capture-bar-home"), false, p);
   QObject::connect(home, &QToolButton::clicked, home, [&app, dismiss] {
@@ -99,10 +90,12 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
   }
   // Listed on the pool; a menu closed meanwhile takes nothing.
   QPointer<QWidget> weak(recents);
-  in_background([list, weak, &p, dismiss]() -> std::function<void()> {
+  in_background([list, weak, &p, dismiss, listed]() -> std::function<void()> {
     auto found = list();
-    return [found = std::move(found), weak, &p, dismiss] {
-      if (weak) fill_recordings(weak, found, p, dismiss);
+    return [found = std::move(found), weak, &p, dismiss, listed] {
+      if (!weak) return;
+      fill_recordings(weak, found, p, dismiss);
+      if (listed) listed(std::min(found.size(), kRecentRows));
     };
   });
   widgets::fade_in(panel, QStringLiteral("bar-dd-home"));

@@ -1,8 +1,10 @@
 #include "vexil_ui/windows/capture_bar/menu_rows.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/theme/theme.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr std::size_t kText = 8;
 constexpr std::size_t kTextMuted = 10;
+constexpr std::size_t kDivider = 5;
 
 QIcon check_icon(bool on, const QColor& colour) {
   QPixmap slot(28, 28);
@@ -63,6 +66,25 @@ QLabel* placeholder_line(QWidget* parent, const QString& id, const QString& text
                                      "transparent;")
                           .arg(theme::css_color(p[kTextMuted])));
   return line;
+}
+
+void add_divider(QVBoxLayout* rows, QWidget* parent, const theme::ThemePalette& p) {
+  auto* divider = new QFrame(parent);
+  divider->setFixedHeight(1);
+  divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  divider->setAttribute(Qt::WA_StyledBackground);
+  divider->setStyleSheet(
+      QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[kDivider])));
+  rows->addSpacing(4);
+  rows->addWidget(divider);
+  rows->addSpacing(4);
+}
+
+void clear_rows(QVBoxLayout* rows) {
+  while (QLayoutItem* item = rows->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
 }
 
 }  // namespace vexil_ui::windows::capture_bar
