@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include "vexil_app/screenshot/history.h"
+#include "vexil_app/shot_delivery/load.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/shortcut_label.h"
 #include "vexil_ui/render_image.h"
@@ -68,56 +69,126 @@ constexpr int kListWidth = 300;
 constexpr int kPreviewWidth = 272;
 constexpr int kPreviewHeight = 216;
 constexpr int kGap = 6;
-const QSize kThumbnail(88, 56);
-const char* const kShotPath = "shot-path";
+const QSize kThumbnailBox(88, 56);
 const char* const kThumbnailIn = "thumbnail-in";
+const char* const kThumbnail = "thumbnail";
+const char* const kPreview = "preview";
+const char* const kPreviewLoading = "preview-loading";
 
-// Shows the row's picture in its menu's preview while the pointer is on the row.
+// Shows the row's picture in its menu's preview while the pointer is on the row: the preview
+// image once loaded (the first hover loads it on the pool, once), else the thumbnail.
 class HoverPreview : public QObject {
  public:
-  HoverPreview(QToolButton* row, QString caption) : QObject(row), caption_(std::move(caption)) {}
+  HoverPreview(QToolButton* row, std::filesystem::path path, QString caption)
+      : QObject(row), path_(std::move(path)), caption_(std::move(caption)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Enter) return false;
     auto* row = static_cast<QToolButton*>(watched);
-    // Until its thumbnail is in, the row's picture is only the empty box.
-    const QPixmap picture = row->property(kThumbnailIn).toBool()
-                                ? row->icon().pixmap(QSize(256, 180))
-                                : QPixmap();
-    if (auto* menu = qobject_cast<DropdownView*>(row->window()))
-      menu->show_preview(picture, caption_, row);
+    show(row);
+    if (row->property(kPreview).isValid() || row->property(kPreviewLoading).toBool()) return false;
+    row->setProperty(kPreviewLoading, true);
+    QPointer<HoverPreview> self(this);
+    QPointer<QToolButton> weak(row);
+    in_background([path = path_, self, weak]() -> std::function<void()> {
+      auto image = vexil_app::shot_delivery::load_thumbnail(path, kPreviewWidth, 180);
+      auto picture = image ? render_bgra(std::move(*image)) : nullptr;
+      return [self, weak, picture] {
+        if (!self || !weak) return;
+        // A file that does not load leaves the thumbnail; the next hover tries again.
+        weak->setProperty(kPreviewLoading, false);
+        if (!picture || picture->image.isNull()) return;
+        weak->setProperty(kPreview, QPixmap::fromImage(picture->image));
+        if (weak->isChecked()) self->show(weak);
+      };
+    });
     return false;
   }
 
  private:
+  void show(QToolButton* row) {
+    QPixmap picture = row->property(kPreview).value<QPixmap>();
+    if (picture.isNull()) picture = row->property(kThumbnail).value<QPixmap>();
+    if (auto* menu = qobject_cast<DropdownView*>(row->window()))
+      menu->show_preview(picture, caption_, row);
+  }
+
+  std::filesystem::path path_;
   QString caption_;
 };
 
+// The thumbnail slot of a row: the picture fitted and centred in a rounded box of `box` colour.
+QPixmap thumbnail_box(const QImage& picture, const QColor& box, qreal ratio) {
+  QPixmap slot(kThumbnailBox * ratio);
+  slot.setDevicePixelRatio(ratio);
+  slot.fill(Qt::transparent);
+  QPainter painter(&slot);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(kThumbnailBox)), 6, 6);
+  painter.setClipPath(clip);
+  painter.fillRect(QRectF(QPointF(0, 0), QSizeF(kThumbnailBox)), box);
+  if (!picture.isNull()) {
+    const QSizeF fitted = QSizeF(picture.size()).scaled(QSizeF(kThumbnailBox), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(QPointF((kThumbnailBox.width() - fitted.width()) / 2,
+                                     (kThumbnailBox.height() - fitted.height()) / 2),
+                             fitted),
+                      picture);
+  }
+  return slot;
+}
+
 // One row of the Home menu's shot list: the thumbnail (an empty box until it is in), then what
 // and when on two lines; shown selected while its shot is previewed.
-QToolButton* shot_row(QWidget* list, const std::filesystem::path& path, const QString& label,
-                      const theme::ThemePalette& p) {
+QToolButton* shot_row(QWidget* list, const std::filesystem::path& path, const QString& what,
+                      const QString& when, const theme::ThemePalette& p) {
   auto* row = new QToolButton(list);
-  const QString path_text = QString::fromStdString(path.string());
-  row->setObjectName(QStringLiteral("shot-recent-") + path_text);
-  row->setProperty(kShotPath, path_text);
+  row->setObjectName(QStringLiteral("shot-recent-") + QString::fromStdString(path.string()));
   row->setFocusPolicy(Qt::NoFocus);
   row->setCursor(Qt::PointingHandCursor);
   row->setCheckable(true);
-  row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  row->setIconSize(kThumbnail);
-  QPixmap empty(kThumbnail);
-  empty.fill(theme::to_qcolor(p[3]));
-  row->setIcon(QIcon(empty));
   row->setFixedHeight(68);
   row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  row->setText(label);
-  row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;color:%1;"
-                                    "font-size:12px;text-align:left;padding:6px;}"
-                                    "QToolButton:hover,QToolButton:checked{background:%2;}")
-                         .arg(css(p[8]), css(p[3])));
+  row->setAccessibleName(what + QStringLiteral(", ") + when);
+  row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;}"
+                                    "QToolButton:hover,QToolButton:checked{background:%1;}")
+                         .arg(css(p[3])));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(6, 6, 6, 6);
+  line->setSpacing(10);
+  auto* thumb = new QLabel(row);
+  thumb->setObjectName(QStringLiteral("shot-thumb"));
+  thumb->setFixedSize(kThumbnailBox);
+  thumb->setPixmap(thumbnail_box({}, theme::to_qcolor(p[3]), list->devicePixelRatioF()));
+  line->addWidget(thumb);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addStretch(1);
+  const auto text_line = [&](const char* id, const QString& text, int size, std::size_t colour) {
+    auto* label = new QLabel(text, row);
+    label->setObjectName(QString::fromLatin1(id));
+    label->setStyleSheet(QStringLiteral("font-size:%1px;color:%2;background:transparent;")
+                             .arg(size)
+                             .arg(css(p[colour])));
+    texts->addWidget(label);
+  };
+  text_line("shot-what", what, 12, 8);
+  text_line("shot-when", when, 11, 10);
+  texts->addStretch(1);
+  line->addLayout(texts, 1);
+  for (QLabel* label : row->findChildren<QLabel*>())
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return row;
+}
+
+// The row's thumbnail has been made: shown in its slot and kept for the preview.
+void set_row_thumbnail(QToolButton* row, const QImage& picture, const theme::ThemePalette& p) {
+  auto* thumb = row->findChild<QLabel*>(QStringLiteral("shot-thumb"));
+  thumb->setPixmap(thumbnail_box(picture, theme::to_qcolor(p[3]), row->devicePixelRatioF()));
+  row->setProperty(kThumbnail, QPixmap::fromImage(picture));
+  row->setProperty(kThumbnailIn, true);
 }
 
 // "Area · 1440×900" and "Just now" of a shot.
@@ -264,10 +335,8 @@ void DropdownView::build_shot_home(QVBoxLayout* column) {
     e.mode = shot::ShotCaptureMode::Area;
     e.width = 1440;
     e.height = 900;
-    shot_rows->addWidget(shot_row(shots_, "rehearsal.png",
-                                  shot_label(e) + QLatin1Char('\n') +
-                                      QString::fromStdString(relative_time(now)),
-                                  p));
+    shot_rows->addWidget(shot_row(shots_, "rehearsal.png", shot_label(e),
+                                  QString::fromStdString(relative_time(now)), p));
     return;
   }
   shot_rows->addWidget(placeholder_line(shots_, QStringLiteral("shot-home-placeholder"),
@@ -302,7 +371,7 @@ void DropdownView::fill_shots(const std::vector<shot::ShotEntry>& entries, const
   for (const shot::ShotEntry& e : entries) {
     const QString when = QString::fromStdString(relative_time(e.created_unix));
     const QString what = shot_label(e);
-    auto* row = shot_row(shots_, e.path, what + QLatin1Char('\n') + when, p);
+    auto* row = shot_row(shots_, e.path, what, when, p);
     const shot_history::OpenRequest request{e.path, e.mode, e.capture_rect, e.baked};
     QObject::connect(row, &QToolButton::clicked, row, [request] {
       state::AppState& app = state::app_state();
@@ -310,16 +379,16 @@ void DropdownView::fill_shots(const std::vector<shot::ShotEntry>& entries, const
       shot_history::open_entry(app, request, shot_history::OpenTarget::Editor, {});
     });
     // Resting on a row previews its shot beside the list.
-    row->installEventFilter(new HoverPreview(row, what + QStringLiteral(" \u00b7 ") + when));
+    row->installEventFilter(
+        new HoverPreview(row, e.path, what + QStringLiteral(" \u00b7 ") + when));
     rows->addWidget(row);
     // Thumbnails start together and land in their own rows.
     QPointer<QToolButton> weak_row(row);
-    in_background([path = e.path, weak_row]() -> std::function<void()> {
+    in_background([path = e.path, weak_row, &p]() -> std::function<void()> {
       auto thumb = shot_history::make_thumbnail(path);
-      return [thumb, weak_row] {
-        if (!weak_row || !thumb || thumb->image.isNull()) return;
-        weak_row->setIcon(QIcon(QPixmap::fromImage(thumb->image)));
-        weak_row->setProperty(kThumbnailIn, true);
+      return [thumb, weak_row, &p] {
+        if (weak_row && thumb && !thumb->image.isNull())
+          set_row_thumbnail(weak_row, thumb->image, p);
       };
     });
   }

@@ -392,7 +392,9 @@ TEST_F(CaptureBar, HomeMenuListsTheNewestShots) {
   QToolButton* row = shot_rows()[0];
   EXPECT_EQ(row->objectName(), QStringLiteral("shot-recent-") +
                                    QString::fromStdString((dir_.path() / "shot-0.png").string()));
-  EXPECT_EQ(row->text(), QString::fromUtf8("Area \u00b7 1440\u00d7900\nJust now"));
+  EXPECT_EQ(row->findChild<QLabel*>("shot-what")->text(),
+            QString::fromUtf8("Area \u00b7 1440\u00d7900"));
+  EXPECT_EQ(row->findChild<QLabel*>("shot-when")->text(), QStringLiteral("Just now"));
   EXPECT_EQ(row->height(), 68);
   EXPECT_TRUE(wait_for([&] { return row->property("thumbnail-in").toBool(); }));
   // Resting on the second row previews its shot beside the list; leaving the menu clears it.
@@ -406,6 +408,8 @@ TEST_F(CaptureBar, HomeMenuListsTheNewestShots) {
   EXPECT_EQ(menu()->findChild<QLabel*>("shot-home-preview-caption")->text(),
             QString::fromUtf8("Area \u00b7 1440\u00d7900 \u00b7 Just now"));
   EXPECT_FALSE(menu()->findChild<QLabel*>("shot-home-preview-image")->pixmap().isNull());
+  // The larger preview image is loaded once, on the pool, and kept in its row.
+  EXPECT_TRUE(wait_for([&] { return second->property("preview").isValid(); }));
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(menu(), &leave);
   EXPECT_EQ(menu()->width(), 300);
