@@ -95,6 +95,7 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   chevron->setAlignment(Qt::AlignCenter);
   chevron->setStyleSheet(QStringLiteral("background:transparent;"));
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  reserve_trailing(selected, 14 + 6);
   auto* chevron_box = new QHBoxLayout(selected);
   chevron_box->setContentsMargins(0, 0, 10, 0);
   chevron_box->addStretch(1);

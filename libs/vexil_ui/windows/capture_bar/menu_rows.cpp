@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/theme/theme.h"
@@ -29,11 +30,54 @@ QIcon check_icon(bool on, const QColor& colour) {
   return QIcon(slot);
 }
 
+// A row whose label is cut with an ellipsis to the room it has, `trailing` pixels at the right
+// kept free (for a chevron).
+class MenuRow : public QToolButton {
+ public:
+  MenuRow(QWidget* parent, QString label, const theme::ThemePalette& p)
+      : QToolButton(parent), label_(std::move(label)), colour_(theme::css_color(p[kText])) {
+    restyle();
+    setText(label_);
+  }
+  void set_trailing(int pixels) {
+    trailing_ = pixels;
+    restyle();
+    fit_label();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QToolButton::resizeEvent(event);
+    fit_label();
+  }
+
+ private:
+  void restyle() {
+    setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:6px;padding:0 %1px 0 %2px;"
+                                 "font-size:13px;color:%3;text-align:left;}"
+                                 "QToolButton:hover{background:#0A84FF;color:white;}")
+                      .arg(kPadding + trailing_)
+                      .arg(kPadding)
+                      .arg(colour_));
+  }
+  void fit_label() {
+    ensurePolished();
+    // The style puts the text 4 px after the icon.
+    const int room = width() - 2 * kPadding - iconSize().width() - 4 - trailing_;
+    setText(fontMetrics().elidedText(label_, Qt::ElideRight, std::max(room, 0)));
+  }
+
+  static constexpr int kPadding = 10;
+  QString label_;
+  QString colour_;
+  int trailing_ = 0;
+};
+
 }  // namespace
 
 QToolButton* check_row(QWidget* parent, const QString& id, const QString& label, bool on,
                        const theme::ThemePalette& p) {
-  auto* row = new QToolButton(parent);
+  auto* row = new MenuRow(parent, label, p);
   row->setObjectName(id);
   row->setFocusPolicy(Qt::NoFocus);
   row->setCursor(Qt::PointingHandCursor);
@@ -42,14 +86,13 @@ QToolButton* check_row(QWidget* parent, const QString& id, const QString& label,
   row->setFixedHeight(28);
   row->setMinimumWidth(0);
   row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  row->setText(label);
   row->setToolTip(label);
-  row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:6px;padding:0 10px;"
-                                    "font-size:13px;color:%1;text-align:left;}"
-                                    "QToolButton:hover{background:#0A84FF;color:white;}")
-                         .arg(theme::css_color(p[kText])));
   set_row_check(row, on, p);
   return row;
+}
+
+void reserve_trailing(QToolButton* row, int pixels) {
+  if (auto* menu_row = dynamic_cast<MenuRow*>(row)) menu_row->set_trailing(pixels);
 }
 
 void set_row_check(QToolButton* row, bool on, const theme::ThemePalette& p) {

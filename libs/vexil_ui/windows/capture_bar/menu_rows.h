@@ -19,6 +19,9 @@ namespace vexil_ui::windows::capture_bar {
 QToolButton* check_row(QWidget* parent, const QString& id, const QString& label, bool on,
                        const theme::ThemePalette& palette);
 void set_row_check(QToolButton* row, bool on, const theme::ThemePalette& palette);
+// Keeps `pixels` free at the right end of a row made by `check_row` (for a chevron); the label
+// is cut shorter.
+void reserve_trailing(QToolButton* row, int pixels);
 QLabel* placeholder_line(QWidget* parent, const QString& id, const QString& text,
                          const theme::ThemePalette& palette);
 // A 1 px line in the palette's divider colour with 4 px above and below it.
