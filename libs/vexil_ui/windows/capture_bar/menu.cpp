@@ -267,6 +267,12 @@ void DropdownView::fit_content() {
                                   size, kept_edge_,
                                   RectF{double(area.x()), double(area.y()), double(area.width()),
                                         double(area.height())});
+  if (!translucent_) {
+    // What it grows by shows the panel's colour, not the window manager's frame, till painted.
+    QColor fill = theme::to_qcolor(theme::palette_for(app_.settings.general.theme)[1]);
+    fill.setAlpha(255);
+    x11_win::set_exposed_fill(this, fill);
+  }
   setGeometry(qRound(to.x), qRound(to.y), wanted.width(), wanted.height());
 }
 
