@@ -444,6 +444,12 @@ void DropdownView::select_row(const QWidget* row) {
     r->setChecked(r == row);
 }
 
+QRectF DropdownView::preview_frame() const {
+  // A window shorter than the pane (one shot) cuts its bottom padding: the frame closes at the
+  // window's edge rather than running out of it.
+  return QRectF(preview_->geometry()).intersected(QRectF(rect()));
+}
+
 bool DropdownView::previewing() const { return preview_ != nullptr && !preview_->isHidden(); }
 
 void DropdownView::leaveEvent(QEvent* event) {
@@ -473,7 +479,7 @@ void DropdownView::paintEvent(QPaintEvent* /*event*/) {
   // The list and the preview are two panels side by side.
   painter.drawRoundedRect(QRectF(0, 0, kListWidth, height()).adjusted(0.5, 0.5, -0.5, -0.5), 12,
                           12);
-  painter.drawRoundedRect(QRectF(preview_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  painter.drawRoundedRect(preview_frame().adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 void DropdownView::resizeEvent(QResizeEvent* event) {
@@ -482,7 +488,7 @@ void DropdownView::resizeEvent(QResizeEvent* event) {
   if (!previewing()) return mask_rounded(this, 12);
   QPainterPath both;
   both.addRoundedRect(QRectF(0, 0, kListWidth, height()), 12, 12);
-  both.addRoundedRect(QRectF(preview_->geometry()), 12, 12);
+  both.addRoundedRect(preview_frame(), 12, 12);
   setMask(QRegion(both.toFillPolygon().toPolygon()));
 }
 
