@@ -73,6 +73,8 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
   recent_rows->setContentsMargins(0, 0, 0, 0);
   recent_rows->setSpacing(0);
   rows->addWidget(recents);
+  // The Home row sits at the bottom: the room kept while the list loads is above it.
+  rows->addStretch(1);
   fill_recordings(recents, std::nullopt, p, dismiss);
   add_divider(rows, panel, p);
   auto* home = check_row(panel, QStringLiteral("home-open-page"),
@@ -82,7 +84,6 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
     defer(&app, [&app] { open_record_bar(app); });
   });
   rows->addWidget(home);
-  rows->addStretch(1);
 
   if (!list) {
     const auto folder = app.settings.advanced.recordings_dir();

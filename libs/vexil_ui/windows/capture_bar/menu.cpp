@@ -300,6 +300,8 @@ void DropdownView::build_shot_home(QVBoxLayout* column) {
   shot_rows->setContentsMargins(0, 0, 0, 0);
   shot_rows->setSpacing(0);
   rows->addWidget(shots_);
+  // The history row sits at the bottom: the room kept while the list loads is above it.
+  rows->addStretch(1);
   add_divider(rows, main, p);
   auto* history = check_row(main, QStringLiteral("shot-open-history"),
                             i18n::manager::t("shot-menu-history"), false, p);
@@ -309,7 +311,6 @@ void DropdownView::build_shot_home(QVBoxLayout* column) {
     defer(&app, [&app] { open_shot_history(app); });
   });
   rows->addWidget(history);
-  rows->addStretch(1);
 
   preview_ = new QWidget(container);
   preview_->setObjectName(QStringLiteral("shot-home-preview"));
