@@ -68,6 +68,7 @@ const char* mode_key(shot::ShotCaptureMode mode) {
 constexpr int kListWidth = 300;
 constexpr int kPreviewWidth = 272;
 constexpr int kPreviewHeight = 216;
+constexpr int kPreviewPicture = 180;
 constexpr int kGap = 6;
 const QSize kThumbnailBox(88, 56);
 const char* const kThumbnailIn = "thumbnail-in";
@@ -92,7 +93,7 @@ class HoverPreview : public QObject {
     QPointer<HoverPreview> self(this);
     QPointer<QToolButton> weak(row);
     in_background([path = path_, self, weak]() -> std::function<void()> {
-      auto image = vexil_app::shot_delivery::load_thumbnail(path, kPreviewWidth, 180);
+      auto image = vexil_app::shot_delivery::load_thumbnail(path, kPreviewWidth, kPreviewPicture);
       auto picture = image ? render_bgra(std::move(*image)) : nullptr;
       return [self, weak, picture] {
         if (!self || !weak) return;
@@ -320,11 +321,14 @@ void DropdownView::build_shot_home(QVBoxLayout* column) {
   pane->setSpacing(6);
   auto* image = new QLabel(preview_);
   image->setObjectName(QStringLiteral("shot-home-preview-image"));
-  image->setFixedHeight(180);
+  image->setFixedHeight(kPreviewPicture);
   image->setAlignment(Qt::AlignCenter);
   image->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(css(p[3])));
   auto* caption = new QLabel(preview_);
   caption->setObjectName(QStringLiteral("shot-home-preview-caption"));
+  // One line of the 208 a one-shot window leaves below the picture, whatever the font's leading.
+  caption->setFixedHeight(14);
+  caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   caption->setStyleSheet(
       QStringLiteral("font-size:11px;color:%1;background:transparent;").arg(css(p[9])));
   pane->addWidget(image);
@@ -420,14 +424,16 @@ bool DropdownView::event(QEvent* e) {
 void DropdownView::show_preview(const QPixmap& picture, const QString& caption,
                                 const QWidget* row) {
   if (preview_ == nullptr) return;
-  auto* image = preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-image"));
-  image->setPixmap(picture.isNull() ? QPixmap()
-                                    : picture.scaled(kPreviewWidth - 16, 180, Qt::KeepAspectRatio,
-                                                     Qt::SmoothTransformation));
   preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-caption"))->setText(caption);
   select_row(row);
   preview_->show();
   fit_content();
+  // Scaled into the box as high as the window leaves it.
+  auto* image = preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-image"));
+  image->setPixmap(picture.isNull()
+                       ? QPixmap()
+                       : picture.scaled(kPreviewWidth - 16, image->maximumHeight(),
+                                        Qt::KeepAspectRatio, Qt::SmoothTransformation));
   update();
 }
 
@@ -443,12 +449,6 @@ void DropdownView::select_row(const QWidget* row) {
   if (shots_ == nullptr) return;
   for (QToolButton* r : shots_->findChildren<QToolButton*>())
     r->setChecked(r == row);
-}
-
-QRectF DropdownView::preview_frame() const {
-  // A window shorter than the pane (one shot) cuts its bottom padding: the frame closes at the
-  // window's edge rather than running out of it.
-  return QRectF(preview_->geometry()).intersected(QRectF(rect()));
 }
 
 bool DropdownView::previewing() const { return preview_ != nullptr && !preview_->isHidden(); }
@@ -480,16 +480,24 @@ void DropdownView::paintEvent(QPaintEvent* /*event*/) {
   // The list and the preview are two panels side by side.
   painter.drawRoundedRect(QRectF(0, 0, kListWidth, height()).adjusted(0.5, 0.5, -0.5, -0.5), 12,
                           12);
-  painter.drawRoundedRect(preview_frame().adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  painter.drawRoundedRect(QRectF(preview_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 void DropdownView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (preview_ != nullptr) {
+    // A window shorter than the pane (one shot) takes the difference from the picture, so the
+    // caption keeps its padding inside the frame.
+    const int pane = std::min(kPreviewHeight, height());
+    preview_->setGeometry(kListWidth + kGap, 0, kPreviewWidth, pane);
+    preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-image"))
+        ->setFixedHeight(kPreviewPicture - (kPreviewHeight - pane));
+  }
   if (translucent_) return;
   if (!previewing()) return mask_rounded(this, 12);
   QPainterPath both;
   both.addRoundedRect(QRectF(0, 0, kListWidth, height()), 12, 12);
-  both.addRoundedRect(preview_frame(), 12, 12);
+  both.addRoundedRect(QRectF(preview_->geometry()), 12, 12);
   setMask(QRegion(both.toFillPolygon().toPolygon()));
 }
 

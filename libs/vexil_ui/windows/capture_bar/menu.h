@@ -56,7 +56,6 @@ class DropdownView : public QWidget {
   void fill_shots(const std::vector<vexil_app::screenshot::ShotEntry>& entries,
                   const QString& empty);
   void select_row(const QWidget* row);
-  QRectF preview_frame() const;
   void fit_content();
   state::AppState& app_;
   DropdownKind kind_;

@@ -441,6 +441,9 @@ TEST_F(CaptureBar, HomeMenuTakesTheSizeOfItsShotsWithItsBottomKept) {
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(shot_rows().back(), &enter);
     EXPECT_EQ(menu()->size(), c.previewed) << c.shots << " shot(s) previewed";
+    const QRect pane = menu()->findChild<QWidget*>("shot-home-preview")->geometry();
+    EXPECT_EQ(pane.left(), 306) << "6 right of the list";
+    EXPECT_LE(pane.bottom(), menu()->height() - 1) << "the preview pane stays inside the window";
     EXPECT_EQ(menu()->geometry().bottom(), bottom);
     EXPECT_EQ(menu()->x(), left) << "room enough: it widens to the right";
     QEvent leave(QEvent::Leave);
