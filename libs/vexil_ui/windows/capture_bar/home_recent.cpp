@@ -61,18 +61,9 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
                                   std::function<void()> dismiss, RecordingLister list,
                                   std::function<void(std::size_t)> listed) {
   const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
-  auto* panel = new QWidget(menu);
-  panel->setObjectName(QStringLiteral("home-menu"));
-  auto* rows = new QVBoxLayout(panel);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-  column->addWidget(panel);
-  auto* recents = new QWidget(panel);
-  recents->setObjectName(QStringLiteral("home-recents"));
-  auto* recent_rows = new QVBoxLayout(recents);
-  recent_rows->setContentsMargins(0, 0, 0, 0);
-  recent_rows->setSpacing(0);
-  rows->addWidget(recents);
+  QWidget* panel = list_box(menu, QStringLiteral("home-menu"), column);
+  auto* rows = static_cast<QVBoxLayout*>(panel->layout());
+  QWidget* recents = list_box(panel, QStringLiteral("home-recents"), rows);
   // The Home row sits at the bottom: the room kept while the list loads is above it.
   rows->addStretch(1);
   fill_recordings(recents, std::nullopt, p, dismiss);

@@ -295,12 +295,8 @@ void DropdownView::build_shot_home(QVBoxLayout* column) {
   auto* rows = new QVBoxLayout(main);
   rows->setContentsMargins(6, 6, 6, 6);
   rows->setSpacing(0);
-  shots_ = new QWidget(main);
-  shots_->setObjectName(QStringLiteral("shot-home-list"));
-  auto* shot_rows = new QVBoxLayout(shots_);
-  shot_rows->setContentsMargins(0, 0, 0, 0);
-  shot_rows->setSpacing(0);
-  rows->addWidget(shots_);
+  shots_ = list_box(main, QStringLiteral("shot-home-list"), rows);
+  auto* shot_rows = static_cast<QVBoxLayout*>(shots_->layout());
   // The history row sits at the bottom: the room kept while the list loads is above it.
   rows->addStretch(1);
   add_divider(rows, main, p);

@@ -123,6 +123,16 @@ void add_divider(QVBoxLayout* rows, QWidget* parent, const theme::ThemePalette& 
   rows->addSpacing(4);
 }
 
+QWidget* list_box(QWidget* parent, const QString& id, QVBoxLayout* into) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(id);
+  auto* rows = new QVBoxLayout(box);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  into->addWidget(box);
+  return box;
+}
+
 void clear_rows(QVBoxLayout* rows) {
   while (QLayoutItem* item = rows->takeAt(0)) {
     if (QWidget* w = item->widget()) w->deleteLater();

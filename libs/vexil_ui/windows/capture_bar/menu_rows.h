@@ -26,6 +26,8 @@ QLabel* placeholder_line(QWidget* parent, const QString& id, const QString& text
                          const theme::ThemePalette& palette);
 // A 1 px line in the palette's divider colour with 4 px above and below it.
 void add_divider(QVBoxLayout* rows, QWidget* parent, const theme::ThemePalette& palette);
+// An empty box added to `into` for a menu's list, its rows stacked without gaps.
+QWidget* list_box(QWidget* parent, const QString& id, QVBoxLayout* into);
 // Takes every row out of `rows` and deletes it once control returns to the event loop.
 void clear_rows(QVBoxLayout* rows);
 
