@@ -172,7 +172,7 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
                                             static_cast<int>(grown.width), g.height());
                      flyout->show();
                    });
-  widgets::fade_in(root, QStringLiteral("bar-dd-sys"));
+  widgets::fade_in_maybe_slide(root, QStringLiteral("bar-dd-sys"), false);
 }
 
 }  // namespace vexil_ui::windows::capture_bar

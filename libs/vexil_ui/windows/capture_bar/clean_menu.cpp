@@ -58,7 +58,7 @@ void build_clean_desktop_menu(state::AppState& app, QWidget* menu, QVBoxLayout* 
     });
     rows->addWidget(row);
   }
-  widgets::fade_in(panel, QStringLiteral("bar-dd-clean"));
+  widgets::fade_in_maybe_slide(panel, QStringLiteral("bar-dd-clean"), false);
 }
 
 }  // namespace vexil_ui::windows::capture_bar

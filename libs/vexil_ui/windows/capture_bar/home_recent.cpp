@@ -90,7 +90,7 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
       if (listed) listed(std::min(found.size(), kRecentRows));
     };
   });
-  widgets::fade_in(panel, QStringLiteral("bar-dd-home"));
+  widgets::fade_in_maybe_slide(panel, QStringLiteral("bar-dd-home"), false);
 }
 
 }  // namespace vexil_ui::windows::capture_bar

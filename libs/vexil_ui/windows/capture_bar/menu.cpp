@@ -309,9 +309,31 @@ void DropdownView::build_shot_home(QVBoxLayout* column) {
   });
   rows->addWidget(history);
 
-  preview_ = new QWidget(container);
+  home_ = container;
+
+  widgets::fade_in_maybe_slide(container, QStringLiteral("bar-dd-shot-home"), false);
+  if (rehearsal_) {
+    // One row like a real one: nothing is listed or loaded.
+    const auto now = uint64_t(std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    shot::ShotEntry e;
+    e.mode = shot::ShotCaptureMode::Area;
+    e.width = 1440;
+    e.height = 900;
+    shot_rows->addWidget(shot_row(shots_, "rehearsal.png", shot_label(e),
+                                  QString::fromStdString(relative_time(now)), p));
+    return;
+  }
+  shot_rows->addWidget(placeholder_line(shots_, QStringLiteral("shot-home-placeholder"),
+                                        i18n::manager::t("common-loading"), p));
+  load_shots();
+}
+
+void DropdownView::build_preview() {
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  preview_ = new QWidget(home_);
   preview_->setObjectName(QStringLiteral("shot-home-preview"));
-  preview_->setGeometry(kListWidth + kGap, 0, kPreviewWidth, kPreviewHeight);
   auto* pane = new QVBoxLayout(preview_);
   pane->setContentsMargins(8, 8, 8, 8);
   pane->setSpacing(6);
@@ -330,25 +352,16 @@ void DropdownView::build_shot_home(QVBoxLayout* column) {
   pane->addWidget(image);
   pane->addWidget(caption);
   pane->addStretch(1);
-  preview_->hide();
+  place_preview();
+}
 
-  widgets::fade_in(container, QStringLiteral("bar-dd-shot-home"));
-  if (rehearsal_) {
-    // One row like a real one: nothing is listed or loaded.
-    const auto now = uint64_t(std::chrono::duration_cast<std::chrono::seconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
-    shot::ShotEntry e;
-    e.mode = shot::ShotCaptureMode::Area;
-    e.width = 1440;
-    e.height = 900;
-    shot_rows->addWidget(shot_row(shots_, "rehearsal.png", shot_label(e),
-                                  QString::fromStdString(relative_time(now)), p));
-    return;
-  }
-  shot_rows->addWidget(placeholder_line(shots_, QStringLiteral("shot-home-placeholder"),
-                                        i18n::manager::t("common-loading"), p));
-  load_shots();
+void DropdownView::place_preview() {
+  // A window shorter than the pane (one shot) takes the difference from the picture, so the
+  // caption keeps its padding inside the frame.
+  const int pane = std::min(kPreviewHeight, height());
+  preview_->setGeometry(kListWidth + kGap, 0, kPreviewWidth, pane);
+  preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-image"))
+      ->setFixedHeight(kPreviewPicture - (kPreviewHeight - pane));
 }
 
 void DropdownView::load_shots() {
@@ -419,7 +432,9 @@ bool DropdownView::event(QEvent* e) {
 
 void DropdownView::show_preview(const QPixmap& picture, const QString& caption,
                                 const QWidget* row) {
-  if (preview_ == nullptr) return;
+  if (home_ == nullptr) return;
+  // Built at the first hover: the menu's first paint does without it.
+  if (preview_ == nullptr) build_preview();
   preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-caption"))->setText(caption);
   select_row(row);
   preview_->show();
@@ -481,14 +496,7 @@ void DropdownView::paintEvent(QPaintEvent* /*event*/) {
 
 void DropdownView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (preview_ != nullptr) {
-    // A window shorter than the pane (one shot) takes the difference from the picture, so the
-    // caption keeps its padding inside the frame.
-    const int pane = std::min(kPreviewHeight, height());
-    preview_->setGeometry(kListWidth + kGap, 0, kPreviewWidth, pane);
-    preview_->findChild<QLabel*>(QStringLiteral("shot-home-preview-image"))
-        ->setFixedHeight(kPreviewPicture - (kPreviewHeight - pane));
-  }
+  if (preview_ != nullptr) place_preview();
   if (translucent_) return;
   if (!previewing()) return mask_rounded(this, 12);
   QPainterPath both;

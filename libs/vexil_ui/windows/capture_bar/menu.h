@@ -56,9 +56,12 @@ class DropdownView : public QWidget {
   void fill_shots(const std::vector<vexil_app::screenshot::ShotEntry>& entries,
                   const QString& empty);
   void select_row(const QWidget* row);
+  void build_preview();
+  void place_preview();
   void fit_content();
   state::AppState& app_;
   DropdownKind kind_;
+  QWidget* home_ = nullptr;
   QWidget* shots_ = nullptr;
   QWidget* preview_ = nullptr;
   std::optional<std::size_t> listed_;
