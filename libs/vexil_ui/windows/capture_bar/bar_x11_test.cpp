@@ -87,8 +87,8 @@ TEST_F(CaptureBarX11, LandsAboveTheBottomCentreAndItsMenuAboveIt) {
     menu_origin = x11_win::window_origin_on_root(menu);
     return menu->size() == QSize(300, 104) && menu_origin &&
            std::abs(menu_origin->y() + 104 - (at->y() - 6)) <= 1;
-  })) << menu->width() << "x" << menu->height() << " at y "
-      << (menu_origin ? menu_origin->y() : -1);
+  })) << menu->width()
+      << "x" << menu->height() << " at y " << (menu_origin ? menu_origin->y() : -1);
   // A chip click on the bar (which takes no focus) closes the menu before the shot and leaves
   // the keyboard where it was.
   EXPECT_TRUE(wait_for([&] { return menu->isVisible(); }));

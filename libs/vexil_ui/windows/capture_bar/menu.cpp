@@ -263,11 +263,9 @@ void DropdownView::fit_content() {
   const QRect g = geometry();
   const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   const QRect area = where != nullptr ? where->availableGeometry() : g;
-  const RectF to = refit_dropdown(RectF{double(g.x()), double(g.y()), double(g.width()),
-                                        double(g.height())},
-                                  size, kept_edge_,
-                                  RectF{double(area.x()), double(area.y()), double(area.width()),
-                                        double(area.height())});
+  const RectF to = refit_dropdown(
+      RectF{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, size, kept_edge_,
+      RectF{double(area.x()), double(area.y()), double(area.width()), double(area.height())});
   if (!translucent_) {
     // What it grows by shows the panel's colour, not the window manager's frame, till painted.
     QColor fill = theme::to_qcolor(theme::palette_for(app_.settings.general.theme)[1]);
@@ -458,8 +456,7 @@ void DropdownView::clear_preview() {
 
 void DropdownView::select_row(const QWidget* row) {
   if (shots_ == nullptr) return;
-  for (QToolButton* r : shots_->findChildren<QToolButton*>())
-    r->setChecked(r == row);
+  for (QToolButton* r : shots_->findChildren<QToolButton*>()) r->setChecked(r == row);
 }
 
 bool DropdownView::previewing() const { return preview_ != nullptr && !preview_->isHidden(); }

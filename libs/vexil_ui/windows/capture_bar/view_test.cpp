@@ -107,10 +107,9 @@ class CaptureBar : public ::testing::Test {
   // `n` shots of 48 × 30 in the screenshot folder's history, shot-0 the newest.
   void record_shots(int n) {
     auto library = vexil_app::screenshot::ScreenshotLibrary::open(dir_.path(), 30);
-    const auto now = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::system_clock::now().time_since_epoch())
-            .count());
+    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
     for (int i = n - 1; i >= 0; --i) {
       const stdfs::path path = dir_.path() / ("shot-" + std::to_string(i) + ".png");
       QImage image(48, 30, QImage::Format_RGB32);
