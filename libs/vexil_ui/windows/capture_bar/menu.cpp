@@ -306,8 +306,7 @@ void DropdownView::build_shot_home(QVBoxLayout* column) {
     defer(&app, [&app] { open_shot_history(app); });
   });
   rows->addWidget(history);
-
-  home_ = container;
+  home_ = container;  // the preview pane joins it at the first hover
 
   widgets::fade_in_maybe_slide(container, QStringLiteral("bar-dd-shot-home"), false);
   if (rehearsal_) {
