@@ -108,7 +108,9 @@ class PaintSeen : public QObject {
 bool thumbnails_in(QWidget* menu) {
   int n = 0;
   for (auto* row : menu->findChildren<QToolButton*>())
-    if (row->objectName().startsWith(QLatin1String("home-shot-")) && !row->icon().isNull()) ++n;
+    if (row->objectName().startsWith(QLatin1String("shot-recent-")) &&
+        row->property("thumbnail-in").toBool())
+      ++n;
   return n == 5;
 }
 

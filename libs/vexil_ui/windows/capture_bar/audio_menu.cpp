@@ -41,10 +41,7 @@ void fill_apps(state::AppState& app, QWidget* list, const std::optional<std::vec
                const std::function<void()>& dismiss) {
   const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
   auto* rows = static_cast<QVBoxLayout*>(list->layout());
-  while (QLayoutItem* item = rows->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clear_rows(rows);
   if (!apps || apps->empty()) {
     rows->addWidget(placeholder_line(list, QStringLiteral("sys-apps-placeholder"),
                                      i18n::manager::t(apps ? "record-choose-app" : "common-loading"),
@@ -67,10 +64,6 @@ void fill_apps(state::AppState& app, QWidget* list, const std::optional<std::vec
 }
 
 }  // namespace
-
-double grown_menu_x(double x, double width, double screen_left, double screen_right) {
-  return std::max(std::min(x, screen_right - 8 - width), screen_left + 8);
-}
 
 void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
                           std::function<void()> dismiss, AppLister list) {
@@ -102,22 +95,16 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   chevron->setAlignment(Qt::AlignCenter);
   chevron->setStyleSheet(QStringLiteral("background:transparent;"));
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  reserve_trailing(selected, 14 + 6);
   auto* chevron_box = new QHBoxLayout(selected);
   chevron_box->setContentsMargins(0, 0, 10, 0);
   chevron_box->addStretch(1);
   chevron_box->addWidget(chevron);
-  auto* divider = new QFrame(main);
-  divider->setFixedHeight(1);
-  divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  divider->setAttribute(Qt::WA_StyledBackground);
-  divider->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[5])));
   auto* off = check_row(main, QStringLiteral("sys-off"), i18n::manager::t("record-sys-audio-off"),
                         mode == SysAudioMode::Off, p);
   rows->addWidget(all);
   rows->addWidget(selected);
-  rows->addSpacing(4);
-  rows->addWidget(divider);
-  rows->addSpacing(4);
+  add_divider(rows, main, p);
   rows->addWidget(off);
   rows->addStretch(1);
   line->addWidget(main);
@@ -185,7 +172,7 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
                                             static_cast<int>(grown.width), g.height());
                      flyout->show();
                    });
-  widgets::fade_in(root, QStringLiteral("bar-dd-sys"));
+  widgets::fade_in_maybe_slide(root, QStringLiteral("bar-dd-sys"), false);
 }
 
 }  // namespace vexil_ui::windows::capture_bar

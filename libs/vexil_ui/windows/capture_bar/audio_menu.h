@@ -26,8 +26,4 @@ using AppLister = std::function<std::vector<vexil_capture::sources::AppSource>()
 void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
                           std::function<void()> dismiss, AppLister list = {});
 
-// The window's new left edge when it grows from `x` to `width`: kept, unless that would pass the
-// screen's right edge less 8; never left of its left edge plus 8.
-double grown_menu_x(double x, double width, double screen_left, double screen_right);
-
 }  // namespace vexil_ui::windows::capture_bar

@@ -19,6 +19,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/capture_bar/state.h"
 
 namespace vexil_ui::windows::capture_bar {
 namespace {
@@ -114,6 +115,17 @@ TEST_F(SysAudio, SelectedAppsGrowsTheMenuAndAPickIsOneSave) {
   EXPECT_EQ(app_->settings.recording.sys_audio_app, std::optional<std::string>("org.mozilla.firefox"));
   EXPECT_EQ(app_->settings.recording.sys_audio_mode, SysAudioMode::App);
   EXPECT_TRUE(app_->settings.recording.sys_audio);
+}
+
+TEST_F(SysAudio, ALabelTooLongStopsBeforeTheChevron) {
+  build({});
+  QToolButton* selected = row(QStringLiteral("sys-app"));
+  selected->layout()->activate();
+  auto* chevron = selected->findChild<QLabel*>(QStringLiteral("sys-app-chevron"));
+  // The label starts after the padding and the check slot with its 4 px gap.
+  const int label_end = 10 + 14 + 4 + selected->fontMetrics().horizontalAdvance(selected->text());
+  EXPECT_LE(label_end, chevron->x()) << selected->text().toStdString();
+  EXPECT_EQ(selected->toolTip(), QStringLiteral("Record system audio from selected apps"));
 }
 
 TEST_F(SysAudio, AnEmptyListSaysChooseAnApp) {

@@ -1,5 +1,6 @@
 // The capture bar on a real X server: where it lands on the primary screen, that a chip click
-// leaves the keyboard focus alone, and that its menu opens above where the server has the bar.
+// leaves the keyboard focus alone, and that its menu opens above where the server has the bar
+// and keeps its bottom edge there when its list shrinks it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +9,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
+#include <optional>
 
+#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -44,12 +48,14 @@ class CaptureBarX11 : public ::testing::Test {
   void SetUp() override {
     i18n::manager::init(std::string("en-US"));
     widgets::set_animations_enabled(false);
+    app_->settings.screenshot.save_dir = shots_.path().string();
   }
   void TearDown() override {
     close(*app_);
     run_for(50);
   }
   X11First first_;
+  vexil_app::settings::testing::TempDir shots_;
   testing::ScopedAppState app_;
   testing::ScopedCaptureFlow flow_;
 };
@@ -74,6 +80,15 @@ TEST_F(CaptureBarX11, LandsAboveTheBottomCentreAndItsMenuAboveIt) {
   const PointF menu_at = dropdown_origin(at->x(), at->y(), 397, 408);
   EXPECT_NEAR(menu->x(), menu_at.x, 1);
   EXPECT_NEAR(menu->y(), menu_at.y, 1);
+  // No shots: it shrinks to its empty line, its bottom edge still 6 above the bar where the
+  // server has it.
+  std::optional<QPointF> menu_origin;
+  EXPECT_TRUE(wait_for([&] {
+    menu_origin = x11_win::window_origin_on_root(menu);
+    return menu->size() == QSize(300, 104) && menu_origin &&
+           std::abs(menu_origin->y() + 104 - (at->y() - 6)) <= 1;
+  })) << menu->width()
+      << "x" << menu->height() << " at y " << (menu_origin ? menu_origin->y() : -1);
   // A chip click on the bar (which takes no focus) closes the menu before the shot and leaves
   // the keyboard where it was.
   EXPECT_TRUE(wait_for([&] { return menu->isVisible(); }));

@@ -35,12 +35,8 @@ constexpr CleanRow kRows[] = {
 
 void build_clean_desktop_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column) {
   const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
-  auto* panel = new QWidget(menu);
-  panel->setObjectName(QStringLiteral("clean-desktop-menu"));
-  auto* rows = new QVBoxLayout(panel);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-  column->addWidget(panel);
+  QWidget* panel = list_box(menu, QStringLiteral("clean-desktop-menu"), column);
+  auto* rows = static_cast<QVBoxLayout*>(panel->layout());
   auto* hint = new QLabel(i18n::manager::t("record-clean-desktop-hint"), panel);
   hint->setObjectName(QStringLiteral("clean-hint"));
   hint->setWordWrap(true);
@@ -62,7 +58,7 @@ void build_clean_desktop_menu(state::AppState& app, QWidget* menu, QVBoxLayout* 
     });
     rows->addWidget(row);
   }
-  widgets::fade_in(panel, QStringLiteral("bar-dd-clean"));
+  widgets::fade_in_maybe_slide(panel, QStringLiteral("bar-dd-clean"), false);
 }
 
 }  // namespace vexil_ui::windows::capture_bar

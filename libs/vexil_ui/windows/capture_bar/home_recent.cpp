@@ -1,6 +1,5 @@
 #include "vexil_ui/windows/capture_bar/home_recent.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -28,10 +27,7 @@ constexpr size_t kRecentRows = 5;
 void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEntry>>& found,
                      const theme::ThemePalette& p, const std::function<void()>& dismiss) {
   auto* rows = static_cast<QVBoxLayout*>(list->layout());
-  while (QLayoutItem* item = rows->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clear_rows(rows);
   if (!found || found->empty()) {
     rows->addWidget(placeholder_line(list, QStringLiteral("home-recents-placeholder"),
                                      i18n::manager::t(found ? "home-recents-empty"
@@ -62,28 +58,16 @@ void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEnt
 }  // namespace
 
 void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
-                                  std::function<void()> dismiss, RecordingLister list) {
+                                  std::function<void()> dismiss, RecordingLister list,
+                                  std::function<void(std::size_t)> listed) {
   const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
-  auto* panel = new QWidget(menu);
-  panel->setObjectName(QStringLiteral("home-menu"));
-  auto* rows = new QVBoxLayout(panel);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-  column->addWidget(panel);
-  auto* recents = new QWidget(panel);
-  recents->setObjectName(QStringLiteral("home-recents"));
-  auto* recent_rows = new QVBoxLayout(recents);
-  recent_rows->setContentsMargins(0, 0, 0, 0);
-  recent_rows->setSpacing(0);
-  rows->addWidget(recents);
+  QWidget* panel = list_box(menu, QStringLiteral("home-menu"), column);
+  auto* rows = static_cast<QVBoxLayout*>(panel->layout());
+  QWidget* recents = list_box(panel, QStringLiteral("home-recents"), rows);
+  // The Home row sits at the bottom: the room kept while the list loads is above it.
+  rows->addStretch(1);
   fill_recordings(recents, std::nullopt, p, dismiss);
-  auto* divider = new QFrame(panel);
-  divider->setFixedHeight(1);
-  divider->setAttribute(Qt::WA_StyledBackground);
-  divider->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[5])));
-  rows->addSpacing(4);
-  rows->addWidget(divider);
-  rows->addSpacing(4);
+  add_divider(rows, panel, p);
   auto* home = check_row(panel, QStringLiteral("home-open-page"),
                          i18n::manager::t("capture-bar-home"), false, p);
   QObject::connect(home, &QToolButton::clicked, home, [&app, dismiss] {
@@ -91,7 +75,6 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
     defer(&app, [&app] { open_record_bar(app); });
   });
   rows->addWidget(home);
-  rows->addStretch(1);
 
   if (!list) {
     const auto folder = app.settings.advanced.recordings_dir();
@@ -99,13 +82,15 @@ void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayo
   }
   // Listed on the pool; a menu closed meanwhile takes nothing.
   QPointer<QWidget> weak(recents);
-  in_background([list, weak, &p, dismiss]() -> std::function<void()> {
+  in_background([list, weak, &p, dismiss, listed]() -> std::function<void()> {
     auto found = list();
-    return [found = std::move(found), weak, &p, dismiss] {
-      if (weak) fill_recordings(weak, found, p, dismiss);
+    return [found = std::move(found), weak, &p, dismiss, listed] {
+      if (!weak) return;
+      fill_recordings(weak, found, p, dismiss);
+      if (listed) listed(std::min(found.size(), kRecentRows));
     };
   });
-  widgets::fade_in(panel, QStringLiteral("bar-dd-home"));
+  widgets::fade_in_maybe_slide(panel, QStringLiteral("bar-dd-home"), false);
 }
 
 }  // namespace vexil_ui::windows::capture_bar

@@ -3,6 +3,7 @@
 // through `dismiss`.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -21,7 +22,9 @@ namespace vexil_ui::windows::capture_bar {
 // The recordings listed; tests give their own (null: the recordings folder of the settings).
 using RecordingLister = std::function<std::vector<vexil_app::library::RecordingEntry>()>;
 
+// `listed` hears how many rows the list shows once it has arrived (the window takes its size).
 void build_recent_recordings_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
-                                  std::function<void()> dismiss, RecordingLister list = {});
+                                  std::function<void()> dismiss, RecordingLister list = {},
+                                  std::function<void(std::size_t)> listed = {});
 
 }  // namespace vexil_ui::windows::capture_bar

@@ -35,8 +35,9 @@ class HomeRecent : public ::testing::Test {
   void build(std::vector<RecordingEntry> found) {
     window_ = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window_.get());
-    build_recent_recordings_menu(*app_, window_.get(), column, [this] { ++dismissed_; },
-                                 [found] { return found; });
+    build_recent_recordings_menu(
+        *app_, window_.get(), column, [this] { ++dismissed_; }, [found] { return found; },
+        [this](std::size_t n) { listed_.push_back(n); });
   }
   QLabel* placeholder() {
     return window_->findChild<QLabel*>(QStringLiteral("home-recents-placeholder"));
@@ -47,6 +48,7 @@ class HomeRecent : public ::testing::Test {
   testing::ScopedCaptureFlow flow_;
   std::unique_ptr<QWidget> window_;
   int dismissed_ = 0;
+  std::vector<std::size_t> listed_;  // what the window heard of the list's arrival
 };
 
 TEST_F(HomeRecent, LoadingThenTheNewestFive) {
@@ -60,7 +62,9 @@ TEST_F(HomeRecent, LoadingThenTheNewestFive) {
   build(found);
   ASSERT_NE(placeholder(), nullptr);
   EXPECT_EQ(placeholder()->text(), QStringLiteral("Loading…"));
+  EXPECT_TRUE(listed_.empty());
   run_for(100);
+  EXPECT_EQ(listed_, std::vector<std::size_t>{5});
   auto* first = window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r0.quorrel"));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->text(), QStringLiteral("Take 0\nJust now"));
@@ -74,6 +78,7 @@ TEST_F(HomeRecent, LoadingThenTheNewestFive) {
 TEST_F(HomeRecent, EmptySaysSoAndHomeBringsTheBar) {
   build({});
   run_for(100);
+  EXPECT_EQ(listed_, std::vector<std::size_t>{0});
   EXPECT_EQ(placeholder()->text(),
             QStringLiteral("Nothing here yet. Record, open a project, or bring in a video."));
   window_->findChild<QToolButton*>(QStringLiteral("home-open-page"))->click();

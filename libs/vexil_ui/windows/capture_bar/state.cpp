@@ -139,14 +139,28 @@ bool is_droppable_image(std::string_view path) {
   return std::find(kImages.begin(), kImages.end(), ext) != kImages.end();
 }
 
-SizeF dropdown_size(DropdownKind kind, bool record_mode, bool sys_audio_per_app) {
+SizeF dropdown_size(DropdownKind kind, bool record_mode, bool sys_audio_per_app,
+                    MenuContent content) {
+  // Home lists at most five; while it loads it keeps the room of five rows.
+  constexpr std::size_t kHomeRows = 5;
+  const auto n = [&](std::size_t loading) { return double(content.listed.value_or(loading)); };
   switch (kind) {
+    case DropdownKind::Cameras:
+      return {300, content.listed ? 28 * std::max(n(0), 1.0) + 96 : 152};
+    case DropdownKind::Ios:
+      if (!content.listed) return {300, 112};
+      return {300, 28 * std::max(n(0), 1.0) + 56 + (n(0) == 0 ? 24 : 0)};
     case DropdownKind::SysAudio:
       return {sys_audio_per_app ? 574.0 : 320.0, 140};
     case DropdownKind::CleanDesktop:
       return {320, 208};
-    case DropdownKind::Home:
-      return record_mode ? SizeF{280, 248} : SizeF{300, 408};
+    case DropdownKind::Home: {
+      const double rows = std::min(n(kHomeRows), double(kHomeRows));
+      if (record_mode) return {280, rows == 0 ? 104 : 36 * rows + 68};
+      const double height = rows == 0 ? 104 : 68 * rows + 68;
+      if (content.previewing) return {578, std::max(height, 208.0)};
+      return {300, height};
+    }
     default:
       return {300, 140};
   }
@@ -154,6 +168,21 @@ SizeF dropdown_size(DropdownKind kind, bool record_mode, bool sys_audio_per_app)
 
 PointF dropdown_origin(double bar_x, double bar_y, double click_x, double height) {
   return {std::max(bar_x + click_x - 16, 8.0), std::max(bar_y - height - 6, 8.0)};
+}
+
+MenuEdge dropdown_kept_edge(double bar_y, double height) {
+  return bar_y - height - 6 >= 8 ? MenuEdge::Bottom : MenuEdge::Top;
+}
+
+double grown_menu_x(double x, double width, double screen_left, double screen_right) {
+  return std::max(std::min(x, screen_right - 8 - width), screen_left + 8);
+}
+
+RectF refit_dropdown(const RectF& was, SizeF size, MenuEdge kept, const RectF& screen) {
+  double y = kept == MenuEdge::Bottom ? was.y + was.height - size.height : was.y;
+  y = std::max(y, screen.y + 8);
+  return {grown_menu_x(was.x, size.width, screen.x, screen.x + screen.width), y, size.width,
+          size.height};
 }
 
 WatchEffects BarWatch::tick(bool recording_active, bool record_mode) {

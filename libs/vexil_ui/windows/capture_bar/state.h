@@ -89,11 +89,40 @@ bool is_droppable_image(std::string_view path);
 // The bar's menus, as kept in the state (0 none).
 enum class DropdownKind : uint8_t { None = 0, Cameras = 1, SysAudio = 2, Ios = 3, CleanDesktop = 4, Home = 5 };
 
-// The size a menu opens at.
-SizeF dropdown_size(DropdownKind kind, bool record_mode, bool sys_audio_per_app);
+// What a menu shows: how many entries its list holds (cameras, devices, recordings or shots;
+// none while it loads) and whether the Home menu previews a shot.
+struct MenuContent {
+  std::optional<std::size_t> listed;
+  bool previewing = false;
+};
+
+// The size of a menu for its content; without content, the size it opens at.
+SizeF dropdown_size(DropdownKind kind, bool record_mode, bool sys_audio_per_app,
+                    MenuContent content = {});
 // 6 above the bar, its left edge 16 left of the click, never nearer than 8 to the screen's left
 // or top edge.
 PointF dropdown_origin(double bar_x, double bar_y, double click_x, double height);
+
+// The edge of a menu that faces the bar and stays put while the menu changes size: its bottom
+// when it opened above the bar, its top when the screen's top edge held it.
+enum class MenuEdge : uint8_t { Bottom, Top };
+MenuEdge dropdown_kept_edge(double bar_y, double height);
+
+struct RectF {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  bool operator==(const RectF&) const = default;
+};
+
+// The window's new left edge when it grows from `x` to `width`: kept, unless that would pass the
+// screen's right edge less 8; never left of its left edge plus 8.
+double grown_menu_x(double x, double width, double screen_left, double screen_right);
+
+// The frame of a menu that changes from `was` to `size`: the kept edge stays, the left edge moves
+// only to stay 8 inside the screen, and the top never rises above the screen's top plus 8.
+RectF refit_dropdown(const RectF& was, SizeF size, MenuEdge kept, const RectF& screen);
 
 // What one 50 ms tick of the bar's watch asks for.
 struct WatchEffects {

@@ -107,6 +107,60 @@ TEST(CaptureBarMenus, SizesAndPositions) {
   EXPECT_EQ(dropdown_size(DropdownKind::Home, true, false), (SizeF{280, 248}));
 }
 
+TEST(CaptureBarMenus, SizeFollowsWhatTheListHolds) {
+  struct Case {
+    DropdownKind kind;
+    bool record;
+    MenuContent content;
+    SizeF size;
+  };
+  const std::optional<std::size_t> loading;
+  const Case cases[] = {
+      {DropdownKind::Cameras, true, {loading}, {300, 152}},
+      {DropdownKind::Cameras, true, {0}, {300, 124}},
+      {DropdownKind::Cameras, true, {3}, {300, 180}},
+      {DropdownKind::Ios, true, {loading}, {300, 112}},
+      {DropdownKind::Ios, true, {0}, {300, 108}},
+      {DropdownKind::Ios, true, {1}, {300, 84}},
+      {DropdownKind::Ios, true, {2}, {300, 112}},
+      {DropdownKind::Home, true, {loading}, {280, 248}},
+      {DropdownKind::Home, true, {0}, {280, 104}},
+      {DropdownKind::Home, true, {2}, {280, 140}},
+      {DropdownKind::Home, false, {loading}, {300, 408}},
+      {DropdownKind::Home, false, {0}, {300, 104}},
+      {DropdownKind::Home, false, {1}, {300, 136}},
+      {DropdownKind::Home, false, {3}, {300, 272}},
+      {DropdownKind::Home, false, {9}, {300, 408}},  // never more than five rows
+      {DropdownKind::Home, false, {3, true}, {578, 272}},
+      {DropdownKind::Home, false, {1, true}, {578, 208}},
+      {DropdownKind::CleanDesktop, true, {0}, {320, 208}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dropdown_size(c.kind, c.record, false, c.content), c.size)
+        << "kind " << int(c.kind) << " record " << c.record << " listed "
+        << (c.content.listed ? std::to_string(*c.content.listed) : "none") << " previewing "
+        << c.content.previewing;
+  }
+}
+
+TEST(CaptureBarMenus, AResizedMenuKeepsTheEdgeFacingTheBar) {
+  const RectF screen{0, 0, 1920, 1080};
+  // Opened above a bar at y 988: the bottom edge stays 6 above the bar.
+  EXPECT_EQ(dropdown_kept_edge(988, 408), MenuEdge::Bottom);
+  const RectF home{700, 574, 300, 408};
+  EXPECT_EQ(refit_dropdown(home, {300, 136}, MenuEdge::Bottom, screen),
+            (RectF{700, 846, 300, 136}));
+  // A preview widens it to the right, kept 8 inside the screen's right edge.
+  EXPECT_EQ(refit_dropdown({1500, 846, 300, 136}, {578, 208}, MenuEdge::Bottom, screen),
+            (RectF{1334, 774, 578, 208}));
+  // Held by the screen's top (a bar near the top): the top edge stays.
+  EXPECT_EQ(dropdown_kept_edge(100, 408), MenuEdge::Top);
+  EXPECT_EQ(refit_dropdown({700, 8, 300, 408}, {300, 136}, MenuEdge::Top, screen),
+            (RectF{700, 8, 300, 136}));
+  // Growing above the screen's top stops 8 below it.
+  EXPECT_EQ(refit_dropdown({700, 100, 300, 136}, {300, 408}, MenuEdge::Bottom, screen).y, 8);
+}
+
 TEST(CaptureBarWatch, HandsOverOncePerRecording) {
   BarWatch watch;
   int handed = 0;

@@ -156,9 +156,21 @@ void CaptureBarView::render() {
     build_tray();
   }
   sync_rows();
+  sync_exposed_fill();
   place();
   update();
   rehearse_menus_soon();
+}
+
+void CaptureBarView::sync_exposed_fill() {
+  // Without a compositor the bar is opaque: a strip it grows by shows its own colour, not the
+  // window manager's frame, until it is painted.
+  if (translucent_) return;
+  QColor fill = theme::to_qcolor(theme::palette_for(app_.settings.general.theme)[slot::kBarBg]);
+  fill.setAlpha(255);
+  if (fill.rgba() == exposed_fill_ || !testAttribute(Qt::WA_WState_Created)) return;
+  exposed_fill_ = fill.rgba();
+  x11_win::set_exposed_fill(this, fill);
 }
 
 void CaptureBarView::rehearse_menus_soon() {
@@ -636,6 +648,7 @@ void CaptureBarView::paintEvent(QPaintEvent* /*event*/) {
 
 void CaptureBarView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  sync_exposed_fill();
   rehearse_menus_soon();
 }
 

@@ -51,6 +51,7 @@ class CaptureBarView : public QWidget {
   void place();
   void on_tick();
   void rehearse_menus_soon();
+  void sync_exposed_fill();
 
   state::AppState& app_;
   PlacementMemo memo_;
@@ -65,6 +66,7 @@ class CaptureBarView : public QWidget {
   QLabel* disk_ = nullptr;
   QLabel* bluetooth_ = nullptr;
   bool translucent_ = false;
+  uint32_t exposed_fill_ = 0;  // ARGB handed to the X server; 0 before the first
   bool drop_highlight_ = false;
   bool placing_soon_ = false;
   uint8_t rehearsed_modes_ = 0;  // a bit per mode whose menus were rehearsed

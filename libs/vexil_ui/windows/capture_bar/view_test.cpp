@@ -104,6 +104,34 @@ class CaptureBar : public ::testing::Test {
     auto* t = qobject_cast<shot_toast::ShotToastView*>(app_->shot_toast_window.data());
     return t ? t->message() : QString();
   }
+  // `n` shots of 48 × 30 in the screenshot folder's history, shot-0 the newest.
+  void record_shots(int n) {
+    auto library = vexil_app::screenshot::ScreenshotLibrary::open(dir_.path(), 30);
+    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
+    for (int i = n - 1; i >= 0; --i) {
+      const stdfs::path path = dir_.path() / ("shot-" + std::to_string(i) + ".png");
+      QImage image(48, 30, QImage::Format_RGB32);
+      image.fill(Qt::blue);
+      ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
+      vexil_app::screenshot::ShotEntry e;
+      e.path = path;
+      e.created_unix = now - 30 - static_cast<uint64_t>(i);
+      e.width = 1440;
+      e.height = 900;
+      e.mode = vexil_app::screenshot::ShotCaptureMode::Area;
+      library.record(e);
+    }
+  }
+  // The Home menu's shot rows, in list order.
+  std::vector<QToolButton*> shot_rows() {
+    std::vector<QToolButton*> rows;
+    if (menu() == nullptr) return rows;
+    for (QToolButton* b : menu()->findChildren<QToolButton*>())
+      if (b->objectName().startsWith(QLatin1String("shot-recent-"))) rows.push_back(b);
+    return rows;
+  }
   bool called(const std::string& prefix) {
     for (const std::string& c : flow_.calls())
       if (c.rfind(prefix, 0) == 0) return true;
@@ -166,10 +194,11 @@ TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
   app_->capture_bar_mode = state::CaptureBarMode::Recording;
   app_->settings.last_source = vexil_app::settings::RecordSource::Display;
   open(*app_);
-  click("bar-home");
+  chip("bar-home")->click();  // the opening size, before the recordings are listed
   ASSERT_NE(menu(), nullptr);
   EXPECT_EQ(menu()->size(), QSize(280, 248));
   EXPECT_EQ(menu()->y(), std::max(bar()->y() - 248 - 6, 8));
+  run_for(5);
   click("bar-home");
   EXPECT_EQ(menu(), nullptr);
   EXPECT_EQ(app_->open_dropdown, 0);
@@ -352,57 +381,120 @@ TEST_F(CaptureBar, CloseButtonClosesTheBarThroughTheFlow) {
 }
 
 TEST_F(CaptureBar, HomeMenuListsTheNewestShots) {
-  auto library = vexil_app::screenshot::ScreenshotLibrary::open(dir_.path(), 30);
-  const auto now = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(
-          std::chrono::system_clock::now().time_since_epoch())
-          .count());
-  for (int i = 0; i < 7; ++i) {
-    const stdfs::path path = dir_.path() / ("shot-" + std::to_string(i) + ".png");
-    QImage image(48, 30, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
-    vexil_app::screenshot::ShotEntry e;
-    e.path = path;
-    e.created_unix = now - 30 - static_cast<uint64_t>(7 - i) * 0;
-    e.width = 1440;
-    e.height = 900;
-    e.mode = vexil_app::screenshot::ShotCaptureMode::Area;
-    library.record(e);
-  }
+  record_shots(7);
   open(*app_);
   click("bar-home");
   ASSERT_NE(menu(), nullptr);
   EXPECT_EQ(menu()->size(), QSize(300, 408));
-  ASSERT_TRUE(wait_for([&] { return menu()->findChild<QToolButton*>("home-shot-4") != nullptr; }));
-  EXPECT_EQ(menu()->findChild<QToolButton*>("home-shot-5"), nullptr);
-  auto* row = menu()->findChild<QToolButton*>("home-shot-0");
-  EXPECT_EQ(row->text(), QString::fromUtf8("Just now\nArea \u00b7 1440\u00d7900"));
-  EXPECT_TRUE(wait_for([&] { return !row->icon().isNull(); }));
+  ASSERT_TRUE(wait_for([&] { return shot_rows().size() == 5; }));
+  EXPECT_EQ(menu()->size(), QSize(300, 408)) << "five rows fill the room kept while loading";
+  QToolButton* row = shot_rows()[0];
+  EXPECT_EQ(row->objectName(), QStringLiteral("shot-recent-") +
+                                   QString::fromStdString((dir_.path() / "shot-0.png").string()));
+  EXPECT_EQ(row->findChild<QLabel*>("shot-what")->text(),
+            QString::fromUtf8("Area \u00b7 1440\u00d7900"));
+  EXPECT_EQ(row->findChild<QLabel*>("shot-when")->text(), QStringLiteral("Just now"));
+  EXPECT_EQ(row->height(), 68);
+  EXPECT_TRUE(wait_for([&] { return row->property("thumbnail-in").toBool(); }));
   // Resting on the second row previews its shot beside the list; leaving the menu clears it.
-  auto* second = menu()->findChild<QToolButton*>("home-shot-1");
+  QToolButton* second = shot_rows()[1];
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(second, &enter);
   EXPECT_EQ(menu()->width(), 578);
   ASSERT_TRUE(menu()->previewing());
+  EXPECT_TRUE(second->isChecked()) << "the previewed row is shown selected";
+  EXPECT_FALSE(row->isChecked());
   EXPECT_EQ(menu()->findChild<QLabel*>("shot-home-preview-caption")->text(),
             QString::fromUtf8("Area \u00b7 1440\u00d7900 \u00b7 Just now"));
   EXPECT_FALSE(menu()->findChild<QLabel*>("shot-home-preview-image")->pixmap().isNull());
+  // The larger preview image is loaded once, on the pool, and kept in its row.
+  EXPECT_TRUE(wait_for([&] { return second->property("preview").isValid(); }));
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(menu(), &leave);
   EXPECT_EQ(menu()->width(), 300);
   EXPECT_FALSE(menu()->previewing());
+  EXPECT_FALSE(second->isChecked());
   row->click();
   EXPECT_TRUE(wait_for([&] { return called("open_shot_annotate_for_image 48x30"); }));
   EXPECT_EQ(menu(), nullptr);
 }
 
+TEST_F(CaptureBar, HomeMenuTakesTheSizeOfItsShotsWithItsBottomKept) {
+  struct Case {
+    int shots;
+    QSize listed;
+    QSize previewed;
+  };
+  const Case cases[] = {{3, {300, 272}, {578, 272}}, {1, {300, 136}, {578, 208}}};
+  for (const Case& c : cases) {
+    record_shots(c.shots);
+    open(*app_);
+    click("bar-home");
+    ASSERT_NE(menu(), nullptr);
+    const int bottom = menu()->geometry().bottom();
+    EXPECT_EQ(bottom, bar()->y() - 6 - 1) << "opens 6 above the bar";
+    ASSERT_TRUE(wait_for([&] { return menu()->size() == c.listed; }))
+        << c.shots << " shot(s): " << menu()->width() << "x" << menu()->height();
+    EXPECT_EQ(menu()->geometry().bottom(), bottom) << "the edge facing the bar stays";
+    const int left = menu()->x();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(shot_rows().back(), &enter);
+    EXPECT_EQ(menu()->size(), c.previewed) << c.shots << " shot(s) previewed";
+    const QRect pane = menu()->findChild<QWidget*>("shot-home-preview")->geometry();
+    EXPECT_EQ(pane.left(), 306) << "6 right of the list";
+    EXPECT_LE(pane.bottom(), menu()->height() - 1) << "the preview pane stays inside the window";
+    EXPECT_EQ(menu()->geometry().bottom(), bottom);
+    EXPECT_EQ(menu()->x(), left) << "room enough: it widens to the right";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(menu(), &leave);
+    EXPECT_EQ(menu()->size(), c.listed);
+    click("bar-home");
+    EXPECT_EQ(menu(), nullptr);
+    close(*app_);
+    run_for(5);
+    vexil_app::screenshot::ScreenshotLibrary::open(dir_.path(), 30).clear();
+  }
+}
+
 TEST_F(CaptureBar, HomeMenuWithoutShotsSaysHowToTakeOne) {
   open(*app_);
-  click("bar-home");
-  ASSERT_TRUE(wait_for([&] { return menu()->findChild<QLabel*>("home-empty") != nullptr; }));
-  EXPECT_EQ(menu()->findChild<QLabel*>("home-empty")->text(),
+  chip("bar-home")->click();  // as it opens, before the shots are listed
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(menu()->size(), QSize(300, 408));
+  auto placeholder = [&] { return menu()->findChild<QLabel*>("shot-home-placeholder"); };
+  ASSERT_NE(placeholder(), nullptr);
+  EXPECT_EQ(placeholder()->text(), QString::fromUtf8("Loading\u2026"));
+  ASSERT_TRUE(wait_for([&] { return menu()->size() == QSize(300, 104); }));
+  EXPECT_EQ(placeholder()->text(),
             QString::fromUtf8("No screenshots yet \u2014 press Super+Shift+4 to take one"));
+  EXPECT_NE(menu()->findChild<QToolButton*>("shot-open-history"), nullptr);
+}
+
+TEST_F(CaptureBar, HistoryRowClosesTheMenuThenOpensTheHistory) {
+  open(*app_);
+  click("bar-home");
+  auto* history = menu()->findChild<QToolButton*>("shot-open-history");
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->text(), QStringLiteral("Screenshot History"));
+  history->click();
+  EXPECT_EQ(menu(), nullptr);
+  EXPECT_EQ(app_->open_dropdown, 0);
+  EXPECT_FALSE(called("open_shot_history")) << "deferred until the click has been handled";
+  EXPECT_TRUE(wait_for([&] { return called("open_shot_history"); }));
+}
+
+TEST_F(CaptureBar, RecordModeHomeWithoutRecordingsShrinksToItsEmptyLine) {
+  const stdfs::path none = dir_.path() / "recordings";
+  stdfs::create_directories(none);
+  app_->settings.advanced.recordings_folder = none;
+  app_->capture_bar_mode = state::CaptureBarMode::Recording;
+  open(*app_);
+  click("bar-home");
+  ASSERT_NE(menu(), nullptr);
+  const int bottom = menu()->geometry().bottom();
+  ASSERT_TRUE(wait_for([&] { return menu()->size() == QSize(280, 104); }))
+      << menu()->width() << "x" << menu()->height();
+  EXPECT_EQ(menu()->geometry().bottom(), bottom);
 }
 
 TEST_F(CaptureBar, DroppedImagesOpenInTheEditorOneAfterAnother) {

@@ -328,6 +328,17 @@ void place_floating_panel(QWidget* window, float width, float height) {
   set_window_level(window, kPanelLevel);
 }
 
+void set_exposed_fill(QWidget* window, const QColor& colour) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const uint32_t pixel = (static_cast<uint32_t>(colour.red()) << 16) |
+                         (static_cast<uint32_t>(colour.green()) << 8) |
+                         static_cast<uint32_t>(colour.blue());
+  xcb_change_window_attributes(c, static_cast<xcb_window_t>(window->winId()), XCB_CW_BACK_PIXEL,
+                               &pixel);
+  xcb_flush(c);
+}
+
 void tint_named_window(const QString& title, float r, float g, float b) {
   if (native() == nullptr) return;
   const QColor colour = QColor::fromRgbF(r, g, b, 1.0F);

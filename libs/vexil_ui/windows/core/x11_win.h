@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+class QColor;
 class QWidget;
 
 namespace vexil_ui::windows::x11_win {
@@ -84,6 +85,10 @@ void place_overlay_window(QWidget* window, uint8_t corner, double offset);
 void setup_badge_window(QWidget* window, const QRectF& target);
 void style_bar_window(QWidget* window, float width, float height);
 void place_floating_panel(QWidget* window, float width, float height);
+// What the X server fills a newly exposed part of an opaque window with before the program
+// paints it (a window grown by its manager shows the manager's frame there till then). For
+// windows of the default 24-bit visual; translucent windows keep no fill.
+void set_exposed_fill(QWidget* window, const QColor& colour);
 // Sets the background of every window titled exactly `title`.
 void tint_named_window(const QString& title, float r, float g, float b);
 // Hides every window titled "Vexil Shot Overlay" and lets the pointer through.
