@@ -136,6 +136,20 @@ std::vector<xcb_window_t> root_windows(xcb_connection_t* c, xcb_window_t root, c
   return windows;
 }
 
+// Presses the left button at (x, y) and moves it by (dx, dy) in ten steps, still pressed.
+void press_and_drag(XTestInput& input, int x, int y, int dx, int dy) {
+  input.move_pointer(x, y);
+  input.button_down(1);
+  for (int i = 1; i <= 10; ++i) {
+    input.move_pointer(x + dx * i / 10, y + dy * i / 10);
+    input.sync();
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+const std::string kAreaPanel = "Vexil Overlay 0";
+const std::string kChooser = "Choose Image";
+
 // A window manager (openbox) and the program in a private home, with the screenshot folder there.
 class FrozenScreenX11 : public ::testing::Test {
  protected:
@@ -166,6 +180,16 @@ class FrozenScreenX11 : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
     end_process(app_);
     end_process(wm_);
+  }
+
+  // The area picker for text, then the image chooser asked for a second later.
+  void ask_for_chooser_under_text_picker() const {
+    hand_off("glimmet://capture-text");
+    ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); }));
+    std::this_thread::sleep_for(1s);
+    hand_off("glimmet://open-annotate");
+    ASSERT_TRUE(eventually([&] { return logged("url scheme: OpenAnnotate"); }));
+    std::this_thread::sleep_for(300ms);
   }
 
   stdfs::path root() const { return tmp_.path(); }
@@ -228,19 +252,12 @@ class FrozenScreenX11 : public ::testing::Test {
   pid_t app_ = -1;
 };
 
-const std::string kAreaPanel = "Vexil Overlay 0";
-const std::string kChooser = "Choose Image";
 
 TEST_F(FrozenScreenX11, ChooserAskedForUnderAPickerWaitsAndEscapeFromElsewhereEndsThePicker) {
   FixtureWindow other(1300, 600, 400, 300, "Other", 4242);
   XTestInput input;
   ASSERT_TRUE(input.ok());
-  hand_off("glimmet://capture-text");
-  ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); }));
-  std::this_thread::sleep_for(1s);
-  hand_off("glimmet://open-annotate");
-  ASSERT_TRUE(eventually([&] { return logged("url scheme: OpenAnnotate"); }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_NO_FATAL_FAILURE(ask_for_chooser_under_text_picker());
   EXPECT_FALSE(showing(kChooser)) << "no chooser under the picker";
   other.focus();
   shot("under_picker");
@@ -269,20 +286,9 @@ TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOp
   std::this_thread::sleep_for(300ms);  // painted before the picker's still
   XTestInput input;
   ASSERT_TRUE(input.ok());
-  hand_off("glimmet://capture-text");
-  ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); }));
-  std::this_thread::sleep_for(1s);
-  hand_off("glimmet://open-annotate");
-  ASSERT_TRUE(eventually([&] { return logged("url scheme: OpenAnnotate"); }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_NO_FATAL_FAILURE(ask_for_chooser_under_text_picker());
   // Around the text alone: a selection mostly of dark desktop reads as no text.
-  input.move_pointer(305, 325);
-  input.button_down(1);
-  for (int i = 1; i <= 10; ++i) {
-    input.move_pointer(305 + i * 22, 325 + i * 5);
-    input.sync();
-    std::this_thread::sleep_for(20ms);
-  }
+  press_and_drag(input, 305, 325, 220, 50);
   input.button_up(1);
   input.sync();
   EXPECT_TRUE(eventually([&] { return showing(kTextWindow); }, 15s)) << "the text was read";
@@ -306,13 +312,7 @@ TEST_F(FrozenScreenX11, AHotkeyPickerOverAnOpenChooserTakesTheDragAndGivesTheCho
   EXPECT_FALSE(showing(kChooser)) << "the chooser left the screen for the picker";
   std::this_thread::sleep_for(300ms);
   const size_t before = shots();
-  input.move_pointer(200, 200);
-  input.button_down(1);
-  for (int i = 1; i <= 10; ++i) {
-    input.move_pointer(200 + i * 30, 200 + i * 20);
-    input.sync();
-    std::this_thread::sleep_for(20ms);
-  }
+  press_and_drag(input, 200, 200, 300, 200);
   shot("dragging_over_chooser");
   input.button_up(1);
   input.sync();
