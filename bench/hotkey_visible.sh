@@ -9,7 +9,9 @@
 #   bench/hotkey_visible.sh [runs] [window name] [command that opens the picker]
 #   bench/hotkey_visible.sh 30                                  the running agent, by its chord
 #   bench/hotkey_visible.sh 30 flameshot "flameshot gui"        another program, by a command
-# Needs bash 5, xdotool, xev and xwininfo (x11-utils).
+# Needs bash 5, xdotool, xev and xwininfo (x11-utils). Each sample includes the start-up of
+# xdotool (tens of ms on a loaded machine); build/bench/hotkey_visible sends the chord through
+# XTest from one process and is the measurement to quote.
 set -uo pipefail
 runs=${1:-30}
 name=${2:-Vexil Overlay 0}

@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/core/x11_win.h"
 
 namespace vexil_ui::windows::picker_hold {
 
@@ -18,6 +20,10 @@ namespace {
 using TimePoint = std::chrono::steady_clock::time_point;
 
 constexpr std::chrono::seconds kOpening{3};
+// How long dialogs given back stay in front of windows our program opens meanwhile: the picker's
+// result (the text window after a recognition, an editor) may take a few seconds to come.
+constexpr std::chrono::seconds kSettle{5};
+constexpr std::chrono::milliseconds kFrontDelay{100};
 
 struct Hold {
   std::vector<QPointer<QWidget>> dialogs;  // hidden for the pickers, in the order found
@@ -29,6 +35,11 @@ struct Hold {
   // dialogs must stay off those stills too. One that never shows lets go after kOpening.
   bool opening = false;
   TimePoint held_at{};
+  // Dialogs given back when the pickers closed, kept in front until kSettle after `released_at`.
+  std::vector<QPointer<QWidget>> fronted;
+  QObject* front_filter = nullptr;
+  TimePoint released_at{};
+  bool front_queued = false;
   Clock clock = nullptr;
 };
 
@@ -68,6 +79,112 @@ class TouchFilter : public QObject {
   }
 };
 
+bool is_dialog(const QWidget* window) {
+  return qobject_cast<const QDialog*>(window) != nullptr && !is_picker(window);
+}
+
+bool is_fronted(const QWidget* window) {
+  for (const auto& dialog : hold().fronted)
+    if (dialog.data() == window) return true;
+  return false;
+}
+
+// A window of ours that comes to the front and takes the focus as it shows (not a menu, tooltip,
+// unmanaged panel or a bar that never takes the focus).
+bool is_ordinary(const QWidget* window) {
+  const Qt::WindowType type = window->windowType();
+  const Qt::WindowFlags flags = window->windowFlags();
+  return (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+         !flags.testFlag(Qt::X11BypassWindowManagerHint) &&
+         !flags.testFlag(Qt::WindowDoesNotAcceptFocus) &&
+         !window->testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void end_front();
+
+// The dialogs given back go over every other window of ours, at the level of the highest one (a
+// window that stays on top would otherwise keep them under it), and the first takes the focus.
+void bring_front() {
+  Hold& h = hold();
+  h.front_queued = false;
+  int level = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !is_fronted(w) && is_ordinary(w) && !is_picker(w))
+      level = std::max(level, x11_win::window_level(w));
+  QWidget* focus = nullptr;
+  for (const auto& dialog : h.fronted) {
+    if (dialog.isNull() || !dialog->isVisible()) continue;
+    if (level > x11_win::window_level(dialog)) x11_win::set_window_level(dialog, level);
+    dialog->raise();
+    x11_win::order_front_regardless(dialog);
+    if (focus == nullptr) focus = dialog;
+  }
+  if (focus == nullptr) return end_front();
+  focus->activateWindow();
+}
+
+void queue_front() {
+  Hold& h = hold();
+  if (h.front_queued || qApp == nullptr) return;
+  h.front_queued = true;
+  // After the window that just showed has raised and activated itself.
+  QTimer::singleShot(kFrontDelay, qApp, bring_front);
+}
+
+// Windows the picker's result opens raise themselves over everything as they show, so over the
+// dialogs that came back a moment earlier: those go in front again. The user's own turn to
+// another window of ours (a press or a key there) ends it, as does kSettle.
+class FrontFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    const auto type = event->type();
+    if (type != QEvent::Show && type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+      return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr) return false;
+    if (now() - hold().released_at > kSettle) {
+      end_front();
+      return false;
+    }
+    QWidget* window = widget->window();
+    if (is_fronted(window)) return false;
+    if (type == QEvent::Show) {
+      // A dialog of its own shows on top by itself.
+      if (widget->isWindow() && is_ordinary(widget) && !is_picker(widget) && !is_dialog(widget))
+        queue_front();
+    } else if (is_ordinary(window) && !is_picker(window)) {
+      end_front();
+    }
+    return false;
+  }
+};
+
+void end_front() {
+  Hold& h = hold();
+  h.fronted.clear();
+  if (h.front_filter == nullptr) return;
+  if (qApp != nullptr) qApp->removeEventFilter(h.front_filter);
+  h.front_filter->deleteLater();
+  h.front_filter = nullptr;
+}
+
+// Keeps the dialogs on screen now (the ones given back, the choosers that waited) in front of
+// what the picker's result opens next.
+void keep_dialogs_in_front() {
+  Hold& h = hold();
+  h.fronted.clear();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && is_dialog(w)) h.fronted.emplace_back(w);
+  if (h.fronted.empty() || qApp == nullptr) return end_front();
+  h.released_at = now();
+  if (h.front_filter == nullptr) {
+    h.front_filter = new FrontFilter;
+    qApp->installEventFilter(h.front_filter);
+  }
+  // A window the result opened before the dialogs came back is already up.
+  queue_front();
+}
+
 void release() {
   Hold& h = hold();
   if (h.poll) h.poll->stop();
@@ -85,6 +202,7 @@ void release() {
   auto waiting = std::move(h.waiting);
   h.waiting.clear();
   for (auto& step : waiting) step();
+  keep_dialogs_in_front();
 }
 
 // Watches for the last picker to close (pickers close by many roads; a 50 ms look is cheap).
@@ -126,6 +244,7 @@ void when_no_picker(std::function<void()> step) {
 }
 
 size_t hold_dialogs() {
+  end_front();
   Hold& h = hold();
   h.touched = h.held_at = now();
   h.opening = !picker_open();

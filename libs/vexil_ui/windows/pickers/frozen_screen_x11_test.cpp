@@ -84,15 +84,16 @@ void end_process(pid_t& pid) {
   pid = -1;
 }
 
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+  auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(r);
+  return a;
+}
+
 // The name a window shows (_NET_WM_NAME, else WM_NAME).
 std::string window_name(xcb_connection_t* c, xcb_window_t w) {
-  const auto atom = [c](const char* name) {
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-  };
-  for (xcb_atom_t prop : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+  for (xcb_atom_t prop : {intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
     auto* r = xcb_get_property_reply(
         c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
     std::string name;
@@ -121,6 +122,33 @@ bool viewable_named(xcb_connection_t* c, xcb_window_t w, const std::string& name
   std::free(tree);
   return found;
 }
+
+// The windows a window property of the root lists (the manager's client lists, the active one).
+std::vector<xcb_window_t> root_windows(xcb_connection_t* c, xcb_window_t root, const char* prop) {
+  auto* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, intern(c, prop), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+  std::vector<xcb_window_t> windows;
+  if (r != nullptr) {
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    windows.assign(ids, ids + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return windows;
+}
+
+// Presses the left button at (x, y) and moves it by (dx, dy) in ten steps, still pressed.
+void press_and_drag(XTestInput& input, int x, int y, int dx, int dy) {
+  input.move_pointer(x, y);
+  input.button_down(1);
+  for (int i = 1; i <= 10; ++i) {
+    input.move_pointer(x + dx * i / 10, y + dy * i / 10);
+    input.sync();
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+const std::string kAreaPanel = "Vexil Overlay 0";
+const std::string kChooser = "Choose Image";
 
 // A window manager (openbox) and the program in a private home, with the screenshot folder there.
 class FrozenScreenX11 : public ::testing::Test {
@@ -152,6 +180,16 @@ class FrozenScreenX11 : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
     end_process(app_);
     end_process(wm_);
+  }
+
+  // The area picker for text, then the image chooser asked for a second later.
+  void ask_for_chooser_under_text_picker() const {
+    hand_off("glimmet://capture-text");
+    ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); }));
+    std::this_thread::sleep_for(1s);
+    hand_off("glimmet://open-annotate");
+    ASSERT_TRUE(eventually([&] { return logged("url scheme: OpenAnnotate"); }));
+    std::this_thread::sleep_for(300ms);
   }
 
   stdfs::path root() const { return tmp_.path(); }
@@ -186,6 +224,21 @@ class FrozenScreenX11 : public ::testing::Test {
   bool showing(const std::string& name) const {
     return viewable_named(fx_->conn().raw(), fx_->conn().root(), name);
   }
+  // Where the manager stacks the client window named `name` (higher is nearer the user), -1 when
+  // it has none.
+  int stacked(const std::string& name) const {
+    xcb_connection_t* c = fx_->conn().raw();
+    const auto order = root_windows(c, fx_->conn().root(), "_NET_CLIENT_LIST_STACKING");
+    for (int i = int(order.size()) - 1; i >= 0; --i)
+      if (window_name(c, order[size_t(i)]) == name) return i;
+    return -1;
+  }
+  std::string active() const {
+    xcb_connection_t* c = fx_->conn().raw();
+    const auto active = root_windows(c, fx_->conn().root(), "_NET_ACTIVE_WINDOW");
+    return active.empty() || active[0] == XCB_WINDOW_NONE ? std::string()
+                                                          : window_name(c, active[0]);
+  }
   void shot(const std::string& what) const {
     if (const char* dir = std::getenv("VEXIL_FROZEN_SHOTS")) {
       pid_t p = spawn({"import", "-window", "root", std::string(dir) + "/" + what + ".png"}, {});
@@ -199,19 +252,12 @@ class FrozenScreenX11 : public ::testing::Test {
   pid_t app_ = -1;
 };
 
-const std::string kAreaPanel = "Vexil Overlay 0";
-const std::string kChooser = "Choose Image";
 
 TEST_F(FrozenScreenX11, ChooserAskedForUnderAPickerWaitsAndEscapeFromElsewhereEndsThePicker) {
   FixtureWindow other(1300, 600, 400, 300, "Other", 4242);
   XTestInput input;
   ASSERT_TRUE(input.ok());
-  hand_off("glimmet://capture-text");
-  ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); }));
-  std::this_thread::sleep_for(1s);
-  hand_off("glimmet://open-annotate");
-  ASSERT_TRUE(eventually([&] { return logged("url scheme: OpenAnnotate"); }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_NO_FATAL_FAILURE(ask_for_chooser_under_text_picker());
   EXPECT_FALSE(showing(kChooser)) << "no chooser under the picker";
   other.focus();
   shot("under_picker");
@@ -226,6 +272,34 @@ TEST_F(FrozenScreenX11, ChooserAskedForUnderAPickerWaitsAndEscapeFromElsewhereEn
   EXPECT_TRUE(eventually([&] { return shots() > before; }, 10s)) << "a full-screen shot saved";
 }
 
+// The picker's own result opens a window that raises itself and takes the focus (here the text
+// window of a recognition, which also stays above ordinary windows): the chooser that waited
+// comes back in front of it, focused.
+TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOpened) {
+  const std::string kTextWindow = "Vexil Shot OCR";
+  // Large enough to be read (the server's scalable Type 1 fonts, package fonts-urw-base35).
+  pid_t text = spawn({"xmessage", "-fn", "-*-helvetica-bold-r-normal--36-*-*-*-p-*-iso8859-1",
+                      "-geometry", "+300+300", "Hello World"},
+                     {});
+  ASSERT_GT(text, 0) << "xmessage (package x11-utils)";
+  ASSERT_TRUE(eventually([&] { return showing("xmessage"); }));
+  std::this_thread::sleep_for(300ms);  // painted before the picker's still
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  ASSERT_NO_FATAL_FAILURE(ask_for_chooser_under_text_picker());
+  // Around the text alone: a selection mostly of dark desktop reads as no text.
+  press_and_drag(input, 305, 325, 220, 50);
+  input.button_up(1);
+  input.sync();
+  EXPECT_TRUE(eventually([&] { return showing(kTextWindow); }, 15s)) << "the text was read";
+  EXPECT_TRUE(eventually([&] { return showing(kChooser); })) << "the chooser came up after";
+  EXPECT_TRUE(eventually([&] { return stacked(kChooser) > stacked(kTextWindow); }, 2s))
+      << "the chooser is in front of the text window";
+  EXPECT_TRUE(eventually([&] { return active() == kChooser; }, 2s)) << "the chooser has the focus";
+  shot("chooser_in_front_of_result");
+  end_process(text);
+}
+
 TEST_F(FrozenScreenX11, AHotkeyPickerOverAnOpenChooserTakesTheDragAndGivesTheChooserBack) {
   XTestInput input;
   ASSERT_TRUE(input.ok());
@@ -238,13 +312,7 @@ TEST_F(FrozenScreenX11, AHotkeyPickerOverAnOpenChooserTakesTheDragAndGivesTheCho
   EXPECT_FALSE(showing(kChooser)) << "the chooser left the screen for the picker";
   std::this_thread::sleep_for(300ms);
   const size_t before = shots();
-  input.move_pointer(200, 200);
-  input.button_down(1);
-  for (int i = 1; i <= 10; ++i) {
-    input.move_pointer(200 + i * 30, 200 + i * 20);
-    input.sync();
-    std::this_thread::sleep_for(20ms);
-  }
+  press_and_drag(input, 200, 200, 300, 200);
   shot("dragging_over_chooser");
   input.button_up(1);
   input.sync();

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -195,6 +196,24 @@ void map_panels(state::AppState& app, ShotPickerMode mode,
   picker_watch::prepare_shot_pickers(app);
 }
 
+// The X server reads a panel's shared buffer for the first time at the panel's first flush on
+// screen, a page fault for every page it touches: over 100 ms for a 4K panel on a loaded machine,
+// all of it in the first opening. The panel goes on screen once while it is prepared, showing
+// the screen as it is (its buffer holds the grab just taken), letting the pointer through, and
+// off again in the same breath: the server has then read the whole buffer.
+void warm_on_screen(ShotAreaPickerView* view, QBackingStore& store, const QRect& whole) {
+  QWindow* handle = view->windowHandle();
+  if (handle == nullptr) return;
+  // No paint of the picker itself: what goes on screen is the buffer written above.
+  view->setUpdatesEnabled(false);
+  handle->setFlag(Qt::WindowTransparentForInput, true);
+  view->show();
+  store.flush(QRegion(whole), handle);
+  view->hide();
+  handle->setFlag(Qt::WindowTransparentForInput, false);
+  view->setUpdatesEnabled(true);
+}
+
 }  // namespace
 
 PickerServices PickerServices::system() {
@@ -313,17 +332,22 @@ void prepare_panels(state::AppState& app) {
     auto content = vexil_capture::cached_shareable_content();
     if (!content) return {};
     std::vector<PickerServices::DisplayStill> displays;
+    std::vector<std::optional<vexil_capture::StillImage>> grabs;
     for (size_t i = 0; i < (*content)->displays.size(); ++i) {
       const auto& bounds = (*content)->displays[i].bounds;
       displays.push_back({uint32_t(i), bounds.x, bounds.y, bounds.width, bounds.height, {}});
       // One grab opens the capture connection and sizes its shared memory; its buffer is kept
-      // for the first opening's still of this display.
-      if (auto still = vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)}))
-        keep_spare(uint32_t(i), std::move(still->pixels));
+      // for the first opening's still of this display, after the panel's warm-up has shown it.
+      auto still = vexil_capture::capture_still(CaptureTarget::Display{uint32_t(i)});
+      grabs.push_back(still ? std::optional(std::move(*still)) : std::nullopt);
     }
-    return [app, displays = std::move(displays)] {
+    return [app, displays = std::move(displays), grabs = std::move(grabs)]() mutable {
+      const auto keep_grabs = [&grabs] {
+        for (size_t i = 0; i < grabs.size(); ++i)
+          if (grabs[i]) keep_spare(uint32_t(i), std::move(grabs[i]->pixels));
+      };
       // An opening under way makes its own panels.
-      if (app.isNull() || !app->shot_area_pickers.empty()) return;
+      if (app.isNull() || !app->shot_area_pickers.empty()) return keep_grabs();
       for (const auto& display : displays) {
         const QRect geometry = panel_geometry(display);
         if (const auto& parked = parked_panels();
@@ -343,16 +367,27 @@ void prepare_panels(state::AppState& app) {
         // opening its shared memory is in place and its pages are in memory.
         if (QBackingStore* store = view->backingStore()) {
           const QRect whole(QPoint(0, 0), geometry.size());
+          const auto& grab = display.display_id < grabs.size() ? grabs[display.display_id]
+                                                                : std::optional<vexil_capture::StillImage>();
+          QImage screen;
+          if (grab && grab->pixels.size() >= size_t(grab->width) * grab->height * 4)
+            screen = QImage(grab->pixels.data(), int(grab->width), int(grab->height),
+                            int(grab->width) * 4, QImage::Format_RGB32);
           store->resize(geometry.size());
           store->beginPaint(whole);
           if (QPaintDevice* device = store->paintDevice()) {
             QPainter painter(device);
-            painter.fillRect(whole, Qt::black);
+            if (screen.isNull())
+              painter.fillRect(whole, Qt::black);
+            else
+              painter.drawImage(whole, screen);
           }
           store->endPaint();
+          if (!screen.isNull()) warm_on_screen(view, *store, whole);
         }
         park(view);
       }
+      keep_grabs();
       shell::dlog::log_line("shot area picker: panels prepared");
     };
   });
