@@ -1,10 +1,7 @@
 // The program as a user meets it on a plain X11 desktop (openbox, no compositing manager): URL
 // commands handed to the running instance, keys and drags through XTest. Whatever is pressed,
 // a picker ends and the screen comes back; a chooser never hides under a picker.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -22,18 +19,16 @@
 #include <thread>
 #include <vector>
 
-#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_core/fs.h"
 #include "vexil_core/testing/servers.h"
-
-extern char** environ;
+#include "vexil_ui/testing/program_home.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
+namespace vt = vexil_ui::testing;
 using vexil_capture::testing::FixtureWindow;
 using vexil_capture::testing::X11Fixture;
 using vexil_capture::testing::XTestInput;
@@ -45,43 +40,6 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     std::this_thread::sleep_for(50ms);
   }
   return done();
-}
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    std::string_view v(*e);
-    if (v.starts_with("XDG_") || v.starts_with("QT_QPA_PLATFORM=")) continue;
-    env_text.emplace_back(v);
-  }
-  env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_text = args;
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-void end_process(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return void(pid = -1);
-    std::this_thread::sleep_for(20ms);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  pid = -1;
 }
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
@@ -156,30 +114,25 @@ class FrozenScreenX11 : public ::testing::Test {
   void SetUp() override {
     fx_ = X11Fixture::open();
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
-    wm_ = spawn({"openbox", "--sm-disable"}, {});
+    wm_ = vt::spawn_program({"openbox", "--sm-disable"});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
     std::this_thread::sleep_for(500ms);
-    for (const char* sub : {"cfg/Glimmet", "state", "data", "cache", "rt", "shots"})
-      stdfs::create_directories(root() / sub);
-    stdfs::permissions(root() / "rt", stdfs::perms::owner_all);
-    const std::string settings = "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
-                                 "\"save_dir\": \"" + (root() / "shots").string() +
-                                 "\", \"takeover_prompted\": true}}";
-    ASSERT_TRUE(
-        vexil_core::fs::write_file_atomic(root() / "cfg/Glimmet/settings.json", settings).ok());
-    app_ = start({});
+    program_.write_settings("{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
+                            "\"save_dir\": \"" + (root() / "shots").string() +
+                            "\", \"takeover_prompted\": true}}");
+    app_ = program_.start({});
     ASSERT_GT(app_, 0);
-    ASSERT_TRUE(eventually([&] { return logged("---- app launched ----"); }, 10s));
+    ASSERT_TRUE(program_.wait_for("---- app launched ----", 10s));
   }
   void TearDown() override {
     if (const char* dir = std::getenv("VEXIL_FROZEN_SHOTS"); dir && fx_)
-      spawn({"import", "-window", "root",
-             std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                 "_end.png"},
-            {});
+      vt::spawn_program({"import", "-window", "root",
+                         std::string(dir) + "/" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             "_end.png"});
     std::this_thread::sleep_for(300ms);
-    end_process(app_);
-    end_process(wm_);
+    vt::end_process(app_);
+    vt::end_process(wm_);
   }
 
   // The area picker for text, then the image chooser asked for a second later.
@@ -192,27 +145,17 @@ class FrozenScreenX11 : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
   }
 
-  stdfs::path root() const { return tmp_.path(); }
-  pid_t start(std::vector<std::string> args) const {
-    args.insert(args.begin(), VEXIL_GLIMMET_EXE);
-    return spawn(args, {"XDG_CONFIG_HOME=" + (root() / "cfg").string(),
-                        "XDG_STATE_HOME=" + (root() / "state").string(),
-                        "XDG_DATA_HOME=" + (root() / "data").string(),
-                        "XDG_CACHE_HOME=" + (root() / "cache").string(),
-                        "XDG_RUNTIME_DIR=" + (root() / "rt").string()});
-  }
+  stdfs::path root() const { return program_.root(); }
   // Hands one URL to the running instance through a second start.
   void hand_off(const std::string& url) const {
-    pid_t second = start({url});
+    pid_t second = program_.start({url});
     ASSERT_GT(second, 0);
-    int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(second, &status, WNOHANG) != second; ++i)
-      std::this_thread::sleep_for(20ms);
+    vt::wait_exit(second, 10s);
   }
   bool logged(const std::string& prefix) const {
-    auto text = vexil_core::fs::read_file(root() / "state/Glimmet/glimmet.log");
-    if (!text.ok()) return false;
-    return text->find("] " + prefix) != std::string::npos;
+    for (const auto& line : program_.log_lines())
+      if (line.text.starts_with(prefix)) return true;
+    return false;
   }
   size_t shots() const {
     size_t n = 0;
@@ -241,12 +184,12 @@ class FrozenScreenX11 : public ::testing::Test {
   }
   void shot(const std::string& what) const {
     if (const char* dir = std::getenv("VEXIL_FROZEN_SHOTS")) {
-      pid_t p = spawn({"import", "-window", "root", std::string(dir) + "/" + what + ".png"}, {});
+      pid_t p = vt::spawn_program({"import", "-window", "root", std::string(dir) + "/" + what + ".png"});
       if (p > 0) ::waitpid(p, nullptr, 0);
     }
   }
 
-  vexil_app::settings::testing::TempDir tmp_;
+  vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
   std::unique_ptr<X11Fixture> fx_;
   pid_t wm_ = -1;
   pid_t app_ = -1;
@@ -278,9 +221,9 @@ TEST_F(FrozenScreenX11, ChooserAskedForUnderAPickerWaitsAndEscapeFromElsewhereEn
 TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOpened) {
   const std::string kTextWindow = "Vexil Shot OCR";
   // Large enough to be read (the server's scalable Type 1 fonts, package fonts-urw-base35).
-  pid_t text = spawn({"xmessage", "-fn", "-*-helvetica-bold-r-normal--36-*-*-*-p-*-iso8859-1",
-                      "-geometry", "+300+300", "Hello World"},
-                     {});
+  pid_t text = vt::spawn_program({"xmessage", "-fn",
+                                  "-*-helvetica-bold-r-normal--36-*-*-*-p-*-iso8859-1",
+                                  "-geometry", "+300+300", "Hello World"});
   ASSERT_GT(text, 0) << "xmessage (package x11-utils)";
   ASSERT_TRUE(eventually([&] { return showing("xmessage"); }));
   std::this_thread::sleep_for(300ms);  // painted before the picker's still
@@ -297,7 +240,7 @@ TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOp
       << "the chooser is in front of the text window";
   EXPECT_TRUE(eventually([&] { return active() == kChooser; }, 2s)) << "the chooser has the focus";
   shot("chooser_in_front_of_result");
-  end_process(text);
+  vt::end_process(text);
 }
 
 TEST_F(FrozenScreenX11, AHotkeyPickerOverAnOpenChooserTakesTheDragAndGivesTheChooserBack) {
