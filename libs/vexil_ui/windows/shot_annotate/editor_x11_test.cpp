@@ -421,6 +421,9 @@ TEST_F(EditorX11, OutputSizeFromTheBackgroundTabSizesTheExport) {
     if (auto* scroll = editor->findChild<QScrollArea*>("shot-props-scroll")) {
       scroll->ensureWidgetVisible(w);
       QTest::qWait(100);
+      // The wait may have let the tab build its rows again.
+      w = editor->findChild<QWidget*>(id);
+      if (w == nullptr) return false;
     }
     driver_.click(w->mapToGlobal(w->rect().center()));
     return true;
