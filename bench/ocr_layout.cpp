@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,6 +81,10 @@ void BM_recognize_layout(benchmark::State& state) {
   state.counters["engines_rss_mib"] = double(resident_kib() - before) / 1024;
   state.counters["workers"] = state.range(0) ? double(par::warm_worker_engines()) : 0;
   std::size_t lines = 0, chars = 0;
+  // The pooled path's phases, summed over the iterations; engine_busy_max is the engine that read
+  // the most, engine_busy_min the least (their gap is time the page waited for one engine).
+  par::PhaseTimes sum;
+  double busy_max = 0, busy_min = 0;
   for (auto _ : state) {
     auto layout = par::recognize_layout_with(c.bgra, c.width, c.height, options);
     if (!layout.ok()) {
@@ -88,9 +93,33 @@ void BM_recognize_layout(benchmark::State& state) {
     }
     lines = layout->lines.size();
     chars = layout->text().size();
+    if (state.range(0)) {
+      const par::PhaseTimes t = par::last_phase_times();
+      sum.prepare += t.prepare;
+      sum.lease += t.lease;
+      sum.layout += t.layout;
+      sum.runs += t.runs;
+      sum.merge += t.merge;
+      sum.run_count = t.run_count;
+      if (!t.engine_busy.empty()) {
+        busy_max += *std::max_element(t.engine_busy.begin(), t.engine_busy.end());
+        busy_min += *std::min_element(t.engine_busy.begin(), t.engine_busy.end());
+      }
+    }
   }
   state.counters["lines"] = double(lines);
   state.counters["chars"] = double(chars);
+  if (state.range(0)) {
+    const double n = double(state.iterations());
+    state.counters["prepare_ms"] = sum.prepare / n;
+    state.counters["lease_ms"] = sum.lease / n;
+    state.counters["layout_ms"] = sum.layout / n;
+    state.counters["runs_ms"] = sum.runs / n;
+    state.counters["merge_ms"] = sum.merge / n;
+    state.counters["engine_busy_max_ms"] = busy_max / n;
+    state.counters["engine_busy_min_ms"] = busy_min / n;
+    state.counters["runs"] = double(sum.run_count);
+  }
   state.counters["openmp_in_place"] = double(vexil_capture::ocr_openmp::regions_run_in_place());
 }
 
