@@ -1,8 +1,12 @@
 // recognize_layout on a text-heavy 1920 × 1080 screen, on the single-threaded path (/0) and split
-// over the worker pool (/1), beside the tesseract command (same languages, page segmentation 3) on
+// over the worker pool (/1; /2 with the page layout found whole rather than in bands, the pooled
+// road's serial part before), beside the tesseract command (same languages, page segmentation 3) on
 // the same image in the same run. The command pays for its process start and model loading every
 // time; recognize_layout loads its models once per thread (warm-up calls run before timing
-// starts). engines_rss_mib is the resident memory the warm engines added.
+// starts). engines_rss_mib is the resident memory the warm engines added. The pooled rows print
+// where the wall time of a recognition goes: prepare_ms (the prepared image), lease_ms (the
+// calling thread's engine), layout_ms, runs_ms (the line runs on the pool, from the first handed
+// out to the last read, with the busiest and idlest engine's reading time), merge_ms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -69,11 +73,14 @@ long resident_kib() {
   return 0;
 }
 
-// state.range(0): 0 the whole page on one thread, 1 layout once and line runs on the pool.
+// state.range(0): 0 the whole page on one thread; 1 the pooled path: the layout in bands side by
+// side, then runs of lines on the pool; 2 the pooled path with the layout of the whole page at
+// once on the calling thread.
 void BM_recognize_layout(benchmark::State& state) {
   namespace par = vexil_capture::ocr_parallel;
   const Canvas& c = text_screen();
-  const par::Options options{state.range(0) ? par::Path::Parallel : par::Path::Single, {}};
+  par::Options options{state.range(0) ? par::Path::Parallel : par::Path::Single, {}};
+  if (state.range(0) == 2) options.layout_bands = 1;
   const long before = resident_kib();
   // Loads the models (of every worker, on the parallel path) before timing starts.
   auto warm = par::recognize_layout_with(c.bgra, c.width, c.height, options);
@@ -161,7 +168,7 @@ void BM_tesseract_command(benchmark::State& state) {
   std::filesystem::remove(out.string() + ".txt");
 }
 
-BENCHMARK(BM_recognize_layout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_recognize_layout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_tesseract_command)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -201,6 +201,8 @@ class TextEngine {
 
 using FailLoad = std::function<bool(int worker, const char* languages)>;
 
+constexpr std::chrono::seconds TRIM_DELAY{1};
+
 // Every engine of the process, by language set: idle ones wait here between recognitions and are
 // released after IDLE_RELEASE without use, by a timer thread of the store's own, so a feature used
 // now and then does not keep hundreds of megabytes. An engine is used by one thread at a time; it
@@ -263,12 +265,15 @@ class EngineStore {
     wake_.notify_all();
   }
 
-  // Asks the store's thread to hand the allocator's free pages back to the system.
+  // Asks the store's thread to hand the allocator's free pages back to the system once no
+  // recognition has run for TRIM_DELAY: a page read right after another finds them in place, and
+  // the trim never holds up a recognition's allocations.
   void trim_soon() {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       trim_pending_ = true;
+      trim_due_ = std::chrono::steady_clock::now() + TRIM_DELAY;
       start_timer_locked();
     }
     wake_.notify_all();
@@ -356,33 +361,48 @@ class EngineStore {
   // The wait is by the steady clock; a test's clock is read again after it, so a moved clock is
   // seen within IDLE_RELEASE.
   void time_idle_engines() {
+    using Duration = std::chrono::steady_clock::duration;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-      if (trim_pending_) {
+      const auto steady_now = std::chrono::steady_clock::now();
+      if (trim_pending_ && steady_now >= trim_due_ && !engine_out_locked()) {
         trim_pending_ = false;
         lock.unlock();
         malloc_trim(0);
         lock.lock();
         continue;
       }
-      if (idle_.empty()) {
-        wake_.wait(lock, [&] { return stopping_ || trim_pending_ || !idle_.empty(); });
-        continue;
+      std::optional<Duration> wait;
+      if (!idle_.empty()) {
+        auto oldest = idle_.front().last_used;
+        for (const Idle& idle : idle_) oldest = std::min(oldest, idle.last_used);
+        const auto due = oldest + ocr_parallel::IDLE_RELEASE - now_locked();
+        if (due <= Duration::zero()) {
+          auto expired = take_expired_locked();
+          lock.unlock();
+          drop(std::move(expired));
+          lock.lock();
+          continue;
+        }
+        wait = std::min<Duration>(due, ocr_parallel::IDLE_RELEASE);
       }
-      auto oldest = idle_.front().last_used;
-      for (const Idle& idle : idle_) oldest = std::min(oldest, idle.last_used);
-      const auto due = oldest + ocr_parallel::IDLE_RELEASE - now_locked();
-      if (due > std::chrono::steady_clock::duration::zero()) {
-        wake_.wait_for(lock,
-                       std::min<std::chrono::steady_clock::duration>(due, ocr_parallel::IDLE_RELEASE),
-                       [&] { return stopping_ || trim_pending_; });
-        continue;
+      // A trim whose time has come while an engine is out waits for give_back's wake-up.
+      if (trim_pending_ && steady_now < trim_due_) {
+        wait = std::min<Duration>(wait.value_or(Duration::max()), trim_due_ - steady_now);
       }
-      auto expired = take_expired_locked();
-      lock.unlock();
-      drop(std::move(expired));
-      lock.lock();
+      if (wait) {
+        wake_.wait_for(lock, *wait);
+      } else {
+        wake_.wait(lock);
+      }
     }
+  }
+
+  // True while a recognition has an engine of the store.
+  bool engine_out_locked() const {
+    unsigned held = 0;
+    for (const auto& [languages, count] : held_) held += count;
+    return held > idle_.size();
   }
 
   std::mutex mutex_;
@@ -393,6 +413,7 @@ class EngineStore {
   vexil_core::JoinHandle timer_;
   bool timer_started_ = false;
   bool trim_pending_ = false;
+  std::chrono::steady_clock::time_point trim_due_;
   bool stopping_ = false;
 };
 
@@ -614,7 +635,8 @@ Result<std::vector<ocr_bands::Line>, std::string> page_layout(const layout::Prep
 // so a partial result never passes for a whole one.
 Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
     const layout::PreparedImage& image, const std::vector<uint8_t>& rgba,
-    const FailLoad& fail_load, ocr_parallel::PhaseTimes& times) {
+    const ocr_parallel::Options& options, ocr_parallel::PhaseTimes& times) {
+  const FailLoad& fail_load = options.fail_load;
   auto started = Clock::now();
   Lease own(FIXED_LANGUAGES, -1, fail_load);
   TextEngine* engine = own.get();
@@ -623,7 +645,7 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
   const ocr_openmp::SerialScope alone;
   started = Clock::now();
   VEXIL_TRY_ASSIGN(auto lines,
-                   page_layout(image, rgba, own, fail_load, ocr_parallel::LAYOUT_BANDS));
+                   page_layout(image, rgba, own, fail_load, options.layout_bands));
   times.layout = ms_since(started);
   if (lines.empty()) return engine->recognize(image, rgba);
 
@@ -652,7 +674,7 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
   times.run_count = static_cast<unsigned>(regions.size());
   started = Clock::now();
   // Each thread's allocator arena keeps what the engines freed (page images, blobs, network
-  // buffers of a few tens of megabytes per engine): hand it back now rather than hold it until
+  // buffers of a few tens of megabytes per engine): hand it back soon rather than hold it until
   // the engines go, on the store's thread, so the page does not wait for it.
   EngineStore::instance().trim_soon();
   std::vector<layout::Observation> found;
@@ -683,7 +705,7 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
   // Pass A with the fixed languages; pass B when A fails or finds nothing. A's error is dropped
   // when B runs; B's error counts only when A failed.
   auto a = path == ocr_parallel::Path::Parallel
-               ? fixed_pass_parallel(image, rgba, options.fail_load, times)
+               ? fixed_pass_parallel(image, rgba, options, times)
                : whole_page(FIXED_LANGUAGES);
   std::vector<layout::Observation> found;
   if (!a.ok()) {

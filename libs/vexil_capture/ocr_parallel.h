@@ -68,6 +68,8 @@ struct Options {
   // to load.
   // `worker` is the pool worker's index, or -1 for the calling thread.
   std::function<bool(int worker, const char* languages)> fail_load;
+  // The benchmark's comparison: 1 finds the layout of the whole page at once.
+  unsigned layout_bands = LAYOUT_BANDS;
 };
 
 vexil_core::Result<OcrLayout, CaptureError> recognize_layout_with(std::span<const uint8_t> pixels,
