@@ -128,33 +128,6 @@ Canvas two_column_screen(std::string& truth) {
   return c;
 }
 
-// A dense screen: a title bar, a sidebar of labels and two columns of 15 px lines 24 px apart,
-// so that every cut between bands runs through or close to lines of all three.
-Canvas dense_screen(uint32_t seed) {
-  Canvas c = Canvas::filled(1920, 1080, WHITE);
-  c.fill_rect(0, 0, 1920, 40, {236, 236, 236, 255});
-  draw_text(c, "Glimmet Settings - Screenshot history", 20, 27, 16);
-  c.fill_rect(0, 40, 260, 1040, {245, 243, 243, 255});
-  const char* words[] = {
-      "capture", "window",  "display", "history", "settings", "record", "annotate",  "export",
-      "the",     "a",       "of",      "and",     "to",       "shot",   "folder",    "pixels",
-      "format",  "quality", "toolbar", "area",    "screen",   "text",   "recognise", "2026",
-      "file",    "open",    "copy",    "paste",   "scroll",   "pin",    "overlay",   "colour"};
-  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-  for (int y = 80; y < 1060; y += 34) draw_text(c, words[next() % 32], 24, y, 15);
-  for (int column : {300, 1120}) {
-    for (int y = 76; y < 1060; y += 24) {
-      std::string line;
-      while (line.size() < 85) {
-        line += words[(next() >> 8) % 32];
-        line += ' ';
-      }
-      draw_text(c, line, column, y, 15, INK);
-    }
-  }
-  return c;
-}
-
 // The layout as the line runs see it: each block's lines in order, the blocks by their first
 // line (the numbering of the blocks does not matter to the runs).
 std::vector<std::vector<ocr_bands::Box>> blocks_of(const std::vector<ocr_bands::Line>& lines) {
@@ -187,9 +160,12 @@ TEST(OcrParallel, BandedLayoutFindsTheLinesAndBlocksOfTheWholePage) {
   };
   std::string truth;
   // Full screens, tall enough to be split.
-  const Case cases[] = {{"dense screen", dense_screen(7)},
-                        {"dense screen 2", dense_screen(21)},
-                        {"dense screen 3", dense_screen(99)},
+  // The benchmark's screen and two more with other words: a title bar, a sidebar of labels and two
+  // columns of 15 px lines 24 px apart, so that the cut between the bands runs through or close to
+  // lines of all three.
+  const Case cases[] = {{"text screen", testing::text_screen(7)},
+                        {"text screen 2", testing::text_screen(21)},
+                        {"text screen 3", testing::text_screen(99)},
                         {"two column screen", two_column_screen(truth)}};
   for (const Case& c : cases) {
     const auto whole = layout_lines(c.page.bgra, c.page.width, c.page.height, 1);
