@@ -1,14 +1,19 @@
 // recognize_layout on a text-heavy 1920 × 1080 screen, on the single-threaded path (/0) and split
-// over the worker pool (/1), beside the tesseract command (same languages, page segmentation 3) on
+// over the worker pool (/1; /2 with the page layout found whole rather than in bands, the pooled
+// road's serial part before), beside the tesseract command (same languages, page segmentation 3) on
 // the same image in the same run. The command pays for its process start and model loading every
 // time; recognize_layout loads its models once per thread (warm-up calls run before timing
-// starts). engines_rss_mib is the resident memory the warm engines added.
+// starts). engines_rss_mib is the resident memory the warm engines added. The pooled rows print
+// where the wall time of a recognition goes: prepare_ms (the prepared image), lease_ms (the
+// calling thread's engine), layout_ms, runs_ms (the line runs on the pool, from the first handed
+// out to the last read, with the busiest and idlest engine's reading time), merge_ms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,36 +31,8 @@ namespace {
 
 using vexil_capture::testing::Canvas;
 
-constexpr const char* WORDS[] = {
-    "capture", "window",  "display", "history", "settings", "record", "annotate",  "export",
-    "the",     "a",       "of",      "and",     "to",       "shot",   "folder",    "pixels",
-    "format",  "quality", "toolbar", "area",    "screen",   "text",   "recognise", "2026",
-    "file",    "open",    "copy",    "paste",   "scroll",   "pin",    "overlay",   "colour"};
-
-// Two columns of 16 px text lines under a title bar and a sidebar of labels.
 const Canvas& text_screen() {
-  static const Canvas canvas = [] {
-    Canvas c = Canvas::filled(1920, 1080, {255, 255, 255, 255});
-    c.fill_rect(0, 0, 1920, 40, {236, 236, 236, 255});
-    vexil_capture::testing::draw_text(c, "Glimmet Settings - Screenshot history", 20, 27, 16);
-    c.fill_rect(0, 40, 260, 1040, {245, 243, 243, 255});
-    uint32_t seed = 7;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    for (int y = 80; y < 1060; y += 34) {
-      vexil_capture::testing::draw_text(c, WORDS[next() % 32], 24, y, 15);
-    }
-    for (int column : {300, 1120}) {
-      for (int y = 76; y < 1060; y += 24) {
-        std::string line;
-        while (line.size() < 85) {
-          line += WORDS[(next() >> 8) % 32];
-          line += ' ';
-        }
-        vexil_capture::testing::draw_text(c, line, column, y, 15, {30, 30, 30, 255});
-      }
-    }
-    return c;
-  }();
+  static const Canvas canvas = vexil_capture::testing::text_screen();
   return canvas;
 }
 
@@ -68,11 +45,14 @@ long resident_kib() {
   return 0;
 }
 
-// state.range(0): 0 the whole page on one thread, 1 layout once and line runs on the pool.
+// state.range(0): 0 the whole page on one thread; 1 the pooled path: the layout in bands side by
+// side, then runs of lines on the pool; 2 the pooled path with the layout of the whole page at
+// once on the calling thread.
 void BM_recognize_layout(benchmark::State& state) {
   namespace par = vexil_capture::ocr_parallel;
   const Canvas& c = text_screen();
-  const par::Options options{state.range(0) ? par::Path::Parallel : par::Path::Single, {}};
+  par::Options options{state.range(0) ? par::Path::Parallel : par::Path::Single, {}};
+  if (state.range(0) == 2) options.layout_bands = 1;
   const long before = resident_kib();
   // Loads the models (of every worker, on the parallel path) before timing starts.
   auto warm = par::recognize_layout_with(c.bgra, c.width, c.height, options);
@@ -80,6 +60,10 @@ void BM_recognize_layout(benchmark::State& state) {
   state.counters["engines_rss_mib"] = double(resident_kib() - before) / 1024;
   state.counters["workers"] = state.range(0) ? double(par::warm_worker_engines()) : 0;
   std::size_t lines = 0, chars = 0;
+  // The pooled path's phases, summed over the iterations; engine_busy_max is the engine that read
+  // the most, engine_busy_min the least (their gap is time the page waited for one engine).
+  par::PhaseTimes sum;
+  double busy_max = 0, busy_min = 0;
   for (auto _ : state) {
     auto layout = par::recognize_layout_with(c.bgra, c.width, c.height, options);
     if (!layout.ok()) {
@@ -88,9 +72,33 @@ void BM_recognize_layout(benchmark::State& state) {
     }
     lines = layout->lines.size();
     chars = layout->text().size();
+    if (state.range(0)) {
+      const par::PhaseTimes t = par::last_phase_times();
+      sum.prepare += t.prepare;
+      sum.lease += t.lease;
+      sum.layout += t.layout;
+      sum.runs += t.runs;
+      sum.merge += t.merge;
+      sum.run_count = t.run_count;
+      if (!t.engine_busy.empty()) {
+        busy_max += *std::max_element(t.engine_busy.begin(), t.engine_busy.end());
+        busy_min += *std::min_element(t.engine_busy.begin(), t.engine_busy.end());
+      }
+    }
   }
   state.counters["lines"] = double(lines);
   state.counters["chars"] = double(chars);
+  if (state.range(0)) {
+    const double n = double(state.iterations());
+    state.counters["prepare_ms"] = sum.prepare / n;
+    state.counters["lease_ms"] = sum.lease / n;
+    state.counters["layout_ms"] = sum.layout / n;
+    state.counters["runs_ms"] = sum.runs / n;
+    state.counters["merge_ms"] = sum.merge / n;
+    state.counters["engine_busy_max_ms"] = busy_max / n;
+    state.counters["engine_busy_min_ms"] = busy_min / n;
+    state.counters["runs"] = double(sum.run_count);
+  }
   state.counters["openmp_in_place"] = double(vexil_capture::ocr_openmp::regions_run_in_place());
 }
 
@@ -132,7 +140,7 @@ void BM_tesseract_command(benchmark::State& state) {
   std::filesystem::remove(out.string() + ".txt");
 }
 
-BENCHMARK(BM_recognize_layout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_recognize_layout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_tesseract_command)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "vexil_capture/ocr.h"
+#include "vexil_capture/ocr_bands.h"
 #include "vexil_capture/ocr_layout.h"
 #include "vexil_capture/ocr_openmp.h"
 #include "vexil_capture/ocr_parallel.h"
@@ -52,6 +53,16 @@ constexpr const char* FALLBACK_LANGUAGES = "eng";
 // begin to be dropped as noise.
 constexpr int SOURCE_DPI = 240;
 
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The phases of the last pooled recognition, for last_phase_times.
+std::mutex phases_mutex;
+ocr_parallel::PhaseTimes phases;
+
 CaptureError ocr_failed(const std::string& why) {
   return CaptureError::encoder("OCR failed: " + why);
 }
@@ -73,9 +84,7 @@ std::vector<uint8_t> to_rgba(const layout::PreparedImage& image) {
 }
 
 // A rectangle of the prepared image in pixels, right and bottom exclusive.
-struct Region {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
+using Region = ocr_bands::Box;
 
 std::string load_error(const char* languages) {
   return std::string("cannot load the Tesseract language data ") + languages;
@@ -120,13 +129,14 @@ class TextEngine {
     return recognize_region(image, rgba, region, tesseract::PSM_SINGLE_BLOCK);
   }
 
-  // Page layout without recognition: the text lines in Tesseract's reading order, each with the
-  // index of the block it belongs to.
-  Result<std::vector<std::pair<Region, int>>, std::string> analyse(
-      const layout::PreparedImage& image, const std::vector<uint8_t>& rgba) {
+  // Page layout of one region without recognition: the text lines in Tesseract's reading order,
+  // in pixels of the prepared image, each with the index of the block it belongs to.
+  Result<std::vector<ocr_bands::Line>, std::string> analyse(const layout::PreparedImage& image,
+                                                             const std::vector<uint8_t>& rgba,
+                                                             Region region) {
     if (!api_) return Err{error_};
-    set_region(image, rgba, {0, 0, int(image.width), int(image.height)}, tesseract::PSM_AUTO);
-    std::vector<std::pair<Region, int>> lines;
+    set_region(image, rgba, region, tesseract::PSM_AUTO);
+    std::vector<ocr_bands::Line> lines;
     std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
     int block = -1;
     if (it) {
@@ -135,7 +145,9 @@ class TextEngine {
         if (!PTIsTextType(it->BlockType())) continue;
         Region r;
         if (it->BoundingBox(tesseract::RIL_TEXTLINE, &r.left, &r.top, &r.right, &r.bottom)) {
-          lines.emplace_back(r, block);
+          lines.push_back({{r.left + region.left, r.top + region.top, r.right + region.left,
+                            r.bottom + region.top},
+                           block});
         }
       } while (it->Next(tesseract::RIL_TEXTLINE));
     }
@@ -188,6 +200,8 @@ class TextEngine {
 };
 
 using FailLoad = std::function<bool(int worker, const char* languages)>;
+
+constexpr std::chrono::seconds TRIM_DELAY{1};
 
 // Every engine of the process, by language set: idle ones wait here between recognitions and are
 // released after IDLE_RELEASE without use, by a timer thread of the store's own, so a feature used
@@ -246,6 +260,20 @@ class EngineStore {
         return;  // after shut_down: the engine goes with this scope
       }
       idle_.push_back({languages, std::move(engine), now_locked()});
+      start_timer_locked();
+    }
+    wake_.notify_all();
+  }
+
+  // Asks the store's thread to hand the allocator's free pages back to the system once no
+  // recognition has run for TRIM_DELAY: a page read right after another finds them in place, and
+  // the trim never holds up a recognition's allocations.
+  void trim_soon() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      trim_pending_ = true;
+      trim_due_ = std::chrono::steady_clock::now() + TRIM_DELAY;
       start_timer_locked();
     }
     wake_.notify_all();
@@ -333,25 +361,48 @@ class EngineStore {
   // The wait is by the steady clock; a test's clock is read again after it, so a moved clock is
   // seen within IDLE_RELEASE.
   void time_idle_engines() {
+    using Duration = std::chrono::steady_clock::duration;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-      if (idle_.empty()) {
-        wake_.wait(lock, [&] { return stopping_ || !idle_.empty(); });
+      const auto steady_now = std::chrono::steady_clock::now();
+      if (trim_pending_ && steady_now >= trim_due_ && !engine_out_locked()) {
+        trim_pending_ = false;
+        lock.unlock();
+        malloc_trim(0);
+        lock.lock();
         continue;
       }
-      auto oldest = idle_.front().last_used;
-      for (const Idle& idle : idle_) oldest = std::min(oldest, idle.last_used);
-      const auto due = oldest + ocr_parallel::IDLE_RELEASE - now_locked();
-      if (due > std::chrono::steady_clock::duration::zero()) {
-        wake_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
-                                 due, ocr_parallel::IDLE_RELEASE));
-        continue;
+      std::optional<Duration> wait;
+      if (!idle_.empty()) {
+        auto oldest = idle_.front().last_used;
+        for (const Idle& idle : idle_) oldest = std::min(oldest, idle.last_used);
+        const auto due = oldest + ocr_parallel::IDLE_RELEASE - now_locked();
+        if (due <= Duration::zero()) {
+          auto expired = take_expired_locked();
+          lock.unlock();
+          drop(std::move(expired));
+          lock.lock();
+          continue;
+        }
+        wait = std::min<Duration>(due, ocr_parallel::IDLE_RELEASE);
       }
-      auto expired = take_expired_locked();
-      lock.unlock();
-      drop(std::move(expired));
-      lock.lock();
+      // A trim whose time has come while an engine is out waits for give_back's wake-up.
+      if (trim_pending_ && steady_now < trim_due_) {
+        wait = std::min<Duration>(wait.value_or(Duration::max()), trim_due_ - steady_now);
+      }
+      if (wait) {
+        wake_.wait_for(lock, *wait);
+      } else {
+        wake_.wait(lock);
+      }
     }
+  }
+
+  // True while a recognition has an engine of the store.
+  bool engine_out_locked() const {
+    unsigned held = 0;
+    for (const auto& [languages, count] : held_) held += count;
+    return held > idle_.size();
   }
 
   std::mutex mutex_;
@@ -361,6 +412,8 @@ class EngineStore {
   ocr_parallel::IdleClock clock_;
   vexil_core::JoinHandle timer_;
   bool timer_started_ = false;
+  bool trim_pending_ = false;
+  std::chrono::steady_clock::time_point trim_due_;
   bool stopping_ = false;
 };
 
@@ -410,15 +463,23 @@ class WorkerPool {
 
   // Runs every task on the workers and on the calling thread, which uses `own`, its engine of the
   // fixed languages; returns when all have finished.
-  void run_all(std::vector<Task> tasks, const FailLoad& fail_load, Lease& own) {
+  // `busy` receives, per engine that took part, the time it spent in tasks.
+  void run_all(std::vector<Task> tasks, const FailLoad& fail_load, Lease& own,
+               std::vector<double>& busy) {
     std::latch done(static_cast<std::ptrdiff_t>(tasks.size()));
+    std::map<int, double> busy_by_worker;
     {
       std::lock_guard lock(mutex_);
-      for (Task& task : tasks) queue_.push_back({std::move(task), &fail_load, &done});
+      for (Task& task : tasks) {
+        queue_.push_back({std::move(task), &fail_load, &done, &busy_by_worker});
+      }
     }
     wake_.notify_all();
     work_through_queue(-1, &own);
     done.wait();
+    std::lock_guard lock(mutex_);
+    busy.clear();
+    for (const auto& [worker, ms] : busy_by_worker) busy.push_back(ms);
   }
 
  private:
@@ -426,6 +487,7 @@ class WorkerPool {
     Task task;
     const FailLoad* fail_load;
     std::latch* done;
+    std::map<int, double>* busy;  // guarded by mutex_
   };
 
   explicit WorkerPool(unsigned count) {
@@ -452,6 +514,7 @@ class WorkerPool {
       lock.unlock();
       if (own == nullptr) own = &taken.emplace(FIXED_LANGUAGES, worker, FailLoad{});
       const bool fail = *job.fail_load && (*job.fail_load)(worker, FIXED_LANGUAGES);
+      const auto started = Clock::now();
       try {
         if (fail) {
           job.task(nullptr, load_error(FIXED_LANGUAGES));
@@ -460,6 +523,11 @@ class WorkerPool {
         }
       } catch (...) {
         // A task reports its own failures; nothing may escape into a worker.
+      }
+      {
+        const double took = ms_since(started);
+        std::lock_guard busy_lock(mutex_);
+        (*job.busy)[worker] += took;
       }
       if (finished != nullptr) finished->count_down();
       finished = job.done;
@@ -491,7 +559,7 @@ class WorkerPool {
 // Groups the analysed lines into runs of consecutive lines of one block, a few lines each, so
 // that every engine gets several runs and no run crosses a column. Each run's region is the
 // union of its lines, grown as said below.
-std::vector<Region> line_runs(const std::vector<std::pair<Region, int>>& lines,
+std::vector<Region> line_runs(const std::vector<ocr_bands::Line>& lines,
                               const layout::PreparedImage& image) {
   constexpr std::size_t runs_wanted = ocr_parallel::LINE_RUNS;
   const std::size_t per_run =
@@ -499,15 +567,15 @@ std::vector<Region> line_runs(const std::vector<std::pair<Region, int>>& lines,
   std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, last) line indexes
   for (std::size_t i = 0; i < lines.size();) {
     std::size_t j = i + 1;
-    while (j < lines.size() && j - i < per_run && lines[j].second == lines[i].second) ++j;
+    while (j < lines.size() && j - i < per_run && lines[j].block == lines[i].block) ++j;
     runs.emplace_back(i, j);
     i = j;
   }
   std::vector<Region> regions;
   for (const auto& [first, last] : runs) {
-    Region r = lines[first].first;
+    Region r = lines[first].box;
     for (std::size_t k = first + 1; k < last; ++k) {
-      const Region& l = lines[k].first;
+      const Region& l = lines[k].box;
       r.left = std::min(r.left, l.left);
       r.top = std::min(r.top, l.top);
       r.right = std::max(r.right, l.right);
@@ -516,11 +584,11 @@ std::vector<Region> line_runs(const std::vector<std::pair<Region, int>>& lines,
     // Marks the layout pass left out of a line's box (commas, accents) lie close to it: grow the
     // region by half a line each way, but only up to the middle of the gap to a line outside the
     // run that overlaps it sideways.
-    const int grow = std::max(4, (lines[first].first.bottom - lines[first].first.top) / 2);
+    const int grow = std::max(4, (lines[first].box.bottom - lines[first].box.top) / 2);
     int top = r.top - grow, bottom = r.bottom + grow;
     for (std::size_t k = 0; k < lines.size(); ++k) {
       if (k >= first && k < last) continue;
-      const Region& l = lines[k].first;
+      const Region& l = lines[k].box;
       if (l.right <= r.left || l.left >= r.right) continue;
       if (l.bottom <= r.top) top = std::max(top, (l.bottom + r.top + 1) / 2);
       if (l.top >= r.bottom) bottom = std::min(bottom, (l.top + r.bottom) / 2);
@@ -534,16 +602,51 @@ std::vector<Region> line_runs(const std::vector<std::pair<Region, int>>& lines,
   return regions;
 }
 
+// The page layout of the prepared image in up to `bands` bands side by side, on the pool and the
+// calling thread (`own` is its engine), merged into the lines of the whole page. An error in any
+// band fails the whole layout.
+Result<std::vector<ocr_bands::Line>, std::string> page_layout(const layout::PreparedImage& image,
+                                                              const std::vector<uint8_t>& rgba,
+                                                              Lease& own, const FailLoad& fail_load,
+                                                              unsigned bands_wanted) {
+  const std::vector<ocr_bands::Band> bands = ocr_bands::plan(int(image.height), bands_wanted);
+  const int width = int(image.width);
+  if (bands.size() == 1) return own.get()->analyse(image, rgba, {0, 0, width, int(image.height)});
+  std::vector<Result<std::vector<ocr_bands::Line>, std::string>> found(
+      bands.size(), Err{std::string("not run")});
+  std::vector<WorkerPool::Task> tasks;
+  for (std::size_t k = 0; k < bands.size(); ++k) {
+    tasks.push_back([&, k](TextEngine* engine, const std::string& load_error) {
+      found[k] = engine ? engine->analyse(image, rgba, {0, bands[k].top, width, bands[k].bottom})
+                        : Result<std::vector<ocr_bands::Line>, std::string>(Err{load_error});
+    });
+  }
+  std::vector<double> busy;
+  WorkerPool::instance().run_all(std::move(tasks), fail_load, own, busy);
+  std::vector<std::vector<ocr_bands::Line>> lines;
+  for (auto& f : found) {
+    if (!f.ok()) return Err{f.error()};
+    lines.push_back(std::move(f).value());
+  }
+  return ocr_bands::merge(bands, lines);
+}
+
 // Pass A with the fixed languages, split over the pool. An error in any run fails the whole pass,
 // so a partial result never passes for a whole one.
 Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
     const layout::PreparedImage& image, const std::vector<uint8_t>& rgba,
-    const FailLoad& fail_load) {
+    const ocr_parallel::Options& options, ocr_parallel::PhaseTimes& times) {
+  const FailLoad& fail_load = options.fail_load;
+  auto started = Clock::now();
   Lease own(FIXED_LANGUAGES, -1, fail_load);
   TextEngine* engine = own.get();
   if (!engine) return Err{own.error()};
+  times.lease = ms_since(started);
   const ocr_openmp::SerialScope alone;
-  VEXIL_TRY_ASSIGN(auto lines, engine->analyse(image, rgba));
+  started = Clock::now();
+  VEXIL_TRY_ASSIGN(auto lines,
+                   page_layout(image, rgba, own, fail_load, options.layout_bands));
+  times.layout = ms_since(started);
   if (lines.empty()) return engine->recognize(image, rgba);
 
   const std::vector<Region> regions = line_runs(lines, image);
@@ -565,23 +668,31 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
                        : Result<std::vector<layout::Observation>, std::string>(Err{load_error});
     });
   }
-  WorkerPool::instance().run_all(std::move(tasks), fail_load, own);
+  started = Clock::now();
+  WorkerPool::instance().run_all(std::move(tasks), fail_load, own, times.engine_busy);
+  times.runs = ms_since(started);
+  times.run_count = static_cast<unsigned>(regions.size());
+  started = Clock::now();
   // Each thread's allocator arena keeps what the engines freed (page images, blobs, network
-  // buffers of a few tens of megabytes per engine): hand it back now rather than hold it until
-  // the engines go.
-  malloc_trim(0);
+  // buffers of a few tens of megabytes per engine): hand it back soon rather than hold it until
+  // the engines go, on the store's thread, so the page does not wait for it.
+  EngineStore::instance().trim_soon();
   std::vector<layout::Observation> found;
   for (auto& r : results) {
     if (!r.ok()) return Err{r.error()};
     for (auto& o : std::move(r).value()) found.push_back(std::move(o));
   }
+  times.merge = ms_since(started);
   return found;
 }
 
 Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uint32_t width,
                                             uint32_t height, const ocr_parallel::Options& options) {
+  ocr_parallel::PhaseTimes times;
+  auto started = Clock::now();
   const layout::PreparedImage image = layout::prepare(pixels, width, height);
   const std::vector<uint8_t> rgba = to_rgba(image);
+  times.prepare = ms_since(started);
   const ocr_parallel::Path path = options.path == ocr_parallel::Path::Automatic
                                       ? ocr_parallel::automatic_path(width, height)
                                       : options.path;
@@ -594,7 +705,7 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
   // Pass A with the fixed languages; pass B when A fails or finds nothing. A's error is dropped
   // when B runs; B's error counts only when A failed.
   auto a = path == ocr_parallel::Path::Parallel
-               ? fixed_pass_parallel(image, rgba, options.fail_load)
+               ? fixed_pass_parallel(image, rgba, options, times)
                : whole_page(FIXED_LANGUAGES);
   std::vector<layout::Observation> found;
   if (!a.ok()) {
@@ -610,7 +721,14 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
       if (b.ok()) found = std::move(b).value();
     }
   }
-  return layout::text_lines(image, std::move(found));
+  started = Clock::now();
+  OcrLayout result = layout::text_lines(image, std::move(found));
+  times.merge += ms_since(started);
+  if (path == ocr_parallel::Path::Parallel) {
+    std::lock_guard lock(phases_mutex);
+    phases = std::move(times);
+  }
+  return result;
 }
 
 Result<OcrLayout, CaptureError> qr_layout(std::span<const uint8_t> pixels, uint32_t width,
@@ -686,7 +804,28 @@ Path automatic_path(uint32_t width, uint32_t height) {
   return prepared < MIN_PARALLEL_PIXELS || worker_count() < 2 ? Path::Single : Path::Parallel;
 }
 
+Result<std::vector<ocr_bands::Line>, CaptureError> layout_lines(std::span<const uint8_t> pixels,
+                                                                uint32_t width, uint32_t height,
+                                                                unsigned bands) {
+  if (layout::too_small(pixels, width, height)) {
+    return Err{CaptureError::target_unavailable("ocr image buffer is empty or too small")};
+  }
+  const layout::PreparedImage image = layout::prepare(pixels, width, height);
+  const std::vector<uint8_t> rgba = to_rgba(image);
+  Lease own(FIXED_LANGUAGES, -1, {});
+  if (!own.get()) return Err{ocr_failed(own.error())};
+  const ocr_openmp::SerialScope alone;
+  auto lines = page_layout(image, rgba, own, {}, bands);
+  if (!lines.ok()) return Err{ocr_failed(lines.error())};
+  return std::move(lines).value();
+}
+
 unsigned warm_worker_engines() { return EngineStore::instance().held(FIXED_LANGUAGES); }
+
+PhaseTimes last_phase_times() {
+  std::lock_guard lock(phases_mutex);
+  return phases;
+}
 
 void set_idle_clock(IdleClock clock) { EngineStore::instance().set_clock(std::move(clock)); }
 

@@ -1,5 +1,5 @@
-// How text recognition splits a large image: the page layout is found once, then runs of text
-// lines are recognised on a pool of worker threads and the calling thread, each with an engine of
+// How text recognition splits a large image: the page layout is found in bands side by side (see
+// ocr_bands.h), then runs of text lines are recognised on a pool of worker threads and the calling thread, each with an engine of
 // its own, and the results are merged in reading order. Small images are recognised whole on the
 // calling thread. Engines are kept warm between recognitions and released after IDLE_RELEASE
 // without use. This header is the seam the tests and the benchmark use to pick a path, to make an
@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "vexil_capture/error.h"
 #include "vexil_capture/ocr.h"
+#include "vexil_capture/ocr_bands.h"
 #include "vexil_core/result.h"
 
 namespace vexil_capture::ocr_parallel {
@@ -51,6 +53,12 @@ unsigned worker_count();
 // the whole page does.
 inline constexpr unsigned LINE_RUNS = 9;
 
+// The page layout of a page of at least twice ocr_bands::MIN_BAND_ROWS rows is found in this many
+// bands side by side, whatever the number of engines, so the lines found do not depend on the
+// machine. More bands cost more in all (each reaches into its neighbours) and on a dense screen
+// begin to lose short labels that the whole page's layout keeps.
+inline constexpr unsigned LAYOUT_BANDS = 2;
+
 // An engine not used for this long is released.
 inline constexpr std::chrono::seconds IDLE_RELEASE{60};
 
@@ -60,11 +68,19 @@ struct Options {
   // to load.
   // `worker` is the pool worker's index, or -1 for the calling thread.
   std::function<bool(int worker, const char* languages)> fail_load;
+  // The benchmark's comparison: 1 finds the layout of the whole page at once.
+  unsigned layout_bands = LAYOUT_BANDS;
 };
 
 vexil_core::Result<OcrLayout, CaptureError> recognize_layout_with(std::span<const uint8_t> pixels,
                                                                   uint32_t width, uint32_t height,
                                                                   const Options& options);
+
+// Tests only: the text lines the layout pass of the pooled path finds in the prepared image of
+// `pixels` (margin included), laid out in up to `bands` bands side by side (1: the whole page at
+// once), in reading order with their blocks.
+vexil_core::Result<std::vector<ocr_bands::Line>, CaptureError> layout_lines(
+    std::span<const uint8_t> pixels, uint32_t width, uint32_t height, unsigned bands);
 
 // The path Automatic takes for an input image of this size.
 Path automatic_path(uint32_t width, uint32_t height);
@@ -72,6 +88,19 @@ Path automatic_path(uint32_t width, uint32_t height);
 // How many engines of the fixed languages are held now, busy or idle (for the benchmark and
 // tests).
 unsigned warm_worker_engines();
+
+// Where the last recognition on the pooled path spent its wall time, in milliseconds (for the
+// benchmark). `engine_busy` holds, per engine that read runs, the time it spent reading them.
+struct PhaseTimes {
+  double prepare = 0;  // the prepared image and its RGBA copy
+  double lease = 0;    // taking the calling thread's engine from the store
+  double layout = 0;   // the page layout pass (as the caller waits for it)
+  double runs = 0;     // from the first run handed out to the last one read
+  double merge = 0;    // collecting the runs' lines and grouping them into lines
+  std::vector<double> engine_busy;
+  unsigned run_count = 0;
+};
+PhaseTimes last_phase_times();
 
 // Tests only: the clock the idle release reads (the steady clock when empty). Engines idle when it
 // is set count as last used at the new clock's present.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,94 @@ TEST(OcrParallel, SameLinesTextsAndRectanglesAsTheWholePage) {
   expect_same_layout(mixed_scripts(), "mixed scripts");
 }
 
+// A 1920 × 1080 screen of two columns of known text; `truth` receives the text.
+Canvas two_column_screen(std::string& truth) {
+  Canvas c = Canvas::filled(1920, 1080, WHITE);
+  uint32_t seed = 11;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const char* words[] = {"capture", "window", "history", "settings", "record", "shot",
+                         "folder",  "pixels", "format",  "screen",   "text",   "copy"};
+  // Both columns' lines at one height make one line of the result, left column first.
+  for (int y = 60; y < 1060; y += 28) {
+    if (!truth.empty()) truth += '\n';
+    for (int column : {40, 980}) {
+      std::string line;
+      for (int w = 0; w < 8; ++w) {
+        if (w) line += ' ';
+        line += words[next() % 12];
+      }
+      draw_text(c, line, column, y, 17, INK);
+      if (column != 40) truth += ' ';
+      truth += line;
+    }
+  }
+  return c;
+}
+
+// The layout as the line runs see it: each block's lines in order, the blocks by their first
+// line (the numbering of the blocks does not matter to the runs).
+std::vector<std::vector<ocr_bands::Box>> blocks_of(const std::vector<ocr_bands::Line>& lines) {
+  std::map<int, std::vector<ocr_bands::Box>> by_block;
+  for (const auto& l : lines) by_block[l.block].push_back(l.box);
+  std::vector<std::vector<ocr_bands::Box>> blocks;
+  for (auto& [block, boxes] : by_block) blocks.push_back(std::move(boxes));
+  std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.front().top, a.front().left) < std::pair(b.front().top, b.front().left);
+  });
+  return blocks;
+}
+
+std::string describe(const std::vector<std::vector<ocr_bands::Box>>& blocks) {
+  std::string out;
+  for (const auto& block : blocks) {
+    for (const auto& box : block) {
+      out += std::to_string(box.left) + "," + std::to_string(box.top) + " - " +
+             std::to_string(box.right) + "," + std::to_string(box.bottom) + "\n";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(OcrParallel, BandedLayoutFindsTheLinesAndBlocksOfTheWholePage) {
+  struct Case {
+    const char* name;
+    Canvas page;
+  };
+  std::string truth;
+  // Full screens, tall enough to be split.
+  // The benchmark's screen and two more with other words: a title bar, a sidebar of labels and two
+  // columns of 15 px lines 24 px apart, so that the cut between the bands runs through or close to
+  // lines of all three.
+  const Case cases[] = {{"text screen", testing::text_screen(7)},
+                        {"text screen 2", testing::text_screen(21)},
+                        {"text screen 3", testing::text_screen(99)},
+                        {"two column screen", two_column_screen(truth)}};
+  for (const Case& c : cases) {
+    const auto whole = layout_lines(c.page.bgra, c.page.width, c.page.height, 1);
+    ASSERT_TRUE(whole.ok()) << c.name << ": " << whole.error().message();
+    ASSERT_FALSE(whole->empty()) << c.name;
+    const auto expected = blocks_of(*whole);
+    {
+      SCOPED_TRACE(c.name);
+      const auto banded = layout_lines(c.page.bgra, c.page.width, c.page.height, LAYOUT_BANDS);
+      ASSERT_TRUE(banded.ok()) << banded.error().message();
+      const auto got = blocks_of(*banded);
+      // A band's own threshold may move an edge by a pixel.
+      auto same_box = [](const ocr_bands::Box& a, const ocr_bands::Box& b) {
+        return std::abs(a.left - b.left) <= 1 && std::abs(a.top - b.top) <= 1 &&
+               std::abs(a.right - b.right) <= 1 && std::abs(a.bottom - b.bottom) <= 1;
+      };
+      auto same_block = [&](const auto& a, const auto& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_box);
+      };
+      const bool same = std::equal(expected.begin(), expected.end(), got.begin(), got.end(),
+                                   same_block);
+      EXPECT_TRUE(same) << "--- whole\n" << describe(expected) << "--- banded\n" << describe(got);
+    }
+  }
+}
+
 TEST(OcrParallel, MixedScriptsReadBack) {
   const Canvas c = mixed_scripts();
   const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
@@ -176,27 +265,8 @@ std::u32string code_points(std::string_view s) {
 }
 
 TEST(OcrParallel, CharacterErrorRateOfAFullScreenIsNoWorse) {
-  // A 1920 × 1080 screen of two columns of known text.
-  Canvas c = Canvas::filled(1920, 1080, WHITE);
   std::string truth;
-  uint32_t seed = 11;
-  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-  const char* words[] = {"capture", "window", "history", "settings", "record", "shot",
-                         "folder",  "pixels", "format",  "screen",   "text",   "copy"};
-  // Both columns' lines at one height make one line of the result, left column first.
-  for (int y = 60; y < 1060; y += 28) {
-    if (!truth.empty()) truth += '\n';
-    for (int column : {40, 980}) {
-      std::string line;
-      for (int w = 0; w < 8; ++w) {
-        if (w) line += ' ';
-        line += words[next() % 12];
-      }
-      draw_text(c, line, column, y, 17, INK);
-      if (column != 40) truth += ' ';
-      truth += line;
-    }
-  }
+  const Canvas c = two_column_screen(truth);
   auto cer = [&](Path path) {
     const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {path, {}});
     EXPECT_TRUE(layout.ok());

@@ -117,4 +117,29 @@ void draw_qr(Canvas& canvas, std::string_view text, int x, int y, int size) {
   }
 }
 
+Canvas text_screen(uint32_t seed) {
+  static constexpr const char* WORDS[] = {
+      "capture", "window",  "display", "history", "settings", "record", "annotate",  "export",
+      "the",     "a",       "of",      "and",     "to",       "shot",   "folder",    "pixels",
+      "format",  "quality", "toolbar", "area",    "screen",   "text",   "recognise", "2026",
+      "file",    "open",    "copy",    "paste",   "scroll",   "pin",    "overlay",   "colour"};
+  Canvas c = Canvas::filled(1920, 1080, {255, 255, 255, 255});
+  c.fill_rect(0, 0, 1920, 40, {236, 236, 236, 255});
+  draw_text(c, "Glimmet Settings - Screenshot history", 20, 27, 16);
+  c.fill_rect(0, 40, 260, 1040, {245, 243, 243, 255});
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int y = 80; y < 1060; y += 34) draw_text(c, WORDS[next() % 32], 24, y, 15);
+  for (int column : {300, 1120}) {
+    for (int y = 76; y < 1060; y += 24) {
+      std::string line;
+      while (line.size() < 85) {
+        line += WORDS[(next() >> 8) % 32];
+        line += ' ';
+      }
+      draw_text(c, line, column, y, 15, {30, 30, 30, 255});
+    }
+  }
+  return c;
+}
+
 }  // namespace vexil_capture::testing

@@ -30,6 +30,10 @@ enum class TestFont { DejaVuSans, WenQuanYiZenHei };
 int draw_text(Canvas& canvas, std::string_view text, int x, int baseline, int px,
               std::array<uint8_t, 4> bgra = {0, 0, 0, 255}, TestFont font = TestFont::DejaVuSans);
 
+// A text-heavy 1920 × 1080 screen: a title bar, a sidebar of one-word labels 34 px apart and two
+// columns of 15 px lines 24 px apart, the words picked by a generator started at `seed`.
+Canvas text_screen(uint32_t seed = 7);
+
 // Draws a QR code of `text` as black modules on white, `size` pixels square (quiet zone
 // included), with its top-left corner at (x, y).
 void draw_qr(Canvas& canvas, std::string_view text, int x, int y, int size);
