@@ -1,5 +1,5 @@
 // The page layout pass of a large page, split into horizontal bands that overlap and are laid out
-// side by side, and the bands' text lines merged back into the lines of the whole page: each line
+// at the same time, and the bands' text lines merged back into the lines of the whole page: each line
 // is taken from the one band whose middle part holds its centre (a line cut by a band's edge is
 // always held whole by that band), and blocks that the cut between two bands split are joined
 // again through the lines both bands saw whole in their overlap.

@@ -602,7 +602,7 @@ std::vector<Region> line_runs(const std::vector<ocr_bands::Line>& lines,
   return regions;
 }
 
-// The page layout of the prepared image in up to `bands` bands side by side, on the pool and the
+// The page layout of the prepared image in up to `bands` bands at once, on the pool and the
 // calling thread (`own` is its engine), merged into the lines of the whole page. An error in any
 // band fails the whole layout.
 Result<std::vector<ocr_bands::Line>, std::string> page_layout(const layout::PreparedImage& image,

@@ -1,9 +1,10 @@
-// How text recognition splits a large image: the page layout is found in bands side by side (see
-// ocr_bands.h), then runs of text lines are recognised on a pool of worker threads and the calling thread, each with an engine of
-// its own, and the results are merged in reading order. Small images are recognised whole on the
-// calling thread. Engines are kept warm between recognitions and released after IDLE_RELEASE
-// without use. This header is the seam the tests and the benchmark use to pick a path, to make an
-// engine fail and to move the clock of the idle release; callers use recognize_layout (ocr.h).
+// How text recognition splits a large image: the page layout is found in overlapping horizontal
+// bands at once (see ocr_bands.h), then runs of text lines are recognised on a pool of worker
+// threads and the calling thread, each with an engine of its own, and the results are merged in
+// reading order. Small images are recognised whole on the calling thread. Engines are kept warm
+// between recognitions and released after IDLE_RELEASE without use. This header is the seam the
+// tests and the benchmark use to pick a path, to make an engine fail and to move the clock of the
+// idle release; callers use recognize_layout (ocr.h).
 #pragma once
 
 #include <chrono>
@@ -54,7 +55,7 @@ unsigned worker_count();
 inline constexpr unsigned LINE_RUNS = 9;
 
 // The page layout of a page of at least twice ocr_bands::MIN_BAND_ROWS rows is found in this many
-// bands side by side, whatever the number of engines, so the lines found do not depend on the
+// bands at once, whatever the number of engines, so the lines found do not depend on the
 // machine. More bands cost more in all (each reaches into its neighbours) and on a dense screen
 // begin to lose short labels that the whole page's layout keeps.
 inline constexpr unsigned LAYOUT_BANDS = 2;
@@ -77,7 +78,7 @@ vexil_core::Result<OcrLayout, CaptureError> recognize_layout_with(std::span<cons
                                                                   const Options& options);
 
 // Tests only: the text lines the layout pass of the pooled path finds in the prepared image of
-// `pixels` (margin included), laid out in up to `bands` bands side by side (1: the whole page at
+// `pixels` (margin included), laid out in up to `bands` bands (1: the whole page at
 // once), in reading order with their blocks.
 vexil_core::Result<std::vector<ocr_bands::Line>, CaptureError> layout_lines(
     std::span<const uint8_t> pixels, uint32_t width, uint32_t height, unsigned bands);
