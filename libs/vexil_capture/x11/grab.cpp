@@ -36,6 +36,28 @@ uint8_t channel_value(uint32_t pixel, Channel ch) {
 
 constexpr size_t kPageRound = 1 << 20;
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14
+#endif
+
+// `into` sized to hold `bytes`. A buffer too small for them is replaced by a fresh one whose pages
+// the kernel maps in one call: touched page by page, a full-screen still takes thousands of page
+// faults, which cost tens of milliseconds on a virtual machine. Where the kernel cannot, the pages
+// come on first touch as before.
+std::vector<uint8_t> sized_pixels(std::vector<uint8_t> into, size_t bytes) {
+  if (into.capacity() < bytes) {
+    into = {};
+    into.reserve(bytes);
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(into.data());
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t end = (start + bytes) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  }
+  into.resize(bytes);
+  return into;
+}
+
 }  // namespace
 
 std::optional<PixelFormat> pixel_format(const Connection& conn, uint8_t depth,
@@ -245,8 +267,7 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_shm(xcb_drawable_t
   BgraImage image;
   image.width = width;
   image.height = height;
-  image.pixels = std::move(into);
-  image.pixels.resize(size_t(width) * height * 4);  // nothing to do for a buffer of this size
+  image.pixels = sized_pixels(std::move(into), size_t(width) * height * 4);
   if (!zpixmap_to_bgra(mem_, std::min<size_t>(bytes, r->size), fmt, width, height,
                        image.pixels.data())) {
     return vexil_core::Err{std::string("cannot read the image data of the X server")};
@@ -271,8 +292,7 @@ vexil_core::Result<BgraImage, std::string> ImageGrabber::grab_plain(xcb_drawable
   BgraImage image;
   image.width = width;
   image.height = height;
-  image.pixels = std::move(into);
-  image.pixels.resize(size_t(width) * height * 4);  // nothing to do for a buffer of this size
+  image.pixels = sized_pixels(std::move(into), size_t(width) * height * 4);
   const int len = xcb_get_image_data_length(r.get());
   if (!zpixmap_to_bgra(xcb_get_image_data(r.get()), len > 0 ? size_t(len) : 0, fmt, width, height,
                        image.pixels.data())) {
