@@ -93,7 +93,7 @@ unsigned warm_worker_engines();
 // Where the last recognition on the pooled path spent its wall time, in milliseconds (for the
 // benchmark). `engine_busy` holds, per engine that read runs, the time it spent reading them.
 struct PhaseTimes {
-  double prepare = 0;  // the prepared image and its RGBA copy
+  double prepare = 0;  // the prepared image
   double lease = 0;    // taking the calling thread's engine from the store
   double layout = 0;   // the page layout pass (as the caller waits for it)
   double runs = 0;     // from the first run handed out to the last one read
