@@ -31,8 +31,12 @@ enum class Path {
 // text screens: a 600 × 200 selection of a few lines gains nothing, a quarter screen gains.
 inline constexpr uint64_t MIN_PARALLEL_PIXELS = 640 * 480;
 
-// An engine of the fixed languages with what it allocates while it reads a part of a page: about
-// 100 MiB of models and tables and some 25 MiB of working memory.
+// An engine of the fixed languages with what it allocates while it reads a part of a page, as
+// measured: 99 MiB resident once loaded (about half of it the older engine's adaptive templates,
+// which Tesseract 5.3 builds for both Chinese models even with the adaptive matcher off, and which
+// no setting leaves out), and some 25 MiB of working memory while it reads; three engines reading
+// a dense full screen together hold 367-400 MiB. So the budget below holds three engines: a
+// fourth would take it past 400 MiB with its models alone.
 inline constexpr uint64_t ENGINE_MIB = 128;
 // What the engines of one recognition may hold together, and the share of the memory still
 // available that they may take.
