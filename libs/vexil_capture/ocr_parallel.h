@@ -55,7 +55,11 @@ unsigned worker_count();
 // whatever the number of engines, so the result does not depend on the machine: three runs for
 // each of three engines. Every run pays for its own thresholding, block layout and engine reset,
 // so fewer, longer runs cost less in all; on a dense full screen they also read the same text as
-// the whole page does.
+// the whole page does. Runs are handed out from one queue, the largest first, to whichever engine
+// is free; a run's cost follows its text more than its size (runs of one size on the bench screen
+// take 0.4 to 0.75 s), so the engines still finish some 0.1 s apart. Other counts on the bench
+// screen: 7 and 12 read a few characters differently, 18 costs a third more in all, 4 and 6 read
+// the same text but their larger runs take the engines' memory to the budget's edge or past it.
 inline constexpr unsigned LINE_RUNS = 9;
 
 // The page layout of a page of at least twice ocr_bands::MIN_BAND_ROWS rows is found in this many
