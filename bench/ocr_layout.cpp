@@ -3,17 +3,23 @@
 // road's serial part before), beside the tesseract command (same languages, page segmentation 3) on
 // the same image in the same run. The command pays for its process start and model loading every
 // time; recognize_layout loads its models once per thread (warm-up calls run before timing
-// starts). engines_rss_mib is the resident memory the warm engines added. The pooled rows print
+// starts). engines_rss_mib is the resident memory the row's warm engines added, with no engine held
+// before (a row would otherwise reuse the engine of the row before and count one engine fewer);
+// engines_held is how many. The pooled rows print
 // where the wall time of a recognition goes: prepare_ms (the prepared image), lease_ms (the
 // calling thread's engine), layout_ms, runs_ms (the line runs on the pool, from the first handed
-// out to the last read, with the busiest and idlest engine's reading time), merge_ms.
+// out to the last read, with the busiest and idlest engine's reading time and the sum of all
+// engines' reading time, the work of the runs), merge_ms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +42,20 @@ const Canvas& text_screen() {
   return canvas;
 }
 
+// Lets every engine go (the store releases engines idle for a minute: its clock is moved on) and
+// hands the freed memory back to the system.
+void release_all_engines() {
+  namespace par = vexil_capture::ocr_parallel;
+  const auto start = std::chrono::steady_clock::now();
+  static std::atomic<int64_t> seconds{0};
+  seconds = 0;
+  par::set_idle_clock([start] { return start + std::chrono::seconds(seconds.load()); });
+  seconds = std::chrono::duration_cast<std::chrono::seconds>(par::IDLE_RELEASE).count();
+  par::release_idle_engines();
+  par::set_idle_clock({});
+  malloc_trim(0);
+}
+
 long resident_kib() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -53,17 +73,18 @@ void BM_recognize_layout(benchmark::State& state) {
   const Canvas& c = text_screen();
   par::Options options{state.range(0) ? par::Path::Parallel : par::Path::Single, {}};
   if (state.range(0) == 2) options.layout_bands = 1;
+  release_all_engines();
   const long before = resident_kib();
   // Loads the models (of every worker, on the parallel path) before timing starts.
   auto warm = par::recognize_layout_with(c.bgra, c.width, c.height, options);
   warm = par::recognize_layout_with(c.bgra, c.width, c.height, options);
   state.counters["engines_rss_mib"] = double(resident_kib() - before) / 1024;
-  state.counters["workers"] = state.range(0) ? double(par::warm_worker_engines()) : 0;
+  state.counters["engines_held"] = double(par::warm_worker_engines());
   std::size_t lines = 0, chars = 0;
   // The pooled path's phases, summed over the iterations; engine_busy_max is the engine that read
   // the most, engine_busy_min the least (their gap is time the page waited for one engine).
   par::PhaseTimes sum;
-  double busy_max = 0, busy_min = 0;
+  double busy_max = 0, busy_min = 0, busy_sum = 0;
   for (auto _ : state) {
     auto layout = par::recognize_layout_with(c.bgra, c.width, c.height, options);
     if (!layout.ok()) {
@@ -83,6 +104,7 @@ void BM_recognize_layout(benchmark::State& state) {
       if (!t.engine_busy.empty()) {
         busy_max += *std::max_element(t.engine_busy.begin(), t.engine_busy.end());
         busy_min += *std::min_element(t.engine_busy.begin(), t.engine_busy.end());
+        for (const double ms : t.engine_busy) busy_sum += ms;
       }
     }
   }
@@ -97,6 +119,7 @@ void BM_recognize_layout(benchmark::State& state) {
     state.counters["merge_ms"] = sum.merge / n;
     state.counters["engine_busy_max_ms"] = busy_max / n;
     state.counters["engine_busy_min_ms"] = busy_min / n;
+    state.counters["engine_busy_sum_ms"] = busy_sum / n;
     state.counters["runs"] = double(sum.run_count);
   }
   state.counters["openmp_in_place"] = double(vexil_capture::ocr_openmp::regions_run_in_place());
@@ -140,7 +163,12 @@ void BM_tesseract_command(benchmark::State& state) {
   std::filesystem::remove(out.string() + ".txt");
 }
 
-BENCHMARK(BM_recognize_layout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_recognize_layout)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_tesseract_command)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -70,19 +70,6 @@ CaptureError qr_failed(const std::string& why) {
   return CaptureError::encoder("QR failed: " + why);
 }
 
-// Tesseract reads 4-byte pixels as R, G, B, A; the colour order hardly matters for text but is
-// kept right. Converted once per recognition and shared read-only by every worker.
-std::vector<uint8_t> to_rgba(const layout::PreparedImage& image) {
-  std::vector<uint8_t> rgba(image.bgra.size());
-  for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    rgba[i] = image.bgra[i + 2];
-    rgba[i + 1] = image.bgra[i + 1];
-    rgba[i + 2] = image.bgra[i];
-    rgba[i + 3] = 255;
-  }
-  return rgba;
-}
-
 // A rectangle of the prepared image in pixels, right and bottom exclusive.
 using Region = ocr_bands::Box;
 
@@ -118,24 +105,23 @@ class TextEngine {
   // The text lines Tesseract finds in the whole prepared image, with full layout analysis:
   // screenshots hold columns, sidebars and scattered labels.
   Result<std::vector<layout::Observation>, std::string> recognize(
-      const layout::PreparedImage& image, const std::vector<uint8_t>& rgba) {
-    return recognize_region(image, rgba, {0, 0, int(image.width), int(image.height)},
+      const layout::PreparedImage& image) {
+    return recognize_region(image, {0, 0, int(image.width), int(image.height)},
                             tesseract::PSM_AUTO);
   }
 
   // The text lines of one region of the prepared image, read as one block of text.
   Result<std::vector<layout::Observation>, std::string> recognize_block(
-      const layout::PreparedImage& image, const std::vector<uint8_t>& rgba, Region region) {
-    return recognize_region(image, rgba, region, tesseract::PSM_SINGLE_BLOCK);
+      const layout::PreparedImage& image, Region region) {
+    return recognize_region(image, region, tesseract::PSM_SINGLE_BLOCK);
   }
 
   // Page layout of one region without recognition: the text lines in Tesseract's reading order,
   // in pixels of the prepared image, each with the index of the block it belongs to.
   Result<std::vector<ocr_bands::Line>, std::string> analyse(const layout::PreparedImage& image,
-                                                             const std::vector<uint8_t>& rgba,
-                                                             Region region) {
+                                                            Region region) {
     if (!api_) return Err{error_};
-    set_region(image, rgba, region, tesseract::PSM_AUTO);
+    set_region(image, region, tesseract::PSM_AUTO);
     std::vector<ocr_bands::Line> lines;
     std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
     int block = -1;
@@ -156,21 +142,21 @@ class TextEngine {
   }
 
  private:
-  void set_region(const layout::PreparedImage& image, const std::vector<uint8_t>& rgba,
-                  Region region, tesseract::PageSegMode mode) {
+  void set_region(const layout::PreparedImage& image, Region region, tesseract::PageSegMode mode) {
+    // Tesseract reads 4-byte pixels as R, G, B, A: images are prepared in that order.
     const std::size_t stride = std::size_t{image.width} * 4;
     // Only the region's rows and columns are handed over (Tesseract copies what it is given).
-    api_->SetImage(rgba.data() + std::size_t(region.top) * stride + std::size_t(region.left) * 4,
-                   region.right - region.left, region.bottom - region.top, 4, int(stride));
+    api_->SetImage(
+        image.pixels.data() + std::size_t(region.top) * stride + std::size_t(region.left) * 4,
+        region.right - region.left, region.bottom - region.top, 4, int(stride));
     api_->SetSourceResolution(static_cast<int>(SOURCE_DPI * image.factor));
     api_->SetPageSegMode(mode);
   }
 
   Result<std::vector<layout::Observation>, std::string> recognize_region(
-      const layout::PreparedImage& image, const std::vector<uint8_t>& rgba, Region region,
-      tesseract::PageSegMode mode) {
+      const layout::PreparedImage& image, Region region, tesseract::PageSegMode mode) {
     if (!api_) return Err{error_};
-    set_region(image, rgba, region, mode);
+    set_region(image, region, mode);
     const int status = api_->Recognize(nullptr);
     std::vector<layout::Observation> out;
     if (status == 0) {
@@ -606,18 +592,17 @@ std::vector<Region> line_runs(const std::vector<ocr_bands::Line>& lines,
 // calling thread (`own` is its engine), merged into the lines of the whole page. An error in any
 // band fails the whole layout.
 Result<std::vector<ocr_bands::Line>, std::string> page_layout(const layout::PreparedImage& image,
-                                                              const std::vector<uint8_t>& rgba,
                                                               Lease& own, const FailLoad& fail_load,
                                                               unsigned bands_wanted) {
   const std::vector<ocr_bands::Band> bands = ocr_bands::plan(int(image.height), bands_wanted);
   const int width = int(image.width);
-  if (bands.size() == 1) return own.get()->analyse(image, rgba, {0, 0, width, int(image.height)});
-  std::vector<Result<std::vector<ocr_bands::Line>, std::string>> found(
-      bands.size(), Err{std::string("not run")});
+  if (bands.size() == 1) return own.get()->analyse(image, {0, 0, width, int(image.height)});
+  std::vector<Result<std::vector<ocr_bands::Line>, std::string>> found(bands.size(),
+                                                                       Err{std::string("not run")});
   std::vector<WorkerPool::Task> tasks;
   for (std::size_t k = 0; k < bands.size(); ++k) {
     tasks.push_back([&, k](TextEngine* engine, const std::string& load_error) {
-      found[k] = engine ? engine->analyse(image, rgba, {0, bands[k].top, width, bands[k].bottom})
+      found[k] = engine ? engine->analyse(image, {0, bands[k].top, width, bands[k].bottom})
                         : Result<std::vector<ocr_bands::Line>, std::string>(Err{load_error});
     });
   }
@@ -634,8 +619,8 @@ Result<std::vector<ocr_bands::Line>, std::string> page_layout(const layout::Prep
 // Pass A with the fixed languages, split over the pool. An error in any run fails the whole pass,
 // so a partial result never passes for a whole one.
 Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
-    const layout::PreparedImage& image, const std::vector<uint8_t>& rgba,
-    const ocr_parallel::Options& options, ocr_parallel::PhaseTimes& times) {
+    const layout::PreparedImage& image, const ocr_parallel::Options& options,
+    ocr_parallel::PhaseTimes& times) {
   const FailLoad& fail_load = options.fail_load;
   auto started = Clock::now();
   Lease own(FIXED_LANGUAGES, -1, fail_load);
@@ -644,10 +629,9 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
   times.lease = ms_since(started);
   const ocr_openmp::SerialScope alone;
   started = Clock::now();
-  VEXIL_TRY_ASSIGN(auto lines,
-                   page_layout(image, rgba, own, fail_load, options.layout_bands));
+  VEXIL_TRY_ASSIGN(auto lines, page_layout(image, own, fail_load, options.layout_bands));
   times.layout = ms_since(started);
-  if (lines.empty()) return engine->recognize(image, rgba);
+  if (lines.empty()) return engine->recognize(image);
 
   const std::vector<Region> regions = line_runs(lines, image);
   std::vector<Result<std::vector<layout::Observation>, std::string>> results(
@@ -664,7 +648,7 @@ Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
   for (const std::size_t i : order) {
     tasks.push_back([&, i](TextEngine* worker_engine, const std::string& load_error) {
       results[i] = worker_engine
-                       ? worker_engine->recognize_block(image, rgba, regions[i])
+                       ? worker_engine->recognize_block(image, regions[i])
                        : Result<std::vector<layout::Observation>, std::string>(Err{load_error});
     });
   }
@@ -690,8 +674,10 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
                                             uint32_t height, const ocr_parallel::Options& options) {
   ocr_parallel::PhaseTimes times;
   auto started = Clock::now();
-  const layout::PreparedImage image = layout::prepare(pixels, width, height);
-  const std::vector<uint8_t> rgba = to_rgba(image);
+  // In Tesseract's byte order (the colour order hardly matters for text but is kept right);
+  // shared read-only by every engine.
+  const layout::PreparedImage image =
+      layout::prepare(pixels, width, height, layout::Channels::Rgba);
   times.prepare = ms_since(started);
   const ocr_parallel::Path path = options.path == ocr_parallel::Path::Automatic
                                       ? ocr_parallel::automatic_path(width, height)
@@ -700,13 +686,12 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
       [&](const char* languages) -> Result<std::vector<layout::Observation>, std::string> {
     const Lease engine(languages, -1, options.fail_load);
     if (!engine.get()) return Err{engine.error()};
-    return engine.get()->recognize(image, rgba);
+    return engine.get()->recognize(image);
   };
   // Pass A with the fixed languages; pass B when A fails or finds nothing. A's error is dropped
   // when B runs; B's error counts only when A failed.
-  auto a = path == ocr_parallel::Path::Parallel
-               ? fixed_pass_parallel(image, rgba, options, times)
-               : whole_page(FIXED_LANGUAGES);
+  auto a = path == ocr_parallel::Path::Parallel ? fixed_pass_parallel(image, options, times)
+                                                : whole_page(FIXED_LANGUAGES);
   std::vector<layout::Observation> found;
   if (!a.ok()) {
     auto b = whole_page(FALLBACK_LANGUAGES);
@@ -734,7 +719,7 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
 Result<OcrLayout, CaptureError> qr_layout(std::span<const uint8_t> pixels, uint32_t width,
                                           uint32_t height) {
   const layout::PreparedImage image = layout::prepare(pixels, width, height);
-  const ZXing::ImageView view(image.bgra.data(), static_cast<int>(image.width),
+  const ZXing::ImageView view(image.pixels.data(), static_cast<int>(image.width),
                               static_cast<int>(image.height), ZXing::ImageFormat::BGRX,
                               static_cast<int>(image.width * 4));
   const ZXing::DecodeHints hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
@@ -810,12 +795,14 @@ Result<std::vector<ocr_bands::Line>, CaptureError> layout_lines(std::span<const 
   if (layout::too_small(pixels, width, height)) {
     return Err{CaptureError::target_unavailable("ocr image buffer is empty or too small")};
   }
-  const layout::PreparedImage image = layout::prepare(pixels, width, height);
-  const std::vector<uint8_t> rgba = to_rgba(image);
+  // In Tesseract's byte order (the colour order hardly matters for text but is kept right);
+  // shared read-only by every engine.
+  const layout::PreparedImage image =
+      layout::prepare(pixels, width, height, layout::Channels::Rgba);
   Lease own(FIXED_LANGUAGES, -1, {});
   if (!own.get()) return Err{ocr_failed(own.error())};
   const ocr_openmp::SerialScope alone;
-  auto lines = page_layout(image, rgba, own, {}, bands);
+  auto lines = page_layout(image, own, {}, bands);
   if (!lines.ok()) return Err{ocr_failed(lines.error())};
   return std::move(lines).value();
 }

@@ -58,14 +58,18 @@ bool too_small(std::span<const uint8_t> pixels, uint32_t width, uint32_t height)
   return width < 2 || height < 2 || pixels.size() < uint64_t{width} * height * 4;
 }
 
-PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height) {
+PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                      Channels channels) {
   const std::size_t count = std::size_t{width} * height;
   uint64_t sum[3] = {0, 0, 0};
   for (std::size_t i = 0; i < count; ++i) {
     for (int c = 0; c < 3; ++c) sum[c] += pixels[i * 4 + c];
   }
-  const uint8_t background[4] = {uint8_t(sum[0] / count), uint8_t(sum[1] / count),
-                                 uint8_t(sum[2] / count), 255};
+  // The byte of an input pixel that goes first in the output, and the one that goes third.
+  const int first = channels == Channels::Rgba ? 2 : 0;
+  const int third = 2 - first;
+  const uint8_t background[4] = {uint8_t(sum[first] / count), uint8_t(sum[1] / count),
+                                 uint8_t(sum[third] / count), 255};
 
   const uint32_t pw = saturating_add(width, 2 * MARGIN);
   const uint32_t ph = saturating_add(height, 2 * MARGIN);
@@ -73,33 +77,35 @@ PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t 
   const uint32_t f = m < MIN_SIDE ? (m + MIN_SIDE - 1) / m : 1;
 
   PreparedImage out;
+  out.channels = channels;
   out.width = pw * f;
   out.height = ph * f;
   out.input_width = width;
   out.input_height = height;
   out.factor = f;
-  out.bgra.resize(std::size_t{out.width} * out.height * 4);
+  out.pixels.resize(std::size_t{out.width} * out.height * 4);
   const std::size_t stride = std::size_t{out.width} * 4;
 
-  // The padded image, enlarged f times by repeating pixels: build each source row once, then
-  // repeat it f times.
-  std::vector<uint8_t> row(stride);
+  auto put = [](uint8_t*& at, const uint8_t* px, uint32_t times) {
+    for (uint32_t k = 0; k < times; ++k, at += 4) std::memcpy(at, px, 4);
+  };
+  // Each row of the padded image is made once, in place and enlarged f times sideways by
+  // repeating pixels, then copied into the f - 1 rows that repeat it.
   for (uint32_t y = 0; y < ph; ++y) {
-    const bool in_image = y >= MARGIN && y < MARGIN + height;
-    for (uint32_t x = 0; x < pw; ++x) {
-      const bool inside = in_image && x >= MARGIN && x < MARGIN + width;
-      uint8_t px[4];
-      if (inside) {
-        std::memcpy(px, &pixels[((std::size_t{y} - MARGIN) * width + (x - MARGIN)) * 4], 3);
-        px[3] = 255;
-      } else {
-        std::memcpy(px, background, 4);
+    uint8_t* const row = &out.pixels[std::size_t{y} * f * stride];
+    uint8_t* at = row;
+    if (y < MARGIN || y >= MARGIN + height) {
+      put(at, background, out.width);
+    } else {
+      put(at, background, MARGIN * f);
+      const uint8_t* source = &pixels[(std::size_t{y} - MARGIN) * width * 4];
+      for (uint32_t x = 0; x < width; ++x, source += 4) {
+        const uint8_t px[4] = {source[first], source[1], source[third], 255};
+        put(at, px, f);
       }
-      for (uint32_t k = 0; k < f; ++k) std::memcpy(&row[(std::size_t{x} * f + k) * 4], px, 4);
+      put(at, background, MARGIN * f);
     }
-    for (uint32_t k = 0; k < f; ++k) {
-      std::memcpy(&out.bgra[(std::size_t{y} * f + k) * stride], row.data(), stride);
-    }
+    for (uint32_t k = 1; k < f; ++k) std::memcpy(row + k * stride, row, stride);
   }
   return out;
 }

@@ -16,9 +16,14 @@ namespace vexil_capture::ocr_layout {
 inline constexpr uint32_t MARGIN = 16;
 inline constexpr uint32_t MIN_SIDE = 320;
 
+// The byte order of a prepared image's pixels: the input's (ZXing reads it) or the one Tesseract
+// reads, made in the same pass so a large page is not copied twice.
+enum class Channels { Bgra, Rgba };
+
 // The prepared image and what mapping its boxes back needs.
 struct PreparedImage {
-  std::vector<uint8_t> bgra;  // opaque, width × height
+  std::vector<uint8_t> pixels;  // opaque, width × height, in the order of `channels`
+  Channels channels = Channels::Bgra;
   uint32_t width = 0;         // PW
   uint32_t height = 0;        // PH
   uint32_t input_width = 0;   // W
@@ -46,8 +51,10 @@ bool too_small(std::span<const uint8_t> pixels, uint32_t width, uint32_t height)
 
 // Copies the first width × height × 4 bytes with alpha 255, pads them by MARGIN on every side in
 // the mean colour and enlarges the result ⌈MIN_SIDE / m⌉ times when its larger side m is below
-// MIN_SIDE. The buffer must not be too_small.
-PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height);
+// MIN_SIDE; with Channels::Rgba the blue and red bytes change places. The buffer must not be
+// too_small.
+PreparedImage prepare(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                      Channels channels = Channels::Bgra);
 
 // A box of the prepared image in pixels of the input image, clamped onto it.
 PixelRect map_box(const PreparedImage& image, const NormBox& box);

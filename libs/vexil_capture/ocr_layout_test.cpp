@@ -37,7 +37,7 @@ TEST(OcrPrepare, SizesAndFactor) {
     EXPECT_EQ(img.width, c.pw) << c.w << "x" << c.h;
     EXPECT_EQ(img.height, c.ph) << c.w << "x" << c.h;
     EXPECT_EQ(img.factor, c.f) << c.w << "x" << c.h;
-    EXPECT_EQ(img.bgra.size(), std::size_t(c.pw) * c.ph * 4);
+    EXPECT_EQ(img.pixels.size(), std::size_t(c.pw) * c.ph * 4);
   }
 }
 
@@ -48,7 +48,7 @@ TEST(OcrPrepare, OpaqueImageInAMarginOfTheMeanColour) {
   const PreparedImage img = prepare(src, 2, 2);
   ASSERT_EQ(img.factor, 10u);
   auto at = [&](uint32_t x, uint32_t y) {
-    const uint8_t* p = &img.bgra[(std::size_t(y) * img.width + x) * 4];
+    const uint8_t* p = &img.pixels[(std::size_t(y) * img.width + x) * 4];
     return std::vector<uint8_t>(p, p + 4);
   };
   EXPECT_EQ(at(0, 0), (std::vector<uint8_t>{25, 100, 200, 255}));
@@ -58,6 +58,28 @@ TEST(OcrPrepare, OpaqueImageInAMarginOfTheMeanColour) {
   EXPECT_EQ(at(165, 175), (std::vector<uint8_t>{30, 100, 201, 255}));  // source (0, 1)
   EXPECT_EQ(at(179, 179), (std::vector<uint8_t>{41, 100, 201, 255}));  // source (1, 1)
   EXPECT_EQ(at(180, 180), (std::vector<uint8_t>{25, 100, 200, 255}));
+}
+
+TEST(OcrPrepare, RgbaIsTheSameImageWithBlueAndRedInEachOthersPlace) {
+  // Enlarged (f = 3 and 2) and not (f = 1), with varied pixels and alpha.
+  const std::pair<uint32_t, uint32_t> sizes[] = {{100, 30}, {287, 10}, {400, 300}};
+  for (const auto& [w, h] : sizes) {
+    std::vector<uint8_t> src(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 37 + i / 7);
+    const PreparedImage bgra = prepare(src, w, h);
+    const PreparedImage rgba = prepare(src, w, h, Channels::Rgba);
+    EXPECT_EQ(bgra.channels, Channels::Bgra);
+    EXPECT_EQ(rgba.channels, Channels::Rgba);
+    ASSERT_EQ(rgba.pixels.size(), bgra.pixels.size()) << w << "x" << h;
+    EXPECT_EQ(rgba.factor, bgra.factor);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < bgra.pixels.size(); i += 4) {
+      const uint8_t* b = &bgra.pixels[i];
+      const uint8_t* r = &rgba.pixels[i];
+      if (r[0] != b[2] || r[1] != b[1] || r[2] != b[0] || r[3] != 255 || b[3] != 255) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << w << "x" << h;
+  }
 }
 
 TEST(OcrPrepare, TooSmall) {

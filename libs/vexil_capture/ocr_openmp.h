@@ -2,7 +2,10 @@
 // OpenMP teams; on the worker pool each engine already has a processor of its own, so those parts
 // run on the calling thread alone. An OpenMP team of one still costs a team set-up and a barrier
 // with a wake-up system call each time, on each of the hundreds of thousands of parallel regions
-// of a page; on a thread marked here the regions run in place instead.
+// of a page; on a thread marked here the regions run in place instead. A team of two threads per
+// engine, with processors to spare, read a dense full screen 2.5 times slower than in place with
+// spinning threads and 9 times slower with sleeping ones: one region (a time step of a layer) is
+// too little work to share.
 #pragma once
 
 #include <cstdint>

@@ -31,8 +31,12 @@ enum class Path {
 // text screens: a 600 × 200 selection of a few lines gains nothing, a quarter screen gains.
 inline constexpr uint64_t MIN_PARALLEL_PIXELS = 640 * 480;
 
-// An engine of the fixed languages with what it allocates while it reads a part of a page: about
-// 100 MiB of models and tables and some 25 MiB of working memory.
+// An engine of the fixed languages with what it allocates while it reads a part of a page, as
+// measured: 99 MiB resident once loaded (about half of it the older engine's adaptive templates,
+// which Tesseract 5.3 builds for both Chinese models even with the adaptive matcher off, and which
+// no setting leaves out), and some 25 MiB of working memory while it reads; three engines reading
+// a dense full screen together hold 367-400 MiB. So the budget below holds three engines: a
+// fourth would take it past 400 MiB with its models alone.
 inline constexpr uint64_t ENGINE_MIB = 128;
 // What the engines of one recognition may hold together, and the share of the memory still
 // available that they may take.
@@ -51,7 +55,11 @@ unsigned worker_count();
 // whatever the number of engines, so the result does not depend on the machine: three runs for
 // each of three engines. Every run pays for its own thresholding, block layout and engine reset,
 // so fewer, longer runs cost less in all; on a dense full screen they also read the same text as
-// the whole page does.
+// the whole page does. Runs are handed out from one queue, the largest first, to whichever engine
+// is free; a run's cost follows its text more than its size (runs of one size on the bench screen
+// take 0.4 to 0.75 s), so the engines still finish some 0.1 s apart. Other counts on the bench
+// screen: 7 and 12 read a few characters differently, 18 costs a third more in all, 4 and 6 read
+// the same text but their larger runs take the engines' memory to the budget's edge or past it.
 inline constexpr unsigned LINE_RUNS = 9;
 
 // The page layout of a page of at least twice ocr_bands::MIN_BAND_ROWS rows is found in this many
@@ -93,7 +101,7 @@ unsigned warm_worker_engines();
 // Where the last recognition on the pooled path spent its wall time, in milliseconds (for the
 // benchmark). `engine_busy` holds, per engine that read runs, the time it spent reading them.
 struct PhaseTimes {
-  double prepare = 0;  // the prepared image and its RGBA copy
+  double prepare = 0;  // the prepared image
   double lease = 0;    // taking the calling thread's engine from the store
   double layout = 0;   // the page layout pass (as the caller waits for it)
   double runs = 0;     // from the first run handed out to the last one read
