@@ -100,14 +100,17 @@ int usable_processors() {
   return 1;
 }
 
-// Frames libx265 encodes at once: its own choice for the processor count (one frame on up to
-// three processors, where the rows of one frame already keep them busy), made here because the
-// real-time tune would leave one.
+// Frames libx265 encodes at once, made here because the real-time tune would leave one. From 4
+// processors up, libx265's own choice for the count. On two or three it would take one frame at a
+// time, whose rows leave a processor idle while the wavefront fills and drains and while a key
+// frame's last rows finish: a second frame in flight fills those gaps, so 1080p at 30 frames a
+// second keeps up on 2 processors (the same picture within 0.1 dB and size within 2 %). A single
+// processor has no gaps to fill.
 int frame_threads_for(int processors) {
   if (processors >= 32) return 5;
   if (processors >= 16) return 4;
   if (processors >= 8) return 3;
-  if (processors >= 4) return 2;
+  if (processors >= 2) return 2;
   return 1;
 }
 
@@ -829,6 +832,8 @@ int vexil_vt_encoder_whole_coding_units(int32_t processors, int32_t fps, int32_t
   const double frame_ms = 1000.0 / (fps < 1 ? 60 : fps);
   return std::max(processors, 1) * frame_ms / megapixels < kSplitAnalysisMsPerMegapixel ? 1 : 0;
 }
+
+int vexil_vt_encoder_frame_threads(int32_t processors) { return frame_threads_for(processors); }
 
 uint64_t vexil_vt_encoder_bit_rate(int32_t width, int32_t height, int32_t fps) {
   const uint64_t w = static_cast<uint64_t>(std::max(width, 0));

@@ -100,6 +100,10 @@ TEST(VideoWriter, WritesHevcMainWithBt709AndOneKeyFramePerSecond) {
       << info->encoder_settings;
   EXPECT_EQ(info->encoder_settings.find(" rd=1 ") != std::string::npos, whole)
       << info->encoder_settings;
+  const std::string frame_threads =
+      " frame-threads=" + std::to_string(vexil_vt_encoder_frame_threads(CPU_COUNT(&usable))) + " ";
+  EXPECT_NE(info->encoder_settings.find(frame_threads), std::string::npos)
+      << info->encoder_settings;
 
   // BT.709 puts pure red at Y 63 (BT.601 would give 81).
   auto luma = decode_luma(path, 10);
@@ -131,6 +135,17 @@ TEST(VideoWriter, CodingUnitAnalysisFollowsTheProcessorTimePerFrame) {
                         Case{8, 0, 1920, 1080, 1}, Case{0, 60, 64, 64, 0}})
     EXPECT_EQ(vexil_vt_encoder_whole_coding_units(c.processors, c.fps, c.w, c.h), c.whole)
         << c.processors << " processors, " << c.fps << " fps, " << c.w << "x" << c.h;
+}
+
+// libx265's own frame count from 4 processors up; two frames at once on 2 and 3 processors too,
+// where one frame's rows leave a processor idle.
+TEST(VideoWriter, FrameThreadsFollowTheProcessors) {
+  struct Case {
+    int processors, frames;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{4, 2}, Case{7, 2},
+                        Case{8, 3}, Case{15, 3}, Case{16, 4}, Case{32, 5}, Case{128, 5}})
+    EXPECT_EQ(vexil_vt_encoder_frame_threads(c.processors), c.frames) << c.processors;
 }
 
 // Half a second of frames may wait, within 128 MiB of pictures, and never fewer than 8.
