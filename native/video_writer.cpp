@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -62,6 +64,9 @@ constexpr int64_t kOneMsNs = 1'000'000;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kMovieTimeBase{1, 90'000};
 constexpr int kAvioBufferBytes = 1 << 16;
+// Picture rows start on this many bytes, as FFmpeg's own buffers do for its vector code.
+constexpr int kRowAlign = 64;
+constexpr size_t kHugePageBytes = 2u << 20;
 
 // The profile ladder: the first that libx265 opens wins.
 struct Profile {
@@ -359,7 +364,14 @@ void close_movie(Impl* e) {
 
 void run_worker(Impl* e);
 
-// Gives `p` movie-sized buffers of its own in the encoder's pixel format.
+void free_picture_memory(void* /*opaque*/, uint8_t* data) { std::free(data); }
+
+// Gives `p` movie-sized buffers of its own in the encoder's pixel format. A frame buffer is first
+// written while the encoder lags behind (its first frames, a stall), when the processors are
+// busiest; filled 4 KiB at a time, a 1080p picture takes some 750 page faults, several
+// milliseconds of the converting thread on a virtual machine. So the block starts on a huge page
+// and its whole huge pages are advised as such (a hint the system may ignore); the tail keeps
+// ordinary pages, so a picture takes no more memory than its size.
 bool alloc_picture(Impl* e, AVFrame* p) {
   av_frame_unref(p);
   p->format = e->picture_format;
@@ -369,7 +381,21 @@ bool alloc_picture(Impl* e, AVFrame* p) {
   p->color_trc = AVCOL_TRC_BT709;
   p->colorspace = AVCOL_SPC_BT709;
   p->color_range = AVCOL_RANGE_MPEG;
-  return av_frame_get_buffer(p, 0) >= 0;
+  const int bytes = av_image_get_buffer_size(e->picture_format, e->width, e->height, kRowAlign);
+  if (bytes <= 0) return false;
+  const size_t block = static_cast<size_t>(bytes) + kRowAlign;  // room for a vector's overread
+  void* memory = nullptr;
+  if (::posix_memalign(&memory, kHugePageBytes, block) != 0) return false;
+  if (const size_t huge = block / kHugePageBytes * kHugePageBytes; huge > 0)
+    (void)::madvise(memory, huge, MADV_HUGEPAGE);
+  auto* data = static_cast<uint8_t*>(memory);
+  p->buf[0] = av_buffer_create(data, static_cast<int>(block), free_picture_memory, nullptr, 0);
+  if (p->buf[0] == nullptr) {
+    std::free(memory);
+    return false;
+  }
+  return av_image_fill_arrays(p->data, p->linesize, data, e->picture_format, e->width, e->height,
+                              kRowAlign) >= 0;
 }
 
 // The encoder, the muxer with the movie's header, and the converter, for a movie of e->width x

@@ -240,6 +240,37 @@ TEST(VideoWriter, ReadsRowsAtTheirStride) {
   EXPECT_NEAR(luma->at(0, 32), 63, 3);
 }
 
+// The frame buffers' rows are padded to whole vector widths: pictures whose rows are not, with red
+// on the left and white on the right, come out unsheared from top to bottom.
+TEST(VideoWriter, PicturesKeepTheirRowsAtAnyWidth) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case& c : {Case{202, 98}, Case{1366, 768}, Case{64, 64}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    TempDir dir("venc");
+    const auto path = dir / "screen.mov";
+    std::vector<uint8_t> px = solid(c.w, c.h, 255, 255, 255);
+    for (size_t y = 0; y < static_cast<size_t>(c.h); ++y)
+      for (size_t x = 0; x < static_cast<size_t>(c.w / 2); ++x) {
+        uint8_t* q = &px[(y * static_cast<size_t>(c.w) + x) * 4];
+        q[0] = q[1] = 0;
+      }
+    {
+      Writer w(path);
+      ASSERT_EQ(w.append(px, c.w, c.h, 0), 1) << w.err;
+      ASSERT_EQ(w.finish(), 1) << w.err;
+    }
+    auto luma = decode_luma(path, 0);
+    ASSERT_TRUE(luma);
+    ASSERT_EQ(luma->width, c.w);
+    for (int y : {2, c.h / 2, c.h - 3}) {
+      EXPECT_NEAR(luma->at(c.w / 4, y), 63, 4) << "row " << y;
+      EXPECT_NEAR(luma->at(c.w * 3 / 4, y), 235, 4) << "row " << y;
+    }
+  }
+}
+
 TEST(VideoWriter, RefusesFramesSmallerThanTwoPixels) {
   TempDir dir("venc");
   Writer w(dir / "screen.mov");
