@@ -369,9 +369,9 @@ void free_picture_memory(void* /*opaque*/, uint8_t* data) { std::free(data); }
 // Gives `p` movie-sized buffers of its own in the encoder's pixel format. A frame buffer is first
 // written while the encoder lags behind (its first frames, a stall), when the processors are
 // busiest; filled 4 KiB at a time, a 1080p picture takes some 750 page faults, several
-// milliseconds of the converting thread on a virtual machine. So the block starts on a huge page
-// and its whole huge pages are advised as such (a hint the system may ignore); the tail keeps
-// ordinary pages, so a picture takes no more memory than its size.
+// milliseconds of the converting thread on a virtual machine. So a picture of a huge page or more
+// starts on one and its whole huge pages are advised as such (a hint the system may ignore); the
+// tail keeps ordinary pages, so a picture takes no more memory than its size.
 bool alloc_picture(Impl* e, AVFrame* p) {
   av_frame_unref(p);
   p->format = e->picture_format;
@@ -384,10 +384,10 @@ bool alloc_picture(Impl* e, AVFrame* p) {
   const int bytes = av_image_get_buffer_size(e->picture_format, e->width, e->height, kRowAlign);
   if (bytes <= 0) return false;
   const size_t block = static_cast<size_t>(bytes) + kRowAlign;  // room for a vector's overread
+  const size_t huge = block / kHugePageBytes * kHugePageBytes;
   void* memory = nullptr;
-  if (::posix_memalign(&memory, kHugePageBytes, block) != 0) return false;
-  if (const size_t huge = block / kHugePageBytes * kHugePageBytes; huge > 0)
-    (void)::madvise(memory, huge, MADV_HUGEPAGE);
+  if (::posix_memalign(&memory, huge > 0 ? kHugePageBytes : kRowAlign, block) != 0) return false;
+  if (huge > 0) (void)::madvise(memory, huge, MADV_HUGEPAGE);
   auto* data = static_cast<uint8_t*>(memory);
   p->buf[0] = av_buffer_create(data, static_cast<int>(block), free_picture_memory, nullptr, 0);
   if (p->buf[0] == nullptr) {
