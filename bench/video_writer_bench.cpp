@@ -8,7 +8,12 @@
 //   VideoWriter/offline_vs_ffmpeg  frames handed over as fast as the writer takes them (dropping
 //                                  off), and the same frames through ffmpeg run by the process
 //                                  runner, alternately; "ratio" is the writer's wall time over
-//                                  the command line's; the CPU time per frame of each
+//                                  the command line's; the CPU time per frame of each. Under
+//                                  `taskset` the command line's libx265 spreads its threads over
+//                                  the whole memory node (the writer keeps its own within the
+//                                  set), so on a narrowed set the ratio is not like for like:
+//                                  CPU time per frame times frames per second shows how many
+//                                  processors each used
 //   VideoWriter/realtime/60, /30   frames at 60 (30) per second with dropping on, as a capture
 //                                  callback hands them over: the frames dropped (target at most
 //                                  1 %: at 60 on 8 processors, at 30 on 2 with `taskset -c 0,1`)

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -62,6 +64,9 @@ constexpr int64_t kOneMsNs = 1'000'000;
 constexpr AVRational kNanoseconds{1, 1'000'000'000};
 constexpr AVRational kMovieTimeBase{1, 90'000};
 constexpr int kAvioBufferBytes = 1 << 16;
+// Picture rows start on this many bytes, as FFmpeg's own buffers do for its vector code.
+constexpr int kRowAlign = 64;
+constexpr size_t kHugePageBytes = 2u << 20;
 
 // The profile ladder: the first that libx265 opens wins.
 struct Profile {
@@ -100,14 +105,17 @@ int usable_processors() {
   return 1;
 }
 
-// Frames libx265 encodes at once: its own choice for the processor count (one frame on up to
-// three processors, where the rows of one frame already keep them busy), made here because the
-// real-time tune would leave one.
+// Frames libx265 encodes at once, made here because the real-time tune would leave one. From 4
+// processors up, libx265's own choice for the count. On two or three it would take one frame at a
+// time, whose rows leave a processor idle while the wavefront fills and drains and while a key
+// frame's last rows finish: a second frame in flight fills those gaps, so 1080p at 30 frames a
+// second keeps up on 2 processors (the same picture within 0.1 dB and size within 2 %). A single
+// processor has no gaps to fill.
 int frame_threads_for(int processors) {
   if (processors >= 32) return 5;
   if (processors >= 16) return 4;
   if (processors >= 8) return 3;
-  if (processors >= 4) return 2;
+  if (processors >= 2) return 2;
   return 1;
 }
 
@@ -356,7 +364,14 @@ void close_movie(Impl* e) {
 
 void run_worker(Impl* e);
 
-// Gives `p` movie-sized buffers of its own in the encoder's pixel format.
+void free_picture_memory(void* /*opaque*/, uint8_t* data) { std::free(data); }
+
+// Gives `p` movie-sized buffers of its own in the encoder's pixel format. A frame buffer is first
+// written while the encoder lags behind (its first frames, a stall), when the processors are
+// busiest; filled 4 KiB at a time, a 1080p picture takes some 750 page faults, several
+// milliseconds of the converting thread on a virtual machine. So a picture of a huge page or more
+// starts on one and its whole huge pages are advised as such (a hint the system may ignore); the
+// tail keeps ordinary pages, so a picture takes no more memory than its size.
 bool alloc_picture(Impl* e, AVFrame* p) {
   av_frame_unref(p);
   p->format = e->picture_format;
@@ -366,7 +381,21 @@ bool alloc_picture(Impl* e, AVFrame* p) {
   p->color_trc = AVCOL_TRC_BT709;
   p->colorspace = AVCOL_SPC_BT709;
   p->color_range = AVCOL_RANGE_MPEG;
-  return av_frame_get_buffer(p, 0) >= 0;
+  const int bytes = av_image_get_buffer_size(e->picture_format, e->width, e->height, kRowAlign);
+  if (bytes <= 0) return false;
+  const size_t block = static_cast<size_t>(bytes) + kRowAlign;  // room for a vector's overread
+  const size_t huge = block / kHugePageBytes * kHugePageBytes;
+  void* memory = nullptr;
+  if (::posix_memalign(&memory, huge > 0 ? kHugePageBytes : kRowAlign, block) != 0) return false;
+  if (huge > 0) (void)::madvise(memory, huge, MADV_HUGEPAGE);
+  auto* data = static_cast<uint8_t*>(memory);
+  p->buf[0] = av_buffer_create(data, static_cast<int>(block), free_picture_memory, nullptr, 0);
+  if (p->buf[0] == nullptr) {
+    std::free(memory);
+    return false;
+  }
+  return av_image_fill_arrays(p->data, p->linesize, data, e->picture_format, e->width, e->height,
+                              kRowAlign) >= 0;
 }
 
 // The encoder, the muxer with the movie's header, and the converter, for a movie of e->width x
@@ -829,6 +858,8 @@ int vexil_vt_encoder_whole_coding_units(int32_t processors, int32_t fps, int32_t
   const double frame_ms = 1000.0 / (fps < 1 ? 60 : fps);
   return std::max(processors, 1) * frame_ms / megapixels < kSplitAnalysisMsPerMegapixel ? 1 : 0;
 }
+
+int vexil_vt_encoder_frame_threads(int32_t processors) { return frame_threads_for(processors); }
 
 uint64_t vexil_vt_encoder_bit_rate(int32_t width, int32_t height, int32_t fps) {
   const uint64_t w = static_cast<uint64_t>(std::max(width, 0));

@@ -100,6 +100,10 @@ TEST(VideoWriter, WritesHevcMainWithBt709AndOneKeyFramePerSecond) {
       << info->encoder_settings;
   EXPECT_EQ(info->encoder_settings.find(" rd=1 ") != std::string::npos, whole)
       << info->encoder_settings;
+  const std::string frame_threads =
+      " frame-threads=" + std::to_string(vexil_vt_encoder_frame_threads(CPU_COUNT(&usable))) + " ";
+  EXPECT_NE(info->encoder_settings.find(frame_threads), std::string::npos)
+      << info->encoder_settings;
 
   // BT.709 puts pure red at Y 63 (BT.601 would give 81).
   auto luma = decode_luma(path, 10);
@@ -131,6 +135,17 @@ TEST(VideoWriter, CodingUnitAnalysisFollowsTheProcessorTimePerFrame) {
                         Case{8, 0, 1920, 1080, 1}, Case{0, 60, 64, 64, 0}})
     EXPECT_EQ(vexil_vt_encoder_whole_coding_units(c.processors, c.fps, c.w, c.h), c.whole)
         << c.processors << " processors, " << c.fps << " fps, " << c.w << "x" << c.h;
+}
+
+// libx265's own frame count from 4 processors up; two frames at once on 2 and 3 processors too,
+// where one frame's rows leave a processor idle.
+TEST(VideoWriter, FrameThreadsFollowTheProcessors) {
+  struct Case {
+    int processors, frames;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{4, 2}, Case{7, 2},
+                        Case{8, 3}, Case{15, 3}, Case{16, 4}, Case{32, 5}, Case{128, 5}})
+    EXPECT_EQ(vexil_vt_encoder_frame_threads(c.processors), c.frames) << c.processors;
 }
 
 // Half a second of frames may wait, within 128 MiB of pictures, and never fewer than 8.
@@ -223,6 +238,37 @@ TEST(VideoWriter, ReadsRowsAtTheirStride) {
   EXPECT_EQ(luma->width, 64);
   EXPECT_NEAR(luma->at(62, 32), 63, 3);
   EXPECT_NEAR(luma->at(0, 32), 63, 3);
+}
+
+// The frame buffers' rows are padded to whole vector widths: pictures whose rows are not, with red
+// on the left and white on the right, come out unsheared from top to bottom.
+TEST(VideoWriter, PicturesKeepTheirRowsAtAnyWidth) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case& c : {Case{202, 98}, Case{1366, 768}, Case{64, 64}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    TempDir dir("venc");
+    const auto path = dir / "screen.mov";
+    std::vector<uint8_t> px = solid(c.w, c.h, 255, 255, 255);
+    for (size_t y = 0; y < static_cast<size_t>(c.h); ++y)
+      for (size_t x = 0; x < static_cast<size_t>(c.w / 2); ++x) {
+        uint8_t* q = &px[(y * static_cast<size_t>(c.w) + x) * 4];
+        q[0] = q[1] = 0;
+      }
+    {
+      Writer w(path);
+      ASSERT_EQ(w.append(px, c.w, c.h, 0), 1) << w.err;
+      ASSERT_EQ(w.finish(), 1) << w.err;
+    }
+    auto luma = decode_luma(path, 0);
+    ASSERT_TRUE(luma);
+    ASSERT_EQ(luma->width, c.w);
+    for (int y : {2, c.h / 2, c.h - 3}) {
+      EXPECT_NEAR(luma->at(c.w / 4, y), 63, 4) << "row " << y;
+      EXPECT_NEAR(luma->at(c.w * 3 / 4, y), 235, 4) << "row " << y;
+    }
+  }
 }
 
 TEST(VideoWriter, RefusesFramesSmallerThanTwoPixels) {

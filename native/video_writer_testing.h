@@ -32,6 +32,9 @@ void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* enc, unsigned mask);
 /* The average bit rate in bits per second for a movie of `width` x `height` at `fps`. */
 uint64_t vexil_vt_encoder_bit_rate(int32_t width, int32_t height, int32_t fps);
 
+/* How many frames libx265 encodes at once on `processors`. */
+int vexil_vt_encoder_frame_threads(int32_t processors);
+
 /* 1 when libx265 analyses whole 32x32 coding units only (no split into 16x16) at the lightest
  * rate-distortion level, as it does when `processors` give too little time per frame of `width` x
  * `height` at `fps`; else 0. */
