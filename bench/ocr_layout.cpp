@@ -49,6 +49,8 @@ void release_all_engines() {
   const auto start = std::chrono::steady_clock::now();
   static std::atomic<int64_t> seconds{0};
   seconds = 0;
+  // Setting the clock marks the idle engines as last used at its present: it starts at now and is
+  // moved on afterwards, or no engine would have been idle for any time.
   par::set_idle_clock([start] { return start + std::chrono::seconds(seconds.load()); });
   seconds = std::chrono::duration_cast<std::chrono::seconds>(par::IDLE_RELEASE).count();
   par::release_idle_engines();

@@ -1,7 +1,7 @@
 // The page layout pass of a large page, split into horizontal bands that overlap and are laid out
-// at the same time, and the bands' text lines merged back into the lines of the whole page: each line
-// is taken from the one band whose middle part holds its centre (a line cut by a band's edge is
-// always held whole by that band), and blocks that the cut between two bands split are joined
+// at the same time, and the bands' text lines merged back into the lines of the whole page: each
+// line is taken from the one band whose middle part holds its centre (a line cut by a band's edge
+// is always held whole by that band), and blocks that the cut between two bands split are joined
 // again through the lines both bands saw whole in their overlap.
 #pragma once
 
@@ -42,6 +42,7 @@ std::vector<Band> plan(int height, unsigned count);
 // The lines of the whole page from the lines each band found (in page pixels, blocks numbered
 // within the band, in the band's reading order): lines in reading order, blocks numbered from 0 in
 // the order they first appear, band by band.
-std::vector<Line> merge(const std::vector<Band>& bands, const std::vector<std::vector<Line>>& found);
+std::vector<Line> merge(const std::vector<Band>& bands,
+                        const std::vector<std::vector<Line>>& found);
 
 }  // namespace vexil_capture::ocr_bands
