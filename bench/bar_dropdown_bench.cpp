@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -28,8 +28,8 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
-#include "vexil_ui/windows/capture_bar/menu.h"
-#include "vexil_ui/windows/shot_history/tasks.h"
+#include "vexil_ui/windows/recordings/capture_bar/menu.h"
+#include "vexil_ui/windows/screenshots/history/tasks.h"
 
 namespace {
 
@@ -126,8 +126,8 @@ void BM_HomeMenuOffTheMainThread(benchmark::State& state) {
   // What the capture bar does once it is up: the menu is built and painted off screen ahead.
   // VEXIL_BENCH_UNREHEARSED=1 leaves that out, for the comparison.
   if (std::getenv("VEXIL_BENCH_UNREHEARSED") == nullptr)
-    vexil_ui::windows::capture_bar::rehearse_menu(
-        *app, vexil_ui::windows::capture_bar::DropdownKind::Home);
+    vexil_ui::windows::recordings::capture_bar::rehearse_menu(
+        *app, vexil_ui::windows::recordings::capture_bar::DropdownKind::Home);
   std::vector<double> first_paint;
   std::vector<double> first_paint_cpu;
   std::vector<double> blocks;
@@ -135,8 +135,8 @@ void BM_HomeMenuOffTheMainThread(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const double cpu0 = thread_cpu_ms();
-    vexil_ui::windows::capture_bar::toggle_dropdown(
-        bar, vexil_ui::windows::capture_bar::DropdownKind::Home, 397);
+    vexil_ui::windows::recordings::capture_bar::toggle_dropdown(
+        bar, vexil_ui::windows::recordings::capture_bar::DropdownKind::Home, 397);
     QPointer<QWidget> menu = app->bar_dropdown_window.data();
     PaintSeen seen;
     menu->installEventFilter(&seen);
@@ -164,8 +164,8 @@ void BM_HomeMenuOffTheMainThread(benchmark::State& state) {
     blocks.push_back(longest);
     cpu_blocks.push_back(longest_cpu);
     if (menu) menu->removeEventFilter(&seen);
-    vexil_ui::windows::capture_bar::toggle_dropdown(
-        bar, vexil_ui::windows::capture_bar::DropdownKind::Home, 397);
+    vexil_ui::windows::recordings::capture_bar::toggle_dropdown(
+        bar, vexil_ui::windows::recordings::capture_bar::DropdownKind::Home, 397);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   state.counters["p95_ms"] = p95(first_paint);
@@ -188,7 +188,8 @@ void BM_ThumbnailsOnTheMainThread(benchmark::State& state) {
   std::vector<double> blocks;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    for (const auto& path : f.shots) benchmark::DoNotOptimize(vexil_ui::windows::shot_history::make_thumbnail(path));
+    for (const auto& path : f.shots)
+      benchmark::DoNotOptimize(vexil_ui::windows::screenshots::history::make_thumbnail(path));
     blocks.push_back(ms_since(t0));
   }
   state.counters["p95_block_ms"] = p95(blocks);

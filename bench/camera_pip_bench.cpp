@@ -17,7 +17,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/camera_pip/view.h"
+#include "vexil_ui/windows/recordings/camera_pip/view.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void run_ticks(benchmark::State& state, bool copy_under_lock) {
   app->phase = vexil_ui::state::RecordPhase::Recording;
   app->live_camera = true;
   Slot slot;
-  vexil_ui::windows::camera_pip::FrameSource source =
+  vexil_ui::windows::recordings::camera_pip::FrameSource source =
       [&slot, copy_under_lock]() -> std::optional<CameraPreview> {
     std::lock_guard lock(slot.mu);
     if (!slot.frame) return std::nullopt;
@@ -71,7 +71,7 @@ void run_ticks(benchmark::State& state, bool copy_under_lock) {
     slot.frame.reset();
     return out;
   };
-  vexil_ui::windows::camera_pip::CameraPipView view(*app, source);
+  vexil_ui::windows::recordings::camera_pip::CameraPipView view(*app, source);
   view.resize(200, 150);
   QImage target(200, 150, QImage::Format_ARGB32_Premultiplied);
   // Frames made beforehand, as the camera thread would make them.

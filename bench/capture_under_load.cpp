@@ -12,14 +12,14 @@
 #include <string>
 
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/capture/shot_capture.h"
-#include "vexil_ui/windows/shot_annotate/registry.h"
-#include "vexil_ui/windows/shot_annotate/window.h"
+#include "vexil_ui/windows/screenshots/editor/registry.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ double save_once(state::AppState& app) {
   QElapsedTimer t;
   t.start();
   app.shot_intent = state::ShotIntent::Save;
-  windows::capture_fullscreen_on(app, std::nullopt);
+  flow::capture_fullscreen_on(app, std::nullopt);
   if (!wait_for([&] { return files() > before; }, 20000)) return -1;
   return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
@@ -85,7 +85,7 @@ double save_once(state::AppState& app) {
 struct Setup {
   Setup() {
     testing::x11_qt_app();
-    windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
+    flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
     app->settings.screenshot.save_dir = (folder() / "shots").string();
     app->settings.screenshot.auto_save_to_file = false;
     app->settings.screenshot.overlay_enabled = false;
@@ -126,10 +126,11 @@ void BM_FullScreenSaveWhileEightDecode(benchmark::State& st) {
     // when sent.
     wait_for(
         [&app] {
-          for (auto* editor : windows::shot_annotate::editor_windows(app)) editor->deleteLater();
+          for (auto* editor : windows::screenshots::editor::editor_windows(app))
+            editor->deleteLater();
           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
           return run::url_commands::picture_budget().admitted() == 0 &&
-                 windows::shot_annotate::editor_windows(app).empty();
+                 windows::screenshots::editor::editor_windows(app).empty();
         },
         60000);
     st.ResumeTiming();

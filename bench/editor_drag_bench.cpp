@@ -18,14 +18,14 @@
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/shot_annotate/canvas_view.h"
-#include "vexil_ui/windows/shot_annotate/geometry.h"
-#include "vexil_ui/windows/shot_annotate/picture.h"
-#include "vexil_ui/windows/shot_annotate/window.h"
+#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/picture.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
 
 namespace {
 
-using namespace vexil_ui::windows::shot_annotate;
+using namespace vexil_ui::windows::screenshots::editor;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kW = 1920, kH = 1080;

@@ -14,11 +14,11 @@
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_core/fs.h"
-#include "vexil_ui/windows/shot_annotate/output.h"
+#include "vexil_ui/windows/screenshots/editor/output.h"
 
 namespace {
 
-namespace sa = vexil_ui::windows::shot_annotate;
+namespace sa = vexil_ui::windows::screenshots::editor;
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayMode;
 using vexil_app::shot_annotate::ShotLayer;

@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/capture/shot_capture.h"
-#include "vexil_ui/windows/shot_annotate/window.h"
-#include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
 
 namespace {
 
@@ -63,11 +63,11 @@ class FirstPaint : public QObject {
 };
 
 // The road ending in a plain window: the picker's still shown in a QLabel.
-class LabelFlow : public windows::ShotCaptureFlow {
+class LabelFlow : public roads::ShotCaptureFlow {
  public:
   void run_shot_capture_from(state::AppState& app, const vexil_capture::CaptureTarget&,
-                             windows::PickerStill still) override {
-    app.shot_intent = windows::ShotIntent::Default;
+                             flow::PickerStill still) override {
+    app.shot_intent = flow::ShotIntent::Default;
     if (!still) return;
     const QImage image(still->bgra.data(), int(still->width), int(still->height),
                        int(still->width) * 4, QImage::Format_ARGB32_Premultiplied);
@@ -103,15 +103,15 @@ void run(benchmark::State& st, bool editor) {
   app->settings.screenshot.clean_desktop = false;
   app->settings.screenshot.auto_save_to_file = false;
   auto* label_flow = editor ? nullptr : new LabelFlow;
-  auto previous = windows::install_capture_flow(
-      editor ? std::unique_ptr<windows::CaptureFlow>(new windows::ShotCaptureFlow)
-             : std::unique_ptr<windows::CaptureFlow>(label_flow));
-  windows::shot_area_picker::install();
+  auto previous = flow::install_capture_flow(
+      editor ? std::unique_ptr<flow::CaptureFlow>(new roads::ShotCaptureFlow)
+             : std::unique_ptr<flow::CaptureFlow>(label_flow));
+  windows::screenshots::area_picker::install();
 
   auto once = [&]() -> std::optional<double> {
     input.move_pointer(100, 100);
     input.sync();
-    windows::open_shot_area_picker_with(*app, state::ShotPickerMode::Area);
+    flow::open_shot_area_picker_with(*app, state::ShotPickerMode::Area);
     for (int i = 0; i < 300; ++i) {
       const bool up = !app->shot_area_pickers.empty() && !app->shot_area_pickers[0].isNull() &&
                       app->shot_area_pickers[0]->windowHandle() &&
@@ -144,7 +144,7 @@ void run(benchmark::State& st, bool editor) {
     qApp->removeEventFilter(&watch);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == "plain-label" ||
-          qobject_cast<windows::shot_annotate::ShotAnnotateView*>(w) != nullptr)
+          qobject_cast<windows::screenshots::editor::ShotAnnotateView*>(w) != nullptr)
         w->close();
     app->annotate_windows.clear();
     rest(100);
@@ -169,7 +169,7 @@ void run(benchmark::State& st, bool editor) {
   st.counters["p50_ms"] = percentile(samples, 0.50);
   st.counters["p95_ms"] = percentile(samples, 0.95);
   st.counters["max_ms"] = percentile(samples, 1.0);
-  windows::install_capture_flow(std::move(previous));
+  flow::install_capture_flow(std::move(previous));
 }
 
 void BM_ReleaseToEditorCanvas(benchmark::State& st) { run(st, true); }

@@ -9,11 +9,11 @@
 
 #include "editor_fixture.h"
 #include "vexil_app/shot_background/compose.h"
-#include "vexil_ui/windows/shot_annotate/stage.h"
+#include "vexil_ui/windows/screenshots/editor/stage.h"
 
 namespace {
 
-using namespace vexil_ui::windows::shot_annotate;
+using namespace vexil_ui::windows::screenshots::editor;
 using vexil_app::shot_annotate::ShotLayer;
 
 constexpr uint32_t kW = 1920, kH = 1080;

@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractEventDispatcher>
-#include <QDateTime>
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -31,15 +31,15 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/shot_history/opener.h"
-#include "vexil_ui/windows/shot_history/row.h"
-#include "vexil_ui/windows/shot_history/view.h"
+#include "vexil_ui/windows/screenshots/history/opener.h"
+#include "vexil_ui/windows/screenshots/history/row.h"
+#include "vexil_ui/windows/screenshots/history/view.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 using namespace vexil_ui;
-using windows::shot_history::ShotHistoryView;
+using windows::screenshots::history::ShotHistoryView;
 
 constexpr int kShots = 1000;
 constexpr int kOpenRounds = 20;
@@ -184,11 +184,11 @@ void BM_HistoryOpenAndScroll(benchmark::State& st) {
   for (auto _ : st) {
     for (int round = 0; round < kOpenRounds + 1; ++round) {
       PaintSpy spy([](QObject* o) {
-        return dynamic_cast<windows::shot_history::HistoryRow*>(o) != nullptr;
+        return dynamic_cast<windows::screenshots::history::HistoryRow*>(o) != nullptr;
       });
       QElapsedTimer t;
       t.start();
-      ShotHistoryView* view = windows::shot_history::open_shot_history(*app);
+      ShotHistoryView* view = windows::screenshots::history::open_shot_history(*app);
       spin_until([&] { return view->model().entries.size() == 10; });
       const double landed_ms = t.nsecsElapsed() / 1e6;
       spin_until([&] { return spy.painted; });

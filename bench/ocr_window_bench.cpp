@@ -10,12 +10,12 @@
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/shot_ocr/view.h"
+#include "vexil_ui/windows/screenshots/ocr/view.h"
 
 namespace {
 
-using vexil_ui::windows::shot_ocr::FinishedShot;
-using vexil_ui::windows::shot_ocr::ShotOcrView;
+using vexil_ui::windows::screenshots::ocr::FinishedShot;
+using vexil_ui::windows::screenshots::ocr::ShotOcrView;
 
 struct Bench {
   vexil_ui::testing::ScopedAppState app;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/shot_area_picker/annotate_pointer.h"
-#include "vexil_ui/windows/shot_area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/screenshots/area_picker/view.h"
 
 namespace {
 
-namespace picker = vexil_ui::windows::shot_area_picker;
+namespace picker = vexil_ui::windows::screenshots::area_picker;
 
 constexpr int kW = 3840, kH = 2160;
 

@@ -15,6 +15,9 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -34,23 +37,19 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
-#include <time.h>
-#include <unistd.h>
-
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/roads/picker_watch.h"
+#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/capture/hotkeys.h"
-#include "vexil_ui/windows/capture/shot_capture.h"
-#include "vexil_ui/windows/pickers/monitors.h"
-#include "vexil_ui/windows/pickers/watch_target.h"
-#include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
 
 namespace {
 
@@ -155,11 +154,11 @@ void run(benchmark::State& st, bool wake) {
   testing::ScopedAppState app;
   app->settings.screenshot.takeover_prompted = true;
   app->settings.screenshot.clean_desktop = false;
-  auto previous = windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
-  windows::shot_area_picker::install();
-  windows::picker_watch::install_app_watch_target();
-  windows::reset_shot_hotkey_debounce();
-  auto* task = new run::HotkeyTask(*app, windows::start_shot_hotkeys(*app));
+  auto previous = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
+  windows::screenshots::area_picker::install();
+  roads::install_app_watch_target();
+  flow::reset_shot_hotkey_debounce();
+  auto* task = new run::HotkeyTask(*app, flow::start_shot_hotkeys(*app));
   task->start();
   if (wake) app->hotkeys->set_waker(task->waker());
   QEventLoop settle;
@@ -195,7 +194,7 @@ void run(benchmark::State& st, bool wake) {
     input.key_up(XK_Shift_L);
     input.key_up(XK_Super_L);
     input.sync();
-    windows::shot_area_picker::close_area_pickers(*app);
+    windows::screenshots::area_picker::close_area_pickers(*app);
     windows::picker_monitors::remove_event_monitors();
     QEventLoop rest;  // the debounce (80 ms) and the panels' parking
     QTimer::singleShot(150, &rest, &QEventLoop::quit);
@@ -212,7 +211,7 @@ void run(benchmark::State& st, bool wake) {
   // come well after the start.
   static bool prepared = false;
   if (!std::exchange(prepared, true)) {
-    windows::shot_area_picker::prepare_panels(*app);
+    windows::screenshots::area_picker::prepare_panels(*app);
     auto made = [] {
       const auto lines = shell::dlog::breadcrumbs();
       return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -253,7 +252,7 @@ void run(benchmark::State& st, bool wake) {
   if (server > 0 && !server_cpu.empty())
     st.counters["xserver_mean_ms"] = server_sum / double(server_cpu.size());
   delete task;
-  windows::install_capture_flow(std::move(previous));
+  flow::install_capture_flow(std::move(previous));
 }
 
 void BM_PickerOpenWokenByTheListener(benchmark::State& st) { run(st, true); }

@@ -23,10 +23,10 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/core/x11_win.h"
-#include "vexil_ui/windows/shot_pin/layout.h"
-#include "vexil_ui/windows/shot_pin/opener.h"
-#include "vexil_ui/windows/shot_pin/view.h"
+#include "vexil_ui/windows/screenshots/pin/layout.h"
+#include "vexil_ui/windows/screenshots/pin/opener.h"
+#include "vexil_ui/windows/screenshots/pin/view.h"
+#include "vexil_ui/x11/win.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ class PinPaintWatch : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::Paint &&
-        qobject_cast<windows::shot_pin::ShotPinView*>(object) != nullptr)
+        qobject_cast<windows::screenshots::pin::ShotPinView*>(object) != nullptr)
       ++paints;
     return false;
   }
@@ -120,7 +120,7 @@ void BM_PinOpen(benchmark::State& st) {
   // As the agent does a second after its start.
   static bool prepared = false;
   if (!std::exchange(prepared, true)) {
-    windows::shot_pin::prepare_pin_window(*app);
+    windows::screenshots::pin::prepare_pin_window(*app);
     // A pin needs a shot and a click first, so the agent has time after its preparation; the
     // part of it that runs on the worker and after it ends meanwhile.
     QElapsedTimer idle;
@@ -134,11 +134,11 @@ void BM_PinOpen(benchmark::State& st) {
     QElapsedTimer t;
     t.start();
     PinPaintWatch watch;
-    windows::shot_pin::open_shot_pin(*app, shot);
+    windows::screenshots::pin::open_shot_pin(*app, shot);
     QWidget* pin = nullptr;
     longest.add(turn_until([&] {
       if (pin == nullptr && !app->shot_pins.empty()) pin = app->shot_pins.back().data();
-      return pin != nullptr && watch.paints > 0 && windows::x11_win::window_is_visible(pin);
+      return pin != nullptr && watch.paints > 0 && x11::window_is_visible(pin);
     }));
     sync_server();
     times.push_back(t.nsecsElapsed() / 1e6);
@@ -164,7 +164,7 @@ BENCHMARK(BM_PinOpen)
 // thread.
 void BM_PlainLabel(benchmark::State& st) {
   const auto shot = shot_of(static_cast<uint32_t>(st.range(0)), static_cast<uint32_t>(st.range(1)));
-  const auto size = windows::shot_pin::window_size(shot.width, shot.height, std::nullopt);
+  const auto size = windows::screenshots::pin::window_size(shot.width, shot.height, std::nullopt);
   std::vector<double> times;
   Turns longest;
   for (auto _ : st) {
@@ -182,8 +182,7 @@ void BM_PlainLabel(benchmark::State& st) {
     longest.add({block.nsecsElapsed() / 1e6, thread_cpu_ms() - block_cpu});
     PaintWatch watch;
     label->installEventFilter(&watch);
-    longest.add(turn_until(
-        [&] { return watch.paints > 0 && windows::x11_win::window_is_visible(label); }));
+    longest.add(turn_until([&] { return watch.paints > 0 && x11::window_is_visible(label); }));
     sync_server();
     times.push_back(t.nsecsElapsed() / 1e6);
     st.PauseTiming();

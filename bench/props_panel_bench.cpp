@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QListView>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/shot_annotate/props/ops.h"
-#include "vexil_ui/windows/shot_annotate/props/font_menu.h"
-#include "vexil_ui/windows/shot_annotate/props/panel.h"
+#include "vexil_ui/windows/screenshots/editor/props/font_menu.h"
+#include "vexil_ui/windows/screenshots/editor/props/ops.h"
+#include "vexil_ui/windows/screenshots/editor/props/panel.h"
 
 namespace {
 
-using namespace vexil_ui::windows::shot_annotate;
+using namespace vexil_ui::windows::screenshots::editor;
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayMode;
 using Clock = std::chrono::steady_clock;

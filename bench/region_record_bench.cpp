@@ -12,12 +12,12 @@
 #include "vexil_app/region_record/region_record.h"
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_capture/still.h"
-#include "vexil_ui/windows/shot_region_record/state.h"
+#include "vexil_ui/windows/recordings/area_recording/state.h"
 
 namespace {
 
 namespace rr = vexil_app::region_record;
-namespace srr = vexil_ui::windows::shot_region_record;
+namespace srr = vexil_ui::windows::recordings::area_recording;
 using Clock = std::chrono::steady_clock;
 
 template <class Body>

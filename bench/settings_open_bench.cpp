@@ -17,13 +17,13 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/settings/opener.h"
-#include "vexil_ui/windows/settings/view.h"
+#include "vexil_ui/windows/app/settings/opener.h"
+#include "vexil_ui/windows/app/settings/view.h"
 
 namespace {
 
 using namespace vexil_ui;
-using windows::settings::SettingsPage;
+using windows::app::settings::SettingsPage;
 
 // Counts the paints of the widget it watches.
 class PaintWatch : public QObject {
@@ -77,7 +77,7 @@ void BM_SettingsOpen(benchmark::State& st) {
   for (auto _ : st) {
     QElapsedTimer t;
     t.start();
-    auto* view = windows::settings::open_settings(*app);
+    auto* view = windows::app::settings::open_settings(*app);
     build_ms += t.nsecsElapsed() / 1e6;
     if (view == nullptr) {
       st.SkipWithError("no window");

@@ -21,12 +21,12 @@
 
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/capture/shot_capture.h"
-#include "vexil_ui/windows/shot_toast/toast.h"
-#include "vexil_ui/windows/shot_toast/view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ class BlockWatch {
 };
 
 QString toast_text(state::AppState& app) {
-  auto* toast = qobject_cast<windows::shot_toast::ShotToastView*>(app.shot_toast_window.data());
+  auto* toast = qobject_cast<windows::toast::ShotToastView*>(app.shot_toast_window.data());
   return toast ? toast->message() : QString();
 }
 
@@ -97,29 +97,29 @@ void deliver(benchmark::State& st, state::ShotIntent intent, const QString& answ
   vexil_app::settings::testing::TempDir dir;
   app->settings.screenshot.save_dir = (dir / "shots").string();
   app->settings.screenshot.auto_save_to_file = false;
-  windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
+  flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
   const auto pixels = still_pixels();
   double longest = 0;
   for (auto _ : st) {
     st.PauseTiming();
     windows::close_shot_toast(*app);
     QCoreApplication::processEvents();
-    auto still = std::make_shared<windows::ShotImage>();
+    auto still = std::make_shared<flow::ShotImage>();
     still->bgra = *pixels;  // a picker hands its own copy over
     still->width = kWidth;
     still->height = kHeight;
     app->shot_intent = intent;
     BlockWatch watch;
     st.ResumeTiming();
-    windows::run_shot_capture_from(*app, vexil_capture::CaptureTarget::Area{0, 0, kWidth, kHeight},
-                                   std::move(still));
+    flow::run_shot_capture_from(*app, vexil_capture::CaptureTarget::Area{0, 0, kWidth, kHeight},
+                                std::move(still));
     spin_until([&] { return toast_text(*app) == answer; });
     st.PauseTiming();
     longest = std::max(longest, watch.longest_ms());
     st.ResumeTiming();
   }
   st.counters["max_block_ms"] = longest;
-  windows::install_capture_flow(nullptr);
+  flow::install_capture_flow(nullptr);
 }
 
 void BM_HandedStillToCopied(benchmark::State& st) {

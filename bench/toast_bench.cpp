@@ -15,8 +15,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/core/x11_win.h"
-#include "vexil_ui/windows/shot_toast/toast.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/win.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool until_painted(QWidget* toast, PaintWatch& watch, int paints_before) {
   t.start();
   while (t.elapsed() < 2000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (watch.paints > paints_before && vexil_ui::windows::x11_win::window_is_visible(toast)) {
+    if (watch.paints > paints_before && vexil_ui::x11::window_is_visible(toast)) {
       sync_server();
       return true;
     }

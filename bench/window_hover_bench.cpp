@@ -6,12 +6,12 @@
 
 #include "vexil_capture/sources.h"
 #include "vexil_capture/testing/x11_fixture.h"
-#include "vexil_ui/windows/shot_window_picker/hover.h"
+#include "vexil_ui/windows/screenshots/window_picker/hover.h"
 
 namespace {
 
 namespace sources = vexil_capture::sources;
-using vexil_ui::windows::shot_window_picker::HoverModel;
+using vexil_ui::windows::screenshots::window_picker::HoverModel;
 
 std::unique_ptr<vexil_capture::testing::X11Fixture>& fixture() {
   static auto fx = [] {

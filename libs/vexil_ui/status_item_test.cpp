@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/run/tray_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/capture/hotkeys.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ struct StatusItem : ::testing::Test {
     si::set_backend_factory([t = tray] { return std::make_unique<FakeBackend>(t); });
     si::forget_sender();
     app->settings.screenshot.takeover_prompted = true;
-    vexil_ui::windows::reset_shot_hotkey_debounce();
+    vexil_ui::flow::reset_shot_hotkey_debounce();
   }
   ~StatusItem() override {
     si::remove();

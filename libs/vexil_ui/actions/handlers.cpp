@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "vexil_ui/shell/quit.h"
+#include "vexil_ui/actions/quit.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/flow/openers.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/capture/hotkeys.h"
-#include "vexil_ui/windows/core/openers.h"
 
 namespace vexil_ui::actions {
 
@@ -21,7 +21,7 @@ bool idle_or_countdown(const state::AppState& app) {
 
 void hide_record_bar(state::AppState& app) {
   if (app.phase != RecordPhase::Recording && app.phase != RecordPhase::Paused) {
-    windows::hide_idle_capture_bar(app);
+    flow::hide_idle_capture_bar(app);
     return;
   }
   if (QWidget* bar = app.record_bar_window.data()) bar->close();
@@ -50,19 +50,19 @@ void stop_recording(state::AppState& app, bool flag_while_starting,
         }
         app.resumed_at.reset();
       }
-      windows::begin_save(app);
+      flow::begin_save(app);
       app.notify();
       break;
     case RecordPhase::Paused:
-      windows::begin_save(app);
+      flow::begin_save(app);
       app.notify();
       break;
     default:
       break;
   }
-  windows::close_area_guide(app);
-  windows::close_camera_pip(app);
-  windows::close_speaker_notes(app);
+  flow::close_area_guide(app);
+  flow::close_camera_pip(app);
+  flow::close_speaker_notes(app);
 }
 
 bool has_handler(ActionKind kind) {
@@ -70,105 +70,105 @@ bool has_handler(ActionKind kind) {
 }
 
 void perform(state::AppState& app, const Action& action) {
-  using windows::ShotHotkey;
+  using flow::ShotHotkey;
   switch (action.kind) {
     case K::NewRecording:
     case K::ShowHome:
-      windows::open_record_bar(app);
+      flow::open_record_bar(app);
       break;
     case K::StopRecording:
       stop_recording(app);
       break;
     case K::PauseRecording:
-      windows::toggle_pause(app);
+      flow::toggle_pause(app);
       app.notify();
       break;
     case K::CancelRecording:
-      windows::cancel_recording(app);
+      flow::cancel_recording(app);
       app.notify();
-      windows::close_area_guide(app);
-      windows::close_camera_pip(app);
-      windows::close_speaker_notes(app);
+      flow::close_area_guide(app);
+      flow::close_camera_pip(app);
+      flow::close_speaker_notes(app);
       break;
     case K::RestartRecording:
-      windows::restart_recording(app);
+      flow::restart_recording(app);
       app.notify();
       break;
     case K::HideRecordBar:
       hide_record_bar(app);
       break;
     case K::OpenSettings:
-      windows::open_settings(app);
+      flow::open_settings(app);
       break;
     case K::OpenPermissions:
-      windows::open_permissions(app, false);
+      flow::open_permissions(app, false);
       break;
     case K::ShowAbout:
-      windows::open_about(app);
+      flow::open_about(app);
       break;
     case K::CheckUpdates:
-      windows::open_updater(app, nullptr);
+      flow::open_updater(app, nullptr);
       break;
     case K::QuitApp:
-      shell::quit_app();
+      actions::quit_app();
       break;
     case K::RecordFullScreen:
-      windows::open_record_bar(app);
-      if (idle_or_countdown(app)) windows::open_display_picker(app);
+      flow::open_record_bar(app);
+      if (idle_or_countdown(app)) flow::open_display_picker(app);
       break;
     case K::RecordWindow:
-      windows::open_record_bar(app);
-      if (idle_or_countdown(app)) windows::open_window_picker(app);
+      flow::open_record_bar(app);
+      if (idle_or_countdown(app)) flow::open_window_picker(app);
       break;
     case K::RecordArea:
-      windows::open_record_bar(app);
-      if (idle_or_countdown(app)) windows::open_area_picker(app);
+      flow::open_record_bar(app);
+      if (idle_or_countdown(app)) flow::open_area_picker(app);
       break;
     case K::RecordMobile:
-      windows::start_record_mobile(app);
+      flow::start_record_mobile(app);
       break;
     case K::RevealInFinder:
-      windows::reveal_project_in_finder(app);
+      flow::reveal_project_in_finder(app);
       break;
     case K::ShotUiWindows:
-      windows::ui_shot::show_pick_badges();
+      flow::ui_shot_show_pick_badges();
       break;
     case K::ShotUiPick:
-      windows::ui_shot::capture_picked_window(action.badge);
+      flow::ui_shot_capture_picked_window(action.badge);
       break;
     case K::ShotUiCancel:
-      windows::ui_shot::cancel_pick();
+      flow::ui_shot_cancel_pick();
       break;
     case K::ScreenshotArea:
-      windows::dispatch_shot_hotkey(app, ShotHotkey::Area);
+      flow::dispatch_shot_hotkey(app, ShotHotkey::Area);
       break;
     case K::ScreenshotFullscreen:
-      windows::dispatch_shot_hotkey(app, ShotHotkey::Fullscreen);
+      flow::dispatch_shot_hotkey(app, ShotHotkey::Fullscreen);
       break;
     case K::ScreenshotWindow:
-      windows::dispatch_shot_hotkey(app, ShotHotkey::Window);
+      flow::dispatch_shot_hotkey(app, ShotHotkey::Window);
       break;
     case K::ScreenshotPreviousArea:
-      windows::maybe_shot_takeover_prompt(app);
-      windows::shot_previous_area(app);
+      flow::maybe_shot_takeover_prompt(app);
+      flow::shot_previous_area(app);
       break;
     case K::ScrollingCapture:
-      windows::maybe_shot_takeover_prompt(app);
-      windows::open_shot_area_picker_with(app, windows::ShotPickerMode::Scrolling);
+      flow::maybe_shot_takeover_prompt(app);
+      flow::open_shot_area_picker_with(app, flow::ShotPickerMode::Scrolling);
       break;
     case K::CaptureText:
-      windows::maybe_shot_takeover_prompt(app);
-      windows::open_shot_area_picker_with(app, windows::ShotPickerMode::Ocr);
+      flow::maybe_shot_takeover_prompt(app);
+      flow::open_shot_area_picker_with(app, flow::ShotPickerMode::Ocr);
       break;
     case K::TranslateText:
-      windows::maybe_shot_takeover_prompt(app);
-      windows::start_shot_translate(app);
+      flow::maybe_shot_takeover_prompt(app);
+      flow::start_shot_translate(app);
       break;
     case K::RestoreShotOverlay:
-      windows::restore_latest_shot(app);
+      flow::restore_latest_shot(app);
       break;
     case K::OpenShotHistory:
-      windows::open_shot_history(app);
+      flow::open_shot_history(app);
       break;
     default:  // no effect, or no handler
       break;

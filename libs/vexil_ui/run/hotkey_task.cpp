@@ -16,13 +16,13 @@ namespace vexil_ui::run {
 
 HotkeyTask::Services HotkeyTask::system() {
   return Services{
-      windows::dispatch_shot_hotkey,
-      windows::keep_shot_hotkeys_alive,
+      flow::dispatch_shot_hotkey,
+      flow::keep_shot_hotkeys_alive,
       [] { return vexil_core::QUITTING.load(std::memory_order_acquire); },
   };
 }
 
-HotkeyTask::HotkeyTask(state::AppState& app, windows::HotkeyReceivers receivers, Services services)
+HotkeyTask::HotkeyTask(state::AppState& app, flow::HotkeyReceivers receivers, Services services)
     : QObject(&app),
       app_(app),
       receivers_(std::move(receivers)),
@@ -63,7 +63,7 @@ void HotkeyTask::wake() {
 
 void HotkeyTask::drain() {
   wake_queued_.store(false, std::memory_order_release);
-  std::vector<windows::ShotHotkey> kinds;
+  std::vector<flow::ShotHotkey> kinds;
   for (auto next = receivers_.kinds.try_recv(); next.ok(); next = receivers_.kinds.try_recv()) {
     if (std::find(kinds.begin(), kinds.end(), next.value()) == kinds.end())
       kinds.push_back(next.value());
@@ -74,7 +74,7 @@ void HotkeyTask::drain() {
        next = receivers_.captures.try_recv()) {
     captured = std::move(next.value());
   }
-  for (windows::ShotHotkey kind : kinds) services_.dispatch(app_, kind);
+  for (flow::ShotHotkey kind : kinds) services_.dispatch(app_, kind);
   if (captured && captured->first == app_.shortcut_capture_seq) {
     app_.captured_shortcut = std::move(captured->second);
     app_.notify();
@@ -82,7 +82,7 @@ void HotkeyTask::drain() {
 }
 
 void hotkey_task(state::AppState& app) {
-  auto* task = new HotkeyTask(app, windows::start_shot_hotkeys(app));
+  auto* task = new HotkeyTask(app, flow::start_shot_hotkeys(app));
   task->start();
   if (app.hotkeys) app.hotkeys->set_waker(task->waker());
 }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-#include "vexil_ui/windows/capture/hotkeys.h"
+#include "vexil_ui/flow/hotkeys.h"
 
 namespace vexil_ui::state {
 class AppState;
@@ -23,15 +23,14 @@ namespace vexil_ui::run {
 class HotkeyTask : public QObject {
  public:
   struct Services {
-    std::function<void(state::AppState&, windows::ShotHotkey)> dispatch;
+    std::function<void(state::AppState&, flow::ShotHotkey)> dispatch;
     std::function<void(state::AppState&)> keep_alive;
     std::function<bool()> quitting;
   };
   static Services system();
 
   // Lives as a child of `app`; `start` runs the 100 ms timer.
-  HotkeyTask(state::AppState& app, windows::HotkeyReceivers receivers,
-             Services services = system());
+  HotkeyTask(state::AppState& app, flow::HotkeyReceivers receivers, Services services = system());
   ~HotkeyTask() override;
   void start();
   // One period of the timer: the keep-alive every tenth, then a drain.
@@ -45,7 +44,7 @@ class HotkeyTask : public QObject {
 
  private:
   state::AppState& app_;
-  windows::HotkeyReceivers receivers_;
+  flow::HotkeyReceivers receivers_;
   Services services_;
   uint32_t ticks_ = 0;
   std::atomic<bool> wake_queued_{false};  // one queued drain at a time

@@ -15,8 +15,8 @@
 namespace {
 
 namespace vt = vexil_ui::testing;
+using vexil_ui::flow::ShotHotkey;
 using vexil_ui::run::HotkeyTask;
-using vexil_ui::windows::ShotHotkey;
 
 struct Fixture {
   Fixture() {
@@ -30,7 +30,7 @@ struct Fixture {
         [this] { return quitting; },
     };
     task = new HotkeyTask(
-        *app, vexil_ui::windows::HotkeyReceivers{std::move(kind_rx), std::move(cap_rx)}, services);
+        *app, vexil_ui::flow::HotkeyReceivers{std::move(kind_rx), std::move(cap_rx)}, services);
     QObject::connect(app.operator->(), &vexil_ui::state::AppState::changed,
                      [this] { ++notifications; });
   }

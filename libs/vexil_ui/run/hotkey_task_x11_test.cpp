@@ -10,12 +10,12 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/testing/servers.h"
+#include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/capture/hotkeys.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void press_area_chord(Start start, bool once) {
   vt::ScopedAppState app;
   vt::ScopedCaptureFlow flow;
   app->settings.screenshot.takeover_prompted = true;
-  vexil_ui::windows::reset_shot_hotkey_debounce();
+  vexil_ui::flow::reset_shot_hotkey_debounce();
   start(*app);
   ASSERT_TRUE(app->hotkeys);
   // The listener's grabs are in place.
@@ -63,7 +63,7 @@ TEST(HotkeyTaskX11, SuperShiftFourOpensTheAreaPickerOnce) {
 TEST(HotkeyTaskX11, TheListenerWakesTheTaskWithoutItsTimer) {
   press_area_chord(
       [](vexil_ui::state::AppState& app) {
-        auto* task = new vexil_ui::run::HotkeyTask(app, vexil_ui::windows::start_shot_hotkeys(app));
+        auto* task = new vexil_ui::run::HotkeyTask(app, vexil_ui::flow::start_shot_hotkeys(app));
         app.hotkeys->set_waker(task->waker());  // no start(): the timer never runs
       },
       false);

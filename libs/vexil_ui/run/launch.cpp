@@ -6,21 +6,21 @@
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_capture/permissions.h"
 #include "vexil_core/thread.h"
+#include "vexil_ui/actions/quit.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/roads/append.h"
+#include "vexil_ui/roads/picker_watch.h"
+#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/run/run.h"
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
-#include "vexil_ui/shell/quit.h"
 #include "vexil_ui/status_item.h"
-#include "vexil_ui/windows/capture/append.h"
-#include "vexil_ui/windows/capture/shot_capture.h"
-#include "vexil_ui/windows/core/defer.h"
-#include "vexil_ui/windows/core/window_functions.h"
-#include "vexil_ui/windows/core/x11_win.h"
-#include "vexil_ui/windows/pickers/watch_target.h"
-#include "vexil_ui/windows/settings/autostart.h"
-#include "vexil_ui/windows/shot_annotate/append_start.h"
-#include "vexil_ui/windows/shot_area_picker/opener.h"
+#include "vexil_ui/windows/app/settings/autostart.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/editor/append_start.h"
+#include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::run {
 
@@ -79,12 +79,12 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   s.refresh_permissions();
   i18n::manager::boot(s.settings.general.locale);
   state::set_app_handle(&s);
-  windows::install_capture_flow(std::make_unique<windows::ShotCaptureFlow>());
-  windows::shot_annotate::append_starter() = [](state::AppState& app, uint64_t seq) {
-    windows::start_annotate_append(app, seq);
+  flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
+  windows::screenshots::editor::append_starter() = [](state::AppState& app, uint64_t seq) {
+    roads::start_annotate_append(app, seq);
   };
-  windows::shot_area_picker::install();
-  windows::picker_watch::install_app_watch_target();
+  windows::screenshots::area_picker::install();
+  roads::install_app_watch_target();
 
   if (hooks.url_task) {
     hooks.url_task(s, std::move(urls));
@@ -98,9 +98,10 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   if (hooks.dock_reveal_hook) {
     QTimer::singleShot(0, &s, [&s, hook = hooks.dock_reveal_hook] { hook(s); });
   } else {
-    QTimer::singleShot(0, &s, [] { windows::x11_win::install_dock_reveal_hook(); });
+    QTimer::singleShot(0, &s, [] { x11::install_dock_reveal_hook(); });
   }
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &s, [] { shell::on_application_quit(); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &s,
+                   [] { actions::on_application_quit(); });
 
   if (hooks.restore_stage) {
     hooks.restore_stage(s);
@@ -112,7 +113,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   if (hooks.status_item) {
     hooks.status_item(s);
   } else {
-    status_item::install_stand_in([] { shell::quit_app(); });
+    status_item::install_stand_in([] { actions::quit_app(); });
   }
   if (hooks.recording_tick) hooks.recording_tick(s);
   if (hooks.open_record_bar) hooks.open_record_bar(s);
@@ -121,8 +122,8 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   windows::refresh_dock_icon(s);
   QTimer::singleShot(0, &s, [&s] { windows::refresh_dock_icon(s); });
   // The autostart entry as "Open at login" says (an entry edited away meanwhile comes back).
-  windows::in_background([on = s.settings.general.open_at_login]() -> std::function<void()> {
-    windows::settings::autostart::reconcile(on);
+  shell::in_background([on = s.settings.general.open_at_login]() -> std::function<void()> {
+    windows::app::settings::autostart::reconcile(on);
     return {};
   });
   if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);

@@ -12,17 +12,17 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/timeline.h"
+#include "vexil_ui/actions/quit.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/shell/dlog.h"
-#include "vexil_ui/shell/quit.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/shell/single_instance_server.h"
-#include "vexil_ui/windows/core/x11_win.h"
-#include "vexil_ui/windows/updater/updater.h"
+#include "vexil_ui/windows/app/updater/updater.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::run {
 
@@ -95,7 +95,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
     std::fputs("glimmet: a running instance did not answer\n", stderr);
     return 1;
   }
-  shell::catch_termination_signals();
+  actions::catch_termination_signals();
   // Without a display there is nothing to start: say so before anything else is written.
   ::setenv("QT_QPA_PLATFORM", "xcb", 0);
   if (!display_reachable()) {
@@ -129,7 +129,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   QApplication::setApplicationName("Glimmet");
   QApplication::setDesktopFileName("glimmet");
   app.setQuitOnLastWindowClosed(false);
-  windows::x11_win::DOCK_ICON_HIDDEN.store(startup.general.hide_dock_icon);
+  x11::DOCK_ICON_HIDDEN.store(startup.general.hide_dock_icon);
 
   // 13. The open-URL handler: URLs handed over by later starts.
   {
@@ -140,8 +140,8 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   if (claim.kind == shell::single_instance::Claim::Kind::Listening)
     server = std::make_unique<shell::single_instance::Server>(
         claim.listen_fd, [](const std::string& url) { open_urls({url}); },
-        [] { windows::x11_win::REVEAL_REQUESTED.store(true); });
-  shell::watch_termination_signals();
+        [] { x11::REVEAL_REQUESTED.store(true); });
+  actions::watch_termination_signals();
 
   // 14. The event loop, with the launch as its first event.
   std::unique_ptr<state::AppState> state;
@@ -153,7 +153,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   }
   if (state) state->flush_settings();
   // After "Update Now": the new version takes this process over (returns only on failure).
-  windows::updater::relaunch_if_requested();
+  windows::app::updater::relaunch_if_requested();
   return 0;
 }
 

@@ -5,17 +5,17 @@
 
 #include "vexil_core/quit.h"
 #include "vexil_ui/actions/handlers.h"
-#include "vexil_ui/shell/quit.h"
+#include "vexil_ui/actions/quit.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/flow/openers.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/capture/flow.h"
-#include "vexil_ui/windows/capture/hotkeys.h"
-#include "vexil_ui/windows/core/openers.h"
-#include "vexil_ui/windows/core/window_functions.h"
-#include "vexil_ui/windows/core/x11_win.h"
+#include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::run {
 
-namespace x11_win = windows::x11_win;
+namespace x11_win = x11;
 
 TrayTask::TrayTask(state::AppState& app, status_item::CodeReceiver codes)
     : QObject(&app), app_(app), codes_(std::move(codes)) {}
@@ -31,55 +31,55 @@ void TrayTask::tick() {
   std::vector<uint8_t> codes;
   for (auto next = codes_.try_recv(); next.ok(); next = codes_.try_recv())
     codes.push_back(next.value());
-  bool reveal = x11_win::REVEAL_REQUESTED.exchange(false);
-  if (vexil_core::QUITTING.load(std::memory_order_acquire) || x11_win::REVEAL_SUPPRESSED.load()) {
+  bool reveal = x11::REVEAL_REQUESTED.exchange(false);
+  if (vexil_core::QUITTING.load(std::memory_order_acquire) || x11::REVEAL_SUPPRESSED.load()) {
     reveal = false;
   }
-  const uint8_t activation = x11_win::ACTIVATION_CHANGE.exchange(0);
-  if (activation != 0) windows::shot_area_picker::region_playback_app_active(activation == 2);
+  const uint8_t activation = x11::ACTIVATION_CHANGE.exchange(0);
+  if (activation != 0) flow::region_playback_app_active(activation == 2);
   if (reveal) windows::reveal_from_dock();
   for (uint8_t code : codes) perform_tray_code(app_, code);
 }
 
 void perform_tray_code(state::AppState& app, uint8_t code) {
   using namespace status_item;
-  using windows::ShotHotkey;
+  using flow::ShotHotkey;
   switch (code) {
     case kRecord:
     case kShowBar:
     case kHome:
-      windows::open_record_bar(app);
+      flow::open_record_bar(app);
       break;
     case kStop:
       actions::stop_recording(app, false);
       break;
     case kPause:
-      windows::toggle_pause(app);
+      flow::toggle_pause(app);
       break;
     case kSettings:
-      windows::open_settings(app);
+      flow::open_settings(app);
       break;
     case kPermissions:
-      windows::open_permissions(app, false);
+      flow::open_permissions(app, false);
       break;
     case kShotArea:
     case kShotFullscreen:
     case kShotWindow:
     case kShotPrevious:
     case kShotScrolling:
-      windows::dispatch_shot_hotkey(app, static_cast<ShotHotkey>(code - kShotArea));
+      flow::dispatch_shot_hotkey(app, static_cast<ShotHotkey>(code - kShotArea));
       break;
     case kShotHistory:
-      windows::open_shot_history(app);
+      flow::open_shot_history(app);
       break;
     case kCheckUpdates:
-      windows::open_updater(app, nullptr);
+      flow::open_updater(app, nullptr);
       break;
     case kAbout:
-      windows::open_about(app);
+      flow::open_about(app);
       break;
     case kQuit:
-      shell::quit_app();
+      actions::quit_app();
       break;
     default:
       break;

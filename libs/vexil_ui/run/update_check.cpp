@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <memory>
 
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/core/defer.h"
-#include "vexil_ui/windows/core/openers.h"
-#include "vexil_ui/windows/updater/updater.h"
+#include "vexil_ui/windows/app/updater/updater.h"
 
 namespace vexil_ui::run {
 
@@ -15,13 +15,13 @@ void update_check_task(state::AppState& app, std::chrono::milliseconds delay) {
   QPointer<state::AppState> weak(&app);
   QTimer::singleShot(delay, &app, [weak] {
     if (!weak) return;
-    const auto manager = windows::updater::make_manager(*weak);
-    windows::in_background([weak, manager]() -> std::function<void()> {
+    const auto manager = windows::app::updater::make_manager(*weak);
+    shell::in_background([weak, manager]() -> std::function<void()> {
       auto result = manager.check();
       if (!result.ok() || !result.value()) return {};
       auto offer = std::make_shared<const vexil_updater::UpdateOffer>(*result.value());
       return [weak, offer] {
-        if (weak) windows::open_updater(*weak, offer);
+        if (weak) flow::open_updater(*weak, offer);
       };
     });
   });

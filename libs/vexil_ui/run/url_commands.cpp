@@ -22,14 +22,14 @@
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_capture/ocr.h"
+#include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/core/choosers.h"
-#include "vexil_ui/windows/core/defer.h"
-#include "vexil_ui/windows/core/openers.h"
-#include "vexil_ui/windows/pickers/watch.h"
-#include "vexil_ui/windows/shot_toast/toast.h"
+#include "vexil_ui/windows/shared/choosers.h"
+#include "vexil_ui/windows/shared/pickers/watch.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::run::url_commands {
 
@@ -162,10 +162,10 @@ constexpr const char* kVariantNames[] = {"Capture",
 static_assert(std::size(kVariantNames) == std::variant_size_v<UrlCommand::Variant>);
 
 // Rows of 8-bit BGRA, packed.
-windows::ShotImage to_shot(const QImage& image) {
+flow::ShotImage to_shot(const QImage& image) {
   // RGBA8888 keeps its bytes in R, G, B, A order; swapping red and blue gives B, G, R, A.
   const QImage bgra = image.convertToFormat(QImage::Format_RGBA8888).rgbSwapped();
-  windows::ShotImage shot;
+  flow::ShotImage shot;
   shot.width = static_cast<uint32_t>(bgra.width());
   shot.height = static_cast<uint32_t>(bgra.height());
   const size_t row = static_cast<size_t>(shot.width) * 4;
@@ -189,13 +189,13 @@ void save_area_setting(AppState& app) { app.write_settings(); }
 
 void capture_region(AppState& app, const UrlRegion& region, std::optional<uint32_t> display,
                     std::optional<UrlAction> action) {
-  windows::maybe_shot_takeover_prompt(app);
+  flow::maybe_shot_takeover_prompt(app);
   app.shot_intent = intent_of(action);
   const Area global = make_global(region, display, services());
   app.settings.screenshot.last_area =
       vexil_app::settings::CaptureArea{global.x, global.y, global.width, global.height};
   save_area_setting(app);
-  windows::run_shot_capture_from(app, global);
+  flow::run_shot_capture_from(app, global);
 }
 
 void record_region(AppState& app, const UrlRegion& region, std::optional<uint32_t> display) {
@@ -205,7 +205,7 @@ void record_region(AppState& app, const UrlRegion& region, std::optional<uint32_
   app.settings.last_area =
       vexil_app::settings::CaptureArea{global.x, global.y, global.width, global.height};
   save_area_setting(app);
-  windows::start_or_countdown(app);
+  flow::start_or_countdown(app);
 }
 
 void record_display(AppState& app, std::optional<uint32_t> display) {
@@ -214,28 +214,28 @@ void record_display(AppState& app, std::optional<uint32_t> display) {
     app.settings.last_source = vexil_app::settings::RecordSource::Display;
     app.settings.last_display = *display - 1;
     save_area_setting(app);
-    windows::start_or_countdown(app);
+    flow::start_or_countdown(app);
     return;
   }
-  windows::open_record_bar(app);
-  if (idle_or_countdown(app)) windows::open_display_picker(app);
+  flow::open_record_bar(app);
+  if (idle_or_countdown(app)) flow::open_display_picker(app);
 }
 
 void bring_up_capture_bar(AppState& app, state::CaptureBarMode mode) {
   if (app.phase != RecordPhase::Idle) return;
   app.capture_bar_mode = mode;
   app.bars_hidden = false;
-  windows::switch_to_capture_control_bar(app);
+  flow::switch_to_capture_control_bar(app);
 }
 
-using ImageSink = void (*)(AppState&, windows::ShotImage);
+using ImageSink = void (*)(AppState&, flow::ShotImage);
 
 // One log line with the path (escaped) and the reason, and the failure toast.
 void refuse_picture(const std::string& file, const std::string& reason) {
   shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
                         escape_controls(reason));
   toast("shot-failed");
-  windows::return_freed_memory();  // a decode may have come far before it was refused
+  shell::return_freed_memory();  // a decode may have come far before it was refused
 }
 
 void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) {
@@ -255,8 +255,8 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
   }
   auto lease =
       std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
-  windows::in_lane(
-      windows::Lane::Decode,
+  shell::in_lane(
+      shell::Lane::Decode,
       [file, sink, lease = std::move(lease)]() mutable -> std::function<void()> {
         auto image = load_image_file(file, std::move(lease));
         return [image = std::move(image), file, sink]() mutable {
@@ -273,18 +273,18 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
       });
 }
 
-void pin_sink(AppState& app, windows::ShotImage image) {
-  windows::open_shot_pin_with(app, std::move(image));
+void pin_sink(AppState& app, flow::ShotImage image) {
+  flow::open_shot_pin_with(app, std::move(image));
 }
-void annotate_sink(AppState& app, windows::ShotImage image) {
-  windows::open_shot_annotate_for_image(app, std::move(image));
+void annotate_sink(AppState& app, flow::ShotImage image) {
+  flow::open_shot_annotate_for_image(app, std::move(image));
 }
-void present_sink(AppState& app, windows::ShotImage image) {
-  windows::present_shot(app, std::move(image));
+void present_sink(AppState& app, flow::ShotImage image) {
+  flow::present_shot(app, std::move(image));
 }
 
 void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
-  windows::in_background([file = path.string(), keep_linebreaks]() -> std::function<void()> {
+  shell::in_background([file = path.string(), keep_linebreaks]() -> std::function<void()> {
     std::optional<std::string> text;
     auto image = load_image_file(file);
     if (image.ok()) {
@@ -320,8 +320,8 @@ void image_from_clipboard() {
   }
   // Qt hands the clipboard's image over already decoded; converting it runs on the pool.
   QImage image = qvariant_cast<QImage>(data->imageData());
-  windows::in_background([image = std::move(image)]() -> std::function<void()> {
-    std::optional<windows::ShotImage> shot;
+  shell::in_background([image = std::move(image)]() -> std::function<void()> {
+    std::optional<flow::ShotImage> shot;
     if (!image.isNull() && !too_many_pixels(image.width(), image.height())) shot = to_shot(image);
     const bool too_large = !image.isNull() && !shot;
     const std::string size = std::to_string(image.width()) + " x " + std::to_string(image.height());
@@ -334,7 +334,7 @@ void image_from_clipboard() {
         toast("shot-clipboard-no-image");
         return;
       }
-      windows::open_shot_annotate_for_image(state::app_state(), std::move(*shot));
+      flow::open_shot_annotate_for_image(state::app_state(), std::move(*shot));
     };
   });
 }
@@ -347,12 +347,12 @@ bool is_shot_package(const std::filesystem::path& path) {
 // A package read on the worker pool, then opened in an editor; one that cannot be read is
 // logged and told with a toast.
 void package_flow(const std::filesystem::path& path) {
-  windows::in_background([path]() -> std::function<void()> {
+  shell::in_background([path]() -> std::function<void()> {
     auto loaded = vexil_app::shot_package::load_shot_package(path);
-    std::shared_ptr<const windows::ShotPackage> package;
+    std::shared_ptr<const flow::ShotPackage> package;
     std::string error;
     if (loaded.ok())
-      package = std::make_shared<const windows::ShotPackage>(std::move(loaded.value()));
+      package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
     else
       error = loaded.error();
     return [package, error, path] {
@@ -363,7 +363,7 @@ void package_flow(const std::filesystem::path& path) {
         toast("shot-package-open-failed");
         return;
       }
-      windows::open_shot_annotate_package(state::app_state(), package);
+      flow::open_shot_annotate_package(state::app_state(), package);
     };
   });
 }
@@ -383,7 +383,7 @@ void open_file(const std::filesystem::path& path) {
 
 void carry_out(AppState& app, const UrlCommand& command) {
   using C = UrlCommand;
-  using windows::ShotPickerMode;
+  using flow::ShotPickerMode;
   if (const auto* c = command.get<C::Capture>()) {
     if (c->region) {
       capture_region(app, *c->region, c->display, std::nullopt);
@@ -395,32 +395,32 @@ void carry_out(AppState& app, const UrlCommand& command) {
       capture_region(app, *c->region, c->display, c->action);
     } else {
       app.shot_intent = intent_of(c->action);
-      windows::maybe_shot_takeover_prompt(app);
-      windows::open_shot_area_picker_with(app, ShotPickerMode::Area);
+      flow::maybe_shot_takeover_prompt(app);
+      flow::open_shot_area_picker_with(app, ShotPickerMode::Area);
     }
   } else if (const auto* c = command.get<C::CapturePreviousArea>()) {
     app.shot_intent = intent_of(c->action);
-    windows::maybe_shot_takeover_prompt(app);
-    windows::shot_previous_area(app);
+    flow::maybe_shot_takeover_prompt(app);
+    flow::shot_previous_area(app);
   } else if (const auto* c = command.get<C::CaptureFullscreen>()) {
     app.shot_intent = intent_of(c->action);
-    windows::maybe_shot_takeover_prompt(app);
-    windows::capture_fullscreen_on(app, c->display);
+    flow::maybe_shot_takeover_prompt(app);
+    flow::capture_fullscreen_on(app, c->display);
   } else if (const auto* c = command.get<C::CaptureWindow>()) {
     app.shot_intent = intent_of(c->action);
-    windows::maybe_shot_takeover_prompt(app);
-    windows::open_shot_window_picker(app);
+    flow::maybe_shot_takeover_prompt(app);
+    flow::open_shot_window_picker(app);
   } else if (const auto* c = command.get<C::SelfTimer>()) {
-    windows::maybe_shot_takeover_prompt(app);
+    flow::maybe_shot_takeover_prompt(app);
     // No target: the timed shot takes the display under the pointer when it ends.
-    windows::start_timed_shot_target(app, c->delay, std::nullopt, intent_of(c->action));
+    flow::start_timed_shot_target(app, c->delay, std::nullopt, intent_of(c->action));
   } else if (const auto* c = command.get<C::ScrollingCapture>()) {
-    windows::maybe_shot_takeover_prompt(app);
+    flow::maybe_shot_takeover_prompt(app);
     if (c->region) {
-      windows::open_shot_scroller_ex(app, make_global(*c->region, c->display, services()), c->start,
-                                     c->autoscroll);
+      flow::open_shot_scroller_ex(app, make_global(*c->region, c->display, services()), c->start,
+                                  c->autoscroll);
     } else {
-      windows::open_shot_area_picker_with(app, ShotPickerMode::Scrolling);
+      flow::open_shot_area_picker_with(app, ShotPickerMode::Scrolling);
     }
   } else if (const auto* c = command.get<C::Pin>()) {
     image_file_flow(c->filepath, pin_sink);
@@ -435,24 +435,24 @@ void carry_out(AppState& app, const UrlCommand& command) {
   } else if (const auto* c = command.get<C::RecordFullscreen>()) {
     record_display(app, c->display);
   } else if (command.get<C::RecordWindow>()) {
-    if (idle_or_countdown(app)) windows::start_record_window(app);
+    if (idle_or_countdown(app)) flow::start_record_window(app);
   } else if (const auto* c = command.get<C::RecordArea>()) {
     if (c->region) {
       record_region(app, *c->region, c->display);
     } else if (idle_or_countdown(app)) {
-      windows::start_record_area(app);
+      flow::start_record_area(app);
     }
   } else if (command.get<C::RecordMobile>()) {
-    if (idle_or_countdown(app)) windows::start_record_mobile(app);
+    if (idle_or_countdown(app)) flow::start_record_mobile(app);
   } else if (const auto* c = command.get<C::CaptureText>()) {
-    windows::maybe_shot_takeover_prompt(app);
+    flow::maybe_shot_takeover_prompt(app);
     app.ocr_keep_linebreaks = c->linebreaks;
     if (c->filepath) {
       text_from_file(*c->filepath, c->linebreaks);
     } else if (c->region) {
-      windows::run_shot_ocr_to_clipboard(app, make_global(*c->region, c->display, services()));
+      flow::run_shot_ocr_to_clipboard(app, make_global(*c->region, c->display, services()));
     } else {
-      windows::open_shot_area_picker_with(app, ShotPickerMode::Ocr);
+      flow::open_shot_area_picker_with(app, ShotPickerMode::Ocr);
     }
   } else if (const auto* c = command.get<C::OpenAnnotate>()) {
     if (c->filepath && is_shot_package(*c->filepath))
@@ -462,26 +462,26 @@ void carry_out(AppState& app, const UrlCommand& command) {
   } else if (command.get<C::OpenFromClipboard>()) {
     image_from_clipboard();
   } else if (command.get<C::ToggleDesktopIcons>()) {
-    windows::in_background([] {
+    shell::in_background([] {
       vexil_app::recording_stage::toggle_desktop_icons();
       return std::function<void()>();
     });
   } else if (command.get<C::HideDesktopIcons>() || command.get<C::ShowDesktopIcons>()) {
     const bool visible = command.get<C::ShowDesktopIcons>() != nullptr;
-    windows::in_background([visible] {
+    shell::in_background([visible] {
       vexil_app::recording_stage::set_desktop_icons_visible(visible);
       return std::function<void()>();
     });
   } else if (const auto* c = command.get<C::AddQuickAccessOverlay>()) {
     image_file_flow(c->filepath, present_sink);
   } else if (command.get<C::OpenHistory>()) {
-    windows::open_shot_history(app);
+    flow::open_shot_history(app);
   } else if (command.get<C::RestoreRecentlyClosed>()) {
-    windows::restore_latest_shot(app);
+    flow::restore_latest_shot(app);
   } else if (const auto* c = command.get<C::OpenSettings>()) {
-    windows::open_settings_tab(app, c->tab);
+    flow::open_settings_tab(app, c->tab);
   } else if (command.get<C::OpenHome>()) {
-    windows::open_record_bar(app);
+    flow::open_record_bar(app);
   } else if (const auto* c = command.get<C::OpenFile>()) {
     open_file(c->path);
   }
@@ -502,10 +502,11 @@ UrlServices UrlServices::system() {
     const std::filesystem::path folder =
         state::has_app_state() ? state::app_state().settings.screenshot.screenshot_dir()
                                : std::filesystem::path();
-    choosers::choose({choosers::Kind::OpenImage, prompt, {}, {}}, folder,
-                     [answer = std::move(answer)](std::optional<std::filesystem::path> chosen) {
-                       answer(chosen ? std::optional(chosen->string()) : std::nullopt);
-                     });
+    windows::choosers::choose(
+        {windows::choosers::Kind::OpenImage, prompt, {}, {}}, folder,
+        [answer = std::move(answer)](std::optional<std::filesystem::path> chosen) {
+          answer(chosen ? std::optional(chosen->string()) : std::nullopt);
+        });
   };
   s.toast = [](const char* key) { windows::open_shot_toast(i18n::manager::t(key)); };
   return s;
@@ -565,7 +566,7 @@ vexil_app::shot_image_overlay::DecodeBudget& picture_budget() {
   return budget;
 }
 
-vexil_core::Result<windows::ShotImage, std::string> load_image_file(
+vexil_core::Result<flow::ShotImage, std::string> load_image_file(
     const std::string& path,
     std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease) {
   namespace overlay = vexil_app::shot_image_overlay;
@@ -575,7 +576,7 @@ vexil_core::Result<windows::ShotImage, std::string> load_image_file(
   if (!bytes.ok()) return Err{bytes.error()};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
                                       bytes->size());
-  windows::ShotImage shot;
+  flow::ShotImage shot;
   shot.path = path;
   auto size = overlay::image_header_size(data);
   if (size.ok()) {

@@ -16,7 +16,7 @@
 
 #include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/url_scheme.h"
-#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/flow/flow.h"
 
 namespace vexil_ui::run::url_commands {
 
@@ -52,7 +52,7 @@ vexil_capture::CaptureTarget::Area make_global(const vexil_app::url_scheme::UrlR
 // decoder's file and pixel caps (checked from the file's size and the picture's header before
 // anything is decoded). With `lease` the decoded bytes are first reserved from its budget
 // (waiting for room) and the image holds the lease. The error says why the picture was refused.
-vexil_core::Result<windows::ShotImage, std::string> load_image_file(
+vexil_core::Result<flow::ShotImage, std::string> load_image_file(
     const std::string& path,
     std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease = nullptr);
 

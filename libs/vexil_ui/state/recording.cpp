@@ -13,11 +13,9 @@
 #include "vexil_capture/sources.h"
 #include "vexil_core/quit.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/core/defer.h"
-#include "vexil_ui/windows/core/exclusion.h"
-#include "vexil_ui/windows/core/openers.h"
 
 namespace vexil_ui::state {
 
@@ -43,6 +41,10 @@ live::CaptureServices capture_services() {
 
 void run_step(const std::function<void(AppState&)>& step, AppState& app) {
   if (step) step(app);
+}
+
+void sync_capture_exclusion() {
+  if (const auto& step = recording_windows().sync_capture_exclusion) step();
 }
 
 void log(const std::string& line) { shell::dlog::log_line(line); }
@@ -72,19 +74,19 @@ bool active_phase(RecordPhase p) {
 }
 
 void close_take_windows(AppState& app) {
-  windows::close_area_guide(app);
-  windows::close_camera_pip(app);
+  run_step(recording_windows().close_area_guide, app);
+  run_step(recording_windows().close_camera_pip, app);
   run_step(recording_windows().close_speaker_notes, app);
 }
 
 // The bars follow the phase: the record bar and the area frame while a recording is active.
 void sync_bars(AppState& app) {
-  windows::sync_capture_exclusion();
+  sync_capture_exclusion();
   if (active_phase(app.phase)) {
-    windows::sync_area_guide(app);
-    windows::open_record_bar(app);
+    run_step(recording_windows().sync_area_guide, app);
+    run_step(recording_windows().open_record_bar, app);
   } else {
-    windows::close_area_guide(app);
+    run_step(recording_windows().close_area_guide, app);
     run_step(recording_windows().switch_to_capture_control_bar, app);
   }
 }
@@ -93,8 +95,8 @@ void sync_bars(AppState& app) {
 template <class Work, class Then>
 void off_main(AppState& app, Work work, Then then) {
   QPointer<AppState> self(&app);
-  windows::in_background([self, work = std::move(work), then = std::move(then)]() mutable
-                         -> std::function<void()> {
+  shell::in_background([self, work = std::move(work),
+                        then = std::move(then)]() mutable -> std::function<void()> {
     auto result = std::make_shared<decltype(work())>(work());
     return [self, result, then]() mutable {
       if (self) then(*self, std::move(*result));
@@ -104,7 +106,7 @@ void off_main(AppState& app, Work work, Then then) {
 
 // Stops a session off the main thread and then empties or removes its bundle.
 void stop_and_clean(std::shared_ptr<live::LiveSession> session, bool keep_title) {
-  windows::in_background([session, keep_title]() -> std::function<void()> {
+  shell::in_background([session, keep_title]() -> std::function<void()> {
     auto stopped = std::move(*session).stop();
     if (stopped.ok()) {
       const fs::path bundle = stopped.value().bundle;
@@ -199,16 +201,16 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
     app.phase = RecordPhase::Countdown;
     app.countdown_left = rec.countdown_secs;
     app.countdown_tick = now;
-    windows::sync_capture_exclusion();
+    sync_capture_exclusion();
     app.notify();
   } else {
     begin_recording(app);
   }
   QPointer<AppState> self(&app);
-  windows::defer(&app, [self] {
+  shell::defer(&app, [self] {
     if (!self) return;
-    windows::sync_area_guide(*self);
-    windows::open_record_bar(*self);
+    run_step(recording_windows().sync_area_guide, *self);
+    run_step(recording_windows().open_record_bar, *self);
   });
 }
 
@@ -220,10 +222,10 @@ void cancel_countdown(AppState& app) {
   app.starting = false;
   app.stop_requested = false;
   vexil_app::recording_stage::restore_in_background();
-  windows::sync_capture_exclusion();
+  sync_capture_exclusion();
   app.notify();
   QPointer<AppState> self(&app);
-  windows::defer(&app, [self] {
+  shell::defer(&app, [self] {
     if (self) run_step(recording_windows().switch_to_capture_control_bar, *self);
   });
 }
@@ -300,9 +302,9 @@ void begin_recording(AppState& app) {
   app.bars_hidden = false;
   log(std::string("begin_recording: mic=") + flag(config.mic) + " cam=" + flag(config.camera) +
       " sys=" + flag(config.system_audio));
-  windows::sync_capture_exclusion();
+  sync_capture_exclusion();
   QPointer<AppState> self(&app);
-  windows::defer(&app, [self] {
+  shell::defer(&app, [self] {
     if (!self) return;
     run_step(recording_windows().close_source_pickers, *self);
     run_step(recording_windows().close_bar_dropdown, *self);
@@ -392,7 +394,7 @@ void begin_save(AppState& app) {
   if (!session) {
     reset_to_idle(app);
     QPointer<AppState> self(&app);
-    windows::defer(&app, [self] {
+    shell::defer(&app, [self] {
       if (self) close_take_windows(*self);
     });
     return;
@@ -409,10 +411,10 @@ void begin_save(AppState& app) {
   vexil_app::recording_stage::restore_in_background();
   app.notify();
   QPointer<AppState> self(&app);
-  windows::defer(&app, [self] {
+  shell::defer(&app, [self] {
     if (!self) return;
     close_take_windows(*self);
-    windows::reveal_editor_loading(*self);
+    run_step(recording_windows().reveal_editor_loading, *self);
   });
   log("begin_save: joining capture thread off UI");
   // Quitting waits for the join, so the bundle is finished before the process ends.
@@ -443,7 +445,7 @@ void begin_save(AppState& app) {
           app.phase = RecordPhase::Idle;
           app.bundle_path.reset();
           app.bars_hidden = false;
-          windows::sync_capture_exclusion();
+          sync_capture_exclusion();
         }
         app.notify();
         close_take_windows(app);
@@ -478,10 +480,10 @@ bool request_rerecord(AppState& app, Clock::time_point now) {
   app.bars_hidden = false;
   log("request_rerecord: stopping current take");
   QPointer<AppState> self(&app);
-  windows::defer(&app, [self] {
+  shell::defer(&app, [self] {
     if (!self) return;
-    windows::close_area_guide(*self);
-    windows::close_camera_pip(*self);
+    run_step(recording_windows().close_area_guide, *self);
+    run_step(recording_windows().close_camera_pip, *self);
   });
   off_main(
       app,
@@ -514,7 +516,7 @@ void discard_recording(AppState& app, bool restart) {
   reset_to_idle(app);
   app.notify();
   QPointer<AppState> self(&app);
-  windows::defer(&app, [self] {
+  shell::defer(&app, [self] {
     if (!self) return;
     close_take_windows(*self);
     run_step(recording_windows().close_source_pickers, *self);
@@ -551,7 +553,7 @@ bool request_discard_project(AppState& app) {
   app.bars_hidden = false;
   log("request_discard_project: stopping to remove bundle");
   QPointer<AppState> self(&app);
-  windows::defer(&app, [self] {
+  shell::defer(&app, [self] {
     if (self) close_take_windows(*self);
   });
   off_main(
@@ -575,8 +577,8 @@ bool request_discard_project(AppState& app) {
         app.write_settings();
         reset_to_idle(app);
         app.notify();
-        windows::close_area_guide(app);
-        windows::close_camera_pip(app);
+        run_step(recording_windows().close_area_guide, app);
+        run_step(recording_windows().close_camera_pip, app);
         run_step(recording_windows().switch_to_capture_control_bar, app);
       });
   return true;
@@ -596,7 +598,7 @@ void reset_to_idle(AppState& app) {
   app.live.reset();
   app.bundle_path.reset();
   app.pending_bundle_path.reset();
-  windows::sync_capture_exclusion();
+  sync_capture_exclusion();
   vexil_app::recording_stage::restore_in_background();
 }
 

@@ -48,14 +48,22 @@ uint64_t elapsed_ms(const AppState& app, Clock::time_point now = Clock::now());
 // The 250 ms timer that ticks the recording while its phase is Countdown to Saving.
 void recording_tick_task(AppState& app);
 
-// The steps of the capture flow a recording takes (the flow fills them when it is installed; unset
-// steps are skipped).
+// The window steps a recording takes. The state knows no windows: the capture flow fills these
+// (`flow::wire_recording_windows`); unset steps are skipped.
 struct RecordingWindows {
   std::function<void(AppState&)> close_speaker_notes;
   std::function<void(AppState&)> close_source_pickers;
   std::function<void(AppState&)> close_bar_dropdown;
   std::function<void(AppState&)> switch_to_capture_control_bar;
   std::function<void(AppState&)> reveal_bundle;
+  // The record bar, the area guide and the camera bubble that accompany a take.
+  std::function<void(AppState&)> open_record_bar;
+  std::function<void(AppState&)> sync_area_guide;
+  std::function<void(AppState&)> close_area_guide;
+  std::function<void(AppState&)> close_camera_pip;
+  std::function<void(AppState&)> reveal_editor_loading;
+  // Marks the program's windows shown or kept out of captures after a change of phase.
+  std::function<void()> sync_capture_exclusion;
 };
 RecordingWindows& recording_windows();
 

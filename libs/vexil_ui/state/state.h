@@ -154,6 +154,8 @@ class AppState : public QObject,
 
  signals:
   void changed();
+  // The screenshot history on disk changed (a shot saved or rewritten): open lists reload.
+  void shots_changed();
 
  private:
   uint64_t free_bytes() const;

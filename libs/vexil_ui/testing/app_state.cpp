@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "vexil_ui/windows/pickers/watch_target.h"
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/roads/picker_watch.h"
 
 namespace vexil_ui::testing {
 
@@ -39,7 +40,9 @@ ScopedAppState::ScopedAppState(state::StateServices services)
       state_(std::make_unique<state::AppState>(std::move(services))) {
   state::set_app_handle(state_.get());
   // The picker watch acts on the program's own target, as after launch.
-  windows::picker_watch::install_app_watch_target();
+  roads::install_app_watch_target();
+  // The recording's window steps open the program's own windows, as after launch.
+  flow::wire_recording_windows();
 }
 
 ScopedAppState::~ScopedAppState() { state::set_app_handle(nullptr); }

@@ -29,19 +29,19 @@ using AppState = state::AppState;
 void RecordingCaptureFlow::open_shot_takeover_prompt(AppState&) {
   note("open_shot_takeover_prompt");
 }
-void RecordingCaptureFlow::open_shot_area_picker_with(AppState& app, windows::ShotPickerMode mode,
-                                                      const windows::AreaPickerOptions&) {
+void RecordingCaptureFlow::open_shot_area_picker_with(AppState& app, flow::ShotPickerMode mode,
+                                                      const flow::AreaPickerOptions&) {
   app.shot_picker_mode = mode;
   note("open_shot_area_picker_with " + std::to_string(static_cast<int>(mode)));
 }
 void RecordingCaptureFlow::run_shot_capture_from(AppState& app, const Target& target,
-                                                 windows::PickerStill still) {
+                                                 flow::PickerStill still) {
   last_still = std::move(still);
   note("run_shot_capture_from " + describe(target) + " intent " +
        std::to_string(static_cast<int>(app.shot_intent)));
 }
 void RecordingCaptureFlow::run_shot_ocr_to_clipboard(AppState& app, const Target& target,
-                                                     windows::PickerStill) {
+                                                     flow::PickerStill) {
   note("run_shot_ocr_to_clipboard " + describe(target) + " linebreaks " +
        (app.ocr_keep_linebreaks ? "1" : "0"));
 }
@@ -51,8 +51,8 @@ void RecordingCaptureFlow::capture_fullscreen_on(AppState& app, std::optional<ui
 }
 void RecordingCaptureFlow::open_shot_window_picker(AppState&) { note("open_shot_window_picker"); }
 void RecordingCaptureFlow::start_timed_shot_target(AppState&, uint32_t delay_secs,
-                                                   const windows::TimedTarget& target,
-                                                   windows::ShotIntent intent) {
+                                                   const flow::TimedTarget& target,
+                                                   flow::ShotIntent intent) {
   note("start_timed_shot_target " + std::to_string(delay_secs) + " " +
        (target ? describe(*target) : std::string("none")) + " " +
        std::to_string(static_cast<int>(intent)));
@@ -64,40 +64,38 @@ void RecordingCaptureFlow::open_shot_scroller_ex(AppState&, const Target::Area& 
 }
 void RecordingCaptureFlow::start_shot_translate(AppState&) { note("start_shot_translate"); }
 namespace {
-std::string still_of(const windows::PickerStill& still) {
+std::string still_of(const flow::PickerStill& still) {
   return still ? " still " + std::to_string(still->width) + "x" + std::to_string(still->height)
                : std::string(" no still");
 }
 }  // namespace
-void RecordingCaptureFlow::run_shot_ocr(AppState&, const Target& target,
-                                        windows::PickerStill still) {
+void RecordingCaptureFlow::run_shot_ocr(AppState&, const Target& target, flow::PickerStill still) {
   note("run_shot_ocr " + describe(target) + still_of(still));
 }
-void RecordingCaptureFlow::run_shot_qr(AppState&, const Target& target,
-                                       windows::PickerStill still) {
+void RecordingCaptureFlow::run_shot_qr(AppState&, const Target& target, flow::PickerStill still) {
   note("run_shot_qr " + describe(target) + still_of(still));
 }
 void RecordingCaptureFlow::run_shot_translate(AppState&, const Target& target,
-                                              windows::PickerStill still) {
+                                              flow::PickerStill still) {
   note("run_shot_translate " + describe(target) + still_of(still));
 }
 void RecordingCaptureFlow::open_shot_history(AppState&) { note("open_shot_history"); }
 void RecordingCaptureFlow::restore_latest_shot(AppState&) { note("restore_latest_shot"); }
-void RecordingCaptureFlow::open_shot_pin_with(AppState&, windows::ShotImage image) {
+void RecordingCaptureFlow::open_shot_pin_with(AppState&, flow::ShotImage image) {
   note("open_shot_pin_with " + std::to_string(image.width) + "x" + std::to_string(image.height));
   *last_image = std::move(image);
 }
-void RecordingCaptureFlow::open_shot_annotate_for_image(
-    AppState&, windows::ShotImage image, std::shared_ptr<const windows::ShotPackage>) {
+void RecordingCaptureFlow::open_shot_annotate_for_image(AppState&, flow::ShotImage image,
+                                                        std::shared_ptr<const flow::ShotPackage>) {
   note("open_shot_annotate_for_image " + std::to_string(image.width) + "x" +
        std::to_string(image.height));
   *last_image = std::move(image);
 }
-void RecordingCaptureFlow::open_shot_annotate_package(
-    AppState&, std::shared_ptr<const windows::ShotPackage>) {
+void RecordingCaptureFlow::open_shot_annotate_package(AppState&,
+                                                      std::shared_ptr<const flow::ShotPackage>) {
   note("open_shot_annotate_package");
 }
-void RecordingCaptureFlow::present_shot(AppState&, windows::ShotImage image) {
+void RecordingCaptureFlow::present_shot(AppState&, flow::ShotImage image) {
   note("present_shot " + std::to_string(image.width) + "x" + std::to_string(image.height));
   *last_image = std::move(image);
 }
@@ -122,18 +120,22 @@ void RecordingCaptureFlow::hide_idle_capture_bar(AppState&) { note("hide_idle_ca
 void RecordingCaptureFlow::close_speaker_notes(AppState&) { note("close_speaker_notes"); }
 void RecordingCaptureFlow::close_source_pickers(AppState&) { note("close_source_pickers"); }
 void RecordingCaptureFlow::reveal_project_in_finder(AppState&) { note("reveal_project_in_finder"); }
-void RecordingCaptureFlow::ui_shot_show_pick_badges() { note("ui_shot::show_pick_badges"); }
+void RecordingCaptureFlow::ui_shot_show_pick_badges() {
+  note("ui_shot::show_pick_badges");
+}
 void RecordingCaptureFlow::ui_shot_capture_picked_window(uint8_t badge) {
   note("ui_shot::capture_picked_window " + std::to_string(badge));
 }
-void RecordingCaptureFlow::ui_shot_cancel_pick() { note("ui_shot::cancel_pick"); }
+void RecordingCaptureFlow::ui_shot_cancel_pick() {
+  note("ui_shot::cancel_pick");
+}
 
 ScopedCaptureFlow::ScopedCaptureFlow() {
   auto flow = std::make_unique<RecordingCaptureFlow>();
   flow_ = flow.get();
-  windows::install_capture_flow(std::move(flow));
+  flow::install_capture_flow(std::move(flow));
 }
 
-ScopedCaptureFlow::~ScopedCaptureFlow() { windows::install_capture_flow(nullptr); }
+ScopedCaptureFlow::~ScopedCaptureFlow() { flow::install_capture_flow(nullptr); }
 
 }  // namespace vexil_ui::testing

@@ -6,42 +6,39 @@
 #include <string>
 #include <vector>
 
-#include "vexil_ui/windows/capture/flow.h"
+#include "vexil_ui/flow/flow.h"
 
 namespace vexil_ui::testing {
 
-class RecordingCaptureFlow : public windows::CaptureFlow {
+class RecordingCaptureFlow : public flow::CaptureFlow {
  public:
   using AppState = state::AppState;
   using Target = vexil_capture::CaptureTarget;
 
   void open_shot_takeover_prompt(AppState& app) override;
-  void open_shot_area_picker_with(AppState& app, windows::ShotPickerMode mode,
-                                  const windows::AreaPickerOptions& options) override;
-  void run_shot_capture_from(AppState& app, const Target& target,
-                             windows::PickerStill still) override;
+  void open_shot_area_picker_with(AppState& app, flow::ShotPickerMode mode,
+                                  const flow::AreaPickerOptions& options) override;
+  void run_shot_capture_from(AppState& app, const Target& target, flow::PickerStill still) override;
   void run_shot_ocr_to_clipboard(AppState& app, const Target& target,
-                                 windows::PickerStill still) override;
+                                 flow::PickerStill still) override;
   void capture_fullscreen_on(AppState& app, std::optional<uint32_t> display) override;
   void open_shot_window_picker(AppState& app) override;
-  void start_timed_shot_target(AppState& app, uint32_t delay_secs,
-                               const windows::TimedTarget& target,
-                               windows::ShotIntent intent) override;
+  void start_timed_shot_target(AppState& app, uint32_t delay_secs, const flow::TimedTarget& target,
+                               flow::ShotIntent intent) override;
   void open_shot_scroller_ex(AppState& app, const Target::Area& rect, bool start,
                              bool autoscroll) override;
   void start_shot_translate(AppState& app) override;
-  void run_shot_ocr(AppState& app, const Target& target, windows::PickerStill still) override;
-  void run_shot_qr(AppState& app, const Target& target, windows::PickerStill still) override;
-  void run_shot_translate(AppState& app, const Target& target,
-                          windows::PickerStill still) override;
+  void run_shot_ocr(AppState& app, const Target& target, flow::PickerStill still) override;
+  void run_shot_qr(AppState& app, const Target& target, flow::PickerStill still) override;
+  void run_shot_translate(AppState& app, const Target& target, flow::PickerStill still) override;
   void open_shot_history(AppState& app) override;
   void restore_latest_shot(AppState& app) override;
-  void open_shot_pin_with(AppState& app, windows::ShotImage image) override;
-  void open_shot_annotate_for_image(AppState& app, windows::ShotImage image,
-                                    std::shared_ptr<const windows::ShotPackage> package) override;
+  void open_shot_pin_with(AppState& app, flow::ShotImage image) override;
+  void open_shot_annotate_for_image(AppState& app, flow::ShotImage image,
+                                    std::shared_ptr<const flow::ShotPackage> package) override;
   void open_shot_annotate_package(AppState& app,
-                                  std::shared_ptr<const windows::ShotPackage> package) override;
-  void present_shot(AppState& app, windows::ShotImage image) override;
+                                  std::shared_ptr<const flow::ShotPackage> package) override;
+  void present_shot(AppState& app, flow::ShotImage image) override;
   void open_settings_tab(AppState& app, std::optional<std::string> tab) override;
   void open_display_picker(AppState& app) override;
   void open_window_picker(AppState& app) override;
@@ -64,9 +61,9 @@ class RecordingCaptureFlow : public windows::CaptureFlow {
 
   std::vector<std::string>& calls() { return *calls_; }
   // The frozen still of the last capture run.
-  windows::PickerStill last_still;
+  flow::PickerStill last_still;
   // The last image handed to a window.
-  std::shared_ptr<windows::ShotImage> last_image = std::make_shared<windows::ShotImage>();
+  std::shared_ptr<flow::ShotImage> last_image = std::make_shared<flow::ShotImage>();
 
  private:
   void note(std::string line) { calls_->push_back(std::move(line)); }

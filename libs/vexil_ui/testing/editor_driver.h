@@ -15,7 +15,7 @@ class XTestInput;
 namespace vexil_ui::state {
 class AppState;
 }
-namespace vexil_ui::windows::shot_annotate {
+namespace vexil_ui::windows::screenshots::editor {
 class ShotAnnotateView;
 }
 
@@ -27,16 +27,16 @@ class EditorDriver {
       : app_(app), input_(input) {}
 
   // Writes a `width` x `height` picture of one grey into `dir` and opens it in an editor.
-  windows::shot_annotate::ShotAnnotateView* open_plain(const std::filesystem::path& dir,
-                                                       uint32_t width = 400,
-                                                       uint32_t height = 240);
+  windows::screenshots::editor::ShotAnnotateView* open_plain(const std::filesystem::path& dir,
+                                                             uint32_t width = 400,
+                                                             uint32_t height = 240);
   // The newest editor once it is exposed with its composed picture; null after 8 s.
-  windows::shot_annotate::ShotAnnotateView* wait_editor();
+  windows::screenshots::editor::ShotAnnotateView* wait_editor();
   // Raises `editor` and waits until it is the active window.
-  bool activate(windows::shot_annotate::ShotAnnotateView* editor);
+  bool activate(windows::screenshots::editor::ShotAnnotateView* editor);
 
   // The screen point of image fractions (x, y) in `editor`'s canvas.
-  static QPoint screen_at(const windows::shot_annotate::ShotAnnotateView* editor, float x,
+  static QPoint screen_at(const windows::screenshots::editor::ShotAnnotateView* editor, float x,
                           float y);
   void move(QPoint at);
   void drag(QPoint from, QPoint to);
@@ -45,7 +45,7 @@ class EditorDriver {
 
   // Whether a pixel within `reach` px of the screen point shows a colour `match` accepts, on
   // the window as drawn after a short wait.
-  static bool shows_near(windows::shot_annotate::ShotAnnotateView* editor, QPoint global,
+  static bool shows_near(windows::screenshots::editor::ShotAnnotateView* editor, QPoint global,
                          int reach, const std::function<bool(const QColor&)>& match);
   // A colour within 8 of `want` in every channel.
   static std::function<bool(const QColor&)> close_to(const QColor& want);

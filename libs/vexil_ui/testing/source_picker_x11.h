@@ -13,7 +13,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/area_picker/opener.h"
+#include "vexil_ui/windows/recordings/area_picker/opener.h"
 
 namespace vexil_ui::testing {
 
@@ -31,7 +31,7 @@ class SourcePickerX11 : public ::testing::Test {
 
   void SetUp() override { i18n::manager::init(std::string("en-US")); }
   void TearDown() override {
-    windows::area_picker::close_recording_pickers(*app_);
+    windows::recordings::area_picker::close_recording_pickers(*app_);
     run_events_for(50);
   }
   // The whole screen as <VEXIL_SHOTS_DIR>/<name>.png, when that is set.

@@ -45,11 +45,47 @@ constexpr Rgba hex(std::uint32_t rgb, std::uint8_t alpha = 255) {
               static_cast<float>(rgb & 0xFF) / 255.0f, static_cast<float>(alpha) / 255.0f};
 }
 
-// The 31 colours of a theme. The named entries are those the shared builders use; windows use
-// the others by number.
-struct ThemePalette {
-  std::array<Rgba, 31> entries{};
+// The 31 colours of a theme, by the role they play. Windows paint with roles, never with slot
+// numbers, so one role means one colour everywhere.
+enum class Role : std::uint8_t {
+  WindowBackground = 0,
+  Surface = 1,          // tips, buttons, fields
+  PanelBackground = 2,  // bars and floating panels (translucent)
+  FillSubtle = 3,       // hovered rows, key caps
+  FillActive = 4,       // pressed and selected fills, the second surface
+  Divider = 5,
+  BorderStrong = 6,  // tip and card outlines
+  Border = 7,
+  Text = 8,
+  TextSecondary = 9,
+  TextMuted = 10,
+  TextFaint = 11,
+  OnAccent = 12,  // text and icons on the accent
+  Accent = 13,
+  AccentHover = 14,
+  AccentSoft = 15,   // selections
+  AccentFaint = 16,  // badges
+  Danger = 17,
+  Success = 18,
+  Warning = 19,
+  Recording = 20,  // the recording dot, error texts and danger outlines
+  Info = 21,
+  AccentStrong = 22,
+  GlassHighlight = 23,
+  Sidebar = 24,
+  Backdrop = 25,
+  Brand = 26,
+  BrandHover = 27,
+  Well = 28,
+  Card = 29,
+  AccentTint = 30,
+};
+inline constexpr std::size_t kRoleCount = 31;
 
+struct ThemePalette {
+  std::array<Rgba, kRoleCount> entries{};
+
+  const Rgba& operator[](Role role) const { return entries[static_cast<std::size_t>(role)]; }
   const Rgba& operator[](std::size_t index) const { return entries.at(index); }
   const Rgba& window_background() const { return entries[0]; }
   const Rgba& tip_background() const { return entries[1]; }

@@ -1,0 +1,277 @@
+// The screenshot road on an X server: captures go to the clipboard as PNG (read back by xclip, a
+// separate client) or into the screenshot folder, with their toasts and log lines.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/testing/image_decode.h"
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/editor/registry.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+
+namespace vexil_ui::roads {
+namespace {
+
+using vexil_app::settings::testing::TempDir;
+using vexil_capture::CaptureTarget;
+
+constexpr uint32_t kTopLeft = 0xd02020, kTopRight = 0x20c040, kBottomLeft = 0x2040e0,
+                   kBottomRight = 0xf0e010;
+
+// The clipboard's `type` as another client reads it; the event loop serves the selection.
+QByteArray read_clipboard(const char* type) {
+  QProcess xclip;
+  xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000));
+  return xclip.readAllStandardOutput();
+}
+
+std::optional<vexil_app::testing::DecodedImage> clipboard_png() {
+  const QByteArray png = read_clipboard("image/png");
+  return vexil_app::testing::decode_png(
+      std::span(reinterpret_cast<const uint8_t*>(png.data()), size_t(png.size())));
+}
+
+size_t log_count(std::string_view prefix) {
+  size_t n = 0;
+  for (const auto& line : shell::dlog::breadcrumbs())
+    if (line.find(prefix) != std::string::npos) ++n;
+  return n;
+}
+
+uint32_t rgb_at(const vexil_app::testing::DecodedImage& img, uint32_t x, uint32_t y) {
+  const uint8_t* p = &img.bgra[(size_t{y} * img.width + x) * 4];
+  return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+// The four quadrants' colours near the corners of an image of the quadrant window.
+void expect_quadrants(const vexil_app::testing::DecodedImage& img) {
+  const uint32_t l = img.width / 20, r = img.width - 1 - l, t = img.height / 20,
+                 b = img.height - 1 - t;
+  EXPECT_EQ(rgb_at(img, l, t), kTopLeft);
+  EXPECT_EQ(rgb_at(img, r, t), kTopRight);
+  EXPECT_EQ(rgb_at(img, l, b), kBottomLeft);
+  EXPECT_EQ(rgb_at(img, r, b), kBottomRight);
+}
+
+class ShotCaptureX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::x11_qt_app();
+    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    ASSERT_NE(fixture_, nullptr);
+    fixture_->quadrants(0, 0, 1920, 1080, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+    fixture_->sync();
+  }
+  void SetUp() override {
+    flow::install_capture_flow(std::make_unique<ShotCaptureFlow>());
+    windows::shot_services() = windows::ShotServices::system();
+    app_->settings.screenshot.save_dir = (shots_ / "shots").string();
+    app_->settings.screenshot.auto_save_to_file = false;
+    app_->settings.screenshot.overlay_enabled = false;
+    QTest::qWait(50);
+  }
+  void TearDown() override {
+    flow::install_capture_flow(nullptr);
+    windows::shot_services() = windows::ShotServices::system();
+  }
+
+  QString toast_text() {
+    auto* toast = qobject_cast<windows::toast::ShotToastView*>(app_->shot_toast_window.data());
+    return toast ? toast->message() : QString();
+  }
+  bool wait_toast(const QString& text) {
+    return QTest::qWaitFor([&] { return toast_text() == text; }, 10000);
+  }
+  // A fresh clipboard owner, so an earlier test's PNG cannot pass for this one's.
+  void clear_clipboard() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("-"));
+    windows::close_shot_toast(*app_);
+  }
+  std::vector<std::filesystem::path> shot_files() {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(shots_ / "shots", ec))
+      if (e.path().filename().string().starts_with("Glimmet-")) out.push_back(e.path());
+    return out;
+  }
+
+  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  TempDir shots_;
+  testing::ScopedAppState app_;
+};
+
+TEST_F(ShotCaptureX11, CopyIntentPutsTheFullScreenOnTheClipboard) {
+  clear_clipboard();
+  app_->shot_intent = state::ShotIntent::Copy;
+  flow::capture_fullscreen_on(*app_, 1);
+  ASSERT_TRUE(wait_toast("Copied to clipboard"));
+  EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
+  auto img = clipboard_png();
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 1920u);
+  EXPECT_EQ(img->height, 1080u);
+  expect_quadrants(*img);
+  bool opaque = true;
+  for (size_t i = 3; i < img->bgra.size(); i += 4) opaque &= img->bgra[i] == 255;
+  EXPECT_TRUE(opaque);
+  EXPECT_TRUE(shot_files().empty());
+}
+
+TEST_F(ShotCaptureX11, PreviousAreaGivesTheFourColours) {
+  clear_clipboard();
+  app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{900, 500, 200, 100};
+  app_->shot_intent = state::ShotIntent::Copy;
+  flow::shot_previous_area(*app_);
+  ASSERT_TRUE(wait_toast("Copied to clipboard"));
+  auto img = clipboard_png();
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 200u);
+  EXPECT_EQ(img->height, 100u);
+  expect_quadrants(*img);
+}
+
+TEST_F(ShotCaptureX11, SaveIntentWritesOneFileAndOneEntry) {
+  for (bool auto_save : {false, true}) {
+    SCOPED_TRACE(auto_save);
+    std::filesystem::remove_all(shots_ / "shots");
+    windows::close_shot_toast(*app_);
+    windows::shot_runtime().latest_shot.reset();
+    app_->settings.screenshot.auto_save_to_file = auto_save;
+    app_->shot_intent = state::ShotIntent::Save;
+    flow::run_shot_capture_from(*app_, CaptureTarget::Area{900, 500, 200, 100});
+    ASSERT_TRUE(wait_toast("Saved"));
+    const auto files = shot_files();
+    ASSERT_EQ(files.size(), 1u);
+    auto library =
+        vexil_app::screenshot::ScreenshotLibrary::read(shots_ / "shots", 30, std::nullopt);
+    EXPECT_EQ(library.entries().size(), 1u);
+    ASSERT_TRUE(windows::shot_runtime().latest_shot);
+    EXPECT_EQ(windows::shot_runtime().latest_shot->path, files[0]);
+  }
+}
+
+// A picture opened from a file is remembered by its path: once its editor is gone, nothing
+// of the agent holds its pixels or what they count against.
+TEST_F(ShotCaptureX11, AFilePictureLeavesNothingHeldWhenItsEditorCloses) {
+  auto hold = std::make_shared<int>(1);
+  const std::weak_ptr<int> held = hold;
+  flow::ShotImage image;
+  image.path = shots_ / "picture.png";
+  image.width = 40;
+  image.height = 30;
+  image.bgra.assign(size_t{40} * 30 * 4, 200);
+  image.hold = std::move(hold);
+  flow::capture_flow().open_shot_annotate_for_image(*app_, std::move(image), nullptr);
+  ASSERT_TRUE(windows::shot_runtime().latest_shot);
+  EXPECT_EQ(windows::shot_runtime().latest_shot->path, shots_ / "picture.png");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return windows::screenshots::editor::editor_windows(*app_).size() == 1; }, 3000));
+  for (auto* editor : windows::screenshots::editor::editor_windows(*app_)) delete editor;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return held.expired(); }, 2000));
+}
+
+TEST_F(ShotCaptureX11, CaptureErrorIsLoggedKeptAndShown) {
+  windows::close_shot_toast(*app_);
+  windows::shot_services().capture = [](const CaptureTarget&, const vexil_app::settings::Settings&)
+      -> vexil_core::Result<vexil_app::screenshot::CapturedShot,
+                            vexil_app::screenshot::ScreenshotError> {
+    return vexil_core::Err(vexil_app::screenshot::ScreenshotError::encode("forced"));
+  };
+  const size_t before = log_count("shot capture: err=");
+  flow::capture_fullscreen_on(*app_, std::nullopt);
+  ASSERT_TRUE(wait_toast("Screenshot failed"));
+  EXPECT_EQ(log_count("shot capture: err="), before + 1);
+  const std::string expected = vexil_app::screenshot::ScreenshotError::encode("forced").message();
+  EXPECT_EQ(app_->last_error, expected);
+  bool found = false;
+  for (const auto& line : shell::dlog::breadcrumbs())
+    found |= line.ends_with("shot capture: err=" + expected);
+  EXPECT_TRUE(found);
+}
+
+// Memory that runs out inside a capture ends that capture with its toast, not the program.
+TEST_F(ShotCaptureX11, ACaptureThatThrowsFailsAloneAndTheNextOneWorks) {
+  windows::close_shot_toast(*app_);
+  windows::shot_services().capture = [](const CaptureTarget&, const vexil_app::settings::Settings&)
+      -> vexil_core::Result<vexil_app::screenshot::CapturedShot,
+                            vexil_app::screenshot::ScreenshotError> { throw std::bad_alloc(); };
+  flow::capture_fullscreen_on(*app_, std::nullopt);
+  ASSERT_TRUE(wait_toast("Screenshot failed"));
+  EXPECT_EQ(app_->last_error, "out of memory");
+  EXPECT_GE(log_count("shot capture: err=out of memory"), 1u);
+  windows::shot_services() = windows::ShotServices::system();
+  clear_clipboard();
+  app_->shot_intent = state::ShotIntent::Copy;
+  flow::capture_fullscreen_on(*app_, std::nullopt);
+  ASSERT_TRUE(wait_toast("Copied to clipboard"));
+}
+
+// The self-timer of a URL names no target: when it ends the display under the pointer is saved.
+TEST_F(ShotCaptureX11, TimedShotWithoutATargetSavesTheScreen) {
+  windows::close_shot_toast(*app_);
+  QElapsedTimer started;
+  started.start();
+  start_timed_shot(*app_, 1, std::nullopt, state::ShotIntent::Save);
+  ASSERT_TRUE(wait_toast("Saved"));
+  EXPECT_LT(started.elapsed(), 5000);
+  const auto files = shot_files();
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  auto png = vexil_app::testing::decode_png(bytes);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 1920u);
+  expect_quadrants(*png);
+}
+
+TEST_F(ShotCaptureX11, UnwritableFolderFailsTheSave) {
+  windows::close_shot_toast(*app_);
+  std::ofstream(shots_ / "file") << "x";
+  app_->settings.screenshot.save_dir = (shots_ / "file" / "shots").string();
+  const size_t before = log_count("shot persist: err=");
+  app_->shot_intent = state::ShotIntent::Save;
+  flow::run_shot_capture_from(*app_, CaptureTarget::Area{900, 500, 200, 100});
+  ASSERT_TRUE(wait_toast("Screenshot failed"));
+  QTest::qWait(200);
+  EXPECT_EQ(log_count("shot persist: err="), before + 1);
+  EXPECT_EQ(toast_text(), "Screenshot failed");
+}
+
+TEST_F(ShotCaptureX11, GifGoesToTheClipboardByteForByte) {
+  for (std::string name : {std::string("clip.gif"), std::string("\xff\xfe-clip.gif")}) {
+    SCOPED_TRACE(name);
+    clear_clipboard();
+    const auto path = shots_ / name;
+    std::string bytes = "GIF89a";
+    for (int i = 0; i < 300; ++i) bytes.push_back(char(i));
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::optional<std::string> result;
+    windows::copy_gif_file(path, [&](std::string error) { result = std::move(error); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_EQ(*result, "");
+    EXPECT_EQ(read_clipboard("image/gif").toStdString(), bytes);
+    const QByteArray uri = read_clipboard("text/uri-list").trimmed();
+    EXPECT_EQ(QByteArray::fromPercentEncoding(uri.mid(7)).toStdString(), path.string());
+  }
+}
+
+}  // namespace
+}  // namespace vexil_ui::roads

@@ -1,0 +1,184 @@
+// Privacy Settings without a window system, on a fake prober: the onboarding's Get Started held
+// back while the screen cannot be recorded and freed at the next poll, Skip and Done, the rows
+// with what was checked, one window, and the zh-CN title.
+#include "vexil_ui/windows/app/permissions/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/app/permissions/state.h"
+
+namespace vexil_ui::windows::app::permissions {
+namespace {
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(PermissionRows, FourRowsWithTheirButtonsAndStates) {
+  PermissionStatus s;
+  s.screen_recording = PermissionState::Granted;
+  s.microphone = PermissionState::Denied;
+  const auto rows = permission_rows(s);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_STREQ(rows[0].button_id, "grant-screen");
+  EXPECT_STREQ(rows[1].button_id, "grant-tap");
+  EXPECT_STREQ(rows[2].button_id, "grant-mic");
+  EXPECT_STREQ(rows[3].button_id, "grant-cam");
+  EXPECT_EQ(rows[0].state, PermissionState::Granted);
+  EXPECT_EQ(rows[2].state, PermissionState::Denied);
+  EXPECT_STREQ(status_label_key(PermissionState::Denied), "perm-not-detected");
+  EXPECT_STREQ(status_label_key(PermissionState::NotDetermined), "perm-x11-not-found");
+  EXPECT_TRUE(can_get_started(s));
+  EXPECT_FALSE(can_get_started(PermissionStatus{}));
+}
+
+class Permissions : public ::testing::Test {
+ protected:
+  void SetUp() override { i18n::manager::init(std::string("en-US")); }
+  void TearDown() override {
+    if (view() != nullptr) view()->close();
+    run_for(5);
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    run_for(5);
+  }
+  static state::StateServices prober(std::shared_ptr<PermissionStatus> answer) {
+    state::StateServices s = testing::ScopedAppState::fixed_services();
+    s.probe_fast = [answer] { return *answer; };
+    s.probe_full = s.probe_fast;
+    return s;
+  }
+  PermissionsView* view() {
+    return qobject_cast<PermissionsView*>(app_->permissions_window.data());
+  }
+  QPushButton* button(const char* id) {
+    return view()->findChild<QPushButton*>(QString::fromLatin1(id));
+  }
+  double opacity(QWidget* w) {
+    return static_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())->opacity();
+  }
+
+  testing::QtAppFirst qt_;
+  std::shared_ptr<PermissionStatus> answer_ = std::make_shared<PermissionStatus>();
+  testing::ScopedAppState app_{prober(answer_)};
+  testing::ScopedCaptureFlow flow_;
+};
+
+TEST_F(Permissions, OnboardingWaitsForTheScreenThenGetStartedFinishes) {
+  app_->settings.general.permissions_prompted = false;
+  app_->refresh_permissions();
+  flow::open_permissions(*app_, true);
+  flow::open_permissions(*app_, true);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(view()->windowTitle(), QStringLiteral("Privacy Settings"));
+  EXPECT_EQ(view()->size(), QSize(640, 640));
+  QPushButton* start = button("perm-start");
+  ASSERT_NE(start, nullptr);
+  EXPECT_DOUBLE_EQ(opacity(start), 0.45);
+  auto* required = view()->findChild<QLabel*>(QStringLiteral("perm-required"));
+  EXPECT_FALSE(required->isHidden());
+  EXPECT_EQ(required->text(), QStringLiteral("Screen Recording access is required"));
+  EXPECT_NE(button("grant-screen"), nullptr);
+  EXPECT_EQ(button("grant-screen")->text(), QStringLiteral("Check Again"));
+  start->click();
+  run_for(5);
+  EXPECT_NE(view(), nullptr) << "inert while the screen cannot be recorded";
+  EXPECT_FALSE(app_->settings.general.permissions_prompted);
+
+  // An X display answers: the next poll frees Get Started and hides the warning.
+  answer_->screen_recording = PermissionState::Granted;
+  view()->poll_now();
+  run_for(5);
+  EXPECT_DOUBLE_EQ(opacity(button("perm-start")), 1.0);
+  EXPECT_TRUE(required->isHidden());
+  EXPECT_EQ(button("grant-screen"), nullptr);
+  EXPECT_NE(view()->findChild<QLabel*>(QStringLiteral("perm-allowed-0")), nullptr);
+  button("perm-start")->click();
+  run_for(10);
+  EXPECT_TRUE(app_->permissions_window.isNull());
+  EXPECT_TRUE(app_->settings.general.permissions_prompted);
+  EXPECT_FALSE(app_->capture_bar_window.isNull()) << "the bar opens";
+}
+
+TEST_F(Permissions, SkipMarksTheOnboardingDoneAndDoneDoesNot) {
+  app_->settings.general.permissions_prompted = false;
+  flow::open_permissions(*app_, true);
+  ASSERT_NE(view(), nullptr);
+  button("perm-skip")->click();
+  run_for(10);
+  EXPECT_TRUE(app_->settings.general.permissions_prompted);
+  EXPECT_FALSE(app_->capture_bar_window.isNull());
+  app_->capture_bar_window->close();
+  run_for(5);
+  app_->capture_bar_window.clear();
+
+  app_->settings.general.permissions_prompted = false;
+  flow::open_permissions(*app_, false);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(button("perm-skip"), nullptr);
+  button("perm-done")->click();
+  run_for(10);
+  EXPECT_TRUE(app_->permissions_window.isNull());
+  EXPECT_FALSE(app_->settings.general.permissions_prompted);
+  EXPECT_TRUE(app_->capture_bar_window.isNull()) << "Done opens no bar";
+}
+
+TEST_F(Permissions, RowsSayWhatWasCheckedAndCheckAgainProbes) {
+  answer_->microphone = PermissionState::Denied;
+  app_->refresh_permissions();
+  flow::open_permissions(*app_, false);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(view()->findChild<QLabel*>(QStringLiteral("perm-check-1"))->text(),
+            i18n::manager::t("perm-x11-mic-check"));
+  EXPECT_EQ(view()->findChild<QLabel*>(QStringLiteral("perm-status-1"))->text(),
+            QStringLiteral("Access not detected. Try again."));
+  answer_->microphone = PermissionState::Granted;
+  button("grant-mic")->click();
+  run_for(5);
+  EXPECT_EQ(app_->permissions.microphone, PermissionState::Granted);
+  EXPECT_EQ(button("grant-mic"), nullptr);
+}
+
+TEST_F(Permissions, ChineseTitle) {
+  i18n::manager::init(std::string("zh-CN"));
+  flow::open_permissions(*app_, false);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(view()->windowTitle(), QStringLiteral("权限设置"));
+  i18n::manager::init(std::string("en-US"));
+}
+
+TEST_F(Permissions, ADeviceRecordingWithoutACameraOpensTheWindow) {
+  auto saved = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
+  answer_->camera = PermissionState::NotDetermined;
+  app_->refresh_permissions();
+  flow::start_record_mobile(*app_);
+  EXPECT_NE(view(), nullptr);
+  EXPECT_EQ(app_->settings.last_source, vexil_app::settings::RecordSource::IosDevice);
+  if (view() != nullptr) view()->close();
+  run_for(5);
+  answer_->camera = PermissionState::Granted;
+  app_->refresh_permissions();
+  flow::start_record_mobile(*app_);
+  EXPECT_EQ(view(), nullptr) << "a camera is there: no window";
+  flow::install_capture_flow(std::move(saved));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::app::permissions

@@ -1,0 +1,156 @@
+#include "vexil_ui/windows/app/settings/key_capture.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/x11/keymap.h"
+
+namespace vexil_ui::windows::app::settings {
+
+namespace {
+
+namespace keymap = vexil_capture::x11::keymap;
+
+// The key-code table of the application's X connection, read once.
+const keymap::KeycodeTable* keycode_table() {
+  static const auto table = []() -> std::optional<keymap::KeycodeTable> {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (c == nullptr) return std::nullopt;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const uint8_t min = setup->min_keycode, max = setup->max_keycode;
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, min, uint8_t(max - min + 1)), nullptr);
+    if (reply == nullptr) return std::nullopt;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int per = reply->keysyms_per_keycode;
+    auto built = keymap::build_keycode_table(min, max, [&](uint8_t keycode, int level) -> uint32_t {
+      return level < per ? syms[(keycode - min) * per + level] : 0;
+    });
+    std::free(reply);
+    return built;
+  }();
+  return table ? &*table : nullptr;
+}
+
+// Qt's key code, for events without a native key code (the offscreen platform, synthetic events).
+std::string name_for_qt_key(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char('a' + (key - Qt::Key_A)));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return std::string(1, char('0' + (key - Qt::Key_0)));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return "f" + std::to_string(key - Qt::Key_F1 + 1);
+  switch (key) {
+    case Qt::Key_Space:
+      return "space";
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return "return";
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return "tab";
+    case Qt::Key_Backspace:
+      return "backspace";
+    case Qt::Key_Delete:
+      return "fwd_delete";
+    case Qt::Key_Home:
+      return "home";
+    case Qt::Key_End:
+      return "end";
+    case Qt::Key_PageUp:
+      return "page_up";
+    case Qt::Key_PageDown:
+      return "page_down";
+    case Qt::Key_Left:
+      return "left";
+    case Qt::Key_Right:
+      return "right";
+    case Qt::Key_Up:
+      return "up";
+    case Qt::Key_Down:
+      return "down";
+    case Qt::Key_Equal:
+      return "=";
+    case Qt::Key_BracketRight:
+      return "]";
+    case Qt::Key_BracketLeft:
+      return "[";
+    case Qt::Key_Apostrophe:
+      return "'";
+    case Qt::Key_Semicolon:
+      return ";";
+    case Qt::Key_Backslash:
+      return "\\";
+    case Qt::Key_Comma:
+      return ",";
+    case Qt::Key_Slash:
+      return "/";
+    case Qt::Key_Period:
+      return ".";
+    case Qt::Key_QuoteLeft:
+      return "`";
+    default:
+      return {};
+  }
+}
+
+std::optional<ModifierKey> modifier_of(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+      return ModifierKey::Shift;
+    case Qt::Key_Control:
+      return ModifierKey::Ctrl;
+    case Qt::Key_Alt:
+      return ModifierKey::Alt;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+      return ModifierKey::Super;
+    case Qt::Key_CapsLock:
+      return ModifierKey::CapsLock;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string key_name_for_code(uint64_t code) {
+  const auto name = vexil_capture::x11::hotkeys::key_name_for_code(code);
+  return name ? std::string(*name) : std::string();
+}
+
+CapturedKey read_key_event(const QKeyEvent& event) {
+  CapturedKey out;
+  const int key = event.key();
+  if (key == Qt::Key_Escape) {
+    out.kind = CapturedKey::Kind::Escape;
+    return out;
+  }
+  if (auto mod = modifier_of(key)) {
+    out.kind = CapturedKey::Kind::Modifier;
+    out.modifier = *mod;
+    return out;
+  }
+  const quint32 native = event.nativeScanCode();
+  if (native > 0 && native < 256) {
+    if (const keymap::KeycodeTable* table = keycode_table())
+      out.key = key_name_for_code((*table)[native]);
+  }
+  if (out.key.empty()) out.key = name_for_qt_key(key);
+  if (out.key.empty()) return out;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  out.kind = CapturedKey::Kind::Key;
+  out.held.ctrl = mods.testFlag(Qt::ControlModifier);
+  out.held.alt = mods.testFlag(Qt::AltModifier);
+  out.held.super = mods.testFlag(Qt::MetaModifier);
+  out.held.shift = mods.testFlag(Qt::ShiftModifier);
+  return out;
+}
+
+}  // namespace vexil_ui::windows::app::settings

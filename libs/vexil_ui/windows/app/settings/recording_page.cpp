@@ -1,0 +1,361 @@
+// The Recording page: the record bar's look, the countdown, what a recording captures, how the
+// desktop is tidied while a full display is recorded, the recordings folder, and the recording
+// time the free space of that folder still allows (measured off the main thread).
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/thread.h"
+#include "vexil_core/utf8.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/app/settings/fields.h"
+#include "vexil_ui/windows/app/settings/kit.h"
+#include "vexil_ui/windows/app/settings/pages.h"
+#include "vexil_ui/windows/app/settings/view.h"
+
+namespace vexil_ui::windows::app::settings {
+
+using vexil_app::settings::HideMenuBarIcons;
+using vexil_app::settings::RecordBarStyle;
+using vexil_app::settings::RecordingSettings;
+using vexil_app::settings::Settings;
+using vexil_app::settings::SysAudioMode;
+
+namespace {
+
+constexpr std::array<SysAudioMode, 3> kSysAudio{SysAudioMode::Off, SysAudioMode::AllApps,
+                                                SysAudioMode::App};
+
+Switch* record_switch(state::AppState& app, const char* id, bool RecordingSettings::*field,
+                      std::function<void()> after = {}) {
+  return new Switch(
+      QString::fromLatin1(id), [&app, field] { return app.settings.recording.*field; },
+      [&app, field, after] {
+        change_setting(app, [field](Settings& s) { s.recording.*field = !(s.recording.*field); });
+        if (after) after();
+      });
+}
+
+QWidget* row(Icon icon, const char* title, const char* hint, QWidget* control) {
+  return setting_row(icon, message(title), message(hint), control);
+}
+
+// One menu-bar item to hide: accent while its flag is set.
+class ItemChip : public QAbstractButton, public Synced {
+ public:
+  ItemChip(state::AppState& app, const char* id, const char* label, bool HideMenuBarIcons::*flag)
+      : app_(app), label_(label), flag_(flag) {
+    setObjectName(QString::fromLatin1(id));
+    setFixedHeight(28);
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+      change_setting(app_, [this](Settings& s) {
+        bool& on = s.recording.hide_menu_bar_icons.*flag_;
+        on = !on;
+      });
+    });
+  }
+  bool selected() const { return app_.settings.recording.hide_menu_bar_icons.*flag_; }
+  void sync(const theme::ThemePalette& palette) override {
+    palette_ = &palette;
+    setText(i18n::manager::t(label_));
+    setFixedWidth(fontMetrics().horizontalAdvance(text()) + 20);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!palette_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool on = selected();
+    p.setPen(QPen(theme::to_qcolor((*palette_)[on ? kAccent : kBorder]), 1));
+    p.setBrush(theme::to_qcolor((*palette_)[on ? kAccentTint : kFieldBg]));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.setPen(theme::to_qcolor((*palette_)[on ? kAccent : kTextSecondary]));
+    p.drawText(rect(), Qt::AlignCenter, text());
+  }
+
+ private:
+  state::AppState& app_;
+  const char* label_;
+  bool HideMenuBarIcons::*flag_;
+  const theme::ThemePalette* palette_ = nullptr;
+};
+
+// The fifteen item chips under "Hide system icons", shown while that switch is on.
+class ItemChips : public QWidget, public Synced {
+ public:
+  explicit ItemChips(state::AppState& app) : app_(app) {
+    setObjectName(QStringLiteral("mb-icons"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(60, 0, 16, 14);
+    column->setSpacing(8);
+    column->addWidget(new Label(message("settings-hide-system-icons-pick"), kTextSecondary, 12));
+    struct Item {
+      const char* id;
+      const char* label;
+      bool HideMenuBarIcons::*flag;
+    };
+    static const Item kItems[] = {
+        {"mb-wifi", "settings-mb-icon-wifi", &HideMenuBarIcons::wifi},
+        {"mb-bt", "settings-mb-icon-bluetooth", &HideMenuBarIcons::bluetooth},
+        {"mb-sound", "settings-mb-icon-sound", &HideMenuBarIcons::sound},
+        {"mb-clock", "settings-mb-icon-clock", &HideMenuBarIcons::clock},
+        {"mb-batt", "settings-mb-icon-battery", &HideMenuBarIcons::battery},
+        {"mb-focus", "settings-mb-icon-focus", &HideMenuBarIcons::focus},
+        {"mb-airdrop", "settings-mb-icon-airdrop", &HideMenuBarIcons::airdrop},
+        {"mb-now", "settings-mb-icon-now-playing", &HideMenuBarIcons::now_playing},
+        {"mb-mirror", "settings-mb-icon-screen-mirroring", &HideMenuBarIcons::screen_mirroring},
+        {"mb-display", "settings-mb-icon-display", &HideMenuBarIcons::display},
+        {"mb-kbd", "settings-mb-icon-keyboard", &HideMenuBarIcons::keyboard_brightness},
+        {"mb-stage", "settings-mb-icon-stage-manager", &HideMenuBarIcons::stage_manager},
+        {"mb-a11y", "settings-mb-icon-accessibility", &HideMenuBarIcons::accessibility},
+        {"mb-hear", "settings-mb-icon-hearing", &HideMenuBarIcons::hearing},
+        {"mb-user", "settings-mb-icon-user-switcher", &HideMenuBarIcons::user_switcher},
+    };
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    int i = 0;
+    for (const Item& item : kItems) {
+      grid->addWidget(new ItemChip(app, item.id, item.label, item.flag), i / 5, i % 5,
+                      Qt::AlignLeft);
+      ++i;
+    }
+    column->addLayout(grid);
+  }
+  void sync(const theme::ThemePalette&) override {
+    setVisible(app_.settings.recording.hide_system_icons);
+  }
+
+ private:
+  state::AppState& app_;
+};
+
+// The recording time left in the recordings folder: a coloured dot and "free · minutes". The
+// folder is measured on a worker thread whenever the page syncs (it shows, or a setting changed).
+class Headroom : public QWidget, public Synced {
+ public:
+  explicit Headroom(state::AppState& app) : app_(app) {
+    setObjectName(QStringLiteral("disk-headroom"));
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    dot_ = new QWidget;
+    dot_->setFixedSize(8, 8);
+    line->addWidget(dot_);
+    text_ = new Label([this] { return shown_; }, kTextSecondary, 12);
+    text_->setObjectName(QStringLiteral("disk-headroom-text"));
+    line->addWidget(text_);
+  }
+  // 0 red, 1 yellow, 2 green; -1 before the first answer.
+  int level() const { return level_; }
+
+  void sync(const theme::ThemePalette& palette) override {
+    palette_ = &palette;
+    paint_dot();
+    measure();
+  }
+
+ private:
+  void measure() {
+    if (running_) {
+      again_ = true;
+      return;
+    }
+    running_ = true;
+    const auto folder = app_.settings.advanced.recordings_dir();
+    const uint64_t rate = state::recording_bytes_per_second(
+        app_.settings.recording.sys_audio_mode != SysAudioMode::Off, app_.settings.recording.mic);
+    auto probe = app_.services().free_disk_space;
+    QPointer<Headroom> self(this);
+    auto worker = vexil_core::spawn_named("vexil-disk-headroom", [self, folder, rate, probe] {
+      auto free = probe ? probe(folder) : vexil_core::err(std::string("no probe"));
+      const uint64_t bytes = free.ok() ? *free : 0;  // unmeasurable counts as full
+      QMetaObject::invokeMethod(
+          qApp,
+          [self, bytes, rate] {
+            if (self) self->answer(bytes, bytes / rate / 60);
+          },
+          Qt::QueuedConnection);
+    });
+    if (!worker.ok()) {
+      running_ = false;
+      answer(0, 0);
+    }
+  }
+
+  void answer(uint64_t free, uint64_t minutes) {
+    running_ = false;
+    shown_ = QString::fromStdString(i18n::manager::lookup_message(
+        "settings-disk-eta", {i18n::Arg("free", state::format_bytes(free)),
+                              i18n::Arg("minutes", std::to_string(minutes))}));
+    level_ = minutes == 0 ? 0 : minutes < 10 ? 1 : 2;
+    setProperty("level", level_);
+    text_->setText(shown_);
+    paint_dot();
+    if (std::exchange(again_, false)) measure();
+  }
+
+  void paint_dot() {
+    if (!palette_) return;
+    const Colour colour = level_ <= 0 ? kDanger : level_ == 1 ? kWarning : kSuccess;
+    dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
+                            .arg(theme::to_qcolor((*palette_)[colour]).name(QColor::HexArgb)));
+  }
+
+  state::AppState& app_;
+  QWidget* dot_;
+  Label* text_;
+  QString shown_;
+  int level_ = -1;
+  bool running_ = false;
+  bool again_ = false;
+  const theme::ThemePalette* palette_ = nullptr;
+};
+
+// The folder in effect and its "Choose…" button.
+QWidget* recordings_folder_control(SettingsView& view) {
+  return folder_control(
+      view, QStringLiteral("rec-dir-path"), QStringLiteral("pick-rec-dir"),
+      [](const state::AppState& app) { return app.settings.advanced.recordings_dir(); },
+      [](SettingsView& v, const std::string& bytes) {
+        change_setting(v.app(), [&](Settings& s) {
+          s.advanced.recordings_folder = std::filesystem::path(bytes);
+        });
+      });
+}
+
+bool before_saving(state::RecordPhase phase) { return phase != state::RecordPhase::Saving; }
+
+}  // namespace
+
+QWidget* recording_page(SettingsView& view) {
+  state::AppState& app = view.app();
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  column->addWidget(
+      page_header(Icon::Scan, message("common-record"), message("settings-recording-hint")));
+
+  auto* one = new Card;
+  one->add(row(Icon::SlidersHorizontal, "settings-bar-style", "settings-bar-style-hint",
+               new ChipGroup(
+                   QStringLiteral("bar-style"), 200,
+                   [] {
+                     return std::vector<QString>{i18n::manager::t("common-compact"),
+                                                 i18n::manager::t("common-with-labels")};
+                   },
+                   [&app] {
+                     return std::optional<std::size_t>(
+                         app.settings.recording.bar_style == RecordBarStyle::Labeled ? 1 : 0);
+                   },
+                   [&app](std::size_t i) {
+                     app.set_bar_style(i == 0 ? RecordBarStyle::Compact : RecordBarStyle::Labeled);
+                     app.notify();
+                   })));
+  one->add(row(Icon::Record, "settings-countdown", "settings-countdown-hint",
+               new ChipGroup(
+                   QStringLiteral("countdown"), 200,
+                   [] {
+                     return std::vector<QString>{i18n::manager::t("common-off"),
+                                                 i18n::manager::t("settings-countdown-3"),
+                                                 i18n::manager::t("settings-countdown-5")};
+                   },
+                   [&app]() -> std::optional<std::size_t> {
+                     switch (app.settings.recording.countdown_secs) {
+                       case 0:
+                         return 0;
+                       case 3:
+                         return 1;
+                       case 5:
+                         return 2;
+                       default:
+                         return std::nullopt;
+                     }
+                   },
+                   [&app](std::size_t i) {
+                     change_setting(app, [i](Settings& s) {
+                       s.recording.countdown_secs = i == 0 ? 0 : i == 1 ? 3 : 5;
+                     });
+                   })));
+  one->add(row(Icon::Sidebar, "settings-include-menu-bar", "settings-include-menu-bar-hint",
+               record_switch(app, "include-menu", &RecordingSettings::include_menu_bar)));
+  auto* icons_row = new QWidget;
+  auto* icons_column = new QVBoxLayout(icons_row);
+  icons_column->setContentsMargins(0, 0, 0, 0);
+  icons_column->setSpacing(0);
+  icons_column->addWidget(
+      row(Icon::EyeSlash, "settings-hide-system-icons", "settings-hide-system-icons-hint",
+          record_switch(app, "hide-sys-icons", &RecordingSettings::hide_system_icons)));
+  icons_column->addWidget(new ItemChips(app));
+  one->add(icons_row);
+  one->add(row(Icon::House, "settings-hide-desktop", "settings-hide-desktop-hint",
+               record_switch(app, "hide-desk", &RecordingSettings::hide_desktop_icons)));
+  one->add(row(Icon::Sidebar, "settings-hide-dock-stage", "settings-hide-dock-stage-hint",
+               record_switch(app, "hide-dock-stage", &RecordingSettings::hide_dock)));
+  one->add(row(Icon::EyeSlash, "settings-hide-menu-bar-stage", "settings-hide-menu-bar-stage-hint",
+               record_switch(app, "hide-menu-bar-stage", &RecordingSettings::hide_menu_bar)));
+  one->add(row(Icon::AppWindow, "settings-hide-other-apps", "settings-hide-other-apps-hint",
+               record_switch(app, "hide-other-apps", &RecordingSettings::hide_other_apps)));
+  one->add(row(Icon::AppWindow, "settings-hide-vexil", "settings-hide-vexil-hint",
+               record_switch(app, "hide-vexil", &RecordingSettings::hide_vexil)));
+  one->add(row(Icon::Keyboard, "settings-capture-keystrokes", "settings-capture-keystrokes-hint",
+               record_switch(app, "capture-keys", &RecordingSettings::capture_keystrokes)));
+  one->add(row(Icon::ClosedCaptioning, "common-speaker-notes", "settings-speaker-notes-hint",
+               record_switch(app, "speaker-notes", &RecordingSettings::show_speaker_notes, [&app] {
+                 // The notes window belongs to a recording; this program opens it with the
+                 // record bar, so switching off (or while saving) closes it here.
+                 if (!app.settings.recording.show_speaker_notes || !before_saving(app.phase))
+                   flow::close_speaker_notes(app);
+               })));
+  one->add(row(Icon::SpeakerHigh, "common-system-audio", "settings-sys-audio-hint",
+               new ChipGroup(
+                   QStringLiteral("sys-audio-mode"), 280,
+                   [] {
+                     return std::vector<QString>{i18n::manager::t("settings-sys-audio-off"),
+                                                 i18n::manager::t("settings-sys-audio-all"),
+                                                 i18n::manager::t("settings-sys-audio-app")};
+                   },
+                   [&app] { return chip_index(kSysAudio, app.settings.recording.sys_audio_mode); },
+                   [&app](std::size_t i) {
+                     change_setting(app, [i](Settings& s) {
+                       s.recording.sys_audio_mode = chip_value(kSysAudio, i);
+                       s.recording.sys_audio = i != 0;
+                     });
+                   })));
+  column->addWidget(one);
+
+  auto* two = new Card;
+  two->add(row(Icon::Folder, "settings-save-to", "settings-save-to-hint",
+               recordings_folder_control(view)));
+  two->add(row(
+      Icon::Scan, "settings-auto-zoom", "settings-auto-zoom-hint",
+      new Switch(
+          QStringLiteral("rec-auto-zoom"), [&app] { return app.settings.editing.auto_zoom; },
+          [&app] {
+            change_setting(app, [](Settings& s) { s.editing.auto_zoom = !s.editing.auto_zoom; });
+          })));
+  column->addWidget(two);
+
+  auto* three = new Card;
+  three->add(row(Icon::Folder, "settings-disk-headroom", "settings-disk-headroom-hint",
+                 new Headroom(app)));
+  column->addWidget(three);
+  column->addStretch(1);
+  return page;
+}
+
+}  // namespace vexil_ui::windows::app::settings

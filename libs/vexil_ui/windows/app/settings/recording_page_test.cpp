@@ -1,0 +1,160 @@
+// The Recording page offscreen: a fresh record's choices, the system-audio chips, and the disk
+// headroom measured from a fake free space.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/app/settings/kit.h"
+#include "vexil_ui/windows/app/settings/opener.h"
+#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+
+namespace vexil_ui::windows::app::settings {
+namespace {
+
+using vexil_app::settings::RecordBarStyle;
+using vexil_app::settings::SysAudioMode;
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The free space the fake answers; -1 answers an error.
+std::atomic<int64_t> g_free{0};
+
+state::StateServices fake_disk() {
+  state::StateServices s = vexil_ui::testing::ScopedAppState::fixed_services();
+  s.free_disk_space =
+      [](const std::filesystem::path&) -> vexil_core::Result<uint64_t, std::string> {
+    const int64_t free = g_free.load();
+    if (free < 0) return vexil_core::err(std::string("no such folder"));
+    return uint64_t(free);
+  };
+  return s;
+}
+
+class RecordingPage : public ::testing::Test {
+ protected:
+  RecordingPage() : app_(fake_disk()) {
+    vexil_ui::testing::qt_app();
+    widgets::set_animations_enabled(false);
+    i18n::manager::init(std::string("en-US"));
+    app_->settings.screenshot.takeover_prompted = true;
+  }
+  ~RecordingPage() override {
+    if (SettingsView* v = view()) v->close();
+    run_for(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    close_shot_toast(*app_);
+    i18n::manager::init(std::nullopt);
+  }
+  SettingsView* view() { return qobject_cast<SettingsView*>(app_->settings_window.data()); }
+  template <class W = QWidget>
+  W* find(const char* name) {
+    W* w = view()->page_widget(view()->page())->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void open() {
+    open_settings_tab(*app_, std::string("recording"));
+    run_for(0);
+    ASSERT_EQ(view()->page(), SettingsPage::Recording);
+  }
+  ChipGroup* group(const char* id) {
+    for (auto* w : view()->page_widget(view()->page())->findChildren<QWidget*>())
+      if (auto* g = dynamic_cast<ChipGroup*>(w); g && w->objectName() == id) return g;
+    ADD_FAILURE() << id;
+    return nullptr;
+  }
+  bool on(const char* id) { return find<Switch>(id)->on(); }
+  // Whether the headroom comes to read `expected` once `free` bytes are measured.
+  bool headroom_reads(int64_t free, const char* expected) {
+    g_free = free;
+    app_->notify();
+    auto* text = find<QLabel>("disk-headroom-text");
+    const QString wanted = QString::fromUtf8(expected);
+    const bool ok = QTest::qWaitFor([&] { return text->text() == wanted; }, 3000);
+    EXPECT_TRUE(ok) << free << ": " << text->text().toStdString();
+    return ok;
+  }
+  int level() { return find("disk-headroom")->property("level").toInt(); }
+
+  vexil_ui::testing::ScopedAppState app_;
+};
+
+TEST_F(RecordingPage, FreshRecordAndSystemAudioChips) {
+  g_free = int64_t(100) << 30;
+  open();
+  EXPECT_EQ(group("bar-style")->selected_index(), std::optional<std::size_t>(0));
+  EXPECT_EQ(group("countdown")->selected_index(), std::optional<std::size_t>(1));
+  EXPECT_EQ(group("sys-audio-mode")->selected_index(), std::optional<std::size_t>(0));
+  EXPECT_TRUE(on("include-menu"));
+  EXPECT_FALSE(on("hide-sys-icons"));
+  EXPECT_FALSE(find("mb-icons")->isVisibleTo(view()));
+  EXPECT_TRUE(on("hide-vexil"));
+  EXPECT_TRUE(on("capture-keys"));
+  EXPECT_FALSE(on("speaker-notes"));
+  EXPECT_TRUE(on("rec-auto-zoom"));
+
+  find<QAbstractButton>("sys-audio-mode-1")->click();
+  EXPECT_EQ(app_->settings.recording.sys_audio_mode, SysAudioMode::AllApps);
+  EXPECT_TRUE(app_->settings.recording.sys_audio);
+  find<QAbstractButton>("sys-audio-mode-0")->click();
+  EXPECT_EQ(app_->settings.recording.sys_audio_mode, SysAudioMode::Off);
+  EXPECT_FALSE(app_->settings.recording.sys_audio);
+  find<QAbstractButton>("bar-style-1")->click();
+  EXPECT_EQ(app_->settings.recording.bar_style, RecordBarStyle::Labeled);
+
+  // Hide system icons shows the fifteen item chips; a chip twice restores its flag.
+  find<QAbstractButton>("hide-sys-icons")->click();
+  EXPECT_TRUE(find("mb-icons")->isVisibleTo(view()));
+  EXPECT_EQ(find("mb-icons")->findChildren<QAbstractButton*>().size(), 15);
+  find<QAbstractButton>("mb-wifi")->click();
+  EXPECT_FALSE(app_->settings.recording.hide_menu_bar_icons.wifi);
+  find<QAbstractButton>("mb-wifi")->click();
+  EXPECT_TRUE(app_->settings.recording.hide_menu_bar_icons.wifi);
+}
+
+TEST_F(RecordingPage, HeadroomFollowsFreeSpaceAndTracks) {
+  g_free = 0;
+  app_->settings.recording.sys_audio_mode = SysAudioMode::AllApps;
+  app_->settings.recording.sys_audio = true;
+  app_->settings.recording.mic = true;
+  open();
+  struct Case {
+    int64_t free;
+    const char* text;
+    int level;
+  };
+  const Case cases[] = {
+      {4'538'400'000, "4.2 GB \u00b7 10 min", 2},
+      {4'538'399'999, "4.2 GB \u00b7 9 min", 1},
+      {453'839'999, "432.8 MB \u00b7 0 min", 0},
+      {-1, "0 B \u00b7 0 min", 0},
+  };
+  for (const Case& c : cases) {
+    headroom_reads(c.free, c.text);
+    EXPECT_EQ(level(), c.level) << c.free;
+  }
+  // Both audio tracks off: 7,500,000 bytes a second.
+  app_->settings.recording.sys_audio_mode = SysAudioMode::Off;
+  app_->settings.recording.mic = false;
+  headroom_reads(4'500'000'000, "4.2 GB \u00b7 10 min");
+  EXPECT_EQ(level(), 2);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::app::settings

@@ -1,0 +1,160 @@
+// The settings window in the launched program under X11: opened from the tray menu, turned to a
+// page by a glimmet: link, switching the language of the window and the tray menu, writing the
+// autostart entry. With VEXIL_SETTINGS_SHOTS set, the pages are saved there as PNGs in both
+// themes and both languages.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/channel.h"
+#include "vexil_core/fs.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/run/run.h"
+#include "vexil_ui/run/shell_hooks.h"
+#include "vexil_ui/status_item.h"
+#include "vexil_ui/testing/tray_host.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/app/settings/autostart.h"
+#include "vexil_ui/windows/app/settings/view.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace vexil_ui;
+using vexil_app::settings::testing::ScopedEnv;
+using windows::app::settings::SettingsPage;
+using windows::app::settings::SettingsView;
+
+QAction* tray_action(const char* name) {
+  QMenu* menu = status_item::current_menu();
+  if (!menu) return nullptr;
+  for (QAction* a : menu->actions())
+    if (a->objectName() == QLatin1String(name)) return a;
+  return nullptr;
+}
+
+class SettingsX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vexil_ui::testing::x11_qt_app();
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
+      env_.emplace_back(std::make_unique<ScopedEnv>(var, tmp_.path().string()));
+    stdfs::create_directories(tmp_.path() / "Glimmet");
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(
+                    tmp_.path() / "Glimmet" / "settings.json",
+                    R"({"general": {"theme": "light", "locale": "en-US", "show_in_menubar": true,
+                        "hide_dock_icon": false, "auto_check_updates": false},
+                        "screenshot": {"takeover_prompted": true}})")
+                    .ok());
+  }
+  void TearDown() override {
+    status_item::remove();
+    i18n::manager::init(std::string("en-US"));
+  }
+
+  run::LaunchHooks hooks() {
+    run::LaunchHooks h = run::shell_hooks();
+    h.state_services = [] {
+      state::StateServices s;
+      s.probe_fast = [] {
+        state::PermissionSnapshot p;
+        p.screen_recording = p.microphone = p.camera = p.input_monitoring =
+            state::PermissionState::Granted;
+        return p;
+      };
+      s.probe_full = s.probe_fast;
+      s.free_disk_space = [](const stdfs::path&) -> vexil_core::Result<uint64_t, std::string> {
+        return uint64_t{100} << 30;
+      };
+      s.default_mic_is_bluetooth = [] { return false; };
+      return s;
+    };
+    h.hotkeys = [](state::AppState&) {};  // no key grabs on the shared test display
+    h.open_record_bar = [](state::AppState&) {};
+    h.update_check = [](state::AppState&) {};
+    h.open_permissions = [](state::AppState&, bool) {};
+    h.heartbeat_period = std::chrono::milliseconds(60000);
+    return h;
+  }
+
+  vexil_app::settings::testing::TempDir tmp_;
+  std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
+  vexil_ui::testing::TrayHost tray;
+  ASSERT_TRUE(tray.ok());
+  auto [sender, receiver] = vexil_core::channel<std::string>();
+  auto app = run::launch(std::move(receiver), hooks());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        tray.pump(10);
+        return tray_action("menu-settings") != nullptr;
+      },
+      5000));
+
+  tray_action("menu-settings")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->settings_window.data() != nullptr; }, 3000));
+  auto* view = qobject_cast<SettingsView*>(app->settings_window.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  EXPECT_EQ(view->page(), SettingsPage::Screenshot);
+
+  ASSERT_TRUE(sender.send("glimmet://open-settings?tab=general"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->page() == SettingsPage::General; }, 3000));
+  EXPECT_EQ(app->settings_window.data(), view);
+  EXPECT_EQ(app->app_window_count, 1u);
+
+  view->findChild<QAbstractButton*>("locale-2")->click();
+  EXPECT_EQ(view->windowTitle(), QString::fromUtf8("Glimmet 设置"));
+  ASSERT_NE(tray_action("menu-settings"), nullptr);
+  EXPECT_EQ(tray_action("menu-settings")->text(), QString::fromUtf8("设置…"));
+
+  view->findChild<QAbstractButton*>("login")->click();
+  const stdfs::path entry = windows::app::settings::autostart::entry_path();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stdfs::exists(entry); }, 3000));
+
+  // The pages as they look, for a person to judge.
+  if (const char* out = std::getenv("VEXIL_SETTINGS_SHOTS")) {
+    QDir().mkpath(QString::fromLocal8Bit(out));
+    struct Look {
+      const char* name;
+      vexil_app::settings::ThemeMode theme;
+      const char* locale;
+    } looks[] = {{"light-en", vexil_app::settings::ThemeMode::Light, "en-US"},
+                 {"dark-en", vexil_app::settings::ThemeMode::Dark, "en-US"},
+                 {"light-zh", vexil_app::settings::ThemeMode::Light, "zh-CN"},
+                 {"dark-zh", vexil_app::settings::ThemeMode::Dark, "zh-CN"}};
+    for (const Look& look : looks) {
+      i18n::manager::apply(std::string(look.locale));
+      app->settings.general.theme = look.theme;
+      app->notify();
+      for (SettingsPage page :
+           {SettingsPage::General, SettingsPage::Recording, SettingsPage::Screenshot,
+            SettingsPage::Editing, SettingsPage::Export, SettingsPage::Shortcuts,
+            SettingsPage::Transcription, SettingsPage::Ai, SettingsPage::Advanced}) {
+        view->show_page(page);
+        QTest::qWait(50);
+        const QString file =
+            QString::fromLocal8Bit(out) +
+            QStringLiteral("/%1-%2.png").arg(look.name).arg(static_cast<int>(page));
+        EXPECT_TRUE(view->grab().save(file));
+      }
+    }
+  }
+  view->close();
+  QTest::qWait(50);
+  EXPECT_EQ(app->app_window_count, 0u);
+}
+
+}  // namespace

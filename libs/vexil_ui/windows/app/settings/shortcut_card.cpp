@@ -1,0 +1,117 @@
+#include "vexil_ui/windows/app/settings/shortcut_card.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/utf8.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/shortcut_label.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/app/settings/view.h"
+
+namespace vexil_ui::windows::app::settings {
+
+namespace {
+
+// The key chip of one row; its element id follows the binding ("key-shift-cmd-4").
+class KeyChip : public QAbstractButton, public Synced {
+ public:
+  KeyChip(SettingsView& view, ShortcutSlot slot) : view_(view), slot_(slot) {
+    setFixedHeight(28);
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+    connect(this, &QAbstractButton::clicked, this, [this] { view_.begin_binding_capture(slot_); });
+  }
+
+  void sync(const theme::ThemePalette& palette) override {
+    palette_ = &palette;
+    const std::string& binding = app_shortcut(view_.app().settings.shortcuts, slot_);
+    setObjectName(QStringLiteral("key-") + QString::fromStdString(binding));
+    if (recording())
+      setText(i18n::manager::t("settings-press-shortcut"));
+    else if (vexil_core::utf8::trim(binding).empty())
+      setText(i18n::manager::t("common-off"));
+    else
+      setText(slot_key_caps(binding, slot_));
+    setFixedWidth(fontMetrics().horizontalAdvance(text()) + 20);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!palette_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool on = recording();
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::to_qcolor((*palette_)[on ? kAccentTint : kFieldBg]));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    p.setPen(theme::to_qcolor((*palette_)[on ? kAccent : kTextSecondary]));
+    p.drawText(rect(), Qt::AlignCenter, text());
+  }
+
+ private:
+  bool recording() const { return view_.recorder().slot() == slot_; }
+
+  SettingsView& view_;
+  ShortcutSlot slot_;
+  const theme::ThemePalette* palette_ = nullptr;
+};
+
+}  // namespace
+
+QString slot_key_caps(std::string_view binding, ShortcutSlot slot) {
+  return keys::shortcut_label(binding, is_shot_hotkey_slot(slot) ? keys::ShortcutContext::Global
+                                                                 : keys::ShortcutContext::InApp);
+}
+
+const std::vector<ShortcutRowSpec>& screenshot_shortcut_rows() {
+  static const std::vector<ShortcutRowSpec> rows{
+      {"shot-menu-area", 20},          {"shot-menu-fullscreen", 21}, {"shot-menu-window", 22},
+      {"shot-menu-previous", 23},      {"shot-menu-scrolling", 24},  {"shot-menu-ocr", 25},
+      {"shot-set-dwell-ocr-copy", 27}, {"shot-set-dwell-pin", 28},
+  };
+  return rows;
+}
+
+const std::vector<ShortcutRowSpec>& shortcut_group_rows(uint8_t group) {
+  static const std::vector<ShortcutRowSpec> recording = [] {
+    std::vector<ShortcutRowSpec> rows;
+    for (ShortcutSlot s = 0; s <= 7; ++s) rows.push_back({slot_info(s).label, s});
+    return rows;
+  }();
+  static const std::vector<ShortcutRowSpec> editing = [] {
+    std::vector<ShortcutRowSpec> rows;
+    for (ShortcutSlot s = 8; s <= 19; ++s) rows.push_back({slot_info(s).label, s});
+    return rows;
+  }();
+  if (group == 0) return recording;
+  if (group == 2) return editing;
+  return screenshot_shortcut_rows();
+}
+
+QWidget* shortcut_chip_card(SettingsView& view, const char* title,
+                            const std::vector<ShortcutRowSpec>& rows) {
+  auto* card = new Card;
+  auto* heading = new QWidget;
+  auto* head_line = new QHBoxLayout(heading);
+  head_line->setContentsMargins(16, 12, 16, 4);
+  head_line->addWidget(new Label(message(title), kText, 14, 600));
+  card->add_heading(heading);
+  for (const ShortcutRowSpec& spec : rows) {
+    const ShortcutSlot slot = spec.slot;
+    Text hint = [&view, slot] {
+      if (view.recorder().slot() != slot) return i18n::manager::t("settings-click-to-rebind");
+      return i18n::manager::t(is_shot_hotkey_slot(slot) ? "settings-press-shot-shortcut"
+                                                        : "settings-press-key");
+    };
+    card->add(
+        setting_row(Icon::Keyboard, message(spec.label), std::move(hint), new KeyChip(view, slot)));
+  }
+  return card;
+}
+
+}  // namespace vexil_ui::windows::app::settings

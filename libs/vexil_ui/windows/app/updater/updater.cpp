@@ -1,0 +1,415 @@
+#include "vexil_ui/windows/app/updater/updater.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <mutex>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/utf8.h"
+#include "vexil_ui/actions/quit.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/brand.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_updater/download.h"
+#include "vexil_updater/rollout.h"
+#include "vexil_updater/services.h"
+#include "vexil_updater/verify.h"
+
+namespace vexil_ui::windows::app::updater {
+
+namespace {
+
+using vexil_updater::UpdateError;
+using vexil_updater::UpdateOffer;
+namespace stdfs = std::filesystem;
+
+struct Colours {
+  QColor text, secondary, accent, warning, track;
+};
+
+Colours colours(const theme::ThemePalette& palette) {
+  const bool dark = &palette == &theme::dark_palette();
+  return dark ? Colours{theme::to_qcolor(palette.text()), QColor(0x98, 0x98, 0xA4),
+                        QColor(0x9B, 0x8C, 0xFF), QColor(0xFF, 0xD6, 0x0A),
+                        QColor(255, 255, 255, 18)}
+              : Colours{theme::to_qcolor(palette.text()), QColor(0x4A, 0x4A, 0x50),
+                        QColor(0x6C, 0x5C, 0xE7), QColor(0x9A, 0x6A, 0x00), QColor(0, 0, 0, 15)};
+}
+
+QLabel* text(const QString& s, int pixels, int weight, const QColor& colour) {
+  auto* label = new QLabel(s);
+  label->setWordWrap(true);
+  QFont f = label->font();
+  f.setPixelSize(pixels);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  label->setFont(f);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+  return label;
+}
+
+QPushButton* button(const char* key, const char* id, const Colours& c, bool primary) {
+  auto* b = new QPushButton(i18n::manager::t(key));
+  b->setObjectName(id);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFixedHeight(36);
+  b->setStyleSheet(QStringLiteral("QPushButton { padding: 0 16px; border-radius: 8px; font-size: "
+                                  "13px; border: none; background: %1; color: %2; }"
+                                  "QPushButton:disabled { color: %3; }")
+                       .arg(primary ? c.accent.name() : c.track.name(QColor::HexArgb),
+                            primary ? QStringLiteral("#FFFFFF") : c.text.name(),
+                            c.secondary.name()));
+  return b;
+}
+
+std::mutex g_relaunch_mu;
+std::optional<std::pair<stdfs::path, vexil_updater::installer::Installation>> g_relaunch;
+
+}  // namespace
+
+int percent(uint64_t received, uint64_t total) {
+  if (total == 0) return 0;
+  float fraction = static_cast<float>(received) / static_cast<float>(total);
+  if (fraction > 1.0f) fraction = 1.0f;
+  return static_cast<int>(fraction * 100.0f);
+}
+
+Installed& installed_hook() {
+  static Installed hook = [](const stdfs::path& exe,
+                             const vexil_updater::installer::Installation& previous) {
+    relaunch_after_quit(exe, previous);
+    actions::quit_app();
+  };
+  return hook;
+}
+
+void relaunch_after_quit(const stdfs::path& exe,
+                         const vexil_updater::installer::Installation& previous) {
+  std::lock_guard lock(g_relaunch_mu);
+  g_relaunch.emplace(exe, previous);
+}
+
+void relaunch_if_requested() {
+  std::optional<std::pair<stdfs::path, vexil_updater::installer::Installation>> target;
+  {
+    std::lock_guard lock(g_relaunch_mu);
+    target.swap(g_relaunch);
+  }
+  if (!target) return;
+  shell::dlog::log_line("update: relaunch " + target->first.string());
+  // The instance socket and its lock close with this image (close-on-exec); the new program
+  // claims the instance afresh.
+  ::unsetenv("VEXIL_INSTANCE_FD");
+  auto ec = vexil_updater::installer::relaunch(target->first, target->second);
+  shell::dlog::log_line("update: relaunch failed: " + ec.message());
+}
+
+vexil_updater::UpdateManager make_manager(state::AppState& app) {
+  const auto svc = vexil_updater::services();
+  shell::dlog::log_line("update: url = " + svc->feed_url);
+  auto& general = app.settings.general;
+  if (general.installation_id.empty()) {
+    general.installation_id = vexil_updater::rollout::new_installation_id();
+    app.write_settings();
+  }
+  vexil_updater::UpdateManager m;
+  m.feed_url = svc->feed_url;
+  m.installation_id = general.installation_id;
+  m.current = svc->current;
+  m = std::move(m).with_app_id("Glimmet");
+  if (auto uri = app.settings.advanced.proxy.uri(); uri && !vexil_core::utf8::trim(*uri).empty())
+    m.proxy = *uri;
+  return m;
+}
+
+UpdaterView::UpdaterView(state::AppState& app, std::optional<UpdateOffer> offer, QWidget* parent)
+    : QWidget(parent), app_(app), progress_(std::make_shared<std::atomic<uint64_t>>(0)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName("updater-window");
+  resize(460, 320);
+  setMinimumSize(360, 320);
+  track_dialog_window(app_, this);
+  connect(&app_, &state::AppState::changed, this, [this] { render(); });
+  ticker_ = new QTimer(this);
+  ticker_->setInterval(200);
+  connect(ticker_, &QTimer::timeout, this, [this] {
+    if (std::holds_alternative<Downloading>(state_))
+      render();
+    else
+      ticker_->stop();
+  });
+  if (offer) {
+    set_state(Available{std::move(*offer)});
+  } else {
+    start_check();
+  }
+}
+
+UpdaterView::~UpdaterView() {
+  // Closing the window ends its download; the partial file stays for the next one.
+  if (cancel_) cancel_->store(true);
+}
+
+vexil_updater::UpdateManager UpdaterView::build_manager() { return make_manager(app_); }
+
+void UpdaterView::set_state(UpdaterState s) {
+  state_ = std::move(s);
+  render();
+}
+
+void UpdaterView::start_check() {
+  auto manager = build_manager();
+  set_state(Checking{});
+  QPointer<UpdaterView> self(this);
+  shell::in_background([manager, self]() -> std::function<void()> {
+    auto result = std::make_shared<decltype(manager.check())>(manager.check());
+    return [self, result] {
+      if (!self) return;
+      if (!result->ok())
+        self->set_state(Failed{result->error().display()});
+      else if (result->value())
+        self->set_state(Available{*result->value()});
+      else
+        self->set_state(UpToDate{});
+    };
+  });
+}
+
+void UpdaterView::start_download(UpdateOffer offer) {
+  auto manager = build_manager();
+  progress_->store(0, std::memory_order_relaxed);
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  set_state(Downloading{offer.manifest.artifact.size});
+  ticker_->start();
+  QPointer<UpdaterView> self(this);
+  auto progress = progress_;
+  auto cancel = cancel_;
+  shell::in_background([=]() -> std::function<void()> {
+    auto path = std::make_shared<vexil_core::Result<stdfs::path, UpdateError>>(
+        vexil_updater::download::download(
+            offer.manifest,
+            [progress](uint64_t done, uint64_t) {
+              progress->store(done, std::memory_order_relaxed);
+            },
+            *cancel, manager.proxy, manager.app_id));
+    return [=] {
+      if (!self) return;
+      if (!path->ok()) {
+        self->cancel_.reset();
+        if (path->error().kind == UpdateError::Kind::Cancelled)
+          self->set_state(Available{offer});
+        else
+          self->set_state(Failed{path->error().display()});
+        return;
+      }
+      self->set_state(Verifying{});
+      const stdfs::path archive = path->value();
+      shell::in_background([=]() -> std::function<void()> {
+        auto ok = vexil_updater::verify::verify_download(archive, offer.manifest.artifact);
+        auto error = ok.ok() ? std::string() : ok.error().display();
+        return [=] {
+          if (!self) return;
+          self->cancel_.reset();
+          if (error.empty())
+            self->set_state(Ready{offer, archive});
+          else
+            self->set_state(Failed{error});
+        };
+      });
+    };
+  });
+}
+
+void UpdaterView::cancel_download() {
+  if (cancel_) cancel_->store(true);
+  render();
+}
+
+void UpdaterView::install() {
+  auto* ready = std::get_if<Ready>(&state_);
+  if (ready == nullptr || app_.phase != state::RecordPhase::Idle) return;
+  const UpdateOffer offer = ready->offer;
+  const stdfs::path archive = ready->archive;
+  set_state(Installing{});
+  QPointer<UpdaterView> self(this);
+  shell::in_background([=]() -> std::function<void()> {
+    auto here = vexil_updater::installer::current_installation();
+    auto exe = here.ok()
+                   ? vexil_updater::installer::install(offer.manifest, archive)
+                   : vexil_core::Result<stdfs::path, UpdateError>(vexil_core::Err{here.error()});
+    auto result = std::make_shared<decltype(exe)>(std::move(exe));
+    auto previous = here.ok() ? here.value() : vexil_updater::installer::Installation{};
+    return [=] {
+      if (!result->ok()) {
+        if (self) self->set_state(Failed{result->error().display()});
+        return;
+      }
+      shell::dlog::log_line("update: installed " + offer.manifest.version);
+      installed_hook()(result->value(), previous);
+    };
+  });
+}
+
+void UpdaterView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) render();
+  QWidget::changeEvent(event);
+}
+
+void UpdaterView::render() {
+  const QString title = i18n::manager::t("updater-title");
+  setWindowTitle(title);
+  const auto& palette = theme::palette_for(app_.settings.general.theme);
+  const Colours c = colours(palette);
+  using i18n::manager::t;
+
+  delete root_;
+  if (layout() == nullptr) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+  }
+  root_ = theme::window_root(title, palette, this);
+  layout()->addWidget(root_);
+  auto* column = new QVBoxLayout(root_);
+  column->setContentsMargins(24, 52, 24, 24);
+  column->setSpacing(16);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(10);
+  header->addWidget(shell::brand::logo(32));
+  header->addWidget(text(title, 18, 600, c.text), 1);
+  column->addLayout(header);
+
+  auto* block = new QVBoxLayout;
+  block->setSpacing(8);
+  column->addLayout(block);
+  column->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+
+  const auto status = [&](const char* key) {
+    auto* l = text(t(key), 13, 400, c.secondary);
+    l->setObjectName("updater-status");
+    block->addWidget(l);
+  };
+  const auto close_button = [&] {
+    auto* b = button("common-close", "updater-close", c, false);
+    connect(b, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(b);
+  };
+
+  if (std::holds_alternative<Checking>(state_)) {
+    status("updater-checking");
+  } else if (std::holds_alternative<UpToDate>(state_)) {
+    const auto current = vexil_updater::services()->current;
+    block->addWidget(text(t("updater-up-to-date"), 15, 500, c.text));
+    block->addWidget(
+        text(i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
+                                            std::to_string(current.build)),
+             12, 400, c.secondary));
+    close_button();
+  } else if (auto* a = std::get_if<Available>(&state_)) {
+    const auto& m = a->offer.manifest;
+    block->addWidget(text(
+        i18n::manager::t_version_build("updater-available", m.version, std::to_string(m.build)), 15,
+        500, c.text));
+    block->addWidget(text(i18n::manager::t_arg("updater-published", "date", m.published_at), 12,
+                          400, c.secondary));
+    if (a->offer.required) {
+      auto* warning = text(t("updater-mandatory"), 12, 400, c.warning);
+      warning->setObjectName("updater-mandatory");
+      block->addWidget(warning);
+    }
+    if (m.release_notes) {
+      auto* notes = text(QString::fromStdString(m.release_notes->title), 12, 400, c.accent);
+      notes->setObjectName("updater-notes");
+      notes->setCursor(Qt::PointingHandCursor);
+      notes->setText(QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none\">%2</a>")
+                         .arg(c.accent.name(), notes->text().toHtmlEscaped()));
+      const QUrl url(QString::fromStdString(m.release_notes->url));
+      connect(notes, &QLabel::linkActivated, this, [url] {
+        // Only a web page is opened; the address comes from the feed.
+        if (url.scheme() == QLatin1String("https")) QDesktopServices::openUrl(url);
+      });
+      block->addWidget(notes);
+    }
+    auto* download = button("updater-download", "updater-download", c, true);
+    const UpdateOffer offer = a->offer;
+    connect(download, &QPushButton::clicked, this, [this, offer] { start_download(offer); });
+    if (!a->offer.required) {
+      auto* later = button("updater-later", "updater-later", c, false);
+      connect(later, &QPushButton::clicked, this, &QWidget::close);
+      buttons->addWidget(later);
+    }
+    buttons->addWidget(download);
+  } else if (auto* d = std::get_if<Downloading>(&state_)) {
+    const uint64_t received = progress_->load(std::memory_order_relaxed);
+    const int pct = percent(received, d->total);
+    auto* line = text(i18n::manager::t_arg("updater-downloading", "pct", pct), 13, 400, c.text);
+    line->setObjectName("updater-downloading");
+    block->addWidget(line);
+    auto* track = new QWidget;
+    track->setObjectName("updater-track");
+    track->setFixedHeight(6);
+    track->setStyleSheet(QStringLiteral("#updater-track { background: %1; border-radius: 3px; }")
+                             .arg(c.track.name(QColor::HexArgb)));
+    auto* fill = new QWidget(track);
+    fill->setObjectName("updater-fill");
+    fill->setStyleSheet(QStringLiteral("#updater-fill { background: %1; border-radius: 3px; }")
+                            .arg(c.accent.name()));
+    const float fraction =
+        d->total == 0 ? 0.0f
+                      : std::min(1.0f, static_cast<float>(received) / static_cast<float>(d->total));
+    fill->setProperty("fraction", fraction);
+    const int track_width = std::max(0, width() - 48);
+    fill->setGeometry(0, 0, static_cast<int>(static_cast<float>(track_width) * fraction), 6);
+    block->addWidget(track);
+    auto* cancel = button("updater-cancel", "updater-cancel", c, false);
+    connect(cancel, &QPushButton::clicked, this, &UpdaterView::cancel_download);
+    buttons->addWidget(cancel);
+  } else if (std::holds_alternative<Verifying>(state_)) {
+    status("updater-verifying");
+  } else if (auto* r = std::get_if<Ready>(&state_)) {
+    block->addWidget(
+        text(i18n::manager::t_arg("updater-ready", "version", r->offer.manifest.version), 15, 500,
+             c.text));
+    block->addWidget(text(t("updater-ready-hint"), 12, 400, c.secondary));
+    auto* now = button("updater-update-now", "updater-install", c, true);
+    // Never in the middle of a recording: it would be cut off by the quit.
+    now->setEnabled(app_.phase == state::RecordPhase::Idle);
+    connect(now, &QPushButton::clicked, this, &UpdaterView::install);
+    buttons->addWidget(now);
+  } else if (std::holds_alternative<Installing>(state_)) {
+    status("updater-installing");
+  } else if (auto* f = std::get_if<Failed>(&state_)) {
+    block->addWidget(text(t("updater-failed"), 15, 500, c.text));
+    auto* error = text(QString::fromStdString(f->text), 12, 400, c.secondary);
+    error->setObjectName("updater-error");
+    block->addWidget(error);
+    close_button();
+    auto* retry = button("updater-retry", "updater-retry", c, true);
+    connect(retry, &QPushButton::clicked, this, &UpdaterView::start_check);
+    buttons->addWidget(retry);
+  }
+  root_->show();
+}
+
+UpdaterView* open(state::AppState& app, std::optional<UpdateOffer> offer) {
+  return open_dialog<UpdaterView>(
+      app.updater_window, [&app, &offer] { return new UpdaterView(app, std::move(offer)); });
+}
+
+}  // namespace vexil_ui::windows::app::updater

@@ -1,0 +1,258 @@
+#include "vexil_ui/windows/app/updater/updater.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <chrono>
+#include <thread>
+
+#include "vexil_core/fs.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_net/testing/loopback_http.h"
+#include "vexil_ui/run/update_check.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_updater/download.h"
+#include "vexil_updater/testing/feed.h"
+
+namespace {
+
+namespace up = vexil_ui::windows::app::updater;
+namespace feed = vexil_updater::testing;
+namespace stdfs = std::filesystem;
+using vexil_net::testing::Route;
+
+template <class Pred>
+bool wait_until(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// The window over a loopback feed signed with the test keys and an installed 0.3.0 (935).
+class UpdaterWindow : public ::testing::Test {
+ protected:
+  UpdaterWindow() : scope_(make_services()) {
+    write(root() / "versions/0.3.0/bin/glimmet", "#!/bin/sh\n");
+    stdfs::permissions(root() / "versions/0.3.0/bin/glimmet", stdfs::perms::owner_all);
+    stdfs::create_directory_symlink("versions/0.3.0", root() / "current");
+    archive_ = feed::make_zip(feed::version_folder());
+    manifest_ = feed::release("0.4.0", 1043, server_.url("/glimmet-0.4.0.zip"));
+    keys_.sign_release(manifest_, archive_);
+    Route zip;
+    zip.body = archive_;
+    zip.ranges = true;
+    server_.set_route("/glimmet-0.4.0.zip", zip);
+    saved_hook_ = up::installed_hook();
+    up::installed_hook() = [this](const stdfs::path& exe,
+                                  const vexil_updater::installer::Installation&) {
+      relaunched_ = exe;
+    };
+  }
+  ~UpdaterWindow() override {
+    up::installed_hook() = saved_hook_;
+    for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+  }
+
+  static void write(const stdfs::path& p, const std::string& text) {
+    stdfs::create_directories(p.parent_path());
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(p, text).ok());
+  }
+
+  vexil_updater::UpdaterServices make_services() {
+    auto s = vexil_updater::default_services();
+    s.feed_url = server_.url("/glim/linux/updates/stable.json");
+    s.public_key = keys_.public_base64();
+    s.current = {*vexil_updater::version::parse_semver("0.3.0"), 935};
+    s.exe = root() / "versions/0.3.0/bin/glimmet-agent";
+    s.updates_dir = dir_ / "updates";
+    return s;
+  }
+
+  stdfs::path root() const { return dir_ / "glimmet"; }
+
+  vexil_updater::UpdateOffer offer(bool required = false, bool notes = false) const {
+    vexil_updater::UpdateOffer o{manifest_, required};
+    if (notes) o.manifest.release_notes = vexil_updater::ReleaseNotes{"What's new", "https://n"};
+    return o;
+  }
+
+  template <class T>
+  T* child(up::UpdaterView* view, const char* name) {
+    return view->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  QStringList buttons(up::UpdaterView* view) {
+    QStringList out;
+    for (auto* b : view->findChildren<QPushButton*>()) out << b->objectName();
+    return out;
+  }
+
+  vexil_ui::testing::QtAppFirst qt_;
+  vexil_ui::testing::ScopedAppState app_;
+  vexil_net::testing::LoopbackHttpServer server_;
+  vexil_core::testing::TempDir dir_{"updater-window"};
+  feed::TestKeys keys_ = feed::TestKeys::from_seed(11);
+  feed::ServicesScope scope_;
+  std::string archive_;
+  vexil_updater::UpdateManifest manifest_;
+  up::Installed saved_hook_;
+  stdfs::path relaunched_;
+};
+
+TEST_F(UpdaterWindow, WithoutNetworkTheCheckFailsAndRetries) {
+  auto s = *vexil_updater::services();
+  s.feed_url = "http://127.0.0.1:1/glim/linux/updates/stable.json";
+  feed::ServicesScope offline(s);
+  auto* view = up::open(*app_, std::nullopt);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(std::holds_alternative<up::Checking>(view->state()));
+  EXPECT_EQ(child<QLabel>(view, "updater-status")->text(), "Checking for updates…");
+  EXPECT_TRUE(buttons(view).isEmpty());
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(view->state()); }));
+  EXPECT_TRUE(child<QLabel>(view, "updater-error")->text().startsWith("network: "));
+  EXPECT_EQ(buttons(view), (QStringList{"updater-close", "updater-retry"}));
+  child<QPushButton>(view, "updater-retry")->click();
+  EXPECT_TRUE(std::holds_alternative<up::Checking>(view->state()));
+  EXPECT_FALSE(app_->settings.general.installation_id.empty());  // made for the first check
+}
+
+TEST_F(UpdaterWindow, OfferShowsAtOnceWithoutARequest) {
+  auto* view = up::open(*app_, offer());
+  ASSERT_TRUE(std::holds_alternative<up::Available>(view->state()));
+  EXPECT_EQ(buttons(view), (QStringList{"updater-later", "updater-download"}));
+  EXPECT_EQ(child<QLabel>(view, "updater-notes"), nullptr);
+  EXPECT_EQ(child<QLabel>(view, "updater-mandatory"), nullptr);
+  view->close();
+  QCoreApplication::processEvents();
+
+  view = up::open(*app_, offer(true, true));
+  EXPECT_EQ(buttons(view), (QStringList{"updater-download"}));
+  ASSERT_NE(child<QLabel>(view, "updater-notes"), nullptr);
+  EXPECT_TRUE(child<QLabel>(view, "updater-notes")->text().contains("What's new"));
+  EXPECT_NE(child<QLabel>(view, "updater-mandatory"), nullptr);
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(UpdaterWindow, PercentTruncates) {
+  EXPECT_EQ(up::percent(999, 1000), 99);
+  EXPECT_EQ(up::percent(1000, 1000), 100);
+  EXPECT_EQ(up::percent(5000, 1000), 100);
+  EXPECT_EQ(up::percent(123, 0), 0);
+  EXPECT_EQ(up::percent(0, 1000), 0);
+}
+
+TEST_F(UpdaterWindow, DownloadVerifyAndUpdateNow) {
+  auto* view = up::open(*app_, offer());
+  child<QPushButton>(view, "updater-download")->click();
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Ready>(view->state()); }))
+      << buttons(view).join(",").toStdString();
+  EXPECT_EQ(buttons(view), (QStringList{"updater-install"}));
+  EXPECT_EQ(view->received(), archive_.size());
+
+  // Not in the middle of a recording.
+  app_->phase = vexil_ui::state::RecordPhase::Recording;
+  app_->notify();
+  EXPECT_FALSE(child<QPushButton>(view, "updater-install")->isEnabled());
+  app_->phase = vexil_ui::state::RecordPhase::Idle;
+  app_->notify();
+  child<QPushButton>(view, "updater-install")->click();
+  ASSERT_TRUE(wait_until([&] { return !relaunched_.empty(); }));
+  EXPECT_EQ(relaunched_, root() / "current/bin/glimmet");
+  EXPECT_EQ(stdfs::read_symlink(root() / "current"), "versions/0.4.0");
+}
+
+TEST_F(UpdaterWindow, CancelReturnsToTheOfferAndTheNextDownloadResumes) {
+  Route stall;
+  stall.body = archive_;
+  stall.ranges = true;
+  stall.stall_after = archive_.size() / 2;
+  stall.stall_ms = 30000;
+  server_.set_route("/glimmet-0.4.0.zip", stall);
+  auto* view = up::open(*app_, offer());
+  child<QPushButton>(view, "updater-download")->click();
+  ASSERT_TRUE(std::holds_alternative<up::Downloading>(view->state()));
+  ASSERT_TRUE(wait_until([&] { return view->received() == archive_.size() / 2; }));
+  child<QPushButton>(view, "updater-cancel")->click();
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(view->state()); },
+                         std::chrono::seconds(2)));
+  EXPECT_EQ(std::get<up::Available>(view->state()).offer.manifest.version, "0.4.0");
+
+  stall.stall_ms = 0;
+  server_.set_route("/glimmet-0.4.0.zip", stall);
+  child<QPushButton>(view, "updater-download")->click();
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Ready>(view->state()); }));
+  ASSERT_EQ(server_.requests().size(), 2u);
+  EXPECT_EQ(server_.header_of(1, "Range"), "bytes=" + std::to_string(archive_.size() / 2) + "-");
+}
+
+TEST_F(UpdaterWindow, ClosingTheWindowEndsItsDownload) {
+  Route stall;
+  stall.body = archive_;
+  stall.ranges = true;
+  stall.stall_after = 100;
+  stall.stall_ms = 30000;
+  server_.set_route("/glimmet-0.4.0.zip", stall);
+  auto* view = up::open(*app_, offer());
+  child<QPushButton>(view, "updater-download")->click();
+  ASSERT_TRUE(wait_until([&] { return view->received() == 100; }));
+  view->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The partial file is free again (its lock went with the download) and holds what came.
+  std::atomic<bool> cancel{false};
+  stall.stall_ms = 0;
+  server_.set_route("/glimmet-0.4.0.zip", stall);
+  vexil_core::Result<stdfs::path, vexil_updater::UpdateError> again =
+      vexil_core::Err{vexil_updater::UpdateError::network("not run")};
+  ASSERT_TRUE(wait_until(
+      [&] {
+        again = vexil_updater::download::download(manifest_, nullptr, cancel, std::nullopt,
+                                                  std::nullopt);
+        return again.ok();
+      },
+      std::chrono::seconds(3)));
+  EXPECT_EQ(server_.header_of(server_.requests().size() - 1, "Range"), "bytes=100-");
+}
+
+TEST_F(UpdaterWindow, ReopeningFrontsTheOpenWindowAndDropsTheNewOffer) {
+  auto* first = up::open(*app_, offer());
+  EXPECT_EQ(app_->app_window_count, 1u);
+  auto* again = up::open(*app_, std::nullopt);
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(std::holds_alternative<up::Available>(first->state()));
+  EXPECT_EQ(app_->app_window_count, 1u);
+  first->close();
+  ASSERT_TRUE(wait_until([&] { return app_->app_window_count == 0; }));
+}
+
+TEST_F(UpdaterWindow, LaunchCheckOpensTheWindowOnlyOnAnOffer) {
+  // Failures pass without a word.
+  {
+    auto s = *vexil_updater::services();
+    s.feed_url = "http://127.0.0.1:1/glim/linux/updates/stable.json";
+    feed::ServicesScope offline(s);
+    vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
+    ASSERT_TRUE(wait_until([&] { return !app_->settings.general.installation_id.empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app_->updater_window.isNull());
+  }
+  Route feed_route;
+  feed_route.body = feed::to_json(manifest_);
+  server_.set_route("/glim/linux/updates/stable.json", feed_route);
+  vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
+  ASSERT_TRUE(wait_until([&] { return !app_->updater_window.isNull(); }));
+  auto* view = qobject_cast<up::UpdaterView*>(app_->updater_window.data());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(std::holds_alternative<up::Available>(view->state()));
+  EXPECT_EQ(server_.header_of(0, "X-App-Id"), "Glimmet");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// A recording's area guide without a window system: where it opens, one window for one target,
+// a new one for a new target or after its window went, and closing itself when unwanted.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/recordings/area_frame/opener.h"
+#include "vexil_ui/windows/recordings/area_frame/view.h"
+
+namespace vexil_ui::windows::recordings::area_frame {
+namespace {
+
+using vexil_app::settings::CaptureArea;
+using vexil_app::settings::RecordSource;
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class AreaGuide : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_->bars_hidden = true;  // the bar stays out of these tests
+    app_->phase = state::RecordPhase::Recording;
+    app_->settings.last_source = RecordSource::Area;
+    app_->settings.last_area = CaptureArea{100, 50, 400, 300};
+  }
+  void TearDown() override {
+    flow::close_area_guide(*app_);
+    run_for(5);
+  }
+  AreaFrameView* guide() { return qobject_cast<AreaFrameView*>(app_->area_guide_window.data()); }
+
+  testing::QtAppFirst qt_;
+  testing::ScopedAppState app_;
+};
+
+TEST_F(AreaGuide, AreaGuideOpensOnceAroundTheArea) {
+  flow::sync_area_guide(*app_);
+  ASSERT_NE(guide(), nullptr);
+  const QPointer<AreaFrameView> first = guide();
+  EXPECT_EQ(first->geometry(), QRect(96, 46, 408, 308));
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Area Guide"));
+  EXPECT_FALSE(first->full_display());
+  EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_TRUE(first->windowFlags().testFlag(Qt::WindowTransparentForInput));
+  flow::sync_area_guide(*app_);
+  EXPECT_EQ(guide(), first.data()) << "the same target keeps its window";
+
+  // A new area: the old guide goes, a new one opens.
+  app_->settings.last_area = CaptureArea{0, 0, 640, 480};
+  flow::sync_area_guide(*app_);
+  EXPECT_TRUE(testing::logged("close_area_guide: ok=true"));
+  run_for(5);
+  EXPECT_TRUE(first.isNull());
+  ASSERT_NE(guide(), nullptr);
+  EXPECT_EQ(guide()->geometry(), QRect(-4, -4, 648, 488));
+}
+
+TEST_F(AreaGuide, AGuideWhoseWindowWentReopens) {
+  flow::sync_area_guide(*app_);
+  ASSERT_NE(guide(), nullptr);
+  guide()->close();
+  run_for(5);
+  flow::sync_area_guide(*app_);
+  ASSERT_NE(guide(), nullptr) << "the same target, but its window was gone";
+  EXPECT_TRUE(guide()->isVisible());
+}
+
+TEST_F(AreaGuide, NoGuideForWindowsOrOutsideATake) {
+  app_->settings.last_source = RecordSource::Window;
+  flow::sync_area_guide(*app_);
+  EXPECT_EQ(guide(), nullptr);
+  app_->settings.last_source = RecordSource::Area;
+  app_->settings.last_area.reset();
+  flow::sync_area_guide(*app_);
+  EXPECT_EQ(guide(), nullptr);
+  app_->settings.last_area = CaptureArea{100, 50, 400, 300};
+  app_->phase = state::RecordPhase::Saving;
+  flow::sync_area_guide(*app_);
+  EXPECT_EQ(guide(), nullptr);
+}
+
+TEST_F(AreaGuide, ClosesItselfWhenTheStateStopsWantingIt) {
+  flow::sync_area_guide(*app_);
+  const QPointer<AreaFrameView> g = guide();
+  ASSERT_FALSE(g.isNull());
+  // An area picker opening during the take.
+  QWidget picker;
+  app_->area_picker_window = &picker;
+  app_->notify();
+  run_for(5);
+  EXPECT_TRUE(g.isNull());
+  EXPECT_TRUE(app_->area_guide_window.isNull());
+  app_->area_picker_window.clear();
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::area_frame

@@ -1,0 +1,46 @@
+#include "vexil_ui/windows/recordings/area_frame/layout.h"
+
+namespace vexil_ui::windows::recordings::area_frame {
+
+FrameRect frame_window_rect(const FrameRect& area) {
+  return FrameRect{area.x - kFrameGrow, area.y - kFrameGrow, area.width + 2 * kFrameGrow,
+                   area.height + 2 * kFrameGrow};
+}
+
+std::string frame_label(uint32_t width, uint32_t height) {
+  return std::to_string(width) + "\u00D7" + std::to_string(height);
+}
+
+}  // namespace vexil_ui::windows::recordings::area_frame
+
+namespace vexil_ui::windows::recordings::area_frame {
+
+bool guide_wanted(bool area_picker_open, uint8_t phase, uint8_t source, bool has_area) {
+  constexpr uint8_t kDisplay = 0;
+  constexpr uint8_t kArea = 2;
+  if (area_picker_open || phase < 1 || phase > 4) return false;
+  return source == kDisplay || (source == kArea && has_area);
+}
+
+FrameRect guide_window_rect(const GuideTarget& target) {
+  return target.full_display ? target.rect : frame_window_rect(target.rect);
+}
+
+FrameRect display_guide_rect(double x, double y, double width, double height) {
+  return FrameRect{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                   static_cast<uint32_t>(width < 1 ? 1 : width),
+                   static_cast<uint32_t>(height < 1 ? 1 : height)};
+}
+
+CornerMark corner_mark(int32_t w, int32_t h, bool top, bool left) {
+  constexpr int32_t kLong = 36;
+  constexpr int32_t kThick = 3;
+  constexpr int32_t kInset = 2;
+  const int32_t hx = left ? kInset : w - kInset - kLong;
+  const int32_t hy = top ? kInset : h - kInset - kThick;
+  const int32_t vx = left ? kInset : w - kInset - kThick;
+  const int32_t vy = top ? kInset : h - kInset - kLong;
+  return {{hx, hy, kLong, kThick}, {vx, vy, kThick, kLong}};
+}
+
+}  // namespace vexil_ui::windows::recordings::area_frame

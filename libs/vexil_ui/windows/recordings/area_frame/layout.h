@@ -1,0 +1,65 @@
+// The frame around the area a timed shot will capture, as pure geometry: the window grows 4
+// points past the area on every side so the 2-point border stays outside what is captured; the
+// label gives the area's size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexil_ui::windows::recordings::area_frame {
+
+struct FrameRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  friend bool operator==(const FrameRect&, const FrameRect&) = default;
+};
+
+inline constexpr int32_t kFrameGrow = 4;
+inline constexpr float kBorderWidth = 2;
+
+// The window's rectangle for an area (global points).
+FrameRect frame_window_rect(const FrameRect& area);
+// "1280×720".
+std::string frame_label(uint32_t width, uint32_t height);
+
+}  // namespace vexil_ui::windows::recordings::area_frame
+
+namespace vexil_ui::windows::recordings::area_frame {
+
+// What a recording's guide marks: a whole display (corner brackets, flush with it) or an area
+// (a border 4 points outside it, with its size).
+struct GuideTarget {
+  FrameRect rect;
+  bool full_display = false;
+  friend bool operator==(const GuideTarget&, const GuideTarget&) = default;
+};
+
+// The guide shows while no recording area picker is open, the phase is counting down, starting,
+// recording or paused (1 to 4), and the source is a display (0) or an area (2) with a stored
+// area.
+bool guide_wanted(bool area_picker_open, uint8_t phase, uint8_t source, bool has_area);
+
+// The window of a guide: the display exactly, or the area grown by 4 on every side.
+FrameRect guide_window_rect(const GuideTarget& target);
+
+// A display's bounds as a guide marks them: the origin truncated, the size at least 1.
+FrameRect display_guide_rect(double x, double y, double width, double height);
+
+// The corner brackets of a display guide: for each corner (top left, top right, bottom left,
+// bottom right) a horizontal 36 × 3 and a vertical 3 × 36 bar, 2 inside the edges.
+struct Bar {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  friend bool operator==(const Bar&, const Bar&) = default;
+};
+struct CornerMark {
+  Bar horizontal;
+  Bar vertical;
+};
+CornerMark corner_mark(int32_t window_width, int32_t window_height, bool top, bool left);
+
+}  // namespace vexil_ui::windows::recordings::area_frame

@@ -1,0 +1,51 @@
+// The frame window's rectangle and label.
+#include "vexil_ui/windows/recordings/area_frame/layout.h"
+
+#include <gtest/gtest.h>
+
+namespace vexil_ui::windows::recordings::area_frame {
+namespace {
+
+TEST(AreaFrameLayout, GrowsFourPointsOnEverySide) {
+  EXPECT_EQ(frame_window_rect({100, 50, 400, 300}), (FrameRect{96, 46, 408, 308}));
+  EXPECT_EQ(frame_window_rect({0, 0, 1, 1}), (FrameRect{-4, -4, 9, 9}));
+  EXPECT_EQ(frame_label(1280, 720), "1280\u00D7720");
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::area_frame
+
+namespace vexil_ui::windows::recordings::area_frame {
+namespace {
+
+TEST(AreaGuideLayout, WantedOnlyForDisplaysAndStoredAreasWhileATakeIsUnderWay) {
+  struct Case {
+    bool picker;
+    uint8_t phase, source;
+    bool has_area, wanted;
+  };
+  const Case cases[] = {
+      {false, 3, 0, false, true},  {false, 3, 2, true, true},   {false, 3, 2, false, false},
+      {false, 3, 1, true, false},  {false, 3, 3, true, false},  {true, 3, 0, false, false},
+      {false, 0, 0, false, false}, {false, 5, 0, false, false}, {false, 1, 2, true, true},
+      {false, 4, 0, false, true},  {false, 6, 0, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(guide_wanted(c.picker, c.phase, c.source, c.has_area), c.wanted)
+        << c.picker << " " << int(c.phase) << " " << int(c.source) << " " << c.has_area;
+}
+
+TEST(AreaGuideLayout, AreaGrowsDisplayIsFlushWithFourBrackets) {
+  EXPECT_EQ(guide_window_rect({{100, 50, 400, 300}, false}), (FrameRect{96, 46, 408, 308}));
+  EXPECT_EQ(guide_window_rect({{1920, 0, 1280, 1024}, true}), (FrameRect{1920, 0, 1280, 1024}));
+  EXPECT_EQ(display_guide_rect(10.7, -5.5, 0.4, 800.9), (FrameRect{10, -5, 1, 800}));
+  const CornerMark tl = corner_mark(1280, 1024, true, true);
+  EXPECT_EQ(tl.horizontal, (Bar{2, 2, 36, 3}));
+  EXPECT_EQ(tl.vertical, (Bar{2, 2, 3, 36}));
+  const CornerMark br = corner_mark(1280, 1024, false, false);
+  EXPECT_EQ(br.horizontal, (Bar{1242, 1019, 36, 3}));
+  EXPECT_EQ(br.vertical, (Bar{1275, 986, 3, 36}));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::area_frame

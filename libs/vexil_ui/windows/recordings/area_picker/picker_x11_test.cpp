@@ -1,0 +1,58 @@
+// The recording area picker on a real X server: it covers the primary screen, takes the keyboard
+// and confirms with Return. With VEXIL_SHOTS_DIR set, the screen is saved with a valid and a too
+// small selection, light and dark.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/source_picker_x11.h"
+#include "vexil_ui/windows/recordings/area_picker/opener.h"
+#include "vexil_ui/windows/recordings/area_picker/view.h"
+
+namespace vexil_ui::windows::recordings::area_picker {
+namespace {
+
+class RecordAreaPickerX11 : public testing::SourcePickerX11 {
+ protected:
+  AreaPickerView* picker() {
+    return qobject_cast<AreaPickerView*>(app_->area_picker_window.data());
+  }
+  testing::ScopedCaptureFlow flow_;
+};
+
+TEST_F(RecordAreaPickerX11, CoversThePrimaryScreenAndConfirmsWithReturn) {
+  flow::open_area_picker(*app_);
+  ASSERT_NE(picker(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(picker()));
+  EXPECT_EQ(picker()->geometry(), QGuiApplication::primaryScreen()->geometry());
+  EXPECT_EQ(picker()->windowTitle(), QStringLiteral("Vexil Overlay"));
+  QTest::mousePress(picker(), Qt::LeftButton, {}, QPoint(200, 150));
+  QTest::mouseMove(picker(), QPoint(840, 510));
+  QTest::mouseRelease(picker(), Qt::LeftButton, {}, QPoint(840, 510));
+  testing::run_events_for(50);
+  if (std::getenv("VEXIL_SHOTS_DIR") != nullptr) {
+    for (auto theme :
+         {vexil_app::settings::ThemeMode::Dark, vexil_app::settings::ThemeMode::Light}) {
+      app_->settings.general.theme = theme;
+      picker()->update();
+      testing::run_events_for(100);
+      save_screen(std::string("area-picker-") +
+                  (theme == vexil_app::settings::ThemeMode::Dark ? "dark" : "light"));
+    }
+  }
+  QTest::keyClick(picker(), Qt::Key_Return);
+  testing::run_events_for(20);
+  ASSERT_TRUE(app_->settings.last_area.has_value());
+  EXPECT_EQ(*app_->settings.last_area, (vexil_app::settings::CaptureArea{200, 150, 640, 360}));
+  EXPECT_TRUE(app_->area_picker_window.isNull());
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::area_picker

@@ -1,0 +1,175 @@
+#include "vexil_ui/windows/recordings/area_recording/mini_view.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/theme/theme.h"
+
+namespace vexil_ui::windows::recordings::area_recording {
+
+namespace {
+
+// Palette entries of the bar.
+enum : size_t {
+  kCardBg = 1,
+  kHoverFill = 3,
+  kBorder = 5,
+  kText = 8,
+  kTextSecondary = 9,
+  kAccent = 13,
+};
+
+QColor qc(const theme::ThemePalette& pal, size_t entry) { return theme::to_qcolor(pal[entry]); }
+QRectF qrect(const BarRect& r) { return QRectF(r.x, r.y, r.width, r.height); }
+
+QFont ui_font(int size) {
+  QFont f;
+  f.setPixelSize(size);
+  return f;
+}
+
+}  // namespace
+
+RegionPlayMiniView::RegionPlayMiniView(Hooks hooks)
+    : PickerWindow(Kind::RegionPlayMini), hooks_(std::move(hooks)) {
+  setWindowTitle(QStringLiteral("Vexil Region Mini"));
+  setObjectName(QStringLiteral("shot-region-mini"));
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                 Qt::WindowDoesNotAcceptFocus);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMouseTracking(true);
+  resize(kMiniWidth, kMiniHeight);
+  refresh();
+  // The percent of a running export moves on its own: redraw every 80 ms while the window lives.
+  timer_ = new QTimer(this);
+  timer_->setInterval(80);
+  connect(timer_, &QTimer::timeout, this, &RegionPlayMiniView::refresh);
+  timer_->start();
+}
+
+void RegionPlayMiniView::refresh() {
+  const std::optional<uint8_t> percent =
+      hooks_.export_percent ? hooks_.export_percent() : std::nullopt;
+  layout_ = layout_mini(
+      float(width()), float(height()), percent,
+      [](const std::string& text, int size) {
+        return float(QFontMetricsF(ui_font(size)).horizontalAdvance(QString::fromStdString(text)));
+      },
+      [](const std::string& id) { return i18n::manager::t(id).toStdString(); },
+      [](uint8_t p) { return i18n::manager::t_percent(p).toStdString(); });
+  // A bar wider than the window (long labels, the percent) widens it about its centre.
+  if (int(layout_.needed_width) > width()) {
+    const int grow = int(layout_.needed_width) - width();
+    setGeometry(x() - grow / 2, y(), int(layout_.needed_width), height());
+    return refresh();
+  }
+  update();
+}
+
+void RegionPlayMiniView::click(const std::string& id) {
+  QPointer<RegionPlayMiniView> self(this);
+  if (id == "region-mini-restore") {
+    close();
+    if (hooks_.restore) hooks_.restore();
+  } else if (id == "region-mini-cancel") {
+    if (hooks_.cancel) hooks_.cancel();
+    if (self) refresh();
+  } else if (id == "region-mini-close") {
+    close();
+    if (hooks_.close_pickers) hooks_.close_pickers();
+  }
+}
+
+void RegionPlayMiniView::paintEvent(QPaintEvent*) {
+  static const theme::ThemePalette& fallback = theme::dark_palette();
+  const theme::ThemePalette& pal = hooks_.palette ? hooks_.palette() : fallback;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF bar = qrect(layout_.bar);
+  // A soft shadow below the bar (6 down), then the bar with its outline.
+  p.setPen(Qt::NoPen);
+  for (int i = 4; i >= 1; --i) {
+    p.setBrush(QColor(0, 0, 0, 20));
+    p.drawRoundedRect(bar.translated(0, 3).adjusted(-i, -i + 2, i, i), bar.height() / 2 + i,
+                      bar.height() / 2 + i);
+  }
+  p.setPen(QPen(qc(pal, kBorder), 1));
+  p.setBrush(qc(pal, kCardBg));
+  p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+
+  auto hover = [&](const MiniItem& item) {
+    if (item.id.empty() || item.id != hovered_) return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(qc(pal, kHoverFill));
+    const QRectF r = qrect(item.rect);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  };
+
+  const MiniItem& restore = layout_.restore;
+  hover(restore);
+  const QRectF rr = qrect(restore.rect);
+  icons::paint_icon(p, vexil_icons::Icon::CornersOut, qc(pal, kAccent),
+                    QRectF(rr.x() + 10, rr.center().y() - 7, 14, 14));
+  p.setFont(ui_font(12));
+  p.setPen(qc(pal, kText));
+  p.drawText(QRectF(rr.x() + 30, rr.y(), rr.width() - 40, rr.height()),
+             Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(restore.text));
+
+  if (layout_.percent) {
+    p.setFont(ui_font(11));
+    p.setPen(qc(pal, kTextSecondary));
+    p.drawText(qrect(layout_.percent->rect), Qt::AlignCenter,
+               QString::fromStdString(layout_.percent->text));
+  }
+  if (layout_.cancel) {
+    hover(*layout_.cancel);
+    p.setFont(ui_font(12));
+    p.setPen(qc(pal, kTextSecondary));
+    p.drawText(qrect(layout_.cancel->rect), Qt::AlignCenter,
+               QString::fromStdString(layout_.cancel->text));
+  }
+  hover(layout_.close);
+  const QRectF cr = qrect(layout_.close.rect);
+  icons::paint_icon(p, vexil_icons::Icon::X, qc(pal, kTextSecondary),
+                    QRectF(cr.center().x() - 7, cr.center().y() - 7, 14, 14));
+}
+
+void RegionPlayMiniView::mousePressEvent(QMouseEvent* event) {
+  pressed_.clear();
+  if (event->button() != Qt::LeftButton) return;
+  pressed_ = mini_hit(layout_, float(event->position().x()), float(event->position().y()));
+  event->accept();
+}
+
+void RegionPlayMiniView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const std::string id =
+      mini_hit(layout_, float(event->position().x()), float(event->position().y()));
+  const bool same = !id.empty() && id == pressed_;
+  pressed_.clear();
+  if (same) click(id);
+}
+
+void RegionPlayMiniView::mouseMoveEvent(QMouseEvent* event) {
+  const std::string id =
+      mini_hit(layout_, float(event->position().x()), float(event->position().y()));
+  if (id == hovered_) return;
+  hovered_ = id;
+  setCursor(id.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  update();
+}
+
+void RegionPlayMiniView::leaveEvent(QEvent*) {
+  if (hovered_.empty()) return;
+  hovered_.clear();
+  update();
+}
+
+}  // namespace vexil_ui::windows::recordings::area_recording

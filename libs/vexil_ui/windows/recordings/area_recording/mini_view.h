@@ -1,0 +1,58 @@
+// The playback mini window: a small floating bar that stands in for the area pickers while their
+// recording waits in playback. It shows no frames; it offers the way back to the recording, the
+// running export's percent with Cancel, and a close button that ends the pickers. What the
+// buttons do and where the percent comes from are given by the opener.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "vexil_ui/windows/recordings/area_recording/mini.h"
+#include "vexil_ui/windows/shared/pickers/shot_pickers.h"
+
+class QTimer;
+
+namespace vexil_ui::theme {
+struct ThemePalette;
+}
+
+namespace vexil_ui::windows::recordings::area_recording {
+
+class RegionPlayMiniView : public PickerWindow {
+ public:
+  struct Hooks {
+    // The first exporting picker's percent, when one exports.
+    std::function<std::optional<uint8_t>()> export_percent;
+    std::function<const theme::ThemePalette&()> palette;
+    // Called after the window was asked to close (restore, close) or with it open (cancel).
+    std::function<void()> restore;
+    std::function<void()> cancel;
+    std::function<void()> close_pickers;
+  };
+
+  explicit RegionPlayMiniView(Hooks hooks);
+
+  // The bar as last laid out (tests read it).
+  const MiniLayout& layout() const { return layout_; }
+  // A click on the element `id` (tests, and the pointer).
+  void click(const std::string& id);
+  // Lays the bar out again and repaints (the 80 ms redraw).
+  void refresh();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  Hooks hooks_;
+  MiniLayout layout_;
+  std::string hovered_;
+  std::string pressed_;
+  QTimer* timer_ = nullptr;
+};
+
+}  // namespace vexil_ui::windows::recordings::area_recording

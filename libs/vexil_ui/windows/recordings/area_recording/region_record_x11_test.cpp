@@ -1,0 +1,353 @@
+// Recording an area from the picker on an X server, end to end: a window that changes colour
+// all the time, the area dragged over it, the bar's record button, three seconds, Stop, the
+// start handle dragged to a third, Save, the dialog's format and Save, a chosen path; the file
+// (GIF, then MP4) holds the kept range with changing frames.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/process.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/region.h"
+#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/visibility.h"
+#include "vexil_ui/windows/shared/pickers/shot_pickers.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::recordings::area_recording {
+namespace {
+
+namespace sap = screenshots::area_picker;
+namespace fs = std::filesystem;
+
+std::string run(const char* program, const std::vector<std::string>& args) {
+  auto out = vexil_core::process::system_runner().run(program, args);
+  if (!out.ok() || !out.value().success()) return {};
+  return out.value().stdout_text;
+}
+
+double duration_of(const fs::path& file) {
+  const std::string text = run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                                           "default=nw=1:nk=1", file.string()});
+  return text.empty() ? -1 : std::atof(text.c_str());
+}
+
+// How many different pictures the file shows.
+size_t distinct_frames(const fs::path& file) {
+  std::istringstream lines(
+      run("ffmpeg", {"-v", "error", "-i", file.string(), "-f", "framemd5", "-"}));
+  std::set<std::string> hashes;
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') hashes.insert(line.substr(line.rfind(',') + 1));
+  return hashes.size();
+}
+
+QPointF centre(const BarRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+
+class RegionRecordX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::x11_qt_app();
+    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    ASSERT_NE(fixture_, nullptr);
+    fixture_->window(0, 0, 1920, 1080, 0x303030);
+    fixture_->sync();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(input_.ok());
+    saved_ = region_export_services();
+    region_export_services().toast = [this](const QString& t) {
+      toasts_.push_back(t.toStdString());
+    };
+    region_export_services().choose_path = [this](const fs::path&, const QString&) {
+      return std::optional<fs::path>(dir_.path() / next_name_);
+    };
+    // The animating window under the area: a new colour every 60 ms.
+    animated_ = fixture_->window(200, 120, 640, 460, 0x2080d0);
+    fixture_->sync();
+    auto* timer = new QTimer(&ticker_);
+    QObject::connect(timer, &QTimer::timeout, [this] {
+      static const uint32_t kColours[] = {0x2080d0, 0xd04020, 0x30b050, 0xe0c020, 0x8040c0};
+      uint32_t pixel = kColours[++step_ % 5];
+      xcb_connection_t* c = fixture_->conn().raw();
+      xcb_change_window_attributes(c, animated_, XCB_CW_BACK_PIXEL, &pixel);
+      xcb_clear_area(c, 0, animated_, 0, 0, 0, 0);
+      xcb_flush(c);
+    });
+    timer->start(60);
+  }
+
+  void TearDown() override {
+    sap::close_area_pickers(*app_);
+    region_export_services() = saved_;
+    xcb_destroy_window(fixture_->conn().raw(), animated_);
+    fixture_->sync();
+    QTest::qWait(50);
+  }
+
+  // `at` in the panel's points: the panel covers the display until playback makes it a window.
+  void click(QPointF at) {
+    at += offset_;
+    input_.move_pointer(int(at.x()), int(at.y()));
+    input_.sync();
+    QTest::qWait(60);
+    input_.button(1);
+    input_.sync();
+    QTest::qWait(120);
+  }
+
+  const ToolbarItem* play_item(RegionRecorder& r, const std::string& id) {
+    if (!r.play_bar()) return nullptr;
+    for (const auto& i : r.play_bar()->items)
+      if (i.id == id) return &i;
+    return nullptr;
+  }
+
+  // Save → the dialog in `format` → Save → the chosen path; the file once written.
+  fs::path save_as(RegionRecorder& r, const std::string& format_chip, const std::string& name) {
+    next_name_ = name;
+    // Rectangles are copied out before each click: a click turns the event loop, whose paint lays
+    // the bars out again and frees the items read here.
+    const ToolbarItem* save = play_item(r, "play-save");
+    if (save == nullptr) return {};
+    const auto save_rect = save->rect;
+    click(centre(save_rect));
+    if (!QTest::qWaitFor([&] { return r.dialog().has_value(); }, 3000)) return {};
+    std::optional<BarRect> chip_rect;
+    for (const auto& chip : r.dialog()->chips)
+      if (chip.id == format_chip) chip_rect = chip.rect;
+    if (chip_rect) click(centre(*chip_rect));
+    const auto go_rect = r.dialog()->save.rect;
+    click(centre(go_rect));
+    const fs::path path = dir_.path() / name;
+    const bool done = QTest::qWaitFor(
+        [&] { return fs::exists(path) && r.state() && !r.state()->exp.exporting; }, 60000);
+    return done ? path : fs::path();
+  }
+
+  // Opens the picker, drags (300, 200) to (700, 500) with a rest before the release and starts
+  // recording it; the recorder, or null.
+  RegionRecorder* record_from_picker(sap::ShotAreaPickerView*& view) {
+    sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
+    if (!QTest::qWaitFor(
+            [&] {
+              return app_->shot_area_pickers.size() == 1 && !app_->shot_area_pickers[0].isNull() &&
+                     app_->shot_area_pickers[0]->windowHandle() &&
+                     app_->shot_area_pickers[0]->windowHandle()->isExposed();
+            },
+            5000))
+      return nullptr;
+    view = dynamic_cast<sap::ShotAreaPickerView*>(app_->shot_area_pickers[0].data());
+    if (view == nullptr) return nullptr;
+    input_.move_pointer(300, 200);
+    input_.sync();
+    QTest::qWait(60);
+    input_.button_down(1);
+    input_.sync();
+    QTest::qWait(60);
+    input_.move_pointer(500, 350);
+    input_.sync();
+    QTest::qWait(60);
+    input_.move_pointer(700, 500);
+    input_.sync();
+    QTest::qWait(1100);
+    input_.button_up(1);
+    input_.sync();
+    if (!QTest::qWaitFor([&] { return sap::annotate_bar_visible(view->picker()); }, 3000))
+      return nullptr;
+    const auto sel = sap::selection_rect(view->picker());
+    if (!sel) return nullptr;
+    const sap::PointF bar =
+        sap::place_annotate_bar(*sel, float(view->width()), float(view->height()));
+    for (const auto& b : sap::annotate_bar_buttons())
+      if (b.id == "picker-annotate-record") click(QPointF(bar.x + b.x + 16, bar.y + 22));
+    return sap::region_recorder(*view);
+  }
+
+  void stop_recording(RegionRecorder& r) {
+    std::optional<BarRect> stop;
+    for (const auto& i : r.toolbar().items)
+      if (i.id == "region-rec") stop = i.rect;
+    if (stop) click(centre(*stop));
+  }
+
+  // Waits for the panel to become the window around the playback; clicks then land in it.
+  bool wait_for_region_window(sap::ShotAreaPickerView& view) {
+    const bool reshaped = QTest::qWaitFor(
+        [&] {
+          return view.picker().region_window.saved_origin.has_value() && view.isVisible() &&
+                 view.windowHandle() && view.windowHandle()->isExposed();
+        },
+        3000);
+    QTest::qWait(100);
+    offset_ = QPointF(view.mapToGlobal(QPoint(0, 0)));
+    return reshaped;
+  }
+
+  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  QPointF offset_;
+  testing::ScopedAppState app_;
+  testing::ScopedCaptureFlow flow_;
+  vexil_capture::testing::XTestInput input_;
+  vexil_core::testing::TempDir dir_;
+  RegionExportServices saved_;
+  std::vector<std::string> toasts_;
+  std::string next_name_;
+  QObject ticker_;
+  xcb_window_t animated_ = 0;
+  uint32_t step_ = 0;
+};
+
+TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
+  // The drag rests 1.1 s before the release; the record button on the bar starts the clip.
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
+  EXPECT_EQ(r->state()->capture_rect, (CaptureRect{300, 200, 400, 300}));
+
+  QTest::qWait(3000);
+  const ToolbarItem* stop = nullptr;
+  for (const auto& i : r->toolbar().items)
+    if (i.id == "region-rec") stop = &i;
+  ASSERT_NE(stop, nullptr);
+  click(centre(stop->rect));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  EXPECT_GE(r->state()->rec.frames.size(), 15u);  // 8 a second for about 3 s
+  ASSERT_TRUE(wait_for_region_window(*view));
+
+  // The start handle to a third of the timeline.
+  ASSERT_TRUE(r->play_bar());
+  BarRect track = r->play_bar()->track;
+  track.x += float(offset_.x());
+  track.y += float(offset_.y());
+  input_.move_pointer(int(track.x), int(track.y + 2));
+  input_.sync();
+  QTest::qWait(60);
+  input_.button_down(1);
+  input_.sync();
+  QTest::qWait(60);
+  input_.move_pointer(int(track.x + track.width / 3), int(track.y + 2));
+  input_.sync();
+  QTest::qWait(60);
+  input_.button_up(1);
+  input_.sync();
+  QTest::qWait(150);
+  const KeptRange kept = kept_range(*r->state());
+  EXPECT_NEAR(double(kept.start), double(kept.length) / 3, double(kept.length) / 20);
+  const double kept_s = double(kept.end - kept.start) / 1000.0;
+  // One frame interval: the rate's, or the longest gap the grabs left on a busy machine. The
+  // file runs from the first kept frame to the last one shown for an interval, so it may fall
+  // short of the range by the gap before its first and after its last frame.
+  uint64_t gap_ms = 0;
+  const auto& frames = r->state()->rec.frames;
+  for (size_t i = 1; i < frames.size(); ++i)
+    gap_ms = std::max(gap_ms, frames[i].t_ms - frames[i - 1].t_ms);
+  auto expect_kept_length = [&](const fs::path& file) {
+    const uint32_t fps = snap_region_fps(r->state()->options.format, r->state()->options.fps);
+    const double interval = std::max(1.0 / double(fps), double(gap_ms) / 1000.0) + 0.01;
+    const double d = duration_of(file);
+    EXPECT_LE(d, kept_s + interval) << file;
+    EXPECT_GE(d, kept_s - 2 * interval) << file;
+  };
+
+  const fs::path gif = save_as(*r, "export-fmt-gif", "clip.gif");
+  ASSERT_FALSE(gif.empty());
+  expect_kept_length(gif);
+  // The window under the area changes colour every 60 ms: the clip holds more than one picture.
+  // (On a busy machine the grabs can land on the same colour several times in a row.)
+  EXPECT_GE(distinct_frames(gif), 2u);
+  ASSERT_FALSE(toasts_.empty());
+  EXPECT_EQ(toasts_.back(), "Recording saved");
+
+  const fs::path mp4 = save_as(*r, "export-fmt-mp4", "clip.mp4");
+  ASSERT_FALSE(mp4.empty());
+  expect_kept_length(mp4);
+  EXPECT_GE(distinct_frames(mp4), 2u);
+  EXPECT_EQ(toasts_.back(), "Recording saved");
+  EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+}
+
+TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayAfter) {
+  app_->settings.general.hide_dock_icon = true;
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  QTest::qWait(800);
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(wait_for_region_window(*view));
+
+  // 400 × 300 chosen: 577 + 32 wide, 300 + 134 high; the area stays where it was on screen.
+  EXPECT_EQ(view->geometry(), QRect(196, 160, 609, 434));
+  EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{104, 40, 400, 300}));
+  EXPECT_FALSE(view->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+  EXPECT_NE(REGION_PANEL_NUMBER.load(), 0);
+  EXPECT_TRUE(app_->picker_activation);
+  EXPECT_TRUE(REGION_PLAYBACK_ACTIVE.load());
+  EXPECT_FALSE(x11::DOCK_HIDDEN.load());  // shown while a recording plays back
+  // The play bar lies inside the window.
+  ASSERT_TRUE(r->play_bar());
+  const BarRect track = r->play_bar()->track;
+  EXPECT_GE(track.y, 40 + 300);
+  EXPECT_LE(track.y + track.height, 434);
+
+  // The user moves the window by (150, 80), then leaves area recording.
+  view->move(view->pos() + QPoint(150, 80));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return view->mapToGlobal(QPoint(0, 0)) == QPoint(346, 240); }, 3000));
+  r->dispatch(kExitRegionRecording, 0);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !view->picker().region_window.saved_origin && view->isVisible(); }, 3000));
+  QTest::qWait(100);
+  EXPECT_EQ(view->geometry(), QRect(0, 0, 1920, 1080));
+  EXPECT_TRUE(view->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+  EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{450, 280, 400, 300}));
+  EXPECT_EQ(REGION_PANEL_NUMBER.load(), 0);
+  EXPECT_FALSE(REGION_PLAYBACK_ACTIVE.load());
+  EXPECT_FALSE(app_->picker_activation);
+  EXPECT_TRUE(x11::DOCK_HIDDEN.load());
+  app_->settings.general.hide_dock_icon = false;
+}
+
+TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {
+  QWidget bar;
+  bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  bar.setGeometry(700, 980, 420, 60);
+  bar.show();
+  app_->capture_bar_window = &bar;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 5000));
+  sap::hide_picker_windows(*app_);
+  EXPECT_FALSE(bar.isVisible());
+  sap::show_picker_windows(*app_);
+  EXPECT_TRUE(bar.isVisible());
+  // A bar the user had closed stays closed.
+  bar.hide();
+  sap::hide_picker_windows(*app_);
+  sap::show_picker_windows(*app_);
+  EXPECT_FALSE(bar.isVisible());
+  app_->capture_bar_window.clear();
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::area_recording

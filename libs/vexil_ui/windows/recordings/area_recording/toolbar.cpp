@@ -1,0 +1,239 @@
+#include "vexil_ui/windows/recordings/area_recording/toolbar.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace vexil_ui::windows::recordings::area_recording {
+namespace {
+
+using vexil_app::settings::RegionRecordFormat;
+
+constexpr float kPad = 8;
+constexpr float kGap = 4;
+constexpr float kButton = 32;
+constexpr float kRowHeight = 40;
+constexpr float kRowPad = 6;
+constexpr float kChipHeight = 26;
+constexpr float kChipPad = 8;
+
+constexpr uint8_t kChooseTool = 1;
+constexpr uint8_t kToggleColorPanel = 2;
+constexpr uint8_t kUndo = 11;
+constexpr uint8_t kRedo = 12;
+
+struct ToolButton {
+  uint8_t tool;
+  const char* name;
+  const char* icon;
+  const char* key;
+  const char* tip;
+};
+constexpr ToolButton kToolButtons[] = {
+    {0, "select", "cursor", "V", "shot-tool-select"},
+    {11, "pen", "pencil-simple", "D", "shot-tool-pen"},
+    {10, "step", "number-circle-one", "B", "overlay-mode-step"},
+    {9, "text", "text-t", "T", "overlay-mode-text"},
+    {5, "highlighter", "highlighter", "H", "overlay-mode-highlighter"},
+    {2, "rectangle", "square", "R", "shot-tool-rectangle"},
+};
+
+}  // namespace
+
+float region_panel_offset(uint8_t flyout) {
+  if (flyout == 13) return 275;
+  if (flyout == 15) return 419;
+  // Arrow, pen, step, text, highlighter, rectangle.
+  static constexpr uint8_t kOrder[] = {1, 11, 10, 9, 5, 2};
+  for (size_t i = 0; i < std::size(kOrder); ++i)
+    if (kOrder[i] == flyout) return std::min(311.0f + 36.0f * float(i), 588.0f);
+  return 8;
+}
+
+bool is_light_colour(uint32_t rgb) {
+  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return (299 * r + 587 * g + 114 * b) / 256 >= 625;
+}
+
+std::string fps_chip_text(uint32_t fps) {
+  return std::to_string(snap_region_fps(RegionRecordFormat::Gif, fps)) + "FPS";
+}
+
+ToolbarLayout layout_record_toolbar(
+    const BarRect& selection, const RegionRecordState& s, const ToolSummary& tools, float vw,
+    float vh, const std::function<float(const std::string&)>& text_width,
+    const std::function<std::string(const std::string&, uint32_t)>& label) {
+  ToolbarLayout out;
+  const BarPoint at = place_bar_near_selection(selection, vw, vh, kToolbarWidth, kToolbarHeight);
+  out.bar = {at.x, at.y, kToolbarWidth, kToolbarHeight};
+  out.row_y = at.y - kPopoverRise;
+  const bool before_start = s.phase == RegionPhase::Idle || s.phase == RegionPhase::Countdown;
+  const bool running = s.phase == RegionPhase::Recording || s.phase == RegionPhase::Paused;
+
+  float x = at.x + kPad;
+  auto add = [&](ToolbarItem item, float width, float height = kButton) {
+    item.rect = {x, at.y + (kToolbarHeight - height) / 2, width, height};
+    x += width + kGap;
+    out.items.push_back(std::move(item));
+  };
+  auto button = [](std::string id, const char* icon, const char* key, const char* tip,
+                   uint8_t kind) {
+    ToolbarItem b;
+    b.id = std::move(id);
+    b.icon = icon;
+    b.key = key;
+    b.tip = tip;
+    b.kind = kind;
+    return b;
+  };
+
+  ToolbarItem clock;
+  clock.id = "region-clock";
+  clock.text = record_clock_text(s);
+  clock.key = "W";
+  clock.tip = "shot-region-record-time";
+  clock.kind = kToggleDelayMenu;
+  clock.clickable = before_start;
+  add(std::move(clock), 56);
+  ToolbarItem fps;
+  fps.id = "region-fps";
+  fps.text = fps_chip_text(s.options.fps);
+  fps.key = "F";
+  fps.tip = "shot-region-record-fps";
+  fps.kind = kToggleFpsMenu;
+  fps.clickable = before_start;
+  add(std::move(fps), 54);
+
+  ToolbarItem rec =
+      button("region-rec", running ? "stop" : "record", "\u2423",
+             running ? "shot-region-record-stop" : "shot-region-record-start", kStartStop);
+  rec.active = s.phase == RegionPhase::Recording;
+  add(std::move(rec), kButton);
+  ToolbarItem pause = button(
+      "region-pause", "pause", "P",
+      s.phase == RegionPhase::Paused ? "shot-region-record-resume" : "shot-region-record-pause",
+      kPauseResume);
+  pause.clickable = running;
+  pause.opacity = running ? 1.0f : 0.35f;
+  pause.active = s.phase == RegionPhase::Paused;
+  add(std::move(pause), kButton);
+  ToolbarItem input =
+      button("region-input", "keyboard", "I", "shot-region-record-input", kToggleRecordInput);
+  input.active = s.record_input;
+  add(std::move(input), kButton);
+  ToolbarItem divider;
+  divider.divider = true;
+  divider.clickable = false;
+  add(std::move(divider), 1, 20);
+
+  for (size_t i = 0; i < std::size(kToolButtons); ++i) {
+    const ToolButton& t = kToolButtons[i];
+    ToolbarItem b = button(std::string("region-tool-") + t.name, t.icon, t.key, t.tip, kChooseTool);
+    b.arg = t.tool;
+    b.active = tools.tool == t.tool;
+    add(std::move(b), kButton);
+    if (i == 0) {
+      ToolbarItem chip =
+          button("picker-annotate-color", "", "", "shot-props-color", kToggleColorPanel);
+      chip.color_chip = true;
+      chip.rgb = tools.rgb & 0xFFFFFF;
+      chip.light_ring = is_light_colour(chip.rgb);
+      add(std::move(chip), kButton);
+    }
+  }
+
+  ToolbarItem undo = button("region-undo", "arrow-u-up-left", "Z", "common-undo", kUndo);
+  undo.clickable = tools.can_undo;
+  undo.opacity = tools.can_undo ? 1.0f : 0.35f;
+  add(std::move(undo), kButton);
+  ToolbarItem redo = button("region-redo", "arrow-u-up-right", "X", "common-redo", kRedo);
+  redo.clickable = tools.can_redo;
+  redo.opacity = tools.can_redo ? 1.0f : 0.35f;
+  add(std::move(redo), kButton);
+  ToolbarItem move =
+      button("region-move", "arrows-out-line-horizontal", "", "shot-region-record-move", kMoveBox);
+  move.active = s.moving;
+  move.on_press = true;
+  add(std::move(move), kButton);
+  add(button("region-close", "x", "", "shot-region-record-close", kExitRegionRecording), kButton);
+  add(button("region-rerecord", "arrows-clockwise", "N", "shot-region-record-rerecord",
+             kRecordAgain),
+      kButton);
+
+  // The row above: the annotation panel wins over a menu.
+  if (tools.flyout != 12) {
+    out.panel_x = at.x + region_panel_offset(tools.flyout);
+  } else if (s.open_menu == RegionMenu::Delay || s.open_menu == RegionMenu::Fps) {
+    const bool delay = s.open_menu == RegionMenu::Delay;
+    static constexpr uint32_t kDelays[] = {0, 3, 5, 10};
+    static constexpr uint32_t kRates[] = {8, 10, 12, 15};
+    const uint32_t* values = delay ? kDelays : kRates;
+    const uint32_t selected =
+        delay ? s.delay_secs : snap_region_fps(RegionRecordFormat::Gif, s.options.fps);
+    float cx = at.x + kRowPad;
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t v = values[i];
+      ToolbarItem chip;
+      chip.id = (delay ? "delay-" : "fps-") + std::to_string(v);
+      chip.text =
+          delay ? label(v == 0 ? "shot-region-record-delay-none" : "shot-region-record-delay", v)
+                : std::to_string(v);
+      chip.kind = delay ? kSetDelay : kSetFps;
+      chip.value = v;
+      chip.active = v == selected;
+      const float w = text_width(chip.text) + 2 * kChipPad;
+      chip.rect = {cx, out.row_y + (kRowHeight - kChipHeight) / 2, w, kChipHeight};
+      cx += w + kGap;
+      out.menu_items.push_back(std::move(chip));
+    }
+    out.menu_row = BarRect{at.x, out.row_y, cx - kGap + kRowPad - at.x, kRowHeight};
+  }
+  return out;
+}
+
+std::optional<ToolbarItem> toolbar_hit(const ToolbarLayout& layout, float x, float y) {
+  for (const auto* list : {&layout.menu_items, &layout.items})
+    for (const auto& item : *list)
+      if (item.clickable && !item.divider && item.rect.contains(x, y)) return item;
+  return std::nullopt;
+}
+
+std::optional<KeyAction> toolbar_key_action(char32_t key) {
+  if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+  switch (key) {
+    case 'w':
+      return KeyAction{kToggleDelayMenu, 0};
+    case 'f':
+      return KeyAction{kToggleFpsMenu, 0};
+    case ' ':
+      return KeyAction{kStartStop, 0};
+    case 'p':
+      return KeyAction{kPauseResume, 0};
+    case 'i':
+      return KeyAction{kToggleRecordInput, 0};
+    case 'z':
+      return KeyAction{kUndo, 0};
+    case 'x':
+      return KeyAction{kRedo, 0};
+    case 'n':
+      return KeyAction{kRecordAgain, 0};
+    case 'v':
+      return KeyAction{kChooseTool, 0};
+    case 'a':
+      return KeyAction{kChooseTool, 1};
+    case 'r':
+      return KeyAction{kChooseTool, 2};
+    case 'h':
+      return KeyAction{kChooseTool, 5};
+    case 't':
+      return KeyAction{kChooseTool, 9};
+    case 'b':
+      return KeyAction{kChooseTool, 10};
+    case 'd':
+      return KeyAction{kChooseTool, 11};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace vexil_ui::windows::recordings::area_recording

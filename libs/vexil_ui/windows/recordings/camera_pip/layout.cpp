@@ -1,0 +1,22 @@
+#include "vexil_ui/windows/recordings/camera_pip/layout.h"
+
+namespace vexil_ui::windows::recordings::camera_pip {
+
+PipPoint pip_origin(uint8_t corner, std::optional<ScreenRect> primary) {
+  const ScreenRect d = primary.value_or(ScreenRect{0, 0, 1920, 1080});
+  const bool right = corner == 0 || corner == 2;
+  const bool bottom = corner == 0 || corner == 1;
+  return {right ? d.x + d.width - 224 : d.x + 24, bottom ? d.y + d.height - 230 : d.y + 24};
+}
+
+bool pip_shown(uint8_t phase, bool session_camera) {
+  return session_camera && (phase == 3 || phase == 4);
+}
+
+bool frame_complete(uint64_t bytes, uint32_t width, uint32_t height) {
+  // Divided rather than multiplied: width × height × 4 may not fit in 64 bits.
+  if (width == 0 || height == 0) return true;
+  return static_cast<uint64_t>(height) <= bytes / 4 / width;
+}
+
+}  // namespace vexil_ui::windows::recordings::camera_pip

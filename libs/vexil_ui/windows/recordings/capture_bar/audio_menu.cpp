@@ -1,0 +1,179 @@
+#include "vexil_ui/windows/recordings/capture_bar/audio_menu.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/recordings/capture_bar/menu_rows.h"
+#include "vexil_ui/windows/recordings/capture_bar/state.h"
+
+namespace vexil_ui::windows::recordings::capture_bar {
+
+namespace {
+
+using vexil_app::settings::SysAudioMode;
+using vexil_capture::sources::AppSource;
+
+constexpr int kMainWidth = 320;
+constexpr int kFlyoutWidth = 248;
+constexpr int kHeight = 140;
+
+std::vector<AppSource> system_apps() {
+  auto listed = vexil_capture::sources::list_applications();
+  return listed ? std::move(*listed) : std::vector<AppSource>{};
+}
+
+// Fills the flyout's list: loading, empty, or one row per application.
+void fill_apps(state::AppState& app, QWidget* list,
+               const std::optional<std::vector<AppSource>>& apps,
+               const std::function<void()>& dismiss) {
+  const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
+  auto* rows = static_cast<QVBoxLayout*>(list->layout());
+  clear_rows(rows);
+  if (!apps || apps->empty()) {
+    rows->addWidget(
+        placeholder_line(list, QStringLiteral("sys-apps-placeholder"),
+                         i18n::manager::t(apps ? "record-choose-app" : "common-loading"), p));
+  } else {
+    const auto& chosen = app.settings.recording.sys_audio_app;
+    for (const AppSource& a : *apps) {
+      auto* row = check_row(list, QStringLiteral("app-") + QString::fromStdString(a.bundle_id),
+                            QString::fromStdString(a.name), chosen && *chosen == a.bundle_id, p);
+      const std::string id = a.bundle_id;
+      QObject::connect(row, &QToolButton::clicked, row, [&app, id, dismiss] {
+        dismiss();
+        app.set_sys_audio_app(id);
+        app.notify();
+      });
+      rows->addWidget(row);
+    }
+  }
+  rows->addStretch(1);
+}
+
+}  // namespace
+
+void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
+                          std::function<void()> dismiss, AppLister list) {
+  const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
+  const SysAudioMode mode = app.settings.recording.sys_audio_mode;
+  auto* root = new QWidget(menu);
+  root->setObjectName(QStringLiteral("sys-audio-menu"));
+  auto* line = new QHBoxLayout(root);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(6);
+  column->addWidget(root);
+
+  auto* main = new QWidget(root);
+  main->setObjectName(QStringLiteral("sys-audio-main"));
+  main->setFixedWidth(kMainWidth - 16);
+  auto* rows = new QVBoxLayout(main);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  auto* all = check_row(main, QStringLiteral("sys-all"), i18n::manager::t("record-sys-audio-all"),
+                        mode == SysAudioMode::AllApps, p);
+  auto* selected =
+      check_row(main, QStringLiteral("sys-app"), i18n::manager::t("record-sys-audio-app"),
+                mode == SysAudioMode::App, p);
+  // The chevron says the row opens a list beside the menu.
+  auto* chevron = new QLabel(selected);
+  chevron->setPixmap(icons::icon_pixmap(vexil_icons::Icon::CaretRight, theme::to_qcolor(p[9]), 12,
+                                        menu->devicePixelRatioF()));
+  chevron->setObjectName(QStringLiteral("sys-app-chevron"));
+  chevron->setFixedSize(14, 14);
+  chevron->setAlignment(Qt::AlignCenter);
+  chevron->setStyleSheet(QStringLiteral("background:transparent;"));
+  chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  reserve_trailing(selected, 14 + 6);
+  auto* chevron_box = new QHBoxLayout(selected);
+  chevron_box->setContentsMargins(0, 0, 10, 0);
+  chevron_box->addStretch(1);
+  chevron_box->addWidget(chevron);
+  auto* off = check_row(main, QStringLiteral("sys-off"), i18n::manager::t("record-sys-audio-off"),
+                        mode == SysAudioMode::Off, p);
+  rows->addWidget(all);
+  rows->addWidget(selected);
+  add_divider(rows, main, p);
+  rows->addWidget(off);
+  rows->addStretch(1);
+  line->addWidget(main);
+
+  auto* flyout = new QScrollArea(root);
+  flyout->setObjectName(QStringLiteral("sys-audio-flyout"));
+  flyout->setFixedWidth(kFlyoutWidth - 10);
+  flyout->setFrameShape(QFrame::NoFrame);
+  flyout->setWidgetResizable(true);
+  flyout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  flyout->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;"
+                                       "border-left:1px solid %1;}")
+                            .arg(theme::css_color(p[5])));
+  auto* apps = new QWidget;
+  apps->setObjectName(QStringLiteral("sys-audio-flyout-list"));
+  apps->setAttribute(Qt::WA_StyledBackground);
+  apps->setStyleSheet(QStringLiteral("#sys-audio-flyout-list{background:transparent;}"));
+  auto* app_rows = new QVBoxLayout(apps);
+  app_rows->setContentsMargins(4, 0, 0, 0);
+  app_rows->setSpacing(1);
+  flyout->setWidget(apps);
+  flyout->viewport()->setAutoFillBackground(false);
+  flyout->setVisible(mode == SysAudioMode::App);
+  line->addWidget(flyout);
+  line->addStretch(1);
+  fill_apps(app, apps, std::nullopt, dismiss);
+
+  // The list loads on the pool; a menu closed meanwhile takes nothing.
+  QPointer<QWidget> weak_apps(apps);
+  shell::in_background([list = list ? list : AppLister(system_apps), weak_apps, &app,
+                        dismiss]() -> std::function<void()> {
+    auto found = list();
+    return [found = std::move(found), weak_apps, &app, dismiss] {
+      if (weak_apps) fill_apps(app, weak_apps, found, dismiss);
+    };
+  });
+
+  const auto pick = [&app, dismiss](SysAudioMode chosen) {
+    return [&app, dismiss, chosen] {
+      dismiss();
+      app.set_sys_audio_mode(chosen);
+      app.notify();
+    };
+  };
+  QObject::connect(all, &QToolButton::clicked, all, pick(SysAudioMode::AllApps));
+  QObject::connect(off, &QToolButton::clicked, off, pick(SysAudioMode::Off));
+  QPointer<QWidget> weak_menu(menu);
+  QObject::connect(
+      selected, &QToolButton::clicked, selected, [&app, weak_menu, flyout, all, selected, off, &p] {
+        if (!weak_menu) return;
+        app.set_sys_audio_mode(SysAudioMode::App);
+        app.notify();
+        set_row_check(all, false, p);
+        set_row_check(selected, true, p);
+        set_row_check(off, false, p);
+        // Grows to the right with its top kept, 8 inside the screen's edges.
+        const SizeF grown = dropdown_size(DropdownKind::SysAudio, true, true);
+        QRect g = weak_menu->geometry();
+        QScreen* screen = QGuiApplication::screenAt(g.center());
+        if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : g;
+        const double x = grown_menu_x(g.x(), grown.width, area.left(), area.x() + area.width());
+        weak_menu->setGeometry(static_cast<int>(x), g.y(), static_cast<int>(grown.width),
+                               g.height());
+        flyout->show();
+      });
+  widgets::fade_in_maybe_slide(root, QStringLiteral("bar-dd-sys"), false);
+}
+
+}  // namespace vexil_ui::windows::recordings::capture_bar

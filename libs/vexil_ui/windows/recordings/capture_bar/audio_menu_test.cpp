@@ -1,0 +1,141 @@
+// The system-audio menu without a window system: its checks, the list beside it (loading, empty,
+// rows), "sys-app" growing the window with its top kept and 8 inside the right edge, and a pick
+// saved at once.
+#include "vexil_ui/windows/recordings/capture_bar/audio_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <atomic>
+#include <memory>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/recordings/capture_bar/state.h"
+
+namespace vexil_ui::windows::recordings::capture_bar {
+namespace {
+
+using vexil_app::settings::SysAudioMode;
+using vexil_capture::sources::AppSource;
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TEST(SysAudioMenu, GrowsRightWithinTheScreen) {
+  EXPECT_EQ(grown_menu_x(100, 574, 0, 1920), 100);
+  EXPECT_EQ(grown_menu_x(1500, 574, 0, 1920), 1920 - 8 - 574);
+  EXPECT_EQ(grown_menu_x(2, 574, 0, 1920), 8);
+  EXPECT_EQ(grown_menu_x(0, 574, 0, 500), 8) << "a screen too narrow keeps the left edge in";
+}
+
+class SysAudio : public ::testing::Test {
+ protected:
+  void SetUp() override { i18n::manager::init(std::string("en-US")); }
+  static state::StateServices counting(std::shared_ptr<std::atomic<int>> saves) {
+    state::StateServices s = testing::ScopedAppState::fixed_services();
+    s.save_settings =
+        [saves](const vexil_app::settings::Settings&) -> vexil_core::Result<void, std::string> {
+      ++*saves;
+      return {};
+    };
+    return s;
+  }
+  // A window holding the menu, as the dropdown does, 320 wide at `x`.
+  void build(std::vector<AppSource> apps, int x = 100) {
+    window_ = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window_.get());
+    build_sys_audio_menu(
+        *app_, window_.get(), column, [this] { ++dismissed_; }, [apps] { return apps; });
+    window_->setGeometry(x, 500, 320, 140);
+    window_->show();
+  }
+  QToolButton* row(const QString& id) { return window_->findChild<QToolButton*>(id); }
+  bool checked(const QString& id) { return row(id)->property("checked-row").toBool(); }
+
+  testing::QtAppFirst qt_;
+  std::shared_ptr<std::atomic<int>> saves_ = std::make_shared<std::atomic<int>>(0);
+  testing::ScopedAppState app_{counting(saves_)};
+  std::unique_ptr<QWidget> window_;
+  int dismissed_ = 0;
+};
+
+TEST_F(SysAudio, AllAppsOrNoneSaveAndClose) {
+  app_->settings.recording.sys_audio_mode = SysAudioMode::Off;
+  build({});
+  EXPECT_TRUE(checked("sys-off"));
+  EXPECT_FALSE(checked("sys-all"));
+  EXPECT_TRUE(window_->findChild<QScrollArea*>(QStringLiteral("sys-audio-flyout"))->isHidden());
+  row("sys-all")->click();
+  app_->flush_settings();
+  EXPECT_EQ(dismissed_, 1);
+  EXPECT_EQ(app_->settings.recording.sys_audio_mode, SysAudioMode::AllApps);
+  EXPECT_TRUE(app_->settings.recording.sys_audio);
+  EXPECT_EQ(saves_->load(), 1);
+}
+
+TEST_F(SysAudio, SelectedAppsGrowsTheMenuAndAPickIsOneSave) {
+  app_->settings.recording.sys_audio_mode = SysAudioMode::AllApps;
+  app_->settings.recording.sys_audio_app = "org.gnome.Music";
+  build({{"org.mozilla.firefox", "Firefox"}, {"org.gnome.Music", "Music"}}, 1700);
+  auto* flyout = window_->findChild<QScrollArea*>(QStringLiteral("sys-audio-flyout"));
+  // Loading until the pool answers.
+  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"))->text(),
+            QStringLiteral("Loading…"));
+  const int top = window_->y();
+  row("sys-app")->click();
+  EXPECT_EQ(dismissed_, 0) << "stays open";
+  EXPECT_EQ(app_->settings.recording.sys_audio_mode, SysAudioMode::App);
+  EXPECT_EQ(window_->width(), 574);
+  EXPECT_EQ(window_->y(), top);
+  const QRect screen = window_->screen()->availableGeometry();
+  EXPECT_EQ(window_->geometry().right() + 1, screen.x() + screen.width() - 8);
+  EXPECT_FALSE(flyout->isHidden());
+  run_for(100);
+  ASSERT_NE(row(QStringLiteral("app-org.gnome.Music")), nullptr);
+  EXPECT_TRUE(checked(QStringLiteral("app-org.gnome.Music")));
+  EXPECT_FALSE(checked(QStringLiteral("app-org.mozilla.firefox")));
+  app_->flush_settings();
+  const int before = saves_->load();
+  row(QStringLiteral("app-org.mozilla.firefox"))->click();
+  app_->flush_settings();
+  EXPECT_EQ(saves_->load(), before + 1);
+  EXPECT_EQ(dismissed_, 1);
+  EXPECT_EQ(app_->settings.recording.sys_audio_app,
+            std::optional<std::string>("org.mozilla.firefox"));
+  EXPECT_EQ(app_->settings.recording.sys_audio_mode, SysAudioMode::App);
+  EXPECT_TRUE(app_->settings.recording.sys_audio);
+}
+
+TEST_F(SysAudio, ALabelTooLongStopsBeforeTheChevron) {
+  build({});
+  QToolButton* selected = row(QStringLiteral("sys-app"));
+  selected->layout()->activate();
+  auto* chevron = selected->findChild<QLabel*>(QStringLiteral("sys-app-chevron"));
+  // The label starts after the padding and the check slot with its 4 px gap.
+  const int label_end = 10 + 14 + 4 + selected->fontMetrics().horizontalAdvance(selected->text());
+  EXPECT_LE(label_end, chevron->x()) << selected->text().toStdString();
+  EXPECT_EQ(selected->toolTip(), QStringLiteral("Record system audio from selected apps"));
+}
+
+TEST_F(SysAudio, AnEmptyListSaysChooseAnApp) {
+  app_->settings.recording.sys_audio_mode = SysAudioMode::App;
+  build({});
+  run_for(100);
+  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"))->text(),
+            QStringLiteral("Choose an app"));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::capture_bar

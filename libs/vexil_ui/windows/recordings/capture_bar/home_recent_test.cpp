@@ -1,0 +1,98 @@
+// The record-mode Home menu without a window system: loading, the empty line, the newest five
+// recordings, and the Home row bringing the bar back after closing the menu.
+#include "vexil_ui/windows/recordings/capture_bar/home_recent.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/qt_app.h"
+
+namespace vexil_ui::windows::recordings::capture_bar {
+namespace {
+
+using vexil_app::library::RecordingEntry;
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+class HomeRecent : public ::testing::Test {
+ protected:
+  void SetUp() override { i18n::manager::init(std::string("en-US")); }
+  void build(std::vector<RecordingEntry> found) {
+    window_ = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window_.get());
+    build_recent_recordings_menu(
+        *app_, window_.get(), column, [this] { ++dismissed_; }, [found] { return found; },
+        [this](std::size_t n) { listed_.push_back(n); });
+  }
+  QLabel* placeholder() {
+    return window_->findChild<QLabel*>(QStringLiteral("home-recents-placeholder"));
+  }
+
+  testing::QtAppFirst qt_;
+  testing::ScopedAppState app_;
+  testing::ScopedCaptureFlow flow_;
+  std::unique_ptr<QWidget> window_;
+  int dismissed_ = 0;
+  std::vector<std::size_t> listed_;  // what the window heard of the list's arrival
+};
+
+TEST_F(HomeRecent, LoadingThenTheNewestFive) {
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  std::vector<RecordingEntry> found;
+  for (int i = 0; i < 7; ++i)
+    found.push_back({std::nullopt,
+                     "/tmp/r" + std::to_string(i) + ".quorrel",
+                     "Take " + std::to_string(i),
+                     {now - 30, 0},
+                     10});
+  build(found);
+  ASSERT_NE(placeholder(), nullptr);
+  EXPECT_EQ(placeholder()->text(), QStringLiteral("Loading…"));
+  EXPECT_TRUE(listed_.empty());
+  run_for(100);
+  EXPECT_EQ(listed_, std::vector<std::size_t>{5});
+  auto* first = window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r0.quorrel"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text(), QStringLiteral("Take 0\nJust now"));
+  EXPECT_EQ(first->height(), 36);
+  EXPECT_NE(window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r4.quorrel")),
+            nullptr);
+  EXPECT_EQ(window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r5.quorrel")),
+            nullptr);
+  first->click();
+  EXPECT_EQ(dismissed_, 1);
+}
+
+TEST_F(HomeRecent, EmptySaysSoAndHomeBringsTheBar) {
+  build({});
+  run_for(100);
+  EXPECT_EQ(listed_, std::vector<std::size_t>{0});
+  EXPECT_EQ(placeholder()->text(),
+            QStringLiteral("Nothing here yet. Record, open a project, or bring in a video."));
+  window_->findChild<QToolButton*>(QStringLiteral("home-open-page"))->click();
+  EXPECT_EQ(dismissed_, 1);
+  run_for(20);
+  EXPECT_FALSE(app_->capture_bar_window.isNull()) << "idle: the bar opens again";
+  if (!app_->capture_bar_window.isNull()) app_->capture_bar_window->close();
+  run_for(10);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::capture_bar

@@ -1,0 +1,78 @@
+// The capture bar window: a rounded, movable bar of chips that never takes the keyboard. It reads
+// everything it shows from the app state and rebuilds its tray when the mode, style or source
+// changes; after each change it sizes itself (bounded re-placing, logged) and keeps its bottom
+// edge where the user left it. A 50 ms watch hands the screen to the record bar once per
+// recording. Chips and buttons are QToolButtons named by their element ids.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "vexil_ui/windows/recordings/capture_bar/state.h"
+
+class QLabel;
+class QTimer;
+class QVBoxLayout;
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::recordings::capture_bar {
+
+class CaptureBarView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CaptureBarView(state::AppState& app);
+
+  // Brings the bar up to date with the state and places it when its wanted size changed.
+  void render();
+  // The size the bar wants now (tray and extra rows).
+  SizeF wanted_size() const;
+  const PlacementMemo& memo() const { return memo_; }
+  // Whether a drag over the bar is accepted (the border turns to the accent).
+  bool drop_highlight() const { return drop_highlight_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QString layout_key() const;
+  void build_tray();
+  void sync_rows();
+  void place();
+  void on_tick();
+  void rehearse_menus_soon();
+  void sync_exposed_fill();
+
+  state::AppState& app_;
+  PlacementMemo memo_;
+  BarWatch watch_;
+  QTimer* watch_timer_ = nullptr;
+  QString built_key_;
+  QVBoxLayout* column_ = nullptr;
+  QWidget* tray_ = nullptr;
+  QWidget* banner_ = nullptr;
+  QLabel* banner_body_ = nullptr;
+  QLabel* error_ = nullptr;
+  QLabel* disk_ = nullptr;
+  QLabel* bluetooth_ = nullptr;
+  bool translucent_ = false;
+  uint32_t exposed_fill_ = 0;  // ARGB handed to the X server; 0 before the first
+  bool drop_highlight_ = false;
+  bool placing_soon_ = false;
+  uint8_t rehearsed_modes_ = 0;  // a bit per mode whose menus were rehearsed
+};
+
+// The translated labels the size estimate measures.
+BarLabels current_labels();
+
+}  // namespace vexil_ui::windows::recordings::capture_bar

@@ -1,0 +1,162 @@
+// The record bar and the area guide on a real X server: the bar lands 28 above the bottom of the
+// primary screen and never takes the keyboard; the guide around a recorded area is never managed
+// and has an empty input shape, so a click on it reaches the window below. With
+// VEXIL_SHOTS_DIR set, the screen is saved in each phase, light and dark, en-US and zh-CN.
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QtGlobal>
+#include <cstdlib>
+
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/recordings/area_frame/view.h"
+#include "vexil_ui/windows/recordings/record_bar/view.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::recordings::record_bar {
+namespace {
+
+using state::RecordPhase;
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+template <class F>
+bool wait_for(F done, int ms = 3000) {
+  for (int i = 0; i < ms / 10 && !done(); ++i) run_for(10);
+  return done();
+}
+
+struct WindowFacts {
+  bool override_redirect = false;
+  int input_rectangles = -1;
+};
+
+WindowFacts facts(WId window) {
+  WindowFacts out;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto id = xcb_window_t(window);
+  if (auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr)) {
+    out.override_redirect = attrs->override_redirect != 0;
+    std::free(attrs);
+  }
+  if (auto* shape = xcb_shape_get_rectangles_reply(
+          c, xcb_shape_get_rectangles(c, id, XCB_SHAPE_SK_INPUT), nullptr)) {
+    out.input_rectangles = int(shape->rectangles_len);
+    std::free(shape);
+  }
+  xcb_disconnect(c);
+  return out;
+}
+
+struct X11First {
+  X11First() { testing::x11_qt_app(); }
+};
+
+class RecordBarX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    i18n::manager::init(std::string("en-US"));
+    widgets::set_animations_enabled(false);
+  }
+  void TearDown() override {
+    flow::close_area_guide(*app_);
+    if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
+    app_->record_bar_window.clear();
+    i18n::manager::init(std::string("en-US"));
+    run_for(50);
+  }
+  RecordBarView* bar() { return qobject_cast<RecordBarView*>(app_->record_bar_window.data()); }
+
+  X11First first_;
+  testing::ScopedAppState app_;
+  testing::ScopedCaptureFlow flow_;
+};
+
+TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
+  app_->phase = RecordPhase::Recording;
+  app_->resumed_at = std::chrono::steady_clock::now();
+  app_->settings.last_source = vexil_app::settings::RecordSource::Area;
+  app_->settings.last_area = vexil_app::settings::CaptureArea{100, 50, 400, 300};
+  flow::open_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  auto* guide =
+      qobject_cast<recordings::area_frame::AreaFrameView*>(app_->area_guide_window.data());
+  ASSERT_NE(guide, nullptr) << "spawning the bar opens the guide";
+  ASSERT_TRUE(wait_for([&] { return bar()->isVisible() && guide->isVisible(); }));
+  const QRect d = QGuiApplication::primaryScreen()->geometry();
+  std::optional<QPointF> at;
+  ASSERT_TRUE(wait_for([&] {
+    at = x11::window_origin_on_root(bar());
+    return at && std::abs(at->y() - (d.bottom() + 1 - 56 - 28)) <= 1;
+  })) << (at ? at->y() : -1);
+  EXPECT_FALSE(bar()->isActiveWindow());
+  const WindowFacts f = facts(guide->winId());
+  EXPECT_TRUE(f.override_redirect);
+  EXPECT_EQ(f.input_rectangles, 0) << "clicks go through the guide";
+  EXPECT_EQ(guide->geometry(), QRect(96, 46, 408, 308));
+}
+
+// Not a check: pictures of the bar in each phase for a person to look at.
+TEST_F(RecordBarX11, ShotsForLooking) {
+  const char* dir = std::getenv("VEXIL_SHOTS_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "VEXIL_SHOTS_DIR not set";
+  app_->settings.last_source = vexil_app::settings::RecordSource::Display;
+  app_->recorded_bytes = 48 * 1024 * 1024;
+  app_->live_fps = 59.94f;
+  app_->active_ms = 65000;
+  for (const char* lang : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(lang));
+    for (auto theme :
+         {vexil_app::settings::ThemeMode::Light, vexil_app::settings::ThemeMode::Dark}) {
+      app_->settings.general.theme = theme;
+      for (auto style : {vexil_app::settings::RecordBarStyle::Compact,
+                         vexil_app::settings::RecordBarStyle::Labeled}) {
+        app_->settings.recording.bar_style = style;
+        for (RecordPhase phase : {RecordPhase::Countdown, RecordPhase::Starting,
+                                  RecordPhase::Recording, RecordPhase::Paused}) {
+          app_->phase = phase;
+          app_->countdown_left = 3;
+          app_->resumed_at = std::chrono::steady_clock::now();
+          app_->disk_warning.reset();
+          if (phase == RecordPhase::Paused)
+            app_->disk_warning = state::DiskWarning{"800.0 MB", 4, false};
+          if (app_->record_bar_window.isNull()) flow::open_record_bar(*app_);
+          app_->notify();
+          run_for(150);
+          ASSERT_NE(bar(), nullptr);
+          const QString name =
+              QStringLiteral("%1/bar-%2-%3-%4-%5.png")
+                  .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(lang))
+                  .arg(theme == vexil_app::settings::ThemeMode::Dark ? "dark" : "light")
+                  .arg(style == vexil_app::settings::RecordBarStyle::Labeled ? "labeled"
+                                                                             : "compact")
+                  .arg(QString::fromLatin1(state::phase_name(phase)));
+          // The server's own picture of the screen, as a person would see it.
+          const std::string command = "import -window root '" + name.toStdString() + "'";
+          if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+        }
+        bar()->close();
+        app_->record_bar_window.clear();
+        run_for(50);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::record_bar

@@ -1,0 +1,55 @@
+#include "vexil_ui/windows/recordings/record_bar/opener.h"
+
+#include <cstdio>
+
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/recordings/record_bar/view.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::recordings::record_bar {
+
+namespace {
+
+BarFactory& factory() {
+  static BarFactory f;
+  return f;
+}
+
+vexil_core::Result<QWidget*, std::string> make_bar(state::AppState& app) {
+  if (factory()) return factory()(app);
+  return static_cast<QWidget*>(new RecordBarView(app));
+}
+
+}  // namespace
+
+void set_bar_factory(BarFactory f) { factory() = std::move(f); }
+
+bool front(state::AppState& app) {
+  auto* bar = qobject_cast<RecordBarView*>(app.record_bar_window.data());
+  if (bar == nullptr) return false;
+  bar->show();
+  x11::order_front_regardless(bar);
+  return true;
+}
+
+bool spawn(state::AppState& app) {
+  // A bar that was closed leaves a null handle: that is no bar.
+  if (qobject_cast<RecordBarView*>(app.record_bar_window.data()) != nullptr) return false;
+  app.record_bar_window.clear();
+  shell::dlog::log_line("spawn_record_bar: hud");
+  auto made = make_bar(app);
+  if (!made.ok() || made.value() == nullptr) {
+    const std::string why = made.ok() ? std::string("no window") : made.error();
+    std::fprintf(stderr, "打开录制条失败：%s\n", why.c_str());
+    return false;
+  }
+  QWidget* bar = made.value();
+  bar->show();
+  shell::dlog::log_line("spawn_record_bar: window open");
+  app.record_bar_window = bar;
+  app.bars_hidden = false;
+  return true;
+}
+
+}  // namespace vexil_ui::windows::recordings::record_bar

@@ -1,0 +1,29 @@
+// Opening and closing the speaker notes: one window at a time, its handle in
+// `AppState::speaker_notes_window`. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "vexil_core/result.h"
+
+class QWidget;
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::recordings::speaker_notes {
+
+// Fronts the live notes window, or makes one and answers true (the caller then re-applies the
+// capture exclusion). A failure is printed to standard error ("打开演讲者备注失败：…") and leaves
+// no handle.
+bool open(state::AppState& app);
+// Closes the window when it is still there and forgets the handle.
+void close(state::AppState& app);
+
+// What makes the window; tests put a failing one in place (null: the real window).
+using NotesFactory = std::function<vexil_core::Result<QWidget*, std::string>(state::AppState&)>;
+void set_notes_factory(NotesFactory factory);
+
+}  // namespace vexil_ui::windows::recordings::speaker_notes

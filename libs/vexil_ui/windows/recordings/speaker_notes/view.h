@@ -1,0 +1,65 @@
+// The speaker notes window: a small rounded prompter beside the record bar. Its header holds the
+// lock, the title, what a recording does with the notes and the close button ("notes-close");
+// the body ("notes-body") scrolls the notes, edited in place with the pointer, a few keys, the
+// clipboard and the input method. Every change is saved at once; Escape or the close button
+// switches the notes off. Main thread only.
+#pragma once
+
+#include <QWidget>
+
+#include "vexil_ui/text/textinput.h"
+#include "vexil_ui/windows/recordings/speaker_notes/state.h"
+
+class QLabel;
+class QScrollArea;
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::recordings::speaker_notes {
+
+class NotesArea;
+
+class SpeakerNotesView : public QWidget, public text::textinput::InputHost {
+  Q_OBJECT
+
+ public:
+  explicit SpeakerNotesView(state::AppState& app);
+
+  const NotesEditor& editor() const { return editor_; }
+  NotesEditor& editor() { return editor_; }
+  // The text area that takes the keys and the pointer.
+  QWidget* area() const;
+  // Saves the text into the settings, tells the state and repaints.
+  void store();
+  // Switches the notes off (saved), closes the window and forgets its handle after this event.
+  void close_notes();
+  // Whether a recording of the current source would show the window.
+  bool visible_in_recording_now() const;
+  // The texts of the header's note and of the placeholder as shown now.
+  QString note_text() const;
+  QString placeholder_text() const;
+
+  void set_input_sel(size_t anchor, size_t caret) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void render();
+
+  state::AppState& app_;
+  NotesEditor editor_;
+  NotesArea* area_ = nullptr;
+  QScrollArea* body_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* note_ = nullptr;
+  QWidget* header_ = nullptr;
+  bool translucent_ = false;
+  bool orphaned_ = false;
+};
+
+}  // namespace vexil_ui::windows::recordings::speaker_notes

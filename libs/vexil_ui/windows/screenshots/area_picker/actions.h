@@ -1,0 +1,118 @@
+// The picker's actions without Qt: the bar's actions by kind, the arrow and delete keys, the
+// colour copies and the check button of a fixed-size box. Each answers its effects as plain data;
+// the view carries them out (clipboard, toasts, timers, the capture run).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "vexil_app/settings/screenshot.h"
+#include "vexil_ui/state/flow_state.h"
+#include "vexil_ui/windows/screenshots/area_picker/state.h"
+
+namespace vexil_ui::windows::screenshots::area_picker {
+
+// The annotated selection on its way out: the still cut to it, the layers to burn in (fractions
+// of the crop) and where it was on screen.
+struct AnnotatedShot {
+  Crop crop;
+  vexil_app::shot_annotate::LayerList layers;
+  Area rect;
+};
+
+struct TimedArea {
+  uint32_t delay_secs = 1;
+  Area area;
+  friend bool operator==(const TimedArea&, const TimedArea&) = default;
+};
+
+// What the view has to do after a state change, in this order: the intent, then the hand-over
+// or the close, the copies and the save, the timed shot.
+struct Effects {
+  bool repaint = false;
+  // The pending shot intent changes before the hand-over.
+  std::optional<state::ShotIntent> intent;
+  // `commit_selection`: the selection goes to the capture run (or is dropped when too small).
+  bool finish = false;
+  // The picker closes without a capture, and every picker with it.
+  bool close = false;
+  // The pickers' monitors are asked to cancel the capture.
+  bool cancel_request = false;
+  std::optional<std::string> copy_text;
+  std::optional<AnnotatedShot> copy_shot;
+  std::optional<AnnotatedShot> save_shot;
+  std::optional<TimedArea> timed_area;
+  std::optional<Area> remember_area;
+  // A setting changed in memory: the settings file is written.
+  bool save_settings = false;
+  // The one-off translation language of the next translation (5: the configured target).
+  std::optional<uint8_t> translate_lang;
+  // The naming window opens for this draft of a fixed-size preset.
+  std::optional<vexil_app::settings::FixedSizePreset> name_draft;
+  // The selection becomes a clip recorder (region.h).
+  bool record_area = false;
+  // Whether the key or press was taken (the event stops there).
+  bool taken = false;
+
+  static Effects redraw() {
+    Effects e;
+    e.repaint = e.taken = true;
+    return e;
+  }
+};
+
+// A bar action: a kind, an argument byte, a value and, for colours, a text. Kinds 1 to 16 are the
+// picker's own; 17 to 26 belong to area recording; 0 and above 26 capture now.
+struct PickerAction {
+  uint8_t kind = 0;
+  uint8_t arg = 0;
+  uint32_t value = 0;
+  std::string text;
+};
+
+// Annotation works on the picker: no fixed-size editor, area mode, annotation switched on, not
+// closing.
+bool can_annotate(const PickerState& s);
+
+// Every action closes the dwell menu, settles the selection and switches annotation on first.
+Effects run_picker_action(PickerState& s, const PickerAction& action, float view_width,
+                          float view_height);
+// Kinds 17 to 26 wait for area recording; the others go to `run_picker_action`.
+Effects dispatch_action(PickerState& s, const PickerAction& action, float view_width,
+                        float view_height);
+
+// Navigation codes of the keys.
+enum NavKey : uint8_t {
+  kNavLeft = 1,
+  kNavRight,
+  kNavUp,
+  kNavDown,
+  kNavBackspace,
+  kNavDelete,
+  kNavTab
+};
+// Arrows move the selection 8 points (1 with Shift), or only its grabbed edge; backspace and
+// delete remove the selected layer; tab goes to the fixed-size editor or copies the hex colour.
+Effects handle_nav_key(PickerState& s, uint8_t key, bool shift, float view_width, float view_height,
+                       std::chrono::steady_clock::time_point now);
+// Moves one edge of `rect` by (dx, dy), keeping 8 points and the view; answers the rectangle.
+RectF nudge_edge(uint8_t edge, float view_width, float view_height, RectF rect, float dx, float dy);
+// The 32 × 32 check button at the corner (right − 16, bottom − 16), kept 4 points inside the
+// view; a point within 6 points around it hits.
+bool check_button_hit(PointF a, PointF b, PointF p, float view_width, float view_height);
+RectF check_button_rect(const RectF& selection, float view_width, float view_height);
+
+// The colour under the drag's corner (or the pointer) in the colour format, when annotation is
+// not available and no tool or menu is up; marks it copied at `now`.
+std::optional<std::string> copy_color_under_cursor(PickerState& s, float view_width,
+                                                   float view_height,
+                                                   std::chrono::steady_clock::time_point now);
+// "#RRGGBB" of the colour under the pointer, only while annotation is on in area mode and
+// nothing else takes typing; marks it copied at `now`.
+std::optional<std::string> copy_hex_color_under_pointer(PickerState& s, float view_width,
+                                                        float view_height,
+                                                        std::chrono::steady_clock::time_point now);
+
+}  // namespace vexil_ui::windows::screenshots::area_picker

@@ -1,0 +1,437 @@
+// The area picker on an X server: one frozen override-redirect panel per monitor over a
+// patterned screen, the keyboard grab, an XTest drag handed to the capture flow with its crop,
+// and Escape closing every panel.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <set>
+
+#include "vexil_capture/content.h"
+#include "vexil_capture/still.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/visibility.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/pickers/watch.h"
+
+namespace vexil_ui::windows::screenshots::area_picker {
+namespace {
+
+constexpr uint32_t kTopLeft = 0xd02020, kTopRight = 0x20c040, kBottomLeft = 0x2040e0,
+                   kBottomRight = 0xf0e010;
+constexpr uint32_t kXK_Escape = 0xff1b;
+
+size_t log_count(std::string_view text) {
+  size_t n = 0;
+  for (const auto& line : shell::dlog::breadcrumbs())
+    if (line.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+bool xrandr(const QStringList& args) {
+  return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
+}
+
+// Two monitors side by side on the one Xvfb screen while it lives.
+class TwoMonitors {
+ public:
+  TwoMonitors() {
+    ok_ = xrandr({"--setmonitor", "VexilLeft", "960/254x1080/286+0+0", "screen"}) &&
+          xrandr({"--setmonitor", "VexilRight", "960/254x1080/286+960+0", "none"});
+  }
+  ~TwoMonitors() {
+    xrandr({"--delmonitor", "VexilRight"});
+    xrandr({"--delmonitor", "VexilLeft"});
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+bool override_redirect(WId window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* reply = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
+  const bool result = reply != nullptr && reply->override_redirect;
+  std::free(reply);
+  xcb_disconnect(c);
+  return result;
+}
+
+bool mapped(WId window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* reply = xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
+  const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(reply);
+  xcb_disconnect(c);
+  return result;
+}
+
+// Shows a small window of its own and waits until the server maps it: requests the application
+// sent before (a map of another window among them) have been handled by then.
+bool await_map_marker() {
+  QWidget marker;
+  marker.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  marker.setGeometry(0, 0, 1, 1);
+  marker.show();
+  const WId id = marker.winId();
+  return QTest::qWaitFor([&] { return mapped(id); }, 10000);
+}
+
+class AreaPickerX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::x11_qt_app();
+    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    ASSERT_NE(fixture_, nullptr);
+    fixture_->quadrants(0, 0, 1920, 1080, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+    fixture_->sync();
+  }
+  void SetUp() override {
+    picker_services() = PickerServices::system();
+    ASSERT_TRUE(input_.ok());
+    input_.move_pointer(100, 100);
+    input_.sync();
+    QTest::qWait(50);
+  }
+  void TearDown() override {
+    close_area_pickers(*app_);
+    picker_services() = PickerServices::system();
+    QTest::qWait(50);
+  }
+
+  std::vector<ShotAreaPickerView*> open_pickers(size_t expected) {
+    open_shot_area_picker(*app_, state::ShotPickerMode::Area);
+    std::vector<ShotAreaPickerView*> views;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          if (app_->shot_area_pickers.size() != expected) return false;
+          for (auto& handle : app_->shot_area_pickers)
+            if (handle.isNull() || !handle->windowHandle() || !handle->windowHandle()->isExposed())
+              return false;
+          return true;
+        },
+        5000);
+    EXPECT_TRUE(shown);
+    for (auto& handle : app_->shot_area_pickers)
+      views.push_back(dynamic_cast<ShotAreaPickerView*>(handle.data()));
+    return views;
+  }
+  void drag(int x0, int y0, int x1, int y1) {
+    input_.move_pointer(x0, y0);
+    input_.sync();
+    QTest::qWait(30);
+    input_.button_down(1);
+    input_.sync();
+    QTest::qWait(30);
+    input_.move_pointer((x0 + x1) / 2, (y0 + y1) / 2);
+    input_.sync();
+    QTest::qWait(30);
+    input_.move_pointer(x1, y1);
+    input_.sync();
+    QTest::qWait(30);
+    input_.button_up(1);
+    input_.sync();
+  }
+  bool called(const std::string& prefix) {
+    for (const auto& line : flow_.calls())
+      if (line.starts_with(prefix)) return true;
+    return false;
+  }
+
+  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  testing::ScopedAppState app_;
+  testing::ScopedCaptureFlow flow_;
+  vexil_capture::testing::XTestInput input_;
+};
+
+TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  // The display list is cached for a while: an earlier test may have seen one monitor.
+  auto backend = vexil_capture::default_backend();
+  if (auto fresh = backend.provider.shareable_content(false))
+    backend.cache.store_shareable_content(std::move(*fresh));
+  // The stills must equal captures taken just before, pixel for pixel.
+  std::vector<std::vector<uint8_t>> before;
+  for (uint32_t i = 0; i < 2; ++i) {
+    auto still = vexil_capture::capture_still(vexil_capture::CaptureTarget::Display{i});
+    ASSERT_TRUE(still);
+    before.push_back(still->pixels);
+  }
+  const size_t logged = log_count("shot area picker: opened 2 overlay(s)");
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(log_count("shot area picker: opened 2 overlay(s)"), logged + 1);
+  int grabbed = 0;
+  for (ShotAreaPickerView* view : views) {
+    ASSERT_NE(view, nullptr);
+    const auto& picker = view->picker();
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Vexil Overlay %1").arg(picker.display_id));
+    EXPECT_EQ(view->geometry(), QRect(int(picker.origin_x), int(picker.origin_y), 960, 1080));
+    EXPECT_TRUE(override_redirect(view->winId()));
+    ASSERT_TRUE(picker.still);
+    ASSERT_LT(picker.display_id, before.size());
+    EXPECT_TRUE(*picker.still->pixels == before[picker.display_id]) << picker.display_id;
+    grabbed += view->keys_grabbed() ? 1 : 0;
+  }
+  // The panel under the pointer (100, 100) holds the keyboard.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (ShotAreaPickerView* view : views)
+          if (view->geometry().contains(100, 100)) return view->keys_grabbed();
+        return false;
+      },
+      10000));
+  close_area_pickers(*app_);
+
+  // A panel that cannot be shown leaves the others.
+  int calls = 0;
+  picker_services().show_panel = [&calls](QWidget* panel) {
+    if (calls++ == 0) return false;
+    panel->show();
+    return true;
+  };
+  const size_t one = log_count("shot area picker: opened 1 overlay(s)");
+  open_pickers(1);
+  EXPECT_EQ(log_count("shot area picker: opened 1 overlay(s)"), one + 1);
+}
+
+TEST_F(AreaPickerX11, DragHandsTheAreaAndItsCropToTheCaptureRun) {
+  const auto views = open_pickers(1);
+  ASSERT_EQ(views.size(), 1u);
+  const auto still = views[0]->picker().still;
+  ASSERT_TRUE(still);
+  drag(100, 100, 500, 400);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
+  ASSERT_TRUE(flow_->last_still);
+  EXPECT_EQ(flow_->last_still->width, 400u);
+  EXPECT_EQ(flow_->last_still->height, 300u);
+  bool same = true;
+  for (uint32_t y = 0; y < 300 && same; ++y)
+    same = std::equal(flow_->last_still->bgra.begin() + y * 400 * 4,
+                      flow_->last_still->bgra.begin() + (y + 1) * 400 * 4,
+                      still->pixels->begin() + ((100 + y) * 1920 + 100) * 4);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(app_->settings.screenshot.last_area,
+            (vexil_app::settings::CaptureArea{100, 100, 400, 300}));
+  EXPECT_TRUE(app_->shot_area_pickers.empty());
+}
+
+TEST_F(AreaPickerX11, SevenPointDragHandsOverNothingAndEscapeClosesAll) {
+  open_pickers(1);
+  drag(100, 100, 107, 400);
+  QTest::qWait(100);
+  EXPECT_FALSE(called("run_shot_capture_from"));
+  ASSERT_EQ(app_->shot_area_pickers.size(), 1u);
+  input_.key_down(kXK_Escape);
+  input_.key_up(kXK_Escape);
+  input_.sync();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 10000));
+  EXPECT_FALSE(called("run_shot_capture_from"));
+}
+
+TEST_F(AreaPickerX11, FailedStillHandsOverNoCrop) {
+  picker_services().stills = [](bool include_own) {
+    auto stills = PickerServices::system().stills(include_own);
+    for (auto& display : stills) display.still.reset();
+    return stills;
+  };
+  open_pickers(1);
+  drag(100, 100, 500, 400);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
+  EXPECT_FALSE(flow_->last_still);
+}
+
+TEST_F(AreaPickerX11, ClicksInTheHoleReachTheWindowBelow) {
+  vexil_capture::testing::FixtureWindow below(0, 0, 1920, 1080, "below", 4242);
+  QTest::qWait(100);
+  const auto views = open_pickers(1);
+  ASSERT_EQ(views.size(), 1u);
+  views[0]->set_hole(Area{100, 100, 400, 300});
+  QTest::qWait(100);
+  below.drain();
+  const size_t before = below.buttons().size();
+  input_.move_pointer(100, 100);
+  input_.button(1);
+  input_.sync();
+  below.drain();
+  EXPECT_EQ(below.buttons().size(), before + 1);
+  // (500, 100) is just right of the hole: the panel takes it (a press there starts a drag).
+  input_.move_pointer(500, 100);
+  input_.button(1);
+  input_.sync();
+  below.drain();
+  EXPECT_EQ(below.buttons().size(), before + 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !app_->shot_area_pickers.empty(); }, 200));
+}
+
+TEST_F(AreaPickerX11, EscapeThroughTheWatchClosesAllAndEndsIt) {
+  namespace monitors = picker_monitors;
+  open_pickers(1);
+  EXPECT_TRUE(monitors::MONITORS_ARMED.load());
+  EXPECT_TRUE(picker_watch::PICKER_WATCH_RUNNING.load());
+  // A second opening starts no second watch.
+  open_pickers(1);
+  int watches = 0;
+  for (QTimer* timer : app_->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+    watches += timer->interval() == 32 && timer->isActive() ? 1 : 0;
+  EXPECT_EQ(watches, 1);
+  monitors::PICKER_NAV_KEY = 3;
+  input_.key_down(kXK_Escape);
+  input_.key_up(kXK_Escape);
+  input_.sync();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 10000));
+  EXPECT_TRUE(app_->shot_area_pickers.empty());
+  EXPECT_FALSE(monitors::MONITORS_ARMED.load());
+  EXPECT_FALSE(monitors::PICKER_CANCEL.load());
+  EXPECT_EQ(monitors::PICKER_NAV_KEY.load(), 0u);
+  EXPECT_EQ(monitors::PICKER_LETTER_KEY.load(), 0u);
+  EXPECT_EQ(monitors::PICKER_HOTKEY_HIT.load(), 0u);
+  EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
+}
+
+TEST_F(AreaPickerX11, AMovableWindowHidesTheOtherPanelsUntilItReturns) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.ok());
+  QTest::qWait(100);
+  const auto views = open_pickers(2);
+  ASSERT_EQ(views.size(), 2u);
+  ShotAreaPickerView* first = views[0]->picker().display_id == 0 ? views[0] : views[1];
+  ShotAreaPickerView* second = first == views[0] ? views[1] : views[0];
+  const WId first_id = first->winId(), second_id = second->winId();
+
+  hide_other_area_pickers(*app_, first);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(second_id); }, 10000));
+  EXPECT_TRUE(mapped(first_id));
+  EXPECT_TRUE(second->hidden_by_window_mode);
+  // Showing the panels around a dialog leaves the hidden one hidden.
+  hide_picker_windows(*app_);
+  EXPECT_TRUE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(first_id); }, 10000));
+  show_picker_windows(*app_);
+  EXPECT_FALSE(picker_monitors::MONITORS_PAUSED.load());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id); }, 10000));
+  ASSERT_TRUE(await_map_marker());
+  EXPECT_FALSE(mapped(second_id));
+
+  show_area_pickers(*app_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(first_id) && mapped(second_id); }, 10000));
+  EXPECT_FALSE(second->hidden_by_window_mode);
+}
+
+TEST_F(AreaPickerX11, OneDisplayHidesNothingAndShowsItsPicker) {
+  const auto views = open_pickers(1);
+  ASSERT_EQ(views.size(), 1u);
+  const WId id = views[0]->winId();
+  hide_other_area_pickers(*app_, views[0]);
+  QTest::qWait(50);
+  EXPECT_TRUE(mapped(id));
+  hide_picker_windows(*app_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mapped(id); }, 10000));
+  show_area_pickers(*app_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mapped(id); }, 10000));
+  // The panel takes clicks again after being click-through while hidden.
+  EXPECT_FALSE(views[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(AreaPickerX11, TheWatchHandsKeysToThePickersWhenNoPanelHadThem) {
+  namespace monitors = picker_monitors;
+  const auto views = open_pickers(1);
+  ASSERT_EQ(views.size(), 1u);
+  PickerState& s = views[0]->picker_state();
+  s.anchor = PointF{100, 100};
+  s.cursor = PointF{500, 400};
+  s.settled = true;
+  monitors::PICKER_NAV_KEY = 2;  // right
+  EXPECT_TRUE(QTest::qWaitFor([&] { return selection_rect(s)->x == 108; }, 10000));
+  s.annotation_on = true;
+  monitors::PICKER_LETTER_KEY = 'r';
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == kRectangleTool; }, 10000));
+}
+
+TEST_F(AreaPickerX11, AClosedPanelIsKeptAndServesTheNextOpeningFresh) {
+  auto first = open_pickers(1);
+  ASSERT_EQ(first.size(), 1u);
+  QPointer<ShotAreaPickerView> view = first[0];
+  PickerState& used = view->picker_state();
+  used.anchor = PointF{10, 10};
+  used.cursor = PointF{300, 200};
+  used.settled = true;
+  used.annotation_on = true;
+  close_area_pickers(*app_);
+  QTest::qWait(50);
+  ASSERT_FALSE(view.isNull());
+  EXPECT_FALSE(view->isVisible());
+
+  const auto second = open_pickers(1);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0], view.data());
+  EXPECT_FALSE(selection_rect(view->picker()));
+  EXPECT_FALSE(view->picker().annotation_on);
+  EXPECT_FALSE(view->picker().closing);
+  EXPECT_TRUE(view->picker().still);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->keys_grabbed(); }, 10000));
+  drag(100, 100, 500, 400);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called("run_shot_capture_from"); }, 3000));
+  EXPECT_TRUE(called("run_shot_capture_from area 100 100 400 300"));
+
+  discard_parked_panels();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 10000));
+}
+
+// The agent makes the panels after its start: the first opening finds them and makes none.
+TEST_F(AreaPickerX11, PanelsMadeAheadServeTheFirstOpening) {
+  discard_parked_panels();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto panels = [] {
+    std::set<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (dynamic_cast<ShotAreaPickerView*>(w) != nullptr) found.insert(w);
+    return found;
+  };
+  ASSERT_TRUE(panels().empty());
+  prepare_panels(*app_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panels().size() == 1; }, 5000));
+  const std::set<QWidget*> made = panels();
+  EXPECT_FALSE((*made.begin())->isVisible());
+  const auto opened = open_pickers(1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(panels(), made);
+  EXPECT_TRUE(made.count(opened[0]));
+  ASSERT_TRUE(opened[0]->picker().still);
+  // A closed opening's still buffer, let go, is written again by the next opening's still.
+  const uint8_t* buffer = opened[0]->picker().still->pixels->data();
+  close_area_pickers(*app_);
+  const auto again = open_pickers(1);
+  ASSERT_EQ(again.size(), 1u);
+  ASSERT_TRUE(again[0]->picker().still);
+  EXPECT_EQ(again[0]->picker().still->pixels->data(), buffer);
+  // Made again while they are kept: nothing new.
+  close_area_pickers(*app_);
+  prepare_panels(*app_);
+  QTest::qWait(300);
+  EXPECT_EQ(panels(), made);
+  discard_parked_panels();
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::area_picker

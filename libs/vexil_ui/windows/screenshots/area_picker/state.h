@@ -1,0 +1,189 @@
+// The area picker of one display without Qt: the frozen still, the selection in view points,
+// its geometry (global rectangle, crop, edges, aspect lock) and the pointer handlers, which
+// answer what the view has to do next.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vexil_ui/state/flow_state.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotation.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_size.h"
+
+namespace vexil_ui::windows::screenshots::area_picker {
+
+using state::ShotPickerMode;
+
+struct PointF {
+  float x = 0;
+  float y = 0;
+};
+
+// A rectangle in global points.
+struct Area {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  friend bool operator==(const Area&, const Area&) = default;
+};
+
+// The display's frozen pixels (BGRA, packed rows) and their pixels per point (at least 1).
+struct Still {
+  std::shared_ptr<const std::vector<uint8_t>> pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  double scale = 1;
+};
+
+struct Crop {
+  std::vector<uint8_t> bgra;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+struct Rgb {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+};
+
+// The panel as a movable window around a recording in playback (region_window.h).
+struct RegionWindowState {
+  // The panel's top-left before it was reshaped; set exactly while it is a window.
+  std::optional<std::pair<double, double>> saved_origin;
+  std::pair<double, double> saved_size{0, 0};  // and its size, to cover the display again
+  bool switch_pending = false;                 // a reshaping is queued and has not run yet
+  bool playback_sent = false;  // what this picker last told the program about playback
+};
+
+enum Edge : uint8_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kNoEdge = 4 };
+
+// Selections smaller than this in either direction are dropped.
+inline constexpr float kMinSelection = 8;
+inline constexpr float kEdgeTolerance = 10;
+
+struct PickerState {
+  state::ShotPickerMode mode = state::ShotPickerMode::Area;
+  uint32_t display_id = 0;
+  double origin_x = 0;  // the display's top-left corner in global points
+  double origin_y = 0;
+  std::optional<Still> still;
+  std::optional<PointF> anchor;  // the selection spans anchor and cursor, either may be smaller
+  std::optional<PointF> cursor;
+  std::optional<PointF> pointer;
+  std::optional<PointF> move_origin;
+  std::optional<float> aspect_lock;
+  bool dragging = false;
+  bool moving = false;
+  bool settled = false;
+  bool edge_dragging = false;
+  bool closing = false;
+  // Scrolling mode: the area is confirmed and the scrolling capture has it; the picker stays.
+  bool scroll_locked = false;
+  uint8_t edge = kNoEdge;
+  uint8_t color_format = 0;  // 0 rgb(), 1 #RRGGBB, 2 hsl()
+  std::optional<std::chrono::steady_clock::time_point> color_copied_at;
+  // Where and since when the pointer rests, for the dwell menu; unarmed: the next tick anchors.
+  std::chrono::steady_clock::time_point dwell_since{};
+  PointF dwell_point;
+  bool dwell_armed = false;
+  // Where Escape closed the dwell menu: it stays closed until the pointer leaves that spot.
+  std::optional<PointF> dwell_dismissed_at;
+  std::optional<PointF> dwell_menu_at;  // open while set
+  bool bar_used = false;                // an action of the bar stops the dwell menu
+  bool shift_latch = false;
+  // Acting on the selection (actions.h, keys.h, pointer.h, presets.h).
+  uint8_t dwell_page = 0;     // the open dwell menu's page, 0 the main one
+  bool dwell_flyout = false;  // its text-recognition flyout
+  bool annotation_on = false;
+  // The edge a press took: the arrow keys move it until Escape lets it go.
+  uint8_t grabbed_edge = kNoEdge;
+  PickerAnnotateState annotate;
+  // A fixed-size box waits: a press moves it, its check button captures it.
+  bool preset_selection = false;
+  bool preset_manager = false;
+  std::optional<FixedEditor> fixed;
+  // Handed in by the opener; the first layout takes it (see take_pending_rect).
+  std::optional<state::PendingRect> pending_rect;
+  // A confirmed scrolling area (`scroll_locked` is set with it): the bar opens once for it.
+  std::optional<Area> scroller_request;
+  // The selection is being recorded as a clip (shot_region_record): its toolbar replaces the
+  // annotate bar, and the size label, chip and loupe stay away.
+  bool region_recording = false;
+  // Its phase (0 idle, 1 countdown, 2 recording, 3 paused, 4 playback): the mask and the frame
+  // follow it.
+  uint8_t region_phase = 0;
+  // While the recording plays back the panel is a movable window around it (region_window.h).
+  RegionWindowState region_window;
+};
+
+// The normalised selection in view points.
+struct RectF {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  friend bool operator==(const RectF&, const RectF&) = default;
+};
+std::optional<RectF> selection_rect(const PickerState& s);
+
+// The display's size in points: the still's when there is one, else the view's.
+PointF display_size(const PickerState& s, float view_width, float view_height);
+std::optional<Area> selection_on_screen(const PickerState& s, float view_width, float view_height);
+// The still cut to the selection; none without a still, below 2 × 2 pixels or for 1 × n.
+std::optional<Crop> crop_selection(const PickerState& s, float view_width, float view_height);
+std::optional<Rgb> sample_still_color(const PickerState& s, float view_width, float view_height,
+                                      float x, float y);
+// The edge of (x, y, width, height) under (px, py); ties keep left, right, top, bottom.
+uint8_t edge_at(float px, float py, float x, float y, float width, float height);
+// Moves the active edge to the pointer, keeping at least 8 points and staying in the view.
+void drag_edge(PickerState& s, float px, float py, float view_width, float view_height);
+// With Shift the moving corner keeps the ratio the selection had when Shift went down.
+void lock_aspect(PickerState& s, bool shift_held);
+// The colour as the readout and the copy show it (HSL truncated).
+std::string format_color_text(Rgb color, uint8_t format);
+
+// What a pointer or key handler asks of the view.
+enum class Outcome : uint8_t { Nothing, Repaint, Finish, Dismiss };
+
+Outcome press(PickerState& s, PointF at);
+Outcome move(PickerState& s, PointF at, bool shift_held, float view_width, float view_height);
+Outcome release(PickerState& s, PointF at, bool shift_held, float view_width, float view_height);
+
+// The dwell delay of the settings snapped to 0, 500, 1000, 1500 or 2000 ms (halfway: the
+// smaller); 0 turns the dwell menu off.
+uint32_t snap_dwell_ms(uint32_t ms);
+// Milliseconds the pointer has rested within 6 points of the anchor; a move further away
+// re-anchors there and answers 0.
+int64_t dwell_elapsed_ms(PickerState& s, PointF pointer, std::chrono::steady_clock::time_point now);
+// One 16 ms tick: dwell arming, the colour format on a fresh Shift press, the end of the
+// "Copied" mark.
+Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shift_held,
+             uint32_t dwell_setting_ms);
+
+// A finished selection on its way to the capture run.
+struct Handover {
+  state::ShotPickerMode mode = state::ShotPickerMode::Area;
+  Area area;
+  std::optional<Crop> crop;
+};
+// Ends the drag; a selection of 8 × 8 points or more becomes the hand-over (the picker is then
+// closing), a smaller one is dropped.
+std::optional<Handover> finish_selection(PickerState& s, float view_width, float view_height);
+// Takes and clears the pending rectangle: applied as a settled selection only when its centre
+// lies on this picker's display, dropped otherwise. True when applied. Its fixed flag makes it a
+// fixed-size box; a set `editor_request` is cleared and opens the fixed-size editor on it; its
+// confirm flag locks it for a scrolling capture and asks for the scrolling bar.
+bool take_pending_rect(PickerState& s, float view_width, float view_height,
+                       bool* editor_request = nullptr);
+
+// Closes the picker without a capture.
+void dismiss(PickerState& s);
+
+}  // namespace vexil_ui::windows::screenshots::area_picker

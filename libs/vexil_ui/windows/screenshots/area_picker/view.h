@@ -1,0 +1,203 @@
+// The panel of one display: paints the layout's items over the frozen still and routes the
+// pointer and keys to the picker state, then carries out the effects they answer. Release hands
+// the selection to the capture run; Escape backs out step by step, then asks the picker watch to
+// cancel; a right click closes every picker.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vexil_ui/windows/screenshots/area_picker/actions.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_image.h"
+#include "vexil_ui/windows/screenshots/area_picker/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/state.h"
+#include "vexil_ui/windows/screenshots/dwell/layout.h"
+#include "vexil_ui/windows/screenshots/fixed_size/panel_layout.h"
+
+class QInputMethodEvent;
+class QKeyEvent;
+class QRegion;
+class QPainter;
+class QTimer;
+
+namespace vexil_app::settings {
+struct FixedSizePreset;
+struct ScreenshotSettings;
+}  // namespace vexil_app::settings
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::screenshots::area_picker {
+
+class ShotAreaPickerView : public QWidget {
+ public:
+  // `app` may be null (tests): the hand-over then only closes the panel.
+  ShotAreaPickerView(state::AppState* app, PickerState state, QWidget* parent = nullptr);
+
+  // A panel kept hidden between openings keeps its window and drawing buffer: mapping it again
+  // is much faster than a new one. `park` stops it and drops the still; `restart` serves the
+  // next opening on the same display with a fresh state.
+  void park();
+  void restart(state::AppState* app, PickerState state);
+  // The display the panel was made for (it keeps it while parked).
+  void remember_display(uint32_t display_id) { display_id_ = display_id; }
+  uint32_t picker_display() const { return display_id_; }
+
+  const PickerState& picker() const { return state_; }
+  // The state for the picker's own operations (and tests that set it up).
+  PickerState& picker_state() { return state_; }
+  // Puts the fixed-size box of `preset` on the picker: over the selection, else the last area.
+  void apply_fixed_preset(const vexil_app::settings::FixedSizePreset& preset);
+  // Runs a bar action (actions.h) and carries out what it answers.
+  void dispatch_action(const PickerAction& action);
+  // Keys the pickers' watch hands on when no panel of ours had the keyboard: a letter (answers
+  // whether it was taken), "c" that nobody took (answers whether a colour was copied), and a
+  // navigation key (actions.h codes).
+  bool offer_letter(char32_t letter);
+  bool copy_color_under_cursor();
+  void navigate(uint8_t key, bool shift);
+  // Runs a dwell action on this picker (view_dwell.cpp).
+  void apply_dwell(const screenshots::dwell::DwellAction& action);
+  // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,
+  // only for the letters C, D, F, Q, S, T and the two shortcuts.
+  bool take_dwell_from_watch(uint8_t kind);
+  // The open menu's items as last laid out (tests read them).
+  const std::vector<screenshots::dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
+  // A preset just named: loaded into this picker's open fixed-size editor (view_fixed.cpp).
+  void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
+  // The fixed-size card's items as last laid out (view_fixed.cpp; tests read them).
+  const std::vector<screenshots::fixed_size::CardItem>& fixed_card_items() const {
+    return card_items_;
+  }
+  // The drawing over the selection with its counters (tests read them).
+  const AnnotateImage& annotate_image() const { return annotate_image_; }
+  // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
+  // try held.
+  bool grab_keys();
+  bool keys_grabbed() const { return keys_grabbed_; }
+  // The hole shield: clicks inside `hole` (global points) reach the windows below; none closes
+  // the hole. While input is injected (IGNORE_MOUSE_DEPTH above 0) the whole panel lets clicks
+  // through, until a sync after it ended.
+  void set_hole(const std::optional<Area>& hole);
+
+  // The hand-over of a finished selection, 32 ms after the panel hid (tests replace it).
+  std::function<void(Handover)> on_handover;
+  // The clock of the 16 ms tick (tests step it).
+  std::function<std::chrono::steady_clock::time_point()> clock = [] {
+    return std::chrono::steady_clock::now();
+  };
+  // Escape, a right click: every picker closes.
+  std::function<void()> on_dismiss;
+  // Set while another picker is a movable window: this panel stays hidden until it returns.
+  bool hidden_by_window_mode = false;
+  // Put on hold because the program lost the active state during a playback (region_mini.h).
+  bool inactive_hold = false;
+  // While its recording plays back the panel is a movable window around it (view_region.cpp):
+  // what a paint asks for is queued from here; the reshaping runs after the paint.
+  void sync_region_window();
+  void switch_region_window(bool to_region);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Typing into a text box through the input method (view_text.cpp).
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ private:
+  void load_still();
+  void apply(Outcome outcome);
+  void relayout();
+  void finish();
+  void close_all();
+  void cancel();
+  // Carries out what an action, key or press answered (view_actions.cpp).
+  void perform(Effects effects);
+  bool take_key(const QKeyEvent& event);
+  void paint_check_button(QPainter& painter);
+  // Drawing on the selection (view_annotate.cpp): the area it shows (the selection while it has
+  // layers, the bar), repainted with the last one; the layers over the crop; the bar.
+  QRect annotate_region() const;
+  // The gesture's preview layer in view points, padded for heads and caps; empty without one.
+  QRect preview_region() const;
+  void refresh_annotation();
+  void refresh_annotation_image();
+  void paint_annotation_image(QPainter& painter);
+  void paint_annotate_bar(QPainter& painter);
+  void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
+  // While recording the row stands above the recording toolbar (view_region.cpp).
+  friend void paint_region(ShotAreaPickerView& view, QPainter& painter);
+  void paint_color_dialog(QPainter& painter);
+  // The text box being typed (view_text.cpp): its keys, its place in view points, its painting.
+  bool take_text_key(const QKeyEvent& event);
+  QRectF text_box_rect() const;
+  // A press inside the text box being typed keeps the typing and does nothing else.
+  bool press_in_text_box(PointF at) const;
+  void paint_text_box(QPainter& painter);
+  // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
+  // it, pointer moves over it, its keys before the others, and its painting.
+  QRegion relayout_dwell_menu();
+  bool press_dwell_menu(PointF at);
+  void move_over_dwell_menu(PointF at);
+  bool take_dwell_key(const QKeyEvent& event);
+  void paint_dwell_menu(QPainter& painter);
+  vexil_app::settings::ScreenshotSettings& screenshot_settings();
+  // The fixed-size card (view_fixed.cpp): laid out again, pressed, painted.
+  QRegion relayout_fixed_card();
+  bool press_fixed_card_at(PointF at);
+  void paint_fixed_card(QPainter& painter);
+
+  QPointer<state::AppState> app_;
+  PickerState state_;
+  QImage still_;  // borrows the bytes of state_.still
+  // The committed layers over the crop plus the gesture's preview, brought up to date once per
+  // paint; `shown_image_` borrows its pixels (null when nothing is drawn).
+  AnnotateImage annotate_image_;
+  QImage shown_image_;
+  QRect annotate_shown_;
+  QRect preview_shown_;
+  // What the drawing area last showed, beyond its layers' revision: a relayout that changed
+  // none of it (a hover over the dwell menu) leaves the area alone.
+  struct AnnotateLook {
+    uint64_t revision = 0;
+    uint8_t tool = 0, menu = 0, color_dialog = 0, drag = 0;
+    float hue = 0, saturation = 0, value = 0;
+    ToolStyle style;
+    std::optional<std::size_t> selected;
+    std::optional<std::string> text;
+    std::size_t caret = 0, anchor = 0;
+    bool composing = false;
+    friend bool operator==(const AnnotateLook&, const AnnotateLook&) = default;
+  };
+  std::optional<AnnotateLook> annotate_look_;
+  // The input method's text being composed in the box, shown at the caret until committed.
+  QString preedit_;
+  std::vector<Item> items_;
+  std::vector<screenshots::dwell::MenuItem> menu_items_;
+  // The open menu's input without the pointer and its items unlit, kept while the input stays.
+  std::optional<screenshots::dwell::MenuInput> menu_input_;
+  std::vector<screenshots::dwell::MenuItem> menu_unlit_;
+  std::vector<screenshots::fixed_size::CardItem> card_items_;
+  // The settings the dwell menu writes when no application state is there (tests).
+  std::shared_ptr<vexil_app::settings::ScreenshotSettings> own_settings_;
+  QTimer* grab_retry_ = nullptr;
+  QTimer* tick_ = nullptr;
+  int grab_tries_ = 0;
+  bool keys_grabbed_ = false;
+  uint32_t display_id_ = 0;
+};
+
+}  // namespace vexil_ui::windows::screenshots::area_picker

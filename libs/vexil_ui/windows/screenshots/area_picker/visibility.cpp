@@ -1,0 +1,96 @@
+#include "vexil_ui/windows/screenshots/area_picker/visibility.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <QWindow>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::screenshots::area_picker {
+
+namespace {
+
+// The open pickers, from a copy of the list: a step may close windows while it runs.
+std::vector<ShotAreaPickerView*> open_pickers(const state::AppState& app) {
+  const state::WindowList handles = app.shot_area_pickers;
+  std::vector<ShotAreaPickerView*> views;
+  for (const auto& handle : handles)
+    if (auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data())) views.push_back(view);
+  return views;
+}
+
+void bring_back(ShotAreaPickerView* view) {
+  view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  if (QWindow* handle = view->windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, false);
+  x11::set_window_level(view);
+  x11::show_window_front(view);
+}
+
+// The capture bar lies under the panels while they show; with them gone (a save panel, the mini
+// window) it would stand alone on the screen, so it leaves with them and comes back first.
+QPointer<QWidget>& bar_hidden_with_panels() {
+  static QPointer<QWidget> bar;
+  return bar;
+}
+
+}  // namespace
+
+void pause_picker_monitors() {
+  using namespace picker_monitors;
+  MONITORS_PAUSED.store(true, std::memory_order_release);
+  pause_picker_keys();
+  // Keys seen before the pause are not served after it.
+  PICKER_LETTER_KEY.store(0, std::memory_order_release);
+  PICKER_HOTKEY_HIT.store(0, std::memory_order_release);
+  PICKER_NAV_KEY.store(0, std::memory_order_release);
+}
+
+void hide_picker_windows(state::AppState& app) {
+  pause_picker_monitors();
+  for (ShotAreaPickerView* view : open_pickers(app))
+    if (!view->hidden_by_window_mode) x11::hide_click_through(view);
+  if (QWidget* bar = app.capture_bar_window.data(); bar != nullptr && bar->isVisible()) {
+    bar_hidden_with_panels() = bar;
+    x11::hide_window(bar);
+  }
+  x11::hide_overlay_windows();
+}
+
+void show_bar_hidden_with_panels() {
+  QPointer<QWidget>& bar = bar_hidden_with_panels();
+  if (!bar.isNull()) bar->show();
+  bar.clear();
+}
+
+void show_picker_windows(state::AppState& app) {
+  // Shown before the panels, which then rise above it.
+  show_bar_hidden_with_panels();
+  ShotAreaPickerView* keys = nullptr;
+  for (ShotAreaPickerView* view : open_pickers(app)) {
+    if (view->hidden_by_window_mode || view->picker().closing) continue;
+    bring_back(view);
+    if (keys == nullptr || view->geometry().contains(QCursor::pos())) keys = view;
+  }
+  // Unmapping ended the keyboard grab; the panel under the pointer takes it again.
+  if (keys != nullptr) keys->grab_keys();
+  picker_monitors::MONITORS_PAUSED.store(false, std::memory_order_release);
+  picker_monitors::resume_picker_keys();
+}
+
+void hide_other_area_pickers(state::AppState& app, const QWidget* movable) {
+  for (ShotAreaPickerView* view : open_pickers(app)) {
+    if (view == movable || view->window() == movable) continue;
+    view->hidden_by_window_mode = true;
+    x11::hide_window(view);
+  }
+}
+
+void show_area_pickers(state::AppState& app) {
+  for (ShotAreaPickerView* view : open_pickers(app)) view->hidden_by_window_mode = false;
+  show_picker_windows(app);
+}
+
+}  // namespace vexil_ui::windows::screenshots::area_picker

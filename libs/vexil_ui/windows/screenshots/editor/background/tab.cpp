@@ -1,0 +1,678 @@
+#include "vexil_ui/windows/screenshots/editor/background/tab.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <cmath>
+#include <mutex>
+
+#include "vexil_app/shot_background/mesh.h"
+#include "vexil_app/shot_bg_preset/shot_bg_preset.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/windows/screenshots/editor/background/flow_row.h"
+#include "vexil_ui/windows/screenshots/editor/background/gradient_editor.h"
+#include "vexil_ui/windows/screenshots/editor/background/image_fill.h"
+#include "vexil_ui/windows/screenshots/editor/background/kit.h"
+#include "vexil_ui/windows/screenshots/editor/background/ops.h"
+#include "vexil_ui/windows/screenshots/editor/output_size.h"
+#include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
+#include "vexil_ui/windows/screenshots/editor/props/controls.h"
+#include "vexil_ui/windows/screenshots/editor/props/track_slider.h"
+#include "vexil_ui/windows/screenshots/editor/tab_kit.h"
+#include "vexil_ui/windows/shared/choosers.h"
+
+namespace vexil_ui::windows::screenshots::editor::background {
+
+namespace {
+
+using vexil_app::shot_package::BackgroundFill;
+
+// The output-size operations answer in the editor's terms; the tab needs only a redraw and the
+// look remembered.
+Effect effect_of(const Effects& e) { return Effect{e.redraw || e.refresh, e.remember_look}; }
+
+// The thumbnail of the picture fill: one picture for the whole process, by path, so two editors
+// showing the same picture decode it once.
+struct Thumbnail {
+  std::mutex lock;
+  std::string path;
+  QImage image;
+};
+Thumbnail& thumbnail() {
+  static Thumbnail* cache = new Thumbnail;
+  return *cache;
+}
+
+std::optional<QImage> cached_thumbnail(const std::string& path) {
+  Thumbnail& t = thumbnail();
+  std::lock_guard guard(t.lock);
+  if (t.path == path && !t.image.isNull()) return t.image;
+  return std::nullopt;
+}
+
+// Decodes and scales down; on a worker lane. False when the file does not decode.
+bool make_thumbnail(const std::string& path) {
+  auto picture = vexil_app::shot_image_overlay::decode_image_bgra_path(path);
+  if (!picture) return false;
+  const auto& p = picture.value();
+  // Straight BGRA bytes are ARGB32 words on this little-endian platform.
+  const QImage full(reinterpret_cast<const uchar*>(p.pixels.data()), int(p.width), int(p.height),
+                    int(p.width * 4), QImage::Format_ARGB32);
+  const auto [w, h] = thumbnail_size(p.width, p.height);
+  QImage scaled =
+      (w == p.width && h == p.height)
+          ? full.copy()
+          : full.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (scaled.isNull()) return false;
+  Thumbnail& t = thumbnail();
+  std::lock_guard guard(t.lock);
+  t.path = path;
+  t.image = std::move(scaled);
+  return true;
+}
+
+// The box of the picture fill: the thumbnail (or "Choose Image"); a click opens the chooser.
+class ImageBox : public QPushButton {
+ public:
+  ImageBox(const theme::ThemePalette& palette, QImage image)
+      : palette_(palette), image_(std::move(image)) {
+    setObjectName("shot-bg-img-preview");
+    setFixedHeight(96);
+    setMinimumWidth(60);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+  }
+  bool has_picture() const { return !image_.isNull(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, 10, 10);
+    p.save();
+    p.setClipPath(path);
+    p.fillRect(r, colour(palette_.text(), underMouse() ? 0.1f : 0.05f));
+    if (!image_.isNull()) {
+      // Covers the box, centred.
+      const double s = std::max(r.width() / image_.width(), r.height() / image_.height());
+      const QSizeF size(image_.width() * s, image_.height() * s);
+      p.drawImage(QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size), image_);
+    } else {
+      QFont f = font();
+      f.setPixelSize(12);
+      p.setFont(f);
+      p.setPen(colour(palette_.text(), 0.6f));
+      p.drawText(r, Qt::AlignCenter, i18n::manager::t("editor-choose-image"));
+    }
+    p.restore();
+    p.setPen(QPen(colour(palette_.text(), 0.2f), 1));
+    p.drawPath(path);
+  }
+
+ private:
+  theme::ThemePalette palette_;
+  QImage image_;
+};
+
+class BackgroundTab : public QWidget {
+ public:
+  void refresh() {
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+  }
+
+  // A size box holding the focus would commit into a record that is going away.
+  ~BackgroundTab() override {
+    for (SizeBox* box : findChildren<SizeBox*>()) box->on_focus_out = nullptr;
+  }
+
+  explicit BackgroundTab(TabHost host) : host_(std::move(host)) {
+    setObjectName(QStringLiteral("shot-bg-tab"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    gradient_host_.state = host_.state;
+    gradient_host_.panel = &panel_;
+    gradient_host_.palette = host_.palette;
+    gradient_host_.apply = [this](Effect effect, bool rebuild) { apply(effect, rebuild); };
+    gradient_host_.custom_color = [this](const std::string& start) { open_color_editor(start, 7); };
+    rebuild();
+  }
+
+ private:
+  AnnotateState& state() { return *host_.state; }
+  const theme::ThemePalette& palette() const { return host_.palette; }
+
+  // `rebuild` false while a slider or stop is dragged: the widget holding the pointer stays.
+  void apply(Effect effect, bool rebuild = true) {
+    if (effect.remember) remember_look(state());
+    if (effect.redraw || effect.remember) {
+      if (host_.changed) host_.changed();
+    }
+    if ((effect.redraw || effect.remember) && rebuild)
+      QMetaObject::invokeMethod(
+          this, [this] { this->rebuild(); }, Qt::QueuedConnection);
+  }
+
+  // The colour editor for the solid colour (slot 4) or the selected stop (slot 7).
+  void open_color_editor(const std::string& start, uint8_t slot) {
+    if (color_editor_) color_editor_->close();
+    auto* editor = new props::ColorEditor(start, host_.palette, window());
+    editor->on_pick([this, slot](const std::string& hex) {
+      apply(slot == 7 ? set_stop_color(state(), panel_, hex) : set_bg_color(state(), 0, hex));
+    });
+    color_editor_ = editor;
+    editor->show();
+  }
+
+  void choose_image() {
+    choosers::Request request;
+    request.kind = choosers::Kind::OpenImage;
+    request.title = i18n::manager::t("editor-choose-image");
+    QPointer<BackgroundTab> self(this);
+    choosers::choose(
+        request, host_.screenshot_folder, [self](std::optional<std::filesystem::path> path) {
+          if (!path || !self) return;
+          // The picture is read on the decode lane; the answer is applied to whatever background
+          // exists by then.
+          shell::in_lane(shell::Lane::Decode, [self, path = *path]() -> std::function<void()> {
+            auto colours = sample_picture_file(path);
+            return [self, path, colours = std::move(colours)] {
+              if (!self) return;
+              self->apply(apply_bg_image(self->state(), {path, colours}));
+            };
+          });
+        });
+  }
+
+  void load_thumbnail(const std::string& path) {
+    if (thumb_pending_ == path || thumb_failed_ == path) return;
+    thumb_pending_ = path;
+    QPointer<BackgroundTab> self(this);
+    shell::in_lane(shell::Lane::Decode, [self, path]() -> std::function<void()> {
+      const bool made = make_thumbnail(path);
+      return [self, path, made] {
+        if (!self) return;
+        self->thumb_pending_.clear();
+        if (!made) self->thumb_failed_ = path;
+        self->rebuild();
+      };
+    });
+  }
+
+  // Takes every row out, widgets of nested rows too; they leave the tab at once.
+  static void drop(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+      }
+      if (QLayout* sub = item->layout()) drop(sub);
+      delete item;
+    }
+  }
+
+  QPushButton* chip_of(const QString& id, const QString& text, bool selected,
+                       std::function<void()> click) {
+    return chip(palette(), id, text, selected, std::move(click));
+  }
+
+  void add_fill_row(QVBoxLayout* outer, int kind) {
+    outer->addWidget(section(palette(), "shot-bg-fill"));
+    // A wrapping row: five chips do not fit the panel's width in every language.
+    auto* fills = new FlowRow(6);
+    fills->addWidget(chip_of("chip-bg-fill-none", i18n::manager::t("shot-bg-none"),
+                             kind == kKindNone,
+                             [this] { apply(set_bg_kind(state(), panel_, kKindNone)); }));
+    auto* transparent =
+        new Swatch(QSize(72, 24), kind == int(BackgroundFill::Transparent), palette());
+    transparent->setObjectName("bg-fill-transparent");
+    transparent->checker = true;
+    transparent->radius = 6;
+    transparent->setToolTip(i18n::manager::t("shot-bg-transparent"));
+    QObject::connect(transparent, &QPushButton::clicked, transparent, [this] {
+      apply(set_bg_kind(state(), panel_, uint8_t(BackgroundFill::Transparent)));
+    });
+    fills->addWidget(transparent);
+    const std::tuple<const char*, const char*, BackgroundFill> kinds[] = {
+        {"gradient", "editor-gradient", BackgroundFill::Gradient},
+        {"solid", "editor-solid", BackgroundFill::Solid},
+        {"image", "editor-image", BackgroundFill::Image}};
+    for (const auto& [id, key, fill] : kinds) {
+      const BackgroundFill f = fill;
+      fills->addWidget(chip_of(QStringLiteral("chip-bg-fill-%1").arg(id), i18n::manager::t(key),
+                               kind == int(f),
+                               [this, f] { apply(set_bg_kind(state(), panel_, uint8_t(f))); }));
+    }
+    outer->addLayout(fills);
+  }
+
+  void add_gradients(QVBoxLayout* outer, const BackgroundStyle& bg) {
+    auto* head = new QHBoxLayout;
+    head->addWidget(section(palette(), "shot-bg-gradients"));
+    head->addStretch();
+    head->addWidget(chip_of(
+        "shot-grad-toggle",
+        i18n::manager::t(panel_.gradients_expanded ? "shot-bg-show-less" : "shot-bg-show-more") +
+            (panel_.gradients_expanded ? QStringLiteral(" \u25B4") : QStringLiteral(" \u25BE")),
+        false, [this] { apply(toggle_gradients_expanded(panel_)); }));
+    outer->addLayout(head);
+    auto* grid = new FlowRow(6);
+    const size_t count =
+        panel_.gradients_expanded ? vexil_app::shot_background::kMeshPresetCount : 5;
+    for (size_t i = 0; i < count; ++i) {
+      auto* swatch = new Swatch(QSize(36, 36), bg.gradient_id && *bg.gradient_id == i, palette());
+      swatch->setObjectName(QStringLiteral("shot-mesh-%1").arg(i));
+      swatch->radius = 12;
+      vexil_app::shot_package::BackgroundStyle preset;
+      preset.gradient_id = static_cast<uint8_t>(i);
+      if (auto image = vexil_app::shot_background::swatch_image(preset))
+        swatch->image = rgba_to_qimage(*image);
+      QObject::connect(swatch, &QPushButton::clicked, swatch,
+                       [this, i] { apply(apply_mesh(state(), i)); });
+      grid->addWidget(swatch);
+    }
+    outer->addLayout(grid);
+
+    auto* advanced = chip_of(
+        "shot-grad-advanced",
+        i18n::manager::t("shot-bg-advanced") +
+            (panel_.gradient_editor_open ? QStringLiteral(" \u25B4") : QStringLiteral(" \u25BE")),
+        panel_.gradient_editor_open, [this] { apply(toggle_gradient_editor(state(), panel_)); });
+    auto* advanced_row = new QHBoxLayout;
+    advanced_row->addWidget(advanced);
+    advanced_row->addStretch();
+    outer->addLayout(advanced_row);
+    if (panel_.gradient_editor_open) add_gradient_editor(*outer, gradient_host_);
+  }
+
+  void add_image_section(QVBoxLayout* outer, const BackgroundStyle& bg) {
+    QImage picture;
+    if (bg.wallpaper) {
+      // The tab keeps its own copy too, so editors showing other pictures never make it decode
+      // again.
+      if (thumb_path_ == *bg.wallpaper) {
+        picture = thumb_image_;
+      } else if (auto cached = cached_thumbnail(*bg.wallpaper)) {
+        picture = *cached;
+        thumb_path_ = *bg.wallpaper;
+        thumb_image_ = picture;
+      } else {
+        load_thumbnail(*bg.wallpaper);
+      }
+    }
+    auto* box = new ImageBox(palette(), picture);
+    QObject::connect(box, &QPushButton::clicked, box, [this] { choose_image(); });
+    if (box->has_picture()) {
+      auto* remove = new QPushButton(box);
+      remove->setObjectName("shot-bg-remove-img");
+      remove->setFixedSize(22, 22);
+      remove->setCursor(Qt::PointingHandCursor);
+      remove->setToolTip(i18n::manager::t("common-close"));
+      remove->setIcon(
+          QIcon(icons::icon_pixmap(icons::Icon::X, Qt::white, 12, devicePixelRatioF())));
+      remove->setIconSize(QSize(12, 12));
+      remove->setStyleSheet(
+          QStringLiteral("QPushButton { background: rgba(0,0,0,184); color: white; border: none; "
+                         "border-radius: 11px;"
+                         " font-size: 11px; } QPushButton:hover { background: rgba(0,0,0,230); }"));
+      QObject::connect(remove, &QPushButton::clicked, remove,
+                       [this] { apply(remove_bg_image(state())); });
+      // Kept 6 px from the box's top and right edges as the box is laid out.
+      struct Pin : QObject {
+        QPushButton* button;
+        explicit Pin(QPushButton* b) : QObject(b), button(b) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+          if (e->type() == QEvent::Resize)
+            button->move(static_cast<QWidget*>(o)->width() - 6 - button->width(), 6);
+          return false;
+        }
+      };
+      box->installEventFilter(new Pin(remove));
+    }
+    outer->addWidget(box);
+    auto* fits = new FlowRow(6);
+    fits->addWidget(chip_of("chip-fit-cover", i18n::manager::t("editor-bg-fit-cover"),
+                            bg.image_fit == BackgroundImageFit::Cover,
+                            [this] { apply(set_image_fit(state(), BackgroundImageFit::Cover)); }));
+    fits->addWidget(chip_of("chip-fit-contain", i18n::manager::t("editor-bg-fit-contain"),
+                            bg.image_fit == BackgroundImageFit::Contain, [this] {
+                              apply(set_image_fit(state(), BackgroundImageFit::Contain));
+                            }));
+    outer->addLayout(fits);
+  }
+
+  void add_solid(QVBoxLayout* outer, const BackgroundStyle& bg) {
+    outer->addWidget(section(palette(), "shot-props-color"));
+    props::SwatchRows::Handlers handlers;
+    handlers.pick = [this](const std::string& hex) { apply(set_bg_color(state(), 0, hex)); };
+    handlers.transparent = [this] { apply(set_bg_color(state(), 0, "#00000000")); };
+    const std::string current = bg.color;
+    handlers.custom = [this, current] { open_color_editor(current, 4); };
+    auto* swatches = new props::SwatchRows(4, 0, host_.palette, std::move(handlers), nullptr);
+    const auto lower = [](std::string s) {
+      for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+      return s;
+    };
+    swatches->show_current(current,
+                           lower(current) == "transparent" || lower(current) == "#00000000", false);
+    outer->addWidget(swatches);
+  }
+
+  void add_blur(QVBoxLayout* outer, const BackgroundStyle& bg) {
+    outer->addWidget(section(palette(), "shot-bg-blur"));
+    auto* row = new FlowRow(6);
+    const char* tips[] = {"shot-bg-blur-none", "shot-bg-blur-soft", "shot-bg-blur-medium",
+                          "shot-bg-blur-strong", "shot-bg-blur-heavy"};
+    const float veils[] = {0, 0.238f, 0.442f, 0.629f, 0.799f};
+    const size_t current = blur_level_of(bg.blur);
+    for (size_t level = 0; level < 5; ++level) {
+      auto* b = new Swatch(QSize(26, 28), level == current, palette());
+      b->setObjectName(QStringLiteral("bg-blur-%1").arg(level));
+      b->radius = 6;
+      b->setToolTip(i18n::manager::t(tips[level]));
+      const float veil = veils[level];
+      b->paint_inside = [veil](QPainter& p, QRectF r) {
+        const QRectF inner = r.adjusted(2, 2, -2, -2);
+        p.fillRect(QRectF(inner.left(), inner.top(), inner.width() / 2, inner.height()),
+                   QColor(0x5B, 0x8D, 0xEF));
+        p.fillRect(QRectF(inner.center().x(), inner.top(), inner.width() / 2, inner.height()),
+                   QColor(0xE8, 0xA0, 0xBF));
+        QColor v(0xF5, 0xF5, 0xF5);
+        v.setAlphaF(veil);
+        p.fillRect(inner, v);
+      };
+      QObject::connect(b, &QPushButton::clicked, b,
+                       [this, level] { apply(set_blur_level(state(), level)); });
+      row->addWidget(b);
+    }
+    outer->addLayout(row);
+  }
+
+  static QString slider_text(uint8_t s, float value) {
+    return s == 0 || s == 3 ? QStringLiteral("%1%").arg(std::lround(value * 100))
+                            : QString::number(std::lround(value));
+  }
+
+  void add_sliders(QVBoxLayout* outer, bool has_bg) {
+    // All four with a background, the corners alone without.
+    const char* slider_keys[] = {"shot-props-padding", "shot-props-round", "shot-bg-canvas-corner",
+                                 "editor-shadow"};
+    for (uint8_t s = 0; s < 4; ++s) {
+      if (!has_bg && s != 2) continue;
+      const float value = slider_value(state(), s);
+      auto* head = new QHBoxLayout;
+      head->addWidget(new QLabel(i18n::manager::t(slider_keys[s])));
+      head->addStretch();
+      auto* text = new QLabel(slider_text(s, value));
+      text->setObjectName(QStringLiteral("shot-bg-slider-value-%1").arg(s));
+      head->addWidget(text);
+      outer->addLayout(head);
+      auto* track = new props::TrackSlider;
+      track->setObjectName(QStringLiteral("shot-bg-slider-%1").arg(s));
+      track->set_colours(colour(palette().text(), 0.12f), colour(palette().accent()));
+      track->set_fraction(value / kSliderMax[s]);
+      // The drag updates this track and its number in place; the release draws the tab again.
+      QPointer<props::TrackSlider> guard(track);
+      QPointer<QLabel> number(text);
+      track->on_drag([this, s, guard, number](float x, float left, float width) {
+        apply(drag_slider(state(), panel_, s, x, left, width), false);
+        const float v = slider_value(state(), s);
+        if (guard) guard->set_fraction(v / kSliderMax[s]);
+        if (number) number->setText(slider_text(s, v));
+      });
+      track->on_release([this] { apply(release_drag(state(), panel_)); });
+      outer->addWidget(track);
+    }
+  }
+
+  void add_align_and_size(QVBoxLayout* outer, const BackgroundStyle& bg) {
+    outer->addWidget(section(palette(), "shot-bg-align"));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(4);
+    const char* names[] = {"top_left",     "top_center",  "top_right",     "middle_left", "center",
+                           "middle_right", "bottom_left", "bottom_center", "bottom_right"};
+    const char* tips[] = {
+        "shot-bg-align-top-left",    "shot-bg-align-top-center",    "shot-bg-align-top-right",
+        "shot-bg-align-middle-left", "shot-bg-align-center",        "shot-bg-align-middle-right",
+        "shot-bg-align-bottom-left", "shot-bg-align-bottom-center", "shot-bg-align-bottom-right"};
+    for (int i = 0; i < 9; ++i) {
+      const auto align = static_cast<BackgroundAlign>(i);
+      auto* cell = new Swatch(QSize(40, 28), bg.align == align, palette());
+      cell->setObjectName(QStringLiteral("bg-align-%1").arg(names[i]));
+      cell->radius = 6;
+      cell->setToolTip(i18n::manager::t(tips[i]));
+      const QColor mark =
+          bg.align == align ? colour(palette().accent()) : colour(palette().text(), 0.35f);
+      const float mx = std::array{3.0f, 14.0f, 25.0f}[size_t(i % 3)];
+      const float my = std::array{3.0f, 9.5f, 16.0f}[size_t(i / 3)];
+      cell->paint_inside = [mark, mx, my](QPainter& p, QRectF) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(mark);
+        p.drawRoundedRect(QRectF(mx, my, 12, 9), 2, 2);
+      };
+      QObject::connect(cell, &QPushButton::clicked, cell,
+                       [this, align] { apply(set_align(state(), align)); });
+      grid->addWidget(cell, i / 3, i % 3);
+    }
+    auto* wrap = new QHBoxLayout;
+    wrap->addLayout(grid);
+    wrap->addStretch();
+    outer->addLayout(wrap);
+    add_output_size(outer);
+  }
+
+  // The group tabs, the chips of the shown group, the width and height boxes with the swap
+  // button, and the hint that an empty box means automatic.
+  void add_output_size(QVBoxLayout* outer) {
+    outer->addWidget(section(palette(), "shot-bg-output-size"));
+    const uint8_t shown = state().output_size_tab;
+    auto* tabs = new QHBoxLayout;
+    tabs->setSpacing(4);
+    const icons::Icon glyphs[kOutputGroups] = {icons::Icon::Monitor, icons::Icon::DeviceMobile,
+                                               icons::Icon::DeviceTablet, icons::Icon::AndroidLogo,
+                                               icons::Icon::Laptop};
+    for (uint8_t g = 0; g < kOutputGroups; ++g) {
+      const bool on = g == shown;
+      auto* tab = chip_of(QStringLiteral("shot-out-tab-%1").arg(int(g)), QString(), on, [this, g] {
+        choose_output_group(state(), g);
+        apply(Effect{true, false});
+      });
+      tab->setFixedHeight(28);
+      tab->setMinimumWidth(36);
+      tab->setIcon(QIcon(icons::icon_pixmap(
+          glyphs[g], on ? colour(palette().accent()) : colour(palette().text(), 0.7f), 14,
+          devicePixelRatioF())));
+      tab->setIconSize(QSize(14, 14));
+      tab->setToolTip(i18n::manager::t(output_group_label(g)));
+      tabs->addWidget(tab);
+    }
+    tabs->addStretch();
+    outer->addLayout(tabs);
+
+    auto* chips = new FlowRow(6);
+    for (const OutputPreset& preset : output_presets(shown)) {
+      const bool on = output_preset_selected(state(), preset);
+      const std::optional<OutSize> size = preset.size;
+      auto* b = chip_of(QStringLiteral("chip-%1").arg(preset.key), QString(), on,
+                        [this, size] { apply(effect_of(choose_output_preset(state(), size))); });
+      b->setMinimumHeight(size ? 38 : 28);
+      b->setMaximumHeight(size ? 38 : 28);
+      b->setMinimumWidth(68);
+      auto* lines = new QVBoxLayout(b);
+      lines->setContentsMargins(8, 4, 8, 4);
+      lines->setSpacing(0);
+      auto add_line = [&](const QString& text, QFont font, const QColor& c) {
+        auto* l = new QLabel(text, b);
+        l->setFont(font);
+        l->setAlignment(Qt::AlignCenter);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
+        lines->addWidget(l);
+        return l->sizeHint().width();
+      };
+      QFont label_font = b->font();
+      label_font.setPixelSize(11);
+      int wide = add_line(i18n::manager::t(preset.key), label_font,
+                          on ? colour(palette().accent()) : colour(palette().text(), 0.7f));
+      if (size) {
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPixelSize(9);
+        wide = std::max(
+            wide, add_line(QStringLiteral("%1 \u00D7 %2").arg((*size)[0]).arg((*size)[1]), mono,
+                           on ? colour(palette().accent()) : colour(palette().text(), 0.45f)));
+      }
+      b->setMinimumWidth(std::max(68, wide + 16));
+      chips->addWidget(b);
+    }
+    outer->addLayout(chips);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    const auto& size = state().output_size;
+    for (int i = 0; i < 2; ++i) {
+      const bool axis = i == 1;
+      auto* box = new SizeBox;
+      box->setObjectName(axis ? "shot-out-h" : "shot-out-w");
+      box->setAlignment(Qt::AlignCenter);
+      box->setMinimumWidth(52);
+      box->setFixedHeight(26);
+      const bool typing = state().output_size_input && state().output_size_axis == axis;
+      const std::optional<std::string> text = output_field_text(state(), axis);
+      box->setText(text ? QString::fromStdString(*text) : QString());
+      box->setPlaceholderText(i18n::manager::t("shot-value-auto"));
+      box->setStyleSheet(
+          QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                         " border-radius: 6px; font-size: 11px; padding: 0 4px; }"
+                         "QLineEdit:focus { border-color: %4; }")
+              .arg(colour(palette().text(), 0.06f).name(QColor::HexArgb),
+                   colour(palette().text()).name(QColor::HexArgb),
+                   colour(palette().text(), 0.15f).name(QColor::HexArgb),
+                   colour(palette().accent()).name(QColor::HexArgb)));
+      QPointer<SizeBox> guard(box);
+      QObject::connect(box, &QLineEdit::textEdited, box, [this, guard, axis](const QString& typed) {
+        if (!guard) return;
+        begin_output_size_input(state(), axis);
+        state().output_size_input = std::string();
+        type_output_size(state(), typed.toStdString());
+        const QString kept = QString::fromStdString(*state().output_size_input);
+        if (guard->text() != kept) guard->setText(kept);
+      });
+      // Typing starts the side's edit (a box only focused or clicked changes nothing); Return,
+      // leaving the box and the editor's other commands apply it; Escape drops it.
+      box->on_return = [this] { apply(effect_of(commit_output_size(state()))); };
+      box->on_focus_out = [this, axis] {
+        if (state().output_size_input && state().output_size_axis == axis)
+          apply(effect_of(commit_output_size(state())));
+      };
+      box->on_escape = [this] {
+        state().output_size_input.reset();
+        apply(Effect{true, false});
+      };
+      if (typing)
+        QMetaObject::invokeMethod(
+            box,
+            [guard] {
+              if (guard) guard->setFocus();
+            },
+            Qt::QueuedConnection);
+      row->addWidget(box, 1);
+      if (i == 0) row->addWidget(new QLabel(QStringLiteral("\u00D7")));
+    }
+    auto* swap =
+        chip_of("shot-out-swap", QString(), false, [this] { apply(swap_output_size(state())); });
+    swap->setFixedSize(26, 26);
+    swap->setStyleSheet(swap->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
+    swap->setIcon(QIcon(icons::icon_pixmap(
+        icons::Icon::ArrowClockwise, colour(palette().text(), 0.75f), 12, devicePixelRatioF())));
+    swap->setIconSize(QSize(12, 12));
+    if (!size) {
+      auto* dim = new QGraphicsOpacityEffect(swap);
+      dim->setOpacity(0.4);
+      swap->setGraphicsEffect(dim);
+    }
+    swap->setToolTip(i18n::manager::t("shot-bg-size-swap"));
+    swap->setEnabled(size.has_value());
+    row->addWidget(swap);
+    outer->addLayout(row);
+
+    auto* hint = new QLabel(i18n::manager::t("shot-bg-output-auto"));
+    hint->setObjectName("shot-bg-output-auto");
+    QFont small = hint->font();
+    small.setPixelSize(10);
+    hint->setFont(small);
+    hint->setStyleSheet(
+        QStringLiteral("color: %1;").arg(colour(palette().text(), 0.5f).name(QColor::HexArgb)));
+    outer->addWidget(hint);
+  }
+
+  void rebuild() {
+    drop(layout());
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->setSpacing(10);
+    const auto& bg = state().background;
+    const int kind = bg ? int(bg->fill) : kKindNone;
+
+    add_fill_row(outer, kind);
+    if (bg && bg->fill == BackgroundFill::Wallpaper) {
+      auto* packs = new FlowRow(6);
+      const char* names[] = {"star", "macos", "spring", "sunset", "radial", "unsplash"};
+      for (size_t i = 0; i < 6; ++i) {
+        const auto pack = static_cast<WallpaperPack>(i);
+        packs->addWidget(chip_of(QStringLiteral("chip-pack-%1").arg(names[i]),
+                                 i18n::manager::t(std::string("editor-wallpaper-") + names[i]),
+                                 bg->wallpaper_pack == pack,
+                                 [this, pack] { apply(apply_wallpaper_pack(state(), pack)); }));
+      }
+      outer->addLayout(packs);
+    }
+    if (bg && bg->fill == BackgroundFill::Gradient) add_gradients(outer, *bg);
+    if (bg && bg->fill == BackgroundFill::Image) add_image_section(outer, *bg);
+    if (bg && bg->fill == BackgroundFill::Solid) add_solid(outer, *bg);
+    if (bg && (bg->fill == BackgroundFill::Wallpaper || bg->fill == BackgroundFill::Image))
+      add_blur(outer, *bg);
+    add_sliders(outer, bg.has_value());
+    if (bg) add_align_and_size(outer, *bg);
+    outer->addStretch();
+  }
+
+  TabHost host_;
+  PanelState panel_;
+  GradientEditorHost gradient_host_;
+  QPointer<QWidget> color_editor_;
+  std::string thumb_pending_;
+  std::string thumb_failed_;
+  std::string thumb_path_;
+  QImage thumb_image_;
+};
+
+}  // namespace
+
+std::unique_ptr<QWidget> make_background_tab(TabHost host) {
+  return std::make_unique<BackgroundTab>(std::move(host));
+}
+
+void refresh_background_tab(QWidget* tab) {
+  if (tab && tab->objectName() == QStringLiteral("shot-bg-tab"))
+    static_cast<BackgroundTab*>(tab)->refresh();
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::background

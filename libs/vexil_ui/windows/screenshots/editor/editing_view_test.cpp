@@ -1,0 +1,197 @@
+// Drawing in the editor window, offscreen: the tool row and its variant panel, keys that choose
+// tools and drag shapes, Escape closing one thing at a time, Return opening a text layer, and
+// typing through input-method events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/bar_button.h"
+#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/selection.h"
+#include "vexil_ui/windows/screenshots/editor/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/tool_bar.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+using vexil_app::shot_annotate::ShotLayer;
+
+Shot grey(uint32_t w, uint32_t h) {
+  Shot s;
+  s.width = w;
+  s.height = h;
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(w) * h * 4, 0xE0);
+  return s;
+}
+
+class EditorEditingView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    view_ = new ShotAnnotateView(&*app_, new_state(grey(400, 200), {}, OpeningLook{}, false));
+    view_->resize(1000, 600);
+    view_->show();
+    (void)QTest::qWaitForWindowExposed(view_);
+    view_->activateWindow();
+    view_->setFocus();
+  }
+  void TearDown() override { delete view_.data(); }
+
+  AnnotateState& rec() { return view_->record(); }
+  // The canvas px of an image point.
+  QPoint canvas_px(float x, float y) {
+    const Point v = image_to_view(rec(), {x, y});
+    return QPoint(int(v.x), int(v.y));
+  }
+  void key(Qt::Key k, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, k, mods, text);
+    QApplication::sendEvent(view_, &press);
+  }
+  void drag(QPointF a, QPointF b) {
+    QWidget* c = view_->canvas();
+    QTest::mousePress(c, Qt::LeftButton, {}, a.toPoint());
+    QMouseEvent mid(QEvent::MouseMove, (a + b) / 2, c->mapToGlobal((a + b) / 2), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c, &mid);
+    QMouseEvent end(QEvent::MouseMove, b, c->mapToGlobal(b), Qt::NoButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(c, &end);
+    QTest::mouseRelease(c, Qt::LeftButton, {}, b.toPoint());
+  }
+  void ime(const QString& preedit, const QString& commit) {
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isNull()) event.setCommitString(commit);
+    QApplication::sendEvent(view_, &event);
+  }
+
+  testing::ScopedAppState app_;
+  QPointer<ShotAnnotateView> view_;
+};
+
+TEST_F(EditorEditingView, TheToolRowHoldsThirteenButtonsInOrder) {
+  auto* bar = view_->findChild<ToolBar*>("shot-tool-bar");
+  ASSERT_NE(bar, nullptr);
+  QStringList ids;
+  for (auto* b : bar->findChildren<BarButton*>(QString(), Qt::FindDirectChildrenOnly))
+    ids << b->objectName();
+  EXPECT_EQ(ids,
+            QStringList({"shot-tool-select", "shot-tool-arrow", "shot-tool-rectangle",
+                         "shot-tool-ellipse", "shot-tool-polygon", "shot-tool-highlighter",
+                         "shot-tool-spotlight", "shot-tool-magnifier", "shot-tool-mosaic",
+                         "shot-tool-text", "shot-tool-step", "shot-tool-pen", "shot-tool-crop"}));
+  EXPECT_EQ(view_->findChild<QWidget*>("shot-tool-crop")->findChild<QWidget*>("shot-tool-badge"),
+            nullptr);
+}
+
+TEST_F(EditorEditingView, VariantsMarkTheCurrentOneAndChangeOnlyMosaics) {
+  view_->choose_tool(AnnotateTool::rectangle);
+  rec().style.corner_radius = 0.1f;
+  view_->sync();
+  ASSERT_NE(view_->findChild<QWidget*>("shot-variant-rectangle"), nullptr);
+  // The rounded outline is the current one: its button shows the soft accent.
+  auto* round = view_->findChild<QWidget*>("annotate-variant-RectRoundOutline");
+  ASSERT_NE(round, nullptr);
+
+  ShotLayer rect;
+  rect.mode = OverlayMode::outline;
+  rect.layer = OverlayLayer::for_mode(rect.mode);
+  ShotLayer mosaic;
+  mosaic.mode = OverlayMode::mosaic;
+  mosaic.layer = OverlayLayer::for_mode(mosaic.mode);
+  rec().doc.layers_mut() = {rect, mosaic};
+  rec().selected_layer = 0;
+  const auto before = rec().doc.layers();
+  QTest::mouseClick(view_->findChild<QWidget*>("annotate-variant-RectFill"), Qt::LeftButton);
+  EXPECT_EQ(rec().doc.layers(), before);
+  EXPECT_TRUE(rec().undo_stack.empty());
+  EXPECT_TRUE(rec().style.fill);
+  EXPECT_EQ(rec().variant_row, uint8_t(AnnotateTool::none));
+
+  view_->choose_tool(AnnotateTool::mosaic);
+  rec().selected_layer = 1;
+  view_->sync();
+  QTest::mouseClick(view_->findChild<QWidget*>("annotate-variant-Mosaic(Solid)"), Qt::LeftButton);
+  EXPECT_EQ(rec().doc.layers()[1].layer.content().mosaic_style,
+            vexil_app::overlay::OverlayMosaicStyle::solid);
+  EXPECT_EQ(rec().undo_stack.size(), 1u);
+}
+
+TEST_F(EditorEditingView, LettersChooseToolsAndADragDraws) {
+  key(Qt::Key_R, "r");
+  EXPECT_EQ(rec().tool, "rectangle");
+  drag(canvas_px(0.2f, 0.2f), canvas_px(0.6f, 0.7f));
+  ASSERT_EQ(rec().doc.layers().size(), 1u);
+  EXPECT_EQ(rec().doc.layers()[0].mode, OverlayMode::outline);
+  EXPECT_EQ(rec().undo_stack.size(), 1u);
+}
+
+TEST_F(EditorEditingView, EscapeClosesOneThingAtATime) {
+  key(Qt::Key_A, "a");
+  EXPECT_EQ(rec().variant_row, uint8_t(AnnotateTool::arrow));
+  rec().open_menu = true;
+  key(Qt::Key_Escape);
+  EXPECT_EQ(rec().variant_row, uint8_t(AnnotateTool::none));
+  EXPECT_TRUE(rec().open_menu);
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(rec().open_menu);
+}
+
+TEST_F(EditorEditingView, ReturnOpensATextLayerButNotAnArrow) {
+  ShotLayer arrow;
+  arrow.mode = OverlayMode::arrow;
+  arrow.layer = OverlayLayer::for_mode(arrow.mode);
+  ShotLayer text;
+  text.mode = OverlayMode::text;
+  text.layer = OverlayLayer::for_mode(text.mode);
+  text.layer.content_mut().text = "Note";
+  rec().doc.layers_mut() = {arrow, text};
+  rec().selected_layer = 0;
+  key(Qt::Key_Return);
+  EXPECT_FALSE(rec().text_edit.has_value());
+  rec().selected_layer = 1;
+  key(Qt::Key_Return);
+  ASSERT_TRUE(rec().text_edit.has_value());
+  // Typing: a composition, its commit, Backspace dropping a later composition's mark.
+  rec().text_edit->buffer.clear();
+  rec().text_edit->sel = {};
+  ime("にほん", QString());
+  EXPECT_EQ(rec().text_edit->buffer, "にほん");
+  ime(QString(), "日本");
+  EXPECT_EQ(rec().text_edit->buffer, "日本");
+  ime("ご", QString());
+  key(Qt::Key_Backspace);
+  EXPECT_FALSE(rec().text_edit->marked.has_value());
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+  // Ctrl+Z while typing is the edit's, not the editor's.
+  key(Qt::Key_Z, "z", Qt::ControlModifier);
+  EXPECT_TRUE(rec().text_edit.has_value());
+  key(Qt::Key_Return);
+  EXPECT_FALSE(rec().text_edit.has_value());
+  EXPECT_EQ(rec().doc.layers()[1].layer.content().text, "日本ご");
+}
+
+TEST_F(EditorEditingView, CopyAndPasteCarryLayersBetweenEditors) {
+  clear_layer_clipboard();
+  ShotLayer box;
+  box.mode = OverlayMode::box;
+  box.layer = OverlayLayer::for_mode(box.mode);
+  rec().doc.layers_mut() = {box};
+  rec().selected_layer = 0;
+  key(Qt::Key_C, "c", Qt::ControlModifier | Qt::ShiftModifier);
+  auto* other = new ShotAnnotateView(&*app_, new_state(grey(100, 100), {}, OpeningLook{}, false));
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "v");
+  QApplication::sendEvent(other, &paste);
+  EXPECT_EQ(other->record().doc.layers().size(), 1u);
+  delete other;
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor

@@ -1,0 +1,113 @@
+#include "vexil_ui/windows/screenshots/editor/frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexil_ui::windows::screenshots::editor {
+
+ZoomChip zoom_chip(float zoom, Point pan) {
+  ZoomChip chip;
+  const bool zoomed = std::abs(zoom - 1) > 0.001f;
+  const bool panned = std::max(std::abs(pan.x), std::abs(pan.y)) > 0.5f;
+  chip.accent = zoomed || panned;
+  chip.fit = !zoomed;
+  if (zoomed) chip.percent = std::to_string(std::lround(double(zoom) * 100)) + "%";
+  return chip;
+}
+
+bool layer_panel_shown(const AnnotateState& state) {
+  return state.captures.size() >= 2 || !state.overlays.empty();
+}
+
+std::vector<LayerEntry> layer_entries(const AnnotateState& state) {
+  std::vector<LayerEntry> out;
+  for (std::size_t i = state.overlays.size(); i-- > 0;)
+    out.push_back({LayerEntry::Kind::Overlay, i});
+  for (std::size_t i = state.captures.size(); i-- > 0;)
+    out.push_back({LayerEntry::Kind::Capture, i});
+  return out;
+}
+
+bool overlay_add_enabled(const AnnotateState& state) {
+  return state.overlays.size() < kMaxOverlays;
+}
+
+Point layer_menu_position(Point at, Size window) {
+  // The menu is 148 wide and about 40 high; inside a smaller window it stays within it too.
+  const float right = std::min(420.0f, std::max(8.0f, float(window.width) - 156));
+  const float bottom = std::min(720.0f, std::max(40.0f, float(window.height) - 48));
+  return {std::max(std::min(at.x, right), 8.0f), std::max(std::min(at.y, bottom), 40.0f)};
+}
+
+bool layer_menu_delete_enabled(const AnnotateState& state, LayerEntry::Kind kind) {
+  return kind == LayerEntry::Kind::Overlay || state.captures.size() >= 2;
+}
+
+Checkerboard checkerboard(float width, float height) {
+  Checkerboard board;
+  board.square = std::clamp(std::max(width, height) / 32, 8.0f, 16.0f);
+  board.rows = int(std::ceil(height / board.square));
+  board.columns = int(std::ceil(width / board.square));
+  return board;
+}
+
+bool shows_checkerboard(const AnnotateState& state) {
+  if (state.background)
+    return state.background->canvas_radius >= 0.5f ||
+           state.background->fill == vexil_app::shot_package::BackgroundFill::Transparent;
+  return state.shot_corner_radius >= 0.5f || state.captures.size() >= 2;
+}
+
+std::optional<std::string> status_key(const AnnotateState& state) {
+  if (state.notice) return state.notice;
+  if (state.saving || !state.working_pixels || state.working_pixels->empty())
+    return std::string("shot-annotate-working");
+  return std::nullopt;
+}
+
+PresetsLabel presets_label(const AnnotateState& state) {
+  // The preset list comes with the presets menu; until then a chosen preset shows its id.
+  if (state.chosen_bg_preset) return {*state.chosen_bg_preset, false};
+  const bool plain =
+      !state.background && !state.watermark && state.transform.is_identity() && !state.shot3d;
+  return {plain ? "shot-bg-preset-none" : "shot-bg-presets", true};
+}
+
+bool expire_copied_feedback(std::optional<std::chrono::steady_clock::time_point>& copied_at,
+                            std::chrono::steady_clock::time_point now) {
+  if (!copied_at || *copied_at > now || now - *copied_at < std::chrono::milliseconds(1200))
+    return false;
+  copied_at.reset();
+  return true;
+}
+
+std::string copy_feedback_key(std::optional<std::chrono::steady_clock::time_point> copied_at,
+                              std::chrono::steady_clock::time_point now) {
+  if (copied_at && (*copied_at > now || now - *copied_at < std::chrono::milliseconds(1200)))
+    return "shot-picker-color-copied";
+  return "shot-annotate-color-copy";
+}
+
+float text_font_px(std::optional<float> text_size, float stroke_px, uint32_t width,
+                   uint32_t height) {
+  const float w = float(std::max<uint32_t>(width, 1)), h = float(std::max<uint32_t>(height, 1));
+  const float scale = std::clamp(std::min(w, h) / 1080, 0.75f, 4.0f);
+  const float base = std::max(text_size ? *text_size : std::max(stroke_px, 8.0f), 1.0f);
+  return std::clamp(base * scale, 12.0f, 512.0f);
+}
+
+float arrow_head_length(float stroke_px) { return std::max(3.2f * stroke_px, 8.0f); }
+
+BarButtons bar_buttons(const AnnotateState& state) {
+  return {!state.saving, !state.saving, !state.undo_stack.empty(), !state.redo_stack.empty()};
+}
+
+Rect editor_window_rect(Rect area, std::size_t open_editors) {
+  const float w = std::max(std::min(1432.0f, area.width), 720.0f);
+  const float h = std::max(std::min(800.0f, area.height), 480.0f);
+  const float step = 32.0f * float(open_editors);
+  return {std::round(area.x + (area.width - w) / 2 + step),
+          std::round(area.y + (area.height - h) / 2 + step), w, h};
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor

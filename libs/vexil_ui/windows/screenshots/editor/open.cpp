@@ -1,0 +1,270 @@
+#include "vexil_ui/windows/screenshots/editor/open.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "vexil_app/shot_annotate/text_layout.h"
+#include "vexil_app/shot_delivery/load.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/editor/captures.h"
+#include "vexil_ui/windows/screenshots/editor/frame.h"
+#include "vexil_ui/windows/screenshots/editor/output_size.h"
+#include "vexil_ui/windows/screenshots/editor/registry.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+
+namespace {
+
+using vexil_app::shot_image_overlay::ShotOverlayCompareMode;
+
+// The pause after the window opened before the registry and the Dock icon are settled.
+constexpr int kSettleMs = 32;
+
+Capture capture_of_base(const Shot& shot) {
+  Capture capture;
+  capture.image = shot.pixels;
+  capture.rect = shot.rect;
+  capture.id = 1;
+  capture.width = std::max<uint32_t>(shot.width, 1);
+  capture.height = std::max<uint32_t>(shot.height, 1);
+  return capture;
+}
+
+}  // namespace
+
+OpenServices OpenServices::system() {
+  OpenServices services;
+  services.look = [] { return vexil_app::shot_bg_preset::opening_background(); };
+  services.screen_area = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1432, 800);
+    return Rect{float(area.x()), float(area.y()), float(area.width()), float(area.height())};
+  };
+  return services;
+}
+
+OpenServices& open_services() {
+  static OpenServices services = OpenServices::system();
+  return services;
+}
+
+Shot shot_from_package(const LoadedPackage& package) {
+  Shot shot;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(package.background);
+  shot.width = package.width;
+  shot.height = package.height;
+  if (package.project.meta.capture_rect) shot.rect = *package.project.meta.capture_rect;
+  shot.mode = package.project.meta.mode;
+  shot.path = package.path;
+  return shot;
+}
+
+void restore_package(AnnotateState& state, const LoadedPackage& package) {
+  const auto& project = package.project;
+  state.doc = AnnotateDoc();
+  state.doc.replace_layers(project.elements);
+  state.doc.step_start = std::max<uint32_t>(project.step_start, 1);
+  state.doc.step_format = project.step_format;
+  state.background = project.background.style;
+  state.output_size = project.background.out_size;
+  state.output_size_tab = output_group_of(state.output_size);
+  state.shot_corner_radius = project.background.style ? 0 : project.background.canvas_radius;
+  state.watermark = project.watermark;
+  state.shot3d = project.scene_3d;
+  state.transform = project.transform;
+  state.chosen_bg_preset.reset();
+  state.package_path = package.path;
+  state.created_at = project.meta.created_at;
+  if (package.captures.size() >= 2 ||
+      (project.captures.size() == 1 && package.captures.size() == 1))
+    state.captures = package.captures;
+  else
+    state.captures = {capture_of_base(state.image)};
+  state.opening_captures = state.captures;
+  state.opening_image = state.image;
+  state.opening_layers = state.doc.snapshot();
+  state.overlays = package.overlays;
+  state.overlay_play_ms = std::clamp<uint32_t>(project.overlay_compare.flash_ms, 200, 1000);
+  state.overlay_compare = project.overlay_compare.mode == ShotOverlayCompareMode::Flash ? 1 : 0;
+  // Flash playback comes with the overlay panel; the record says whether it runs.
+  state.overlays_playing = state.overlay_compare == 1 && !state.overlays.empty();
+  if (!state.overlays_playing) ++state.overlay_play_generation;
+  state.changed = true;
+}
+
+void hand_over(AnnotateState& state, PickerAnnotations picker) {
+  if (!picker.layers.empty()) {
+    vexil_app::shot_annotate::refit_text_layers(picker.layers,
+                                                float(std::max<uint32_t>(state.image.width, 1)),
+                                                float(std::max<uint32_t>(state.image.height, 1)));
+    state.doc = AnnotateDoc();
+    state.doc.replace_layers(std::move(picker.layers));
+    state.doc.step_start = std::max<uint32_t>(picker.next_step, 1);
+    state.doc.step_format = picker.step_format;
+    state.changed = true;
+  }
+  if (picker.tool) select_tool_by_name(state, *picker.tool);
+}
+
+ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
+                                          std::shared_ptr<const LoadedPackage> package,
+                                          std::optional<PickerAnnotations> picker) {
+  sync_annotate_windows(app);
+  if (app.annotate_seq < std::numeric_limits<uint64_t>::max()) ++app.annotate_seq;
+  const std::size_t open = app.annotate_windows.size();
+  const bool from_package = package != nullptr;
+  AnnotateState record =
+      new_state(shot, app.settings.general.annotate_palette(),
+                from_package ? OpeningLook{} : open_services().look(), from_package);
+  record.annotate_seq = app.annotate_seq;
+  if (package) restore_package(record, *package);
+  if (picker) hand_over(record, std::move(*picker));
+
+  auto* view = new ShotAnnotateView(&app, std::move(record));
+  QPointer<state::AppState> weak(&app);
+  // The registry forgets the editor once its window was closed.
+  view->on_closed([weak](uint64_t seq) {
+    if (!weak.isNull()) unregister_shot_annotate(*weak, seq);
+  });
+  view->on_open_file([weak](const std::filesystem::path& path) {
+    if (!weak.isNull()) open_chosen_file(*weak, path);
+  });
+  const Rect place = editor_window_rect(open_services().screen_area(), open);
+  view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
+  view->show();
+  if (!view->isVisible()) {
+    std::fprintf(stderr, "打开标注编辑器失败：%s\n", "the window could not be shown");
+    view->deleteLater();
+    return nullptr;
+  }
+  x11::force_window_front(view);
+  view->refresh_picture();
+  app.annotate_windows.emplace_back(view);
+  return view;
+}
+
+void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const LoadedPackage> package,
+                    std::optional<PickerAnnotations> picker) {
+  sync_annotate_windows(app);
+  if (shot.height > kMaxShotHeight) {
+    open_shot_toast(i18n::manager::t("shot-annotate-too-tall"));
+    return;
+  }
+  x11::hide_overlay_windows();
+  if (!app.settings_window.isNull()) x11::send_window_back(app.settings_window.data());
+  // The capture road already parked its pickers; the window opens after the current event.
+  QPointer<state::AppState> weak(&app);
+  auto present = [weak](Shot shot, std::shared_ptr<const LoadedPackage> package,
+                        std::optional<PickerAnnotations> picker) {
+    if (weak.isNull()) return;
+    ShotAnnotateView* view =
+        present_annotate_window(*weak, std::move(shot), std::move(package), std::move(picker));
+    if (view == nullptr) return;
+    QTimer::singleShot(kSettleMs, weak.data(), [weak] {
+      if (weak.isNull()) return;
+      sync_annotate_windows(*weak);
+      refresh_dock_icon(*weak);
+    });
+  };
+  if (keeps_border(package.get(), picker)) {
+    shell::defer([present, shot = std::move(shot), package = std::move(package),
+                  picker = std::move(picker)]() mutable {
+      present(std::move(shot), std::move(package), std::move(picker));
+    });
+    return;
+  }
+  // The empty border is found off the main thread; a failure there opens the shot as it is.
+  auto as_is = std::make_shared<Shot>(std::move(shot));
+  shell::in_background(
+      [present, as_is, package, picker]() -> std::function<void()> {
+        Shot opened = without_empty_border(*as_is);
+        return [present, opened = std::move(opened), package, picker]() mutable {
+          present(std::move(opened), std::move(package), std::move(picker));
+        };
+      },
+      [present, as_is, package, picker](const std::string&) mutable {
+        present(*as_is, std::move(package), std::move(picker));
+      });
+}
+
+bool keeps_border(const LoadedPackage* package, const std::optional<PickerAnnotations>& picker) {
+  return package != nullptr || (picker && !picker->layers.empty());
+}
+
+Shot without_empty_border(Shot shot) {
+  if (shot.unbaked)
+    shot.unbaked = std::make_shared<const Shot>(trimmed_capture(*shot.unbaked));
+  else
+    shot = trimmed_capture(shot);
+  return shot;
+}
+
+void open_package(state::AppState& app, std::shared_ptr<const LoadedPackage> package,
+                  std::optional<PickerAnnotations> picker) {
+  if (!package) return;
+  Shot shot = shot_from_package(*package);
+  open_for_image(app, std::move(shot), std::move(package), std::move(picker));
+}
+
+void open_package_file(state::AppState& app, const std::filesystem::path& path) {
+  QPointer<state::AppState> weak(&app);
+  shell::in_background([weak, path]() -> std::function<void()> {
+    auto loaded = vexil_app::shot_package::load_shot_package(path);
+    std::shared_ptr<const LoadedPackage> package;
+    std::string error;
+    if (loaded.ok())
+      package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
+    else
+      error = loaded.error();
+    return [weak, package, error, path] {
+      if (weak.isNull()) return;
+      if (!package) {
+        shell::dlog::log_line("shot annotate: open package " + path.string() + ": err=" + error);
+        open_shot_toast(i18n::manager::t("shot-package-open-failed"));
+        return;
+      }
+      open_package(*weak, package);
+    };
+  });
+}
+
+void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
+  QPointer<state::AppState> weak(&app);
+  shell::in_background([weak, path]() -> std::function<void()> {
+    std::shared_ptr<const LoadedPackage> package;
+    std::optional<Shot> image;
+    std::string error;
+    if (vexil_app::shot_package::is_shot_package_path(path)) {
+      auto loaded = vexil_app::shot_package::load_shot_package(path);
+      if (loaded.ok())
+        package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
+      else
+        error = loaded.error();
+    } else {
+      image = vexil_app::shot_delivery::load_shot_image(
+          path, vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt, false);
+      if (!image) error = "not a readable image";
+    }
+    return [weak, path, package, image = std::move(image), error]() mutable {
+      if (weak.isNull()) return;
+      if (package) return open_package(*weak, package);
+      if (image) return open_for_image(*weak, std::move(*image));
+      shell::dlog::log_line("shot annotate: open " + path.string() + ": err=" + error);
+      open_shot_toast(i18n::manager::t("shot-failed"));
+    };
+  });
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor

@@ -1,0 +1,269 @@
+// Opening editors and their registry, offscreen: the height limit, the cascade of windows, what
+// a package and the picker hand over, closing and forgetting editors, the Dock-icon rule.
+#include "vexil_ui/windows/screenshots/editor/open.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/registry.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+using vexil_app::shot_annotate::ShotLayer;
+
+Shot shot(uint32_t w, uint32_t h) {
+  Shot s;
+  s.width = w;
+  s.height = h;
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(w) * h * 4, 0x40);
+  return s;
+}
+
+// 40 x 30 px at 2 px per point: grey content with a 4 px black border.
+Shot bordered() {
+  Shot s = shot(40, 30);
+  s.rect = {300, 200, 20, 15};
+  std::vector<uint8_t> px(size_t(40) * 30 * 4, 0);
+  for (uint32_t y = 0; y < 30; ++y)
+    for (uint32_t x = 0; x < 40; ++x) {
+      uint8_t* p = px.data() + (y * 40 + x) * 4;
+      p[3] = 255;
+      if (x >= 4 && x < 36 && y >= 4 && y < 26) p[0] = p[1] = p[2] = 128;
+    }
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  return s;
+}
+
+ShotLayer layer_at(float x) {
+  ShotLayer l;
+  l.mode = OverlayMode::box;
+  l.layer = OverlayLayer::for_mode(OverlayMode::box);
+  l.layer.center = {x, 0.5f};
+  return l;
+}
+
+class EditorOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    open_services().look = [] { return OpeningLook{}; };
+    open_services().screen_area = [] { return Rect{0, 0, 1920, 1080}; };
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
+    app_->annotate_windows.clear();
+    close_shot_toast(*app_);
+    open_services() = OpenServices::system();
+  }
+
+  // Opens through the entry point and lets the deferred open run.
+  ShotAnnotateView* open(Shot s, std::shared_ptr<const LoadedPackage> package = nullptr,
+                         std::optional<PickerAnnotations> picker = std::nullopt) {
+    const std::size_t before = app_->annotate_windows.size();
+    open_for_image(*app_, std::move(s), std::move(package), std::move(picker));
+    (void)QTest::qWaitFor([&] { return app_->annotate_windows.size() > before; }, 2000);
+    if (app_->annotate_windows.size() == before) return nullptr;
+    return qobject_cast<ShotAnnotateView*>(app_->annotate_windows.back().data());
+  }
+
+  toast::ShotToastView* toast() {
+    return qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+  }
+
+  testing::ScopedAppState app_;
+};
+
+TEST_F(EditorOpenTest, HeightLimitAndCascade) {
+  ShotAnnotateView* first = open(shot(4, 16384));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->windowTitle(), "Annotate");
+  EXPECT_EQ(first->geometry(), QRect(244, 140, 1432, 800));
+  EXPECT_EQ(first->annotate_seq(), 1u);
+
+  open_for_image(*app_, shot(4, 16385));  // refused at once, nothing deferred
+  QTest::qWait(20);
+  EXPECT_EQ(app_->annotate_windows.size(), 1u);
+  ASSERT_NE(toast(), nullptr);
+  EXPECT_EQ(toast()->message(), "This image is too tall to annotate here");
+
+  ASSERT_NE(open(shot(40, 30)), nullptr);
+  ShotAnnotateView* third = open(shot(40, 30));
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->geometry().topLeft(), QPoint(244 + 64, 140 + 64));
+  EXPECT_EQ(third->annotate_seq(), 3u);
+  EXPECT_EQ(app_->annotate_windows.size(), 3u);
+}
+
+TEST_F(EditorOpenTest, PickerHandOverAndPackageRestore) {
+  // Empty picker layers still choose the tool; the document stays empty.
+  PickerAnnotations picker;
+  picker.tool = "arrow";
+  ShotAnnotateView* a = open(shot(40, 30), nullptr, picker);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->record().tool, "arrow");
+  EXPECT_TRUE(a->record().doc.layers().empty());
+
+  // A package whose single capture failed to load: one capture from the base at scale 1.
+  auto package = std::make_shared<LoadedPackage>();
+  package->width = 40;
+  package->height = 30;
+  package->background.assign(40 * 30 * 4, 0x20);
+  package->project.elements = {layer_at(0.1f)};
+  package->project.captures.resize(1);
+  package->project.step_start = 0;
+  package->project.overlay_compare.flash_ms = 5000;
+  package->path = "/tmp/x.glim";
+  // Picker layers beat the package's.
+  PickerAnnotations drawn;
+  drawn.layers = {layer_at(0.7f), layer_at(0.8f)};
+  drawn.next_step = 4;
+  ShotAnnotateView* b = open(shot_from_package(*package), package, drawn);
+  ASSERT_NE(b, nullptr);
+  const AnnotateState& s = b->record();
+  ASSERT_EQ(s.doc.layers().size(), 2u);
+  EXPECT_EQ(s.doc.layers()[0].layer.center.x, 0.7f);
+  EXPECT_EQ(s.doc.step_start, 4u);
+  ASSERT_EQ(s.captures.size(), 1u);
+  EXPECT_EQ(s.captures[0].scale, 1);
+  EXPECT_EQ(s.captures[0].width, 40u);
+  EXPECT_EQ(s.overlay_play_ms, 1000u);
+  EXPECT_EQ(s.package_path, std::filesystem::path("/tmp/x.glim"));
+  EXPECT_TRUE(s.changed);
+
+  AnnotateState alone = new_state(shot(40, 30), {}, OpeningLook{}, true);
+  restore_package(alone, *package);
+  EXPECT_EQ(alone.doc.step_start, 1u);  // a stored 0 starts at 1
+  EXPECT_EQ(alone.doc.layers().size(), 1u);
+}
+
+TEST_F(EditorOpenTest, AnEmptyBorderIsCutUnlessLayersLieOnTheShot) {
+  // A plain shot, and one whose picker chose only a tool: the editor works on the content.
+  PickerAnnotations tool_only;
+  tool_only.tool = "arrow";
+  for (auto picker : {std::optional<PickerAnnotations>(), std::optional(tool_only)}) {
+    ShotAnnotateView* view = open(bordered(), nullptr, picker);
+    ASSERT_NE(view, nullptr);
+    const AnnotateState& s = view->record();
+    EXPECT_EQ(s.image.width, 32u);
+    EXPECT_EQ(s.image.height, 22u);
+    EXPECT_EQ(s.image.rect.x, 0);
+    EXPECT_EQ(s.image.rect.width, 16);  // the pixel scale stays 2
+    EXPECT_EQ((*s.image.pixels)[0], 128);
+    ASSERT_EQ(s.captures.size(), 1u);
+    EXPECT_EQ(s.captures[0].width, 32u);
+    EXPECT_EQ(s.captures[0].image, s.image.pixels);
+    EXPECT_EQ(s.opening_image.width, 32u);  // "Revert to Original" keeps the cut
+    EXPECT_EQ(s.working_size.width, 32u);
+  }
+  // The raw shot of a baked one is what is cut.
+  Shot baked = shot(80, 60);
+  baked.baked = true;
+  baked.unbaked = std::make_shared<const Shot>(bordered());
+  ShotAnnotateView* from_baked = open(baked);
+  ASSERT_NE(from_baked, nullptr);
+  EXPECT_EQ(from_baked->record().image.width, 32u);
+
+  // Layers drawn on the picker, or a package's, lie on the whole shot: its border stays.
+  PickerAnnotations drawn;
+  drawn.layers = {layer_at(0.05f)};
+  ShotAnnotateView* kept = open(bordered(), nullptr, drawn);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->record().image.width, 40u);
+  EXPECT_EQ(kept->record().doc.layers()[0].layer.center.x, 0.05f);
+
+  auto package = std::make_shared<LoadedPackage>();
+  package->width = 40;
+  package->height = 30;
+  package->background = *bordered().pixels;
+  package->project.elements = {layer_at(0.05f)};
+  ShotAnnotateView* reopened = open(shot_from_package(*package), package);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->record().image.width, 40u);
+  EXPECT_EQ(reopened->record().image.height, 30u);
+}
+
+TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {
+  app_->settings.general.hide_dock_icon = true;
+  ShotAnnotateView* a = open(shot(10, 10));
+  ShotAnnotateView* b = open(shot(10, 10));
+  ASSERT_TRUE(a && b);
+  QPointer<ShotAnnotateView> weak_a(a);
+  close_annotate_window(*app_, a->annotate_seq(), 2);
+  ASSERT_EQ(app_->annotate_windows.size(), 1u);
+  EXPECT_EQ(app_->annotate_windows[0].data(), b);
+  EXPECT_FALSE(x11::DOCK_ICON_HIDDEN.load());
+  (void)QTest::qWaitFor([&] { return weak_a.isNull(); }, 2000);
+
+  // A dead handle stays through the retries; the last attempt drops it and hides the icon.
+  close_annotate_window(*app_, 999, 0);
+  EXPECT_EQ(app_->annotate_windows.size(), 1u);
+  delete b;
+  app_->annotate_windows.emplace_back(nullptr);
+  close_annotate_window(*app_, 999, 2);
+  EXPECT_EQ(app_->annotate_windows.size(), 2u);  // both dead, kept for the retries
+  (void)QTest::qWaitFor([&] { return app_->annotate_windows.empty(); }, 2000);
+  EXPECT_TRUE(app_->annotate_windows.empty());
+  EXPECT_TRUE(x11::DOCK_ICON_HIDDEN.load());
+}
+
+TEST_F(EditorOpenTest, FrontAdoptsAnUnregisteredEditorAndCloseButtonUnregisters) {
+  ShotAnnotateView* a = open(shot(10, 10));
+  ASSERT_NE(a, nullptr);
+  app_->annotate_windows.clear();
+  front_annotate_window(*app_);
+  ASSERT_EQ(app_->annotate_windows.size(), 1u);
+  EXPECT_EQ(app_->annotate_windows[0].data(), a);
+
+  a->close();
+  (void)QTest::qWaitFor([&] { return app_->annotate_windows.empty(); }, 2000);
+  EXPECT_TRUE(app_->annotate_windows.empty());
+  unregister_shot_annotate(*app_, 42);  // nothing left: no effect
+}
+
+TEST_F(EditorOpenTest, TheComposedPictureArrives) {
+  ShotAnnotateView* a = open(shot(4000, 3000));
+  ASSERT_NE(a, nullptr);
+  (void)QTest::qWaitFor([&] { return a->picture_composed(); }, 10000);
+  ASSERT_TRUE(a->picture_composed());
+  EXPECT_EQ(a->record().working_size, (Size{1600, 1200}));
+  EXPECT_EQ(a->record().preview_size, (Size{2048, 1536}));
+  ASSERT_TRUE(a->record().working_pixels);
+  EXPECT_EQ(a->record().working_pixels->size(), size_t(1600) * 1200 * 4);
+  // Zoomed past 2 the working copy and the picture grow to 4096 px at most.
+  a->record().zoom = 2.5f;
+  a->sync();
+  EXPECT_EQ(a->record().working_max_width, 4096u);
+  (void)QTest::qWaitFor([&] { return a->record().working_size.width == 4000; }, 10000);
+  EXPECT_EQ(a->record().working_size, (Size{4000, 3000}));
+  EXPECT_EQ(a->record().preview_size, (Size{4000, 3000}));
+}
+
+TEST_F(EditorOpenTest, AnAnnotateIntentDeliversIntoANewEditor) {
+  // The delivery of a finished shot with the annotate intent (action=annotate, the editor
+  // hotkey) opens the editor with that shot.
+  app_->shot_intent = state::ShotIntent::Annotate;
+  app_->settings.screenshot.auto_copy_to_clipboard = false;
+  roads::deliver_shot_result(*app_, shot(30, 20));
+  (void)QTest::qWaitFor([&] { return !app_->annotate_windows.empty(); }, 2000);
+  ASSERT_EQ(app_->annotate_windows.size(), 1u);
+  auto* editor = qobject_cast<ShotAnnotateView*>(app_->annotate_windows[0].data());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->record().image.width, 30u);
+  EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor

@@ -1,0 +1,14 @@
+// The panel of the selected image overlay: Replace, Swap, Center and Fit, the compare mode with
+// the flash play button and intervals, or the blend mode and the opacity slider. Replace asks
+// the host for a picture (its chooser and the decoding off the main thread are the host's).
+#pragma once
+
+#include <functional>
+
+#include "vexil_ui/windows/screenshots/editor/tab_kit.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+
+TabPanel* make_overlay_panel(TabHost host, std::function<void()> replace, QWidget* parent);
+
+}  // namespace vexil_ui::windows::screenshots::editor

@@ -1,0 +1,248 @@
+// Reference pictures and stacked captures in the running editor, offscreen: the add-overlay button
+// through a fake chooser (hostile files refused with a notice, nothing changed), Ctrl+V of a PNG
+// on the clipboard, the overlay panel standing in for the properties, the flash timer, Delete of
+// an overlay or a capture, and Add capture hiding the editor and starting the append road.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/append_start.h"
+#include "vexil_ui/windows/screenshots/editor/captures.h"
+#include "vexil_ui/windows/screenshots/editor/open.h"
+#include "vexil_ui/windows/screenshots/editor/overlays.h"
+#include "vexil_ui/windows/screenshots/editor/props/panel.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/choosers.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+namespace fs = std::filesystem;
+
+Shot plain_shot(uint32_t w, uint32_t h, uint8_t grey) {
+  Shot s;
+  s.width = w;
+  s.height = h;
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(w) * h * 4, grey);
+  s.rect = {0, 0, double(w), double(h)};
+  s.mode = vexil_app::screenshot::ShotCaptureMode::Area;
+  return s;
+}
+
+fs::path fixture(const char* name) { return fs::path(VEXIL_TESTDATA) / "overlay_images" / name; }
+
+QByteArray file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+class EditorPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    open_services().look = [] { return OpeningLook{}; };
+    open_services().screen_area = [] { return Rect{0, 0, 1920, 1080}; };
+    choosers::forget_choices();
+    choosers::set_chooser([this](const choosers::Request& request, choosers::Answer answer) {
+      requests_.push_back(request);
+      answer(answer_);
+    });
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
+    app_->annotate_windows.clear();
+    choosers::set_chooser(std::nullopt);
+    choosers::forget_choices();
+    open_services() = OpenServices::system();
+    append_starter() = nullptr;
+  }
+
+  ShotAnnotateView* make_view(Shot shot) {
+    auto* view = new ShotAnnotateView(&*app_, new_state(shot, {}, OpeningLook{}, false));
+    view->resize(1000, 640);
+    view->show();
+    (void)QTest::qWaitForWindowExposed(view);
+    return view;
+  }
+  // Waits until the record has `count` overlays or a notice.
+  bool settled(ShotAnnotateView* view, std::size_t count) {
+    return QTest::qWaitFor(
+        [&] { return view->record().overlays.size() == count || view->record().notice; }, 5000);
+  }
+
+  testing::ScopedAppState app_;
+  std::vector<choosers::Request> requests_;
+  std::optional<fs::path> answer_;
+};
+
+TEST_F(EditorPictures, ChosenPicturesBecomeOverlaysAndHostileOnesChangeNothing) {
+  ShotAnnotateView* view = make_view(plain_shot(200, 100, 0x40));
+  const struct {
+    const char* file;
+    const char* notice;  // null: accepted
+  } cases[] = {{"cut_in_half.png", "shot-overlay-bad-image"},
+               {"photo.png", "shot-overlay-bad-image"},  // a text file
+               {"claims_100000.png", "shot-overlay-too-big"},
+               {"wide_9000_cut.png", "shot-overlay-too-big"},  // nothing after the header
+               {"x.png", nullptr},                             // a JPEG: the content decides
+               {"small.png", nullptr}};
+  std::size_t expected = 0;
+  for (const auto& c : cases) {
+    auto& st = view->record();
+    st.notice.reset();
+    const std::size_t undo_before = st.undo_stack.size();
+    answer_ = fixture(c.file);
+    QTest::mouseClick(view->findChild<QWidget*>("shot-annotate-add-overlay"), Qt::LeftButton);
+    if (c.notice == nullptr) ++expected;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return c.notice != nullptr ? st.notice.has_value() : st.overlays.size() == expected;
+        },
+        5000))
+        << c.file;
+    EXPECT_EQ(st.overlays.size(), expected) << c.file;
+    if (c.notice != nullptr) {
+      EXPECT_EQ(st.notice, c.notice) << c.file;
+      EXPECT_EQ(st.undo_stack.size(), undo_before) << c.file;
+    } else {
+      EXPECT_EQ(st.undo_stack.size(), undo_before + 1) << c.file;
+      EXPECT_EQ(st.selected_overlay, expected - 1) << c.file;
+    }
+  }
+  EXPECT_EQ(requests_.back().kind, choosers::Kind::OpenImage);
+  EXPECT_EQ(view->record().overlays.back().name, "small");
+  // The selected overlay's panel stands where the properties were.
+  EXPECT_TRUE(view->overlay_panel()->isVisible());
+  EXPECT_FALSE(view->props_panel()->isVisible());
+  // Replace keeps the overlay count and puts the new picture in.
+  answer_ = fixture("x.png");
+  QTest::mouseClick(view->overlay_panel()->findChild<QWidget*>("shot-ov-replace"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return view->record().overlays.back().name == "small" &&
+               view->record().undo_stack.size() == 3;
+      },
+      5000));
+  EXPECT_EQ(view->record().overlays.size(), 2u);
+}
+
+TEST_F(EditorPictures, PasteOfAPngIsAnOverlayAndTheLimitStillTakesThePaste) {
+  ShotAnnotateView* view = make_view(plain_shot(300, 200, 0x40));
+  auto* data = new QMimeData;
+  data->setData("image/png", file_bytes(fixture("small.png")));
+  QGuiApplication::clipboard()->setMimeData(data);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(settled(view, 1));
+  ASSERT_EQ(view->record().overlays.size(), 1u);
+  EXPECT_EQ(view->record().overlays[0].name, "overlay");
+  // The layer panel lists it.
+  EXPECT_TRUE(view->findChild<QWidget*>("shot-layer-panel")->isVisible());
+
+  // At 8 the paste is the overlay's all the same: the limit notice, no layers pasted.
+  auto& st = view->record();
+  while (st.overlays.size() < kMaxOverlays) st.overlays.push_back(st.overlays[0]);
+  const std::size_t layers = st.doc.layers().size();
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(st.notice, "shot-overlay-limit");
+  EXPECT_EQ(st.notice_n, 8u);
+  EXPECT_EQ(st.overlays.size(), kMaxOverlays);
+  EXPECT_EQ(st.doc.layers().size(), layers);
+
+  // A clipboard whose picture is broken: the bad-image notice.
+  st.overlays.resize(1);
+  st.notice.reset();
+  auto* broken = new QMimeData;
+  broken->setData("image/png", file_bytes(fixture("cut_in_half.png")));
+  QGuiApplication::clipboard()->setMimeData(broken);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.notice.has_value(); }, 5000));
+  EXPECT_EQ(st.notice, "shot-overlay-bad-image");
+  EXPECT_EQ(st.overlays.size(), 1u);
+}
+
+TEST_F(EditorPictures, FlashAlternatesAndStopsWithTheLastOverlay) {
+  ShotAnnotateView* view = make_view(plain_shot(300, 200, 0x40));
+  auto& st = view->record();
+  add_overlay(st, std::make_shared<const std::vector<uint8_t>>(size_t(20) * 10 * 4, 0xF0), 20, 10,
+              "o");
+  view->sync();
+  ASSERT_TRUE(view->overlay_panel()->isVisible());
+  QTest::mouseClick(view->overlay_panel()->findChild<QWidget*>("chip-shot-ov-ms-200"),
+                    Qt::LeftButton);
+  QTest::mouseClick(view->overlay_panel()->findChild<QWidget*>("shot-ov-mode-1"), Qt::LeftButton);
+  ASSERT_TRUE(st.overlays_playing);
+  const bool first = st.overlay_play_phase;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlay_play_phase != first; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.overlay_play_phase == first; }, 2000));
+
+  // Delete of the selected (last) overlay: stacked and stopped.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_TRUE(st.overlays.empty());
+  EXPECT_FALSE(st.overlays_playing);
+  EXPECT_EQ(st.overlay_compare, 0);
+  EXPECT_FALSE(view->overlay_panel()->isVisible());
+  EXPECT_TRUE(view->props_panel()->isVisible());
+}
+
+TEST_F(EditorPictures, ArrowsNudgeTheSelectedOverlay) {
+  ShotAnnotateView* view = make_view(plain_shot(300, 200, 0x40));
+  auto& st = view->record();
+  add_overlay(st, std::make_shared<const std::vector<uint8_t>>(size_t(20) * 10 * 4, 0xF0), 20, 10,
+              "o");
+  const float x = st.overlays[0].x;
+  QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_FLOAT_EQ(st.overlays[0].x, x + 10);
+  st.overlays[0].locked = true;
+  QTest::keyClick(view, Qt::Key_Left);
+  EXPECT_FLOAT_EQ(st.overlays[0].x, x + 10);
+}
+
+TEST_F(EditorPictures, AddCaptureHidesTheEditorAndStartsTheAppendRoad) {
+  std::vector<uint64_t> started;
+  append_starter() = [&](state::AppState&, uint64_t seq) { started.push_back(seq); };
+  ShotAnnotateView* view = make_view(plain_shot(100, 60, 0x40));
+  view->record().annotate_seq = 7;
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(view->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !started.empty(); }, 2000));
+  EXPECT_EQ(started, std::vector<uint64_t>{7});
+
+  // The capture arrives: stacked 16 px below, one more capture.
+  view->show();
+  const auto effects = append_capture(view->record(), plain_shot(100, 60, 0x80));
+  EXPECT_TRUE(effects.refresh);
+  ASSERT_EQ(view->record().captures.size(), 2u);
+  EXPECT_EQ(view->record().image.height, 136u);
+
+  // A selected capture is removed by Delete (one of two).
+  view->record().selected_capture = 1;
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(view->record().captures.size(), 1u);
+
+  // Refusals: at 12 the notice and the window stays; busy does nothing.
+  auto& st = view->record();
+  while (st.captures.size() < kMaxCaptures) st.captures.push_back(st.captures[0]);
+  view->add_capture();
+  EXPECT_EQ(st.notice, "shot-add-capture-limit");
+  EXPECT_TRUE(view->isVisible());
+  st.captures.resize(1);
+  st.saving = true;
+  view->add_capture();
+  EXPECT_TRUE(view->isVisible());
+  QTest::qWait(20);
+  EXPECT_EQ(started.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor

@@ -1,0 +1,260 @@
+#include "vexil_ui/windows/screenshots/editor/props/dropdown.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/widgets/widgets.h"
+
+namespace vexil_ui::windows::screenshots::editor::props {
+
+namespace {
+
+// Palette entries by role.
+enum Role : std::size_t {
+  kSurface = 1,
+  kControl = 3,
+  kRaised = 4,
+  kBorder = 5,
+  kText = 8,
+  kMuted = 10,
+  kAccent = 13,
+  kSelectionTint = 16,
+};
+
+QColor role(const theme::ThemePalette& p, Role r) { return theme::to_qcolor(p[r]); }
+
+QString rgba(const QColor& c) {
+  return QString("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// One choice of the open list: its drawing centred, the selection tint while it is current.
+class EntryRow : public QWidget {
+ public:
+  EntryRow(const DropdownEntry& entry, const theme::ThemePalette& palette, QWidget* parent)
+      : QWidget(parent), entry_(entry), palette_(palette) {
+    setObjectName(entry.id);
+    setFixedHeight(kDropdownRow);
+    setMinimumWidth(entry.canvas.width() + 16);
+    setCursor(Qt::PointingHandCursor);
+    if (!entry.tip.isEmpty()) {
+      const QString tip = entry.tip;
+      widgets::install_chip_tip(
+          this, [tip] { return tip; }, std::nullopt, palette);
+    }
+  }
+  void set_current(bool current) {
+    if (current == current_) return;
+    current_ = current;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (current_ || hover_) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(role(palette_, current_ ? kSelectionTint : kRaised));
+      p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    const QSizeF c = entry_.canvas;
+    const QRectF canvas((width() - c.width()) / 2, (height() - c.height()) / 2, c.width(),
+                        c.height());
+    if (entry_.paint) entry_.paint(p, canvas);
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    if (entry_.pick) entry_.pick();
+  }
+  void enterEvent(QEnterEvent*) override {
+    hover_ = true;
+    update();
+  }
+  void leaveEvent(QEvent*) override {
+    hover_ = false;
+    update();
+  }
+
+ private:
+  DropdownEntry entry_;
+  const theme::ThemePalette& palette_;
+  bool current_ = false;
+  bool hover_ = false;
+};
+
+// The raised list: presses inside stop here and never reach the canvas below.
+class MenuPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
+int dropdown_menu_height(std::size_t entries) {
+  if (entries > 6) return 196;
+  // Padding 4 around, 2 between the rows, and the border.
+  return entries == 0 ? 10 : int(entries) * kDropdownRow + int(entries - 1) * 2 + 10;
+}
+
+OptionDropdown::OptionDropdown(const QString& id, const theme::ThemePalette& palette,
+                               std::function<void()> toggle, QWidget* parent)
+    : QWidget(parent), palette_(palette), toggle_(std::move(toggle)) {
+  setObjectName(id);
+  setFixedHeight(32);
+  setCursor(Qt::PointingHandCursor);
+}
+
+OptionDropdown::~OptionDropdown() {
+  qApp->removeEventFilter(this);
+  delete menu_;
+}
+
+bool OptionDropdown::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (!open_ || (type != QEvent::MouseButtonPress && type != QEvent::Wheel)) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (target == nullptr || target->window() != window()) return false;
+  const auto inside = [target](const QWidget* area) {
+    return area != nullptr && (area == target || area->isAncestorOf(target));
+  };
+  if (inside(this) || inside(menu_) || inside(companion_.data())) return false;
+  // Closed through the record, as a second click on the button would.
+  if (toggle_) toggle_();
+  return false;
+}
+
+void OptionDropdown::set_entries(std::vector<DropdownEntry> entries) {
+  entries_ = std::move(entries);
+  if (open_) {
+    show_state(false, current_);
+    show_state(true, current_);
+  }
+}
+
+void OptionDropdown::set_button(QSize canvas, PreviewPaint paint) {
+  button_canvas_ = canvas;
+  button_paint_ = std::move(paint);
+  setMinimumWidth(canvas.width() + 20 + 8 + 12);
+  update();
+}
+
+QWidget* OptionDropdown::menu() const { return open_ ? menu_ : nullptr; }
+
+void OptionDropdown::show_state(bool open, int current) {
+  const bool changed = open != open_ || current != current_;
+  current_ = current;
+  if (open != open_) {
+    if (open)
+      qApp->installEventFilter(this);
+    else
+      qApp->removeEventFilter(this);
+  }
+  if (open && !open_ && entries_.empty()) {
+    // A dropdown whose list another widget shows (the font menu): only the button lights.
+    open_ = true;
+  } else if (open && !open_) {
+    delete menu_;
+    QWidget* host = window();
+    auto* panel = new MenuPanel(host);
+    panel->setObjectName(objectName() + "-menu");
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(
+        QString("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }"
+                " QScrollArea, QScrollArea > QWidget > QWidget"
+                " { background: transparent; border: none; }"
+                " QScrollBar:vertical { background: transparent; width: 6px;"
+                " margin: 6px 2px 6px 0; }"
+                " QScrollBar::handle:vertical { background: %4; border-radius: 3px;"
+                " min-height: 24px; }"
+                " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+            .arg(panel->objectName(), rgba(role(palette_, kSurface)), rgba(role(palette_, kBorder)),
+                 rgba(role(palette_, kMuted))));
+    auto* shadow = new QGraphicsDropShadowEffect(panel);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 71));
+    panel->setGraphicsEffect(shadow);
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(2);
+    rows_.clear();
+    for (const DropdownEntry& entry : entries_) {
+      auto* row = new EntryRow(entry, palette_, list);
+      column->addWidget(row);
+      rows_.push_back(row);
+    }
+    column->addStretch(1);
+    scroll->setWidget(list);
+    outer->addWidget(scroll);
+    menu_ = panel;
+    open_ = true;
+    place_menu();
+    panel->show();
+    panel->raise();
+    widgets::fade_in(panel, objectName() + "-in");
+  } else if (!open && open_) {
+    open_ = false;
+    rows_.clear();
+    // The list may hold the row whose click closed it: it goes once that event is over.
+    if (menu_ != nullptr) {
+      menu_->hide();
+      menu_->setParent(nullptr);
+      menu_->deleteLater();
+      menu_ = nullptr;
+    }
+  }
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    static_cast<EntryRow*>(rows_[i])->set_current(int(i) == current_);
+  if (changed) update();
+}
+
+void OptionDropdown::place_menu() {
+  if (menu_ == nullptr) return;
+  const QPoint at = mapTo(window(), QPoint(0, 36));
+  menu_->setGeometry(at.x(), at.y(), width(), dropdown_menu_height(entries_.size()));
+  menu_->raise();
+}
+
+void OptionDropdown::moveEvent(QMoveEvent*) { place_menu(); }
+void OptionDropdown::resizeEvent(QResizeEvent*) { place_menu(); }
+
+void OptionDropdown::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(role(palette_, open_ ? kAccent : kBorder), 1));
+  p.setBrush(role(palette_, open_ ? kRaised : kControl));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  const QSizeF c = button_canvas_;
+  if (button_paint_)
+    button_paint_(p, QRectF(10, (height() - c.height()) / 2, c.width(), c.height()));
+  icons::paint_icon(p, icons::Icon::CaretDown, role(palette_, kMuted),
+                    QRectF(width() - 10 - 12, (height() - 12) / 2.0, 12, 12));
+}
+
+void OptionDropdown::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void OptionDropdown::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && toggle_)
+    toggle_();
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::props

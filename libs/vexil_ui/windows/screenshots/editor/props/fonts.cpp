@@ -1,0 +1,114 @@
+#include "vexil_ui/windows/screenshots/editor/props/fonts.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "vexil_ui/windows/screenshots/editor/props/sections.h"
+
+namespace vexil_ui::windows::screenshots::editor::props {
+
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> font_menu_names(std::vector<std::string> families) {
+  std::erase_if(families, [](const std::string& name) {
+    const std::string_view t = trimmed(name);
+    return t.empty() || t.front() == '.' || ascii_lower(t) == "lastresort";
+  });
+  std::stable_sort(
+      families.begin(), families.end(),
+      [](const std::string& a, const std::string& b) { return ascii_lower(a) < ascii_lower(b); });
+  std::vector<std::string> out;
+  for (std::string& name : families)
+    if (out.empty() || ascii_lower(out.back()) != ascii_lower(name)) out.push_back(std::move(name));
+  return out;
+}
+
+void load_fonts(std::vector<std::string>& names,
+                const std::function<std::vector<std::string>()>& query) {
+  if (!names.empty() || !query) return;
+  names = font_menu_names(query());
+}
+
+int font_menu_height(std::size_t entries) {
+  return entries > 6 ? 196 : int(entries) * kFontRowHeight;
+}
+
+std::string current_font(const AnnotateState& state) {
+  const Subject s = subject_of(state);
+  if (s.index && (s.mode == OverlayMode::text || s.mode == OverlayMode::step)) {
+    const std::string& font = state.doc.layers()[*s.index].layer.content().font;
+    if (!font.empty()) return font;
+  }
+  return state.style.font;
+}
+
+Effect set_font(AnnotateState& state, const std::string& family) {
+  state.style.font = family;
+  state.popover = 9;
+  const Subject s = subject_of(state);
+  if (!s.index || !(s.mode == OverlayMode::text || s.mode == OverlayMode::step))
+    return {true, false, true};
+  push_undo(state);
+  state.doc.layers_mut()[*s.index].layer.content_mut().font = family;
+  state.preview_dirty = true;
+  state.changed = true;
+  return {true, true, true};
+}
+
+std::optional<Effect> font_menu_key(AnnotateState& state, FontKeys& keys, std::string_view key,
+                                    std::chrono::steady_clock::time_point now) {
+  // Row 0 is the system font.
+  const int last = int(state.font_names.size());
+  keys.index = std::clamp(keys.index, 0, last);
+  const auto family = [&](int row) {
+    return row == 0 ? std::string() : state.font_names[std::size_t(row - 1)];
+  };
+  if (key == "up" || key == "down") {
+    keys.index = std::clamp(keys.index + (key == "up" ? -1 : 1), 0, last);
+    return Effect{true, false, false};
+  }
+  if (key == "enter" || key == "return") return set_font(state, family(keys.index));
+  if (key == "escape") {
+    state.popover = 9;
+    return Effect{true, false, false};
+  }
+  if (key.size() != 1 || !std::isalnum(static_cast<unsigned char>(key[0]))) return std::nullopt;
+  const char c = char(std::tolower(static_cast<unsigned char>(key[0])));
+  const bool continues = keys.at && now - *keys.at <= std::chrono::milliseconds(800);
+  if (!continues) keys.typeahead.clear();
+  keys.at = now;
+  const bool cycle = keys.typeahead.size() == 1 && keys.typeahead[0] == c;
+  if (!cycle) keys.typeahead.push_back(c);
+  const auto matches = [&](int row) {
+    const std::string name = row == 0 ? std::string("system") : ascii_lower(family(row));
+    return name.starts_with(keys.typeahead);
+  };
+  const int count = last + 1;
+  const int from = cycle ? keys.index + 1 : 0;
+  for (int step = 0; step < count; ++step) {
+    const int row = (from + step) % count;
+    if (matches(row)) {
+      keys.index = row;
+      break;
+    }
+  }
+  return Effect{true, false, false};
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::props

@@ -1,0 +1,64 @@
+// The properties panel along the editor's right edge: a column of five tab buttons and a
+// scrolling area showing the active tab's content. The Annotate tab is the layer panel built
+// here; the other tabs show what `mount_tab` gave them (their own modules build them).
+// Widgets are retained: `sync()` copies the record into them and rebuilds the Annotate content
+// only when its list of sections changes.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/screenshots/editor/props/ops.h"
+#include "vexil_ui/windows/screenshots/editor/state.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vexil_ui::windows::screenshots::editor::props {
+
+class AnnotateContent;
+
+// Tab numbers as the record keeps them.
+inline constexpr uint8_t kTabBackground = 0;
+inline constexpr uint8_t kTabAnnotate = 1;
+inline constexpr uint8_t kTabTransform = 2;
+inline constexpr uint8_t kTabWatermark = 3;
+inline constexpr uint8_t kTab3d = 4;
+
+class PropsPanel : public QWidget {
+ public:
+  using Factory = std::function<QWidget*(QWidget* parent)>;
+
+  PropsPanel(AnnotateState& state, const theme::ThemePalette& palette, PanelCommands commands,
+             QWidget* parent = nullptr);
+
+  // Puts another module's content into a tab (Background, 3D, Watermark, Transform); it replaces
+  // what the tab showed. The panel owns the widget.
+  void mount_tab(uint8_t tab, const Factory& factory);
+  QWidget* tab_content(uint8_t tab) const;
+  // The custom colour editor of `slot`; nothing while one is open. Null while none is open.
+  void open_color_editor(uint8_t slot);
+  QWidget* color_editor() const;
+
+  void sync();
+  void set_palette(const theme::ThemePalette& palette);
+
+ private:
+  void click_tab(uint8_t tab);
+
+  AnnotateState& state_;
+  theme::ThemePalette palette_;
+  PanelCommands commands_;
+  std::array<QWidget*, 5> tab_buttons_{};
+  std::array<QWidget*, 5> contents_{};
+  QWidget* column_ = nullptr;
+  QVBoxLayout* content_layout_ = nullptr;
+  AnnotateContent* annotate_ = nullptr;
+  QPointer<QWidget> color_editor_;
+};
+
+}  // namespace vexil_ui::windows::screenshots::editor::props

@@ -1,0 +1,105 @@
+// Text recognition from the editor (offscreen, a fake engine): the bare shot is read once however
+// often the button is pressed, blank or failed results end in a toast, found text in the text
+// window, also when the editor was closed meanwhile.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <atomic>
+#include <mutex>
+#include <semaphore>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+using vexil_capture::CaptureError;
+using vexil_capture::OcrLayout;
+
+Shot solid(uint32_t w, uint32_t h) {
+  Shot s;
+  s.width = w;
+  s.height = h;
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(w) * h * 4, 0x80);
+  return s;
+}
+
+class EditorRecognize : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    saved_ = ShotAnnotateView::recognizer();
+    ShotAnnotateView::recognizer() =
+        [this](std::span<const uint8_t> bgra, uint32_t w,
+               uint32_t h) -> vexil_core::Result<OcrLayout, CaptureError> {
+      gate_.acquire();
+      ++calls_;
+      {
+        std::lock_guard lock(mutex_);
+        seen_ = {bgra.size(), w, h};
+      }
+      if (!answer_) return vexil_core::err(CaptureError::encoder("engine broke"));
+      return *answer_;
+    };
+    view_ = new ShotAnnotateView(&*app_, new_state(solid(320, 200), {}, OpeningLook{}, false));
+  }
+  void TearDown() override {
+    delete view_.data();
+    ShotAnnotateView::recognizer() = saved_;
+    close_shot_toast(*app_);
+    delete app_->shot_ocr_window.data();
+  }
+  QString toast() {
+    auto* t = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+    return t ? t->message() : QString();
+  }
+  bool idle() {
+    return QTest::qWaitFor([&] { return view_.isNull() || !view_->record().saving; }, 5000);
+  }
+
+  testing::ScopedAppState app_;
+  QPointer<ShotAnnotateView> view_;
+  ShotAnnotateView::Recognizer saved_;
+  std::counting_semaphore<8> gate_{0};
+  std::atomic<int> calls_{0};
+  std::mutex mutex_;
+  std::tuple<size_t, uint32_t, uint32_t> seen_{};
+  std::optional<OcrLayout> answer_ = OcrLayout{};
+};
+
+TEST_F(EditorRecognize, ASecondPressWhileReadingDoesNothingAndBlankTextIsAToast) {
+  answer_ = OcrLayout{{{"   ", 0, 0, 10, 10}, {"\t", 0, 20, 10, 10}}};
+  view_->recognize_text();
+  EXPECT_TRUE(view_->record().saving);
+  EXPECT_EQ(view_->record().notice, std::optional<std::string>("shot-annotate-working"));
+  view_->recognize_text();
+  gate_.release(2);
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(calls_.load(), 1);
+  EXPECT_EQ(seen_, std::make_tuple(size_t(320) * 200 * 4, 320u, 200u));
+  EXPECT_FALSE(view_->record().notice.has_value());
+  EXPECT_EQ(toast(), QStringLiteral("No text recognized in the selection"));
+  EXPECT_TRUE(app_->shot_ocr_window.isNull());
+}
+
+TEST_F(EditorRecognize, AFailureIsAToastAndFoundTextOpensTheWindowAfterTheEditorClosed) {
+  answer_.reset();
+  gate_.release();
+  view_->recognize_text();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(toast(), QStringLiteral("Screenshot failed"));
+
+  answer_ = OcrLayout{{{"Hello", 10, 10, 60, 12}}};
+  view_->recognize_text();
+  delete view_.data();
+  gate_.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->shot_ocr_window.isNull(); }, 5000));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor

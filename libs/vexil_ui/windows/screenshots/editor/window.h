@@ -1,0 +1,211 @@
+// The editor window: a normal top-level window titled "Annotate" holding the top bar (pin, menu,
+// text recognition, presets, undo, redo, zoom chip), the body (the layer panel when there are
+// two captures or an overlay, the canvas) and the status line. Its widgets are made once and
+// kept; `sync()` copies the record into them after every change. The record's pictures are
+// composed on the worker pool.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "vexil_app/bgra.h"
+#include "vexil_capture/ocr.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/screenshots/editor/stage.h"
+#include "vexil_ui/windows/screenshots/editor/state.h"
+
+class QLabel;
+
+namespace vexil_ui::state {
+class AppState;
+}
+
+namespace vexil_ui::windows::screenshots::editor {
+
+class CanvasView;
+class BarButton;
+class ToolBar;
+class ExportSheet;
+class CropBar;
+class ColorReadoutChip;
+struct Effects;
+struct ExportChoices;
+namespace props {
+class LayerList;
+class PropsPanel;
+}  // namespace props
+
+class ShotAnnotateView : public QWidget {
+  Q_OBJECT
+
+ public:
+  ShotAnnotateView(state::AppState* app, AnnotateState state, QWidget* parent = nullptr);
+  ~ShotAnnotateView() override;
+
+  AnnotateState& record() { return state_; }
+  const AnnotateState& record() const { return state_; }
+  uint64_t annotate_seq() const { return state_.annotate_seq; }
+  CanvasView* canvas() const { return canvas_; }
+  // The properties panel on the right; other tabs' modules mount their content through it.
+  props::PropsPanel* props_panel() const { return props_; }
+  const theme::ThemePalette& palette_in_use() const { return palette_; }
+
+  // Copies the record into the widgets.
+  void sync();
+  // Starts composing the working copy and the picture for the current record.
+  void refresh_picture();
+  // True once the composed picture (not the plain shot) is shown.
+  bool picture_composed() const { return composed_; }
+  // Switches between the light and dark palettes (the theme setting changed).
+  void apply_palette(const theme::ThemePalette& palette);
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  // Chooses a tool as the bar and the letters do.
+  void choose_tool(AnnotateTool tool);
+  // Keeps the current style in the settings when remembering is on (saved only on a change).
+  void remember_tool_style();
+  // The file commands. Copy puts the finished picture on the clipboard as PNG; save keeps the
+  // edit as a .glim package (into the package it came from, else where a chooser says); open
+  // asks for a package or an image and opens it in an editor of its own. Each does nothing while
+  // another file command runs; outcomes are told by toasts.
+  void copy_picture();
+  void save_package();
+  void save_package_to(const std::filesystem::path& path, bool replace);
+  void open_file();
+  // Pins the finished picture and closes the editor (nothing copied on that close).
+  void pin();
+  // The File menu under its button; the Share command flattens the picture into a private file
+  // and offers it in the share menu (a toast when that fails). Share does nothing while another
+  // file command runs.
+  void open_file_menu();
+  void share();
+  // Recognises the text of the bare shot (no layers, background or turn) on the worker pool and
+  // opens the text window with it, or tells by a toast that nothing was found or it failed. A
+  // second request while one runs does nothing.
+  void recognize_text();
+  // The engine `recognize_text` runs (tests put a fake in).
+  using Recognizer =
+      std::function<vexil_core::Result<vexil_capture::OcrLayout, vexil_capture::CaptureError>(
+          std::span<const uint8_t> bgra, uint32_t width, uint32_t height)>;
+  static Recognizer& recognizer();
+  // Add capture (Ctrl+Shift+A): hides the editor and lets the user pick an area stacked below;
+  // refused while busy, with the Export sheet open or at 12 captures (a notice).
+  void add_capture();
+  // The add-overlay button: a chooser for a picture, decoded on the worker pool and laid on top
+  // (refusals are notices). Replace puts the chosen picture into the selected overlay.
+  void choose_overlay(bool replace);
+  // Ctrl+V: the clipboard's picture entries, in order, become an overlay (decoded off the main
+  // thread). False when the clipboard holds no picture, so the copied layers are pasted instead.
+  bool paste_overlay();
+  // Removes the selected overlay or capture (Delete, the panel's command).
+  void remove_selected_picture();
+  // Tab over the canvas: the colour under the pointer goes to the clipboard as text and the
+  // readout says "Copied" for a moment. False when no colour is shown.
+  bool copy_picked_color();
+  // The bar of a pending crop or cut over the canvas.
+  CropBar* crop_bar() const { return crop_bar_; }
+  // The panel of the selected overlay (shown instead of the properties while one is selected).
+  QWidget* overlay_panel() const;
+  // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
+  void open_export();
+  ExportSheet* export_sheet() const;
+  // Opens a file Ctrl+O chose (a package or a picture, in an editor of its own).
+  void on_open_file(std::function<void(const std::filesystem::path&)> fn) {
+    on_open_file_ = std::move(fn);
+  }
+  // Runs after the current event once the window was closed (the opener unregisters it).
+  void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
+
+ protected:
+  bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build();
+  void build_top_bar(QWidget* bar);
+  // Puts the Background, Transform, Watermark and 3D contents into the properties panel.
+  void mount_look_tabs();
+  // Carries out what a look tab's operation answered.
+  void apply_effects(const Effects& effects);
+  // Ends the text and output-size edits before a file command reads the record.
+  void end_edits();
+  void run_undo(bool redo);
+  void reset_zoom();
+  // Runs one flash tick of playback `generation` after the interval.
+  void schedule_flash(uint64_t generation);
+  // Lays a decoded picture on top or into the selected overlay; runs on the main thread.
+  void take_picture(Pixels pixels, uint32_t width, uint32_t height, std::string name, bool replace);
+  // A picture decoded on the pool, or the notice that refused it.
+  void take_decoded(vexil_app::bgra::Image image, const std::string& refusal, std::string name,
+                    bool replace);
+  void layers_changed();
+  bool draw_live();
+  QRect live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const;
+  void start_base(vexil_app::shot_annotate::LayerSnapshot layers);
+  void after_text_change();
+
+  QPointer<state::AppState> app_;
+  std::function<void(uint64_t)> on_closed_;
+  std::function<void(const std::filesystem::path&)> on_open_file_;
+  AnnotateState state_;
+  theme::ThemePalette palette_;
+  bool composed_ = false;
+  // One picture is composed at a time; a change meanwhile composes again when it lands.
+  bool composing_ = false;
+  bool compose_again_ = false;
+  // The layers of the picture shown last, and that picture.
+  vexil_app::shot_annotate::LayerSnapshot shown_layers_;
+  Pixels shown_picture_;
+  Size shown_size_;
+  // Where the shot lies in that picture when a background surrounds it.
+  std::optional<CardBox> shown_card_;
+  // The background composed around the bare shot, kept while only the layers change.
+  std::shared_ptr<StageCache> stage_cache_ = std::make_shared<StageCache>();
+  // A drag's static picture (its layers held so the key stays theirs), composed once per drag;
+  // the dragged layers are drawn over it on every move.
+  vexil_app::shot_annotate::LayerSnapshot base_layers_;
+  Pixels base_pixels_;
+  Size base_size_;
+  std::optional<CardBox> base_card_;
+  QRect live_dirty_;
+  QWidget* root_ = nullptr;
+  QWidget* top_bar_ = nullptr;
+  ToolBar* tool_bar_ = nullptr;
+  BarButton* pin_ = nullptr;
+  BarButton* menu_ = nullptr;
+  BarButton* ocr_ = nullptr;
+  BarButton* undo_ = nullptr;
+  BarButton* redo_ = nullptr;
+  QWidget* presets_ = nullptr;
+  QLabel* presets_label_ = nullptr;
+  QWidget* zoom_chip_ = nullptr;
+  QLabel* zoom_label_ = nullptr;
+  QWidget* layer_panel_ = nullptr;
+  props::LayerList* layer_list_ = nullptr;
+  BarButton* overlay_add_ = nullptr;
+  BarButton* add_capture_ = nullptr;
+  BarButton* add_overlay_ = nullptr;
+  QWidget* overlay_panel_ = nullptr;
+  CropBar* crop_bar_ = nullptr;
+  ColorReadoutChip* color_readout_ = nullptr;
+  CanvasView* canvas_ = nullptr;
+  props::PropsPanel* props_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPointer<ExportSheet> export_sheet_;
+  void close_export();
+  void start_export(const ExportChoices& choices);
+};
+
+}  // namespace vexil_ui::windows::screenshots::editor

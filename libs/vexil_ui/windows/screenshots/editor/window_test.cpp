@@ -1,0 +1,179 @@
+// The editor window's widgets, offscreen: the bar's buttons muted or live, their tips, the
+// presets label, the zoom chip, the status line, the layer panel and the canvas picture
+// (probed with grab()).
+#include "vexil_ui/windows/screenshots/editor/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/screenshots/editor/bar_button.h"
+#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/geometry.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+// A 64 x 32 shot: left half red, right half blue.
+Shot halves() {
+  Shot s;
+  s.width = 64;
+  s.height = 32;
+  std::vector<uint8_t> px(size_t(64) * 32 * 4);
+  for (uint32_t y = 0; y < 32; ++y)
+    for (uint32_t x = 0; x < 64; ++x) {
+      uint8_t* p = &px[(size_t(y) * 64 + x) * 4];
+      p[0] = x < 32 ? 0 : 255;
+      p[1] = 0;
+      p[2] = x < 32 ? 255 : 0;
+      p[3] = 255;
+    }
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  return s;
+}
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    view_ = new ShotAnnotateView(&*app_, new_state(halves(), {}, OpeningLook{}, false));
+    view_->resize(1000, 600);
+    view_->show();
+    (void)QTest::qWaitForWindowExposed(view_);
+  }
+  void TearDown() override { delete view_.data(); }
+
+  BarButton* button(const char* id) { return view_->findChild<BarButton*>(id); }
+  QString label(const char* id) { return view_->findChild<QLabel*>(id)->text(); }
+  bool tip_shows(BarButton* b) {
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), b->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(b, &help);
+    return b->tip() != nullptr;
+  }
+
+  testing::ScopedAppState app_;
+  QPointer<ShotAnnotateView> view_;
+};
+
+TEST_F(EditorWindowTest, BarButtonsFollowTheRecord) {
+  const auto& light = view_->palette_in_use();
+  BarButton* undo = button("shot-undo");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->icon_colour(), theme::to_qcolor(light[10]));  // muted: empty stack
+  EXPECT_FALSE(tip_shows(undo));
+  EXPECT_TRUE(tip_shows(button("shot-annotate-pin")));
+
+  view_->record().saving = true;
+  push_undo(view_->record());
+  view_->sync();
+  EXPECT_FALSE(button("shot-annotate-pin")->on());
+  EXPECT_FALSE(button("shot-annotate-ocr")->on());
+  EXPECT_TRUE(undo->on());
+  EXPECT_EQ(undo->icon_colour(), theme::to_qcolor(light[9]));
+  EXPECT_FALSE(button("shot-redo")->on());
+  // The undo button takes the step back and the redo button wakes.
+  QTest::mouseClick(undo, Qt::LeftButton);
+  EXPECT_TRUE(view_->record().undo_stack.empty());
+  EXPECT_TRUE(button("shot-redo")->on());
+}
+
+TEST_F(EditorWindowTest, TipKeepsItsPaletteAcrossAThemeSwitch) {
+  BarButton* pin = button("shot-annotate-pin");
+  ASSERT_TRUE(tip_shows(pin));
+  const QColor before = pin->tip()->palette().color(QPalette::Window);
+  view_->apply_palette(theme::dark_palette());
+  EXPECT_EQ(pin->tip()->palette().color(QPalette::Window), before);
+}
+
+TEST_F(EditorWindowTest, PresetsZoomChipAndStatus) {
+  EXPECT_EQ(label("shot-bg-preset-label"), "None");
+  view_->record().transform.rotate = 90;
+  view_->sync();
+  EXPECT_EQ(label("shot-bg-preset-label"), "Presets…");
+
+  EXPECT_EQ(label("shot-zoom-label"), "Fit");
+  view_->record().zoom = 1.5f;
+  view_->sync();
+  EXPECT_EQ(label("shot-zoom-label"), "150%");
+  QTest::mouseClick(view_->findChild<QWidget*>("shot-zoom-chip"), Qt::LeftButton);
+  EXPECT_EQ(view_->record().zoom, 1);
+  EXPECT_EQ(label("shot-zoom-label"), "Fit");
+
+  // "Processing…" until the working copy lands.
+  auto* status = view_->findChild<QLabel*>("shot-annotate-status");
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_EQ(status->text(), "Processing…");
+  view_->refresh_picture();
+  (void)QTest::qWaitFor([&] { return view_->picture_composed(); }, 5000);
+  EXPECT_FALSE(status->isVisible());
+}
+
+TEST_F(EditorWindowTest, DeactivationClosesThePresetMenu) {
+  view_->record().open_menu = true;
+  view_->record().preset_name_open = true;
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  (void)QTest::qWaitFor([&] { return !view_->isActiveWindow(); }, 2000);
+  QEvent change(QEvent::ActivationChange);
+  QApplication::sendEvent(view_, &change);
+  EXPECT_FALSE(view_->record().open_menu);
+  EXPECT_FALSE(view_->record().preset_name_open);
+}
+
+TEST_F(EditorWindowTest, LayerPanelWithTwoCaptures) {
+  auto* panel = view_->findChild<QWidget*>("shot-layer-panel");
+  EXPECT_FALSE(panel->isVisible());
+  view_->record().captures.push_back(view_->record().captures[0]);
+  view_->sync();
+  EXPECT_TRUE(panel->isVisible());
+  const auto row_text = [this](const char* id) {
+    QWidget* row = view_->findChild<QWidget*>(id);
+    QStringList texts;
+    if (row != nullptr)
+      for (QLabel* l : row->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) texts << l->text();
+    return texts.value(0);
+  };
+  EXPECT_EQ(row_text("shot-layer-cap-1"), "Capture 2");
+  EXPECT_EQ(row_text("shot-layer-cap-0"), "Capture 1");  // "Base" only for a lone capture
+}
+
+TEST_F(EditorWindowTest, CanvasShowsTheShotFittedAndZoomsAboutThePointer) {
+  CanvasView* canvas = view_->canvas();
+  QTest::qWait(50);
+  const auto rect = image_rect(view_->record());
+  ASSERT_TRUE(rect);
+  // 64 x 32 is smaller than the canvas: its own size, centred.
+  EXPECT_EQ(rect->width, 64);
+  const QPoint origin = canvas->mapTo(view_, QPoint(0, 0));
+  const QImage shown = canvas->grab().toImage();
+  const int left = int(rect->x) - origin.x(), top = int(rect->y) - origin.y();
+  EXPECT_EQ(shown.pixelColor(left + 8, top + 16), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(left + 56, top + 16), QColor(0, 0, 255));
+
+  // Ctrl+wheel: one 12 % step about the pointer.
+  const QPointF at(left + 8, top + 16);
+  QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvas, &wheel);
+  EXPECT_NEAR(view_->record().zoom, 1.12f, 1e-4);
+  EXPECT_EQ(label("shot-zoom-label"), "112%");
+  // A plain wheel pans.
+  QWheelEvent plain(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  const Point pan = view_->record().pan;
+  QApplication::sendEvent(canvas, &plain);
+  EXPECT_FLOAT_EQ(view_->record().pan.y, pan.y - 28);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor

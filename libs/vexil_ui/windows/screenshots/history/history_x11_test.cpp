@@ -1,0 +1,200 @@
+// The history window in the launched program under X11: twelve shots in the screenshot folder,
+// "Screenshot History" chosen in the tray menu, ten rows with their thumbnails, two more once the
+// list is scrolled to its end. With VEXIL_HISTORY_SHOTS set, the window is saved there as PNGs in
+// both themes and both languages.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/channel.h"
+#include "vexil_core/fs.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/run/run.h"
+#include "vexil_ui/run/shell_hooks.h"
+#include "vexil_ui/status_item.h"
+#include "vexil_ui/testing/tray_host.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/history/view.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace vexil_ui;
+using vexil_app::settings::testing::ScopedEnv;
+using windows::screenshots::history::ShotHistoryView;
+
+QAction* tray_action(const char* name) {
+  QMenu* menu = status_item::current_menu();
+  if (!menu) return nullptr;
+  for (QAction* a : menu->actions())
+    if (a->objectName() == QLatin1String(name)) return a;
+  return nullptr;
+}
+
+// A screen-like picture: a title bar, a sidebar and text lines in the shot's own colour.
+QImage screen_like(int w, int h, int seed) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(236, 238, 242));
+  const QColor tint = QColor::fromHsv((seed * 37) % 360, 140, 210);
+  for (int y = 0; y < h / 12; ++y)
+    for (int x = 0; x < w; ++x) image.setPixelColor(x, y, tint);
+  for (int y = h / 12; y < h; ++y)
+    for (int x = 0; x < w / 5; ++x) image.setPixelColor(x, y, QColor(52, 56, 64));
+  for (int line = 0; line < 12; ++line)
+    for (int y = h / 6 + line * h / 16; y < h / 6 + line * h / 16 + h / 60; ++y)
+      for (int x = w / 4; x < w / 4 + (w / 2) * ((line * 7 + seed) % 10 + 3) / 12; ++x)
+        image.setPixelColor(x, y, QColor(90, 94, 104));
+  return image;
+}
+
+class HistoryX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vexil_ui::testing::x11_qt_app();
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
+      env_.emplace_back(std::make_unique<ScopedEnv>(var, tmp_.path().string()));
+    stdfs::create_directories(tmp_.path() / "Glimmet");
+    stdfs::create_directories(shots());
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(
+                    tmp_.path() / "Glimmet" / "settings.json",
+                    R"({"general": {"theme": "light", "locale": "en-US", "show_in_menubar": true,
+                        "hide_dock_icon": false, "auto_check_updates": false},
+                        "screenshot": {"takeover_prompted": true, "save_dir": ")" +
+                        shots().string() + R"("}})")
+                    .ok());
+    const uint64_t now =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    const uint64_t ages[] = {20,     240,    3000,   7200,    90000,   200000,
+                             400000, 600000, 900000, 1000000, 1100000, 1200000};
+    auto library = vexil_app::screenshot::ScreenshotLibrary::open(shots(), 30);
+    for (int i = 11; i >= 0; --i) {
+      const stdfs::path file = shots() / ("Screenshot " + std::to_string(i + 1) + ".png");
+      ASSERT_TRUE(screen_like(480, 270, i).save(QString::fromStdString(file.string())));
+      vexil_app::screenshot::ShotEntry e;
+      e.path = file;
+      e.created_unix = now - ages[i];
+      e.width = 480;
+      e.height = 270;
+      e.mode = vexil_app::screenshot::ShotCaptureMode::Area;
+      library.record(e);
+    }
+  }
+  void TearDown() override {
+    status_item::remove();
+    i18n::manager::init(std::string("en-US"));
+  }
+  stdfs::path shots() const { return tmp_.path() / "shots"; }
+
+  run::LaunchHooks hooks() {
+    run::LaunchHooks h = run::shell_hooks();
+    h.state_services = [] {
+      state::StateServices s;
+      s.probe_fast = [] {
+        state::PermissionSnapshot p;
+        p.screen_recording = p.microphone = p.camera = p.input_monitoring =
+            state::PermissionState::Granted;
+        return p;
+      };
+      s.probe_full = s.probe_fast;
+      s.free_disk_space = [](const stdfs::path&) -> vexil_core::Result<uint64_t, std::string> {
+        return uint64_t{100} << 30;
+      };
+      s.default_mic_is_bluetooth = [] { return false; };
+      return s;
+    };
+    h.hotkeys = [](state::AppState&) {};  // no key grabs on the shared test display
+    h.open_record_bar = [](state::AppState&) {};
+    h.update_check = [](state::AppState&) {};
+    h.open_permissions = [](state::AppState&, bool) {};
+    h.heartbeat_period = std::chrono::milliseconds(60000);
+    return h;
+  }
+
+  vexil_app::settings::testing::TempDir tmp_;
+  std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {
+  vexil_ui::testing::TrayHost tray;
+  ASSERT_TRUE(tray.ok());
+  auto [sender, receiver] = vexil_core::channel<std::string>();
+  auto app = run::launch(std::move(receiver), hooks());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        tray.pump(10);
+        return tray_action("shot-menu-history") != nullptr;
+      },
+      5000));
+  EXPECT_EQ(tray_action("shot-menu-history")->text(), "Screenshot History");
+
+  tray_action("shot-menu-history")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->shot_history_window.data() != nullptr; }, 5000));
+  auto* view = qobject_cast<ShotHistoryView*>(app->shot_history_window.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  EXPECT_EQ(view->size(), QSize(680, 560));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().entries.size() == 10; }, 3000));
+  EXPECT_EQ(view->model().pending.size(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& e : view->model().entries)
+          if (!e.thumbnail) return false;
+        return true;
+      },
+      5000));
+  EXPECT_EQ(app->app_window_count, 1u);
+
+  QScrollBar* bar = view->list()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().entries.size() == 12; }, 3000));
+  EXPECT_TRUE(view->model().pending.empty());
+
+  // The window as it looks, for a person to judge.
+  if (const char* out = std::getenv("VEXIL_HISTORY_SHOTS")) {
+    QDir().mkpath(QString::fromLocal8Bit(out));
+    bar->setValue(0);
+    struct Look {
+      const char* name;
+      vexil_app::settings::ThemeMode theme;
+      const char* locale;
+    } looks[] = {{"light-en", vexil_app::settings::ThemeMode::Light, "en-US"},
+                 {"dark-en", vexil_app::settings::ThemeMode::Dark, "en-US"},
+                 {"light-zh", vexil_app::settings::ThemeMode::Light, "zh-CN"},
+                 {"dark-zh", vexil_app::settings::ThemeMode::Dark, "zh-CN"}};
+    for (const Look& look : looks) {
+      i18n::manager::apply(std::string(look.locale));
+      app->settings.general.theme = look.theme;
+      app->notify();
+      QTest::qWait(80);
+      EXPECT_TRUE(view->grab().save(QString::fromLocal8Bit(out) +
+                                    QStringLiteral("/%1.png").arg(look.name)));
+    }
+    i18n::manager::apply(std::string("en-US"));
+    app->settings.general.theme = vexil_app::settings::ThemeMode::Light;
+    app->notify();
+  }
+  // Time for a person to drive the window (xdotool) and look at the screen.
+  if (const char* hold = std::getenv("VEXIL_HISTORY_HOLD_MS")) QTest::qWait(std::atoi(hold));
+  view->close();
+  QTest::qWait(50);
+  EXPECT_TRUE(app->shot_history_window.isNull());
+  EXPECT_EQ(app->app_window_count, 0u);
+}
+
+}  // namespace

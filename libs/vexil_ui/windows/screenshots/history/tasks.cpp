@@ -1,0 +1,193 @@
+#include "vexil_ui/windows/screenshots/history/tasks.h"
+
+#include <QImageReader>
+#include <QPointer>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "vexil_app/shot_delivery/load.h"
+#include "vexil_app/shot_package/shot_package.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/render_image.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/relative_time.h"
+#include "vexil_ui/windows/shared/reveal.h"
+#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+
+namespace vexil_ui::windows::screenshots::history {
+
+namespace {
+
+namespace delivery = vexil_app::shot_delivery;
+namespace screenshot = vexil_app::screenshot;
+using AppPtr = QPointer<state::AppState>;
+
+std::string size_text(uint32_t w, uint32_t h) {
+  return std::to_string(w) + "\u00D7" + std::to_string(h);
+}
+
+// The library entry's rectangle as the windows' integral one.
+std::optional<vexil_capture::CaptureTarget::Area> area_of(
+    const std::optional<screenshot::CaptureRect>& rect) {
+  if (!rect) return std::nullopt;
+  return vexil_capture::CaptureTarget::Area{
+      static_cast<int32_t>(std::lround(rect->x)), static_cast<int32_t>(std::lround(rect->y)),
+      static_cast<uint32_t>(std::lround(std::max(rect->width, 0.0))),
+      static_cast<uint32_t>(std::lround(std::max(rect->height, 0.0)))};
+}
+
+// A loaded shot as the image the capture flow's openers take (copied here, on the pool).
+flow::ShotImage to_window_image(const delivery::ShotImage& shot) {
+  flow::ShotImage image;
+  image.path = shot.path;
+  image.width = shot.width;
+  image.height = shot.height;
+  if (shot.pixels) image.bgra = *shot.pixels;
+  image.rect = area_of(shot.rect);
+  image.mode = shot.mode;
+  image.baked = shot.baked;
+  return image;
+}
+
+int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+uint32_t retention_used(uint32_t setting) { return std::max<uint32_t>(setting, 1); }
+
+std::string entry_meta(const std::string& size, uint64_t created_unix, int64_t now,
+                       const i18n::Locale& locale) {
+  const int64_t then = created_unix > static_cast<uint64_t>(INT64_MAX)
+                           ? INT64_MAX
+                           : static_cast<int64_t>(created_unix);
+  return size + " \u00B7 " + relative_time(then, now, locale);
+}
+
+HistoryEntry build_entry(const ShotEntry& entry, int64_t now, const i18n::Locale& locale) {
+  HistoryEntry e;
+  e.path = entry.path;
+  e.key = path_key(entry.path);
+  e.capture_rect = entry.capture_rect;
+  e.baked = entry.baked;
+  e.mode = entry.mode;
+  e.name = entry_name(entry.path);
+  e.created_unix = entry.created_unix;
+  uint32_t w = entry.width, h = entry.height;
+  if (delivery::is_image_path(entry.path)) {
+    QImageReader reader(QString::fromStdString(entry.path.string()));
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > 0 && size.height() > 0) {
+      w = static_cast<uint32_t>(size.width());
+      h = static_cast<uint32_t>(size.height());
+    }
+  }
+  e.size_text = size_text(w, h);
+  e.meta = entry_meta(e.size_text, entry.created_unix, now, locale);
+  return e;
+}
+
+FirstPage read_first_page(const Path& folder, uint32_t retention_days) {
+  auto library =
+      screenshot::ScreenshotLibrary::read(folder, retention_used(retention_days), std::nullopt);
+  library.prune();
+  std::vector<ShotEntry> all = library.list();
+  FirstPage page;
+  const size_t n = std::min(kPageSize, all.size());
+  const int64_t now = now_seconds();
+  const i18n::Locale locale = i18n::manager::current_locale();
+  for (size_t i = 0; i < n; ++i) page.built.push_back(build_entry(all[i], now, locale));
+  page.rest.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(n)),
+                   std::make_move_iterator(all.end()));
+  return page;
+}
+
+std::shared_ptr<const RenderImage> make_thumbnail(const Path& path) {
+  auto image = delivery::load_thumbnail(path, kThumbWidth, kThumbHeight);
+  if (!image) return nullptr;
+  return render_bgra(std::move(*image));
+}
+
+void delete_from_library(const Path& folder, uint32_t retention_days,
+                         const std::vector<Path>& paths, bool clear) {
+  auto library = screenshot::ScreenshotLibrary::open(folder, retention_used(retention_days));
+  if (clear) {
+    library.clear();
+    return;
+  }
+  library.delete_many(paths);
+}
+
+void open_entry(state::AppState& app, OpenRequest request, OpenTarget target,
+                std::function<void()> loaded) {
+  const bool package = vexil_app::shot_package::is_shot_package_path(request.path);
+  if (target == OpenTarget::Editor && package) {
+    shell::in_background([app = AppPtr(&app), path = request.path,
+                          loaded = std::move(loaded)]() -> std::function<void()> {
+      auto result = vexil_app::shot_package::load_shot_package(path);
+      std::shared_ptr<const flow::ShotPackage> pkg;
+      if (result)
+        pkg = std::make_shared<const flow::ShotPackage>(std::move(result.value()));
+      else
+        shell::dlog::log_line("shot history open package: err=" + result.error());
+      return [app, pkg, loaded] {
+        if (loaded) loaded();
+        if (app.isNull()) return;
+        if (!pkg) return open_shot_toast(i18n::manager::t("shot-package-open-failed"));
+        flow::open_shot_annotate_package(*app, pkg);
+      };
+    });
+    return;
+  }
+  shell::in_background([app = AppPtr(&app), request = std::move(request), target,
+                        loaded = std::move(loaded)]() -> std::function<void()> {
+    auto shot = delivery::load_shot_image(request.path, request.mode, request.rect, request.baked);
+    std::optional<flow::ShotImage> image;
+    if (shot) image = to_window_image(*shot);
+    return [app, image = std::move(image), target, loaded]() mutable {
+      if (loaded) loaded();
+      if (app.isNull()) return;
+      if (!image) return open_shot_toast(i18n::manager::t("shot-failed"));
+      switch (target) {
+        case OpenTarget::Editor:
+          return flow::open_shot_annotate_for_image(*app, std::move(*image));
+        case OpenTarget::Overlay:
+          return flow::present_shot(*app, std::move(*image));
+        case OpenTarget::Pin:
+          return flow::open_shot_pin_with(*app, std::move(*image));
+      }
+    };
+  });
+}
+
+void copy_entry(state::AppState& app, const Path& path) {
+  shell::in_background([app = AppPtr(&app), path]() -> std::function<void()> {
+    // A package gives its base image; the clipboard road encodes one PNG on its own lane.
+    auto shot =
+        delivery::load_shot_image(path, screenshot::ShotCaptureMode::Display, std::nullopt, false);
+    return [app, shot = std::move(shot), path]() mutable {
+      if (app.isNull()) return;
+      if (!shot) {
+        shell::dlog::log_line("shot history copy: err=cannot read " + path.string());
+        open_shot_toast(i18n::manager::t("shot-failed"));
+        return;
+      }
+      windows::copy_shot_to_clipboard(*app, std::move(*shot), true);
+    };
+  });
+}
+
+void reveal_entry(const Path& path) { reveal_in_file_manager(path, "shot history reveal"); }
+
+}  // namespace vexil_ui::windows::screenshots::history

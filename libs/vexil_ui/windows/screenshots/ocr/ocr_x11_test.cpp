@@ -1,0 +1,197 @@
+// The text window end to end on an X server: the real OCR hotkey, an XTest drag over a window
+// showing text, Tesseract's lines in the window, copied with Ctrl+A and Ctrl+C; and the translate
+// action against a loopback service whose picture fills the window. With
+// GLIMMET_TEST_SCREENSHOTS set to a folder, the screen is saved there at each step.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/hotkeys.h"
+#include "vexil_net/testing/loopback_http.h"
+#include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/roads/picker_watch.h"
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/run/hotkey_task.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/ocr/opener.h"
+#include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+
+namespace vexil_ui::windows::screenshots::ocr {
+namespace {
+
+void screenshot(const char* name) {
+  const char* dir = std::getenv("GLIMMET_TEST_SCREENSHOTS");
+  if (dir == nullptr || *dir == '\0') return;
+  QTest::qWait(200);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLatin1(dir) + "/" + name);
+}
+
+std::string blue_png(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> px(size_t{w} * h * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = 0xE0;
+    px[i + 1] = 0x60;
+    px[i + 2] = 0x20;
+    px[i + 3] = 0xFF;
+  }
+  auto png =
+      vexil_app::screenshot::encode_image(px, w, h, vexil_app::settings::ShotExportFormat::Png, 0);
+  return std::string(png->begin(), png->end());
+}
+
+class OcrEndToEndX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::x11_qt_app();
+    previous_ = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
+    screenshots::area_picker::install();
+    ASSERT_TRUE(input_.ok());
+    app_->settings.screenshot.takeover_prompted = true;
+    app_->settings.screenshot.clean_desktop = false;
+    // The text window below belongs to this process: captures keep it only when asked to.
+    app_->settings.screenshot.include_vexil = true;
+    translate_base_url() = [this] { return server_.url("/"); };
+
+    text_ = std::make_unique<QLabel>(QStringLiteral("GLIMMET 2048"));
+    text_->setWindowFlags(Qt::FramelessWindowHint);
+    text_->setWindowTitle(QStringLiteral("Text sample"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48);
+    text_->setFont(font);
+    text_->setAlignment(Qt::AlignCenter);
+    text_->setStyleSheet(QStringLiteral("background:white; color:black;"));
+    text_->setGeometry(200, 200, 520, 120);
+    text_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(text_.get()));
+  }
+  void TearDown() override {
+    close_shot_ocr(*app_);
+    screenshots::area_picker::close_area_pickers(*app_);
+    flow::install_capture_flow(std::move(previous_));
+    delete task_;
+    i18n::manager::init(std::string("en-US"));
+    QTest::qWait(50);
+  }
+
+  void start_hotkeys() {
+    vexil_ui::roads::install_app_watch_target();
+    flow::reset_shot_hotkey_debounce();
+    task_ = new run::HotkeyTask(*app_, flow::start_shot_hotkeys(*app_));
+    task_->start();
+    if (app_->hotkeys) app_->hotkeys->set_waker(task_->waker());
+    QTest::qWait(300);
+  }
+  void chord(std::initializer_list<uint32_t> keys) {
+    for (uint32_t k : keys) input_.key_down(k);
+    input_.sync();
+    QTest::qWait(30);
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) input_.key_up(*it);
+    input_.sync();
+  }
+  bool wait_pickers() {
+    return QTest::qWaitFor(
+        [&] {
+          return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
+                 app_->shot_area_pickers[0]->windowHandle() &&
+                 app_->shot_area_pickers[0]->windowHandle()->isExposed();
+        },
+        5000);
+  }
+  void drag(int x0, int y0, int x1, int y1) {
+    for (auto [x, y] : {std::pair{x0, y0}, {-1, -1}, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1, y1}}) {
+      if (x < 0) {
+        input_.button_down(1);
+      } else {
+        input_.move_pointer(x, y);
+      }
+      input_.sync();
+      QTest::qWait(30);
+    }
+    input_.button_up(1);
+    input_.sync();
+  }
+  ShotOcrView* window() { return qobject_cast<ShotOcrView*>(app_->shot_ocr_window.data()); }
+
+  testing::ScopedAppState app_;
+  vexil_capture::testing::XTestInput input_;
+  vexil_net::testing::LoopbackHttpServer server_{503};
+  std::unique_ptr<flow::CaptureFlow> previous_;
+  std::unique_ptr<QLabel> text_;
+  run::HotkeyTask* task_ = nullptr;
+};
+
+TEST_F(OcrEndToEndX11, HotkeyDragShowsTheRecognisedLineAndCopiesIt) {
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  start_hotkeys();
+  input_.move_pointer(50, 50);
+  chord({XK_Super_L, XK_Shift_L, XK_2});
+  ASSERT_TRUE(wait_pickers());
+  QTest::qWait(100);
+  screenshot("ocr-picker.png");
+  drag(190, 190, 730, 330);
+  screenshot("ocr-after-drag.png");
+  const bool shown =
+      QTest::qWaitFor([&] { return window() != nullptr && window()->isVisible(); }, 60000);
+  if (!shown) {
+    for (const auto& line : shell::dlog::breadcrumbs()) ADD_FAILURE() << line;
+    if (auto* t = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data()))
+      ADD_FAILURE() << "toast: " << t->message().toStdString();
+  }
+  ASSERT_TRUE(shown);
+  ShotOcrView* view = window();
+  EXPECT_EQ(view->windowTitle(), "Vexil Shot OCR");
+  EXPECT_EQ(view->geometry().topLeft(), QPoint(190, 168));
+  std::vector<std::string> texts;
+  for (const auto& line : view->lines().lines) texts.push_back(line.text);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "GLIMMET 2048");
+  screenshot("ocr-window.png");
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "GLIMMET 2048");
+  QTest::mouseClick(view->findChild<QWidget*>("ocr-toggle-bg"), Qt::LeftButton);
+  screenshot("ocr-window-shot.png");
+}
+
+TEST_F(OcrEndToEndX11, TranslateFillsTheWindowWithTheServicePicture) {
+  vexil_net::testing::Route ok;
+  ok.body = blue_png(540, 140);
+  ok.headers = {"Content-Type: image/png"};
+  ok.stall_ms = 600;  // long enough to see the working state
+  server_.set_route("/shot/translate/image", ok);
+  for (const char* locale : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(locale));
+    flow::start_shot_translate(*app_);
+    ASSERT_TRUE(wait_pickers());
+    drag(190, 190, 730, 330);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window() != nullptr && window()->isVisible(); }, 8000));
+    ShotOcrView* view = window();
+    ASSERT_TRUE(view->translation());
+    screenshot((std::string("translate-working-") + locale + ".png").c_str());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->translation()->working; }, 8000));
+    EXPECT_EQ(view->current_backdrop().picture, Backdrop::Picture::Translated) << locale;
+    const QImage shown = view->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(view->width() / 2, 22 + 40), QColor(0x20, 0x60, 0xE0)) << locale;
+    screenshot((std::string("translate-done-") + locale + ".png").c_str());
+    close_shot_ocr(*app_);
+    QTest::qWait(50);
+  }
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::ocr

@@ -1,0 +1,220 @@
+#include "vexil_ui/windows/screenshots/ocr/recognize.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <memory>
+#include <thread>
+
+#include "vexil_app/shot_delivery/shot_delivery.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/ocr/model.h"
+#include "vexil_ui/windows/screenshots/ocr/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+
+namespace vexil_ui::windows::screenshots::ocr {
+
+namespace {
+
+namespace screenshot = vexil_app::screenshot;
+using vexil_app::settings::Settings;
+using vexil_capture::CaptureTarget;
+using AppPtr = QPointer<state::AppState>;
+using FinishedShot = vexil_app::shot_delivery::ShotImage;
+
+void toast(const char* key) { open_shot_toast(i18n::manager::t(key)); }
+
+// The image a run reads: its pixels, where it lies and its size.
+struct Still {
+  std::vector<uint8_t> pixels;
+  screenshot::CaptureRect rect;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// An `Area` target keeps its own rectangle; any other gets the still's pixel size at the origin.
+screenshot::CaptureRect still_rect(const CaptureTarget& target, uint32_t width, uint32_t height) {
+  if (const auto* a = std::get_if<CaptureTarget::Area>(&target.value))
+    return {double(a->x), double(a->y), double(a->width), double(a->height)};
+  return {0, 0, double(std::max(width, 1u)), double(std::max(height, 1u))};
+}
+
+Still from_picker(const CaptureTarget& target, const flow::PickerStill& still) {
+  return {still->bgra, still_rect(target, still->width, still->height), still->width,
+          still->height};
+}
+
+Still from_capture(vexil_capture::StillImage image) {
+  return {std::move(image.pixels),
+          {image.rect.x, image.rect.y, image.rect.width, image.rect.height},
+          image.width,
+          image.height};
+}
+
+FinishedShot shot_of(Still still, screenshot::ShotCaptureMode mode) {
+  FinishedShot shot;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(still.pixels));
+  shot.rect = still.rect;
+  shot.width = still.width;
+  shot.height = still.height;
+  shot.mode = mode;
+  return shot;
+}
+
+void set_exclusion(state::AppState& app) {
+  state::INCLUDE_OWN_WINDOWS.store(app.settings.screenshot.include_vexil,
+                                   std::memory_order_release);
+  apply_window_sharing();
+}
+
+using OcrResult = vexil_core::Result<std::pair<Still, vexil_capture::OcrLayout>, std::string>;
+
+OcrResult recognize_job(const Settings& settings, const CaptureTarget& target,
+                        const flow::PickerStill& picker, bool qr) {
+  auto& services = recognize_services();
+  if (!picker) {
+    services.pause(kCapturePause);
+    auto captured = services.capture_layout(target, settings, qr);
+    if (!captured.ok()) return vexil_core::Err{captured.error().message()};
+    return std::pair{from_capture(std::move(captured->first)), std::move(captured->second)};
+  }
+  Still still = from_picker(target, picker);
+  auto layout = services.recognize(still.pixels, still.width, still.height, qr);
+  if (!layout.ok()) return vexil_core::Err{layout.error().message()};
+  return std::pair{std::move(still), std::move(*layout)};
+}
+
+void finish_ocr(state::AppState& app, OcrResult result, bool qr, bool to_clipboard,
+                screenshot::ShotCaptureMode mode) {
+  if (!result.ok()) {
+    shell::dlog::log_line("shot recognize: err=" + result.error());
+    toast("shot-failed");
+    return;
+  }
+  const bool keep_linebreaks = app.ocr_keep_linebreaks;
+  app.ocr_keep_linebreaks = true;
+  auto& [still, layout] = *result;
+  const char* empty = qr ? "shot-qr-empty" : "shot-ocr-empty";
+  if (layout.is_blank()) {
+    toast(empty);
+    return;
+  }
+  if (to_clipboard) {
+    std::string text = layout.text();
+    if (!qr && !keep_linebreaks) text = joined_words(text);
+    if (!worth_copying(text)) {
+      toast(empty);
+      return;
+    }
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
+    toast("shot-text-copied");
+    return;
+  }
+  open_shot_ocr(app, shot_of(std::move(still), mode), std::move(layout));
+}
+
+}  // namespace
+
+RecognizeServices RecognizeServices::system() {
+  RecognizeServices s;
+  s.capture_layout = [](const CaptureTarget& target, const Settings& settings, bool qr) {
+    return qr ? screenshot::ScreenshotPipeline::capture_qr_layout(target, settings)
+              : screenshot::ScreenshotPipeline::capture_text_layout(target, settings);
+  };
+  s.recognize = [](const std::vector<uint8_t>& bgra, uint32_t w, uint32_t h, bool qr) {
+    return qr ? vexil_capture::recognize_qr_layout(bgra, w, h)
+              : vexil_capture::recognize_layout(bgra, w, h);
+  };
+  s.capture_still = [](const CaptureTarget& target, const Settings& settings) {
+    vexil_capture::CaptureFilterOptions options;
+    options.include_menu_bar = settings.recording.include_menu_bar;
+    options.exclude_own_windows = !settings.screenshot.include_vexil;
+    options.window_only = std::holds_alternative<CaptureTarget::Window>(target.value);
+    return vexil_capture::capture_still(target, options);
+  };
+  s.pause = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+  return s;
+}
+
+RecognizeServices& recognize_services() {
+  static RecognizeServices services = RecognizeServices::system();
+  return services;
+}
+
+void run_shot_ocr_inner(state::AppState& app, const CaptureTarget& target, flow::PickerStill still,
+                        bool qr, bool to_clipboard) {
+  set_exclusion(app);
+  const auto mode = screenshot::mode_of(target);
+  shell::in_background([app = AppPtr(&app), settings = app.settings, target,
+                        still = std::move(still), qr, to_clipboard,
+                        mode]() -> std::function<void()> {
+    auto result = std::make_shared<OcrResult>(recognize_job(settings, target, still, qr));
+    return [app, result, qr, to_clipboard, mode] {
+      if (app.isNull()) return;
+      finish_ocr(*app, std::move(*result), qr, to_clipboard, mode);
+    };
+  });
+}
+
+void run_shot_ocr(state::AppState& app, const CaptureTarget& target, flow::PickerStill still) {
+  run_shot_ocr_inner(app, target, std::move(still), false, false);
+}
+
+void run_shot_ocr_to_clipboard(state::AppState& app, const CaptureTarget& target,
+                               flow::PickerStill still) {
+  run_shot_ocr_inner(app, target, std::move(still), false, true);
+}
+
+void run_shot_qr(state::AppState& app, const CaptureTarget& target, flow::PickerStill still) {
+  run_shot_ocr_inner(app, target, std::move(still), true, false);
+}
+
+uint8_t resolve_translate_target(const Settings& settings) {
+  if (settings.screenshot.translate_target_lang)
+    return static_cast<uint8_t>(*settings.screenshot.translate_target_lang);
+  return i18n::manager::current_locale() == i18n::Locale::zh_cn() ? 0 : 1;
+}
+
+void run_shot_translate(state::AppState& app, const CaptureTarget& target,
+                        flow::PickerStill still) {
+  set_exclusion(app);
+  const uint8_t pending = app.pending_translate_lang;
+  app.pending_translate_lang = 5;
+  const uint8_t lang = pending < 5 ? pending : resolve_translate_target(app.settings);
+  const auto mode = screenshot::mode_of(target);
+  std::string installation_id = app.settings.general.installation_id;
+  using StillResult = vexil_core::Result<Still, std::string>;
+  shell::in_background([app = AppPtr(&app), settings = app.settings, target,
+                        still = std::move(still), mode, lang,
+                        installation_id]() -> std::function<void()> {
+    auto result = std::make_shared<StillResult>([&]() -> StillResult {
+      if (still) return from_picker(target, still);
+      recognize_services().pause(kCapturePause);
+      auto captured = recognize_services().capture_still(target, settings);
+      if (!captured.ok()) return vexil_core::Err{captured.error().message()};
+      return from_capture(std::move(*captured));
+    }());
+    return [app, result, mode, lang, installation_id] {
+      if (app.isNull()) return;
+      if (!result->ok()) {
+        shell::dlog::log_line("shot translate capture: err=" + result->error());
+        toast("shot-failed");
+        return;
+      }
+      set_exclusion(*app);
+      open_shot_translate(*app, shot_of(std::move(**result), mode), lang,
+                          translate_access_token(*app), installation_id);
+    };
+  });
+}
+
+void start_shot_translate(state::AppState& app) {
+  app.pending_translate_lang = 5;
+  flow::open_shot_area_picker_with(app, state::ShotPickerMode::Translate);
+}
+
+}  // namespace vexil_ui::windows::screenshots::ocr

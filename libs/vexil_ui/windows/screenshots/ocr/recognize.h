@@ -1,0 +1,63 @@
+// The runs that read a capture instead of keeping it: text recognition (into the text window or
+// onto the clipboard), QR codes, and translation (the text window in translate mode). Each runs
+// its job on the worker pool (a still handed in by the picker, or a fresh capture 120 ms later)
+// and shows the outcome on the main thread. Callers have passed the screen-capture gate.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "vexil_app/screenshot/pipeline.h"
+#include "vexil_capture/ocr.h"
+#include "vexil_capture/still.h"
+#include "vexil_ui/flow/flow.h"
+
+namespace vexil_ui::windows::screenshots::ocr {
+
+// What the runs ask of the system; tests replace any of them.
+struct RecognizeServices {
+  // A fresh still with its text (qr false) or QR codes (blocking).
+  std::function<vexil_app::screenshot::StillAndLayout(
+      const vexil_capture::CaptureTarget&, const vexil_app::settings::Settings&, bool qr)>
+      capture_layout;
+  // Recognition in a still handed in (blocking).
+  std::function<vexil_core::Result<vexil_capture::OcrLayout, vexil_capture::CaptureError>(
+      const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height, bool qr)>
+      recognize;
+  // A fresh still of the target (blocking).
+  std::function<vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>(
+      const vexil_capture::CaptureTarget&, const vexil_app::settings::Settings&)>
+      capture_still;
+  // The wait before a fresh capture, on the worker, so that the pickers have left the screen.
+  std::function<void(std::chrono::milliseconds)> pause;
+  static RecognizeServices system();
+};
+RecognizeServices& recognize_services();
+
+// The wait before a capture that has no still.
+inline constexpr std::chrono::milliseconds kCapturePause{120};
+
+// Recognises text (qr false) or QR codes in the target or the still; with `to_clipboard` the
+// text goes to the clipboard, else the text window opens.
+void run_shot_ocr_inner(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                        flow::PickerStill still, bool qr, bool to_clipboard);
+void run_shot_ocr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                  flow::PickerStill still);
+void run_shot_ocr_to_clipboard(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                               flow::PickerStill still);
+void run_shot_qr(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                 flow::PickerStill still);
+// Captures the target (or takes the still) and opens the text window translating it into the
+// language chosen for this run, else the settings' target.
+void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
+                        flow::PickerStill still);
+// The area picker in translate mode; its selection comes back through run_shot_translate.
+void start_shot_translate(state::AppState& app);
+
+// The settings' target language: set, or by the interface language (Chinese: Simplified
+// Chinese, else English).
+uint8_t resolve_translate_target(const vexil_app::settings::Settings& settings);
+
+}  // namespace vexil_ui::windows::screenshots::ocr

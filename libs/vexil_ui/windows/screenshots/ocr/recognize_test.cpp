@@ -1,0 +1,211 @@
+// The runs over injected capture and recognition: outcomes, the one-shot flags, stills handed in
+// by the picker, and the picker's hand-over by mode.
+#include "vexil_ui/windows/screenshots/ocr/recognize.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include "vexil_net/testing/loopback_http.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/ocr/opener.h"
+#include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+
+namespace vexil_ui::windows::screenshots::ocr {
+namespace {
+
+using vexil_capture::CaptureTarget;
+using vexil_capture::OcrLayout;
+using vexil_capture::OcrLine;
+
+template <class Pred>
+bool wait_for(Pred pred, int ms = 3000) {
+  for (int waited = 0; waited < ms; waited += 5) {
+    if (pred()) return true;
+    QTest::qWait(5);
+  }
+  return pred();
+}
+
+class RecognizeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    recognize_services().pause = [this](std::chrono::milliseconds ms) {
+      pauses_ += int(ms.count());
+    };
+    recognize_services().capture_layout = [this](const CaptureTarget&, const auto&, bool qr) {
+      ++captures_;
+      last_qr_ = qr;
+      if (capture_error_)
+        return vexil_app::screenshot::StillAndLayout(
+            vexil_core::Err{vexil_app::screenshot::ScreenshotError::encode("boom")});
+      vexil_capture::StillImage still;
+      still.pixels.assign(40 * 20 * 4, 0xFF);
+      still.width = 40;
+      still.height = 20;
+      still.rect = {300, 200, 40, 20};
+      return vexil_app::screenshot::StillAndLayout(std::pair{std::move(still), layout_});
+    };
+    recognize_services().recognize = [this](const std::vector<uint8_t>&, uint32_t, uint32_t,
+                                            bool qr) {
+      ++recognitions_;
+      last_qr_ = qr;
+      return vexil_core::Result<OcrLayout, vexil_capture::CaptureError>(layout_);
+    };
+    recognize_services().capture_still = [this](const CaptureTarget&, const auto&) {
+      ++captures_;
+      vexil_capture::StillImage still;
+      still.pixels.assign(16, 0);
+      still.width = 2;
+      still.height = 2;
+      still.rect = {1, 2, 2, 2};
+      return vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>(still);
+    };
+    translate_base_url() = [this] { return server_.url("/"); };
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  }
+  void TearDown() override {
+    // Requests still on their way end before the process does.
+    if (window() != nullptr && window()->translation())
+      wait_for([&] { return !window()->translation()->working; });
+    QTest::qWait(100);
+    close_shot_ocr(*app_);
+    close_shot_toast(*app_);
+    QTest::qWait(1);
+    recognize_services() = RecognizeServices::system();
+    translate_base_url() = [] { return std::string("http://127.0.0.1:1"); };
+  }
+
+  QString toast() {
+    auto* view = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+    return view ? view->message() : QString();
+  }
+  bool toast_is(const char* key) {
+    return wait_for([&] { return toast() == i18n::manager::t(key); });
+  }
+  ShotOcrView* window() { return qobject_cast<ShotOcrView*>(app_->shot_ocr_window.data()); }
+  flow::PickerStill still(uint32_t w, uint32_t h) {
+    auto s = std::make_shared<flow::ShotImage>();
+    s->bgra.assign(size_t{w} * h * 4, 0x40);
+    s->width = w;
+    s->height = h;
+    return s;
+  }
+
+  testing::ScopedAppState app_;
+  vexil_net::testing::LoopbackHttpServer server_{503};
+  OcrLayout layout_;
+  bool capture_error_ = false;
+  bool last_qr_ = false;
+  int pauses_ = 0, captures_ = 0, recognitions_ = 0;
+};
+
+TEST_F(RecognizeTest, BlankResultsSayEmptyAndKeepTheClipboard) {
+  layout_.lines = {{"   ", 0, 0, 10, 10}};
+  screenshots::ocr::run_shot_ocr_to_clipboard(*app_, CaptureTarget::Display{0}, nullptr);
+  EXPECT_TRUE(toast_is("shot-ocr-empty"));
+  close_shot_toast(*app_);
+  screenshots::ocr::run_shot_qr(*app_, CaptureTarget::Display{0}, nullptr);
+  EXPECT_TRUE(toast_is("shot-qr-empty"));
+  EXPECT_TRUE(last_qr_);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+  EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(RecognizeTest, JoinedWordsOnceThenLineBreaksAgain) {
+  layout_.lines = {{"one", 0, 0, 10, 10}, {"two", 0, 12, 10, 10}};
+  app_->ocr_keep_linebreaks = false;
+  screenshots::ocr::run_shot_ocr_to_clipboard(*app_, CaptureTarget::Display{0}, nullptr);
+  ASSERT_TRUE(wait_for([] { return QGuiApplication::clipboard()->text() == "one two"; }));
+  EXPECT_TRUE(toast_is("shot-text-copied"));
+  EXPECT_TRUE(app_->ocr_keep_linebreaks);
+  EXPECT_EQ(pauses_, 120);
+  EXPECT_EQ(captures_, 1);
+  screenshots::ocr::run_shot_ocr_to_clipboard(*app_, CaptureTarget::Display{0}, nullptr);
+  EXPECT_TRUE(wait_for([] { return QGuiApplication::clipboard()->text() == "one\ntwo"; }));
+}
+
+TEST_F(RecognizeTest, StillHandedInIsReadAtOnce) {
+  layout_.lines = {{"hello", 2, 2, 20, 10}};
+  struct Case {
+    CaptureTarget target;
+    vexil_app::screenshot::CaptureRect rect;
+  } cases[] = {{CaptureTarget::Area{50, 60, 32, 16}, {50, 60, 32, 16}},
+               {CaptureTarget::Display{0}, {0, 0, 64, 32}}};
+  for (const auto& c : cases) {
+    screenshots::ocr::run_shot_ocr(*app_, c.target, still(64, 32));
+    ASSERT_TRUE(wait_for([&] {
+      return window() != nullptr && app_->ocr_shot != nullptr && app_->ocr_shot->rect.x == c.rect.x;
+    }));
+    EXPECT_EQ(app_->ocr_shot->rect.y, c.rect.y);
+    EXPECT_EQ(app_->ocr_shot->rect.width, c.rect.width);
+    EXPECT_EQ(app_->ocr_shot->rect.height, c.rect.height);
+    EXPECT_EQ(app_->ocr_shot->width, 64u);
+    EXPECT_EQ(window()->lines().lines.size(), 1u);
+  }
+  EXPECT_EQ(pauses_, 0);
+  EXPECT_EQ(captures_, 0);
+  EXPECT_EQ(recognitions_, 2);
+}
+
+TEST_F(RecognizeTest, CaptureErrorIsLoggedAndToasted) {
+  capture_error_ = true;
+  screenshots::ocr::run_shot_ocr(*app_, CaptureTarget::Display{0}, nullptr);
+  EXPECT_TRUE(toast_is("shot-failed"));
+  EXPECT_TRUE(testing::logged("shot recognize: err=", true));
+  EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(RecognizeTest, PendingLanguageServesOneTranslation) {
+  app_->pending_translate_lang = 2;
+  screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Area{1, 2, 3, 4}, still(3, 4));
+  ASSERT_TRUE(wait_for([&] { return window() != nullptr; }));
+  ASSERT_TRUE(window()->translation());
+  EXPECT_EQ(window()->translation()->target_lang, 2);
+  EXPECT_EQ(app_->pending_translate_lang, 5);
+  EXPECT_EQ(captures_, 0);
+  app_->settings.screenshot.translate_target_lang = vexil_app::settings::TranslateLang::Ko;
+  screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Display{0}, nullptr);
+  ASSERT_TRUE(wait_for([&] { return window() && window()->translation()->target_lang == 3; }));
+  EXPECT_EQ(captures_, 1);
+  EXPECT_EQ(pauses_, 120);
+  screenshots::ocr::start_shot_translate(*app_);
+  EXPECT_EQ(app_->pending_translate_lang, 5);
+}
+
+TEST_F(RecognizeTest, HandOverRoutesEachModeWithTheCrop) {
+  testing::ScopedCaptureFlow flow;
+  struct Case {
+    state::ShotPickerMode mode;
+    std::string call;
+  } cases[] = {
+      {state::ShotPickerMode::Ocr, "run_shot_ocr area 10 20 30 40 still 6x8"},
+      {state::ShotPickerMode::CopyText, "run_shot_ocr_to_clipboard area 10 20 30 40 linebreaks 1"},
+      {state::ShotPickerMode::Translate, "run_shot_translate area 10 20 30 40 still 6x8"},
+      {state::ShotPickerMode::Qr, "run_shot_qr area 10 20 30 40 still 6x8"},
+  };
+  for (const auto& c : cases) {
+    screenshots::area_picker::Handover handover;
+    handover.mode = c.mode;
+    handover.area = {10, 20, 30, 40};
+    handover.crop = screenshots::area_picker::Crop{std::vector<uint8_t>(6 * 8 * 4), 6, 8};
+    screenshots::area_picker::hand_over(*app_, std::move(handover));
+    ASSERT_FALSE(flow.calls().empty());
+    EXPECT_EQ(flow.calls().back(), c.call);
+  }
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::ocr

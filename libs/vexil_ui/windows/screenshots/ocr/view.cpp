@@ -1,0 +1,705 @@
+#include "vexil_ui/windows/screenshots/ocr/view.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/text/ime.h"
+#include "vexil_ui/text/selectable.h"
+#include "vexil_ui/translate_client.h"
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::screenshots::ocr {
+
+// The outcome of one request, as the background hands it back.
+struct TranslateResult {
+  translate_client::TranslateOutcome outcome;
+};
+
+namespace {
+
+using vexil_icons::Icon;
+
+constexpr auto kCloseDelay = std::chrono::milliseconds(32);
+// The band above and below a line in which a drag still moves the head onto it.
+constexpr double kDragBand = 6;
+
+QColor rgba(uint32_t rgb, int alpha) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
+}
+
+QString css(const QColor& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(c.red())
+      .arg(c.green())
+      .arg(c.blue())
+      .arg(c.alpha());
+}
+
+QImage image_of(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height) {
+  auto pixels = std::make_shared<std::vector<uint8_t>>(display_pixels(bgra, width, height));
+  QImage image(
+      pixels->data(), int(width), int(height), int(width) * 4, QImage::Format_ARGB32,
+      [](void* p) { delete static_cast<std::shared_ptr<std::vector<uint8_t>>*>(p); },
+      new std::shared_ptr<std::vector<uint8_t>>(pixels));
+  return image;
+}
+
+Rect capture_rect(const FinishedShot& shot) {
+  return {shot.rect.x, shot.rect.y, shot.rect.width, shot.rect.height};
+}
+
+// The strip that moves the window.
+class DragStrip : public QWidget {
+ public:
+  explicit DragStrip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ocr-drag"));
+    setCursor(Qt::OpenHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgba(0x000000, 51));
+    p.drawRoundedRect(QRectF((width() - 36) / 2.0, (height() - 4) / 2.0, 36, 4), 2, 2);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!drag_window_on_press(event, window())) event->ignore();
+  }
+};
+
+// The block the shot (or the translated picture) is drawn in, under the lines.
+class ContentArea : public QWidget {
+ public:
+  ContentArea(ShotOcrView* view, QWidget* parent) : QWidget(parent), view_(view) {
+    setObjectName(QStringLiteral("ocr-content"));
+  }
+  QImage picture;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (picture.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const auto [cw, ch] = content_size(capture_rect(view_->shot()));
+    p.drawImage(QRectF(0, 0, cw, ch), picture);
+  }
+
+ private:
+  ShotOcrView* view_;
+};
+
+// The dimmed cover with the "Translating into …" pill.
+class WorkingOverlay : public QWidget {
+ public:
+  explicit WorkingOverlay(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ocr-translate-overlay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), rgba(0x08080B, 102));
+  }
+};
+
+class Pill : public QLabel {
+ public:
+  explicit Pill(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("ocr-translate-text"));
+    setStyleSheet(QStringLiteral("color:%1; font-size:12px; padding:6px 12px;")
+                      .arg(css(rgba(0xFFFFFF, 242))));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgba(0x1C1C1E, 240));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.end();
+    QLabel::paintEvent(event);
+  }
+};
+
+QPushButton* tool_button(QWidget* parent, const char* id) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(id));
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setFixedHeight(26);
+  b->setStyleSheet(
+      QStringLiteral("QPushButton{border-radius:8px; background:%1; border:1px solid %2;"
+                     " color:%3; font-size:11px; padding:0 10px;}"
+                     "QPushButton:hover{background:%4;}")
+          .arg(css(rgba(0x08080B, 216)), css(rgba(0xFFFFFF, 34)), css(rgba(0xFFFFFF, 242)),
+               css(rgba(0x1C1C22, 240))));
+  return b;
+}
+
+QPushButton* menu_item(QWidget* parent, const char* id) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(id));
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setFixedHeight(28);
+  return b;
+}
+
+void style_menu_item(QPushButton* b, bool enabled) {
+  b->setEnabled(enabled);
+  b->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  b->setStyleSheet(
+      QStringLiteral("QPushButton{text-align:left; padding:0 10px; border:none;"
+                     " border-radius:8px; font-size:12px; color:%1; background:transparent;}"
+                     "QPushButton:hover{background:%2;}")
+          .arg(css(rgba(0xFFFFFF, enabled ? 242 : 102)),
+               enabled ? css(rgba(0xFFFFFF, 24)) : QStringLiteral("transparent")));
+}
+
+// The context menu: a dark rounded panel.
+class MenuPanel : public QWidget {
+ public:
+  explicit MenuPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ocr-menu"));
+    setFixedSize(int(kMenuWidth), int(kMenuHeight));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(rgba(0xFFFFFF, 34), 1));
+    p.setBrush(rgba(0x1C1C1E, 247));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
+};
+
+// Closes `view` and forgets it when the state still names it (a newer window stays).
+void close_own(const QPointer<state::AppState>& app, ShotOcrView* view) {
+  if (!app.isNull() && app->shot_ocr_window == view) app->shot_ocr_window.clear();
+  view->close();
+}
+
+}  // namespace
+
+std::function<std::string()>& translate_base_url() {
+  static std::function<std::string()> base = [] { return translate_client::default_base_url(); };
+  return base;
+}
+
+unsigned& translate_time_limit_secs() {
+  static unsigned secs = translate_client::kTimeLimitSecs;
+  return secs;
+}
+
+// ---- the view ------------------------------------------------------------------------------
+
+ShotOcrView::ShotOcrView(state::AppState& app, FinishedShot shot, vexil_capture::OcrLayout layout)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      app_(&app),
+      shot_(std::move(shot)),
+      lines_(std::move(layout)) {
+  setObjectName(QStringLiteral("shot-ocr"));
+  setWindowTitle(QStringLiteral("Vexil Shot OCR"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFocusPolicy(Qt::StrongFocus);
+  static const std::vector<uint8_t> none;
+  image_ = image_of(shot_.pixels ? *shot_.pixels : none, shot_.width, shot_.height);
+  const Rect frame = window_rect(capture_rect(shot_));
+  setGeometry(int(std::lround(frame.x)), int(std::lround(frame.y)), int(std::lround(frame.width)),
+              int(std::lround(frame.height)));
+  setFixedSize(size());
+  build();
+}
+
+ShotOcrView* ShotOcrView::new_translate(state::AppState& app, FinishedShot shot, uint8_t lang,
+                                        std::string access_token, std::string installation_id) {
+  auto* view = new ShotOcrView(app, std::move(shot), {});
+  view->show_original_ = true;
+  ShotTranslation t;
+  t.access_token = std::move(access_token);
+  t.installation_id = std::move(installation_id);
+  t.working = true;
+  t.target_lang = lang;
+  view->translation_ = std::move(t);
+  view->request_translation();
+  return view;
+}
+
+ShotOcrView::~ShotOcrView() = default;
+
+void ShotOcrView::build() {
+  const bool translate = translation_.has_value();
+  setCursor(translate ? Qt::ArrowCursor : Qt::IBeamCursor);
+  const auto [cw, ch] = content_size(capture_rect(shot_));
+  auto* strip = new DragStrip(this);
+  strip->setGeometry(0, 0, width(), int(kStripHeight));
+
+  auto* content = new ContentArea(this, this);
+  content->setGeometry(0, int(kStripHeight), width(), int(std::lround(ch)));
+  content_ = content;
+  for (OcrLineText* line : line_widgets_) delete line;
+  line_widgets_.clear();
+  if (!translate) {
+    for (size_t i = 0; i < lines_.lines.size(); ++i) {
+      const auto box = fit_line(lines_.lines[i], shot_.width, shot_.rect.width);
+      if (!box) continue;
+      line_widgets_.push_back(new OcrLineText(this, i, lines_.lines[i].text, *box, content_));
+    }
+  }
+
+  overlay_ = new WorkingOverlay(this);
+  overlay_->setGeometry(content_->geometry());
+  auto* overlay_layout = new QVBoxLayout(overlay_);
+  overlay_layout->setAlignment(Qt::AlignCenter);
+  overlay_text_ = new Pill(overlay_);
+  overlay_layout->addWidget(overlay_text_, 0, Qt::AlignCenter);
+
+  auto* toolbar = new QWidget(this);
+  toolbar->setObjectName(QStringLiteral("ocr-toolbar"));
+  toolbar->setGeometry(0, height() - int(kToolbarHeight), width(), int(kToolbarHeight));
+  auto* row = new QHBoxLayout(toolbar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->setAlignment(Qt::AlignCenter);
+  toggle_ = tool_button(toolbar, "ocr-toggle-bg");
+  auto* pencil = tool_button(toolbar, "ocr-annotate");
+  auto* close = tool_button(toolbar, "ocr-close");
+  const QColor white = rgba(0xFFFFFF, 242);
+  pencil->setIcon(icons::icon_pixmap(Icon::PencilSimple, white, 13, devicePixelRatioF()));
+  close->setIcon(icons::icon_pixmap(Icon::X, white, 13, devicePixelRatioF()));
+  for (QPushButton* square : {pencil, close}) {
+    square->setFixedWidth(26);
+    square->setIconSize(QSize(13, 13));
+    square->setStyleSheet(square->styleSheet() + QStringLiteral("QPushButton{padding:0;}"));
+  }
+  toggle_->setIconSize(QSize(12, 12));
+  row->addWidget(toggle_);
+  row->addWidget(pencil);
+  row->addWidget(close);
+  connect(toggle_, &QPushButton::clicked, this, [this] { toggle_backdrop(); });
+  connect(pencil, &QPushButton::clicked, this, [this] { annotate(); });
+  connect(close, &QPushButton::clicked, this, [this] { close_view(); });
+
+  menu_ = new MenuPanel(this);
+  auto* items = new QVBoxLayout(menu_);
+  items->setContentsMargins(6, 6, 6, 6);
+  items->setSpacing(0);
+  copy_ = menu_item(menu_, "ocr-copy");
+  auto* copy_all_item = menu_item(menu_, "ocr-copy-all");
+  copy_->setText(i18n::manager::t("common-copy"));
+  copy_all_item->setText(i18n::manager::t("shot-ocr-copy-all"));
+  style_menu_item(copy_all_item, true);
+  items->addWidget(copy_);
+  items->addWidget(copy_all_item);
+  connect(copy_, &QPushButton::clicked, this, [this] {
+    close_menu();
+    copy_selection();
+  });
+  connect(copy_all_item, &QPushButton::clicked, this, [this] {
+    close_menu();
+    copy_all();
+  });
+  refresh();
+}
+
+Backdrop ShotOcrView::current_backdrop() const {
+  const bool busy = translation_ && translation_->working;
+  return backdrop(translation_.has_value(), busy, show_original_,
+                  translation_ && translation_->translated_image.has_value());
+}
+
+std::vector<OcrLineText*> ShotOcrView::line_widgets() const { return line_widgets_; }
+
+// Brings every child in line with the state: backdrop, labels, toggle, overlay and menu.
+void ShotOcrView::refresh() {
+  const Backdrop b = current_backdrop();
+  auto* content = static_cast<ContentArea*>(content_);
+  switch (b.picture) {
+    case Backdrop::Picture::None:
+      content->picture = QImage();
+      break;
+    case Backdrop::Picture::Shot:
+      content->picture = image_;
+      break;
+    case Backdrop::Picture::Translated:
+      content->picture = *translation_->translated_image;
+      break;
+  }
+  content->update();
+  for (OcrLineText* line : line_widgets_) {
+    line->setVisible(b.lines);
+    line->set_labels(b.labels);
+  }
+  toggle_->setText(i18n::manager::t(b.toggle_key));
+  const Icon icon = b.toggle_icon == "square"  ? Icon::Square
+                    : b.toggle_icon == "globe" ? Icon::Globe
+                                               : Icon::Image;
+  toggle_->setIcon(icons::icon_pixmap(icon, rgba(0xFFFFFF, 242), 12, devicePixelRatioF()));
+  const bool busy = translation_ && translation_->working;
+  overlay_->setVisible(busy);
+  if (busy) {
+    const QString lang = i18n::manager::t(lang_key(translation_->target_lang));
+    overlay_text_->setText(i18n::manager::t_arg("shot-translate-working", "lang", lang));
+    overlay_->raise();
+  }
+  menu_->setVisible(menu_at_.has_value());
+  if (menu_at_) {
+    style_menu_item(copy_, has_selection(selection_, translation_.has_value()));
+    const auto [left, top] = menu_position(menu_at_->x(), menu_at_->y(), width(), height());
+    menu_->move(int(std::lround(left)), int(std::lround(top)));
+    menu_->raise();
+  }
+  update();
+}
+
+void ShotOcrView::redraw_lines() {
+  for (OcrLineText* line : line_widgets_) line->update();
+}
+
+FinishedShot ShotOcrView::result_shot() const {
+  FinishedShot out = shot_;
+  if (translation_ && translation_->translated_pixels) {
+    out.pixels = translation_->translated_pixels;
+    out.width = translation_->translated_width;
+    out.height = translation_->translated_height;
+    out.path.reset();
+    out.unbaked = std::make_shared<const FinishedShot>(shot_);
+  }
+  return out;
+}
+
+void ShotOcrView::close_view() {
+  if (closing_) return;
+  closing_ = true;
+  x11::hide_click_through(this);
+  QTimer::singleShot(kCloseDelay, this, [this] { close_own(app_, this); });
+}
+
+void ShotOcrView::copy_selection() {
+  if (translation_) {
+    if (!app_.isNull()) windows::copy_shot_to_clipboard(*app_, result_shot(), true);
+    return;
+  }
+  if (auto text = selection_text(selection_, lines_.lines)) {
+    if (!worth_copying(*text)) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(*text), QClipboard::Clipboard);
+    open_shot_toast(i18n::manager::t("shot-text-copied"));
+  }
+}
+
+void ShotOcrView::copy_all() {
+  if (translation_) {
+    if (!app_.isNull()) windows::copy_shot_to_clipboard(*app_, result_shot(), true);
+    return;
+  }
+  const std::string text = lines_.text();
+  if (!worth_copying(text)) return;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
+  open_shot_toast(i18n::manager::t("shot-text-copied"));
+}
+
+void ShotOcrView::annotate() {
+  FinishedShot shot = result_shot();
+  if (shot.height > kMaxAnnotateHeight) {
+    open_shot_toast(i18n::manager::t("shot-annotate-too-tall"));
+    return;
+  }
+  if (closing_) return;
+  closing_ = true;
+  x11::hide_click_through(this);
+  // The window goes first; the editor opens on what it showed.
+  QTimer::singleShot(kCloseDelay, this, [this, app = app_, shot = std::move(shot)] {
+    close_own(app, this);
+    if (app.isNull()) return;
+    flow::ShotImage image;
+    image.path = shot.path;
+    if (shot.pixels) image.bgra = *shot.pixels;
+    image.width = shot.width;
+    image.height = shot.height;
+    image.rect = vexil_capture::CaptureTarget::Area{
+        int32_t(std::lround(shot.rect.x)), int32_t(std::lround(shot.rect.y)),
+        uint32_t(std::lround(shot.rect.width)), uint32_t(std::lround(shot.rect.height))};
+    flow::open_shot_annotate_for_image(*app, std::move(image));
+  });
+}
+
+void ShotOcrView::toggle_backdrop() {
+  show_original_ = !show_original_;
+  menu_at_.reset();
+  refresh();
+}
+
+void ShotOcrView::open_menu(QPointF at) {
+  menu_at_ = at;
+  refresh();
+}
+
+void ShotOcrView::close_menu() {
+  if (!menu_at_) return;
+  menu_at_.reset();
+  refresh();
+}
+
+void ShotOcrView::select_all() {
+  selection_.kind = OcrSelection::Kind::All;
+  selection_.dragging = false;
+  menu_at_.reset();
+  refresh();
+  redraw_lines();
+}
+
+void ShotOcrView::press_line(size_t index, size_t byte, bool whole_line) {
+  if (whole_line) {
+    const size_t len = index < lines_.lines.size() ? lines_.lines[index].text.size() : 0;
+    selection_ = {OcrSelection::Kind::Range, false, {index, 0}, {index, len}};
+  } else {
+    selection_ = {OcrSelection::Kind::Range, true, {index, byte}, {index, byte}};
+  }
+  menu_at_.reset();
+  refresh();
+  redraw_lines();
+}
+
+void ShotOcrView::drag_to(QPointF view_pos) {
+  if (selection_.kind != OcrSelection::Kind::Range || !selection_.dragging) return;
+  for (OcrLineText* line : line_widgets_) {
+    const QRect g(line->mapTo(this, QPoint(0, 0)), line->size());
+    if (view_pos.y() < g.top() - kDragBand || view_pos.y() > g.top() + g.height() + kDragBand)
+      continue;
+    const Caret head{line->index(), line->byte_at(view_pos.x() - g.left())};
+    if (head == selection_.head) return;
+    // Only the lines between the old and the new head change their highlight.
+    const size_t from = std::min(head.line, selection_.head.line);
+    const size_t to = std::max(head.line, selection_.head.line);
+    selection_.head = head;
+    for (OcrLineText* other : line_widgets_)
+      if (other->index() >= from && other->index() <= to) other->update();
+    return;
+  }
+}
+
+void ShotOcrView::release_drag() {
+  if (selection_.kind == OcrSelection::Kind::Range && selection_.dragging) {
+    selection_.dragging = false;
+    redraw_lines();
+  }
+}
+
+void ShotOcrView::paintEvent(QPaintEvent*) {
+  if (closing_) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool labels = current_backdrop().labels;
+  p.setPen(QPen(labels ? rgba(0xFFFFFF, 51) : rgba(0x000000, 20), 1));
+  p.setBrush(rgba(0xF5F5F7, 255));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+void ShotOcrView::keyPressEvent(QKeyEvent* event) {
+  const bool command = event->modifiers() & Qt::ControlModifier;
+  if (event->key() == Qt::Key_Escape) {
+    if (menu_at_) {
+      close_menu();
+    } else {
+      close_view();
+    }
+    return;
+  }
+  if (command && event->key() == Qt::Key_C) {
+    if (has_selection(selection_, false) || translation_) {
+      copy_selection();
+    } else {
+      copy_all();
+    }
+    return;
+  }
+  if (command && event->key() == Qt::Key_A) {
+    select_all();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ShotOcrView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) close_menu();
+  if (event->button() == Qt::RightButton) open_menu(event->position());
+}
+
+void ShotOcrView::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Mouse) return;  // the press already opened it
+  open_menu(event->pos());
+}
+
+void ShotOcrView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (opened_) return;
+  opened_ = true;
+  x11::set_window_level(this, 26);
+  apply_window_sharing();
+  x11::force_window_front(this);
+  setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// ---- the translation -----------------------------------------------------------------------
+
+void ShotOcrView::request_translation() {
+  if (!translation_) return;
+  const uint64_t generation = ++translation_->generation;
+  translation_->working = true;
+  selection_ = {};
+  refresh();
+  translate_client::TranslateRequest request;
+  request.pixels = shot_.pixels;
+  request.width = shot_.width;
+  request.height = shot_.height;
+  request.target_lang =
+      static_cast<translate_client::TranslateLang>(std::min<uint8_t>(translation_->target_lang, 4));
+  request.access_token = translation_->access_token;
+  request.installation_id = translation_->installation_id;
+  shell::in_background([view = QPointer<ShotOcrView>(this), request = std::move(request),
+                        generation, base = translate_base_url()(),
+                        limit = translate_time_limit_secs()]() -> std::function<void()> {
+    auto result = std::make_shared<TranslateResult>(
+        TranslateResult{translate_client::translate_pixels(request, base, limit)});
+    return [view, result, generation] {
+      if (!view.isNull()) view->take_translation(generation, std::move(*result));
+    };
+  });
+}
+
+void ShotOcrView::take_translation(uint64_t generation, TranslateResult result) {
+  if (closing_ || !translation_ || translation_->generation != generation) return;
+  translation_->working = false;
+  auto& outcome = result.outcome;
+  if (outcome.image) {
+    auto& img = *outcome.image;
+    auto pixels = std::make_shared<const std::vector<uint8_t>>(std::move(img.pixels));
+    translation_->translated_image = image_of(*pixels, img.width, img.height);
+    translation_->translated_pixels = pixels;
+    translation_->translated_width = img.width;
+    translation_->translated_height = img.height;
+    show_original_ = false;
+    if (!app_.isNull()) {
+      app_->ocr_shot = std::make_shared<const FinishedShot>(result_shot());
+      app_->notify();
+    }
+  } else if (outcome.error.kind == translate_client::TranslateError::Kind::Empty) {
+    open_shot_toast(i18n::manager::t("shot-translate-empty"));
+  } else {
+    open_shot_toast(i18n::manager::t("shot-translate-failed"));
+  }
+  refresh();
+}
+
+// ---- one line ------------------------------------------------------------------------------
+
+OcrLineText::OcrLineText(ShotOcrView* view, size_t index, std::string text, const LineBox& box,
+                         QWidget* parent)
+    : QWidget(parent),
+      view_(view),
+      index_(index),
+      text_(std::move(text)),
+      font_size_(box.font_size) {
+  setObjectName(QStringLiteral("ocr-line-%1").arg(index));
+  setCursor(Qt::IBeamCursor);
+  setGeometry(int(std::floor(box.left)), int(std::floor(box.top)), int(std::ceil(box.width)),
+              int(std::ceil(box.height)));
+  QFont font = this->font();
+  font.setPixelSize(std::max(1, int(std::lround(font_size_))));
+  layout_ = std::make_unique<QTextLayout>(QString::fromStdString(text_), font);
+  layout_->beginLayout();
+  QTextLine line = layout_->createLine();
+  if (line.isValid()) {
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, std::max(0.0, (box.height - line.height()) / 2)));
+  }
+  layout_->endLayout();
+}
+
+OcrLineText::~OcrLineText() = default;
+
+void OcrLineText::set_labels(bool labels) {
+  if (labels_ == labels) return;
+  labels_ = labels;
+  update();
+}
+
+size_t OcrLineText::byte_at(double x) const {
+  if (layout_->lineCount() == 0) return 0;
+  const int u = layout_->lineAt(0).xToCursor(x);
+  return std::min(text::ime::byte_of_utf16(text_, u), text_.size());
+}
+
+double OcrLineText::layout_x_of(size_t byte) const {
+  if (layout_->lineCount() == 0) return 0;
+  return layout_->lineAt(0).cursorToX(text::ime::utf16_of_byte(text_, byte));
+}
+
+std::vector<QRectF> OcrLineText::highlight() const {
+  const auto range = covered_range(view_->selection(), index_, text_);
+  if (!range) return {};
+  return text::selectable::selection_quads(*layout_, text_, range->first, range->second);
+}
+
+void OcrLineText::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (labels_) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgba(0xFFFFFE, 224));
+    p.drawRoundedRect(QRectF(rect()), 2, 2);
+  }
+  for (const QRectF& quad : highlight()) p.fillRect(quad, text::selectable::selection_color());
+  p.setPen(rgba(0x1D1D1F, 255));
+  layout_->draw(&p, QPointF(0, 0));
+}
+
+void OcrLineText::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    view_->press_line(index_, byte_at(event->position().x()), false);
+    return;
+  }
+  event->ignore();
+}
+
+void OcrLineText::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    view_->press_line(index_, 0, true);
+    return;
+  }
+  event->ignore();
+}
+
+void OcrLineText::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) view_->drag_to(mapTo(view_, event->position()));
+}
+
+void OcrLineText::mouseReleaseEvent(QMouseEvent*) { view_->release_drag(); }
+
+}  // namespace vexil_ui::windows::screenshots::ocr

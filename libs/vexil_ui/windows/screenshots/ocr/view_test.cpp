@@ -1,0 +1,345 @@
+// The text window offscreen: placement, the toolbar and menu commands, keys, selecting lines
+// with the mouse, copying, and the translation task against a loopback service.
+#include "vexil_ui/windows/screenshots/ocr/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_net/testing/loopback_http.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/ocr/opener.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+
+namespace vexil_ui::windows::screenshots::ocr {
+namespace {
+
+using vexil_capture::OcrLayout;
+using vexil_net::testing::LoopbackHttpServer;
+using vexil_net::testing::Route;
+
+Route route(int status, std::string body) {
+  Route r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+template <class Pred>
+bool wait_for(Pred pred, int ms = 4000) {
+  for (int waited = 0; waited < ms; waited += 5) {
+    if (pred()) return true;
+    QTest::qWait(5);
+  }
+  return pred();
+}
+
+FinishedShot make_shot(double x, double y, double w, double h, uint32_t pw, uint32_t ph) {
+  FinishedShot shot;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t{pw} * ph * 4, 0xEE);
+  shot.rect = {x, y, w, h};
+  shot.width = pw;
+  shot.height = ph;
+  return shot;
+}
+
+std::string png_file(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> px(size_t{w} * h * 4, 0x33);
+  auto png =
+      vexil_app::screenshot::encode_image(px, w, h, vexil_app::settings::ShotExportFormat::Png, 0);
+  return std::string(png->begin(), png->end());
+}
+
+class ShotOcrViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    translate_base_url() = [this] { return server_.url("/"); };
+    translate_time_limit_secs() = 1;
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  }
+  void TearDown() override {
+    // Requests still on their way end before the process does.
+    if (window() != nullptr && window()->translation())
+      wait_for([&] { return !window()->translation()->working; });
+    QTest::qWait(100);
+    close_shot_ocr(*app_);
+    close_shot_toast(*app_);
+    QTest::qWait(1);
+    translate_time_limit_secs() = 45;
+  }
+
+  ShotOcrView* window() { return qobject_cast<ShotOcrView*>(app_->shot_ocr_window.data()); }
+  QPushButton* button(const char* id) {
+    return window()->findChild<QPushButton*>(QString::fromLatin1(id));
+  }
+  QWidget* child(const char* id) { return window()->findChild<QWidget*>(QString::fromLatin1(id)); }
+  QString toast() {
+    auto* view = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+    return view ? view->message() : QString();
+  }
+  void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(window(), Qt::Key(k), mods);
+  }
+  ShotOcrView* open_text(OcrLayout layout,
+                         FinishedShot shot = make_shot(100, 100, 200, 100, 400, 200)) {
+    open_shot_ocr(*app_, std::move(shot), std::move(layout));
+    return window();
+  }
+  ShotOcrView* open_translate(uint8_t lang = 1) {
+    open_shot_translate(*app_, make_shot(10, 10, 120, 60, 120, 60), lang, "", "id");
+    return window();
+  }
+  void serve(Route route) { server_.set_route("/shot/translate/image", std::move(route)); }
+  // Sends a left press, a move with the button held and a release, from one line to another.
+  void drag(OcrLineText* from, QPointF from_pos, OcrLineText* to, QPointF to_pos) {
+    QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, from_pos.toPoint());
+    const QPointF at = from->mapFrom(window(), to->mapTo(window(), to_pos));
+    QMouseEvent move(QEvent::MouseMove, at, from->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(from, &move);
+    QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  }
+
+  testing::ScopedAppState app_;
+  LoopbackHttpServer server_{503};
+};
+
+OcrLayout three_lines() {
+  OcrLayout l;
+  // 2x shot: boxes in pixels, 20 pixels high (10 points).
+  l.lines = {{"first line", 10, 10, 200, 20},
+             {"second", 10, 50, 120, 20},
+             {"third line", 10, 90, 200, 20}};
+  return l;
+}
+
+TEST_F(ShotOcrViewTest, PlacedOverTheCaptureAndReplacedByTheNext) {
+  auto* first = open_text({}, make_shot(100, 10, 30, 20, 30, 20));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->geometry(), QRect(100, 0, 48, 114));
+  EXPECT_EQ(first->windowTitle(), "Vexil Shot OCR");
+  QPointer<ShotOcrView> gone(first);
+  auto* second = open_text(three_lines());
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(wait_for([&] { return gone.isNull(); }));
+  ASSERT_TRUE(app_->ocr_shot);
+  EXPECT_EQ(app_->ocr_shot->rect.x, 100);
+  EXPECT_EQ(app_->ocr_shot->rect.width, 200);
+}
+
+TEST_F(ShotOcrViewTest, EscapeTwiceClosesOnce) {
+  QPointer<ShotOcrView> view(open_text(three_lines()));
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(view->closing());
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(wait_for([&] { return view.isNull(); }));
+  EXPECT_TRUE(app_->shot_ocr_window.isNull());
+  // A window opened meanwhile is not closed by a late step of the old one.
+  open_text(three_lines());
+  QTest::qWait(50);
+  EXPECT_NE(window(), nullptr);
+}
+
+TEST_F(ShotOcrViewTest, MenuPlacementEscapeAndDimmedCopy) {
+  // 400 x 234 points of shot: a 400 x 300 window.
+  auto* view = open_text(three_lines(), make_shot(0, 100, 400, 234, 400, 234));
+  ASSERT_EQ(view->size(), QSize(400, 300));
+  QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, QPoint(390, 290));
+  ASSERT_TRUE(view->menu_at());
+  QWidget* menu = child("ocr-menu");
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->pos(), QPoint(226, 222));
+  EXPECT_FALSE(button("ocr-copy")->isEnabled());
+  EXPECT_TRUE(button("ocr-copy-all")->isEnabled());
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(view->menu_at());
+  EXPECT_FALSE(view->closing());
+  QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(child("ocr-menu")->pos(), QPoint(10, 10));
+  // A left press elsewhere closes it.
+  QTest::mouseClick(child("ocr-content"), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  EXPECT_FALSE(view->menu_at());
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(view->closing());
+}
+
+TEST_F(ShotOcrViewTest, ToggleShowsTheShotOnLabels) {
+  auto* view = open_text(three_lines());
+  EXPECT_EQ(button("ocr-toggle-bg")->text(), "Original");
+  EXPECT_EQ(view->current_backdrop().picture, Backdrop::Picture::None);
+  QTest::mouseClick(button("ocr-toggle-bg"), Qt::LeftButton);
+  EXPECT_EQ(button("ocr-toggle-bg")->text(), "Blank");
+  EXPECT_EQ(view->current_backdrop().picture, Backdrop::Picture::Shot);
+  EXPECT_TRUE(view->current_backdrop().labels);
+}
+
+TEST_F(ShotOcrViewTest, LinesAreFittedAndSmallOnesSkipped) {
+  OcrLayout l;
+  l.lines = {{"tiny", 0, 0, 30, 4}, {"abc", 0, 30, 2, 20}};
+  auto* view = open_text(l, make_shot(0, 0, 100, 50, 300, 150));  // 3x
+  auto lines = view->line_widgets();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->index(), 1u);
+  EXPECT_EQ(lines[0]->objectName(), "ocr-line-1");
+  EXPECT_EQ(lines[0]->geometry().top(), 10);
+}
+
+TEST_F(ShotOcrViewTest, DragAcrossLinesDoubleClickAndSelectAll) {
+  auto* view = open_text(three_lines());
+  auto lines = view->line_widgets();
+  ASSERT_EQ(lines.size(), 3u);
+  // From the middle of line 3 ("third| line") up to the start of line 1.
+  const double mid = lines[2]->layout_x_of(5);
+  drag(lines[2], QPointF(mid, 5), lines[0], QPointF(0, 5));
+  EXPECT_EQ(view->selection().kind, OcrSelection::Kind::Range);
+  EXPECT_FALSE(view->selection().dragging);
+  EXPECT_FALSE(lines[1]->highlight().empty());
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "first line\nsecond\nthird");
+  EXPECT_EQ(toast(), "Recognized text copied to clipboard");
+
+  QTest::mouseDClick(lines[1], Qt::LeftButton, Qt::NoModifier, QPoint(3, 5));
+  key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "second");
+
+  key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view->selection().kind, OcrSelection::Kind::All);
+  QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, QPoint(20, 30));
+  EXPECT_TRUE(button("ocr-copy")->isEnabled());
+  QTest::mouseClick(button("ocr-copy"), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "first line\nsecond\nthird line");
+  EXPECT_FALSE(view->menu_at());
+}
+
+TEST_F(ShotOcrViewTest, CopyWithoutSelectionTakesAllAndBlankTextIsDropped) {
+  open_text(three_lines());
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "first line\nsecond\nthird line");
+  close_shot_toast(*app_);
+  OcrLayout blank;
+  blank.lines = {{"   ", 10, 10, 200, 20}};
+  open_text(blank);
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+  EXPECT_TRUE(toast().isEmpty());
+}
+
+TEST_F(ShotOcrViewTest, AnnotateRefusesTallShotsAndHandsOnTheRest) {
+  testing::ScopedCaptureFlow flow;
+  open_text(three_lines(), make_shot(0, 0, 20, 20, 1, 16385));
+  QTest::mouseClick(button("ocr-annotate"), Qt::LeftButton);
+  EXPECT_EQ(toast(), i18n::manager::t("shot-annotate-too-tall"));
+  EXPECT_FALSE(window()->closing());
+  EXPECT_TRUE(flow.calls().empty());
+  open_text(three_lines(), make_shot(0, 0, 20, 20, 1, 16384));
+  QTest::mouseClick(button("ocr-annotate"), Qt::LeftButton);
+  ASSERT_TRUE(wait_for([&] { return !flow.calls().empty(); }));
+  EXPECT_EQ(flow.calls().back().rfind("open_shot_annotate_for_image 1x16384", 0), 0u)
+      << flow.calls().back();
+  EXPECT_TRUE(app_->shot_ocr_window.isNull());
+}
+
+TEST_F(ShotOcrViewTest, TranslationFailuresToastAndKeepTheShot) {
+  struct Case {
+    const char* name;
+    Route route;
+    int port_gone;  // a refused port instead of the server
+    const char* toast;
+  };
+  Route not_found = route(404, "<html/>");
+  Route down = route(503, "down");
+  Route slow = route(200, png_file(2, 2));
+  slow.stall_ms = 2500;
+  Route oversized = route(200, std::string(size_t{10} << 20, 'x'));
+  oversized.body[0] = '\x89';
+  oversized.body += "xx";
+  oversized.chunked = true;
+  Route oops = route(200, "{oops");
+  oops.headers = {"Content-Type: application/json"};
+  Case cases[] = {{"refused", {}, 1, "shot-translate-failed"},
+                  {"404", not_found, 0, "shot-translate-failed"},
+                  {"503", down, 0, "shot-translate-failed"},
+                  {"timeout", slow, 0, "shot-translate-failed"},
+                  {"oversized", oversized, 0, "shot-translate-failed"},
+                  {"{oops", oops, 0, "shot-translate-empty"}};
+  for (auto& c : cases) {
+    close_shot_toast(*app_);
+    serve(c.route);
+    if (c.port_gone) translate_base_url() = [] { return std::string("http://127.0.0.1:1"); };
+    auto* view = open_translate();
+    ASSERT_TRUE(view->translation()->working) << c.name;
+    EXPECT_TRUE(child("ocr-translate-overlay")->isVisible()) << c.name;
+    ASSERT_TRUE(wait_for([&] { return !window()->translation()->working; })) << c.name;
+    EXPECT_EQ(toast(), i18n::manager::t(c.toast)) << c.name;
+    EXPECT_FALSE(window()->translation()->translated_image) << c.name;
+    EXPECT_EQ(window()->current_backdrop().picture, Backdrop::Picture::Shot) << c.name;
+    EXPECT_FALSE(child("ocr-translate-overlay")->isVisible()) << c.name;
+    translate_base_url() = [this] { return server_.url("/"); };
+  }
+}
+
+TEST_F(ShotOcrViewTest, WorkingOverlayNamesTheLanguage) {
+  Route slow = route(200, png_file(2, 2));
+  slow.stall_ms = 300;
+  serve(slow);
+  open_translate(1);
+  auto* label = window()->findChild<QLabel*>(QStringLiteral("ocr-translate-text"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Translating into English…");
+  EXPECT_EQ(button("ocr-toggle-bg")->text(), "Translation");
+}
+
+TEST_F(ShotOcrViewTest, ClosedBeforeTheAnswerShowsNothing) {
+  Route slow = route(200, png_file(2, 2));
+  slow.stall_ms = 300;
+  serve(slow);
+  open_translate();
+  auto before = app_->ocr_shot;
+  key(Qt::Key_Escape);
+  QTest::qWait(600);
+  EXPECT_TRUE(toast().isEmpty());
+  EXPECT_EQ(app_->ocr_shot, before);
+}
+
+TEST_F(ShotOcrViewTest, TranslatedPictureReplacesTheShot) {
+  Route ok = route(200, png_file(30, 20));
+  ok.headers = {"Content-Type: image/png"};
+  serve(ok);
+  auto* view = open_translate();
+  ASSERT_TRUE(wait_for([&] { return !view->translation()->working; }));
+  EXPECT_TRUE(toast().isEmpty());
+  EXPECT_EQ(view->current_backdrop().picture, Backdrop::Picture::Translated);
+  EXPECT_EQ(button("ocr-toggle-bg")->text(), "Original");
+  ASSERT_TRUE(app_->ocr_shot);
+  EXPECT_EQ(app_->ocr_shot->width, 30u);
+  EXPECT_EQ(app_->ocr_shot->height, 20u);
+  ASSERT_TRUE(app_->ocr_shot->unbaked);
+  EXPECT_EQ(app_->ocr_shot->unbaked->width, 120u);
+  // Copy in translate mode puts the picture on the clipboard.
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(wait_for([] {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
+  }));
+  // The request carried the shot as a form part.
+  ASSERT_FALSE(server_.requests().empty());
+  EXPECT_NE(server_.requests().back().find("name=\"target_lang\"\r\n\r\nen"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::ocr

@@ -1,0 +1,131 @@
+// The pin's geometry: first sizes, the display copy, zoom, the aspect-keeping resize, hit tests,
+// the slider and the menu's place.
+#include "vexil_ui/windows/screenshots/pin/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vexil_ui::windows::screenshots::pin {
+namespace {
+
+TEST(PinLayout, FirstWindowSize) {
+  const SizeF display{1440, 900};
+  EXPECT_EQ(window_size(100, 50, display), (SizeF{100, 60}));  // never enlarged, height 60
+  EXPECT_EQ(window_size(3000, 1500, display), (SizeF{360, 180}));
+  EXPECT_EQ(window_size(3000, 3000, std::nullopt), (SizeF{480, 480}));
+  EXPECT_EQ(window_size(0, 0, display), (SizeF{80, 60}));
+}
+
+TEST(PinLayout, DisplayCopyKeepsTheLongerSideAt2048) {
+  struct Case {
+    uint32_t w, h;
+    PixelSize want;
+  } cases[] = {{4000, 3000, {2048, 1536}},
+               {2048, 100, {2048, 100}},
+               {2049, 1, {2048, 1}},
+               {1, 100000, {1, 2048}},
+               {0, 5000, {0, 5000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+    EXPECT_EQ(display_copy_size(c.w, c.h), c.want);
+  }
+}
+
+TEST(PinLayout, ZoomSteps) {
+  float in = 1, out = 1;
+  for (int i = 0; i < 7; ++i) in = zoom_step(in, 1.25f);
+  for (int i = 0; i < 5; ++i) out = zoom_step(out, 0.8f);
+  EXPECT_EQ(in, 4.0f);
+  EXPECT_EQ(out, 0.35f);
+  EXPECT_EQ(zoom_step(4.0f, 1.25f), 4.0f);
+  EXPECT_FLOAT_EQ(zoom_step(zoom_step(1, 1.25f), 0.8f), 1.0f);
+  EXPECT_EQ(base_size(1920, 1080), (SizeF{1920, 1080}));
+  EXPECT_EQ(base_size(2048, 1536), (SizeF{1920, 1440}));
+  EXPECT_EQ(zoomed_size(2048, 1152, 1.0f), (SizeF{1920, 1080}));
+  EXPECT_EQ(zoomed_size(200, 100, 0.35f), (SizeF{80, 60}));  // the minimums, not 70 x 35
+}
+
+TEST(PinLayout, ResizeKeepsTheAspectAndTheOppositeSide) {
+  using E = PinResizeEdge;
+  const FrameF pin{100, 100, 400, 200};  // 2:1
+  struct Case {
+    const char* name;
+    E edge;
+    FrameF start;
+    double mx, my;
+    uint32_t dw, dh;
+    FrameF want;
+  } cases[] = {
+      {"right edge far out stops at 2400",
+       E::Right,
+       pin,
+       9000,
+       0,
+       400,
+       200,
+       {100, 100, 2400, 1200}},
+      {"left edge past the right side", E::Left, pin, 700, 0, 400, 200, {300, 100, 200, 100}},
+      {"top edge anchors the bottom", E::Top, pin, 0, 200, 400, 200, {100, 200, 200, 100}},
+      {"50:1 by the bottom", E::Bottom, {0, 0, 3000, 60}, 0, 10, 5000, 100, {0, 0, 3000, 60}},
+      {"1:50 by the right", E::Right, {0, 0, 80, 4000}, 5, 0, 100, 5000, {0, 0, 80, 4000}},
+      // Both relative distances 1.5: the width decides.
+      {"corner tie", E::BottomRight, pin, 700, 400, 400, 200, {100, 100, 600, 300}},
+      {"top-left corner by height", E::TopLeft, pin, 400, -100, 400, 200, {-300, -100, 800, 400}},
+      {"1920 wide to 960", E::Right, {0, 0, 1920, 1080}, 960, 0, 1920, 1080, {0, 0, 960, 540}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrameF got = resize_frame(c.edge, c.start, c.mx, c.my, c.dw, c.dh);
+    EXPECT_NEAR(got.x, c.want.x, 1e-9);
+    EXPECT_NEAR(got.y, c.want.y, 1e-9);
+    EXPECT_NEAR(got.width, c.want.width, 1e-9);
+    EXPECT_NEAR(got.height, c.want.height, 1e-9);
+  }
+  EXPECT_FLOAT_EQ(zoom_for_size(1920, 1080, {960, 540}), 0.5f);
+  EXPECT_EQ(zoom_for_size(1920, 1080, {9000, 9000}), 4.0f);
+}
+
+TEST(PinLayout, HitTests) {
+  using E = PinResizeEdge;
+  const double w = 400, h = 300;
+  EXPECT_EQ(edge_at(5, 150, w, h), E::Left);
+  EXPECT_EQ(edge_at(5, 5, w, h), E::TopLeft);
+  EXPECT_EQ(edge_at(5, 295, w, h), E::BottomLeft);
+  EXPECT_EQ(edge_at(395, 150, w, h), E::Right);
+  EXPECT_EQ(edge_at(200, -8, w, h), E::Top);
+  EXPECT_EQ(edge_at(200, -9, w, h), E::None);
+  EXPECT_EQ(edge_at(200, 150, w, h), E::None);
+  // The right corners belong to the buttons.
+  EXPECT_TRUE(in_close_square(395, 5, w, h));
+  EXPECT_TRUE(in_edit_square(395, 295, w, h));
+  EXPECT_FALSE(in_close_square(365, 5, w, h));
+  EXPECT_FALSE(in_edit_square(395, 150, w, h));
+}
+
+TEST(PinLayout, OpacitySlider) {
+  struct Case {
+    double x;
+    float opacity;
+    double knob;
+  } cases[] = {{0, 0.2f, 0}, {104, 0.2f, 0}, {152, 0.6f, 42}, {200, 1.0f, 84}, {500, 1.0f, 84}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_FLOAT_EQ(opacity_at(c.x), c.opacity);
+    EXPECT_NEAR(knob_offset(opacity_at(c.x)), c.knob, 1e-4);
+  }
+  EXPECT_EQ(initial_opacity(std::nullopt), 0.8f);
+  EXPECT_EQ(initial_opacity(0.5f), 0.5f);
+  EXPECT_EQ(initial_opacity(0.01f), 0.2f);
+  EXPECT_EQ(initial_opacity(7.0f), 1.0f);
+}
+
+TEST(PinLayout, MenuStaysInside) {
+  EXPECT_EQ(menu_origin(10, 10, 400, 300), (PointF{10, 10}));
+  EXPECT_EQ(menu_origin(390, 290, 400, 300), (PointF{192, 144}));
+  EXPECT_EQ(menu_origin(2, 3, 400, 300), (PointF{8, 8}));
+  EXPECT_EQ(menu_origin(140, 90, 150, 100), (PointF{8, 8}));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::pin

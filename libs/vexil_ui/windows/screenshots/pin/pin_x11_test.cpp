@@ -1,0 +1,138 @@
+// Pins on a real X server: a pin opened through the worker reaches the screen at its place with
+// the shot's picture, and the start-up preparation maps nothing a user could see.
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/pin/opener.h"
+#include "vexil_ui/windows/screenshots/pin/view.h"
+#include "vexil_ui/x11/win.h"
+
+namespace {
+
+using namespace vexil_ui;
+using windows::screenshots::pin::ShotPinView;
+
+template <class F>
+bool turn_until(F done, int ms = 3000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+xcb_connection_t* connection() {
+  return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The colour the X server shows at (x, y) of the root window, as 0xRRGGBB.
+uint32_t server_pixel(int x, int y) {
+  xcb_connection_t* c = connection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
+                                        static_cast<int16_t>(y), 1, 1, ~0u),
+                          nullptr),
+      &std::free);
+  if (!reply || xcb_get_image_data_length(reply.get()) < 4) return 0xFFFFFFFF;
+  const uint8_t* p = xcb_get_image_data(reply.get());
+  return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+// Left half blue (B 255), right half red (R 255), green 40 everywhere; BGRA.
+vexil_app::shot_delivery::ShotImage halves(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> px(size_t{w} * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t{y} * w + x) * 4];
+      const bool left = x < w / 2;
+      p[0] = left ? 255 : 0;
+      p[1] = 40;
+      p[2] = left ? 0 : 255;
+      p[3] = 255;
+    }
+  vexil_app::shot_delivery::ShotImage shot;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  shot.width = w;
+  shot.height = h;
+  shot.rect = {0, 0, double(w), double(h)};
+  return shot;
+}
+
+class PinOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override { vexil_ui::testing::x11_qt_app(); }
+  void TearDown() override {
+    for (auto& pin : app_->shot_pins)
+      if (!pin.isNull()) pin->close();
+    turn_until([] { return false; }, 50);
+  }
+  vexil_ui::testing::ScopedAppState app_;
+};
+
+// Notes where every pin window is when it paints, watched on the application so a window that
+// paints and goes within one turn of the event loop is seen too.
+class PinPaints : public QObject {
+ public:
+  PinPaints() { qApp->installEventFilter(this); }
+  ~PinPaints() override { qApp->removeEventFilter(this); }
+  std::vector<QRect> frames;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* view = qobject_cast<ShotPinView*>(object);
+    // A hidden window's paints are drawings into images, not onto the screen.
+    if (event->type() == QEvent::Paint && view != nullptr && view->isWindow() && view->isVisible())
+      frames.push_back(view->geometry());
+    return false;
+  }
+};
+
+// The blank pin the preparation maps is drawn only outside every screen, is gone within a few
+// seconds, and never enters the pin list.
+TEST_F(PinOnX11, PreparationMapsNothingOnAnyScreen) {
+  const auto before = QApplication::topLevelWidgets().size();
+  PinPaints paints;
+  windows::screenshots::pin::prepare_pin_window(*app_);
+  EXPECT_TRUE(turn_until(
+      [&] { return !paints.frames.empty() && QApplication::topLevelWidgets().size() == before; }));
+  ASSERT_FALSE(paints.frames.empty());
+  for (const QRect& frame : paints.frames)
+    for (QScreen* screen : QGuiApplication::screens())
+      EXPECT_FALSE(screen->geometry().intersects(frame)) << frame.x() << "," << frame.y();
+  EXPECT_TRUE(app_->shot_pins.empty());
+}
+
+// Through the worker, the window is made first and mapped a turn later: it still reaches the
+// server at (120, 120) with the shot's halves on its own halves.
+TEST_F(PinOnX11, OpensOnTheServerWithTheShotsPicture) {
+  windows::screenshots::pin::open_shot_pin(*app_, halves(1920, 1080));
+  QWidget* pin = nullptr;
+  ASSERT_TRUE(turn_until([&] {
+    if (pin == nullptr && !app_->shot_pins.empty()) pin = app_->shot_pins.back().data();
+    auto* view = qobject_cast<ShotPinView*>(pin);
+    return view != nullptr && view->painted() && x11::window_is_visible(view);
+  }));
+  EXPECT_EQ(pin->geometry().topLeft(), QPoint(120, 120));
+  std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+  const QRect at = pin->geometry();
+  const int y = at.center().y();
+  EXPECT_EQ(server_pixel(at.left() + at.width() / 4, y), 0x0028FFu);
+  EXPECT_EQ(server_pixel(at.left() + at.width() * 3 / 4, y), 0xFF2800u);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "vexil_ui/windows/screenshots/scrolling/run.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "vexil_app/screenshot/screenshot.h"
+
+namespace {
+
+using namespace vexil_ui::windows::screenshots::scrolling;
+using vexil_app::screenshot::ScreenshotError;
+
+TEST(ScrollBarState, TextAndButtonsByPhase) {
+  BarState bar;
+  EXPECT_EQ(status_id(bar), "shot-scroll-ready");
+  auto buttons = bar_buttons(ScrollPhase::Ready);
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].id, "shot-scroll-start");
+  EXPECT_TRUE(buttons[0].primary);
+  EXPECT_EQ(buttons[1].id, "shot-scroll-cancel");
+  EXPECT_EQ(buttons[1].text_id, "common-cancel");
+
+  bar.message = "shot-scroll-failed";
+  EXPECT_EQ(status_id(bar), "shot-scroll-failed");
+  bar.phase = ScrollPhase::Auto;
+  // The automatic run always says it scrolls.
+  EXPECT_EQ(status_id(bar), "shot-scroll-running");
+  buttons = bar_buttons(ScrollPhase::Auto);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].id, "shot-scroll-stop");
+
+  bar.phase = ScrollPhase::Manual;
+  EXPECT_EQ(status_id(bar), "shot-scroll-failed");
+  bar.message.reset();
+  EXPECT_EQ(status_id(bar), "shot-scroll-manual-hint");
+  buttons = bar_buttons(ScrollPhase::Manual);
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].id, "shot-scroll-done");
+  EXPECT_EQ(buttons[1].id, "shot-scroll-cancel-m");
+}
+
+TEST(ScrollBarState, StopAndDoneOnlySetStopEscapeAndCancelClose) {
+  for (const char* id : {"shot-scroll-stop", "shot-scroll-done"}) {
+    BarState bar;
+    bar.phase = ScrollPhase::Auto;
+    const RunHandles run = begin_run(bar);
+    EXPECT_EQ(press(bar, id), BarEffect::None);
+    EXPECT_TRUE(run.control->stop.load());
+    EXPECT_TRUE(run.active->load());
+    EXPECT_EQ(bar.phase, ScrollPhase::Auto);
+  }
+  BarState idle;
+  EXPECT_EQ(press(idle, "shot-scroll-stop"), BarEffect::None);  // no run: nothing to stop
+  EXPECT_EQ(press(idle, "shot-scroll-cancel"), BarEffect::Close);
+  EXPECT_EQ(press(idle, "shot-scroll-cancel-m"), BarEffect::Close);
+  EXPECT_EQ(press(idle, "shot-scroll-start"), BarEffect::StartAuto);
+  EXPECT_EQ(key("escape"), BarEffect::Close);
+  EXPECT_EQ(key("a"), BarEffect::None);
+}
+
+TEST(ScrollRunStart, OnlyFromReadyAndOnlyWithInjection) {
+  BarState bar;
+  StartPlan plan = start_auto_scroll(bar, false);
+  EXPECT_FALSE(plan.begin);
+  EXPECT_TRUE(plan.ask_permission);
+  EXPECT_EQ(bar.phase, ScrollPhase::Ready);
+  EXPECT_EQ(bar.message, "shot-scroll-need-ax");
+
+  plan = start_auto_scroll(bar, true);
+  EXPECT_TRUE(plan.begin);
+  EXPECT_EQ(bar.phase, ScrollPhase::Auto);
+  EXPECT_FALSE(bar.message);
+
+  // A run is going on: a second start does nothing.
+  plan = start_auto_scroll(bar, true);
+  EXPECT_FALSE(plan.begin);
+  EXPECT_FALSE(plan.ask_permission);
+  bar.phase = ScrollPhase::Manual;
+  EXPECT_FALSE(start_auto_scroll(bar, false).ask_permission);
+
+  BarState manual;
+  start_manual(manual);
+  EXPECT_EQ(manual.phase, ScrollPhase::Manual);
+  EXPECT_EQ(manual.message, "shot-scroll-manual-hint");
+}
+
+TEST(ScrollRunStart, ANewRunSupersedesTheOldOne) {
+  BarState bar;
+  const RunHandles first = begin_run(bar);
+  const RunHandles second = begin_run(bar);
+  EXPECT_FALSE(first.active->load());
+  EXPECT_TRUE(first.control->stop.load());
+  EXPECT_TRUE(second.active->load());
+  EXPECT_FALSE(second.control->stop.load());
+  end_run(bar);
+  EXPECT_FALSE(second.active->load());
+  EXPECT_TRUE(second.control->stop.load());
+  EXPECT_FALSE(bar.active);
+  EXPECT_FALSE(bar.control);
+}
+
+TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
+  using O = OutcomeKind;
+  struct Case {
+    const char* name;
+    RunOutcome outcome;
+    bool active, manual, stopped, bar_open;
+    bool close_scroller, open_settings;
+    std::optional<std::string> bar_message, toast;
+    bool close_preview, deliver;
+  };
+  const RunOutcome cancelled{O::Cancelled, "cancelled"};
+  const RunOutcome need{O::NeedsInjection, "x"};
+  const RunOutcome failed{O::Failed, "capture failed"};
+  const RunOutcome flat{O::Succeeded, "", false, false};
+  const RunOutcome grew{O::Succeeded, "", true, false};
+  const std::optional<std::string> none;
+  const Case cases[] = {
+      {"superseded", grew, false, false, false, true, false, false, none, none, false, false},
+      {"superseded, closed", cancelled, false, false, false, false, false, false, none, none, false,
+       false},
+      {"cancelled", cancelled, true, false, true, true, true, false, none, none, false, false},
+      {"cancelled, closed", cancelled, true, false, true, false, true, false, none, none, false,
+       false},
+      {"no injection", need, true, true, false, true, false, true, "shot-scroll-need-ax", none,
+       false, false},
+      {"no injection, closed", need, true, true, false, false, false, true, none, none, false,
+       false},
+      {"error", failed, true, false, false, true, false, false, "shot-scroll-failed", none, false,
+       false},
+      {"error, closed", failed, true, false, false, false, false, false, none, "shot-scroll-failed",
+       false, false},
+      {"did not grow", flat, true, false, false, true, false, false, "shot-scroll-try-manual", none,
+       true, false},
+      {"did not grow, closed", flat, true, false, false, false, false, false, none, none, false,
+       false},
+      // Stopped by the user: even a single frame is delivered.
+      {"stopped", flat, true, false, true, true, false, false, none, none, false, true},
+      {"manual", flat, true, true, true, true, false, false, none, none, false, true},
+      {"grew", grew, true, false, false, false, false, false, none, none, false, true},
+  };
+  for (const Case& c : cases) {
+    const FinishEffects fx = plan_finish(c.outcome, c.active, c.manual, c.stopped, c.bar_open,
+                                         /*auto_save=*/true);
+    EXPECT_EQ(fx.close_scroller, c.close_scroller) << c.name;
+    EXPECT_EQ(fx.open_settings, c.open_settings) << c.name;
+    EXPECT_EQ(fx.bar_message, c.bar_message) << c.name;
+    EXPECT_EQ(fx.toast, c.toast) << c.name;
+    EXPECT_EQ(fx.close_preview, c.close_preview) << c.name;
+    EXPECT_EQ(fx.deliver, c.deliver) << c.name;
+    EXPECT_EQ(fx.save, c.deliver) << c.name;
+  }
+  EXPECT_EQ(plan_finish(failed, true, false, false, true, false).log,
+            "shot scroll: err=capture failed");
+  EXPECT_FALSE(plan_finish(grew, true, false, false, true, false).save);
+}
+
+TEST(ScrollRunFinish, DeliveryAfterTheSave) {
+  DeliveryEffects fx = plan_delivery(std::string("disk full"), true);
+  EXPECT_TRUE(fx.close_scroller);
+  EXPECT_FALSE(fx.present);
+  EXPECT_FALSE(fx.activate_target);
+  EXPECT_EQ(fx.log, "shot scroll save: err=disk full");
+  EXPECT_EQ(fx.toasts, std::vector<std::string>{"shot-scroll-failed"});
+
+  fx = plan_delivery(std::nullopt, false);
+  EXPECT_TRUE(fx.close_scroller);
+  EXPECT_TRUE(fx.present);
+  EXPECT_TRUE(fx.activate_target);
+  EXPECT_TRUE(fx.toasts.empty());
+  fx = plan_delivery(std::nullopt, true);
+  EXPECT_EQ(fx.toasts, std::vector<std::string>{"shot-scroll-truncated"});
+}
+
+TEST(ScrollRunFinish, SessionErrorsSortIntoTheFinishKinds) {
+  using R = vexil_core::Result<vexil_app::scrolling::ScrollResult, ScreenshotError>;
+  EXPECT_EQ(outcome_of(R(vexil_core::Err(ScreenshotError::cancelled()))).kind,
+            OutcomeKind::Cancelled);
+  EXPECT_EQ(outcome_of(R(vexil_core::Err(ScreenshotError::accessibility_required()))).kind,
+            OutcomeKind::NeedsInjection);
+  const RunOutcome other = outcome_of(R(vexil_core::Err(ScreenshotError::encode("empty"))));
+  EXPECT_EQ(other.kind, OutcomeKind::Failed);
+  EXPECT_FALSE(other.error.empty());
+  vexil_app::scrolling::ScrollResult ok;
+  ok.grew = true;
+  ok.full = true;
+  const RunOutcome done = outcome_of(R(std::move(ok)));
+  EXPECT_EQ(done.kind, OutcomeKind::Succeeded);
+  EXPECT_TRUE(done.grew);
+  EXPECT_TRUE(done.truncated);
+}
+
+TEST(ScrollPngBytes, OneConversionOfWholePixels) {
+  const std::vector<uint8_t> pixel{10, 20, 30, 255};
+  const auto png = png_bytes(pixel, 1, 1);
+  ASSERT_TRUE(png);
+  const QImage image = QImage::fromData(png->data(), int(png->size()), "PNG");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.pixel(0, 0), qRgba(30, 20, 10, 255));
+
+  std::vector<uint8_t> longer = pixel;
+  longer.insert(longer.end(), {1, 2});
+  EXPECT_EQ(png_bytes(longer, 1, 1), png);
+
+  const std::vector<uint8_t> two{10, 20, 30, 255, 1, 2, 3, 4};
+  EXPECT_FALSE(png_bytes(std::span(two).first(7), 2, 1));
+  EXPECT_FALSE(png_bytes(two, 0, 1));
+  EXPECT_FALSE(png_bytes(two, 0, 0));
+  EXPECT_FALSE(png_bytes({}, 1, 1));
+  // width × 4 × height past 64 bits.
+  EXPECT_FALSE(png_bytes(two, UINT32_MAX, UINT32_MAX));
+}
+
+}  // namespace

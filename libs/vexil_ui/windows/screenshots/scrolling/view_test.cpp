@@ -1,0 +1,412 @@
+// The bar, the preview and the scroller's openers and runs, offscreen, with a fake session.
+#include "vexil_ui/windows/shared/toast/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
+#include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
+#include "vexil_ui/windows/screenshots/scrolling/scroller.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+
+namespace {
+
+namespace vt = vexil_ui::testing;
+namespace scrolling = vexil_app::scrolling;
+using namespace vexil_ui;
+using namespace vexil_ui::windows::screenshots::scrolling;
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+template <class Pred>
+bool wait_until(Pred pred, int ms = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!pred()) {
+    if (clock.elapsed() > ms) return false;
+    run_for(5);
+  }
+  return true;
+}
+
+std::vector<std::string> button_ids(const ShotScrollBarView& bar) {
+  std::vector<std::string> ids;
+  for (QPushButton* b : bar.buttons()) ids.push_back(b->objectName().toStdString());
+  return ids;
+}
+
+template <class View>
+int open_views() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<View*>(w) != nullptr && w->isVisible()) ++n;
+  return n;
+}
+
+TEST(ShotScrollBar, ButtonsAndTextByPhaseEscapeClosesInEveryPhase) {
+  vt::qt_app();
+  ShotScrollBarView bar(Area{100, 200, 500, 300}, true);
+  EXPECT_EQ(bar.windowTitle(), QStringLiteral("Vexil Shot Scroll"));
+  EXPECT_EQ(bar.size(), QSize(360, 48));
+  EXPECT_EQ(button_ids(bar), (std::vector<std::string>{"shot-scroll-start", "shot-scroll-cancel"}));
+  EXPECT_EQ(bar.status_text(), i18n::manager::t("shot-scroll-ready"));
+  std::vector<BarEffect> effects;
+  bar.on_effect = [&](BarEffect e) { effects.push_back(e); };
+
+  bar.state().phase = ScrollPhase::Auto;
+  bar.state().message = "shot-scroll-failed";
+  bar.refresh();
+  EXPECT_EQ(button_ids(bar), std::vector<std::string>{"shot-scroll-stop"});
+  EXPECT_EQ(bar.status_text(), i18n::manager::t("shot-scroll-running"));
+
+  bar.state().phase = ScrollPhase::Manual;
+  bar.state().message.reset();
+  bar.refresh();
+  EXPECT_EQ(button_ids(bar),
+            (std::vector<std::string>{"shot-scroll-done", "shot-scroll-cancel-m"}));
+  EXPECT_EQ(bar.status_text(), i18n::manager::t("shot-scroll-manual-hint"));
+
+  for (ScrollPhase phase : {ScrollPhase::Ready, ScrollPhase::Auto, ScrollPhase::Manual}) {
+    effects.clear();
+    bar.state().phase = phase;
+    bar.refresh();
+    bar.key_down("escape");
+    bar.key_down("return");
+    EXPECT_EQ(effects, std::vector<BarEffect>{BarEffect::Close});
+  }
+
+  // Done only sets stop: no effect, the phase stays.
+  effects.clear();
+  const RunHandles run = begin_run(bar.state());
+  bar.buttons()[0]->click();
+  EXPECT_TRUE(run.control->stop.load());
+  EXPECT_TRUE(run.active->load());
+  EXPECT_TRUE(effects.empty());
+  EXPECT_EQ(bar.state().phase, ScrollPhase::Manual);
+  bar.buttons()[1]->click();
+  EXPECT_EQ(effects, std::vector<BarEffect>{BarEffect::Close});
+}
+
+void publish(scrolling::ScrollPreview& slot, uint32_t w, uint32_t h, uint64_t generation,
+             size_t bytes) {
+  std::lock_guard lock(slot.mu);
+  scrolling::Thumbnail t;
+  t.width = w;
+  t.height = h;
+  t.generation = generation;
+  t.pixels.assign(bytes, 0x80);
+  slot.thumbnail = std::move(t);
+}
+
+TEST(ShotScrollPreview, TakesOnlyWholeNewThumbnailsAndStaysAtTheBottom) {
+  vt::qt_app();
+  auto slot = std::make_shared<scrolling::ScrollPreview>();
+  const auto place = preview_place(Area{100, 100, 800, 600}, {0, 0, 1920, 1080}, false);
+  ASSERT_TRUE(place);
+  ShotScrollPreviewView view(*place, slot, false, false);
+  EXPECT_EQ(view.windowTitle(), QStringLiteral("Vexil Shot Scroll Preview"));
+  EXPECT_EQ(view.geometry(), QRect(912, 100, 216, 256));
+  EXPECT_FALSE(view.refresh_preview_image());
+
+  publish(*slot, 200, 100, 1, 200 * 100 * 4);
+  EXPECT_TRUE(view.refresh_preview_image());
+  EXPECT_EQ(view.image_height(), 100u);
+  // Shorter than the box: nothing to scroll.
+  EXPECT_EQ(view.scroll_offset(), 0);
+  // The same generation is not copied again.
+  EXPECT_FALSE(view.refresh_preview_image());
+
+  publish(*slot, 0, 100, 2, 400);
+  EXPECT_FALSE(view.refresh_preview_image());
+  publish(*slot, 200, 300, 3, 200 * 300 * 4 - 1);
+  EXPECT_FALSE(view.refresh_preview_image());
+  EXPECT_EQ(view.generation(), 1u);
+  EXPECT_EQ(view.image_height(), 100u);
+
+  for (uint32_t h : {600u, 900u}) {
+    publish(*slot, 200, h, h, size_t(200) * h * 4);
+    EXPECT_TRUE(view.refresh_preview_image());
+    // The newest rows, at the bottom, stay in view: the box is 240 high.
+    EXPECT_DOUBLE_EQ(view.scroll_offset(), double(h) - 240);
+  }
+  // The poll takes new thumbnails by itself.
+  publish(*slot, 200, 1000, 77, 200 * 1000 * 4);
+  EXPECT_TRUE(wait_until([&] { return view.generation() == 77; }, 2000));
+}
+
+// The fake session: stops when told, or returns what the test set.
+struct FakeSession {
+  std::atomic<int> runs{0};
+  std::atomic<bool> wait_for_stop{false};
+  std::atomic<bool> publish_frame{true};
+  std::optional<scrolling::ScrollError> error;
+  bool grew = true;
+  bool full = false;
+};
+
+class ShotScroller : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vt::qt_app();
+    saved_ = scroller_services();
+    auto& s = scroller_services();
+    s.injection_available = [this] { return injection_; };
+    s.open_injection_settings = [this] { ++settings_opened_; };
+    s.main_display_height = [] { return 1080.0; };
+    s.screen_at = [](double, double) { return ScreenFrame{0, 0, 1920, 1080}; };
+    s.activate_target = [this] { ++activations_; };
+    s.start_delay = std::chrono::milliseconds(80);
+    s.session = [fake = fake_](scrolling::ScrollCaptureParams p) -> RunResult {
+      ++fake->runs;
+      if (p.control->stop.load()) return vexil_core::Err(scrolling::ScrollError::cancelled());
+      if (fake->publish_frame && p.preview) {
+        std::lock_guard lock(p.preview->mu);
+        p.preview->thumbnail =
+            scrolling::Thumbnail{std::vector<uint8_t>(200 * 50 * 4, 9), 200, 50, 1};
+      }
+      if (fake->wait_for_stop)
+        while (!p.control->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (fake->error) return vexil_core::Err(*fake->error);
+      scrolling::ScrollResult r;
+      r.width = p.area.width;
+      r.height = p.area.height * 2;
+      r.pixels.assign(size_t(r.width) * r.height * 4, 0x40);
+      r.grew = fake->grew;
+      r.full = fake->full;
+      return r;
+    };
+    app_->settings.screenshot.save_dir = folder_.path().string();
+    app_->settings.screenshot.auto_save_to_file = true;
+    picker_restore_ = windows::screenshots::area_picker::picker_services().restore_desktop;
+    windows::screenshots::area_picker::picker_services().restore_desktop = [this] { ++restores_; };
+  }
+  void TearDown() override {
+    close_shot_scroller(*app_);
+    windows::close_shot_toast(*app_);
+    wait_until([this] { return fake_->runs == finished_runs(); }, 100);
+    run_for(20);
+    scroller_services() = saved_;
+    windows::screenshots::area_picker::picker_services().restore_desktop = picker_restore_;
+  }
+  int finished_runs() { return fake_->runs; }
+  ShotScrollBarView* bar() {
+    return qobject_cast<ShotScrollBarView*>(app_->shot_scroll_bar.data());
+  }
+  ShotScrollPreviewView* preview() {
+    return qobject_cast<ShotScrollPreviewView*>(app_->shot_scroll_preview.data());
+  }
+  size_t pngs() const {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
+      if (e.path().extension() == ".png") ++n;
+    return n;
+  }
+  QString toast_text() {
+    auto* t = qobject_cast<windows::toast::ShotToastView*>(app_->shot_toast_window.data());
+    return t ? t->message() : QString();
+  }
+
+  vt::ScopedAppState app_;
+  vt::ScopedCaptureFlow flow_;
+  vexil_core::testing::TempDir folder_{"scroll"};
+  std::shared_ptr<FakeSession> fake_ = std::make_shared<FakeSession>();
+  ScrollerServices saved_;
+  std::function<void()> picker_restore_;
+  bool injection_ = true;
+  int settings_opened_ = 0;
+  int activations_ = 0;
+  int restores_ = 0;
+};
+
+TEST_F(ShotScroller, OpeningOverABarAndPreviewLeavesOneBarAndNoPreview) {
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, false, false);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(bar()->pos(), QPoint(170, 508));
+  open_shot_scroll_preview(*app_, bar()->area(), std::make_shared<scrolling::ScrollPreview>(),
+                           false);
+  open_shot_scroll_preview(*app_, bar()->area(), std::make_shared<scrolling::ScrollPreview>(),
+                           false);
+  run_for(0);
+  EXPECT_EQ(open_views<ShotScrollPreviewView>(), 1);
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, false, false);
+  run_for(0);
+  EXPECT_EQ(open_views<ShotScrollBarView>(), 1);
+  EXPECT_EQ(open_views<ShotScrollPreviewView>(), 0);
+  EXPECT_EQ(preview(), nullptr);
+  EXPECT_EQ(fake_->runs, 0);
+}
+
+TEST_F(ShotScroller, AnAreaUnderTheBarIsTrimmed) {
+  open_shot_scroller_ex(*app_, Area{0, 40, 1920, 1000}, false, false);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(bar()->pos(), QPoint(780, 8));
+  EXPECT_EQ(bar()->area().y, 64);
+  EXPECT_EQ(bar()->area().height, 976u);
+  EXPECT_TRUE(vt::logged("shot scroll: area trimmed below the bar"));
+}
+
+TEST_F(ShotScroller, CloseWithNothingOpenStillClosesRestoresAndActivatesTwice) {
+  windows::screenshots::area_picker::PickerState picker;
+  picker.mode = flow::ShotPickerMode::Scrolling;
+  QPointer<QWidget> panel =
+      new windows::screenshots::area_picker::ShotAreaPickerView(&*app_, picker);
+  panel->show();
+  app_->shot_area_pickers.emplace_back(panel.data());
+  close_shot_scroller(*app_);
+  EXPECT_TRUE(app_->shot_area_pickers.empty());
+  EXPECT_TRUE(panel.isNull() || !panel->isVisible());
+  EXPECT_EQ(restores_, 1);
+  EXPECT_EQ(activations_, 1);
+  run_for(0);
+  EXPECT_EQ(activations_, 2);
+}
+
+TEST_F(ShotScroller, StartWithoutInjectionAsksAndStartsNothing) {
+  injection_ = false;
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, false, false);
+  bar()->click("shot-scroll-start");
+  EXPECT_EQ(settings_opened_, 1);
+  EXPECT_EQ(bar()->state().phase, ScrollPhase::Ready);
+  EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-need-ax"));
+  EXPECT_EQ(preview(), nullptr);
+  run_for(30);
+  EXPECT_EQ(fake_->runs, 0);
+}
+
+TEST_F(ShotScroller, AnAutoRunDeliversTheSavedLongShot) {
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
+  ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }));
+  EXPECT_EQ(fake_->runs, 1);
+  EXPECT_EQ(flow_.calls().back(), "present_shot 500x600");
+  const flow::ShotImage& image = *flow_->last_image;
+  EXPECT_EQ(image.mode, vexil_app::screenshot::ShotCaptureMode::Scrolling);
+  ASSERT_TRUE(image.path);
+  EXPECT_TRUE(std::filesystem::exists(*image.path));
+  EXPECT_EQ(image.path->parent_path(), folder_.path());
+  EXPECT_EQ(image.width, 500u);
+  EXPECT_EQ(image.height, 600u);
+  EXPECT_EQ(pngs(), 1u);
+  // Everything closed; the target came to the front at the close (twice) and after presenting.
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_EQ(preview(), nullptr);
+  run_for(0);
+  EXPECT_EQ(activations_, 3);
+  EXPECT_TRUE(toast_text().isEmpty());
+}
+
+TEST_F(ShotScroller, ATruncatedRunSaysSo) {
+  fake_->full = true;
+  app_->settings.screenshot.auto_save_to_file = false;
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
+  ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }));
+  EXPECT_FALSE(flow_->last_image->path);
+  EXPECT_EQ(pngs(), 0u);
+  EXPECT_EQ(toast_text(), i18n::manager::t("shot-scroll-truncated"));
+}
+
+TEST_F(ShotScroller, AFailedSaveClosesAllAndPresentsNothing) {
+  app_->settings.screenshot.save_dir = (folder_.path() / "file").string();
+  { std::ofstream(folder_.path() / "file") << "x"; }
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
+  ASSERT_TRUE(wait_until([&] { return !toast_text().isEmpty(); }));
+  EXPECT_EQ(toast_text(), i18n::manager::t("shot-scroll-failed"));
+  EXPECT_TRUE(flow_.calls().empty());
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_TRUE(vt::logged("shot scroll save: err=", true));
+}
+
+TEST_F(ShotScroller, StopDuringAnAutoRunDeliversEvenOneFrame) {
+  fake_->wait_for_stop = true;
+  fake_->grew = false;
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
+  ASSERT_TRUE(wait_until([&] { return fake_->runs == 1; }));
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(bar()->state().phase, ScrollPhase::Auto);
+  ASSERT_TRUE(wait_until([&] { return preview() != nullptr && preview()->generation() == 1; }));
+  bar()->click("shot-scroll-stop");
+  ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }));
+  EXPECT_EQ(flow_.calls().back(), "present_shot 500x600");
+}
+
+TEST_F(ShotScroller, AnAutoRunThatDidNotMoveOffersManual) {
+  fake_->grew = false;
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
+  ASSERT_TRUE(wait_until(
+      [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 1; }));
+  EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-try-manual"));
+  EXPECT_EQ(preview(), nullptr);
+  EXPECT_TRUE(flow_.calls().empty());
+}
+
+TEST_F(ShotScroller, FailuresReportOnTheBarOrAsAToast) {
+  fake_->error = scrolling::ScrollError::encode("no frame");
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
+  ASSERT_TRUE(wait_until(
+      [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 1; }));
+  EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-failed"));
+  EXPECT_TRUE(vt::logged("shot scroll: err=", true));
+
+  // Without injection a manual run is refused by the session: the preview stays.
+  fake_->error = scrolling::ScrollError::accessibility_required();
+  fake_->wait_for_stop = false;
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
+  ASSERT_TRUE(wait_until(
+      [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 2; }));
+  EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-need-ax"));
+  EXPECT_EQ(settings_opened_, 1);
+  EXPECT_NE(preview(), nullptr);
+}
+
+TEST_F(ShotScroller, EscapeMidRunLeavesNothing) {
+  fake_->wait_for_stop = true;
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
+  ASSERT_TRUE(wait_until([&] { return fake_->runs == 1; }));
+  bar()->key_down("escape");
+  ASSERT_TRUE(wait_until([&] { return bar() == nullptr; }));
+  run_for(50);
+  EXPECT_TRUE(flow_.calls().empty());
+  EXPECT_TRUE(toast_text().isEmpty());
+  EXPECT_EQ(pngs(), 0u);
+}
+
+TEST_F(ShotScroller, StopBeforeTheFirstFrameDeliversNothing) {
+  // The session finds stop already set: cancelled, everything closes.
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, false, false);
+  ShotScrollBarView* b = bar();
+  b->state().phase = ScrollPhase::Ready;
+  scroller_services().session =
+      [inner = scroller_services().session](scrolling::ScrollCaptureParams p) {
+        p.control->stop.store(true);
+        return inner(std::move(p));
+      };
+  b->click("shot-scroll-start");
+  ASSERT_TRUE(wait_until([&] { return bar() == nullptr; }));
+  run_for(20);
+  EXPECT_TRUE(flow_.calls().empty());
+  EXPECT_TRUE(toast_text().isEmpty());
+}
+
+}  // namespace

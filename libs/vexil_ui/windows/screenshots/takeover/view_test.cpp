@@ -1,0 +1,95 @@
+// The takeover prompt: one window for many requests, the answer stored once, the bindings named.
+#include "vexil_ui/windows/screenshots/takeover/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+
+namespace vexil_ui::windows::screenshots::takeover {
+namespace {
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(ShotTakeover, OneWindowOneAnswerNeverAskedAgain) {
+  vexil_ui::testing::qt_app();
+  vexil_ui::testing::ScopedAppState app;
+  int rebuilds = 0;
+  auto saved_hook = ShotTakeoverView::rebuild_hook();
+  ShotTakeoverView::rebuild_hook() = [&](state::AppState&) { ++rebuilds; };
+  app->settings.screenshot.takeover_prompted = false;
+  app->settings.screenshot.hotkey_takeover = true;
+  int changes = 0;
+  QObject::connect(app.operator->(), &state::AppState::changed, [&] { ++changes; });
+
+  open_shot_takeover_prompt(*app);
+  QWidget* first = app->shot_takeover_window.data();
+  ASSERT_NE(first, nullptr);
+  open_shot_takeover_prompt(*app);
+  EXPECT_EQ(app->shot_takeover_window.data(), first);
+  EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("takeover-body"))->text(),
+            QStringLiteral("Glimmet can handle Super+Shift+3 / Super+Shift+4 / Super+Shift+5 "
+                           "itself, so your muscle memory keeps working. Take over and the system "
+                           "screenshot shortcuts will be handled by Glimmet."));
+  // As tall as its content: the buttons end one margin (20 px) above the window's bottom.
+  first->show();
+  run_for(20);
+  auto* keep = first->findChild<QPushButton*>(QStringLiteral("takeover-keep"));
+  EXPECT_EQ(first->width(), kWidth);
+  EXPECT_EQ(first->height() - keep->mapTo(first, QPoint(0, keep->height())).y(), 20);
+  keep->click();
+  run_for(20);
+  app->flush_settings();
+  EXPECT_FALSE(app->settings.screenshot.hotkey_takeover);
+  EXPECT_TRUE(app->settings.screenshot.takeover_prompted);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_TRUE(app->shot_takeover_window.isNull());
+  // The next screenshot does not ask.
+  flow::maybe_shot_takeover_prompt(*app);
+  EXPECT_TRUE(app->shot_takeover_window.isNull());
+  ShotTakeoverView::rebuild_hook() = saved_hook;
+}
+
+// Opened beside a picker, the prompt would be frozen into its still half drawn: it waits for
+// the picker to close, and requests made meanwhile share the one wait.
+TEST(ShotTakeover, WaitsUntilThePickerIsClosed) {
+  vexil_ui::testing::qt_app();
+  vexil_ui::testing::ScopedAppState app;
+  app->settings.screenshot.takeover_prompted = false;
+  auto* picker = new QWidget;
+  app->shot_area_pickers.emplace_back(picker);
+  EXPECT_TRUE(capture_in_progress(*app));
+  open_shot_takeover_prompt_after_capture(*app, 10);
+  open_shot_takeover_prompt_after_capture(*app, 10);
+  run_for(400);
+  EXPECT_TRUE(app->shot_takeover_window.isNull());
+  delete picker;
+  EXPECT_FALSE(capture_in_progress(*app));
+  run_for(400);
+  ASSERT_FALSE(app->shot_takeover_window.isNull());
+  QWidget* prompt = app->shot_takeover_window.data();
+  prompt->findChild<QPushButton*>(QStringLiteral("takeover-accept"))->click();
+  run_for(20);
+  // Answered before a late request fires: nothing opens again.
+  open_shot_takeover_prompt_after_capture(*app, 10);
+  run_for(300);
+  EXPECT_TRUE(app->shot_takeover_window.isNull());
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::takeover

@@ -1,0 +1,237 @@
+// The window picker against a real X server: two overlapping windows stacked by a test window
+// manager's client list, the pointer moved through XTest.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/servers.h"
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/window_picker/view.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/pickers/watch.h"
+#include "vexil_ui/x11/win.h"
+
+extern char** environ;
+
+namespace vexil_ui::windows::screenshots::window_picker {
+namespace {
+
+using vexil_capture::testing::X11Fixture;
+using vexil_capture::testing::XTestInput;
+
+class WindowPickerX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+    testing::x11_qt_app();
+  }
+  void TearDown() override {
+    if (!fx_) return;
+    for (const char* prop : {"_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK"})
+      fx_->delete_property(fx_->conn().root(), prop);
+    fx_->sync();
+  }
+
+  std::unique_ptr<X11Fixture> fx_;
+};
+
+TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
+  const auto& c = fx_->conn();
+  // A small window behind a large one: the front one wins in the overlap, larger or not.
+  const xcb_window_t small_back = fx_->window(300, 200, 200, 150, 0x3366cc);
+  const xcb_window_t large_front = fx_->window(100, 100, 600, 400, 0xcc6633);
+  const xcb_window_t past_left = fx_->window(-100, 600, 300, 200, 0x33cc66);
+  fx_->set_net_wm_name(small_back, "Back");
+  fx_->set_net_wm_name(large_front, "Front");
+  fx_->set_net_wm_name(past_left, "Left");
+  const xcb_window_t check = fx_->window(-100, -100, 1, 1, 0, /*map=*/false);
+  fx_->set_u32_list(check, "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
+  fx_->set_u32_list(c.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
+  fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW",
+                    {past_left, small_back, large_front});
+  fx_->sync();
+
+  testing::ScopedAppState app;
+  testing::ScopedCaptureFlow flow;
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  input.move_pointer(350, 250);
+  input.sync();
+  int cancels = 0;
+  open_window_picker_panels(*app, [&] {
+    PickerServices s = default_picker_services();
+    s.accessibility_trusted = nullptr;
+    s.cancel = [&] { ++cancels; };
+    return s;
+  });
+  ASSERT_FALSE(app->shot_window_pickers.empty());
+  auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == large_front; }, 10000));
+  EXPECT_EQ(view->local_target(), QRectF(100, 100, 600, 400));
+
+  // Past the left edge: the frame starts off screen, the masks leave only the visible part.
+  input.move_pointer(50, 700);
+  input.sync();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == past_left; }, 10000));
+  const auto target = view->local_target();
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->left(), -100);
+  const auto masks = screen_masks(Rect{target->x(), target->y(), target->width(), target->height()},
+                                  view->width(), view->height());
+  EXPECT_EQ(masks[2].width, 0);     // nothing dimmed left of it
+  EXPECT_EQ(masks[3].x, 200);       // dimmed from its right edge
+  EXPECT_EQ(masks[0].height, 600);  // above it
+
+  input.move_pointer(350, 250);
+  input.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == large_front; }, 10000));
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(350, 250));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 10000));
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_NE(flow.calls()[0].find(std::to_string(large_front)), std::string::npos)
+      << flow.calls()[0];
+  EXPECT_EQ(app->settings.screenshot.last_area,
+            (vexil_app::settings::CaptureArea{100, 100, 600, 400}));
+  EXPECT_TRUE(app->shot_window_pickers.empty());
+  EXPECT_EQ(cancels, 0);
+}
+
+TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
+  // The system's services come back however the test ends.
+  struct RestoreServices {
+    ~RestoreServices() { windows::shot_services() = windows::ShotServices::system(); }
+  } restore_services;
+  testing::ScopedAppState app;
+  app->settings.screenshot.clean_desktop = true;
+  std::atomic<int> staged{0};
+  std::atomic<bool> icons_hidden{false};
+  int restored = 0;
+  windows::shot_services().stage_desktop = [&](const vexil_app::settings::StageOptions& options) {
+    icons_hidden = options.hide_desktop_icons;
+    ++staged;
+  };
+  windows::shot_services().restore_desktop = [&] { ++restored; };
+  for (int press = 0; press < 2; ++press) {
+    roads::ShotCaptureFlow().open_shot_window_picker(*app);
+    // The desktop is tidied as the settings ask while the user picks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return staged == press + 1; }, 10000));
+    EXPECT_TRUE(icons_hidden);
+    ASSERT_FALSE(app->shot_window_pickers.empty());
+    EXPECT_TRUE(picker_monitors::MONITORS_ARMED.load());
+    EXPECT_TRUE(picker_watch::PICKER_WATCH_RUNNING.load());
+    auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+    ASSERT_NE(view, nullptr);
+    app->shot_intent = state::ShotIntent::Pin;
+    if (press == 0)
+      QTest::keyClick(view, Qt::Key_Escape);
+    else
+      QTest::mouseClick(view, Qt::RightButton, {}, QPoint(20, 20));
+    // The request is served by the watch: every picker closes, the monitors go, the intent resets.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 10000))
+        << press;
+    EXPECT_TRUE(app->shot_window_pickers.empty());
+    EXPECT_FALSE(picker_monitors::MONITORS_ARMED.load());
+    EXPECT_FALSE(picker_monitors::PICKER_CANCEL.load());
+    EXPECT_EQ(app->shot_intent, state::ShotIntent::Default);
+    EXPECT_EQ(restored, press + 1) << "the cancel puts the desktop back";
+  }
+}
+
+// The colour the screen shows at a global point.
+QColor screen_color(QPoint at) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+// A compositing manager of its own for as long as it lives (none when xcompmgr is missing).
+class Compositor {
+ public:
+  Compositor() {
+    char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
+    if (posix_spawnp(&pid_, "xcompmgr", nullptr, nullptr, argv, ::environ) != 0) pid_ = -1;
+  }
+  ~Compositor() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The user sees their windows under the picker's mask: a frozen still without a compositing
+// manager, the live desktop through a translucent panel with one.
+TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
+  constexpr uint32_t kRgb = 0x30c060;
+  const xcb_window_t w = fx_->window(900, 500, 240, 160, kRgb);
+  fx_->sync();
+  QTest::qWait(300);  // a window manager may move it while managing it
+  QScreen* screen = QGuiApplication::primaryScreen();
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+      fx_->conn().raw(),
+      xcb_translate_coordinates(fx_->conn().raw(), w, fx_->conn().root(), 120, 80), nullptr);
+  ASSERT_NE(at, nullptr);
+  const QPoint centre(at->dst_x, at->dst_y);
+  std::free(at);
+  ASSERT_TRUE(screen->geometry().contains(centre));
+  ASSERT_EQ(screen_color(centre), QColor(0x30, 0xc0, 0x60));
+
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  // The pointer away from the window, so the window lies under the mask.
+  const QPoint away = centre.x() > 400 ? QPoint(200, screen->geometry().height() - 40)
+                                       : QPoint(screen->geometry().width() - 40, 200);
+  for (bool compositing : {false, true}) {
+    std::optional<Compositor> compositor;
+    if (compositing) {
+      compositor.emplace();
+      if (!compositor->started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
+      ASSERT_TRUE(QTest::qWaitFor([] { return x11::compositing_manager_running(); }, 3000));
+      QTest::qWait(300);
+    } else {
+      ASSERT_FALSE(x11::compositing_manager_running()) << "a compositing manager runs";
+    }
+    input.move_pointer(away.x(), away.y());
+    input.sync();
+    testing::ScopedAppState app;
+    open_window_picker_panels(*app, [] {
+      PickerServices s = default_picker_services();
+      s.accessibility_trusted = nullptr;
+      return s;
+    });
+    ASSERT_FALSE(app->shot_window_pickers.empty());
+    auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->still().isNull(), compositing);
+    QTest::qWait(400);
+    // The mask is black at 136/255: what shows through keeps 119/255 of each channel.
+    const QColor seen = screen_color(centre);
+    const auto dimmed = [](int channel) { return channel * 119 / 255; };
+    EXPECT_NEAR(seen.red(), dimmed(0x30), 3) << compositing;
+    EXPECT_NEAR(seen.green(), dimmed(0xc0), 3) << compositing;
+    EXPECT_NEAR(seen.blue(), dimmed(0x60), 3) << compositing;
+    if (const char* shot = std::getenv("VEXIL_PICKER_SHOT"))
+      screen->grabWindow(0).save(QString::fromUtf8(shot) +
+                                 (compositing ? "_live.png" : "_still.png"));
+    close_shot_pickers(*app);
+    QTest::qWait(100);
+  }
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::window_picker

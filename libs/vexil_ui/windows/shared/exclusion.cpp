@@ -1,0 +1,248 @@
+#include "vexil_ui/windows/shared/exclusion.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QThread>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows {
+
+namespace {
+
+constexpr char kSharingProperty[] = "vexil_sharing";
+// Untitled panels below this size in either direction are bars' helpers.
+constexpr double kSmallPanel = 400;
+// Two frames at 60 Hz: a compositing manager redraws the screen without the unmapped windows.
+constexpr unsigned long kCompositorFramesMs = 34;
+
+const std::array<const char*, 10> kCaptureUiTitles = {"Vexil Shot",
+                                                      "Vexil Camera",
+                                                      "Vexil Shot OCR",
+                                                      "Vexil Shot Menu",
+                                                      "Vexil Shot Toast",
+                                                      "Vexil Shot Scroll",
+                                                      "Vexil Shot Overlay",
+                                                      "Vexil Shot Pin",
+                                                      "Vexil Shot Overlay Toast",
+                                                      "Vexil Shot Scroll Preview"};
+
+xcb_connection_t* main_thread_connection() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+  auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+bool on_main_thread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+int g_holds = 0;
+std::vector<QPointer<QWidget>> g_held_back;  // opened while a still was being taken
+
+bool is_mapped(xcb_connection_t* c, xcb_window_t id) {
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
+  return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+void round_trip(xcb_connection_t* c) {
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+}  // namespace
+
+bool is_capture_ui_title(const QString& title) {
+  const QString t = title.trimmed();
+  if (t == QLatin1String("Vexil Overlay") || t.startsWith(QLatin1String("Vexil Overlay ")))
+    return true;
+  return std::any_of(kCaptureUiTitles.begin(), kCaptureUiTitles.end(),
+                     [&t](const char* known) { return t == QLatin1String(known); });
+}
+
+CaptureExclusion capture_exclusion(uint8_t record_phase, uint8_t last_source,
+                                   std::optional<uint64_t> last_window, int64_t bar_window,
+                                   bool hide_vexil) {
+  constexpr uint8_t kWindowSource = 1;
+  const bool active = static_cast<uint8_t>(record_phase - 1) < 5;
+  const bool own_bar_recorded = last_source == kWindowSource && last_window.has_value() &&
+                                bar_window >= 1 &&
+                                *last_window == static_cast<uint64_t>(bar_window);
+  return {active, active && (own_bar_recorded || !hide_vexil)};
+}
+
+void sync_capture_exclusion() {
+  if (!state::has_app_state()) return;
+  const state::AppState& s = state::app_state();
+  const CaptureExclusion e =
+      capture_exclusion(static_cast<uint8_t>(s.phase), static_cast<uint8_t>(s.settings.last_source),
+                        s.settings.last_window, bar_window_number.load(std::memory_order_acquire),
+                        s.settings.recording.hide_vexil);
+  recording_active_flag.store(e.recording_active ? 1 : 0, std::memory_order_release);
+  bar_shareable_flag.store(e.bar_shareable ? 1 : 0, std::memory_order_release);
+  apply_window_sharing();
+}
+
+SharingFlags current_sharing_flags() {
+  SharingFlags f;
+  f.recording_active = recording_active_flag.load(std::memory_order_acquire) != 0;
+  f.bar_shareable = bar_shareable_flag.load(std::memory_order_acquire) != 0;
+  f.include_own_windows = state::INCLUDE_OWN_WINDOWS.load(std::memory_order_acquire);
+  f.bar_window_number = bar_window_number.load(std::memory_order_acquire);
+  return f;
+}
+
+SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
+                        const SharingFlags& flags) {
+  const auto shown_if = [](bool flag) { return flag ? SharingType::ReadOnly : SharingType::None; };
+  const QString t = title.trimmed();
+  if (t == QLatin1String("Settings") || t == QStringLiteral("设置")) return SharingType::ReadOnly;
+  if (flags.bar_window_number >= 1 && flags.bar_window_number == window_id)
+    return shown_if(flags.bar_shareable);
+  if (t == QLatin1String("Vexil Record Bar") || t == QLatin1String("Vexil Area Guide"))
+    return shown_if(flags.bar_shareable);
+  if (t.isEmpty() && (size.width() < kSmallPanel || size.height() < kSmallPanel))
+    return shown_if(flags.bar_shareable);
+  if (!is_capture_ui_title(t)) return SharingType::ReadOnly;
+  if (t == QLatin1String("Vexil Shot OCR"))
+    return shown_if(flags.recording_active || flags.include_own_windows);
+  return shown_if(flags.recording_active);
+}
+
+SharingType window_sharing(const QWidget* window) {
+  if (window == nullptr) return SharingType::ReadOnly;
+  const QVariant v = window->property(kSharingProperty);
+  return v.isValid() && v.toInt() == 0 ? SharingType::None : SharingType::ReadOnly;
+}
+
+void set_window_sharing(QWidget* window, SharingType type) {
+  if (window == nullptr) return;
+  window->setProperty(kSharingProperty, static_cast<int>(type));
+}
+
+void apply_window_sharing() {
+  if (!on_main_thread() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+    return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    // The flags are read afresh for every window.
+    const int64_t id =
+        w->testAttribute(Qt::WA_WState_Created) ? static_cast<int64_t>(w->winId()) : 0;
+    set_window_sharing(w, sharing_for(w->windowTitle(), QSizeF(w->frameGeometry().size()), id,
+                                      current_sharing_flags()));
+  }
+}
+
+struct StillExclusion::State {
+  std::vector<QPointer<QWidget>> hidden;
+  bool holding = false;
+};
+
+StillExclusion::StillExclusion() : state_(std::make_unique<State>()) {}
+StillExclusion::~StillExclusion() { release(); }
+StillExclusion::StillExclusion(StillExclusion&&) noexcept = default;
+StillExclusion& StillExclusion::operator=(StillExclusion&& other) noexcept {
+  if (this != &other) {
+    release();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+int StillExclusion::hidden_count() const {
+  return state_ ? static_cast<int>(state_->hidden.size()) : 0;
+}
+
+void StillExclusion::release() {
+  if (!state_ || !state_->holding) return;
+  state_->holding = false;
+  // A guard can end after the application did (a capture job dropped at exit): its windows are
+  // gone with it, and nothing may be shown again.
+  const bool app_alive =
+      on_main_thread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  xcb_connection_t* c = app_alive ? main_thread_connection() : nullptr;
+  if (c != nullptr) {
+    for (const QPointer<QWidget>& w : state_->hidden) {
+      // A window closed or hidden meanwhile stays off the screen.
+      if (!w.isNull() && w->isVisible()) xcb_map_window(c, static_cast<xcb_window_t>(w->winId()));
+    }
+    xcb_flush(c);
+    // Requests on one connection are served in order: the windows are viewable again by the time
+    // their grabs are asked for.
+    for (const QPointer<QWidget>& w : state_->hidden) {
+      if (w.isNull() || !w->isVisible() || !w->property(kHoldsKeyboardGrab).toBool()) continue;
+      if (QWindow* handle = w->windowHandle();
+          handle == nullptr || !handle->setKeyboardGrabEnabled(true))
+        shell::dlog::log_line("still exclusion: keyboard grab not taken back");
+    }
+  }
+  state_->hidden.clear();
+  if (--g_holds > 0) return;
+  std::vector<QPointer<QWidget>> waiting;
+  waiting.swap(g_held_back);
+  if (!app_alive) return;
+  for (const QPointer<QWidget>& w : waiting)
+    if (!w.isNull()) w->show();
+}
+
+StillExclusion hide_excluded_for_still() {
+  StillExclusion guard;
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return guard;
+  apply_window_sharing();
+  guard.state_->holding = true;
+  ++g_holds;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) continue;
+    if (window_sharing(w) != SharingType::None) continue;
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    if (!is_mapped(c, id)) continue;
+    xcb_unmap_window(c, id);
+    guard.state_->hidden.emplace_back(w);
+  }
+  round_trip(c);
+  if (!guard.state_->hidden.empty() && x11::compositing_manager_running())
+    QThread::msleep(kCompositorFramesMs);
+  return guard;
+}
+
+bool still_exclusion_active() { return g_holds > 0; }
+
+bool own_window_may_show() {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr || x11::compositing_manager_running()) return true;
+  // Windows meant to be shown are the still exclusion's to hide; a window hidden a moment ago
+  // (the picker) is gone once the server has unmapped it.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() && w->testAttribute(Qt::WA_WState_Created) &&
+        is_mapped(c, xcb_window_t(w->winId())))
+      return true;
+  }
+  return false;
+}
+
+void show_unless_held(QWidget* window) {
+  if (window == nullptr) return;
+  if (g_holds > 0 && on_main_thread() &&
+      sharing_for(window->windowTitle(), QSizeF(window->size()), 0, current_sharing_flags()) ==
+          SharingType::None) {
+    g_held_back.emplace_back(window);
+    return;
+  }
+  window->show();
+}
+
+}  // namespace vexil_ui::windows

@@ -1,0 +1,115 @@
+#include "vexil_ui/windows/shared/exclusion.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using namespace vexil_ui::windows;
+
+constexpr SharingType kShown = SharingType::ReadOnly;
+constexpr SharingType kOut = SharingType::None;
+
+TEST(Exclusion, WindowsByTitleSizeAndFlags) {
+  SharingFlags none;
+  SharingFlags include_own;
+  include_own.include_own_windows = true;
+  SharingFlags recording;
+  recording.recording_active = true;
+  SharingFlags bar_77;
+  bar_77.bar_window_number = 77;
+  SharingFlags bar_77_shared = bar_77;
+  bar_77_shared.bar_shareable = true;
+
+  struct Case {
+    const char* title;
+    QSizeF size;
+    int64_t id;
+    const SharingFlags* flags;
+    SharingType expected;
+  };
+  const QSizeF big(800, 600);
+  const Case cases[] = {
+      // Everything off.
+      {"Vexil Shot Toast", {360, 44}, 1, &none, kOut},
+      {"Vexil Overlay", big, 2, &none, kOut},
+      {"Vexil Overlay 2", big, 3, &none, kOut},
+      {"Vexil Overlay2", big, 3, &none, kShown},
+      {"Vexil Shot", {40, 40}, 4, &none, kOut},
+      {"Vexil Shot OCR", big, 5, &none, kOut},
+      {"Vexil Record Bar", {400, 60}, 6, &none, kOut},
+      {"", {200, 50}, 7, &none, kOut},
+      {"", {399, 800}, 7, &none, kOut},
+      {"", {500, 500}, 8, &none, kShown},
+      {"", {400, 400}, 8, &none, kShown},
+      {"Settings", big, 9, &none, kShown},
+      {"设置", big, 9, &none, kShown},
+      {"Screenshot History", big, 10, &none, kShown},
+      {" Vexil Shot Toast ", {360, 44}, 11, &none, kOut},
+      // Including own windows lets only the OCR window in.
+      {"Vexil Shot OCR", big, 5, &include_own, kShown},
+      {"Vexil Shot Toast", {360, 44}, 1, &include_own, kOut},
+      // A recording lets the capture UI in; the record bar follows its own flag.
+      {"Vexil Shot Toast", {360, 44}, 1, &recording, kShown},
+      {"Vexil Overlay 1", big, 2, &recording, kShown},
+      {"Vexil Record Bar", {400, 60}, 6, &recording, kOut},
+      {"Vexil Area Guide", big, 12, &recording, kOut},
+      // The bar by its id, whatever its title, except a settings window.
+      {"Anything", big, 77, &bar_77, kOut},
+      {"Anything", big, 77, &bar_77_shared, kShown},
+      {"Settings", big, 77, &bar_77, kShown},
+      {"Vexil Record Bar", {400, 60}, 6, &bar_77_shared, kShown},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sharing_for(QString::fromUtf8(c.title), c.size, c.id, *c.flags), c.expected)
+        << '"' << c.title << "\" " << c.size.width() << "x" << c.size.height();
+  }
+}
+
+TEST(Exclusion, RecordingFlagsFromThePhaseAndTheRecordedWindow) {
+  constexpr uint8_t kIdle = 0, kCountdown = 1, kRecording = 3, kPaused = 4, kSaving = 5;
+  constexpr uint8_t kDisplay = 0, kWindow = 1;
+  struct Case {
+    uint8_t phase;
+    uint8_t source;
+    std::optional<uint64_t> last_window;
+    int64_t bar;
+    bool hide_vexil;
+    bool active;
+    bool bar_shareable;
+  };
+  const Case cases[] = {
+      {kIdle, kDisplay, std::nullopt, 0, false, false, false},
+      {kPaused, kDisplay, std::nullopt, 0, false, true, true},
+      {kCountdown, kDisplay, std::nullopt, 0, false, true, true},
+      {kSaving, kDisplay, std::nullopt, 0, true, true, false},
+      {kRecording, kDisplay, std::nullopt, 42, true, true, false},
+      // The recorded window is the bar: it stays in the recording.
+      {kRecording, kWindow, 42, 42, true, true, true},
+      {kRecording, kWindow, 41, 42, true, true, false},
+      // No bar styled yet and no window: the setting decides.
+      {kRecording, kWindow, 0, 0, true, true, false},
+      {kRecording, kWindow, 0, 0, false, true, true},
+      {6, kDisplay, std::nullopt, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const CaptureExclusion e =
+        capture_exclusion(c.phase, c.source, c.last_window, c.bar, c.hide_vexil);
+    EXPECT_EQ(e.recording_active, c.active) << int(c.phase);
+    EXPECT_EQ(e.bar_shareable, c.bar_shareable) << int(c.phase) << " bar " << c.bar;
+  }
+}
+
+TEST(Exclusion, CaptureUiTitles) {
+  for (const char* t :
+       {"Vexil Overlay", "Vexil Overlay 3", "Vexil Shot", "Vexil Camera", "Vexil Shot OCR",
+        "Vexil Shot Menu", "Vexil Shot Toast", "Vexil Shot Scroll", "Vexil Shot Overlay",
+        "Vexil Shot Overlay Toast", "Vexil Shot Scroll Preview", "\tVexil Camera\n"})
+    EXPECT_TRUE(is_capture_ui_title(QString::fromUtf8(t))) << t;
+  for (const char* t : {"", "Vexil Overlay2", "Vexil", "Vexil Record Bar", "Settings",
+                        "vexil shot toast", "Vexil Shots"})
+    EXPECT_FALSE(is_capture_ui_title(QString::fromUtf8(t))) << t;
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "vexil_ui/windows/shared/helpers.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace vexil_ui::windows {
+namespace {
+
+// Moves the window from a left press on the handle it is installed on.
+class DragHandleFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* handle = qobject_cast<QWidget*>(watched);
+      return drag_window_on_press(static_cast<QMouseEvent*>(event), handle->window());
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void drag_window_with_event(QWidget* window) {
+  if (window == nullptr || QCoreApplication::instance() == nullptr ||
+      QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    return;
+  }
+  if (QWindow* native = window->window()->windowHandle()) native->startSystemMove();
+}
+
+void mask_rounded(QWidget* window, double radius) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(window->rect()), radius, radius);
+  window->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+bool drag_window_on_press(QMouseEvent* event, QWidget* window) {
+  if (event->button() != Qt::LeftButton) return false;
+  event->accept();
+  drag_window_with_event(window);
+  return true;
+}
+
+void install_drag_handle(QWidget* handle) {
+  handle->installEventFilter(new DragHandleFilter(handle));
+}
+
+bool expire_copy_feedback(std::optional<SteadyTime>& last_copy, SteadyTime now) {
+  if (!last_copy || now - *last_copy < COPY_FEEDBACK_TIME) return false;
+  last_copy.reset();
+  return true;
+}
+
+void schedule_copy_feedback_check(QPointer<QWidget> view, std::optional<SteadyTime>* last_copy,
+                                  SteadyClock clock) {
+  if (view.isNull()) return;
+  // The view is the timer's context: a view closed before the check runs cancels it.
+  QTimer::singleShot(0, view.data(), [view, last_copy, clock = std::move(clock)] {
+    if (view.isNull()) return;
+    if (expire_copy_feedback(*last_copy, clock())) view->update();
+  });
+}
+
+}  // namespace vexil_ui::windows

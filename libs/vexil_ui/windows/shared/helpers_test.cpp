@@ -1,0 +1,95 @@
+#include "vexil_ui/windows/shared/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <memory>
+
+#include "vexil_ui/testing/qt_app.h"
+
+namespace vexil_ui::windows {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CopyFeedback, ExpiresAfterExactlyTwelveHundredMilliseconds) {
+  const SteadyTime copied{10s};
+  std::optional<SteadyTime> last = copied;
+  EXPECT_FALSE(expire_copy_feedback(last, copied + 1200ms - 1ns));
+  EXPECT_EQ(last, copied);
+  EXPECT_TRUE(expire_copy_feedback(last, copied + 1200ms));
+  EXPECT_FALSE(last);
+  EXPECT_FALSE(expire_copy_feedback(last, copied + 5s));  // nothing to clear
+}
+
+TEST(CopyFeedback, QueuedCheckReadsTheViewWhenItRuns) {
+  vexil_ui::testing::qt_app();
+  SteadyTime now{100s};
+  const SteadyClock clock = [&now] { return now; };
+
+  auto view = std::make_unique<QWidget>();
+  std::optional<SteadyTime> last = now;
+  schedule_copy_feedback_check(view.get(), &last, clock);
+  now += 1200ms;
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(last);  // exactly 1.2 s old when the check ran
+
+  last = now;
+  schedule_copy_feedback_check(view.get(), &last, clock);
+  now += 1200ms - 1ns;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(last, now - (1200ms - 1ns));  // 1 ns younger: kept
+
+  // A view closed before its check runs is left alone.
+  auto closing = std::make_unique<QWidget>();
+  std::optional<SteadyTime> closed_copy = now;
+  schedule_copy_feedback_check(closing.get(), &closed_copy, clock);
+  closing.reset();
+  now += 5s;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closed_copy, now - 5s);
+}
+
+TEST(DragHandle, OnlyTheLeftButtonMovesTheWindow) {
+  vexil_ui::testing::qt_app();
+  QWidget window;
+  auto* handle = new QWidget(&window);
+  install_drag_handle(handle);
+  window.show();
+  const QPointF at(2, 2);
+  QMouseEvent right(QEvent::MouseButtonPress, at, handle->mapToGlobal(at), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  EXPECT_FALSE(drag_window_on_press(&right, &window));
+  QMouseEvent left(QEvent::MouseButtonPress, at, handle->mapToGlobal(at), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  EXPECT_TRUE(drag_window_on_press(&left, &window));
+  EXPECT_TRUE(left.isAccepted());
+
+  // Through the installed filter: a right press reaches the handle, a left one stops there.
+  class PressCounter : public QObject {
+   public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::MouseButtonPress) ++presses;
+      return false;
+    }
+  } counter;
+  // Filters installed later run first: install the counter before the drag handle's filter.
+  auto* second = new QWidget(&window);
+  second->installEventFilter(&counter);
+  install_drag_handle(second);
+  QMouseEvent right_again(QEvent::MouseButtonPress, at, second->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(second, &right_again);
+  EXPECT_EQ(counter.presses, 1);
+  QMouseEvent left_again(QEvent::MouseButtonPress, at, second->mapToGlobal(at), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(second, &left_again);
+  EXPECT_EQ(counter.presses, 1);
+  second->removeEventFilter(&counter);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows

@@ -1,0 +1,285 @@
+#include "vexil_ui/windows/shared/pickers/dialog_hold.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::picker_hold {
+
+namespace {
+
+using TimePoint = std::chrono::steady_clock::time_point;
+
+constexpr std::chrono::seconds kOpening{3};
+// How long dialogs given back stay in front of windows our program opens meanwhile: the picker's
+// result (the text window after a recognition, an editor) may take a few seconds to come.
+constexpr std::chrono::seconds kSettle{5};
+constexpr std::chrono::milliseconds kFrontDelay{100};
+
+struct Hold {
+  std::vector<QPointer<QWidget>> dialogs;  // hidden for the pickers, in the order found
+  std::vector<std::function<void()>> waiting;
+  QPointer<QTimer> poll;
+  QObject* touch_filter = nullptr;
+  TimePoint touched{};
+  // Set by a hold until a picker shows: pickers map only after their stills are taken, and the
+  // dialogs must stay off those stills too. One that never shows lets go after kOpening.
+  bool opening = false;
+  TimePoint held_at{};
+  // Dialogs given back when the pickers closed, kept in front until kSettle after `released_at`.
+  std::vector<QPointer<QWidget>> fronted;
+  QObject* front_filter = nullptr;
+  TimePoint released_at{};
+  bool front_queued = false;
+  Clock clock = nullptr;
+};
+
+Hold& hold() {
+  static Hold h;
+  return h;
+}
+
+TimePoint now() {
+  return hold().clock != nullptr ? hold().clock() : std::chrono::steady_clock::now();
+}
+
+// An area or window picker panel (the state lists them while they are open).
+bool is_picker(const QWidget* window) {
+  if (window == nullptr || !state::has_app_state()) return false;
+  const state::AppState& app = state::app_state();
+  for (const auto* list : {&app.shot_area_pickers, &app.shot_window_pickers})
+    for (const auto& handle : *list)
+      if (handle.data() == window) return true;
+  return false;
+}
+
+// Input on a picker panel: the user is still at it.
+class TouchFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+        if (auto* widget = qobject_cast<QWidget*>(target); widget && is_picker(widget->window()))
+          hold().touched = now();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+bool is_dialog(const QWidget* window) {
+  return qobject_cast<const QDialog*>(window) != nullptr && !is_picker(window);
+}
+
+bool is_fronted(const QWidget* window) {
+  for (const auto& dialog : hold().fronted)
+    if (dialog.data() == window) return true;
+  return false;
+}
+
+// A window of ours that comes to the front and takes the focus as it shows (not a menu, tooltip,
+// unmanaged panel or a bar that never takes the focus).
+bool is_ordinary(const QWidget* window) {
+  const Qt::WindowType type = window->windowType();
+  const Qt::WindowFlags flags = window->windowFlags();
+  return (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+         !flags.testFlag(Qt::X11BypassWindowManagerHint) &&
+         !flags.testFlag(Qt::WindowDoesNotAcceptFocus) &&
+         !window->testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void end_front();
+
+// The dialogs given back go over every other window of ours, at the level of the highest one (a
+// window that stays on top would otherwise keep them under it), and the first takes the focus.
+void bring_front() {
+  Hold& h = hold();
+  h.front_queued = false;
+  int level = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !is_fronted(w) && is_ordinary(w) && !is_picker(w))
+      level = std::max(level, x11::window_level(w));
+  QWidget* focus = nullptr;
+  for (const auto& dialog : h.fronted) {
+    if (dialog.isNull() || !dialog->isVisible()) continue;
+    if (level > x11::window_level(dialog)) x11::set_window_level(dialog, level);
+    dialog->raise();
+    x11::order_front_regardless(dialog);
+    if (focus == nullptr) focus = dialog;
+  }
+  if (focus == nullptr) return end_front();
+  focus->activateWindow();
+}
+
+void queue_front() {
+  Hold& h = hold();
+  if (h.front_queued || qApp == nullptr) return;
+  h.front_queued = true;
+  // After the window that just showed has raised and activated itself.
+  QTimer::singleShot(kFrontDelay, qApp, bring_front);
+}
+
+// Windows the picker's result opens raise themselves over everything as they show, so over the
+// dialogs that came back a moment earlier: those go in front again. The user's own turn to
+// another window of ours (a press or a key there) ends it, as does kSettle.
+class FrontFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    const auto type = event->type();
+    if (type != QEvent::Show && type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+      return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr) return false;
+    if (now() - hold().released_at > kSettle) {
+      end_front();
+      return false;
+    }
+    QWidget* window = widget->window();
+    if (is_fronted(window)) return false;
+    if (type == QEvent::Show) {
+      // A dialog of its own shows on top by itself.
+      if (widget->isWindow() && is_ordinary(widget) && !is_picker(widget) && !is_dialog(widget))
+        queue_front();
+    } else if (is_ordinary(window) && !is_picker(window)) {
+      end_front();
+    }
+    return false;
+  }
+};
+
+void end_front() {
+  Hold& h = hold();
+  h.fronted.clear();
+  if (h.front_filter == nullptr) return;
+  if (qApp != nullptr) qApp->removeEventFilter(h.front_filter);
+  h.front_filter->deleteLater();
+  h.front_filter = nullptr;
+}
+
+// Keeps the dialogs on screen now (the ones given back, the choosers that waited) in front of
+// what the picker's result opens next.
+void keep_dialogs_in_front() {
+  Hold& h = hold();
+  h.fronted.clear();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && is_dialog(w)) h.fronted.emplace_back(w);
+  if (h.fronted.empty() || qApp == nullptr) return end_front();
+  h.released_at = now();
+  if (h.front_filter == nullptr) {
+    h.front_filter = new FrontFilter;
+    qApp->installEventFilter(h.front_filter);
+  }
+  // A window the result opened before the dialogs came back is already up.
+  queue_front();
+}
+
+void release() {
+  Hold& h = hold();
+  if (h.poll) h.poll->stop();
+  if (h.touch_filter != nullptr && qApp != nullptr) qApp->removeEventFilter(h.touch_filter);
+  delete h.touch_filter;
+  h.touch_filter = nullptr;
+  auto dialogs = std::move(h.dialogs);
+  h.dialogs.clear();
+  for (const auto& dialog : dialogs) {
+    if (dialog.isNull()) continue;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+  }
+  auto waiting = std::move(h.waiting);
+  h.waiting.clear();
+  for (auto& step : waiting) step();
+  keep_dialogs_in_front();
+}
+
+// Watches for the last picker to close (pickers close by many roads; a 50 ms look is cheap).
+void watch_pickers() {
+  Hold& h = hold();
+  if (qApp == nullptr) return;
+  if (h.poll.isNull()) {
+    h.poll = new QTimer(qApp);
+    h.poll->setInterval(50);
+    QObject::connect(h.poll, &QTimer::timeout, [] {
+      Hold& held = hold();
+      if (picker_open()) {
+        held.opening = false;
+        return;
+      }
+      if (held.opening && now() - held.held_at < kOpening) return;
+      held.opening = false;
+      release();
+    });
+  }
+  if (!h.poll->isActive()) h.poll->start();
+}
+
+}  // namespace
+
+bool picker_open() {
+  if (!state::has_app_state()) return false;
+  const state::AppState& app = state::app_state();
+  for (const auto* list : {&app.shot_area_pickers, &app.shot_window_pickers})
+    for (const auto& handle : *list)
+      if (!handle.isNull() && handle->isVisible()) return true;
+  return false;
+}
+
+void when_no_picker(std::function<void()> step) {
+  if (!picker_open()) return step();
+  hold().waiting.push_back(std::move(step));
+  watch_pickers();
+}
+
+size_t hold_dialogs() {
+  end_front();
+  Hold& h = hold();
+  h.touched = h.held_at = now();
+  h.opening = !picker_open();
+  size_t hidden = 0;
+  if (h.touch_filter == nullptr && qApp != nullptr) {
+    h.touch_filter = new TouchFilter;
+    qApp->installEventFilter(h.touch_filter);
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || is_picker(w)) continue;
+    // Dialogs and choosers only: the settings window and the program's panels stay, as they do
+    // for a shot.
+    if (qobject_cast<QDialog*>(w) == nullptr) continue;
+    h.dialogs.emplace_back(w);
+    w->hide();
+    ++hidden;
+  }
+  watch_pickers();
+  return hidden;
+}
+
+size_t held_dialogs() {
+  size_t n = 0;
+  for (const auto& dialog : hold().dialogs) n += !dialog.isNull();
+  return n;
+}
+
+bool picker_stale() { return picker_open() && now() - hold().touched >= kStaleAfter; }
+
+std::chrono::seconds untouched_for() {
+  return std::chrono::duration_cast<std::chrono::seconds>(now() - hold().touched);
+}
+
+void set_clock(Clock clock) { hold().clock = clock; }
+
+}  // namespace vexil_ui::windows::picker_hold

@@ -1,0 +1,118 @@
+// The global key watch of the pickers: which keys it takes (only those that reached no window
+// of ours) and the requests they raise, the right click, and the count of our keyboard grabs.
+#include "vexil_ui/windows/shared/pickers/global_monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/x11/keymap.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
+
+namespace vexil_ui::windows::picker_monitors {
+namespace {
+
+namespace keymap = vexil_capture::x11::keymap;
+
+keymap::KeyEvent down(std::string_view name, uint64_t flags = 0, bool repeat = false) {
+  keymap::KeyEvent e;
+  e.type = keymap::KeyEventType::KeyDown;
+  e.key_code = *vexil_capture::x11::hotkeys::key_code_for_name(name);
+  e.flags = flags;
+  e.autorepeat = repeat;
+  return e;
+}
+
+constexpr KeyRoute kElsewhere{false, false};
+constexpr KeyRoute kOurGrab{true, false};
+constexpr KeyRoute kOurFocus{false, true};
+
+class PickerGlobalMonitor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    remove_event_monitors();
+    MONITORS_ARMED = true;
+    set_picker_chords("cmd-shift-4", "");
+  }
+  void TearDown() override {
+    remove_event_monitors();
+    set_picker_chords("", "");
+  }
+};
+
+TEST_F(PickerGlobalMonitor, ActsOnlyOnKeysThatReachNoWindowOfOurs) {
+  EXPECT_TRUE(global_monitor_acts(kElsewhere));
+  EXPECT_FALSE(global_monitor_acts(kOurGrab));
+  EXPECT_FALSE(global_monitor_acts(kOurFocus));
+  // The local chain took these already: the global watch leaves them.
+  EXPECT_FALSE(picker_global_key(down("escape"), kOurGrab));
+  EXPECT_FALSE(picker_global_key(down("s"), kOurFocus));
+  EXPECT_FALSE(PICKER_CANCEL);
+  EXPECT_EQ(PICKER_LETTER_KEY, 0u);
+  // A key for another program: Escape cancels.
+  EXPECT_TRUE(picker_global_key(down("escape"), kElsewhere));
+  EXPECT_TRUE(PICKER_CANCEL);
+}
+
+TEST_F(PickerGlobalMonitor, RaisesTheSameRequestsAsTheLocalChain) {
+  // Super or Ctrl with Shift and 4: the first chord, before any letter.
+  EXPECT_TRUE(picker_global_key(down("4", keymap::kFlagCommand | keymap::kFlagShift), kElsewhere));
+  EXPECT_EQ(PICKER_HOTKEY_HIT, 1u);
+  PICKER_HOTKEY_HIT = 0;
+  EXPECT_TRUE(picker_global_key(down("4", keymap::kFlagControl | keymap::kFlagShift), kElsewhere));
+  EXPECT_EQ(PICKER_HOTKEY_HIT, 1u);
+  EXPECT_TRUE(picker_global_key(down("s", keymap::kFlagShift), kElsewhere));
+  EXPECT_EQ(PICKER_LETTER_KEY, uint32_t('s'));
+  EXPECT_TRUE(picker_global_key(down("left", keymap::kFlagShift), kElsewhere));
+  EXPECT_EQ(PICKER_NAV_KEY, 257u);
+  // Ctrl-left is no navigation; x is no letter.
+  PICKER_NAV_KEY = 0;
+  EXPECT_FALSE(picker_global_key(down("left", keymap::kFlagControl), kElsewhere));
+  EXPECT_FALSE(picker_global_key(down("x"), kElsewhere));
+  EXPECT_EQ(PICKER_NAV_KEY, 0u);
+}
+
+TEST_F(PickerGlobalMonitor, KeyUpsRepeatsAndDisarmedMonitorsRaiseNothing) {
+  keymap::KeyEvent up = down("escape");
+  up.type = keymap::KeyEventType::KeyUp;
+  EXPECT_FALSE(picker_global_key(up, kElsewhere));
+  EXPECT_FALSE(picker_global_key(down("s", 0, true), kElsewhere));  // a held letter repeats
+  EXPECT_EQ(PICKER_LETTER_KEY, 0u);
+  EXPECT_TRUE(picker_global_key(down("down", 0, true), kElsewhere));  // a held arrow keeps going
+  EXPECT_EQ(PICKER_NAV_KEY, 4u);
+  remove_event_monitors();
+  EXPECT_FALSE(picker_global_key(down("escape"), kElsewhere));
+  EXPECT_FALSE(picker_global_button(3));
+  EXPECT_FALSE(PICKER_CANCEL);
+}
+
+TEST_F(PickerGlobalMonitor, RightClickAnywhereCancels) {
+  EXPECT_FALSE(picker_global_button(1));
+  EXPECT_FALSE(PICKER_CANCEL);
+  EXPECT_TRUE(picker_global_button(3));
+  EXPECT_TRUE(PICKER_CANCEL);
+}
+
+TEST(PickerKeyboardHolds, CountedOncePerWindowUntilItGoes) {
+  const int holds = keyboard_holds(), failures = keyboard_grab_failures();
+  {
+    QObject a, b;
+    new QObject(&a);  // other children are no grab marks
+    keyboard_grab_result(&a, true);
+    keyboard_grab_result(&a, true);  // a retried grab that took again
+    EXPECT_EQ(keyboard_holds(), holds + 1);
+    keyboard_grab_result(&b, false);
+    EXPECT_EQ(keyboard_grab_failures(), failures + 1);
+    keyboard_grab_result(&b, true);  // taken after all: moves over
+    EXPECT_EQ(keyboard_holds(), holds + 2);
+    EXPECT_EQ(keyboard_grab_failures(), failures);
+  }
+  EXPECT_EQ(keyboard_holds(), holds);
+  EXPECT_EQ(keyboard_grab_failures(), failures);
+  keyboard_grab_result(nullptr, true);
+  EXPECT_EQ(keyboard_holds(), holds);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::picker_monitors

@@ -1,0 +1,216 @@
+// The pickers' global key watch on an X server: with the keyboard held by another client the
+// picker's grab fails and Escape still closes it through the watch; a key for another program's
+// window raises its request, a key for a window of ours is left to our own chain; while armed,
+// the picker keys never reach the other program's window as well.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/shared/pickers/global_monitor.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
+
+namespace vexil_ui::windows::picker_monitors {
+namespace {
+
+constexpr uint32_t kXK_Escape = 0xff1b, kXK_s = 0x73, kXK_Left = 0xff51, kXK_Shift_L = 0xffe1,
+                   kXK_x = 0x78;
+
+size_t log_count(std::string_view text) {
+  size_t n = 0;
+  for (const auto& line : shell::dlog::breadcrumbs())
+    if (line.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+// Another client holding the keyboard (a menu of another program, a locker) while it lives.
+class ForeignKeyboardGrab {
+ public:
+  ForeignKeyboardGrab() : c_(xcb_connect(nullptr, nullptr)) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    auto* reply = xcb_grab_keyboard_reply(
+        c_,
+        xcb_grab_keyboard(c_, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    held_ = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+  }
+  ~ForeignKeyboardGrab() {
+    xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    xcb_disconnect(c_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  xcb_connection_t* c_;
+  bool held_ = false;
+};
+
+class PickerGlobalMonitorX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::x11_qt_app();
+    ASSERT_TRUE(input_.ok());
+    input_.move_pointer(100, 100);
+    input_.sync();
+  }
+  void TearDown() override {
+    screenshots::area_picker::close_area_pickers(*app_);
+    remove_event_monitors();
+    QTest::qWait(50);
+  }
+  void tap(uint32_t keysym) {
+    input_.key_down(keysym);
+    input_.key_up(keysym);
+    input_.sync();
+  }
+
+  testing::ScopedAppState app_;
+  testing::ScopedCaptureFlow flow_;
+  vexil_capture::testing::XTestInput input_;
+};
+
+TEST_F(PickerGlobalMonitorX11, GrabNeverHadEscapeStillClosesThePickers) {
+  ForeignKeyboardGrab foreign;
+  ASSERT_TRUE(foreign.held());
+  const size_t failed = log_count("shot area picker: keyboard grab failed");
+  screenshots::area_picker::open_shot_area_picker(*app_, state::ShotPickerMode::Area);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->shot_area_pickers.empty(); }, 5000));
+  // The grab is retried for a second, then given up.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return log_count("shot area picker: keyboard grab failed") > failed; }, 3000));
+  EXPECT_EQ(keyboard_grab_failures(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  tap(kXK_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_area_pickers.empty(); }, 1000));
+  EXPECT_FALSE(MONITORS_ARMED.load());
+  EXPECT_FALSE(PICKER_CANCEL.load());
+}
+
+TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
+  vexil_capture::testing::FixtureWindow other(300, 300, 200, 200, "other", 4242);
+  install_picker_monitors();
+  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  other.focus();
+  QTest::qWait(50);
+  tap(kXK_s);
+  EXPECT_TRUE(QTest::qWaitFor([] { return PICKER_LETTER_KEY.load() == uint32_t('s'); }, 1000));
+
+  // A window of ours with the focus: its key reaches our chain, the watch leaves it. (A panel
+  // title keeps the local monitor away too, so nothing at all may raise the letter.)
+  PICKER_LETTER_KEY = 0;
+  QWidget ours;
+  ours.setWindowTitle(QStringLiteral("Vexil Overlay 9"));
+  ours.setGeometry(600, 300, 200, 200);
+  ours.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+  ours.activateWindow();
+  xcb_connection_t* c = other.connection();
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(ours.winId()), XCB_CURRENT_TIME);
+  xcb_flush(c);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
+  tap(kXK_s);
+  // A right click afterwards cancels wherever the focus is; the watch handles its events in
+  // order, so once the cancel is up the key has been handled (and left alone).
+  PICKER_CANCEL = false;
+  input_.button(3);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([] { return PICKER_CANCEL.load(); }, 10000));
+  PICKER_CANCEL = false;
+  EXPECT_EQ(PICKER_LETTER_KEY.load(), 0u);
+}
+
+// A window of ours that keeps the keys it is given.
+class KeptKeys : public QWidget {
+ public:
+  std::vector<int> keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+};
+
+TEST_F(PickerGlobalMonitorX11, PickerKeysNeverReachAnotherProgramWhileArmed) {
+  vexil_capture::testing::FixtureWindow other(300, 300, 200, 200, "other", 4242);
+  auto escape_count = [&] {
+    other.drain();
+    return std::count(other.key_presses().begin(), other.key_presses().end(),
+                      input_.keycode(kXK_Escape));
+  };
+  install_picker_monitors();
+  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  other.focus();
+
+  // Each key raises its request through the watch and is swallowed; a key the pickers do not
+  // answer to still reaches the window.
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> chord;
+    std::function<bool()> raised;
+  };
+  const Case cases[] = {
+      {"escape", {kXK_Escape}, [] { return PICKER_CANCEL.exchange(false); }},
+      {"shift-escape", {kXK_Shift_L, kXK_Escape}, [] { return PICKER_CANCEL.exchange(false); }},
+      {"s", {kXK_s}, [] { return PICKER_LETTER_KEY.exchange(0) == uint32_t('s'); }},
+      {"left", {kXK_Left}, [] { return PICKER_NAV_KEY.exchange(0) == 1u; }},
+  };
+  for (const Case& c : cases) {
+    input_.chord(c.chord);
+    input_.sync();
+    EXPECT_TRUE(QTest::qWaitFor(c.raised, 1000)) << c.name;
+  }
+  input_.chord({kXK_x});
+  input_.sync();
+  other.drain();
+  const auto& got = other.key_presses();
+  for (uint32_t keysym : {kXK_Escape, kXK_s, kXK_Left})
+    EXPECT_EQ(std::count(got.begin(), got.end(), input_.keycode(keysym)), 0) << keysym;
+  EXPECT_EQ(std::count(got.begin(), got.end(), input_.keycode(kXK_x)), 1);
+
+  // A window of ours with the focus is given its Escape as ever.
+  KeptKeys ours;
+  ours.setWindowTitle(QStringLiteral("Vexil Overlay 9"));
+  ours.setGeometry(600, 300, 200, 200);
+  ours.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+  xcb_set_input_focus(other.connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(ours.winId()),
+                      XCB_CURRENT_TIME);
+  xcb_flush(other.connection());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
+  tap(kXK_Escape);
+  tap(kXK_Left);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return ours.keys == std::vector<int>{Qt::Key_Escape, Qt::Key_Left};
+      },
+      1000));
+  PICKER_CANCEL = false;
+
+  // A pause gives the keys back, and the end of the monitors for good.
+  other.focus();
+  pause_picker_keys();
+  tap(kXK_Escape);
+  EXPECT_EQ(escape_count(), 1);
+  resume_picker_keys();
+  tap(kXK_Escape);
+  EXPECT_EQ(escape_count(), 1);
+  remove_event_monitors();
+  tap(kXK_Escape);
+  EXPECT_EQ(escape_count(), 2);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::picker_monitors

@@ -1,0 +1,184 @@
+#include "vexil_ui/windows/shared/pickers/key_chain.h"
+
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <mutex>
+
+#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/x11/keymap.h"
+
+namespace vexil_ui::windows::picker_monitors {
+
+namespace {
+
+namespace hotkeys = vexil_capture::x11::hotkeys;
+
+struct Chords {
+  std::mutex mu;
+  std::string first;
+  std::string second;
+};
+Chords& chords() {
+  static Chords c;
+  return c;
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+uint64_t code_of(std::string_view name) { return hotkeys::key_code_for_name(name).value_or(~0ull); }
+
+bool chord_matches(const std::string& chord, const PickerKey& key) {
+  if (chord.empty()) return false;
+  const auto parsed = hotkeys::parse_chord(chord);
+  if (!parsed || parsed->double_tap) return false;
+  const auto code = hotkeys::key_code_for_name(parsed->key);
+  return code && *code == key.code && parsed->cmd == key.cmd && parsed->shift == key.shift &&
+         parsed->alt == key.alt && parsed->ctrl == key.ctrl;
+}
+
+bool plain(const PickerKey& key) { return !key.cmd && !key.alt && !key.ctrl; }
+
+// The key-code table of the application's X connection, read once.
+const vexil_capture::x11::keymap::KeycodeTable* keycode_table() {
+  static const auto table = []() -> std::optional<vexil_capture::x11::keymap::KeycodeTable> {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (c == nullptr) return std::nullopt;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const uint8_t min = setup->min_keycode, max = setup->max_keycode;
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, min, uint8_t(max - min + 1)), nullptr);
+    if (reply == nullptr) return std::nullopt;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int per = reply->keysyms_per_keycode;
+    auto table = vexil_capture::x11::keymap::build_keycode_table(
+        min, max, [&](uint8_t keycode, int level) -> uint32_t {
+          return level < per ? syms[(keycode - min) * per + level] : 0;
+        });
+    std::free(reply);
+    return table;
+  }();
+  return table ? &*table : nullptr;
+}
+
+}  // namespace
+
+std::string parse_hotkey_parts(std::string_view binding) {
+  bool cmd = false, alt = false, ctrl = false, shift = false;
+  std::string key;
+  size_t start = 0;
+  while (start <= binding.size()) {
+    const size_t end = std::min(binding.find('-', start), binding.size());
+    const std::string part = lower_ascii(trim(binding.substr(start, end - start)));
+    start = end + 1;
+    if (part.empty() || part == "fn") continue;
+    if (part == "cmd" || part == "command" || part == "win" || part == "super" ||
+        part == "platform")
+      cmd = true;
+    else if (part == "alt" || part == "option")
+      alt = true;
+    else if (part == "ctrl" || part == "control")
+      ctrl = true;
+    else if (part == "shift")
+      shift = true;
+    else
+      key = part;
+  }
+  if (key.empty()) return {};
+  return std::string(ctrl ? "ctrl-" : "") + (alt ? "alt-" : "") + (cmd ? "cmd-" : "") +
+         (shift ? "shift-" : "") + key;
+}
+
+void set_picker_chords(std::string first, std::string second) {
+  std::lock_guard lock(chords().mu);
+  chords().first = std::move(first);
+  chords().second = std::move(second);
+}
+
+bool match_picker_chord(const PickerKey& key) {
+  std::lock_guard lock(chords().mu);
+  if (chord_matches(chords().first, key)) {
+    PICKER_HOTKEY_HIT.store(1, std::memory_order_release);
+    return true;
+  }
+  if (chord_matches(chords().second, key)) {
+    PICKER_HOTKEY_HIT.store(2, std::memory_order_release);
+    return true;
+  }
+  return false;
+}
+
+bool match_picker_letter(const PickerKey& key) {
+  if (!plain(key) || PICKER_KEYBOARD.load(std::memory_order_acquire) != 0) return false;
+  for (const char& letter : kPickerLetters)
+    if (key.code == code_of(std::string_view(&letter, 1))) {
+      PICKER_LETTER_KEY.store(uint32_t(letter), std::memory_order_release);
+      return true;
+    }
+  return false;
+}
+
+bool match_picker_nav(const PickerKey& key) {
+  if (!plain(key)) return false;
+  for (uint32_t i = 0; i < std::size(kPickerNavNames); ++i)
+    if (key.code == code_of(kPickerNavNames[i])) {
+      PICKER_NAV_KEY.store((i + 1) + (key.shift ? 256 : 0), std::memory_order_release);
+      return true;
+    }
+  return false;
+}
+
+bool picker_key(const PickerKey& key) {
+  if (!MONITORS_ARMED.load(std::memory_order_acquire) ||
+      MONITORS_PAUSED.load(std::memory_order_acquire))
+    return false;
+  if (key.code == code_of("escape")) {
+    PICKER_CANCEL.store(true, std::memory_order_release);
+    return true;
+  }
+  return match_picker_chord(key) || match_picker_letter(key) || match_picker_nav(key);
+}
+
+bool picker_qt_key(const QKeyEvent& event) {
+  const auto* table = keycode_table();
+  if (table == nullptr || event.nativeScanCode() > 255) return false;
+  PickerKey press;
+  press.code = (*table)[event.nativeScanCode()];
+  const auto mods = event.modifiers();
+  press.cmd = mods & (Qt::ControlModifier | Qt::MetaModifier);
+  press.shift = mods & Qt::ShiftModifier;
+  press.alt = mods & Qt::AltModifier;
+  return picker_key(press);
+}
+
+std::vector<uint8_t> app_keycodes(std::string_view name) {
+  const auto* table = keycode_table();
+  const auto code = hotkeys::key_code_for_name(name);
+  if (table == nullptr || !code) return {};
+  return vexil_capture::x11::keymap::keycodes_for(*table, *code);
+}
+
+bool picker_right_click() {
+  if (!MONITORS_ARMED.load(std::memory_order_acquire) ||
+      MONITORS_PAUSED.load(std::memory_order_acquire))
+    return false;
+  PICKER_CANCEL.store(true, std::memory_order_release);
+  return true;
+}
+
+}  // namespace vexil_ui::windows::picker_monitors

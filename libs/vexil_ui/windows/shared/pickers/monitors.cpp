@@ -1,0 +1,73 @@
+#include "vexil_ui/windows/shared/pickers/monitors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "vexil_ui/windows/shared/pickers/global_monitor.h"
+
+namespace vexil_ui::windows::picker_monitors {
+
+namespace {
+
+bool is_area_picker_panel(QObject* target) {
+  auto* widget = qobject_cast<QWidget*>(target);
+  if (widget == nullptr) {
+    auto* window = qobject_cast<QWindow*>(target);
+    return window != nullptr && window->title().startsWith(QLatin1String("Vexil Overlay"));
+  }
+  return widget->window()->windowTitle().startsWith(QLatin1String("Vexil Overlay"));
+}
+
+// The local monitor: keys and right clicks aimed at the program's other windows.
+class LocalMonitor : public QObject {
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      if (is_area_picker_panel(target)) return false;
+      return picker_qt_key(*static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+        !is_area_picker_panel(target))
+      return picker_right_click();
+    return false;
+  }
+};
+
+LocalMonitor*& local_monitor() {
+  static LocalMonitor* monitor = nullptr;
+  return monitor;
+}
+
+}  // namespace
+
+void install_picker_monitors(KeyGrab keys) {
+  remove_event_monitors();
+  MONITORS_ARMED.store(true, std::memory_order_release);
+  start_global_monitor();
+  grab_picker_keys(keys);
+  if (qApp != nullptr && local_monitor() == nullptr) {
+    local_monitor() = new LocalMonitor;
+    qApp->installEventFilter(local_monitor());
+  }
+}
+
+void remove_event_monitors() {
+  MONITORS_ARMED.store(false, std::memory_order_release);
+  PICKER_CANCEL.store(false, std::memory_order_release);
+  MONITORS_PAUSED.store(false, std::memory_order_release);
+  PICKER_HOTKEY_HIT.store(0, std::memory_order_release);
+  PICKER_NAV_KEY.store(0, std::memory_order_release);
+  PICKER_LETTER_KEY.store(0, std::memory_order_release);
+  end_picker_key_grab();
+  if (LocalMonitor* monitor = local_monitor()) {
+    if (qApp != nullptr) qApp->removeEventFilter(monitor);
+    delete monitor;
+    local_monitor() = nullptr;
+  }
+}
+
+}  // namespace vexil_ui::windows::picker_monitors

@@ -1,0 +1,98 @@
+#include "vexil_ui/windows/shared/pickers/shot_pickers.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
+#include <array>
+
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/pickers/dialog_hold.h"
+#include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows {
+
+namespace {
+
+std::vector<QPointer<PickerWindow>> pickers_of(PickerWindow::Kind kind) {
+  std::vector<QPointer<PickerWindow>> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* picker = qobject_cast<PickerWindow*>(w); picker && picker->kind() == kind)
+      out.emplace_back(picker);
+  return out;
+}
+
+// The actions that work inside a submenu of the capture-options menu.
+bool works_in_submenu(uint8_t action) {
+  static constexpr std::array<uint8_t, 13> kActions{3, 4, 6, 7, 8, 9, 10, 12, 18, 19, 20, 21, 22};
+  return std::find(kActions.begin(), kActions.end(), action) != kActions.end();
+}
+
+bool offer(const state::WindowList& list, uint8_t action) {
+  const state::WindowList handles = list;
+  for (const auto& handle : handles) {
+    auto* picker = qobject_cast<PickerWindow*>(handle.data());
+    if (picker == nullptr || !picker->dwell_menu_open) continue;
+    if (!picker->dwell_submenu || works_in_submenu(action)) picker->apply_dwell(action);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PickerSlots& picker_slots() {
+  static PickerSlots installed;
+  return installed;
+}
+
+void close_shot_pickers(state::AppState& app) {
+  for (auto& mini : pickers_of(PickerWindow::Kind::RegionPlayMini))
+    if (!mini.isNull()) mini->close();
+  for (auto kind : {PickerWindow::Kind::Area, PickerWindow::Kind::Window}) {
+    for (auto& picker : pickers_of(kind)) {
+      if (picker.isNull()) continue;
+      x11::hide_click_through(picker);
+      picker->close();
+    }
+  }
+  const bool playback =
+      picker_slots().region_playback_active && picker_slots().region_playback_active();
+  app.shot_area_pickers.clear();
+  app.shot_window_pickers.clear();
+  REGION_PLAYBACK_ACTIVE.store(false, std::memory_order_release);
+  ACTIVATION_CHANGE.store(0, std::memory_order_release);
+  REGION_PANEL_NUMBER.store(0, std::memory_order_release);
+  if (playback) refresh_dock_icon(app);
+  if (picker_slots().remove_event_monitors) picker_slots().remove_event_monitors();
+  x11::REVEAL_SUPPRESSED.store(false, std::memory_order_release);
+  x11::REVEAL_REQUESTED.store(false, std::memory_order_release);
+  if (picker_slots().forget_scroll_zorder) picker_slots().forget_scroll_zorder();
+}
+
+bool broadcast_picker_action(state::AppState& app, uint8_t action) {
+  return offer(app.shot_area_pickers, action) || offer(app.shot_window_pickers, action);
+}
+
+void hide_home_for_shot(state::AppState& app) {
+  picker_hold::hold_dialogs();
+  const bool include = app.settings.screenshot.include_vexil;
+  state::INCLUDE_OWN_WINDOWS.store(include, std::memory_order_release);
+  apply_window_sharing();
+  auto* qapp = QCoreApplication::instance();
+  if (include || qapp == nullptr || QThread::currentThread() != qapp->thread()) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    const QString title = w->windowTitle().trimmed();
+    if (title == QStringLiteral("Settings") || title == QStringLiteral("设置")) continue;
+    // Panels, tool windows and raised windows stay; only ordinary windows leave.
+    const Qt::WindowType type = w->windowType();
+    const bool ordinary = type == Qt::Window || type == Qt::Dialog;
+    if (!ordinary || (w->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    w->hide();
+  }
+}
+
+}  // namespace vexil_ui::windows

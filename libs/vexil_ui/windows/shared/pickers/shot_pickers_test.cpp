@@ -1,0 +1,143 @@
+// Picker control, deferred capture actions and file drags, without a display.
+#include "vexil_ui/windows/shared/pickers/shot_pickers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/shared/drag.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows {
+namespace {
+
+class RecordingPicker : public PickerWindow {
+ public:
+  using PickerWindow::PickerWindow;
+  std::vector<uint8_t> applied;
+  void apply_dwell(uint8_t action) override { applied.push_back(action); }
+};
+
+TEST(ShotPickers, CloseWithNoneOpenStillResetsTheFlags) {
+  testing::qt_app();
+  testing::ScopedAppState app;
+  REGION_PLAYBACK_ACTIVE = true;
+  ACTIVATION_CHANGE = 2;
+  REGION_PANEL_NUMBER = 77;
+  x11::REVEAL_SUPPRESSED = true;
+  x11::REVEAL_REQUESTED = true;
+  int monitors_removed = 0, zorder_forgotten = 0;
+  picker_slots().remove_event_monitors = [&] { ++monitors_removed; };
+  picker_slots().forget_scroll_zorder = [&] { ++zorder_forgotten; };
+  close_shot_pickers(*app);
+  EXPECT_FALSE(REGION_PLAYBACK_ACTIVE);
+  EXPECT_EQ(ACTIVATION_CHANGE, 0);
+  EXPECT_EQ(REGION_PANEL_NUMBER, 0);
+  EXPECT_FALSE(x11::REVEAL_SUPPRESSED);
+  EXPECT_FALSE(x11::REVEAL_REQUESTED);
+  EXPECT_EQ(monitors_removed, 1);
+  EXPECT_EQ(zorder_forgotten, 1);
+  picker_slots() = {};
+}
+
+TEST(ShotPickers, CloseFindsEveryPickerEvenUnlisted) {
+  testing::qt_app();
+  testing::ScopedAppState app;
+  QPointer<QWidget> area = new RecordingPicker(PickerWindow::Kind::Area);
+  QPointer<QWidget> window = new RecordingPicker(PickerWindow::Kind::Window);
+  QPointer<QWidget> mini = new RecordingPicker(PickerWindow::Kind::RegionPlayMini);
+  for (QWidget* w : {area.data(), window.data(), mini.data()}) {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+  }
+  app->shot_area_pickers.push_back(area);  // the window picker was never listed
+  close_shot_pickers(*app);
+  QTest::qWait(10);
+  EXPECT_TRUE(area.isNull() && window.isNull() && mini.isNull());
+  EXPECT_TRUE(app->shot_area_pickers.empty());
+  EXPECT_TRUE(app->shot_window_pickers.empty());
+}
+
+TEST(ShotPickers, ActionReachesTheOpenMenuAndRespectsSubmenus) {
+  testing::qt_app();
+  testing::ScopedAppState app;
+  RecordingPicker area(PickerWindow::Kind::Area);
+  RecordingPicker window(PickerWindow::Kind::Window);
+  app->shot_area_pickers.push_back(&area);
+  app->shot_window_pickers.push_back(&window);
+  EXPECT_FALSE(broadcast_picker_action(*app, 3));  // no menu open anywhere
+
+  window.dwell_menu_open = true;
+  window.dwell_submenu = 1;
+  EXPECT_TRUE(broadcast_picker_action(*app, 0));  // taken part, dropped inside the submenu
+  EXPECT_TRUE(broadcast_picker_action(*app, 3));  // a submenu action
+  EXPECT_EQ(window.applied, (std::vector<uint8_t>{3}));
+
+  area.dwell_menu_open = true;  // area pickers come first; later pickers get nothing
+  EXPECT_TRUE(broadcast_picker_action(*app, 5));
+  EXPECT_EQ(area.applied, (std::vector<uint8_t>{5}));
+  EXPECT_EQ(window.applied.size(), 1u);
+}
+
+TEST(ShotPickers, HideHomeKeepsSettingsAndPanels) {
+  testing::qt_app();
+  testing::ScopedAppState app;
+  QWidget home, settings, panel(nullptr, Qt::Tool);
+  home.setWindowTitle("Glimmet");
+  settings.setWindowTitle(" Settings ");
+  panel.setWindowTitle("Vexil Shot Toast");
+  for (QWidget* w : {&home, &settings, &panel}) w->show();
+  app->settings.screenshot.include_vexil = true;
+  hide_home_for_shot(*app);
+  EXPECT_TRUE(home.isVisible());
+  EXPECT_TRUE(state::INCLUDE_OWN_WINDOWS);
+  app->settings.screenshot.include_vexil = false;
+  hide_home_for_shot(*app);
+  EXPECT_FALSE(home.isVisible());
+  EXPECT_TRUE(settings.isVisible());
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_FALSE(state::INCLUDE_OWN_WINDOWS);
+}
+
+TEST(DeferredCaptureActions, RunAfterTheirHandler) {
+  testing::qt_app();
+  std::vector<std::string> order;
+  QTimer::singleShot(0, [&] {
+    order.push_back("handler begins");
+    shell::defer([&] { order.push_back("closure"); });
+    order.push_back("handler ends");
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, 1000));
+  EXPECT_EQ(order, (std::vector<std::string>{"handler begins", "handler ends", "closure"}));
+}
+
+TEST(ShotDrag, PictureFitsAndNothingStartsWithoutAButton) {
+  testing::qt_app();
+  EXPECT_EQ(drag_image_size({1920, 1080}), QSize(128, 72));
+  EXPECT_EQ(drag_image_size({64, 64}), QSize(64, 64));
+  EXPECT_EQ(drag_image_size({1, 500}), QSize(96, 96));
+  vexil_app::settings::testing::TempDir dir;
+  const auto path = dir / "Glimmet-1.png";
+  QImage image(1920, 1080, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
+  EXPECT_EQ(drag_pixmap(path).size(), QSize(128, 72));
+  QWidget source;
+  ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
+  EXPECT_FALSE(begin_image_drag(&source, path));
+  QMimeData foreign;
+  foreign.setData("text/uri-list", "file:///tmp/a.png\r\n");
+  EXPECT_FALSE(is_own_drag(&foreign));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows

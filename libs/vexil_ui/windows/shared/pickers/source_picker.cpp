@@ -1,0 +1,80 @@
+#include "vexil_ui/windows/shared/pickers/source_picker.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/pickers/key_chain.h"
+
+namespace vexil_ui::windows::pickers {
+
+SourcePickerView::SourcePickerView(state::AppState& app) : app_(app) {
+  connect(&app_, &QObject::destroyed, this, [this] {
+    orphaned_ = true;
+    stop_when_orphaned();
+    releaseKeyboard();
+    hide();
+    deleteLater();
+  });
+}
+
+void SourcePickerView::press(QMouseEvent* /*event*/) {}
+
+void SourcePickerView::start_recording_with_choice() {
+  app_.last_error.reset();
+  app_.write_settings();
+  app_.notify();
+  releaseKeyboard();
+  close();
+  state::AppState* app = &app_;
+  QPointer<QObject> alive(app);
+  shell::defer(app, [app, alive] {
+    if (!alive) return;
+    flow::close_source_pickers(*app);
+    flow::start_or_countdown(*app);
+    app->notify();
+  });
+}
+
+void SourcePickerView::cancel_request() {
+  if (picker_monitors::MONITORS_ARMED.load(std::memory_order_acquire))
+    picker_monitors::PICKER_CANCEL.store(true, std::memory_order_release);
+  update();
+}
+
+void SourcePickerView::confirm_on_click(QToolButton* button) {
+  QPointer<SourcePickerView> self(this);
+  connect(button, &QToolButton::clicked, this, [self] {
+    if (self && !self->orphaned_) self->confirm_choice();
+  });
+}
+
+void SourcePickerView::keyPressEvent(QKeyEvent* event) {
+  if (orphaned_) return;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      confirm_choice();
+      return;
+    case Qt::Key_Escape:
+      cancel_request();
+      return;
+    default:
+      event->ignore();
+  }
+}
+
+void SourcePickerView::mousePressEvent(QMouseEvent* event) {
+  if (orphaned_) return;
+  if (event->button() == Qt::RightButton) {
+    cancel_request();
+    return;
+  }
+  press(event);
+}
+
+}  // namespace vexil_ui::windows::pickers

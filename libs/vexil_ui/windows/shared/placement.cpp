@@ -1,0 +1,80 @@
+#include "vexil_ui/windows/shared/placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexil_ui::windows::placement {
+
+namespace {
+
+// The first position keeps the toast's bottom 96 above the screen's bottom edge.
+constexpr double kToastTopFromBottom = kToastBottomMargin + kToastHeight;
+constexpr QPointF kNoScreenToast{780, 940};
+
+bool holds_with_edges(const QRectF& r, QPointF p) {
+  return r.left() <= p.x() && p.x() <= r.left() + r.width() && r.top() <= p.y() &&
+         p.y() <= r.top() + r.height();
+}
+
+}  // namespace
+
+QPointF toast_origin(std::optional<QPointF> pointer, const std::vector<QRectF>& screens,
+                     std::size_t primary) {
+  if (screens.empty()) return kNoScreenToast;
+  const QRectF* chosen = nullptr;
+  if (pointer) {
+    for (const QRectF& s : screens) {
+      if (holds_with_edges(s, *pointer)) {
+        chosen = &s;
+        break;
+      }
+    }
+  }
+  if (chosen == nullptr) chosen = &screens[primary < screens.size() ? primary : 0];
+  return {chosen->x() + (chosen->width() - kToastWidth) / 2,
+          chosen->y() + chosen->height() - kToastTopFromBottom};
+}
+
+QPointF toast_in_visible_frame(const QRectF& vf, QSizeF size) {
+  return {vf.x() + (vf.width() - size.width()) * 0.5,
+          vf.y() + vf.height() - kToastBottomMargin - size.height()};
+}
+
+QPointF overlay_origin(const QRectF& vf, QSizeF size, unsigned corner, double offset) {
+  const double o = std::isnan(offset) ? 0.0 : std::max(offset, 0.0);
+  const double left = vf.x() + kOverlayMargin;
+  const double right = vf.x() + vf.width() - kOverlayMargin - size.width();
+  const double top = vf.y() + kOverlayMargin + o;
+  const double bottom = vf.y() + vf.height() - kOverlayMargin - size.height() - o;
+  switch (corner) {
+    case 0:
+      return {left, top};
+    case 1:
+      return {right, top};
+    case 2:
+      return {left, bottom};
+    default:
+      return {right, bottom};
+  }
+}
+
+QRectF badge_frame(const QRectF& target) {
+  constexpr double kInset = kBadgeSize + 8;
+  return {target.x() + target.width() - kInset, target.y() + 8, kBadgeSize, kBadgeSize};
+}
+
+double floating_panel_x(const QRectF& vf, double x, double width) {
+  const double clamped = std::min(x, vf.x() + vf.width() - kPanelMargin - width);
+  return std::max(clamped, vf.x() + kPanelMargin);
+}
+
+std::optional<QRectF> screen_holding(QPointF p, const std::vector<QRectF>& screens) {
+  if (screens.empty()) return std::nullopt;
+  for (const QRectF& s : screens) {
+    if (p.x() >= s.x() && p.x() < s.x() + s.width() && p.y() >= s.y() && p.y() < s.y() + s.height())
+      return s;
+  }
+  return QRectF(0, 0, screens.front().width(), screens.front().height());
+}
+
+}  // namespace vexil_ui::windows::placement

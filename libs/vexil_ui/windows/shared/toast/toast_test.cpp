@@ -1,0 +1,147 @@
+#include "vexil_ui/windows/shared/toast/toast.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+
+namespace {
+
+using namespace vexil_ui;
+using windows::toast::ShotToastView;
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  // Deletes asked for outside a running loop wait for an explicit turn.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int open_toasts() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<ShotToastView*>(w) != nullptr && w->isVisible()) ++n;
+  return n;
+}
+
+ShotToastView* toast(state::AppState& app) {
+  return qobject_cast<ShotToastView*>(app.shot_toast_window.data());
+}
+
+class ShotToast : public ::testing::Test {
+ protected:
+  void SetUp() override { vexil_ui::testing::qt_app(); }
+  void TearDown() override {
+    windows::close_shot_toast(*app_);
+    run_for(0);
+  }
+  vexil_ui::testing::ScopedAppState app_;
+};
+
+TEST_F(ShotToast, ASecondMessageReplacesTheTextAndRestartsTheTime) {
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  ShotToastView* first = toast(*app_);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Shot Toast"));
+  EXPECT_EQ(first->size(), QSize(360, 44));
+  run_for(1000);
+  // At least a second of the 2.2 s lifetime is gone.
+  const int left_before = first->remaining_ms();
+  EXPECT_LE(left_before, 1200);
+
+  // The second message starts the lifetime again, in the same toast.
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  EXPECT_GT(first->remaining_ms(), left_before);
+  EXPECT_LE(first->remaining_ms(), ShotToastView::kLifetimeMs);
+  EXPECT_EQ(toast(*app_), first);
+  EXPECT_EQ(first->message(), QStringLiteral("Copied to clipboard"));
+  EXPECT_EQ(open_toasts(), 1);
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_toast_window.isNull(); }, 10000));
+  run_for(0);
+  EXPECT_EQ(open_toasts(), 0);
+}
+
+TEST_F(ShotToast, OpeningClosesTheCountdown) {
+  QPointer<QWidget> countdown = new QWidget;
+  countdown->setAttribute(Qt::WA_DeleteOnClose);
+  countdown->show();
+  app_->shot_countdown = countdown.data();
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  EXPECT_TRUE(app_->shot_countdown.isNull());
+  run_for(0);
+  EXPECT_TRUE(countdown.isNull());
+}
+
+TEST_F(ShotToast, ClosingWithNoneOrTwiceDoesNothing) {
+  windows::close_shot_toast(*app_);
+  EXPECT_TRUE(app_->shot_toast_window.isNull());
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  QPointer<ShotToastView> view = toast(*app_);
+  windows::close_shot_toast(*app_);
+  windows::close_shot_toast(*app_);
+  run_for(0);
+  EXPECT_TRUE(view.isNull());
+  EXPECT_TRUE(app_->shot_toast_window.isNull());
+  // A handle whose window went some other way is cleared without a word.
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  delete toast(*app_);
+  windows::open_shot_toast(QStringLiteral("Again"));
+  ASSERT_NE(toast(*app_), nullptr);
+  EXPECT_EQ(toast(*app_)->message(), QStringLiteral("Again"));
+}
+
+TEST_F(ShotToast, PillColourAndText) {
+  for (const auto theme :
+       {vexil_app::settings::ThemeMode::Dark, vexil_app::settings::ThemeMode::Light}) {
+    const bool dark = theme == vexil_app::settings::ThemeMode::Dark;
+    app_->settings.general.theme = theme;
+    windows::close_shot_toast(*app_);
+    windows::open_shot_toast(QString());
+    const QImage empty = toast(*app_)->grab().toImage();
+    QColor expected = ShotToastView::pill_colour(dark);
+    EXPECT_EQ(expected.alpha(), 230);
+    EXPECT_EQ(expected.rgb(), dark ? qRgb(0x2C, 0x2C, 0x2E) : qRgb(0x1D, 0x1D, 0x1F));
+    // The empty pill is one colour throughout its middle band.
+    for (int x = 20; x < 340; x += 16)
+      ASSERT_EQ(empty.pixelColor(x, 22).rgb(), expected.rgb()) << x;
+
+    windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+    const QImage text = toast(*app_)->grab().toImage();
+    int bright = 0;
+    for (int y = 0; y < text.height(); ++y)
+      for (int x = 0; x < text.width(); ++x)
+        if (qGray(text.pixel(x, y)) > 160) ++bright;
+    EXPECT_GT(bright, 20) << "white text drawn";
+    // The text starts 16 from the left end.
+    for (int y = 0; y < text.height(); ++y)
+      for (int x = 0; x < 15; ++x) ASSERT_LT(qGray(text.pixel(x, y)), 160) << x << "," << y;
+  }
+}
+
+TEST_F(ShotToast, LongTextIsElidedInsideThePadding) {
+  windows::open_shot_toast(QString(200, QChar('W')));
+  const QImage img = toast(*app_)->grab().toImage();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = img.width() - 15; x < img.width(); ++x)
+      ASSERT_LT(qGray(img.pixel(x, y)), 160) << x << "," << y;
+}
+
+TEST(ShotToastFailure, WithoutTheStateOneLineOnStandardErrorAndNoWindow) {
+  vexil_ui::testing::qt_app();
+  ::testing::internal::CaptureStderr();
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "打开截图提示失败：no application state\n");
+  EXPECT_EQ(open_toasts(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "vexil_ui/windows/shared/toast/view.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <vector>
+
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/placement.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::toast {
+
+namespace {
+
+constexpr int kAlpha = 230;
+constexpr int kWidth = static_cast<int>(placement::kToastWidth);
+constexpr int kHeight = static_cast<int>(placement::kToastHeight);
+
+QPainterPath pill_path(const QRectF& r) {
+  QPainterPath path;
+  const double radius = r.height() / 2;
+  path.addRoundedRect(r, radius, radius);
+  return path;
+}
+
+}  // namespace
+
+ShotToastView::ShotToastView(const QString& message, bool dark)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
+      message_(message),
+      dark_(dark) {
+  setWindowTitle(QStringLiteral("Vexil Shot Toast"));
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  setFixedSize(kWidth, kHeight);
+  // Translucent only where a compositing manager blends it; otherwise the rounded ends are cut
+  // out with a mask.
+  translucent_ = x11::compositing_manager_running();
+  if (translucent_) {
+    setAttribute(Qt::WA_TranslucentBackground, true);
+  } else {
+    setMask(QRegion(pill_path(QRectF(rect())).toFillPolygon().toPolygon()));
+  }
+  set_window_sharing(this, recording_active_flag.load(std::memory_order_acquire) != 0
+                               ? SharingType::ReadOnly
+                               : SharingType::None);
+  move(first_position());
+  lifetime_.setSingleShot(true);
+  lifetime_.setTimerType(Qt::PreciseTimer);
+  connect(&lifetime_, &QTimer::timeout, this, &ShotToastView::expired);
+  lifetime_.start(kLifetimeMs);
+}
+
+void ShotToastView::set_message(const QString& message) {
+  message_ = message;
+  lifetime_.start(kLifetimeMs);
+  update();
+}
+
+QColor ShotToastView::pill_colour(bool dark) {
+  QColor c = dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0x1D, 0x1D, 0x1F);
+  c.setAlpha(kAlpha);
+  return c;
+}
+
+QPoint ShotToastView::first_position() {
+  std::vector<QRectF> screens;
+  std::size_t primary = 0;
+  const QList<QScreen*> list = QGuiApplication::screens();
+  for (QScreen* s : list) {
+    if (s == QGuiApplication::primaryScreen()) primary = screens.size();
+    screens.emplace_back(s->geometry());
+  }
+  std::optional<QPointF> pointer;
+  if (!list.isEmpty()) pointer = QPointF(QCursor::pos());
+  return placement::toast_origin(pointer, screens, primary).toPoint();
+}
+
+void ShotToastView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  QColor pill = pill_colour(dark_);
+  // Without compositing nothing shows through: the pill is drawn in its full colour.
+  if (!translucent_) {
+    pill.setAlpha(255);
+    p.fillRect(rect(), pill);
+  } else {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.fillPath(pill_path(QRectF(rect())), pill);
+  }
+  QFont font = p.font();
+  font.setPixelSize(kFontPixels);
+  p.setFont(font);
+  p.setPen(QColor(255, 255, 255, kAlpha));
+  const QRect text_box = rect().adjusted(kPadding, 0, -kPadding, 0);
+  const QString shown = p.fontMetrics().elidedText(message_, Qt::ElideRight, text_box.width());
+  p.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+void ShotToastView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  x11::place_toast_window(this);
+}
+
+}  // namespace vexil_ui::windows::toast

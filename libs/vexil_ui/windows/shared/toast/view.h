@@ -1,0 +1,51 @@
+// The view of the shot toast: a dark pill with one line of text. It is opened and closed only
+// through open_shot_toast and close_shot_toast.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+namespace vexil_ui::windows::toast {
+
+class ShotToastView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kLifetimeMs = 2200;
+  static constexpr int kPadding = 16;
+  static constexpr int kFontPixels = 13;
+
+  // Starts the lifetime at once. `dark`: the dark theme's pill.
+  ShotToastView(const QString& message, bool dark);
+
+  // Replaces the text and starts the lifetime again.
+  void set_message(const QString& message);
+  const QString& message() const { return message_; }
+  // Milliseconds left of the lifetime.
+  int remaining_ms() const { return lifetime_.remainingTime(); }
+
+  // #1D1D1F (light) or #2C2C2E (dark), alpha 230.
+  static QColor pill_colour(bool dark);
+  // The first position: centred on the screen under the pointer (see placement::toast_origin).
+  static QPoint first_position();
+
+ signals:
+  // The lifetime ran out; the opener closes the toast.
+  void expired();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QString message_;
+  bool dark_;
+  bool placed_ = false;
+  bool translucent_ = false;
+  QTimer lifetime_;
+};
+
+}  // namespace vexil_ui::windows::toast

@@ -1,0 +1,99 @@
+#include "vexil_ui/windows/shared/window_functions.h"
+
+#include <QApplication>
+#include <limits>
+
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/dialogs.h"
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows {
+
+namespace {
+
+template <class List>
+bool any_present(const List& list) {
+  return !list.empty();
+}
+
+bool present(const state::WindowHandle& handle) { return !handle.isNull(); }
+
+}  // namespace
+
+bool dock_icon_hidden(bool hide_setting, uint32_t app_window_count, bool picker_activation,
+                      std::size_t annotate_windows) {
+  return hide_setting && app_window_count == 0 && !picker_activation && annotate_windows == 0;
+}
+
+void refresh_dock_icon(state::AppState& app) {
+  x11::set_dock_icon_hidden(dock_icon_hidden(app.settings.general.hide_dock_icon,
+                                             app.app_window_count, app.picker_activation,
+                                             app.annotate_windows.size()));
+}
+
+void track_dialog_window(state::AppState& app, QWidget* view) {
+  if (app.app_window_count < std::numeric_limits<uint32_t>::max()) ++app.app_window_count;
+  refresh_dock_icon(app);
+  if (view == nullptr) return;
+  QPointer<state::AppState> weak(&app);
+  QObject::connect(view, &QObject::destroyed, &app, [weak] {
+    if (weak.isNull()) return;
+    if (weak->app_window_count > 0) --weak->app_window_count;
+    refresh_dock_icon(*weak);
+  });
+}
+
+void present_dialog_window(QPointer<QWidget> window) {
+  if (!window.isNull()) prepare_app_window(window.data());
+  raise_dialog_windows();
+}
+
+void front_window(QWidget* window) {
+  if (window == nullptr) return;
+  promote_if_dialog(window);
+  if (!window->isVisible()) show_unless_held(window);
+  window->raise();
+  x11::force_window_front(window);
+}
+
+void show_new_window(QWidget* window) {
+  window->setAttribute(Qt::WA_DeleteOnClose, true);
+  show_unless_held(window);
+}
+
+void prepare_new_dialog(QWidget* window) {
+  prepare_app_window(window);
+  shell::defer([handle = QPointer<QWidget>(window)] { present_dialog_window(handle); });
+}
+
+void prune_shot_pins(state::AppState& app) {
+  state::WindowList kept;
+  kept.reserve(app.shot_pins.size());
+  for (const state::WindowHandle& pin : app.shot_pins)
+    if (!pin.isNull()) kept.push_back(pin);
+  app.shot_pins = std::move(kept);
+}
+
+void reveal_from_dock() {
+  if (!state::has_app_state()) return;
+  state::AppState& s = state::app_state();
+  if (any_present(s.shot_area_pickers) || any_present(s.shot_window_pickers) ||
+      present(s.shot_scroll_bar) || present(s.shot_countdown) || present(s.area_picker_window) ||
+      any_present(s.window_pickers) || any_present(s.display_pickers))
+    return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (x11::window_is_visible(w)) {
+      raise_dialog_windows();
+      return;
+    }
+  }
+  if (any_present(s.shot_overlays) || any_present(s.annotate_windows) ||
+      present(s.record_bar_window) || present(s.capture_bar_window))
+    return;
+  flow::open_record_bar(s);
+}
+
+}  // namespace vexil_ui::windows

@@ -1,0 +1,295 @@
+// The window helpers on a real X server: frames, screens, the work area, the toast's place and
+// the still guard that keeps the toast out of a grab.
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/recordings/capture_bar/opener.h"
+#include "vexil_ui/windows/shared/dialogs.h"
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/win.h"
+
+namespace {
+
+using namespace vexil_ui;
+using windows::toast::ShotToastView;
+namespace x11_win = vexil_ui::x11;
+
+xcb_connection_t* conn() {
+  return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(conn())).data->root; }
+
+xcb_atom_t atom(const char* name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+      xcb_intern_atom_reply(
+          conn(), xcb_intern_atom(conn(), 0, static_cast<uint16_t>(std::strlen(name)), name),
+          nullptr),
+      &std::free);
+  return r->atom;
+}
+
+void sync_server() {
+  std::free(xcb_get_input_focus_reply(conn(), xcb_get_input_focus(conn()), nullptr));
+}
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Waits until `done` or two seconds passed, running the event loop.
+template <class Done>
+bool wait_for(Done done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 2000) run_for(5);
+  return done();
+}
+
+// The root window's pixels of `r` (BGRX, 32 bits per pixel on the 24-bit screen).
+std::vector<uint32_t> grab_root(const QRect& r) {
+  sync_server();
+  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> img(
+      xcb_get_image_reply(
+          conn(),
+          xcb_get_image(conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(), static_cast<int16_t>(r.x()),
+                        static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                        static_cast<uint16_t>(r.height()), ~0U),
+          nullptr),
+      &std::free);
+  std::vector<uint32_t> out;
+  if (!img) return out;
+  const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(img.get()));
+  out.assign(data, data + r.width() * r.height());
+  for (uint32_t& p : out) p &= 0xFFFFFF;
+  return out;
+}
+
+// A plain X window of one colour, repainted by the server itself.
+class Fixture {
+ public:
+  Fixture(const QRect& r, uint32_t rgb) : id_(xcb_generate_id(conn())) {
+    const uint32_t values[] = {rgb, 1};
+    xcb_create_window(conn(), XCB_COPY_FROM_PARENT, id_, root(), static_cast<int16_t>(r.x()),
+                      static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                      static_cast<uint16_t>(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(conn(), id_);
+    sync_server();
+  }
+  ~Fixture() {
+    xcb_destroy_window(conn(), id_);
+    sync_server();
+  }
+
+ private:
+  xcb_window_t id_;
+};
+
+class WindowsX11 : public ::testing::Test {
+ protected:
+  void SetUp() override { vexil_ui::testing::x11_qt_app(); }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    run_for(10);
+    xcb_delete_property(conn(), root(), atom("_NET_WORKAREA"));
+    sync_server();
+  }
+  vexil_ui::testing::ScopedAppState app_;
+};
+
+TEST_F(WindowsX11, FrameKeepsItsMinimumAndScreensTheirEdges) {
+  QWidget w;
+  w.show();
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&w); }));
+  x11::set_window_frame(&w, 100, 120, 50, 40);
+  run_for(20);
+  EXPECT_EQ(w.size(), QSize(80, 60));
+  EXPECT_EQ(w.pos(), QPoint(100, 120));
+  const auto frame = x11::window_frame(&w);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->size(), QSizeF(80, 60));
+
+  const QRectF first(QGuiApplication::screens().first()->geometry());
+  EXPECT_EQ(x11::screen_frames(0, 0), first);
+  EXPECT_EQ(x11::screen_frames(first.width() + 500, 10),
+            QRectF(0, 0, first.width(), first.height()));
+  EXPECT_EQ(x11::screen_frames(first.width() - 0.5, first.height() - 0.5), first);
+
+  x11::hide_window(&w);
+  EXPECT_FALSE(x11::window_is_visible(&w));
+}
+
+TEST_F(WindowsX11, ToastFollowsTheWorkArea) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_EQ(screen.size(), QSize(1920, 1080)) << "the test expects Xvfb -screen 0 1920x1080x24";
+  const uint32_t workarea[] = {0, 0, 1920, 1040};
+  xcb_change_property(conn(), XCB_PROP_MODE_REPLACE, root(), atom("_NET_WORKAREA"),
+                      XCB_ATOM_CARDINAL, 32, 4, workarea);
+  sync_server();
+  ASSERT_TRUE(wait_for([] {
+    return QGuiApplication::primaryScreen()->availableGeometry() == QRect(0, 0, 1920, 1040);
+  })) << "Qt did not take the work area";
+
+  QCursor::setPos(500, 500);
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  QWidget* toast = app_->shot_toast_window.data();
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(toast); }));
+  EXPECT_EQ(toast->geometry(), QRect(780, 900, 360, 44));
+  EXPECT_EQ(x11::window_level(toast), 26);
+}
+
+TEST_F(WindowsX11, StillUnderTheGuardHasNoToastPixel) {
+  constexpr uint32_t kRed = 0xC81E1E;
+  const QRect area(600, 800, 720, 280);
+  Fixture fixture(area, kRed);
+  app_->settings.general.theme = vexil_app::settings::ThemeMode::Dark;
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  QWidget* toast = app_->shot_toast_window.data();
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(toast); }));
+  run_for(50);  // painted
+  const QRect toast_rect = toast->geometry();
+  const QRect middle(toast_rect.x() + 40, toast_rect.y() + 4, 280, 36);
+  const uint32_t pill = ShotToastView::pill_colour(true).rgb() & 0xFFFFFF;
+  auto count = [](const std::vector<uint32_t>& px, uint32_t c) {
+    return std::count(px.begin(), px.end(), c);
+  };
+  ASSERT_GT(count(grab_root(middle), pill), 1000) << "the toast is on screen";
+
+  {
+    windows::StillExclusion guard = windows::hide_excluded_for_still();
+    EXPECT_EQ(guard.hidden_count(), 1);
+    const std::vector<uint32_t> still = grab_root(area);
+    EXPECT_EQ(count(still, kRed), static_cast<long>(still.size())) << "no toast pixel";
+    EXPECT_FALSE(x11::window_is_visible(toast));
+  }
+  EXPECT_TRUE(x11::window_is_visible(toast));
+  run_for(50);
+  EXPECT_GT(count(grab_root(middle), pill), 1000) << "painted again after the release";
+}
+
+TEST_F(WindowsX11, AToastOpenedUnderTheGuardAppearsAtRelease) {
+  QWidget* toast = nullptr;
+  {
+    windows::StillExclusion guard = windows::hide_excluded_for_still();
+    EXPECT_TRUE(windows::still_exclusion_active());
+    windows::open_shot_toast(QStringLiteral("Saved"));
+    toast = app_->shot_toast_window.data();
+    ASSERT_NE(toast, nullptr);
+    run_for(30);
+    EXPECT_FALSE(x11::window_is_visible(toast));
+  }
+  EXPECT_FALSE(windows::still_exclusion_active());
+  EXPECT_TRUE(wait_for([&] { return x11::window_is_visible(toast); }));
+}
+
+// Whether another client could take the keyboard now (it gives it back at once).
+bool keyboard_free_for_others() {
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  const xcb_window_t other_root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+  std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> r(
+      xcb_grab_keyboard_reply(other,
+                              xcb_grab_keyboard(other, 0, other_root, XCB_CURRENT_TIME,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                              nullptr),
+      &std::free);
+  const bool free = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+  xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+  xcb_disconnect(other);
+  return free;
+}
+
+// Unmapping a window ends its keyboard grab on the server; a picker hidden for a still must
+// hold the keyboard again when it comes back, or Escape no longer reaches it.
+TEST_F(WindowsX11, AWindowHoldingTheKeyboardHoldsItAgainAfterTheStill) {
+  QWidget picker;
+  picker.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+  picker.setWindowTitle(QStringLiteral("Vexil Overlay 0"));
+  picker.setGeometry(100, 100, 300, 200);
+  picker.show();
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&picker); }));
+  ASSERT_TRUE(picker.windowHandle()->setKeyboardGrabEnabled(true));
+  picker.setProperty(windows::kHoldsKeyboardGrab, true);
+  ASSERT_FALSE(keyboard_free_for_others());
+  {
+    windows::StillExclusion guard = windows::hide_excluded_for_still();
+    ASSERT_EQ(guard.hidden_count(), 1);
+    EXPECT_TRUE(keyboard_free_for_others()) << "the server ended the grab on unmap";
+  }
+  sync_server();
+  EXPECT_TRUE(x11::window_is_visible(&picker));
+  EXPECT_FALSE(keyboard_free_for_others());
+  picker.windowHandle()->setKeyboardGrabEnabled(false);
+}
+
+// The stacking order of the root's children, bottom to top.
+std::vector<xcb_window_t> stacking() {
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(conn(), xcb_query_tree(conn(), root()), nullptr), &std::free);
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  return {kids, kids + xcb_query_tree_children_length(tree.get())};
+}
+
+long position(xcb_window_t w) {
+  const auto order = stacking();
+  return std::find(order.begin(), order.end(), w) - order.begin();
+}
+
+bool capture_bar_open(state::AppState& app) { return !app.capture_bar_window.isNull(); }
+
+TEST_F(WindowsX11, RevealFromTheLauncher) {
+  // A picker up: nothing happens.
+  auto* picker = new QWidget;
+  app_->shot_area_pickers.emplace_back(picker);
+  windows::reveal_from_dock();
+  EXPECT_FALSE(capture_bar_open(*app_));
+  app_->shot_area_pickers.clear();
+  delete picker;
+
+  // No window at all: the bar opens, once.
+  windows::reveal_from_dock();
+  EXPECT_TRUE(capture_bar_open(*app_));
+  vexil_ui::windows::recordings::capture_bar::close(*app_);
+
+  // Settings visible: the dialogs come back to the front, nothing opens.
+  QWidget settings;
+  settings.setWindowTitle(QStringLiteral("Settings"));
+  QWidget other;
+  settings.show();
+  windows::prepare_app_window(&settings);
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&settings); }));
+  other.show();
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&other); }));
+  const auto settings_id = static_cast<xcb_window_t>(settings.winId());
+  const auto other_id = static_cast<xcb_window_t>(other.winId());
+  ASSERT_LT(position(settings_id), position(other_id));
+  windows::reveal_from_dock();
+  sync_server();
+  EXPECT_GT(position(settings_id), position(other_id)) << "settings raised";
+  EXPECT_FALSE(capture_bar_open(*app_));
+  windows::forget_dialog_window(&settings);
+}
+
+}  // namespace

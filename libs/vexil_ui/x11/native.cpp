@@ -1,0 +1,398 @@
+// The window helpers of x11_win.h over Qt and the application's xcb connection.
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vexil_core/quit.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/placement.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::x11 {
+
+namespace {
+
+constexpr char kLevelProperty[] = "vexil_window_level";
+constexpr int kBarLevel = 25;
+constexpr int kPanelLevel = 26;
+constexpr double kMinWidth = 80;
+constexpr double kMinHeight = 60;
+
+// The application's xcb connection, on the main thread of an xcb application only.
+xcb_connection_t* native() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+  auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// A top-level widget on the main thread of an xcb application.
+xcb_connection_t* native(const QWidget* window) {
+  if (window == nullptr || !window->isWindow()) return nullptr;
+  return native();
+}
+
+// Interned once per connection and name: an atom never changes while the connection lives, and
+// each lookup is a round trip to the server.
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  static std::mutex guard;
+  static std::map<std::pair<xcb_connection_t*, std::string>, xcb_atom_t> known;
+  auto key = std::make_pair(c, std::string(name));
+  {
+    std::lock_guard lock(guard);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+  }
+  auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+  if (!reply) return XCB_ATOM_NONE;
+  std::lock_guard lock(guard);
+  known.emplace(std::move(key), reply->atom);
+  return reply->atom;
+}
+
+xcb_window_t root_of(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+  return it.rem > 0 ? it.data->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+// A window manager announces itself through _NET_SUPPORTING_WM_CHECK on the root.
+bool window_manager_running(xcb_connection_t* c) {
+  xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+  if (check == XCB_ATOM_NONE) return false;
+  auto cookie = xcb_get_property(c, 0, root_of(c), check, XCB_ATOM_WINDOW, 0, 1);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c, cookie, nullptr), &std::free);
+  return reply && xcb_get_property_value_length(reply.get()) >= 4;
+}
+
+bool is_override_redirect(const QWidget* window) {
+  return window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+template <class Fn>
+void for_each_top_level(Fn&& fn) {
+  for (QWidget* w : QApplication::topLevelWidgets()) fn(w);
+}
+
+void mark_sharing(QWidget* window, bool shareable) {
+  windows::set_window_sharing(
+      window, shareable ? windows::SharingType::ReadOnly : windows::SharingType::None);
+}
+
+QRectF visible_frame(const QWidget* window) {
+  QScreen* screen = window->screen();
+  return screen != nullptr ? QRectF(screen->availableGeometry()) : QRectF();
+}
+
+void restack_above(xcb_connection_t* c, const QWidget* window) {
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  if (!is_override_redirect(window) && window_manager_running(c)) {
+    // A managed window is restacked by its manager; source 2 says a pager-like request, which
+    // managers honour without focus-stealing checks.
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id;
+    ev.type = atom(c, "_NET_RESTACK_WINDOW");
+    ev.data.data32[0] = 2;
+    ev.data.data32[1] = XCB_WINDOW_NONE;
+    ev.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    xcb_send_event(c, 0, root_of(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+  } else {
+    const uint32_t mode = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+  }
+  xcb_flush(c);
+}
+
+QSize whole_size(float width, float height) {
+  return {static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
+}
+
+// Without native access a bar or panel still gets its size (on its own thread only). Answers
+// whether native access is there.
+bool native_or_resize(QWidget* window, QSize wanted) {
+  if (native(window) != nullptr) return true;
+  if (QThread::currentThread() == window->thread() && window->size() != wanted)
+    window->resize(wanted);
+  return false;
+}
+
+}  // namespace
+
+void hide_window(QWidget* window) {
+  if (native(window) == nullptr) return;
+  window->hide();
+}
+
+void show_window_front(QWidget* window) {
+  if (native(window) == nullptr) return;
+  window->show();
+  order_front_regardless(window);
+  window->activateWindow();
+}
+
+void send_window_back(QWidget* window) {
+  if (native(window) == nullptr) return;
+  window->setProperty(kLevelProperty, 0);
+  if (QWindow* handle = window->windowHandle()) handle->setFlag(Qt::WindowStaysOnTopHint, false);
+  window->lower();
+}
+
+void force_window_front(QWidget* window) {
+  if (native(window) == nullptr) return;
+  order_front_regardless(window);
+  window->activateWindow();
+}
+
+void order_front_regardless(QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->isVisible()) return;
+  restack_above(c, window);
+  // Panels stay above the bars: a bar raised last lifts the panels over it again.
+  if (window_level(window) == kBarLevel) {
+    for_each_top_level([&](QWidget* w) {
+      if (w != window && w->isVisible() && window_level(w) == kPanelLevel) restack_above(c, w);
+    });
+  }
+}
+
+void hide_click_through(QWidget* window) {
+  if (native(window) == nullptr) return;
+  window->hide();
+  window->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  if (QWindow* handle = window->windowHandle())
+    handle->setFlag(Qt::WindowTransparentForInput, true);
+}
+
+void set_window_level(QWidget* window, int level) {
+  if (native(window) == nullptr) return;
+  window->setProperty(kLevelProperty, level);
+  if (QWindow* handle = window->windowHandle()) {
+    if (!handle->flags().testFlag(Qt::WindowStaysOnTopHint) && level > 0)
+      handle->setFlag(Qt::WindowStaysOnTopHint, true);
+  }
+  order_front_regardless(window);
+}
+
+int window_level(const QWidget* window) {
+  if (window == nullptr) return 0;
+  return window->property(kLevelProperty).toInt();
+}
+
+bool window_is_visible(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->isVisible() || !window->testAttribute(Qt::WA_WState_Created))
+    return false;
+  auto cookie = xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId()));
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(c, cookie, nullptr), &std::free);
+  return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void drag_window_with_event(QWidget* window) {
+  if (native(window) == nullptr) return;
+  if (QWindow* handle = window->windowHandle()) handle->startSystemMove();
+}
+
+void hide_title_buttons(QWidget* /*window*/) {}
+
+std::optional<QRectF> window_frame(const QWidget* window) {
+  if (native(window) == nullptr) return std::nullopt;
+  return QRectF(window->frameGeometry());
+}
+
+void set_window_frame(QWidget* window, double x, double y, double width, double height) {
+  if (window == nullptr) return;
+  const int w = static_cast<int>(std::lround(std::max(width, kMinWidth)));
+  const int h = static_cast<int>(std::lround(std::max(height, kMinHeight)));
+  if (native(window) == nullptr) {
+    // Off the main thread Qt must not be touched at all; elsewhere the size still applies.
+    if (QThread::currentThread() == window->thread()) window->resize(w, h);
+    return;
+  }
+  window->setGeometry(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), w, h);
+}
+
+std::optional<QPointF> view_rect_on_screen(const QWidget* window) {
+  if (native(window) == nullptr) return std::nullopt;
+  return QPointF(window->mapToGlobal(QPoint(0, 0)));
+}
+
+std::optional<QPointF> window_origin_on_root(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr) return std::nullopt;
+  const xcb_window_t root = root_of(c);
+  if (root == XCB_WINDOW_NONE) return std::nullopt;
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+      xcb_translate_coordinates_reply(
+          c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window->winId()), root, 0, 0),
+          nullptr),
+      &std::free);
+  if (!reply) return std::nullopt;
+  return QPointF(reply->dst_x, reply->dst_y);
+}
+
+std::optional<QRectF> screen_frames(double x, double y) {
+  if (native() == nullptr) return std::nullopt;
+  std::vector<QRectF> screens;
+  for (QScreen* s : QGuiApplication::screens()) screens.emplace_back(s->geometry());
+  return windows::placement::screen_holding({x, y}, screens);
+}
+
+bool compositing_manager_running() {
+  xcb_connection_t* c = native();
+  if (c == nullptr) return false;
+  xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
+  if (selection == XCB_ATOM_NONE) return false;
+  std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
+  return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+void place_toast_window(QWidget* window) {
+  if (native(window) == nullptr || window->screen() == nullptr) return;
+  const QPointF at =
+      windows::placement::toast_in_visible_frame(visible_frame(window), window->size());
+  window->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+  mark_sharing(window, windows::recording_active_flag.load(std::memory_order_acquire) != 0);
+  set_window_level(window, kPanelLevel);
+}
+
+void place_overlay_window(QWidget* window, uint8_t corner, double offset) {
+  if (native(window) == nullptr || window->screen() == nullptr) return;
+  const QPointF at =
+      windows::placement::overlay_origin(visible_frame(window), window->size(), corner, offset);
+  window->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+  window->setWindowTitle(QStringLiteral("Vexil Shot Overlay"));
+  mark_sharing(window, windows::recording_active_flag.load(std::memory_order_acquire) != 0);
+  set_window_level(window, kPanelLevel);
+}
+
+void setup_badge_window(QWidget* window, const QRectF& target) {
+  if (native(window) == nullptr) return;
+  window->setGeometry(windows::placement::badge_frame(target).toRect());
+  window->setWindowTitle(QStringLiteral("Vexil Shot"));
+  mark_sharing(window, windows::recording_active_flag.load(std::memory_order_acquire) != 0);
+  set_window_level(window, kPanelLevel);
+}
+
+void style_bar_window(QWidget* window, float width, float height) {
+  if (window == nullptr) return;
+  const QSize wanted = whole_size(width, height);
+  if (!native_or_resize(window, wanted)) return;
+  if (window->size() != wanted) {
+    // Resized around its centre, so the bar stays where the user left it.
+    const QRect g = window->geometry();
+    window->setGeometry(g.x() + (g.width() - wanted.width()) / 2,
+                        g.y() + (g.height() - wanted.height()) / 2, wanted.width(),
+                        wanted.height());
+  }
+  windows::bar_window_number.store(static_cast<int64_t>(window->winId()),
+                                   std::memory_order_release);
+  mark_sharing(window, windows::bar_shareable_flag.load(std::memory_order_acquire) != 0);
+  set_window_level(window, kBarLevel);
+}
+
+void place_floating_panel(QWidget* window, float width, float height) {
+  if (window == nullptr) return;
+  const QSize wanted = whole_size(width, height);
+  if (!native_or_resize(window, wanted)) return;
+  const QRect g = window->geometry();
+  double x = g.x();
+  if (window->screen() != nullptr)
+    x = windows::placement::floating_panel_x(visible_frame(window), g.x(), width);
+  if (g.size() == wanted && std::abs(x - g.x()) < 0.5) return;
+  // The top edge stays where the bar put it.
+  window->setGeometry(static_cast<int>(std::lround(x)), g.y(), wanted.width(), wanted.height());
+  mark_sharing(window, windows::bar_shareable_flag.load(std::memory_order_acquire) != 0);
+  set_window_level(window, kPanelLevel);
+}
+
+void set_exposed_fill(QWidget* window, const QColor& colour) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const uint32_t pixel = (static_cast<uint32_t>(colour.red()) << 16) |
+                         (static_cast<uint32_t>(colour.green()) << 8) |
+                         static_cast<uint32_t>(colour.blue());
+  xcb_change_window_attributes(c, static_cast<xcb_window_t>(window->winId()), XCB_CW_BACK_PIXEL,
+                               &pixel);
+  xcb_flush(c);
+}
+
+void tint_named_window(const QString& title, float r, float g, float b) {
+  if (native() == nullptr) return;
+  const QColor colour = QColor::fromRgbF(r, g, b, 1.0F);
+  for_each_top_level([&](QWidget* w) {
+    if (w->windowTitle() != title) return;
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, colour);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+  });
+}
+
+void hide_overlay_windows() {
+  if (native() == nullptr) return;
+  for_each_top_level([](QWidget* w) {
+    if (w->windowTitle() == QStringLiteral("Vexil Shot Overlay")) hide_click_through(w);
+  });
+}
+
+void raise_and_activate(QWidget* window) {
+  if (native(window) == nullptr) return;
+  if (window_level(window) < kBarLevel) set_window_level(window, kBarLevel);
+  order_front_regardless(window);
+  window->activateWindow();
+}
+
+void install_dock_reveal_hook() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  static bool installed = false;
+  if (app == nullptr || installed || QThread::currentThread() != app->thread()) return;
+  installed = true;
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState s) {
+    on_application_active(s == Qt::ApplicationActive);
+  });
+}
+
+void on_application_active(bool active) {
+  if (vexil_core::QUITTING.load(std::memory_order_acquire)) return;
+  const bool picker_activation = state::has_app_state() && state::app_state().picker_activation;
+  if (active) {
+    REVEAL_REQUESTED.store(true);
+    if (picker_activation) ACTIVATION_CHANGE.store(2);
+  } else if (picker_activation) {
+    ACTIVATION_CHANGE.store(1);
+  }
+}
+
+bool should_terminate() {
+  shell::dlog::log_line("quit: system terminate");
+  begin_native_quit();
+  return true;
+}
+
+}  // namespace vexil_ui::x11

@@ -1,0 +1,98 @@
+#include "vexil_ui/x11/win.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/quit.h"
+#include "vexil_ui/actions/quit.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/settings_writer.h"
+#include "vexil_ui/status_item.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace x11 = vexil_ui::x11;
+
+// Quitting is once per process: each case runs in a child of its own and answers through its
+// exit status.
+int in_child(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+int count_crumbs(const std::string& message) {
+  int n = 0;
+  for (const auto& crumb : vexil_ui::shell::dlog::breadcrumbs())
+    if (crumb.substr(crumb.find(' ') + 1) == message) ++n;
+  return n;
+}
+
+TEST(NativeQuitTest, QuitCommandThenObserverQuitsOnce) {
+  int status = in_child([] {
+    static int removed = 0;
+    vexil_ui::status_item::set_current([] { ++removed; });
+    x11::set_watchdog_exit([](int) {});
+    x11::REVEAL_REQUESTED.store(true);
+    const int begun_before = count_crumbs("quit: begin");
+    vexil_ui::actions::quit_app();
+    vexil_ui::actions::on_application_quit();
+    int failures = 0;
+    if (count_crumbs("quit: begin") != begun_before + 1) failures |= 1;
+    if (x11::watchdog_starts() != 1) failures |= 2;
+    if (removed != 1 || vexil_ui::status_item::present()) failures |= 4;
+    if (!vexil_core::QUITTING.load() || x11::REVEAL_REQUESTED.load()) failures |= 8;
+    return failures;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 log, 2 watchdogs, 4 status item, 8 flags";
+}
+
+TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
+  vexil_app::settings::testing::TempDir tmp;
+  const stdfs::path& dir = tmp.path();
+  const stdfs::path err = dir / "stderr.txt";
+  const stdfs::path saved = dir / "saved";
+  const auto start = std::chrono::steady_clock::now();
+  int status = in_child([&] {
+    int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, 2);
+    x11::set_watchdog_exit(nullptr);
+    vexil_ui::shell::dlog::set_verbose(true);
+    vexil_ui::state::SettingsWriter writer([&](const vexil_app::settings::Settings&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      (void)vexil_core::fs::write_file_atomic(saved, "done");
+      return vexil_core::Result<void, std::string>();
+    });
+    writer.save(vexil_app::settings::Settings{});
+    x11::begin_native_quit();
+    for (;;) ::pause();  // the termination never comes
+    return 1;
+  });
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(stdfs::exists(saved));
+  EXPECT_GE(took, std::chrono::milliseconds(4400));  // the save, then three seconds
+  auto text = vexil_core::fs::read_file(err);
+  ASSERT_TRUE(text.ok());
+  ASSERT_FALSE(text->empty());
+  const std::string last = text->substr(text->rfind('\n', text->size() - 2) + 1);
+  EXPECT_TRUE(last.ends_with("] quit: terminate stalled, exiting\n")) << *text;
+}
+
+}  // namespace
