@@ -15,6 +15,7 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/run/url_commands.h"
+#include "vexil_ui/run/url_files.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"

@@ -16,7 +16,7 @@
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/run/run.h"
-#include "vexil_ui/run/url_commands.h"
+#include "vexil_ui/run/url_log.h"
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/single_instance.h"

@@ -18,6 +18,9 @@
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/run/run.h"
+#include "vexil_ui/run/url_files.h"
+#include "vexil_ui/run/url_log.h"
+#include "vexil_ui/run/url_services.h"
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"

@@ -1,80 +1,40 @@
+// The capture bar window itself: built from the state and rendered again on each change, sized
+// and placed with its bottom edge kept, its 50 ms watch, its painted rounded frame, dragging by
+// empty space, and images dropped on it in screenshot mode.
 #include "vexil_ui/windows/recordings/capture_bar/view.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "vexil_ui/flow/flow.h"
-#include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/icons/icons.h"
-#include "vexil_ui/keys/shortcut_label.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
-#include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/capture_bar/drops.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/shared/helpers.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 
 namespace {
 
+using theme::Role;
 using vexil_app::settings::RecordBarStyle;
 using vexil_app::settings::RecordSource;
-using vexil_icons::Icon;
-namespace slot {
-constexpr std::size_t kBarBg = 2;
-constexpr std::size_t kFillSubtle = 3;
-constexpr std::size_t kFillActive = 4;
-constexpr std::size_t kDivider = 5;
-constexpr std::size_t kBorder = 7;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kTextTertiary = 10;
-constexpr std::size_t kOnAccent = 12;
-constexpr std::size_t kAccent = 13;
-constexpr std::size_t kWarning = 19;
-constexpr std::size_t kErrorText = 20;
-}  // namespace slot
 
 std::string utf8(const QString& s) { return s.toStdString(); }
-
-QString css(const theme::Rgba& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(qRound(c.r * 255))
-      .arg(qRound(c.g * 255))
-      .arg(qRound(c.b * 255))
-      .arg(static_cast<double>(c.a));
-}
-
-// Closes the bar's menu before a capture starts or another window opens.
-void close_menu(state::AppState& app) {
-  close_dropdown(app);
-  if (app.open_dropdown != 0) {
-    app.open_dropdown = 0;
-    app.notify();
-  }
-}
 
 bool recording_active(state::RecordPhase phase) { return phase != state::RecordPhase::Idle; }
 
@@ -164,7 +124,8 @@ void CaptureBarView::sync_exposed_fill() {
   // Without a compositor the bar is opaque: a strip it grows by shows its own colour, not the
   // window manager's frame, until it is painted.
   if (translucent_) return;
-  QColor fill = theme::to_qcolor(theme::palette_for(app_.settings.general.theme)[slot::kBarBg]);
+  QColor fill =
+      theme::to_qcolor(theme::palette_for(app_.settings.general.theme)[Role::PanelBackground]);
   fill.setAlpha(255);
   if (fill.rgba() == exposed_fill_ || !testAttribute(Qt::WA_WState_Created)) return;
   exposed_fill_ = fill.rgba();
@@ -192,383 +153,6 @@ void CaptureBarView::rehearse_menus_soon() {
   if (mode == state::CaptureBarMode::Recording)
     QTimer::singleShot(400, this, [rehearse] { rehearse(DropdownKind::CleanDesktop); });
 }
-
-void CaptureBarView::build_tray() {
-  using i18n::manager::t;
-  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
-  const bool labeled = app_.settings.recording.bar_style == RecordBarStyle::Labeled;
-  const bool record = app_.capture_bar_mode == state::CaptureBarMode::Recording;
-  const auto& keys = app_.settings.shortcuts;
-  const auto open_kind = static_cast<DropdownKind>(app_.open_dropdown);
-
-  if (tray_ != nullptr) {
-    // A chip may be inside its own click: the old tray goes after the event.
-    tray_->hide();
-    tray_->deleteLater();
-  }
-  tray_ = new QWidget(this);
-  tray_->setObjectName(QStringLiteral("capture-control-bar-tray"));
-  tray_->setFixedHeight(labeled ? 72 : 48);
-  auto* row = new QHBoxLayout(tray_);
-  row->setContentsMargins(10, 0, 10, 0);
-  row->setSpacing(8);
-  column_->insertWidget(0, tray_);
-
-  const QString hover = css(p[slot::kFillSubtle]);
-  QPointer<CaptureBarView> self(this);
-  auto button = [&](const char* id, Icon icon, const QColor& colour, int w, int h, int radius,
-                    const theme::Rgba* fill, const QString& label, std::optional<QString> caps) {
-    auto* b = new QToolButton(tray_);
-    b->setObjectName(QString::fromLatin1(id));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(w, h);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setIcon(
-        QIcon(icons::icon_pixmap(icon, colour, labeled && h > 40 ? 28 : 16, devicePixelRatioF())));
-    b->setIconSize(labeled && h > 40 ? QSize(28, 28) : QSize(16, 16));
-    b->setAccessibleName(label);
-    b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:%1px;background:%2;}"
-                                    "QToolButton:hover{background:%3;}")
-                         .arg(radius)
-                         .arg(fill ? css(*fill) : QStringLiteral("transparent"))
-                         .arg(hover));
-    widgets::install_chip_tip(
-        b, [label] { return label; }, std::move(caps), p);
-    return b;
-  };
-  auto labeled_chip = [&](const char* id, Icon icon, const QString& label, bool chevron,
-                          const theme::Rgba* fill) {
-    const double w = plain_item_width(true, utf8(label));
-    auto* b = button(id, icon, theme::to_qcolor(p[slot::kText]),
-                     static_cast<int>(w) + (chevron ? 14 : 0), 52, 10, fill, label, std::nullopt);
-    b->setIcon(QIcon());
-    auto* inner = new QHBoxLayout(b);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(0);
-    auto* stack = widgets::chip_label_stack(icon, label, theme::to_qcolor(p[slot::kText]),
-                                            static_cast<int>(w), 28, 10, b);
-    stack->setAttribute(Qt::WA_TransparentForMouseEvents);
-    inner->addWidget(stack);
-    if (chevron) {
-      auto* c = widgets::chevron_slot(theme::to_qcolor(p[slot::kText]), b);
-      c->setAttribute(Qt::WA_TransparentForMouseEvents);
-      inner->addWidget(c);
-    }
-    return b;
-  };
-  auto divider = [&] {
-    auto* d = new QWidget(tray_);
-    d->setFixedSize(1, labeled ? 20 : 16);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[slot::kDivider])));
-    row->addWidget(d);
-  };
-  auto caps_of = [](const std::string& binding) -> std::optional<QString> {
-    QString text = keys::shortcut_label(binding, keys::ShortcutContext::Global);
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-  };
-
-  // Close.
-  auto* close = button("bar-close", Icon::X, theme::to_qcolor(p[slot::kText]), 32, 32, 16,
-                       &p[slot::kFillSubtle], t("common-close"), caps_of(keys.recording.hide));
-  connect(close, &QToolButton::clicked, this, [self] {
-    if (!self) return;
-    shell::defer([] { flow::hide_idle_capture_bar(state::app_state()); });
-  });
-  row->addWidget(close);
-
-  // Mode pill with its one segment: back to screenshot mode.
-  auto* pill = new QWidget(tray_);
-  pill->setObjectName(QStringLiteral("mode-pill"));
-  pill->setStyleSheet(QStringLiteral("#mode-pill{background:%1;border-radius:10px;}")
-                          .arg(css(p[slot::kFillSubtle])));
-  pill->setFixedSize(32, 22);
-  auto* pill_box = new QVBoxLayout(pill);
-  pill_box->setContentsMargins(2, 2, 2, 2);
-  auto* shot = button(
-      "cap-shot", Icon::Camera, theme::to_qcolor(p[record ? slot::kTextTertiary : slot::kText]), 28,
-      18, 6, record ? nullptr : &p[slot::kFillActive], t("capture-mode-screenshot"), std::nullopt);
-  shot->setIconSize(QSize(13, 13));
-  shot->setIcon(QIcon(icons::icon_pixmap(
-      Icon::Camera, theme::to_qcolor(p[record ? slot::kTextTertiary : slot::kText]), 13,
-      devicePixelRatioF())));
-  connect(shot, &QToolButton::clicked, this, [self] {
-    if (!self) return;
-    state::AppState& app = state::app_state();
-    if (app.capture_bar_mode == state::CaptureBarMode::Screenshot) return;
-    close_menu(app);
-    app.capture_bar_mode = state::CaptureBarMode::Screenshot;
-    app.open_dropdown = 0;
-    app.notify();
-  });
-  pill_box->addWidget(shot);
-  row->addWidget(pill);
-  divider();
-
-  // Source chips.
-  struct Source {
-    const char* id;
-    Icon icon;
-    const char* label;
-    RecordSource source;
-    flow::ShotHotkey hotkey;
-    const std::string* binding;
-  };
-  const Source sources[] = {
-      {"src-display", Icon::Monitor, "common-fullscreen", RecordSource::Display,
-       flow::ShotHotkey::Fullscreen, &keys.screenshot.fullscreen},
-      {"src-window", Icon::AppWindow, "common-window", RecordSource::Window,
-       flow::ShotHotkey::Window, &keys.screenshot.window},
-      {"src-area", Icon::Crop, "common-area", RecordSource::Area, flow::ShotHotkey::Area,
-       &keys.screenshot.area},
-  };
-  auto* segment = new QWidget(tray_);
-  auto* segment_row = new QHBoxLayout(segment);
-  segment_row->setContentsMargins(0, 0, 0, 0);
-  segment_row->setSpacing(4);
-  for (const Source& s : sources) {
-    const bool selected = record && app_.settings.last_source == s.source;
-    const QString label = t(s.label);
-    QToolButton* chip = nullptr;
-    if (labeled) {
-      chip =
-          labeled_chip(s.id, s.icon, label, selected, selected ? &p[slot::kFillActive] : nullptr);
-    } else {
-      chip = button(s.id, s.icon, theme::to_qcolor(p[slot::kText]), selected ? 40 : 32, 32, 8,
-                    selected ? &p[slot::kFillActive] : nullptr, label,
-                    record ? std::nullopt : caps_of(*s.binding));
-    }
-    const RecordSource source = s.source;
-    const flow::ShotHotkey hotkey = s.hotkey;
-    connect(chip, &QToolButton::clicked, this, [self, source, hotkey] {
-      if (!self) return;
-      state::AppState& app = state::app_state();
-      if (app.capture_bar_mode == state::CaptureBarMode::Recording) {
-        if (source == RecordSource::Display) {
-          flow::open_display_picker(app);
-        } else if (source == RecordSource::Window) {
-          flow::open_window_picker(app);
-        } else {
-          flow::open_area_picker(app);
-        }
-        return;
-      }
-      close_menu(app);
-      flow::dispatch_shot_hotkey(app, hotkey);
-    });
-    segment_row->addWidget(chip);
-  }
-  row->addWidget(segment);
-  divider();
-
-  // Mode chips.
-  if (!record) {
-    struct ModeChip {
-      const char* id;
-      Icon icon;
-      const char* label;
-      flow::ShotHotkey hotkey;
-      const std::string* binding;
-    };
-    const ModeChip chips[] = {
-        {"shot-previous", Icon::Repeat, "shot-panel-previous", flow::ShotHotkey::PreviousArea,
-         &keys.screenshot.previous},
-        {"shot-scroll", Icon::ArrowDown, "shot-panel-scrolling", flow::ShotHotkey::Scrolling,
-         &keys.screenshot.scrolling},
-    };
-    for (const ModeChip& c : chips) {
-      const QString label = t(c.label);
-      QToolButton* chip = labeled ? labeled_chip(c.id, c.icon, label, false, nullptr)
-                                  : button(c.id, c.icon, theme::to_qcolor(p[slot::kText]), 32, 32,
-                                           8, nullptr, label, caps_of(*c.binding));
-      const flow::ShotHotkey hotkey = c.hotkey;
-      connect(chip, &QToolButton::clicked, this, [self, hotkey] {
-        if (!self) return;
-        close_menu(state::app_state());
-        flow::dispatch_shot_hotkey(state::app_state(), hotkey);
-      });
-      row->addWidget(chip);
-    }
-  } else {
-    const bool available = app_.settings.last_source != RecordSource::IosDevice &&
-                           app_.permissions.screen_recording == state::PermissionState::Granted;
-    const bool open = open_kind == DropdownKind::SysAudio;
-    const QString label = t("record-chip-audio");
-    const double w = std::clamp(label_estimate(utf8(label)), 56.0, 136.0) + 14;
-    const auto sys = app_.settings.recording.sys_audio_mode;
-    const std::size_t colour = !available ? slot::kTextTertiary
-                               : sys == vexil_app::settings::SysAudioMode::Off
-                                   ? (open ? slot::kText : slot::kTextTertiary)
-                                   : slot::kText;
-    auto* chip = button("media-sys", available ? Icon::MusicNote : Icon::MusicNoteSlash,
-                        theme::to_qcolor(p[colour]), static_cast<int>(w), labeled ? 52 : 44, 10,
-                        open ? &p[slot::kFillActive] : nullptr, label, std::nullopt);
-    chip->setIcon(QIcon());
-    auto* inner = new QHBoxLayout(chip);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(0);
-    auto* stack = widgets::chip_label_stack(
-        available ? Icon::MusicNote : Icon::MusicNoteSlash, label, theme::to_qcolor(p[colour]),
-        static_cast<int>(w) - 14, labeled ? 28 : 16, labeled ? 10 : 9, chip);
-    stack->setAttribute(Qt::WA_TransparentForMouseEvents);
-    inner->addWidget(stack);
-    auto* chevron = widgets::chevron_slot(theme::to_qcolor(p[colour]), chip);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    inner->addWidget(chevron);
-    if (!available) {
-      auto* fade = new QGraphicsOpacityEffect(chip);
-      fade->setOpacity(0.4);
-      chip->setGraphicsEffect(fade);
-    }
-    connect(chip, &QToolButton::clicked, this, [self] {
-      if (!self) return;
-      state::AppState& app = state::app_state();
-      if (app.permissions.screen_recording != state::PermissionState::Granted) {
-        flow::open_permissions(app, false);
-        return;
-      }
-      toggle_dropdown(*self, DropdownKind::SysAudio);
-    });
-    row->addWidget(chip);
-  }
-  divider();
-
-  if (record && app_.settings.last_source == RecordSource::Display) {
-    const QString label = t("record-clean-desktop");
-    const bool lit = open_kind == DropdownKind::CleanDesktop;
-    QToolButton* chip =
-        labeled ? labeled_chip("clean-desktop", Icon::House, label, true,
-                               lit ? &p[slot::kFillActive] : nullptr)
-                : button("clean-desktop", Icon::House, theme::to_qcolor(p[slot::kText]), 40, 32, 8,
-                         lit ? &p[slot::kFillActive] : nullptr, label, std::nullopt);
-    connect(chip, &QToolButton::clicked, this, [self] {
-      if (self) toggle_dropdown(*self, DropdownKind::CleanDesktop);
-    });
-    row->addWidget(chip);
-    divider();
-  }
-
-  row->addStretch(1);
-  auto* settings =
-      button("bar-settings", Icon::Gear, theme::to_qcolor(p[slot::kTextSecondary]), 32, 32, 16,
-             &p[slot::kFillSubtle], t("common-settings"), caps_of(keys.recording.settings));
-  connect(settings, &QToolButton::clicked, this, [self] {
-    if (!self) return;
-    close_menu(state::app_state());
-    shell::defer([] { flow::open_settings(state::app_state()); });
-  });
-  row->addWidget(settings);
-  const bool home_open = open_kind == DropdownKind::Home;
-  auto* home = button("bar-home", record ? Icon::House : Icon::Clock,
-                      theme::to_qcolor(p[home_open ? slot::kText : slot::kTextSecondary]), 32, 32,
-                      16, &p[slot::kFillSubtle],
-                      t(record ? "capture-bar-home" : "shot-menu-history"), std::nullopt);
-  connect(home, &QToolButton::clicked, this, [self] {
-    if (self) toggle_dropdown(*self, DropdownKind::Home);
-  });
-  row->addWidget(home);
-  tray_->show();
-}
-
-void CaptureBarView::sync_rows() {
-  using i18n::manager::t;
-  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
-  QPointer<CaptureBarView> self(this);
-  // The banner of an interrupted recording.
-  if (app_.incomplete && banner_ == nullptr) {
-    banner_ = new QWidget(this);
-    banner_->setObjectName(QStringLiteral("crash-recovery"));
-    banner_->setFixedHeight(108);
-    banner_->setAttribute(Qt::WA_StyledBackground);
-    banner_->setStyleSheet(QStringLiteral("#crash-recovery{background:%1;border:1px solid %2;"
-                                          "border-radius:10px;}")
-                               .arg(css(p[slot::kFillSubtle]), css(p[slot::kWarning])));
-    auto* box = new QVBoxLayout(banner_);
-    box->setContentsMargins(10, 10, 10, 10);
-    box->setSpacing(8);
-    auto* title = new QLabel(t("record-crash-title"), banner_);
-    title->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;border:none;")
-                             .arg(css(p[slot::kText])));
-    box->addWidget(title);
-    banner_body_ = new QLabel(banner_);
-    banner_body_->setWordWrap(true);
-    banner_body_->setStyleSheet(
-        QStringLiteral("font-size:11px;color:%1;border:none;").arg(css(p[slot::kTextSecondary])));
-    box->addWidget(banner_body_);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* discard = new QPushButton(t("common-discard"), banner_);
-    discard->setObjectName(QStringLiteral("recovery-discard"));
-    discard->setFocusPolicy(Qt::NoFocus);
-    discard->setStyleSheet(QStringLiteral("QPushButton{padding:6px 10px;border:none;"
-                                          "border-radius:8px;font-size:11px;background:%1;"
-                                          "color:%2;}")
-                               .arg(css(p[1]), css(p[slot::kTextSecondary])));
-    auto* restore = new QPushButton(t("record-restore"), banner_);
-    restore->setObjectName(QStringLiteral("recovery-restore"));
-    restore->setFocusPolicy(Qt::NoFocus);
-    restore->setStyleSheet(QStringLiteral("QPushButton{padding:6px 10px;border:none;"
-                                          "border-radius:8px;font-size:11px;background:%1;"
-                                          "color:%2;}")
-                               .arg(css(p[slot::kAccent]), css(p[slot::kOnAccent])));
-    connect(discard, &QPushButton::clicked, this, [self] {
-      if (!self) return;
-      state::discard_incomplete(state::app_state());
-      state::app_state().notify();
-    });
-    connect(restore, &QPushButton::clicked, this, [self] {
-      if (!self) return;
-      state::recover_incomplete(state::app_state());
-      state::app_state().notify();
-    });
-    buttons->addWidget(discard);
-    buttons->addWidget(restore);
-    box->addLayout(buttons);
-    auto* margin = new QHBoxLayout();
-    margin->setContentsMargins(10, 0, 10, 8);
-    margin->addWidget(banner_);
-    column_->insertLayout(1, margin);
-  }
-  if (!app_.incomplete && banner_ != nullptr) {
-    banner_->hide();
-    banner_->deleteLater();
-    banner_ = nullptr;
-    banner_body_ = nullptr;
-  }
-  if (banner_body_ != nullptr && app_.incomplete) {
-    const auto& r = *app_.incomplete;
-    banner_body_->setText(QString::fromStdString(i18n::manager::lookup_message(
-        "record-crash-banner",
-        {i18n::Arg("name", r.title), i18n::Arg("duration", clock_text(r.duration_ms)),
-         i18n::Arg("size", state::format_bytes(r.size_bytes))})));
-  }
-
-  auto line = [&](QLabel*& label, const char* id, bool present, const QString& text,
-                  std::size_t colour) {
-    if (present && label == nullptr) {
-      label = new QLabel(this);
-      label->setObjectName(QString::fromLatin1(id));
-      label->setContentsMargins(12, 0, 12, 8);
-      label->setStyleSheet(QStringLiteral("font-size:11px;color:%1;").arg(css(p[colour])));
-      column_->addWidget(label);
-    }
-    if (!present && label != nullptr) {
-      label->hide();
-      label->deleteLater();
-      label = nullptr;
-    }
-    if (label != nullptr) label->setText(text);
-  };
-  line(disk_, "disk-warn", app_.disk_warning.has_value(),
-       app_.disk_warning ? QString::fromStdString(app_.disk_warning->message()) : QString(),
-       slot::kWarning);
-  line(bluetooth_, "bt-mic-warn", app_.bluetooth_mic_warning, t("error-bluetooth-mic"),
-       slot::kWarning);
-  line(error_, "bar-error", app_.last_error.has_value(),
-       app_.last_error ? QString::fromStdString(*app_.last_error) : QString(), slot::kErrorText);
-}
-
 void CaptureBarView::place() {
   const SizeF size = wanted_size();
   const QSize now = this->size();
@@ -630,9 +214,9 @@ void CaptureBarView::paintEvent(QPaintEvent* /*event*/) {
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QColor fill = theme::to_qcolor(p[slot::kBarBg]);
+  QColor fill = theme::to_qcolor(p[Role::PanelBackground]);
   if (!translucent_) fill.setAlpha(255);
-  painter.setPen(QPen(theme::to_qcolor(drop_highlight_ ? p[slot::kAccent] : p[slot::kBorder]), 1));
+  painter.setPen(QPen(theme::to_qcolor(drop_highlight_ ? p[Role::Accent] : p[Role::Border]), 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }

@@ -1,3 +1,6 @@
+// The text window itself: built over the capture, brought in line with its state after each
+// change, the selection made by the line widgets, the commands of the toolbar, menu and keys
+// (copy, copy all, annotate, toggle, close), and its opening at the front.
 #include "vexil_ui/windows/screenshots/ocr/view.h"
 
 #include <QClipboard>
@@ -5,34 +8,23 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
-#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/text/ime.h"
-#include "vexil_ui/text/selectable.h"
-#include "vexil_ui/translate_client.h"
+#include "vexil_ui/windows/screenshots/ocr/keys.h"
+#include "vexil_ui/windows/screenshots/ocr/parts.h"
 #include "vexil_ui/windows/shared/exclusion.h"
-#include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::ocr {
-
-// The outcome of one request, as the background hands it back.
-struct TranslateResult {
-  translate_client::TranslateOutcome outcome;
-};
 
 namespace {
 
@@ -42,162 +34,6 @@ constexpr auto kCloseDelay = std::chrono::milliseconds(32);
 // The band above and below a line in which a drag still moves the head onto it.
 constexpr double kDragBand = 6;
 
-QColor rgba(uint32_t rgb, int alpha) {
-  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, alpha);
-}
-
-QString css(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(c.red())
-      .arg(c.green())
-      .arg(c.blue())
-      .arg(c.alpha());
-}
-
-QImage image_of(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height) {
-  auto pixels = std::make_shared<std::vector<uint8_t>>(display_pixels(bgra, width, height));
-  QImage image(
-      pixels->data(), int(width), int(height), int(width) * 4, QImage::Format_ARGB32,
-      [](void* p) { delete static_cast<std::shared_ptr<std::vector<uint8_t>>*>(p); },
-      new std::shared_ptr<std::vector<uint8_t>>(pixels));
-  return image;
-}
-
-Rect capture_rect(const FinishedShot& shot) {
-  return {shot.rect.x, shot.rect.y, shot.rect.width, shot.rect.height};
-}
-
-// The strip that moves the window.
-class DragStrip : public QWidget {
- public:
-  explicit DragStrip(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ocr-drag"));
-    setCursor(Qt::OpenHandCursor);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(rgba(0x000000, 51));
-    p.drawRoundedRect(QRectF((width() - 36) / 2.0, (height() - 4) / 2.0, 36, 4), 2, 2);
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    if (!drag_window_on_press(event, window())) event->ignore();
-  }
-};
-
-// The block the shot (or the translated picture) is drawn in, under the lines.
-class ContentArea : public QWidget {
- public:
-  ContentArea(ShotOcrView* view, QWidget* parent) : QWidget(parent), view_(view) {
-    setObjectName(QStringLiteral("ocr-content"));
-  }
-  QImage picture;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (picture.isNull()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const auto [cw, ch] = content_size(capture_rect(view_->shot()));
-    p.drawImage(QRectF(0, 0, cw, ch), picture);
-  }
-
- private:
-  ShotOcrView* view_;
-};
-
-// The dimmed cover with the "Translating into …" pill.
-class WorkingOverlay : public QWidget {
- public:
-  explicit WorkingOverlay(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ocr-translate-overlay"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), rgba(0x08080B, 102));
-  }
-};
-
-class Pill : public QLabel {
- public:
-  explicit Pill(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("ocr-translate-text"));
-    setStyleSheet(QStringLiteral("color:%1; font-size:12px; padding:6px 12px;")
-                      .arg(css(rgba(0xFFFFFF, 242))));
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(rgba(0x1C1C1E, 240));
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    p.end();
-    QLabel::paintEvent(event);
-  }
-};
-
-QPushButton* tool_button(QWidget* parent, const char* id) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(QString::fromLatin1(id));
-  b->setCursor(Qt::PointingHandCursor);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setFixedHeight(26);
-  b->setStyleSheet(
-      QStringLiteral("QPushButton{border-radius:8px; background:%1; border:1px solid %2;"
-                     " color:%3; font-size:11px; padding:0 10px;}"
-                     "QPushButton:hover{background:%4;}")
-          .arg(css(rgba(0x08080B, 216)), css(rgba(0xFFFFFF, 34)), css(rgba(0xFFFFFF, 242)),
-               css(rgba(0x1C1C22, 240))));
-  return b;
-}
-
-QPushButton* menu_item(QWidget* parent, const char* id) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(QString::fromLatin1(id));
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setFixedHeight(28);
-  return b;
-}
-
-void style_menu_item(QPushButton* b, bool enabled) {
-  b->setEnabled(enabled);
-  b->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  b->setStyleSheet(
-      QStringLiteral("QPushButton{text-align:left; padding:0 10px; border:none;"
-                     " border-radius:8px; font-size:12px; color:%1; background:transparent;}"
-                     "QPushButton:hover{background:%2;}")
-          .arg(css(rgba(0xFFFFFF, enabled ? 242 : 102)),
-               enabled ? css(rgba(0xFFFFFF, 24)) : QStringLiteral("transparent")));
-}
-
-// The context menu: a dark rounded panel.
-class MenuPanel : public QWidget {
- public:
-  explicit MenuPanel(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ocr-menu"));
-    setFixedSize(int(kMenuWidth), int(kMenuHeight));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(rgba(0xFFFFFF, 34), 1));
-    p.setBrush(rgba(0x1C1C1E, 247));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  }
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
-};
-
 // Closes `view` and forgets it when the state still names it (a newer window stays).
 void close_own(const QPointer<state::AppState>& app, ShotOcrView* view) {
   if (!app.isNull() && app->shot_ocr_window == view) app->shot_ocr_window.clear();
@@ -205,18 +41,6 @@ void close_own(const QPointer<state::AppState>& app, ShotOcrView* view) {
 }
 
 }  // namespace
-
-std::function<std::string()>& translate_base_url() {
-  static std::function<std::string()> base = [] { return translate_client::default_base_url(); };
-  return base;
-}
-
-unsigned& translate_time_limit_secs() {
-  static unsigned secs = translate_client::kTimeLimitSecs;
-  return secs;
-}
-
-// ---- the view ------------------------------------------------------------------------------
 
 ShotOcrView::ShotOcrView(state::AppState& app, FinishedShot shot, vexil_capture::OcrLayout layout)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -522,26 +346,26 @@ void ShotOcrView::paintEvent(QPaintEvent*) {
 }
 
 void ShotOcrView::keyPressEvent(QKeyEvent* event) {
-  const bool command = event->modifiers() & Qt::ControlModifier;
-  if (event->key() == Qt::Key_Escape) {
-    if (menu_at_) {
+  const bool copies_selection = has_selection(selection_, false) || translation_;
+  switch (key_command({event->key(), bool(event->modifiers() & Qt::ControlModifier)},
+                      menu_at_.has_value(), copies_selection)) {
+    case KeyCommand::CloseMenu:
       close_menu();
-    } else {
+      return;
+    case KeyCommand::Close:
       close_view();
-    }
-    return;
-  }
-  if (command && event->key() == Qt::Key_C) {
-    if (has_selection(selection_, false) || translation_) {
+      return;
+    case KeyCommand::CopySelection:
       copy_selection();
-    } else {
+      return;
+    case KeyCommand::CopyAll:
       copy_all();
-    }
-    return;
-  }
-  if (command && event->key() == Qt::Key_A) {
-    select_all();
-    return;
+      return;
+    case KeyCommand::SelectAll:
+      select_all();
+      return;
+    case KeyCommand::None:
+      break;
   }
   QWidget::keyPressEvent(event);
 }
@@ -565,141 +389,5 @@ void ShotOcrView::showEvent(QShowEvent* event) {
   x11::force_window_front(this);
   setFocus(Qt::ActiveWindowFocusReason);
 }
-
-// ---- the translation -----------------------------------------------------------------------
-
-void ShotOcrView::request_translation() {
-  if (!translation_) return;
-  const uint64_t generation = ++translation_->generation;
-  translation_->working = true;
-  selection_ = {};
-  refresh();
-  translate_client::TranslateRequest request;
-  request.pixels = shot_.pixels;
-  request.width = shot_.width;
-  request.height = shot_.height;
-  request.target_lang =
-      static_cast<translate_client::TranslateLang>(std::min<uint8_t>(translation_->target_lang, 4));
-  request.access_token = translation_->access_token;
-  request.installation_id = translation_->installation_id;
-  shell::in_background([view = QPointer<ShotOcrView>(this), request = std::move(request),
-                        generation, base = translate_base_url()(),
-                        limit = translate_time_limit_secs()]() -> std::function<void()> {
-    auto result = std::make_shared<TranslateResult>(
-        TranslateResult{translate_client::translate_pixels(request, base, limit)});
-    return [view, result, generation] {
-      if (!view.isNull()) view->take_translation(generation, std::move(*result));
-    };
-  });
-}
-
-void ShotOcrView::take_translation(uint64_t generation, TranslateResult result) {
-  if (closing_ || !translation_ || translation_->generation != generation) return;
-  translation_->working = false;
-  auto& outcome = result.outcome;
-  if (outcome.image) {
-    auto& img = *outcome.image;
-    auto pixels = std::make_shared<const std::vector<uint8_t>>(std::move(img.pixels));
-    translation_->translated_image = image_of(*pixels, img.width, img.height);
-    translation_->translated_pixels = pixels;
-    translation_->translated_width = img.width;
-    translation_->translated_height = img.height;
-    show_original_ = false;
-    if (!app_.isNull()) {
-      app_->ocr_shot = std::make_shared<const FinishedShot>(result_shot());
-      app_->notify();
-    }
-  } else if (outcome.error.kind == translate_client::TranslateError::Kind::Empty) {
-    open_shot_toast(i18n::manager::t("shot-translate-empty"));
-  } else {
-    open_shot_toast(i18n::manager::t("shot-translate-failed"));
-  }
-  refresh();
-}
-
-// ---- one line ------------------------------------------------------------------------------
-
-OcrLineText::OcrLineText(ShotOcrView* view, size_t index, std::string text, const LineBox& box,
-                         QWidget* parent)
-    : QWidget(parent),
-      view_(view),
-      index_(index),
-      text_(std::move(text)),
-      font_size_(box.font_size) {
-  setObjectName(QStringLiteral("ocr-line-%1").arg(index));
-  setCursor(Qt::IBeamCursor);
-  setGeometry(int(std::floor(box.left)), int(std::floor(box.top)), int(std::ceil(box.width)),
-              int(std::ceil(box.height)));
-  QFont font = this->font();
-  font.setPixelSize(std::max(1, int(std::lround(font_size_))));
-  layout_ = std::make_unique<QTextLayout>(QString::fromStdString(text_), font);
-  layout_->beginLayout();
-  QTextLine line = layout_->createLine();
-  if (line.isValid()) {
-    line.setLineWidth(1e6);
-    line.setPosition(QPointF(0, std::max(0.0, (box.height - line.height()) / 2)));
-  }
-  layout_->endLayout();
-}
-
-OcrLineText::~OcrLineText() = default;
-
-void OcrLineText::set_labels(bool labels) {
-  if (labels_ == labels) return;
-  labels_ = labels;
-  update();
-}
-
-size_t OcrLineText::byte_at(double x) const {
-  if (layout_->lineCount() == 0) return 0;
-  const int u = layout_->lineAt(0).xToCursor(x);
-  return std::min(text::ime::byte_of_utf16(text_, u), text_.size());
-}
-
-double OcrLineText::layout_x_of(size_t byte) const {
-  if (layout_->lineCount() == 0) return 0;
-  return layout_->lineAt(0).cursorToX(text::ime::utf16_of_byte(text_, byte));
-}
-
-std::vector<QRectF> OcrLineText::highlight() const {
-  const auto range = covered_range(view_->selection(), index_, text_);
-  if (!range) return {};
-  return text::selectable::selection_quads(*layout_, text_, range->first, range->second);
-}
-
-void OcrLineText::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  if (labels_) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(rgba(0xFFFFFE, 224));
-    p.drawRoundedRect(QRectF(rect()), 2, 2);
-  }
-  for (const QRectF& quad : highlight()) p.fillRect(quad, text::selectable::selection_color());
-  p.setPen(rgba(0x1D1D1F, 255));
-  layout_->draw(&p, QPointF(0, 0));
-}
-
-void OcrLineText::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    view_->press_line(index_, byte_at(event->position().x()), false);
-    return;
-  }
-  event->ignore();
-}
-
-void OcrLineText::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    view_->press_line(index_, 0, true);
-    return;
-  }
-  event->ignore();
-}
-
-void OcrLineText::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) view_->drag_to(mapTo(view_, event->position()));
-}
-
-void OcrLineText::mouseReleaseEvent(QMouseEvent*) { view_->release_drag(); }
 
 }  // namespace vexil_ui::windows::screenshots::ocr

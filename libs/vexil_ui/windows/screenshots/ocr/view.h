@@ -16,11 +16,11 @@
 
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_capture/ocr.h"
+#include "vexil_ui/windows/screenshots/ocr/line.h"
 #include "vexil_ui/windows/screenshots/ocr/model.h"
 
 class QPushButton;
 class QLabel;
-class QTextLayout;
 
 namespace vexil_ui::state {
 class AppState;
@@ -35,7 +35,6 @@ std::function<std::string()>& translate_base_url();
 // The time limit of one translation request in seconds (45, shorter in tests).
 unsigned& translate_time_limit_secs();
 
-class OcrLineText;
 struct TranslateResult;
 
 // What a window opened for translation keeps.
@@ -124,42 +123,6 @@ class ShotOcrView : public QWidget {
   QWidget* menu_ = nullptr;
   QPushButton* copy_ = nullptr;
   std::vector<OcrLineText*> line_widgets_;
-};
-
-// One recognised line: its text laid out at the fitted size, the selection painted under it.
-class OcrLineText : public QWidget {
-  Q_OBJECT
-
- public:
-  OcrLineText(ShotOcrView* view, size_t index, std::string text, const LineBox& box,
-              QWidget* parent);
-  ~OcrLineText() override;
-
-  size_t index() const { return index_; }
-  const std::string& text() const { return text_; }
-  double font_size() const { return font_size_; }
-  // The byte offset of the character boundary nearest to `x` (widget coordinates).
-  size_t byte_at(double x) const;
-  // The x of byte offset `byte` in the laid-out text.
-  double layout_x_of(size_t byte) const;
-  // The highlight rectangles painted now.
-  std::vector<QRectF> highlight() const;
-  void set_labels(bool labels);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  ShotOcrView* view_;
-  size_t index_;
-  std::string text_;
-  double font_size_;
-  bool labels_ = false;
-  std::unique_ptr<QTextLayout> layout_;
 };
 
 }  // namespace vexil_ui::windows::screenshots::ocr

@@ -1,0 +1,274 @@
+#include "vexil_ui/run/url_files.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "vexil_app/library.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+#include "vexil_app/shot_package/shot_package.h"
+#include "vexil_capture/ocr.h"
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/run/url_log.h"
+#include "vexil_ui/run/url_services.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+
+namespace vexil_ui::run::url_commands {
+
+namespace {
+
+using state::AppState;
+
+constexpr uint64_t kMaxPixels = 256ull * 1000 * 1000;
+
+// Rows of 8-bit BGRA, packed.
+flow::ShotImage to_shot(const QImage& image) {
+  // RGBA8888 keeps its bytes in R, G, B, A order; swapping red and blue gives B, G, R, A.
+  const QImage bgra = image.convertToFormat(QImage::Format_RGBA8888).rgbSwapped();
+  flow::ShotImage shot;
+  shot.width = static_cast<uint32_t>(bgra.width());
+  shot.height = static_cast<uint32_t>(bgra.height());
+  const size_t row = static_cast<size_t>(shot.width) * 4;
+  shot.bgra.resize(row * shot.height);
+  for (uint32_t y = 0; y < shot.height; ++y)
+    std::memcpy(shot.bgra.data() + y * row, bgra.constScanLine(static_cast<int>(y)), row);
+  return shot;
+}
+
+bool too_many_pixels(int width, int height) {
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixels;
+}
+
+uint64_t bgra_bytes(uint32_t width, uint32_t height) { return uint64_t{width} * height * 4; }
+
+void toast(const char* key) { services().toast(key); }
+
+// One log line with the path (escaped) and the reason, and the failure toast.
+void refuse_picture(const std::string& file, const std::string& reason) {
+  shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
+                        escape_controls(reason));
+  toast("shot-failed");
+  shell::return_freed_memory();  // a decode may have come far before it was refused
+}
+
+}  // namespace
+
+void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) {
+  if (!path) {
+    // The chooser answers later, never in a nested loop that would block a picker.
+    services().choose_file(i18n::manager::t("shot-pick-image"),
+                           [sink](std::optional<std::string> picked) {
+                             if (picked) image_file_flow(std::filesystem::path(*picked), sink);
+                           });
+    return;
+  }
+  std::string file = path->string();
+  auto admitted = picture_budget().admit();
+  if (!admitted) {
+    refuse_picture(file, "busy: too many pictures are on their way");
+    return;
+  }
+  auto lease =
+      std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
+  shell::in_lane(
+      shell::Lane::Decode,
+      [file, sink, lease = std::move(lease)]() mutable -> std::function<void()> {
+        auto image = load_image_file(file, std::move(lease));
+        return [image = std::move(image), file, sink]() mutable {
+          if (!state::has_app_state()) return;
+          if (!image) {
+            refuse_picture(file, image.error());
+            return;
+          }
+          sink(state::app_state(), std::move(*image));
+        };
+      },
+      [file](const std::string& error) {
+        if (state::has_app_state()) refuse_picture(file, error);
+      });
+}
+
+void pin_sink(AppState& app, flow::ShotImage image) {
+  flow::open_shot_pin_with(app, std::move(image));
+}
+void annotate_sink(AppState& app, flow::ShotImage image) {
+  flow::open_shot_annotate_for_image(app, std::move(image));
+}
+void present_sink(AppState& app, flow::ShotImage image) {
+  flow::present_shot(app, std::move(image));
+}
+
+void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
+  shell::in_background([file = path.string(), keep_linebreaks]() -> std::function<void()> {
+    std::optional<std::string> text;
+    auto image = load_image_file(file);
+    if (image.ok()) {
+      auto recognised = vexil_capture::recognize_text(image->bgra, image->width, image->height);
+      if (recognised.ok()) text = std::move(recognised.value());
+    } else {
+      shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
+                            escape_controls(image.error()));
+    }
+    return [text = std::move(text), keep_linebreaks] {
+      if (!state::has_app_state()) return;
+      if (!text) {
+        toast("shot-failed");
+        return;
+      }
+      QString out = QString::fromStdString(*text);
+      if (!keep_linebreaks) out = single_spaced(out);
+      if (out.trimmed().isEmpty()) {
+        toast("shot-ocr-empty");
+        return;
+      }
+      QGuiApplication::clipboard()->setText(out);
+      toast("shot-text-copied");
+    };
+  });
+}
+
+void image_from_clipboard() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr || !data->hasImage()) {
+    toast("shot-clipboard-no-image");
+    return;
+  }
+  // Qt hands the clipboard's image over already decoded; converting it runs on the pool.
+  QImage image = qvariant_cast<QImage>(data->imageData());
+  shell::in_background([image = std::move(image)]() -> std::function<void()> {
+    std::optional<flow::ShotImage> shot;
+    if (!image.isNull() && !too_many_pixels(image.width(), image.height())) shot = to_shot(image);
+    const bool too_large = !image.isNull() && !shot;
+    const std::string size = std::to_string(image.width()) + " x " + std::to_string(image.height());
+    return [shot = std::move(shot), too_large, size]() mutable {
+      if (!state::has_app_state()) return;
+      if (too_large)
+        shell::dlog::log_line("url scheme: clipboard picture refused: image too large: " + size +
+                              " pixels");
+      if (!shot) {
+        toast("shot-clipboard-no-image");
+        return;
+      }
+      flow::open_shot_annotate_for_image(state::app_state(), std::move(*shot));
+    };
+  });
+}
+
+bool is_shot_package(const std::filesystem::path& path) {
+  const QString lower = QString::fromStdString(path.extension().string()).toLower();
+  return lower == QStringLiteral(".glim") || lower == QStringLiteral(".annot");
+}
+
+void package_flow(const std::filesystem::path& path) {
+  shell::in_background([path]() -> std::function<void()> {
+    auto loaded = vexil_app::shot_package::load_shot_package(path);
+    std::shared_ptr<const flow::ShotPackage> package;
+    std::string error;
+    if (loaded.ok())
+      package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
+    else
+      error = loaded.error();
+    return [package, error, path] {
+      if (!state::has_app_state()) return;
+      if (!package) {
+        shell::dlog::log_line("url scheme: shot-package-open-failed " + path.string() +
+                              ": err=" + error);
+        toast("shot-package-open-failed");
+        return;
+      }
+      flow::open_shot_annotate_package(state::app_state(), package);
+    };
+  });
+}
+
+void open_file(const std::filesystem::path& path) {
+  if (vexil_app::library::is_project_bundle_name(path.filename().string())) return;
+  const std::string name = path.filename().string();
+  const size_t dot = name.rfind('.');
+  const bool no_extension = dot == std::string::npos || dot == 0 || name == "..";
+  std::error_code ec;
+  if (no_extension && std::filesystem::is_directory(path, ec)) return;
+  if (is_shot_package(path)) return package_flow(path);
+  const QString ext = QString::fromStdString(path.extension().string()).toLower();
+  static const QStringList kImages = {".png", ".jpg", ".jpeg", ".gif", ".tif", ".tiff", ".webp"};
+  if (kImages.contains(ext)) image_file_flow(path, annotate_sink);
+}
+
+vexil_app::shot_image_overlay::DecodeBudget& picture_budget() {
+  static vexil_app::shot_image_overlay::DecodeBudget budget;
+  return budget;
+}
+
+vexil_core::Result<flow::ShotImage, std::string> load_image_file(
+    const std::string& path,
+    std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease) {
+  namespace overlay = vexil_app::shot_image_overlay;
+  using vexil_core::Err;
+  // Regular files only (a FIFO or a device would block or never end), refused from their size.
+  auto bytes = overlay::read_image_file(path);
+  if (!bytes.ok()) return Err{bytes.error()};
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                      bytes->size());
+  flow::ShotImage shot;
+  shot.path = path;
+  auto size = overlay::image_header_size(data);
+  if (size.ok()) {
+    if (lease && *size) {
+      auto room = lease->reserve(bgra_bytes((*size)->width, (*size)->height));
+      if (!room.ok()) return Err{room.error()};
+    }
+    auto image = overlay::decode_image_bgra(data);
+    *bytes = std::string();
+    if (!image.ok()) return Err{image.error()};
+    shot.width = image->width;
+    shot.height = image->height;
+    shot.bgra = std::move(image->pixels);
+  } else if (size.error() == "unsupported image format") {
+    // Formats the decoder does not know (BMP and the like) go through Qt, within the same limit.
+    QImageReader reader(QString::fromStdString(path));
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) return Err{size.error()};
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && too_many_pixels(claimed.width(), claimed.height()))
+      return Err{"image too large: " + std::to_string(claimed.width()) + " x " +
+                 std::to_string(claimed.height()) + " pixels"};
+    if (lease && claimed.isValid()) {
+      auto room = lease->reserve(bgra_bytes(static_cast<uint32_t>(claimed.width()),
+                                            static_cast<uint32_t>(claimed.height())));
+      if (!room.ok()) return Err{room.error()};
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return Err{reader.errorString().toStdString()};
+    if (too_many_pixels(image.width(), image.height())) return Err{std::string("image too large")};
+    shot = to_shot(image);
+    shot.path = path;
+  } else {
+    return Err{size.error()};
+  }
+  if (lease) {
+    // A picture whose header gave no size is counted now that it is decoded.
+    if (lease->bytes() == 0) {
+      auto room = lease->reserve(shot.bgra.size());
+      if (!room.ok()) return Err{room.error()};
+    }
+    shot.hold = std::move(lease);
+  }
+  return shot;
+}
+
+QString single_spaced(const QString& text) {
+  static const QRegularExpression kSpace(QStringLiteral("\\s+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  return text.split(kSpace, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+}  // namespace vexil_ui::run::url_commands

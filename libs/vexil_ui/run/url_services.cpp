@@ -1,0 +1,87 @@
+#include "vexil_ui/run/url_services.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/choosers.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+
+namespace vexil_ui::run::url_commands {
+
+namespace {
+
+using vexil_app::url_scheme::UrlRegion;
+using Area = vexil_capture::CaptureTarget::Area;
+
+std::optional<UrlServices>& override_services() {
+  static std::optional<UrlServices> s;
+  return s;
+}
+
+int32_t saturating_add(int32_t a, int64_t b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
+}
+
+}  // namespace
+
+UrlServices UrlServices::system() {
+  UrlServices s;
+  s.displays = [] {
+    std::vector<QRect> frames;
+    for (QScreen* screen : QGuiApplication::screens()) frames.push_back(screen->geometry());
+    return frames;
+  };
+  s.pointer = [] { return QCursor::pos(); };
+  s.choose_file = [](const QString& prompt,
+                     std::function<void(std::optional<std::string>)> answer) {
+    namespace choosers = windows::choosers;
+    const std::filesystem::path folder =
+        state::has_app_state() ? state::app_state().settings.screenshot.screenshot_dir()
+                               : std::filesystem::path();
+    windows::choosers::choose(
+        {windows::choosers::Kind::OpenImage, prompt, {}, {}}, folder,
+        [answer = std::move(answer)](std::optional<std::filesystem::path> chosen) {
+          answer(chosen ? std::optional(chosen->string()) : std::nullopt);
+        });
+  };
+  s.toast = [](const char* key) { windows::open_shot_toast(i18n::manager::t(key)); };
+  return s;
+}
+
+void set_services(std::optional<UrlServices> s) { override_services() = std::move(s); }
+
+const UrlServices& services() {
+  static const UrlServices system = UrlServices::system();
+  return override_services() ? *override_services() : system;
+}
+
+Area make_global(const UrlRegion& region, std::optional<uint32_t> display, const UrlServices& s) {
+  const std::vector<QRect> frames = s.displays();
+  QPoint origin(0, 0);
+  if (display) {
+    const size_t index = *display == 0 ? 0 : *display - 1;
+    if (index < frames.size()) origin = frames[index].topLeft();
+  } else if (!frames.empty()) {
+    origin = frames.front().topLeft();
+    const QPoint at = s.pointer();
+    for (const QRect& f : frames) {
+      if (f.contains(at)) {
+        origin = f.topLeft();
+        break;
+      }
+    }
+  }
+  return Area{saturating_add(region.x, origin.x()), saturating_add(region.y, origin.y()),
+              region.width, region.height};
+}
+
+}  // namespace vexil_ui::run::url_commands

@@ -1,0 +1,42 @@
+// What the URL commands ask of the desktop (the displays, the pointer, a file chooser and the
+// toast), replaceable by tests, and a region given relative to a display placed in global points.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vexil_app/url_scheme.h"
+#include "vexil_capture/target.h"
+
+namespace vexil_ui::run::url_commands {
+
+// What the handler asks of the desktop; tests replace any of them.
+struct UrlServices {
+  // The displays' frames in global points, in display order.
+  std::function<std::vector<QRect>()> displays;
+  std::function<QPoint()> pointer;
+  // The file-open panel for one image file: answers later with the file, nothing when cancelled.
+  std::function<void(const QString& prompt, std::function<void(std::optional<std::string>)> answer)>
+      choose_file;
+  // Shows the toast with the catalogue text of `key`.
+  std::function<void(const char* key)> toast;
+
+  static UrlServices system();
+};
+// The services in use: the system's unless replaced; null puts the system's back.
+void set_services(std::optional<UrlServices> services);
+const UrlServices& services();
+
+// Display-relative to global points: the display numbered `display` (from 1; 0 counts as 1), or
+// the one under the pointer, else the first; origin (0, 0) when there is none. Saturating.
+vexil_capture::CaptureTarget::Area make_global(const vexil_app::url_scheme::UrlRegion& region,
+                                               std::optional<uint32_t> display,
+                                               const UrlServices& services);
+
+}  // namespace vexil_ui::run::url_commands

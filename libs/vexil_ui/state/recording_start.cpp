@@ -1,0 +1,265 @@
+// Starting a take: the checks before a start, the countdown and its cancelling, and the session
+// started off the main thread with the capture services in use; a take stopped while it was still
+// starting is cleaned away once it has started.
+#include <QPointer>
+#include <memory>
+#include <utility>
+
+#include "vexil_app/library.h"
+#include "vexil_app/live/session.h"
+#include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_capture/sources.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/recording.h"
+#include "vexil_ui/state/recording_steps.h"
+#include "vexil_ui/state/state.h"
+
+namespace vexil_ui::state {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace live = vexil_app::live;
+using recording_steps::flag;
+using recording_steps::log;
+using recording_steps::off_main;
+using recording_steps::run_step;
+using recording_steps::sync_capture_exclusion;
+using vexil_app::settings::RecordSource;
+using vexil_app::settings::SysAudioMode;
+using vexil_capture::permissions::PermissionState;
+
+std::function<live::CaptureServices()>& services_maker() {
+  static std::function<live::CaptureServices()> make;
+  return make;
+}
+
+live::CaptureServices capture_services() {
+  if (services_maker()) return services_maker()();
+  return live::CaptureServices::linux_default();
+}
+
+std::string message(const char* key) { return i18n::manager::lookup_message(key); }
+
+bool active_phase(RecordPhase p) {
+  return p == RecordPhase::Countdown || p == RecordPhase::Starting || p == RecordPhase::Recording ||
+         p == RecordPhase::Paused || p == RecordPhase::Saving;
+}
+
+// The bars follow the phase: the record bar and the area frame while a recording is active.
+void sync_bars(AppState& app) {
+  sync_capture_exclusion();
+  if (active_phase(app.phase)) {
+    run_step(recording_windows().sync_area_guide, app);
+    run_step(recording_windows().open_record_bar, app);
+  } else {
+    run_step(recording_windows().close_area_guide, app);
+    run_step(recording_windows().switch_to_capture_control_bar, app);
+  }
+}
+
+// Stops a session off the main thread and then empties or removes its bundle.
+void stop_and_clean(std::shared_ptr<live::LiveSession> session, bool keep_title) {
+  shell::in_background([session, keep_title]() -> std::function<void()> {
+    auto stopped = std::move(*session).stop();
+    if (stopped.ok()) {
+      const fs::path bundle = stopped.value().bundle;
+      if (keep_title)
+        (void)vexil_app::library::clear_recording_keep_title(bundle);
+      else
+        (void)vexil_app::library::remove_bundle(bundle.parent_path(), bundle);
+    }
+    return {};
+  });
+}
+
+}  // namespace
+
+void install_capture_services(std::function<live::CaptureServices()> make) {
+  services_maker() = std::move(make);
+}
+
+void start_or_countdown(AppState& app, Clock::time_point now) {
+  const auto& rec = app.settings.recording;
+  const RecordSource source = app.settings.last_source;
+  const bool screen_or_sound = rec.screen || rec.sys_audio_mode != SysAudioMode::Off;
+  // The microphone and the camera are never recorded by this program, so they want nothing.
+  if (!screen_or_sound && source != RecordSource::IosDevice) {
+    app.last_error = message("error-select-a-track");
+    return;
+  }
+  if (source == RecordSource::IosDevice) {
+    if (app.permissions.camera != PermissionState::Granted) {
+      app.last_error = message("error-camera-for-ios");
+      return;
+    }
+    if (!app.settings.last_ios_device || app.settings.last_ios_device->empty()) {
+      app.last_error = message("error-select-ios");
+      return;
+    }
+  } else if (screen_or_sound) {
+    if (app.permissions.screen_recording != PermissionState::Granted) return;
+    if (source == RecordSource::Window && !app.settings.last_window) {
+      app.last_error = message("error-select-window");
+      return;
+    }
+    if (source == RecordSource::Area && !app.settings.last_area) {
+      app.last_error = message("error-select-area");
+      return;
+    }
+  }
+  app.last_error.reset();
+  app.refresh_preflight_warnings();
+  if (rec.countdown_secs > 0) {
+    if (source == RecordSource::Display)
+      vexil_app::recording_stage::apply_in_background(rec.stage_options());
+    app.phase = RecordPhase::Countdown;
+    app.countdown_left = rec.countdown_secs;
+    app.countdown_tick = now;
+    sync_capture_exclusion();
+    app.notify();
+  } else {
+    begin_recording(app);
+  }
+  QPointer<AppState> self(&app);
+  shell::defer(&app, [self] {
+    if (!self) return;
+    run_step(recording_windows().sync_area_guide, *self);
+    run_step(recording_windows().open_record_bar, *self);
+  });
+}
+
+void cancel_countdown(AppState& app) {
+  if (app.phase != RecordPhase::Countdown) return;
+  app.phase = RecordPhase::Idle;
+  app.countdown_left = 0;
+  app.countdown_tick.reset();
+  app.starting = false;
+  app.stop_requested = false;
+  vexil_app::recording_stage::restore_in_background();
+  sync_capture_exclusion();
+  app.notify();
+  QPointer<AppState> self(&app);
+  shell::defer(&app, [self] {
+    if (self) run_step(recording_windows().switch_to_capture_control_bar, *self);
+  });
+}
+
+void begin_recording(AppState& app) {
+  if (app.live || app.starting) return;
+  auto& s = app.settings;
+  const auto& rec = s.recording;
+  using Target = vexil_capture::CaptureTarget;
+  // A recorded window that has closed since it was picked: the window under the pointer.
+  if (s.last_source == RecordSource::Window &&
+      (!s.last_window || !vexil_capture::sources::window_bounds(*s.last_window))) {
+    if (auto under = vexil_capture::sources::window_under_cursor(/*look_through=*/false)) {
+      log("begin_recording: stale window pick, fell back to " + std::to_string(*under));
+      s.last_window = *under;
+    }
+  }
+  std::optional<Target> target;
+  switch (s.last_source) {
+    case RecordSource::Display:
+      target = Target::Display{s.last_display};
+      vexil_app::recording_stage::apply_in_background(rec.stage_options());
+      break;
+    case RecordSource::Window:
+      if (s.last_window) target = Target::Window{*s.last_window};
+      break;
+    case RecordSource::Area:
+      if (s.last_area)
+        target =
+            Target::Area{s.last_area->x, s.last_area->y, s.last_area->width, s.last_area->height};
+      break;
+    case RecordSource::IosDevice:
+      if (s.last_ios_device && !s.last_ios_device->empty())
+        target = Target::IosDevice{*s.last_ios_device};
+      break;
+  }
+  const bool screen_or_sound = rec.screen || rec.sys_audio_mode != SysAudioMode::Off;
+  if (!target && screen_or_sound) {
+    app.last_error = message("error-select-target");
+    app.phase = RecordPhase::Idle;
+    app.notify();
+    return;
+  }
+  if (!target) target = Target::Display{0};
+  const bool ios = s.last_source == RecordSource::IosDevice;
+
+  live::LiveConfig config;
+  const bool reuse = app.pending_bundle_path.has_value();
+  config.bundle =
+      reuse ? *app.pending_bundle_path : live::next_bundle_path_in(s.advanced.recordings_dir());
+  app.pending_bundle_path.reset();
+  config.keep_title = reuse;
+  config.stage = rec.stage_options();
+  config.system_audio = rec.sys_audio_mode != SysAudioMode::Off && !ios &&
+                        app.permissions.screen_recording == PermissionState::Granted;
+  if (rec.sys_audio_mode == SysAudioMode::App) config.audio_app = rec.sys_audio_app;
+  config.target = *target;
+  config.camera_max_size = {std::max<uint32_t>(rec.camera_max_resolution.width, 2),
+                            std::max<uint32_t>(rec.camera_max_resolution.height, 2)};
+  config.mic = false;
+  config.camera = false;
+  config.screen = rec.screen || ios;
+  config.record_keystrokes = rec.capture_keystrokes;
+  config.include_menu_bar = rec.include_menu_bar;
+
+  app.bundle_path = config.bundle;
+  app.starting = true;
+  app.stop_requested = false;
+  app.phase = RecordPhase::Starting;
+  app.countdown_left = 0;
+  app.live_mic = false;
+  app.live_sys_audio = config.system_audio;
+  app.live_camera = false;
+  app.bars_hidden = false;
+  log(std::string("begin_recording: mic=") + flag(config.mic) + " cam=" + flag(config.camera) +
+      " sys=" + flag(config.system_audio));
+  sync_capture_exclusion();
+  QPointer<AppState> self(&app);
+  shell::defer(&app, [self] {
+    if (!self) return;
+    run_step(recording_windows().close_source_pickers, *self);
+    run_step(recording_windows().close_bar_dropdown, *self);
+    run_step(recording_windows().close_speaker_notes, *self);
+  });
+
+  log("begin_recording: LiveSession::start off UI");
+  off_main(
+      app,
+      [config = std::move(config), services = capture_services()]() mutable {
+        return live::LiveSession::start(std::move(config), std::move(services));
+      },
+      [reuse](AppState& app, vexil_core::Result<live::LiveSession, std::string> started) {
+        app.starting = false;
+        if (!started.ok()) {
+          log("begin_recording: err=" + started.error());
+          app.last_error = started.error();
+          app.phase = RecordPhase::Idle;
+          app.live.reset();
+          app.bars_hidden = false;
+        } else if (app.stop_requested) {
+          log("begin_recording: cancelled while starting");
+          app.stop_requested = false;
+          reset_to_idle(app);
+          stop_and_clean(std::make_shared<live::LiveSession>(std::move(started.value())), reuse);
+        } else {
+          log("begin_recording: live ready");
+          app.live = std::make_shared<live::LiveSession>(std::move(started.value()));
+          app.phase = RecordPhase::Recording;
+          app.resumed_at = Clock::now();
+          app.active_ms = 0;
+          app.recorded_bytes = 0;
+          app.live_fps = 60.0f;
+          app.bars_hidden = false;
+          app.last_error.reset();
+        }
+        app.notify();
+        sync_bars(app);
+      });
+}
+
+}  // namespace vexil_ui::state

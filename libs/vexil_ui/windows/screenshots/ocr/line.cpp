@@ -1,0 +1,99 @@
+#include "vexil_ui/windows/screenshots/ocr/line.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "vexil_ui/text/ime.h"
+#include "vexil_ui/text/selectable.h"
+#include "vexil_ui/windows/screenshots/ocr/parts.h"
+#include "vexil_ui/windows/screenshots/ocr/view.h"
+
+namespace vexil_ui::windows::screenshots::ocr {
+
+OcrLineText::OcrLineText(ShotOcrView* view, size_t index, std::string text, const LineBox& box,
+                         QWidget* parent)
+    : QWidget(parent),
+      view_(view),
+      index_(index),
+      text_(std::move(text)),
+      font_size_(box.font_size) {
+  setObjectName(QStringLiteral("ocr-line-%1").arg(index));
+  setCursor(Qt::IBeamCursor);
+  setGeometry(int(std::floor(box.left)), int(std::floor(box.top)), int(std::ceil(box.width)),
+              int(std::ceil(box.height)));
+  QFont font = this->font();
+  font.setPixelSize(std::max(1, int(std::lround(font_size_))));
+  layout_ = std::make_unique<QTextLayout>(QString::fromStdString(text_), font);
+  layout_->beginLayout();
+  QTextLine line = layout_->createLine();
+  if (line.isValid()) {
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, std::max(0.0, (box.height - line.height()) / 2)));
+  }
+  layout_->endLayout();
+}
+
+OcrLineText::~OcrLineText() = default;
+
+void OcrLineText::set_labels(bool labels) {
+  if (labels_ == labels) return;
+  labels_ = labels;
+  update();
+}
+
+size_t OcrLineText::byte_at(double x) const {
+  if (layout_->lineCount() == 0) return 0;
+  const int u = layout_->lineAt(0).xToCursor(x);
+  return std::min(text::ime::byte_of_utf16(text_, u), text_.size());
+}
+
+double OcrLineText::layout_x_of(size_t byte) const {
+  if (layout_->lineCount() == 0) return 0;
+  return layout_->lineAt(0).cursorToX(text::ime::utf16_of_byte(text_, byte));
+}
+
+std::vector<QRectF> OcrLineText::highlight() const {
+  const auto range = covered_range(view_->selection(), index_, text_);
+  if (!range) return {};
+  return text::selectable::selection_quads(*layout_, text_, range->first, range->second);
+}
+
+void OcrLineText::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (labels_) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgba(0xFFFFFE, 224));
+    p.drawRoundedRect(QRectF(rect()), 2, 2);
+  }
+  for (const QRectF& quad : highlight()) p.fillRect(quad, text::selectable::selection_color());
+  p.setPen(rgba(0x1D1D1F, 255));
+  layout_->draw(&p, QPointF(0, 0));
+}
+
+void OcrLineText::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    view_->press_line(index_, byte_at(event->position().x()), false);
+    return;
+  }
+  event->ignore();
+}
+
+void OcrLineText::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    view_->press_line(index_, 0, true);
+    return;
+  }
+  event->ignore();
+}
+
+void OcrLineText::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) view_->drag_to(mapTo(view_, event->position()));
+}
+
+void OcrLineText::mouseReleaseEvent(QMouseEvent*) { view_->release_drag(); }
+
+}  // namespace vexil_ui::windows::screenshots::ocr
