@@ -44,12 +44,12 @@ extern "C" {
 VexilVtEncoderImpl* vexil_vt_encoder_open(const char* path, int32_t fps, char* err,
                                           size_t err_len) {
   if (path == nullptr) {
-    copy_error(err, err_len, "输出路径为空");
+    copy_error(err, err_len, "output path is empty");
     return nullptr;
   }
   auto* e = new (std::nothrow) Impl;
   if (e == nullptr) {
-    copy_error(err, err_len, "无法分配编码器");
+    copy_error(err, err_len, "cannot allocate the encoder");
     return nullptr;
   }
   e->path = path;
@@ -61,21 +61,21 @@ int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* e, const uint8_t* bgra, int
                                  int32_t height, int32_t stride, int64_t pts_ns, char* err,
                                  size_t err_len) {
   if (e == nullptr || bgra == nullptr) {
-    copy_error(err, err_len, "编码器或帧数据为空");
+    copy_error(err, err_len, "encoder or frame data is null");
     return 0;
   }
   if (e->finished) {
-    copy_error(err, err_len, "影片已经写完");
+    copy_error(err, err_len, "the movie is already finished");
     return 0;
   }
   if (width < 2 || height < 2) {
-    copy_error(err, err_len, "帧尺寸无效");
+    copy_error(err, err_len, "invalid frame size");
     return 0;
   }
   const size_t row_bytes = static_cast<size_t>(width) * 4;
   const size_t src_stride = stride <= 0 ? row_bytes : static_cast<size_t>(stride);
   if (src_stride < row_bytes || src_stride > static_cast<size_t>(INT32_MAX)) {
-    copy_error(err, err_len, "帧尺寸无效");
+    copy_error(err, err_len, "invalid frame size");
     return 0;
   }
   {
@@ -113,7 +113,7 @@ int vexil_vt_encoder_append_bgra(VexilVtEncoderImpl* e, const uint8_t* bgra, int
   try {
     convert_error = convert_into(e, s, bgra, width, height, static_cast<int>(src_stride));
   } catch (const std::bad_alloc&) {
-    convert_error = "无法创建 CVPixelBuffer";
+    convert_error = "cannot create a pixel buffer";
   }
   if (!convert_error.empty()) {
     std::lock_guard lock(e->mu);

@@ -165,7 +165,7 @@ AVCodecContext* open_codec(Impl* e, std::string& error) {
     }
     avcodec_free_context(&c);
   }
-  error = "libx265 无法添加 HEVC 输入（设备可能不支持）";
+  error = "libx265 cannot add the HEVC input (the device may not support it)";
   return nullptr;
 }
 

@@ -110,13 +110,13 @@ std::string convert_into(Impl* e, FrameSlot& s, const uint8_t* bgra, int width, 
                          int stride) {
   if (width != e->width || height != e->height) {
     bgra = fit_to_canvas(e, bgra, width, height, stride);
-    if (bgra == nullptr) return "无法把变化后的窗口装进录制画布";
+    if (bgra == nullptr) return "cannot fit the resized window into the recording canvas";
     stride = e->width * 4;
   }
   // The encoder copies a picture while it takes it, so a free slot's buffers are normally ours
   // alone; should a reference remain, the slot gets fresh ones rather than writing under it.
   if (!av_frame_is_writable(s.picture) && !alloc_picture(e, s.picture))
-    return "无法创建 CVPixelBuffer";
+    return "cannot create a pixel buffer";
   const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
   const int src_stride[4] = {stride, 0, 0, 0};
   sws_scale(e->to_yuv, src, src_stride, 0, e->height, s.picture->data, s.picture->linesize);

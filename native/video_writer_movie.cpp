@@ -81,18 +81,18 @@ std::string open_encoder(Impl* e) {
   if (e->codec == nullptr) return codec_error;
 
   if (avformat_alloc_output_context2(&e->mux, nullptr, "mov", nullptr) < 0 || e->mux == nullptr)
-    return "无法创建影片封装";
+    return "cannot create the movie container";
   auto* avio_buf = static_cast<uint8_t*>(av_malloc(kAvioBufferBytes));
-  if (avio_buf == nullptr) return "无法创建影片封装";
+  if (avio_buf == nullptr) return "cannot create the movie container";
   e->mux->pb =
       avio_alloc_context(avio_buf, kAvioBufferBytes, 1, e, nullptr, write_to_file, nullptr);
   if (e->mux->pb == nullptr) {
     av_free(avio_buf);
-    return "无法创建影片封装";
+    return "cannot create the movie container";
   }
   e->mux->flags |= AVFMT_FLAG_CUSTOM_IO;
   e->stream = avformat_new_stream(e->mux, nullptr);
-  if (e->stream == nullptr) return "无法创建影片封装";
+  if (e->stream == nullptr) return "cannot create the movie container";
   e->stream->time_base = kMovieTimeBase;
   e->stream->avg_frame_rate = AVRational{e->fps, 1};
   avcodec_parameters_from_context(e->stream->codecpar, e->codec);
@@ -104,7 +104,7 @@ std::string open_encoder(Impl* e) {
   av_dict_set(&opts, "video_track_timescale", "90000", 0);
   const int rc = avformat_write_header(e->mux, &opts);
   av_dict_free(&opts);
-  if (rc < 0) return "无法写入影片头：" + av_error_text(rc);
+  if (rc < 0) return "cannot write the movie header: " + av_error_text(rc);
   if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
   sync_parent_folder(e->path);
 
@@ -112,20 +112,21 @@ std::string open_encoder(Impl* e) {
   e->to_yuv =
       sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height, e->picture_format,
                      SWS_BILINEAR | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
-  if (e->to_yuv == nullptr) return "无法创建颜色转换";
+  if (e->to_yuv == nullptr) return "cannot create the colour conversion";
   // BT.709 coefficients into limited-range YUV (swscale would take BT.601 otherwise).
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
   sws_setColorspaceDetails(e->to_yuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
 
   e->packet = av_packet_alloc();
-  if (e->packet == nullptr) return "无法分配编码缓冲";
+  if (e->packet == nullptr) return "cannot allocate the encoding buffers";
   const int picture_bytes = av_image_get_buffer_size(e->picture_format, e->width, e->height, 1);
-  if (picture_bytes <= 0) return "无法分配编码缓冲";
+  if (picture_bytes <= 0) return "cannot allocate the encoding buffers";
   e->slots.resize(
       static_cast<size_t>(frame_buffers_for(e->fps, static_cast<uint64_t>(picture_bytes))));
   for (FrameSlot& s : e->slots) {
     s.picture = av_frame_alloc();
-    if (s.picture == nullptr || !alloc_picture(e, s.picture)) return "无法分配编码缓冲";
+    if (s.picture == nullptr || !alloc_picture(e, s.picture))
+      return "cannot allocate the encoding buffers";
   }
   std::lock_guard lock(e->mu);
   e->free_slots.clear();
@@ -154,10 +155,10 @@ void encoding_thread(Impl* e) {
 std::string flush_to_disk(Impl* e) {
   avio_flush(e->mux->pb);
   if (e->mux->pb->error < 0 || e->write_errno != 0)
-    return "影片写入失败：" +
+    return "movie write failed: " +
            std::string(std::strerror(e->write_errno != 0 ? e->write_errno : EIO));
   if (e->bytes_written > e->bytes_synced) {
-    if (::fdatasync(e->fd) != 0) return "影片写入失败：" + std::string(std::strerror(errno));
+    if (::fdatasync(e->fd) != 0) return "movie write failed: " + std::string(std::strerror(errno));
     e->bytes_synced = e->bytes_written;
   }
   return {};
@@ -180,7 +181,7 @@ bool open_movie(Impl* e, int w, int h, std::string& error) {
   ::unlink(e->path.c_str());
   e->fd = ::open(e->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (e->fd < 0) {
-    error = "无法创建影片文件：" + std::string(std::strerror(errno));
+    error = "cannot create the movie file: " + std::string(std::strerror(errno));
     e->width = e->height = 0;
     return false;
   }
@@ -196,7 +197,7 @@ bool open_movie(Impl* e, int w, int h, std::string& error) {
     e->open_error.clear();
   }
   auto spawned = vexil_core::spawn_named("vexil-venc", [e] { encoding_thread(e); });
-  if (!spawned.ok()) return fail("无法启动编码线程：" + spawned.error());
+  if (!spawned.ok()) return fail("cannot start the encoding thread: " + spawned.error());
   e->worker = std::move(spawned).value();
   std::string open_error;
   {
@@ -220,22 +221,23 @@ std::string finish_movie(Impl* e) {
   }
   e->work_ready.notify_all();
   std::string error;
-  if (auto joined = e->worker.join(); !joined.ok()) error = "编码线程失败：" + joined.error();
+  if (auto joined = e->worker.join(); !joined.ok())
+    error = "encoding thread failed: " + joined.error();
   {
     std::lock_guard lock(e->mu);
     if (error.empty()) error = e->worker_error;
   }
   if (error.empty()) {
     const int rc = avcodec_send_frame(e->codec, nullptr);
-    error = rc < 0 ? "HEVC 编码失败：" + av_error_text(rc) : drain_packets(e);
+    error = rc < 0 ? "HEVC encoding failed: " + av_error_text(rc) : drain_packets(e);
   }
   // The trailer closes the last fragment even after a failure, so what was written stays readable.
   const int rc = av_write_trailer(e->mux);
-  if (error.empty() && rc < 0) error = "finishWriting 失败：" + av_error_text(rc);
+  if (error.empty() && rc < 0) error = "finishWriting failed: " + av_error_text(rc);
   std::string sync_error = flush_to_disk(e);
   if (error.empty()) error = std::move(sync_error);
   if (::fsync(e->fd) != 0 && error.empty())
-    error = "影片写入失败：" + std::string(std::strerror(errno));
+    error = "movie write failed: " + std::string(std::strerror(errno));
   close_movie(e);
   return error;
 }

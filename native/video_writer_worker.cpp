@@ -38,13 +38,13 @@ std::string encode_slot(Impl* e, const FrameSlot& s) {
   int rc = 0;
   if (e->hw_frames != nullptr) {
     AVFrame* surface = upload(e, s.picture);
-    if (surface == nullptr) return "HEVC 编码失败：无法上传帧";
+    if (surface == nullptr) return "HEVC encoding failed: cannot upload the frame";
     rc = avcodec_send_frame(e->codec, surface);
     av_frame_free(&surface);
   } else {
     rc = avcodec_send_frame(e->codec, s.picture);
   }
-  if (rc < 0) return "HEVC 编码失败：" + av_error_text(rc);
+  if (rc < 0) return "HEVC encoding failed: " + av_error_text(rc);
   return drain_packets(e);
 }
 
@@ -76,13 +76,13 @@ std::string drain_packets(Impl* e) {
   for (;;) {
     int rc = avcodec_receive_packet(e->codec, e->packet);
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
-    if (rc < 0) return "HEVC 编码失败：" + av_error_text(rc);
+    if (rc < 0) return "HEVC encoding failed: " + av_error_text(rc);
     av_packet_rescale_ts(e->packet, e->codec->time_base, e->stream->time_base);
     e->packet->stream_index = e->stream->index;
     e->packet->duration = av_rescale_q(1, AVRational{1, e->fps}, e->stream->time_base);
     rc = av_write_frame(e->mux, e->packet);
     av_packet_unref(e->packet);
-    if (rc < 0) return "影片写入失败：" + av_error_text(rc);
+    if (rc < 0) return "movie write failed: " + av_error_text(rc);
     if (std::string sync_error = flush_to_disk(e); !sync_error.empty()) return sync_error;
   }
 }
