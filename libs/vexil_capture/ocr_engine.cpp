@@ -22,7 +22,8 @@ namespace {
 
 // The resolution Tesseract is told for one pixel of the input image. Its page layout removes thin
 // strokes longer than a quarter inch as ruling lines: at a screen's 96 dpi that is 24 px, so the
-// strokes of ideographs from about 30 px were taken away ("截图工具" at 32 px came back as "具").
+// strokes of ideographs from about 30 px were taken away (a four-character Chinese word at 32 px
+// came back as its last character alone).
 // At 240 dpi ideographs up to about 70 px keep their strokes; at 300 dpi isolated labels of 15 px
 // begin to be dropped as noise.
 constexpr int SOURCE_DPI = 240;
