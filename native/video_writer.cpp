@@ -1,20 +1,6 @@
-// The recording movie writer over FFmpeg: libx265 for HEVC, libswscale for BT.709 colour, the
-// "mov" muxer writing fragments through our own file descriptor.
-//
-// The caller's thread converts a frame to the movie's YUV straight from its pixels into one of
-// the frame buffers and fixes its time; the thread "vexil-venc" only encodes and muxes, so the
-// encoder is the one stage that has to keep up. The buffers hold half a second of frames (within a
-// memory budget), so a stall of the encoder (its first frames, a key frame, a busy moment of the
-// machine) is caught up afterwards instead of costing frames. A frame that finds no free buffer
-// is dropped, so a slow encoder never stalls a capture callback and nothing queues without bound.
-//
-// Where the machine has a render node (/dev/dri/renderD*), the movie is encoded there through
-// VA-API ("hevc_vaapi", frames uploaded as NV12); without one, or when it refuses, libx265 does it,
-// set up for real time: no lookahead (tune "zerolatency"), with frame threads and its worker pool
-// sized to the processors this process may run on.
-//
-// This file holds the C interface: handles, the queueing of frames with their times, and the
-// seams of the tests.
+// The C interface of the recording movie writer: handles, the queueing of frames with their
+// presentation times, the finish, and the seams of the tests. How the writer works is told in
+// video_writer_internal.h.
 #include "native/video_writer.h"
 
 #include <algorithm>

@@ -42,6 +42,20 @@ struct FrameSlot {
 
 }  // namespace vexil_native::video_writer
 
+// The recording movie writer over FFmpeg: libx265 for HEVC, libswscale for BT.709 colour, the
+// "mov" muxer writing fragments through our own file descriptor.
+//
+// The caller's thread converts a frame to the movie's YUV straight from its pixels into one of
+// the frame buffers and fixes its time; the thread "vexil-venc" only encodes and muxes, so the
+// encoder is the one stage that has to keep up. The buffers hold half a second of frames (within a
+// memory budget), so a stall of the encoder (its first frames, a key frame, a busy moment of the
+// machine) is caught up afterwards instead of costing frames. A frame that finds no free buffer
+// is dropped, so a slow encoder never stalls a capture callback and nothing queues without bound.
+//
+// Where the machine has a render node (/dev/dri/renderD*), the movie is encoded there through
+// VA-API ("hevc_vaapi", frames uploaded as NV12); without one, or when it refuses, libx265 does it,
+// set up for real time: no lookahead (tune "zerolatency"), with frame threads and its worker pool
+// sized to the processors this process may run on.
 struct VexilVtEncoderImpl {
   std::string path;
   int fps = 60;

@@ -1,4 +1,5 @@
-// QR codes through ZXing: every code of the image with its payload, laid out as lines.
+// QR codes through ZXing, behind recognize_qr_layout: every code of the image with its payload,
+// laid out as lines.
 #include <algorithm>
 #include <climits>
 #include <exception>

@@ -1,7 +1,6 @@
-// The Tesseract engines of the process, by language set: idle ones wait between recognitions and
-// are released after ocr_parallel::IDLE_RELEASE without use, and the allocator's free pages go
-// back soon after the last recognition, both on a timer thread of the store's own. A Lease takes
-// one engine for a piece of work and gives it back.
+// The Tesseract engines of the process by language set, kept idle between recognitions and
+// released after ocr_parallel::IDLE_RELEASE without use (the store's own timer thread, which also
+// trims the allocator); a Lease takes one engine for a piece of work and gives it back.
 #pragma once
 
 #include <functional>

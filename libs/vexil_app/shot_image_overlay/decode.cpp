@@ -1,8 +1,6 @@
-// Decoding the pictures users bring in. The format comes from the first bytes; the picture's size
-// is read from the header by our own parsing before a codec sees the bytes, so a header
-// that claims a gigantic picture is refused before any buffer exists. Pixel buffers come from
-// bgra::allocate, so a refused allocation is an error; any other allocation that fails inside a
-// codec is caught at the entry points and answered as "out of memory".
+// The entry points of the decoder of pictures users bring in: the format from the first bytes, the
+// size the header claims checked before a codec sees the bytes, and the reading of files. An
+// allocation that fails inside a codec is caught here and answered as "out of memory".
 #include <new>
 #include <optional>
 #include <stdexcept>

@@ -1,7 +1,6 @@
-// The codecs of the picture decoder, each in process over its library: PNG (libpng), JPEG
-// (libjpeg-turbo), GIF (giflib, first frame), WebP (libwebp, first frame of an animation), TIFF
-// (libtiff) and HEIF (libheif). Each reads the size first and refuses one over the limit before
-// it allocates the picture.
+// The codecs of the picture decoder, in process: PNG, JPEG, GIF (first frame), WebP (first frame
+// of an animation), TIFF and HEIF. Each refuses a size over the limit before its pixel buffer
+// exists; buffers come from bgra::allocate, so a refused allocation is an error.
 #include <gif_lib.h>
 #include <libheif/heif.h>
 #include <png.h>
