@@ -2,8 +2,33 @@
 // once it knows that no other instance runs.
 #include <malloc.h>
 
+#include <string>
+#include <vector>
+
+#include "vexil_capture/sources.h"
+#include "vexil_ui/i18n/catalogues.h"
+#include "vexil_ui/i18n/fluent.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/run/shell_hooks.h"
+
+namespace {
+
+// The settings window's title ("common-settings") in every language of the catalogues: the
+// capture library tells the program's own settings window by it, whatever the language it shows.
+std::vector<std::string> settings_window_titles() {
+  namespace fluent = vexil_ui::i18n::fluent;
+  std::vector<std::string> titles;
+  for (const vexil_core::EmbeddedFile& file : vexil_ui::i18n::embedded_catalogues()) {
+    if (!file.path.ends_with("/common.ftl")) continue;
+    fluent::Bundle bundle(fluent::PluralRules::English);
+    bundle.add(fluent::parse(file.bytes));
+    std::string title;
+    if (bundle.format("common-settings", {}, title)) titles.push_back(std::move(title));
+  }
+  return titles;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Pictures of hundreds of megabytes come and go. glibc would raise its mapping threshold to
@@ -11,5 +36,6 @@ int main(int argc, char** argv) {
   // PNG rows) lands in heaps that stay resident once freed. A fixed threshold keeps blocks of a
   // megabyte and more in mappings of their own, which go back to the system when freed.
   ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  vexil_capture::sources::set_settings_titles(settings_window_titles());
   return vexil_ui::run::run(argc, argv, vexil_ui::run::shell_hooks());
 }

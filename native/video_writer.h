@@ -17,7 +17,8 @@ extern "C" {
 typedef struct VexilVtEncoderImpl VexilVtEncoderImpl;
 
 /* A writer for `path` (UTF-8) at `fps` frames per second (60 when 0 or less). Touches no file:
- * the movie is created by the first frame. Null (with "输出路径为空") when the path is null. */
+ * the movie is created by the first frame. Null (with "output path is empty") when the path is
+ * null. */
 VexilVtEncoderImpl* vexil_vt_encoder_open(const char* path, int32_t fps, char* err, size_t err_len);
 
 /* Queues one frame of `width` x `height` BGRA pixels, rows `stride` bytes apart (width * 4 when 0

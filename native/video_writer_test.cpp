@@ -276,7 +276,7 @@ TEST(VideoWriter, RefusesFramesSmallerThanTwoPixels) {
   Writer w(dir / "screen.mov");
   const auto px = solid(1, 5, 0, 0, 0);
   EXPECT_EQ(w.append(px, 1, 5, 0), 0);
-  EXPECT_STREQ(w.err, "帧尺寸无效");
+  EXPECT_STREQ(w.err, "invalid frame size");
   EXPECT_EQ(vexil_vt_encoder_frames(w.enc), 0u);
   EXPECT_FALSE(std::filesystem::exists(dir / "screen.mov"));
 }
@@ -292,7 +292,7 @@ TEST(VideoWriter, NoFrameLeavesNoFileAndFinishRunsOnce) {
   EXPECT_FALSE(std::filesystem::exists(dir / "camera.mov"));
 
   EXPECT_EQ(vexil_vt_encoder_open(nullptr, 30, err, 512), nullptr);
-  EXPECT_STREQ(err, "输出路径为空");
+  EXPECT_STREQ(err, "output path is empty");
   EXPECT_EQ(vexil_vt_encoder_width(nullptr), 0);
   EXPECT_EQ(vexil_vt_encoder_frames(nullptr), 0u);
 }
@@ -301,7 +301,7 @@ TEST(VideoWriter, ErrorTextIsCutToTheBuffer) {
   char err[5];
   std::memset(err, 'x', sizeof err);
   EXPECT_EQ(vexil_vt_encoder_open(nullptr, 30, err, sizeof err), nullptr);
-  EXPECT_EQ(std::strlen(err), 4u);  // "输出路径为空" cut to four bytes and terminated
+  EXPECT_EQ(std::strlen(err), 4u);  // "output path is empty" cut to four bytes and terminated
   EXPECT_EQ(vexil_vt_encoder_open(nullptr, 30, nullptr, 512), nullptr);  // no buffer: no write
 }
 
@@ -435,7 +435,7 @@ TEST(VideoWriter, NoProfileOpeningIsTheNoHevcError) {
   Writer w(dir / "screen.mov");
   vexil_vt_encoder_refuse_profiles(w.enc, 0b111);
   EXPECT_EQ(w.append(solid(64, 64, 0, 0, 0), 64, 64, 0), 0);
-  EXPECT_STREQ(w.err, "libx265 无法添加 HEVC 输入（设备可能不支持）");
+  EXPECT_STREQ(w.err, "libx265 cannot add the HEVC input (the device may not support it)");
   EXPECT_FALSE(std::filesystem::exists(dir / "screen.mov"));
   // The next frame tries again from the start.
   vexil_vt_encoder_refuse_profiles(w.enc, 0);

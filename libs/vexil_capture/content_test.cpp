@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "vexil_capture/sources.h"
 #include "vexil_capture/testing/fake_provider.h"
 #include "vexil_core/testing/log_capture.h"
 
@@ -222,6 +223,13 @@ TEST(BuildFilter, WindowTargets) {
 }
 
 TEST(BuildFilter, OwnWindowsLeftOutOfDisplayCaptures) {
+  // The settings window's titles as the program names them from its catalogues.
+  const std::vector<std::string> saved = sources::settings_titles();
+  sources::set_settings_titles({"Settings", "设置"});
+  struct Restore {
+    const std::vector<std::string>& titles;
+    ~Restore() { sources::set_settings_titles(titles); }
+  } restore{saved};
   FakeContentProvider provider;
   provider.own = 50;
   ShareableContent content;

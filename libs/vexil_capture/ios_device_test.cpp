@@ -55,9 +55,9 @@ TEST(IosNative, ErrorBuffersKeepTheirContract) {
       {"device", on_frame, 64, "iOS device capture is not available on Linux"},
       {"device", on_frame, 8, "iOS dev"},  // cut to err_len - 1 bytes
       {"device", on_frame, 1, ""},         // room for the zero byte only
-      {"", on_frame, 64, "缺少设备 id 或回调"},
-      {nullptr, on_frame, 64, "缺少设备 id 或回调"},
-      {"device", nullptr, 64, "缺少设备 id 或回调"},
+      {"", on_frame, 64, "missing device id or callback"},
+      {nullptr, on_frame, 64, "missing device id or callback"},
+      {"device", nullptr, 64, "missing device id or callback"},
   };
   for (const Case& c : cases) {
     char err[80];

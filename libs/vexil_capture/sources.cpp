@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 
 #include "vexil_capture/targeting.h"
@@ -30,6 +31,13 @@ char32_t lower_char(char32_t c) {
 
 bool contains_point(double x, double y, double left, double top, uint32_t width, uint32_t height) {
   return left <= x && x < left + width && top <= y && y < top + height;
+}
+
+// The settings window's titles (set_settings_titles), read by capture threads.
+std::mutex settings_titles_mu;
+std::vector<std::string>& settings_titles_list() {
+  static std::vector<std::string> titles{"Settings"};
+  return titles;
 }
 
 struct Candidate {
@@ -61,9 +69,22 @@ bool is_own_overlay_title(std::string_view title) {
   return std::find(std::begin(kExact), std::end(kExact), t) != std::end(kExact);
 }
 
+void set_settings_titles(std::vector<std::string> titles) {
+  for (std::string& title : titles) title = std::string(vexil_core::utf8::trim(title));
+  std::lock_guard lock(settings_titles_mu);
+  settings_titles_list() = std::move(titles);
+}
+
+std::vector<std::string> settings_titles() {
+  std::lock_guard lock(settings_titles_mu);
+  return settings_titles_list();
+}
+
 bool is_settings_title(std::string_view title) {
   const std::string_view t = vexil_core::utf8::trim(title);
-  return t == "Settings" || t == "设置";
+  std::lock_guard lock(settings_titles_mu);
+  const std::vector<std::string>& titles = settings_titles_list();
+  return std::find(titles.begin(), titles.end(), t) != titles.end();
 }
 
 uint32_t whole_points(double v) {

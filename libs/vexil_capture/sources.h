@@ -80,7 +80,11 @@ std::optional<std::string> bundle_id_for_pid(int32_t pid);
 // Own-window rules. Titles are trimmed of white space at both ends before any comparison.
 // "Vexil Overlay", "Vexil Overlay …", or one of the program's other overlay titles.
 bool is_own_overlay_title(std::string_view title);
-// "Settings" or "设置".
+// The titles of the program's settings window, one for each language of its message catalogues,
+// which the program hands over at start-up; until then "Settings" alone. Titles are trimmed.
+void set_settings_titles(std::vector<std::string> titles);
+std::vector<std::string> settings_titles();
+// One of settings_titles().
 bool is_settings_title(std::string_view title);
 // A size in points raised to at least 1 and cut to a whole number.
 uint32_t whole_points(double v);

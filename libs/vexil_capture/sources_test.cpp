@@ -30,7 +30,27 @@ std::vector<uint64_t> ids(const std::vector<WindowSource>& list) {
   return out;
 }
 
+// The settings window's titles as the program names them from its catalogues, for one test.
+struct CatalogueSettingsTitles {
+  CatalogueSettingsTitles() { set_settings_titles({" Settings", "设置\t"}); }
+  ~CatalogueSettingsTitles() { set_settings_titles(saved); }
+  std::vector<std::string> saved = settings_titles();
+};
+
+TEST(TitleRules, SettingsTitlesStartInEnglishAndComeFromTheProgram) {
+  EXPECT_EQ(settings_titles(), (std::vector<std::string>{"Settings"}));
+  EXPECT_FALSE(is_settings_title("设置"));
+  {
+    const CatalogueSettingsTitles named;
+    EXPECT_EQ(settings_titles(), (std::vector<std::string>{"Settings", "设置"}));  // trimmed
+    EXPECT_TRUE(is_settings_title("设置"));
+    EXPECT_TRUE(passes_layer_rule(3, " 设置", 100, 100));
+  }
+  EXPECT_EQ(settings_titles(), (std::vector<std::string>{"Settings"}));
+}
+
 TEST(TitleRules, OwnOverlaySettingsAndTrimming) {
+  const CatalogueSettingsTitles named;
   const struct {
     const char* title;
     bool overlay, settings;

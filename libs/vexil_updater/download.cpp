@@ -183,8 +183,8 @@ vexil_core::Result<stdfs::path, UpdateError> download(const UpdateManifest& mani
     auto got = vexil_net::http::stream_get(request, sink);
     if (got.ok()) {
       if (expected != 0 && done != expected)
-        return Err{UpdateError::network("下载大小不符：" + std::to_string(done) +
-                                         " != " + std::to_string(expected))};
+        return Err{UpdateError::network("download size mismatch: " + std::to_string(done) +
+                                        " != " + std::to_string(expected))};
       return finish();
     }
     const auto& e = got.error();

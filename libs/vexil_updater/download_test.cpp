@@ -212,7 +212,7 @@ TEST_F(DownloadTest, SizeChecks) {
   manifest_.artifact.size = body_.size() + 10;
   r = run();
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().display(), "network: 下载大小不符：300000 != 300010");
+  EXPECT_EQ(r.error().display(), "network: download size mismatch: 300000 != 300010");
   // No size promised: the body decides.
   stdfs::remove_all(release());
   manifest_.artifact.size = 0;

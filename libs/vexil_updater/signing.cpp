@@ -58,12 +58,14 @@ vexil_core::Result<VerifyingKey, UpdateError> parse_public_key(std::string_view 
   init_sodium();
   auto bytes = decode_base64(text);
   if (!bytes)
-    return Err{UpdateError::manifest_parse("公钥 base64: not standard padded Base64")};
-  if (bytes->size() != 32) return Err{UpdateError::manifest_parse("公钥长度不是 32 字节")};
+    return Err{UpdateError::manifest_parse("public key base64: not standard padded Base64")};
+  if (bytes->size() != 32)
+    return Err{UpdateError::manifest_parse("public key is not 32 bytes long")};
   VerifyingKey key;
   std::copy(bytes->begin(), bytes->end(), key.bytes.begin());
   if (crypto_core_ed25519_is_valid_point(key.bytes.data()) != 1)
-    return Err{UpdateError::manifest_parse("公钥无效: not a point of the curve's main group")};
+    return Err{
+        UpdateError::manifest_parse("public key invalid: not a point of the curve's main group")};
   return key;
 }
 

@@ -29,7 +29,8 @@ std::string signing_payload(const UpdateManifest& manifest);
 // ends; nothing when it is not.
 std::optional<std::string> decode_base64(std::string_view text);
 
-// ManifestParse "公钥 base64: …", "公钥长度不是 32 字节" or "公钥无效: …".
+// ManifestParse "public key base64: …", "public key is not 32 bytes long" or
+// "public key invalid: …".
 vexil_core::Result<VerifyingKey, UpdateError> parse_public_key(std::string_view text);
 // BadManifestSignature for any failure (not Base64, not 64 bytes, not valid).
 vexil_core::Result<void, UpdateError> verify_with(const VerifyingKey& key,

@@ -144,11 +144,12 @@ TEST(SigningTest, PublicKeyErrors) {
     std::string text;
     const char* display;
   } cases[] = {
-      {"", "manifest parse: 公钥长度不是 32 字节"},
-      {"not base64!", "manifest parse: 公钥 base64: "},
-      {feed::base64(std::string(31, 'a')), "manifest parse: 公钥长度不是 32 字节"},
+      {"", "manifest parse: public key is not 32 bytes long"},
+      {"not base64!", "manifest parse: public key base64: "},
+      {feed::base64(std::string(31, 'a')), "manifest parse: public key is not 32 bytes long"},
       // The identity point has small order: refused.
-      {feed::base64(std::string("\x01") + std::string(31, '\0')), "manifest parse: 公钥无效: "},
+      {feed::base64(std::string("\x01") + std::string(31, '\0')),
+       "manifest parse: public key invalid: "},
   };
   for (const auto& c : cases) {
     auto r = signing::parse_public_key(c.text);

@@ -153,7 +153,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   auto sys_cell = std::make_shared<SystemAudioCell>();
 
   auto camera_failed = [&](const std::string& error) {
-    stderr_line("摄像头未启动（其他轨继续）：", error);
+    stderr_line("camera not started (the other tracks go on): ", error);
     std::lock_guard lock(telemetry.mu);
     telemetry.value.warning = "camera did not open: " + error;
     telemetry.value.camera_failed = true;
@@ -282,7 +282,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   for (const char* name : {"audio_mic.wav", "audio_sys.wav"}) (void)::chmod((bundle / name).c_str(), 0600);
 
   std::optional<std::string> input_warning = screen ? screen->input_warning() : std::nullopt;
-  if (input_warning) stderr_line("警告：", *input_warning);
+  if (input_warning) stderr_line("warning: ", *input_warning);
   {
     std::lock_guard lock(telemetry.mu);
     telemetry.value.input_warning = input_warning;
@@ -375,7 +375,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   }
   if (camera) {
     if (auto stopped = camera->stop(); !stopped.ok())
-      stderr_line("摄像头停止失败：", stopped.error().message());
+      stderr_line("camera stop failed: ", stopped.error().message());
   }
   const std::optional<vc::Rect> rect = screen ? screen->capture_rect() : std::nullopt;
   if (screen) {

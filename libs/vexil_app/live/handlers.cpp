@@ -68,7 +68,7 @@ vc::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter c
                                    std::shared_ptr<std::atomic<uint64_t>> counter) {
   return [samples = std::move(samples), cell = std::move(cell),
           counter = std::move(counter)](vc::VideoFrame frame) {
-    if (auto idx = try_write(*cell, frame, "视频帧编码写入失败：")) {
+    if (auto idx = try_write(*cell, frame, "screen frame encode and write failed: ")) {
       counter->store(*idx + 1, std::memory_order_relaxed);
       samples.send(vc::SampleTime{vc::SampleTime::Video{kScreenTrack, *idx, frame.t_ns}});
     }
@@ -85,7 +85,7 @@ vc::FrameSink camera_frame_handler(SampleChannel::Sender samples,
       std::unique_lock lock(preview->mu, std::try_to_lock);
       if (lock.owns_lock() && !preview->preview) preview->preview = make_preview(frame);
     }
-    if (auto idx = try_write(*cell, frame, "摄像头帧编码写入失败："))
+    if (auto idx = try_write(*cell, frame, "camera frame encode and write failed: "))
       samples.send(vc::SampleTime{vc::SampleTime::Video{kCameraTrack, *idx, frame.t_ns}});
   };
 }
@@ -107,7 +107,7 @@ vc::AudioSink system_audio_handler(std::shared_ptr<SystemAudioCell> cell) {
 void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer) {
   for (auto next = rx.try_recv(); next.ok(); next = rx.try_recv()) {
     auto appended = writer.append(std::move(next.value()));
-    if (!appended.ok()) stderr_line("事件写入失败：", appended.error().message());
+    if (!appended.ok()) stderr_line("event write failed: ", appended.error().message());
   }
 }
 
@@ -122,7 +122,7 @@ void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writ
       r = writer.append_audio_sample(static_cast<TrackKind>(std::min<uint8_t>(a.track, 3)),
                                      a.t_ns, a.samples, a.sample_rate, a.channels);
     }
-    if (!r.ok()) stderr_line("时间轴样本写入失败：", r.error().message());
+    if (!r.ok()) stderr_line("timeline sample write failed: ", r.error().message());
   }
 }
 

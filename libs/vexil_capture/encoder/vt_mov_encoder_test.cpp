@@ -56,7 +56,7 @@ TEST(VtMovEncoder, RefusesFramesWithTheEncoderCase) {
 
   r = enc.write_frame(gray_frame(1, 5, 0));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message(), "encoder error: 帧尺寸无效");
+  EXPECT_EQ(r.error().message(), "encoder error: invalid frame size");
   EXPECT_TRUE(enc.finish().ok());
   EXPECT_FALSE(std::filesystem::exists(dir / "screen.mov"));
 }

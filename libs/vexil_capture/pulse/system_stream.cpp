@@ -23,15 +23,15 @@ AudioOutput::AudioOutput(SharedAudioSink sink, int64_t clock_start_ns)
 
 void AudioOutput::deliver(std::span<const float> samples, int64_t now_ns) {
   const uint64_t n = callbacks_.fetch_add(1);
-  if (n < 3) report("系统音频：收到样本 #" + std::to_string(n));
+  if (n < 3) report("system audio: received samples #" + std::to_string(n));
   if (samples.empty()) return;
   std::vector<int16_t> converted(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) converted[i] = system_sample_from_f32(samples[i]);
   if (!first_packet_reported.exchange(true)) {
     char flags[16];
     std::snprintf(flags, sizeof flags, "0x%x", kFloatPackedFlags);
-    report("系统音频首包：" + std::to_string(kSystemAudioRate) + " Hz, 2 ch, flags=" + flags +
-           ", bits=32, samples=" + std::to_string(converted.size()));
+    report("system audio first packet: " + std::to_string(kSystemAudioRate) +
+           " Hz, 2 ch, flags=" + flags + ", bits=32, samples=" + std::to_string(converted.size()));
   }
   const double pts = double(frames_) / kSystemAudioRate;
   frames_ += samples.size() / 2;
@@ -63,7 +63,7 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
   }
   if (!sink) return std::make_unique<SystemAudioStream>(nullptr, nullptr);
 
-  report("系统音频：正在注册 Audio output handler…");
+  report("system audio: registering the audio output handler...");
   auto output = std::make_shared<AudioOutput>(std::move(sink), clock.start_ns());
   RecordCallbacks callbacks;
   callbacks.data = [output](const void* data, size_t bytes) {
@@ -77,7 +77,7 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
     return vexil_core::Err{
         CaptureError::encoder("failed to start system audio capture: " + stream.error().text)};
   }
-  report("系统音频：Audio handler 已注册");
+  report("system audio: audio handler registered");
   if (auto started = stream.value()->start(); !started.ok()) {
     return vexil_core::Err{
         CaptureError::encoder("failed to start system audio capture: " + started.error().text)};
@@ -90,7 +90,8 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
     const clock::SessionClock& clock, AudioBackend& backend) {
   auto stream = start_audio_stream(content, app, sink, clock, backend);
   if (stream.ok() || !app) return stream;
-  report("指定 App 系统声音失败，回退为全部 App：" + stream.error().message());
+  report("system audio of the chosen app failed, falling back to every app: " +
+         stream.error().message());
   return start_audio_stream(content, std::nullopt, std::move(sink), clock, backend);
 }
 

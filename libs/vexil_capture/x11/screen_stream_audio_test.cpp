@@ -124,7 +124,7 @@ class ScreenAudio : public ::testing::Test {
 
 TEST_F(ScreenAudio, OneApplicationIsRecordedAlone) {
   const auto [err, rect] = record_two_tones_asking_for("ToneApp");
-  EXPECT_EQ(err.find("回退为全部 App"), std::string::npos) << err;
+  EXPECT_EQ(err.find("falling back to every app"), std::string::npos) << err;
   EXPECT_EQ(rect, (Rect{0, 0, 1920, 1080}));
   auto [at_1k, at_440] = powers();
   EXPECT_GT(at_1k, 100 * at_440);  // 440 Hz at least 20 dB down
@@ -132,8 +132,8 @@ TEST_F(ScreenAudio, OneApplicationIsRecordedAlone) {
 
 TEST_F(ScreenAudio, AnApplicationNotRunningFallsBackToEveryApplication) {
   const std::string err = record_two_tones_asking_for("NoSuchApp").err;
-  EXPECT_NE(err.find("指定 App 系统声音失败，回退为全部 App：capture target unavailable: no "
-                     "running app found (NoSuchApp)\n"),
+  EXPECT_NE(err.find("system audio of the chosen app failed, falling back to every app: "
+                     "capture target unavailable: no running app found (NoSuchApp)\n"),
             std::string::npos)
       << err;
   auto [at_1k, at_440] = powers();

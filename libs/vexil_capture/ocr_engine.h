@@ -1,0 +1,67 @@
+// One Tesseract engine of a language set over a prepared image: the text lines of the whole page
+// or of one region read as a block, and the page layout of a region without recognition. The
+// store that keeps engines between recognitions is ocr_store.h.
+#pragma once
+
+#include <tesseract/publictypes.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexil_capture/ocr_bands.h"
+#include "vexil_capture/ocr_layout.h"
+#include "vexil_core/result.h"
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace vexil_capture::ocr_engine {
+
+// The fixed languages first; English alone stands in for automatic detection.
+inline constexpr const char* FIXED_LANGUAGES = "chi_sim+chi_tra+eng";
+inline constexpr const char* FALLBACK_LANGUAGES = "eng";
+
+// A rectangle of the prepared image in pixels, right and bottom exclusive.
+using Region = ocr_bands::Box;
+
+// The text of an engine that could not load `languages`.
+std::string load_error(const char* languages);
+
+class TextEngine {
+ public:
+  explicit TextEngine(const char* languages);
+  ~TextEngine();
+  TextEngine(const TextEngine&) = delete;
+  TextEngine& operator=(const TextEngine&) = delete;
+
+  bool loaded() const { return api_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  // The text lines Tesseract finds in the whole prepared image, with full layout analysis:
+  // screenshots hold columns, sidebars and scattered labels.
+  vexil_core::Result<std::vector<ocr_layout::Observation>, std::string> recognize(
+      const ocr_layout::PreparedImage& image);
+
+  // The text lines of one region of the prepared image, read as one block of text.
+  vexil_core::Result<std::vector<ocr_layout::Observation>, std::string> recognize_block(
+      const ocr_layout::PreparedImage& image, Region region);
+
+  // Page layout of one region without recognition: the text lines in Tesseract's reading order,
+  // in pixels of the prepared image, each with the index of the block it belongs to.
+  vexil_core::Result<std::vector<ocr_bands::Line>, std::string> analyse(
+      const ocr_layout::PreparedImage& image, Region region);
+
+ private:
+  void set_region(const ocr_layout::PreparedImage& image, Region region,
+                  tesseract::PageSegMode mode);
+
+  vexil_core::Result<std::vector<ocr_layout::Observation>, std::string> recognize_region(
+      const ocr_layout::PreparedImage& image, Region region, tesseract::PageSegMode mode);
+
+  std::unique_ptr<tesseract::TessBaseAPI> api_;
+  std::string error_;
+};
+
+}  // namespace vexil_capture::ocr_engine
