@@ -39,7 +39,7 @@ bool exists(const std::string& path) {
 // A text that follows the settings: read again at every sync.
 class StatusText : public Label {
  public:
-  StatusText(const QString& id, Text text) : Label(std::move(text), kTextSecondary, 12) {
+  StatusText(const QString& id, Text text) : Label(std::move(text), Role::TextSecondary, 12) {
     setObjectName(id);
   }
 };
