@@ -307,8 +307,8 @@ TEST_F(SettingsWindow, TwoClicksRestoreAndAFailedSaveStillFlips) {
   EXPECT_EQ(saved.size(), 2u);
   EXPECT_EQ(app_->settings.editing.smooth_cursor, before);
   std::size_t lines = 0;
-  for (std::size_t at = err.find("写入 settings.json 失败："); at != std::string::npos;
-       at = err.find("写入 settings.json 失败：", at + 1))
+  for (std::size_t at = err.find("write settings.json failed: "); at != std::string::npos;
+       at = err.find("write settings.json failed: ", at + 1))
     ++lines;
   EXPECT_EQ(lines, 2u) << err;
 }

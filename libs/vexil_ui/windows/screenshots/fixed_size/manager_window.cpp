@@ -263,7 +263,7 @@ FixedSizePresetManagerView* open_fixed_size_manager(state::AppState& app) {
   auto* view = open_dialog<FixedSizePresetManagerView>(
       app.fixed_size_manager_window, [&app] { return new FixedSizePresetManagerView(app); });
   if (view == nullptr) {
-    std::fputs("打开固定尺寸预设管理失败：window not created\n", stderr);
+    std::fputs("open fixed-size preset manager failed: window not created\n", stderr);
     return nullptr;
   }
   return view;
