@@ -149,6 +149,7 @@ TEST(Catalogues, ChineseTextsAreChinese) {
                                          "settings-language-english",
                                          "settings-proxy-http",
                                          "settings-proxy-socks5",
+                                         "settings-transcribe-lang-english",
                                          "settings-transcribe-whisper-cli",
                                          "shot-bg-size-1080",
                                          "shot-bg-size-2k",
