@@ -149,6 +149,7 @@ TEST(Catalogues, ChineseTextsAreChinese) {
                                          "settings-language-english",
                                          "settings-proxy-http",
                                          "settings-proxy-socks5",
+                                         "settings-transcribe-lang-english",
                                          "settings-transcribe-whisper-cli",
                                          "shot-bg-size-1080",
                                          "shot-bg-size-2k",
@@ -202,8 +203,11 @@ TEST(Catalogues, LookupsInBothLanguages) {
   EXPECT_EQ(manager::t_arg("shot-history-empty", "shortcut", "Ctrl+Shift+4"),
             "还没有截图，按 Ctrl+Shift+4 截一张");
   EXPECT_EQ(manager::t_count("time-minutes-ago", 1), "1 分钟前");
+  // The separator of a list of names: quoted in the catalogues so its spaces are kept.
+  EXPECT_EQ(manager::t("list-separator"), "、");
   manager::init("en-US");
   EXPECT_EQ(manager::t("menu-quit"), "Quit");
+  EXPECT_EQ(manager::t("list-separator"), ", ");
   EXPECT_EQ(manager::t_count("time-minutes-ago", 1), "1 minute ago");
   EXPECT_EQ(manager::t_count("time-hours-ago", 5), "5 hours ago");
   EXPECT_EQ(manager::t_count("shot-history-selected", 1), "1 selected");

@@ -88,6 +88,11 @@ std::string lookup_message(std::string_view key, const Args& args = {});
 // `lookup_message` as a QString.
 QString t(std::string_view key);
 
+// The message `key` in each catalogue language, English first, whatever the current language:
+// for recognising a text that was looked up while either language was current. A language that
+// lacks the message gives the English text; a key that neither has gives the key.
+std::vector<QString> t_every_language(std::string_view key);
+
 // Lookups with one or two arguments, for the common call sites.
 template <std::integral N>
 QString t_arg(std::string_view key, std::string name, N number) {

@@ -88,6 +88,19 @@ BundleCache& thread_cache() {
   return cache;
 }
 
+// This thread's parsed catalogues of every language, for `t_every_language`.
+struct EveryLanguageCache {
+  bool filled = false;
+  std::uint64_t generation = 0;
+  std::shared_ptr<const fluent::Bundle> english;
+  std::shared_ptr<const fluent::Bundle> chinese;
+};
+
+EveryLanguageCache& every_language_cache() {
+  thread_local EveryLanguageCache cache;
+  return cache;
+}
+
 }  // namespace
 
 void replace_catalogues_for_testing(std::span<const vexil_core::EmbeddedFile> files) {
@@ -180,6 +193,22 @@ std::string lookup_message(std::string_view key, const Args& args) {
 }
 
 QString t(std::string_view key) { return QString::fromStdString(lookup_message(key)); }
+
+std::vector<QString> t_every_language(std::string_view key) {
+  EveryLanguageCache& cache = every_language_cache();
+  const std::uint64_t generation = catalogue_generation.load(std::memory_order_acquire);
+  if (!cache.filled || cache.generation != generation) {
+    cache.english = build_bundle(Locale::en_us());
+    cache.chinese = build_bundle(Locale::zh_cn());
+    cache.generation = generation;
+    cache.filled = true;
+  }
+  std::string english;
+  if (!cache.english->format(key, {}, english)) english = std::string(key);
+  std::string chinese;
+  if (!cache.chinese->format(key, {}, chinese)) chinese = english;
+  return {QString::fromStdString(english), QString::fromStdString(chinese)};
+}
 
 QString t_arg(std::string_view key, std::string name, std::string text) {
   return QString::fromStdString(lookup_message(key, {Arg(std::move(name), std::move(text))}));

@@ -133,6 +133,24 @@ TEST_F(TestCatalogues, FallsBackToEnglishThenToTheKey) {
   EXPECT_EQ(lookup_message("no-such-key"), "no-such-key");
 }
 
+TEST_F(TestCatalogues, EveryLanguageWhateverIsCurrent) {
+  struct Case {
+    const char* key;
+    std::vector<QString> expected;  // English, Chinese
+  };
+  const Case cases[] = {
+      {"both", {"English both", "中文"}},
+      {"english-only", {"Only in English", "Only in English"}},
+      {"no-such-key", {"no-such-key", "no-such-key"}},
+  };
+  for (const char* language : {"en-US", "zh-CN"}) {
+    manager::init(language);
+    for (const Case& c : cases) {
+      EXPECT_EQ(manager::t_every_language(c.key), c.expected) << language << " " << c.key;
+    }
+  }
+}
+
 TEST_F(TestCatalogues, ArgumentsAreDecimalNumbers) {
   manager::init("en-US");
   EXPECT_EQ(manager::t_arg("signed", "n", std::int32_t{-5}), "Value -5");

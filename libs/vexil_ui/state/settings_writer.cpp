@@ -18,7 +18,7 @@ namespace {
 
 // One write, so the line is never torn by other output.
 void report_failure(const std::string& error) {
-  std::string line = "写入 settings.json 失败：" + error + "\n";
+  std::string line = "write settings.json failed: " + error + "\n";
   (void)!::write(2, line.data(), line.size());
 }
 

@@ -27,7 +27,7 @@ class SettingsWriter {
   SettingsWriter(const SettingsWriter&) = delete;
   SettingsWriter& operator=(const SettingsWriter&) = delete;
 
-  // Queues a copy. A failure prints "写入 settings.json 失败：<error>" to standard error unless
+  // Queues a copy. A failure prints "write settings.json failed: <error>" to standard error unless
   // `quiet`.
   void save(const vexil_app::settings::Settings& settings, bool quiet = false);
   // Waits until every queued save has been written.

@@ -130,7 +130,7 @@ TEST_F(AppStateTest, FailedSaveKeepsTheChangeAndSaysSo) {
   ::testing::internal::CaptureStderr();
   state.set_bar_style(vexil_app::settings::RecordBarStyle::Labeled);
   state.flush_settings();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "写入 settings.json 失败：disk full\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "write settings.json failed: disk full\n");
   EXPECT_EQ(state.settings.recording.bar_style, vexil_app::settings::RecordBarStyle::Labeled);
 }
 

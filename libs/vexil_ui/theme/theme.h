@@ -64,7 +64,7 @@ enum class Role : std::uint8_t {
   Accent = 13,
   AccentHover = 14,
   AccentSoft = 15,   // selections
-  AccentFaint = 16,  // badges
+  AccentFaint = 16,  // badges, icon tiles, selected rows
   Danger = 17,
   Success = 18,
   Warning = 19,
@@ -81,20 +81,21 @@ enum class Role : std::uint8_t {
   AccentTint = 30,
 };
 inline constexpr std::size_t kRoleCount = 31;
+static_assert(static_cast<std::size_t>(Role::AccentTint) + 1 == kRoleCount);
 
 struct ThemePalette {
   std::array<Rgba, kRoleCount> entries{};
 
   const Rgba& operator[](Role role) const { return entries[static_cast<std::size_t>(role)]; }
   const Rgba& operator[](std::size_t index) const { return entries.at(index); }
-  const Rgba& window_background() const { return entries[0]; }
-  const Rgba& tip_background() const { return entries[1]; }
-  const Rgba& key_cap_background() const { return entries[3]; }
-  const Rgba& tip_border() const { return entries[6]; }
-  const Rgba& text() const { return entries[8]; }
-  const Rgba& key_cap_text() const { return entries[10]; }
-  const Rgba& accent() const { return entries[13]; }
-  const Rgba& selection() const { return entries[15]; }
+  const Rgba& window_background() const { return (*this)[Role::WindowBackground]; }
+  const Rgba& tip_background() const { return (*this)[Role::Surface]; }
+  const Rgba& key_cap_background() const { return (*this)[Role::FillSubtle]; }
+  const Rgba& tip_border() const { return (*this)[Role::BorderStrong]; }
+  const Rgba& text() const { return (*this)[Role::Text]; }
+  const Rgba& key_cap_text() const { return (*this)[Role::TextMuted]; }
+  const Rgba& accent() const { return (*this)[Role::Accent]; }
+  const Rgba& selection() const { return (*this)[Role::AccentSoft]; }
 };
 
 const ThemePalette& light_palette();

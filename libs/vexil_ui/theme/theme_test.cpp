@@ -43,10 +43,10 @@ TEST(ColourConversion, GreyWhiteAndHues) {
 TEST(Palettes, EntriesAsTabled) {
   EXPECT_EQ(dark_palette().window_background(), hex(0x08080B));
   EXPECT_EQ(light_palette().window_background(), hex(0xF5F5F7));
-  EXPECT_EQ(dark_palette()[2], hex(0x121218, 0xEB));
+  EXPECT_EQ(dark_palette()[Role::PanelBackground], hex(0x121218, 0xEB));
   EXPECT_EQ(light_palette().selection(), hex(0x6C5CE7, 0x59));
-  EXPECT_EQ(dark_palette()[30], hex(0x9B8CFF, 0x40));
-  EXPECT_EQ(light_palette()[26], hex(0x3051D6));
+  EXPECT_EQ(dark_palette()[Role::AccentTint], hex(0x9B8CFF, 0x40));
+  EXPECT_EQ(light_palette()[Role::Brand], hex(0x3051D6));
   EXPECT_FLOAT_EQ(light_palette().key_cap_background().a, 15.0f / 255.0f);
   EXPECT_EQ(&palette_for(ThemeMode::Dark), &dark_palette());
   EXPECT_EQ(&palette_for(ThemeMode::Light), &light_palette());

@@ -51,6 +51,7 @@ common-system-audio = System Audio
 common-undo = Undo
 common-window = Window
 common-with-labels = With Labels
+list-separator = { ", " }
 updater-available = Version { $version } ({ $build }) is available
 updater-cancel = Cancel
 updater-checking = Checking for updates…

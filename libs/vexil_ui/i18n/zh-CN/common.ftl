@@ -70,6 +70,7 @@ common-system-audio = 系统音频
 common-undo = 撤销
 common-window = 窗口
 common-with-labels = 带标签
+list-separator = { "、" }
 updater-available = 新版本 { $version }（{ $build }）可用
 updater-cancel = 取消
 updater-checking = 正在检查更新…

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/x11/win.h"
@@ -106,11 +107,16 @@ SharingFlags current_sharing_flags() {
   return f;
 }
 
+bool is_settings_title(const QString& title) {
+  const std::vector<QString> titles = i18n::manager::t_every_language("common-settings");
+  return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
 SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
                         const SharingFlags& flags) {
   const auto shown_if = [](bool flag) { return flag ? SharingType::ReadOnly : SharingType::None; };
   const QString t = title.trimmed();
-  if (t == QLatin1String("Settings") || t == QStringLiteral("设置")) return SharingType::ReadOnly;
+  if (is_settings_title(t)) return SharingType::ReadOnly;
   if (flags.bar_window_number >= 1 && flags.bar_window_number == window_id)
     return shown_if(flags.bar_shareable);
   if (t == QLatin1String("Vexil Record Bar") || t == QLatin1String("Vexil Area Guide"))

@@ -52,6 +52,10 @@ void sync_capture_exclusion();
 // The flags as they are now (include_own_windows from the screenshot setting's copy).
 SharingFlags current_sharing_flags();
 
+// Whether `title` is the Settings window's title in either catalogue language ("Settings",
+// looked up again whenever the catalogues change).
+bool is_settings_title(const QString& title);
+
 // The rule for one window: settings always shown; the bar (by id), the record bar, the area
 // guide and untitled windows under 400 × 400 follow the bar flag; other non-capture-UI windows
 // are shown; the OCR window follows the recording or the include-own-windows flag; the rest of

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "vexil_ui/i18n/i18n.h"
+
 namespace {
 
 using namespace vexil_ui::windows;
@@ -64,6 +66,30 @@ TEST(Exclusion, WindowsByTitleSizeAndFlags) {
   for (const Case& c : cases) {
     EXPECT_EQ(sharing_for(QString::fromUtf8(c.title), c.size, c.id, *c.flags), c.expected)
         << '"' << c.title << "\" " << c.size.width() << "x" << c.size.height();
+  }
+}
+
+TEST(Exclusion, TheSettingsTitleInEitherLanguage) {
+  struct Case {
+    const char* title;
+    bool settings;
+  };
+  const Case cases[] = {
+      {"Settings", true},
+      {"设置", true},
+      {"Glimmet Settings", false},
+      {"Glimmet 设置", false},
+      {"settings", false},
+      {" Settings", false},
+      {"Screenshot History", false},
+      {"", false},
+  };
+  for (const char* language : {"zh-CN", "en-US"}) {
+    vexil_ui::i18n::manager::init(language);
+    for (const Case& c : cases) {
+      EXPECT_EQ(is_settings_title(QString::fromUtf8(c.title)), c.settings)
+          << language << " \"" << c.title << '"';
+    }
   }
 }
 

@@ -25,21 +25,7 @@ namespace vexil_ui::windows::app::permissions {
 namespace {
 
 using theme::css_color;
-
-namespace slot {
-constexpr std::size_t kSurface = 1;
-constexpr std::size_t kHoverBg = 3;
-constexpr std::size_t kDivider = 5;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kTextMuted = 10;
-constexpr std::size_t kOnAccent = 12;
-constexpr std::size_t kAccent = 13;
-constexpr std::size_t kAccentHover = 14;
-constexpr std::size_t kSuccess = 18;
-constexpr std::size_t kWarning = 19;
-constexpr std::size_t kRecording = 20;
-}  // namespace slot
+using theme::Role;
 
 constexpr int kSize = 640;
 
@@ -67,7 +53,7 @@ QString plain_button_style(const theme::ThemePalette& p) {
   return QStringLiteral(
              "QPushButton{background:transparent;color:%1;border:none;border-radius:8px;"
              "padding:0 16px;font-size:13px;}QPushButton:hover{background:%2;}")
-      .arg(css_color(p[slot::kTextSecondary]), css_color(p[slot::kHoverBg]));
+      .arg(css_color(p[Role::TextSecondary]), css_color(p[Role::FillSubtle]));
 }
 
 }  // namespace
@@ -96,11 +82,11 @@ PermissionsView::PermissionsView(state::AppState& app, bool onboarding)
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(12);
 
-  auto* heading = text(title, 18, p[slot::kText], root, 600);
+  auto* heading = text(title, 18, p[Role::Text], root, 600);
   heading->setObjectName(QStringLiteral("perm-title"));
   column->addWidget(heading);
-  column->addWidget(text(i18n::manager::t("perm-intro"), 13, p[slot::kText], root));
-  auto* hint = text(i18n::manager::t("perm-x11-hint"), 12, p[slot::kTextSecondary], root);
+  column->addWidget(text(i18n::manager::t("perm-intro"), 13, p[Role::Text], root));
+  auto* hint = text(i18n::manager::t("perm-x11-hint"), 12, p[Role::TextSecondary], root);
   hint->setObjectName(QStringLiteral("perm-hint"));
   column->addWidget(hint);
 
@@ -114,7 +100,7 @@ PermissionsView::PermissionsView(state::AppState& app, bool onboarding)
   card_->setAttribute(Qt::WA_StyledBackground);
   card_->setStyleSheet(
       QStringLiteral("#perm-card{background:%1;border:1px solid %2;border-radius:10px;}")
-          .arg(css_color(p[slot::kSurface]), css_color(p[slot::kDivider])));
+          .arg(css_color(p[Role::Surface]), css_color(p[Role::Divider])));
   rows_ = new QVBoxLayout(card_);
   rows_->setContentsMargins(0, 0, 0, 8);
   rows_->setSpacing(0);
@@ -149,7 +135,7 @@ PermissionsView::PermissionsView(state::AppState& app, bool onboarding)
   }
   column->addLayout(footer);
   if (onboarding_) {
-    required_ = text(i18n::manager::t("perm-screen-required"), 12, p[slot::kWarning], root);
+    required_ = text(i18n::manager::t("perm-screen-required"), 12, p[Role::Warning], root);
     required_->setObjectName(QStringLiteral("perm-required"));
     required_->setAlignment(Qt::AlignRight);
     column->addWidget(required_);
@@ -203,11 +189,11 @@ void PermissionsView::render() {
       enabled ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
                                "padding:0 16px;font-size:13px;font-weight:500;}"
                                "QPushButton:hover{background:%3;}")
-                    .arg(css_color(p[slot::kAccent]), css_color(p[slot::kOnAccent]),
-                         css_color(p[slot::kAccentHover]))
+                    .arg(css_color(p[Role::Accent]), css_color(p[Role::OnAccent]),
+                         css_color(p[Role::AccentHover]))
               : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
                                "padding:0 16px;font-size:13px;font-weight:500;}")
-                    .arg(css_color(p[slot::kHoverBg]), css_color(p[slot::kTextMuted])));
+                    .arg(css_color(p[Role::FillSubtle]), css_color(p[Role::TextMuted])));
   static_cast<QGraphicsOpacityEffect*>(start_->graphicsEffect())->setOpacity(enabled ? 1.0 : 0.45);
   required_->setVisible(!enabled);
 }
@@ -231,13 +217,13 @@ void PermissionsView::rebuild_rows(const vexil_capture::permissions::PermissionS
         QStringLiteral("#%1{background:transparent;border:none;%2}")
             .arg(row->objectName(), last ? QString()
                                          : QStringLiteral("border-bottom:1px solid %1;")
-                                               .arg(css_color(p[slot::kDivider]))));
+                                               .arg(css_color(p[Role::Divider]))));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(14, 14, 14, 14);
     line->setSpacing(12);
-    const theme::Rgba& dot_colour = granted                              ? p[slot::kSuccess]
-                                    : r.state == PermissionState::Denied ? p[slot::kRecording]
-                                                                         : p[slot::kAccent];
+    const theme::Rgba& dot_colour = granted                              ? p[Role::Success]
+                                    : r.state == PermissionState::Denied ? p[Role::Recording]
+                                                                         : p[Role::Accent];
     auto* dot = new QLabel(row);
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(
@@ -245,9 +231,9 @@ void PermissionsView::rebuild_rows(const vexil_capture::permissions::PermissionS
     line->addWidget(dot, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(text(i18n::manager::t(r.title_key), 14, p[slot::kText], row, 500));
-    texts->addWidget(text(i18n::manager::t(r.desc_key), 12, p[slot::kTextSecondary], row));
-    auto* check = text(i18n::manager::t(r.check_key), 11, p[slot::kTextMuted], row);
+    texts->addWidget(text(i18n::manager::t(r.title_key), 14, p[Role::Text], row, 500));
+    texts->addWidget(text(i18n::manager::t(r.desc_key), 12, p[Role::TextSecondary], row));
+    auto* check = text(i18n::manager::t(r.check_key), 11, p[Role::TextMuted], row);
     check->setObjectName(QStringLiteral("perm-check-%1").arg(static_cast<int>(r.kind)));
     texts->addWidget(check);
     if (!granted) {
@@ -257,7 +243,7 @@ void PermissionsView::rebuild_rows(const vexil_capture::permissions::PermissionS
     }
     line->addLayout(texts, 1);
     if (granted) {
-      auto* allowed = text(i18n::manager::t("perm-allowed"), 12, p[slot::kSuccess], row);
+      auto* allowed = text(i18n::manager::t("perm-allowed"), 12, p[Role::Success], row);
       allowed->setObjectName(QStringLiteral("perm-allowed-%1").arg(static_cast<int>(r.kind)));
       allowed->setWordWrap(false);
       line->addWidget(allowed, 0, Qt::AlignTop);

@@ -63,9 +63,9 @@ class DangerButton : public QAbstractButton, public Synced {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(theme::to_qcolor((*palette_)[underMouse() ? kAccentTint : kHoverFill]));
+    p.setBrush(theme::to_qcolor((*palette_)[underMouse() ? Role::AccentFaint : Role::FillSubtle]));
     p.drawRoundedRect(QRectF(rect()), 8, 8);
-    p.setPen(theme::to_qcolor((*palette_)[kDangerText]));
+    p.setPen(theme::to_qcolor((*palette_)[Role::Recording]));
     p.drawText(rect(), Qt::AlignCenter, text());
   }
 

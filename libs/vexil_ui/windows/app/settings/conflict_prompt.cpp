@@ -32,8 +32,8 @@ class PromptCard : public QWidget, public Synced {
     if (!palette_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::to_qcolor((*palette_)[kBorderStrong]), 1));
-    p.setBrush(theme::to_qcolor((*palette_)[kCardBg]));
+    p.setPen(QPen(theme::to_qcolor((*palette_)[Role::BorderStrong]), 1));
+    p.setBrush(theme::to_qcolor((*palette_)[Role::Surface]));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   }
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }  // not the scrim
@@ -69,9 +69,9 @@ class AnswerButton : public QAbstractButton, public Synced {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(theme::to_qcolor((*palette_)[accent_ ? kAccent : kHoverFill]));
+    p.setBrush(theme::to_qcolor((*palette_)[accent_ ? Role::Accent : Role::FillSubtle]));
     p.drawRoundedRect(QRectF(rect()), 8, 8);
-    p.setPen(theme::to_qcolor((*palette_)[accent_ ? kOnAccent : kText]));
+    p.setPen(theme::to_qcolor((*palette_)[accent_ ? Role::OnAccent : Role::Text]));
     p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, width() - 16));
   }
@@ -115,8 +115,8 @@ ConflictPrompt::ConflictPrompt(SettingsView& view)
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(14);
-  column->addWidget(new Label(message("settings-shortcut-taken-title"), kText, 16, 600));
-  auto* body = new Label([this] { return body_text(); }, kTextSecondary, 13);
+  column->addWidget(new Label(message("settings-shortcut-taken-title"), Role::Text, 16, 600));
+  auto* body = new Label([this] { return body_text(); }, Role::TextSecondary, 13);
   body_ = body;
   body->setObjectName(QStringLiteral("shortcut-conflict-body"));
   body->setWordWrap(true);

@@ -68,7 +68,7 @@ QWidget* compression_block(state::AppState& app) {
         const auto i = static_cast<std::size_t>(app.settings.quick_export.compression);
         return i18n::manager::t(kCompressionHints[i < 4 ? i : 1]);
       },
-      kTextSecondary, 12);
+      Role::TextSecondary, 12);
   hint->setObjectName(QStringLiteral("cmp-hint"));
   hint->setWordWrap(true);
   hint->setContentsMargins(44, 0, 0, 0);

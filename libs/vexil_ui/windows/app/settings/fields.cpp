@@ -75,7 +75,7 @@ QWidget* folder_control(SettingsView& view, const QString& path_id, const QStrin
       [&app, current] {
         return QString::fromStdString(vexil_core::utf8::lossy(current(app).string()));
       },
-      kTextSecondary, 11);
+      Role::TextSecondary, 11);
   path->setObjectName(path_id);
   QFont mono = path->font();
   mono.setFamily(QStringLiteral("monospace"));
@@ -83,7 +83,7 @@ QWidget* folder_control(SettingsView& view, const QString& path_id, const QStrin
   path->setFont(mono);
   path->setMaximumWidth(160);
   line->addWidget(path);
-  auto* button = new SmallButton(button_id, message("settings-choose"), kText, 28);
+  auto* button = new SmallButton(button_id, message("settings-choose"), Role::Text, 28);
   QObject::connect(button, &QAbstractButton::clicked, box, [&view, chosen, refused] {
     QPointer<SettingsView> weak(&view);
     SettingsView::folder_chooser()(
@@ -167,9 +167,11 @@ void InputBox::sync(const theme::ThemePalette& palette) {
   line_->set_placeholder(placeholder_ ? placeholder_().toStdString() : std::string());
   QPalette pal = line_->palette();
   const bool placeholder = line_->text().empty() && !line_->hasFocus();
-  pal.setColor(QPalette::Text, theme::to_qcolor(palette[placeholder ? kTextTertiary : kText]));
+  pal.setColor(QPalette::Text,
+               theme::to_qcolor(palette[placeholder ? Role::TextMuted : Role::Text]));
   line_->setPalette(pal);
-  line_->set_colors(theme::to_qcolor(palette[kAccent]), theme::to_qcolor(palette[15]));
+  line_->set_colors(theme::to_qcolor(palette[Role::Accent]),
+                    theme::to_qcolor(palette[Role::AccentSoft]));
   update();
 }
 
@@ -180,7 +182,7 @@ void InputBox::paintEvent(QPaintEvent*) {
   const bool dark = palette_ == &theme::dark_palette();
   const QColor fill = dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 15);
   const QColor border = line_->hasFocus()
-                            ? theme::to_qcolor((*palette_)[kAccent])
+                            ? theme::to_qcolor((*palette_)[Role::Accent])
                             : (dark ? QColor(255, 255, 255, 15) : QColor(0, 0, 0, 36));
   p.setPen(QPen(border, 1));
   p.setBrush(fill);

@@ -28,7 +28,7 @@ class SavedSwatches : public QWidget, public Synced {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    empty_ = new Label(message("settings-brand-empty"), kTextSecondary, 12);
+    empty_ = new Label(message("settings-brand-empty"), Role::TextSecondary, 12);
     line->addWidget(empty_);
     line->addStretch(1);
   }

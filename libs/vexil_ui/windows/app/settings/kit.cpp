@@ -12,7 +12,7 @@ namespace vexil_ui::windows::app::settings {
 
 namespace {
 
-QColor colour_of(const theme::ThemePalette* palette, Colour entry) {
+QColor colour_of(const theme::ThemePalette* palette, Role entry) {
   return palette ? theme::to_qcolor((*palette)[entry]) : QColor(Qt::gray);
 }
 
@@ -40,10 +40,10 @@ class Chip : public QAbstractButton {
     p.setRenderHint(QPainter::Antialiasing);
     if (selected) {
       p.setPen(Qt::NoPen);
-      p.setBrush(colour_of(palette, kSelectedFill));
+      p.setBrush(colour_of(palette, Role::FillActive));
       p.drawRoundedRect(QRectF(rect()), 6, 6);
     }
-    p.setPen(colour_of(palette, selected ? kText : kTextSecondary));
+    p.setPen(colour_of(palette, selected ? Role::Text : Role::TextSecondary));
     p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter, text());
   }
 };
@@ -70,7 +70,7 @@ Text message(const char* key) {
   return [key] { return i18n::manager::t(key); };
 }
 
-Label::Label(Text text, Colour colour, int pixel_size, int weight, QWidget* parent)
+Label::Label(Text text, Role colour, int pixel_size, int weight, QWidget* parent)
     : QLabel(parent), text_(std::move(text)), colour_(colour) {
   set_font(this, pixel_size, weight);
   setTextFormat(Qt::PlainText);
@@ -83,7 +83,7 @@ void Label::sync(const theme::ThemePalette& palette) {
   setPalette(pal);
 }
 
-IconView::IconView(Icon icon, int size, Colour colour, bool tile, QWidget* parent)
+IconView::IconView(Icon icon, int size, Role colour, bool tile, QWidget* parent)
     : QWidget(parent), icon_(icon), size_(size), colour_(colour), tile_(tile) {
   const int box = tile ? 32 : size;
   setFixedSize(box, box);
@@ -99,7 +99,7 @@ void IconView::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   if (tile_) {
     p.setPen(Qt::NoPen);
-    p.setBrush(colour_of(palette_, kAccentTint));
+    p.setBrush(colour_of(palette_, Role::AccentFaint));
     p.drawRoundedRect(QRectF(rect()), 8, 8);
   }
   const QRectF box((width() - size_) / 2.0, (height() - size_) / 2.0, size_, size_);
@@ -113,17 +113,17 @@ QWidget* page_header(Icon icon, Text title, Text hint) {
   column->setSpacing(6);
   auto* line = new QHBoxLayout;
   line->setSpacing(10);
-  line->addWidget(new IconView(icon, 22, kText, false));
-  line->addWidget(new Label(std::move(title), kText, 22, 600));
+  line->addWidget(new IconView(icon, 22, Role::Text, false));
+  line->addWidget(new Label(std::move(title), Role::Text, 22, 600));
   line->addStretch(1);
   column->addLayout(line);
-  auto* hint_label = new Label(std::move(hint), kTextSecondary, 13);
+  auto* hint_label = new Label(std::move(hint), Role::TextSecondary, 13);
   hint_label->setWordWrap(true);
   column->addWidget(hint_label);
   return header;
 }
 
-QWidget* row_icon(Icon icon) { return new IconView(icon, 16, kAccent, true); }
+QWidget* row_icon(Icon icon) { return new IconView(icon, 16, Role::Accent, true); }
 
 QWidget* row_label(Text title, Text hint) {
   auto* box = new QWidget;
@@ -132,8 +132,8 @@ QWidget* row_label(Text title, Text hint) {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  column->addWidget(new Label(std::move(title), kText, 14, 500));
-  auto* hint_label = new Label(std::move(hint), kTextSecondary, 12);
+  column->addWidget(new Label(std::move(title), Role::Text, 14, 500));
+  auto* hint_label = new Label(std::move(hint), Role::TextSecondary, 12);
   hint_label->setWordWrap(true);
   hint_label->setMinimumHeight(hint_label->fontMetrics().height());
   column->addWidget(hint_label);
@@ -172,8 +172,8 @@ void Card::sync(const theme::ThemePalette& palette) {
 void Card::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour_of(palette_, kBorder), 1));
-  p.setBrush(colour_of(palette_, kCardBg));
+  p.setPen(QPen(colour_of(palette_, Role::Divider), 1));
+  p.setBrush(colour_of(palette_, Role::Surface));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
@@ -189,7 +189,7 @@ void Divider::sync(const theme::ThemePalette& palette) {
 
 void Divider::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect().adjusted(16, 0, -16, 0), colour_of(palette_, kBorder));
+  p.fillRect(rect().adjusted(16, 0, -16, 0), colour_of(palette_, Role::Divider));
 }
 
 ChipGroup::ChipGroup(const QString& id, int width, Labels labels, Selected selected,
@@ -236,7 +236,7 @@ void ChipGroup::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(colour_of(palette_, kHoverFill));
+  p.setBrush(colour_of(palette_, Role::FillSubtle));
   p.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
@@ -260,7 +260,7 @@ void Switch::paintEvent(QPaintEvent*) {
   if (underMouse()) p.setOpacity(0.92);
   const bool is_on = on_();
   p.setPen(Qt::NoPen);
-  p.setBrush(colour_of(palette_, is_on ? kAccent : kHoverFill));
+  p.setBrush(colour_of(palette_, is_on ? Role::Accent : Role::FillSubtle));
   p.drawRoundedRect(QRectF(rect()), 13, 13);
   p.setBrush(Qt::white);
   // 2 of border and 3 of padding on each side.
@@ -268,7 +268,7 @@ void Switch::paintEvent(QPaintEvent*) {
   p.drawEllipse(QRectF(knob_x, 3, 20, 20));
 }
 
-SmallButton::SmallButton(const QString& id, Text label, Colour text_colour, int height)
+SmallButton::SmallButton(const QString& id, Text label, Role text_colour, int height)
     : label_(std::move(label)), text_colour_(text_colour) {
   setObjectName(id);
   setFixedHeight(height);
@@ -288,15 +288,16 @@ void SmallButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool accent = accent_ && accent_();
-  p.setPen(caret_ ? QPen(colour_of(palette_, accent ? kAccent : kBorder), 1) : QPen(Qt::NoPen));
-  p.setBrush(colour_of(palette_, underMouse() ? kSelectedFill : kFieldBg));
+  p.setPen(caret_ ? QPen(colour_of(palette_, accent ? Role::Accent : Role::Divider), 1)
+                  : QPen(Qt::NoPen));
+  p.setBrush(colour_of(palette_, underMouse() ? Role::FillActive : Role::Backdrop));
   const qreal radius = caret_ ? 8 : 6;
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   p.setPen(colour_of(palette_, text_colour_));
   const QRect inner = rect().adjusted(10, 0, -10, 0);
   p.drawText(inner, (caret_ ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, text());
   if (caret_) {
-    icons::paint_icon(p, Icon::CaretDown, colour_of(palette_, kTextTertiary),
+    icons::paint_icon(p, Icon::CaretDown, colour_of(palette_, Role::TextMuted),
                       QRectF(width() - 10 - 12, (height() - 12) / 2.0, 12, 12));
   }
 }
@@ -319,10 +320,11 @@ void RevealButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   if (underMouse()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(colour_of(palette_, kSelectedFill));
+    p.setBrush(colour_of(palette_, Role::FillActive));
     p.drawRoundedRect(QRectF(rect()), 6, 6);
   }
-  icons::paint_icon(p, shown_() ? Icon::EyeSlash : Icon::Eye, colour_of(palette_, kTextSecondary),
+  icons::paint_icon(p, shown_() ? Icon::EyeSlash : Icon::Eye,
+                    colour_of(palette_, Role::TextSecondary),
                     QRectF((width() - 14) / 2.0, (height() - 14) / 2.0, 14, 14));
 }
 
@@ -344,7 +346,7 @@ void Swatch::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool lit = highlighted_ && highlighted_();
-  p.setPen(QPen(colour_of(palette_, lit ? kAccent : kBorderStrong), 2));
+  p.setPen(QPen(colour_of(palette_, lit ? Role::Accent : Role::BorderStrong), 2));
   p.setBrush(QColor::fromRgb(rgb_ & 0xFFFFFF));
   p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
 }

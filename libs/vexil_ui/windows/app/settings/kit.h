@@ -1,7 +1,7 @@
 // The pieces every settings page is built of: page headers, rows, cards with their dividers,
 // chip groups, switches, small buttons and swatches. Widgets are made once; `sync_tree` brings
 // the texts (looked up again), the states (read again through the closures they were given) and
-// the colours (the palette entries they name) up to date.
+// the colours (the palette roles they name) up to date.
 #pragma once
 
 #include <QAbstractButton>
@@ -22,27 +22,7 @@ namespace vexil_ui::windows::app::settings {
 using vexil_icons::Icon;
 using Text = std::function<QString()>;
 
-// Entries of the window colour set by name.
-enum Colour : std::size_t {
-  kWindowBg = 0,
-  kCardBg = 1,
-  kHoverFill = 3,
-  kSelectedFill = 4,
-  kBorder = 5,
-  kBorderStrong = 6,
-  kText = 8,
-  kTextSecondary = 9,
-  kTextTertiary = 10,
-  kOnAccent = 12,
-  kAccent = 13,
-  kAccentTint = 16,
-  kDanger = 17,
-  kSuccess = 18,
-  kWarning = 19,
-  kDangerText = 20,
-  kFieldBg = 25,
-  kRaisedBg = 29,
-};
+using theme::Role;
 
 // A widget that follows the settings and the palette.
 class Synced {
@@ -64,19 +44,19 @@ Text message(const char* key);
 // A text in one palette colour and pixel size.
 class Label : public QLabel, public Synced {
  public:
-  Label(Text text, Colour colour, int pixel_size, int weight = 400, QWidget* parent = nullptr);
+  Label(Text text, Role colour, int pixel_size, int weight = 400, QWidget* parent = nullptr);
   void sync(const theme::ThemePalette& palette) override;
-  void set_colour(Colour colour) { colour_ = colour; }
+  void set_colour(Role colour) { colour_ = colour; }
 
  private:
   Text text_;
-  Colour colour_;
+  Role colour_;
 };
 
 // An icon in a palette colour; with a tile, the 32 × 32 accent-tinted square of the rows.
 class IconView : public QWidget, public Synced {
  public:
-  IconView(Icon icon, int size, Colour colour, bool tile, QWidget* parent = nullptr);
+  IconView(Icon icon, int size, Role colour, bool tile, QWidget* parent = nullptr);
   void sync(const theme::ThemePalette& palette) override;
 
  protected:
@@ -85,7 +65,7 @@ class IconView : public QWidget, public Synced {
  private:
   Icon icon_;
   int size_;
-  Colour colour_;
+  Role colour_;
   bool tile_;
   const theme::ThemePalette* palette_ = nullptr;
 };
@@ -172,7 +152,7 @@ class Switch : public QAbstractButton, public Synced {
 // A small rounded button in the field colour ("Choose…", the corner button).
 class SmallButton : public QAbstractButton, public Synced {
  public:
-  SmallButton(const QString& id, Text label, Colour text_colour, int height);
+  SmallButton(const QString& id, Text label, Role text_colour, int height);
   void sync(const theme::ThemePalette& palette) override;
   // An accent border while `accent()` answers true; a caret at the right end.
   void set_accent(std::function<bool()> accent) { accent_ = std::move(accent); }
@@ -183,7 +163,7 @@ class SmallButton : public QAbstractButton, public Synced {
 
  private:
   Text label_;
-  Colour text_colour_;
+  Role text_colour_;
   std::function<bool()> accent_;
   bool caret_ = false;
   const theme::ThemePalette* palette_ = nullptr;

@@ -80,10 +80,10 @@ class ItemChip : public QAbstractButton, public Synced {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool on = selected();
-    p.setPen(QPen(theme::to_qcolor((*palette_)[on ? kAccent : kBorder]), 1));
-    p.setBrush(theme::to_qcolor((*palette_)[on ? kAccentTint : kFieldBg]));
+    p.setPen(QPen(theme::to_qcolor((*palette_)[on ? Role::Accent : Role::Divider]), 1));
+    p.setBrush(theme::to_qcolor((*palette_)[on ? Role::AccentFaint : Role::Backdrop]));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.setPen(theme::to_qcolor((*palette_)[on ? kAccent : kTextSecondary]));
+    p.setPen(theme::to_qcolor((*palette_)[on ? Role::Accent : Role::TextSecondary]));
     p.drawText(rect(), Qt::AlignCenter, text());
   }
 
@@ -102,7 +102,8 @@ class ItemChips : public QWidget, public Synced {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(60, 0, 16, 14);
     column->setSpacing(8);
-    column->addWidget(new Label(message("settings-hide-system-icons-pick"), kTextSecondary, 12));
+    column->addWidget(
+        new Label(message("settings-hide-system-icons-pick"), Role::TextSecondary, 12));
     struct Item {
       const char* id;
       const char* label;
@@ -155,7 +156,7 @@ class Headroom : public QWidget, public Synced {
     dot_ = new QWidget;
     dot_->setFixedSize(8, 8);
     line->addWidget(dot_);
-    text_ = new Label([this] { return shown_; }, kTextSecondary, 12);
+    text_ = new Label([this] { return shown_; }, Role::TextSecondary, 12);
     text_->setObjectName(QStringLiteral("disk-headroom-text"));
     line->addWidget(text_);
   }
@@ -210,7 +211,7 @@ class Headroom : public QWidget, public Synced {
 
   void paint_dot() {
     if (!palette_) return;
-    const Colour colour = level_ <= 0 ? kDanger : level_ == 1 ? kWarning : kSuccess;
+    const Role colour = level_ <= 0 ? Role::Danger : level_ == 1 ? Role::Warning : Role::Success;
     dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
                             .arg(theme::to_qcolor((*palette_)[colour]).name(QColor::HexArgb)));
   }

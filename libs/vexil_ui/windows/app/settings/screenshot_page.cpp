@@ -108,10 +108,10 @@ class MenuItem : public QAbstractButton, public Synced {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     if (underMouse() || current_()) {
-      p.setBrush(theme::to_qcolor((*palette_)[underMouse() ? kFieldBg : kAccentTint]));
+      p.setBrush(theme::to_qcolor((*palette_)[underMouse() ? Role::Backdrop : Role::AccentFaint]));
       p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
-    p.setPen(theme::to_qcolor((*palette_)[kText]));
+    p.setPen(theme::to_qcolor((*palette_)[Role::Text]));
     p.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
   }
 
@@ -179,8 +179,8 @@ void CornerMenu::paintEvent(QPaintEvent*) {
   if (!palette_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::to_qcolor((*palette_)[kBorder]), 1));
-  p.setBrush(theme::to_qcolor((*palette_)[kCardBg]));
+  p.setPen(QPen(theme::to_qcolor((*palette_)[Role::Divider]), 1));
+  p.setBrush(theme::to_qcolor((*palette_)[Role::Surface]));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
@@ -194,7 +194,7 @@ class HotkeyNotice : public QWidget, public Synced {
     line->setContentsMargins(16, 12, 16, 12);
     line->setSpacing(12);
     line->addWidget(row_icon(Icon::Warning));
-    auto* text = new Label(message("settings-shot-hotkey-unavailable"), kWarning, 12);
+    auto* text = new Label(message("settings-shot-hotkey-unavailable"), Role::Warning, 12);
     text->setWordWrap(true);
     line->addWidget(text, 1);
   }
@@ -269,7 +269,7 @@ QWidget* screenshot_page(SettingsView& view) {
         const auto i = static_cast<std::size_t>(app.settings.screenshot.overlay_corner);
         return i18n::manager::t(kCornerKeys[i < 4 ? i : 3]);
       },
-      kText, 32);
+      Role::Text, 32);
   corner->set_caret(true);
   corner->setFixedWidth(168);
   corner->set_accent([&view] { return view.shot_menus[1]; });

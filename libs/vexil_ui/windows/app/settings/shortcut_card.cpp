@@ -47,9 +47,9 @@ class KeyChip : public QAbstractButton, public Synced {
     p.setRenderHint(QPainter::Antialiasing);
     const bool on = recording();
     p.setPen(Qt::NoPen);
-    p.setBrush(theme::to_qcolor((*palette_)[on ? kAccentTint : kFieldBg]));
+    p.setBrush(theme::to_qcolor((*palette_)[on ? Role::AccentFaint : Role::Backdrop]));
     p.drawRoundedRect(QRectF(rect()), 6, 6);
-    p.setPen(theme::to_qcolor((*palette_)[on ? kAccent : kTextSecondary]));
+    p.setPen(theme::to_qcolor((*palette_)[on ? Role::Accent : Role::TextSecondary]));
     p.drawText(rect(), Qt::AlignCenter, text());
   }
 
@@ -99,7 +99,7 @@ QWidget* shortcut_chip_card(SettingsView& view, const char* title,
   auto* heading = new QWidget;
   auto* head_line = new QHBoxLayout(heading);
   head_line->setContentsMargins(16, 12, 16, 4);
-  head_line->addWidget(new Label(message(title), kText, 14, 600));
+  head_line->addWidget(new Label(message(title), Role::Text, 14, 600));
   card->add_heading(heading);
   for (const ShortcutRowSpec& spec : rows) {
     const ShortcutSlot slot = spec.slot;

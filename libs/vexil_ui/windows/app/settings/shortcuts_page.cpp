@@ -45,10 +45,10 @@ class GroupTab : public QAbstractButton, public Synced {
     const bool on = selected();
     if (on) {
       p.setPen(Qt::NoPen);
-      p.setBrush(theme::to_qcolor((*palette_)[kSelectedFill]));
+      p.setBrush(theme::to_qcolor((*palette_)[Role::FillActive]));
       p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
-    const QColor ink = theme::to_qcolor((*palette_)[on ? kText : kTextSecondary]);
+    const QColor ink = theme::to_qcolor((*palette_)[on ? Role::Text : Role::TextSecondary]);
     const int text_w = fontMetrics().horizontalAdvance(text());
     const qreal left = (width() - (14 + 8 + text_w)) / 2.0;
     icons::paint_icon(p, icon_, ink, QRectF(left, (height() - 14) / 2.0, 14, 14));
@@ -83,8 +83,8 @@ class GroupBar : public QWidget, public Synced {
     if (!palette_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::to_qcolor((*palette_)[kBorder]), 1));
-    p.setBrush(theme::to_qcolor((*palette_)[kFieldBg]));
+    p.setPen(QPen(theme::to_qcolor((*palette_)[Role::Divider]), 1));
+    p.setBrush(theme::to_qcolor((*palette_)[Role::Backdrop]));
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
   }
@@ -135,7 +135,7 @@ QWidget* shortcuts_page(SettingsView& view) {
   column->addLayout(switch_line);
   column->addWidget(new GroupCards(view));
   auto* reset = new SmallButton(QStringLiteral("reset-keys"), message("settings-reset-shortcuts"),
-                                kTextSecondary, 36);
+                                Role::TextSecondary, 36);
   QObject::connect(reset, &QAbstractButton::clicked, page, [&view] { view.reset_shortcuts(); });
   auto* reset_line = new QHBoxLayout;
   reset_line->addWidget(reset);

@@ -39,7 +39,7 @@ bool exists(const std::string& path) {
 // A text that follows the settings: read again at every sync.
 class StatusText : public Label {
  public:
-  StatusText(const QString& id, Text text) : Label(std::move(text), kTextSecondary, 12) {
+  StatusText(const QString& id, Text text) : Label(std::move(text), Role::TextSecondary, 12) {
     setObjectName(id);
   }
 };
@@ -100,9 +100,10 @@ QWidget* transcription_page(SettingsView& view) {
                new ChipGroup(
                    QStringLiteral("tr-lang"), 220,
                    [] {
-                     return std::vector<QString>{i18n::manager::t("settings-transcribe-lang-auto"),
-                                                 QString::fromUtf8("中文"),
-                                                 QStringLiteral("English")};
+                     return std::vector<QString>{
+                         i18n::manager::t("settings-transcribe-lang-auto"),
+                         i18n::manager::t("settings-transcribe-lang-chinese"),
+                         i18n::manager::t("settings-transcribe-lang-english")};
                    },
                    [&app]() -> std::optional<std::size_t> {
                      const auto& lang = app.settings.transcription.language;

@@ -142,5 +142,26 @@ TEST_F(TranscriptionPage, StatusModelKeyAndLanguage) {
   EXPECT_EQ(app_->settings.transcription.language, std::optional<std::string>("en"));
 }
 
+TEST_F(TranscriptionPage, LanguagePillsNameEachLanguageInItsOwnWords) {
+  struct Case {
+    const char* interface;
+    const char* labels[3];
+  };
+  const Case cases[] = {
+      {"en-US", {"Auto", "中文", "English"}},
+      {"zh-CN", {"自动", "中文", "English"}},
+  };
+  open();
+  for (const Case& c : cases) {
+    i18n::manager::init(std::string(c.interface));
+    app_->notify();  // a change redraws and looks the texts up again
+    for (int i = 0; i < 3; ++i) {
+      const std::string id = "tr-lang-" + std::to_string(i);
+      EXPECT_EQ(find<QAbstractButton>(id.c_str())->text(), QString::fromUtf8(c.labels[i]))
+          << c.interface << " " << id;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::app::settings

@@ -92,10 +92,10 @@ class Tab : public QAbstractButton, public Synced {
     const bool selected = selected_();
     p.setPen(Qt::NoPen);
     if (selected || underMouse()) {
-      p.setBrush(theme::to_qcolor((*palette_)[selected ? kSelectedFill : kHoverFill]));
+      p.setBrush(theme::to_qcolor((*palette_)[selected ? Role::FillActive : Role::FillSubtle]));
       p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
-    const QColor ink = theme::to_qcolor((*palette_)[selected ? kText : kTextSecondary]);
+    const QColor ink = theme::to_qcolor((*palette_)[selected ? Role::Text : Role::TextSecondary]);
     icons::paint_icon(p, icon_, ink, QRectF(12, (height() - 16) / 2.0, 16, 16));
     p.setPen(ink);
     p.drawText(rect().adjusted(12 + 16 + 8, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -247,14 +247,14 @@ void SettingsView::resync() {
   setWindowTitle(i18n::manager::t("settings-title"));
   // The style's own parts (scroll bars, the folder prompt) in the window's colours.
   QPalette pal = QWidget::palette();
-  pal.setColor(QPalette::Window, theme::to_qcolor(colours[kWindowBg]));
-  pal.setColor(QPalette::Base, theme::to_qcolor(colours[kCardBg]));
-  pal.setColor(QPalette::Button, theme::to_qcolor(colours[kSelectedFill]));
-  pal.setColor(QPalette::Mid, theme::to_qcolor(colours[kSelectedFill]));
-  pal.setColor(QPalette::Dark, theme::to_qcolor(colours[kTextTertiary]));
-  pal.setColor(QPalette::WindowText, theme::to_qcolor(colours[kText]));
-  pal.setColor(QPalette::ButtonText, theme::to_qcolor(colours[kText]));
-  pal.setColor(QPalette::Text, theme::to_qcolor(colours[kText]));
+  pal.setColor(QPalette::Window, theme::to_qcolor(colours[Role::WindowBackground]));
+  pal.setColor(QPalette::Base, theme::to_qcolor(colours[Role::Surface]));
+  pal.setColor(QPalette::Button, theme::to_qcolor(colours[Role::FillActive]));
+  pal.setColor(QPalette::Mid, theme::to_qcolor(colours[Role::FillActive]));
+  pal.setColor(QPalette::Dark, theme::to_qcolor(colours[Role::TextMuted]));
+  pal.setColor(QPalette::WindowText, theme::to_qcolor(colours[Role::Text]));
+  pal.setColor(QPalette::ButtonText, theme::to_qcolor(colours[Role::Text]));
+  pal.setColor(QPalette::Text, theme::to_qcolor(colours[Role::Text]));
   setPalette(pal);
   sync_tree(tabs_, colours);
   if (QWidget* current = page_widget(page_)) sync_tree(current, colours);

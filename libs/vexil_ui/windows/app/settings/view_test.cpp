@@ -307,8 +307,8 @@ TEST_F(SettingsWindow, TwoClicksRestoreAndAFailedSaveStillFlips) {
   EXPECT_EQ(saved.size(), 2u);
   EXPECT_EQ(app_->settings.editing.smooth_cursor, before);
   std::size_t lines = 0;
-  for (std::size_t at = err.find("写入 settings.json 失败："); at != std::string::npos;
-       at = err.find("写入 settings.json 失败：", at + 1))
+  for (std::size_t at = err.find("write settings.json failed: "); at != std::string::npos;
+       at = err.find("write settings.json failed: ", at + 1))
     ++lines;
   EXPECT_EQ(lines, 2u) << err;
 }
@@ -446,11 +446,11 @@ TEST_F(SettingsWindow, SystemThemeFollowsTheDesktop) {
   app_->settings.general.theme = vexil_app::settings::ThemeMode::System;
   SettingsView::set_system_dark_override(true);
   open_on(SettingsPage::Screenshot);
-  EXPECT_EQ(theme::to_qcolor(view()->palette()[kCardBg]), QColor(0x13, 0x13, 0x18));
+  EXPECT_EQ(theme::to_qcolor(view()->palette()[Role::Surface]), QColor(0x13, 0x13, 0x18));
   SettingsView::set_system_dark_override(false);
   view()->resync();
-  EXPECT_EQ(theme::to_qcolor(view()->palette()[kCardBg]), QColor(0xFF, 0xFF, 0xFF));
-  EXPECT_EQ(theme::to_qcolor(view()->palette()[kBorder]), QColor(0, 0, 0, 36));
+  EXPECT_EQ(theme::to_qcolor(view()->palette()[Role::Surface]), QColor(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(theme::to_qcolor(view()->palette()[Role::Divider]), QColor(0, 0, 0, 36));
 }
 
 TEST_F(SettingsWindow, FolderChoiceCancelledRefusedOrStored) {

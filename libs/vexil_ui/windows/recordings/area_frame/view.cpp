@@ -91,7 +91,7 @@ void AreaFrameView::paintEvent(QPaintEvent*) {
   if (app_ != nullptr) {
     // A recording's guide: the palette's danger red.
     const theme::ThemePalette& p = theme::palette_for(app_->settings.general.theme);
-    const QColor red = theme::to_qcolor(p[17]);
+    const QColor red = theme::to_qcolor(p[theme::Role::Danger]);
     if (full_display_) {
       painter.setRenderHint(QPainter::Antialiasing, false);
       for (const auto& [top, left] : {std::pair{true, true}, std::pair{true, false},

@@ -18,13 +18,7 @@ namespace vexil_ui::windows::recordings::area_picker {
 
 namespace {
 
-namespace slot {
-constexpr std::size_t kSurface = 1;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kAccent = 13;
-constexpr std::size_t kWarning = 19;
-}  // namespace slot
+using theme::Role;
 
 PointF point_of(const QMouseEvent* event) {
   return {static_cast<float>(event->position().x()), static_cast<float>(event->position().y())};
@@ -148,16 +142,16 @@ void AreaPickerView::paintEvent(QPaintEvent* /*event*/) {
                        painter.fontMetrics().height() + 16);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(theme::to_qcolor(p[slot::kSurface]));
+  painter.setBrush(theme::to_qcolor(p[Role::Surface]));
   painter.drawRoundedRect(hint_box, 8, 8);
-  painter.setPen(theme::to_qcolor(p[slot::kText]));
+  painter.setPen(theme::to_qcolor(p[Role::Text]));
   painter.drawText(hint_box, Qt::AlignCenter, hint);
 
   const std::optional<Selection> s = drag_.selection(content_origin());
   if (!s) return;
   const QRect box(s->local_left, s->local_top, static_cast<int>(s->width),
                   static_cast<int>(s->height));
-  const QColor edge = theme::to_qcolor(p[s->valid ? slot::kAccent : slot::kWarning]);
+  const QColor edge = theme::to_qcolor(p[s->valid ? Role::Accent : Role::Warning]);
   painter.setRenderHint(QPainter::Antialiasing, false);
   // The rectangle shows the screen undimmed, tinted blue.
   if (!still_.isNull()) painter.drawImage(box, still_, box);
@@ -176,10 +170,10 @@ void AreaPickerView::paintEvent(QPaintEvent* /*event*/) {
   const int pos_h = QFontMetrics(pos_font).height();
   const int top = box.center().y() - (size_h + 2 + pos_h) / 2;
   painter.setFont(size_font);
-  painter.setPen(s->valid ? theme::to_qcolor(p[slot::kText]) : edge);
+  painter.setPen(s->valid ? theme::to_qcolor(p[Role::Text]) : edge);
   painter.drawText(QRect(box.x(), top, box.width(), size_h), Qt::AlignCenter, size_text);
   painter.setFont(pos_font);
-  painter.setPen(theme::to_qcolor(p[slot::kTextSecondary]));
+  painter.setPen(theme::to_qcolor(p[Role::TextSecondary]));
   painter.drawText(QRect(box.x(), top + size_h + 2, box.width(), pos_h), Qt::AlignCenter, position);
 }
 

@@ -14,17 +14,9 @@ namespace vexil_ui::windows::recordings::area_recording {
 
 namespace {
 
-// Palette entries of the bar.
-enum : size_t {
-  kCardBg = 1,
-  kHoverFill = 3,
-  kBorder = 5,
-  kText = 8,
-  kTextSecondary = 9,
-  kAccent = 13,
-};
+using theme::Role;
 
-QColor qc(const theme::ThemePalette& pal, size_t entry) { return theme::to_qcolor(pal[entry]); }
+QColor qc(const theme::ThemePalette& pal, Role role) { return theme::to_qcolor(pal[role]); }
 QRectF qrect(const BarRect& r) { return QRectF(r.x, r.y, r.width, r.height); }
 
 QFont ui_font(int size) {
@@ -100,14 +92,14 @@ void RegionPlayMiniView::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(bar.translated(0, 3).adjusted(-i, -i + 2, i, i), bar.height() / 2 + i,
                       bar.height() / 2 + i);
   }
-  p.setPen(QPen(qc(pal, kBorder), 1));
-  p.setBrush(qc(pal, kCardBg));
+  p.setPen(QPen(qc(pal, Role::Divider), 1));
+  p.setBrush(qc(pal, Role::Surface));
   p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
 
   auto hover = [&](const MiniItem& item) {
     if (item.id.empty() || item.id != hovered_) return;
     p.setPen(Qt::NoPen);
-    p.setBrush(qc(pal, kHoverFill));
+    p.setBrush(qc(pal, Role::FillSubtle));
     const QRectF r = qrect(item.rect);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
   };
@@ -115,29 +107,29 @@ void RegionPlayMiniView::paintEvent(QPaintEvent*) {
   const MiniItem& restore = layout_.restore;
   hover(restore);
   const QRectF rr = qrect(restore.rect);
-  icons::paint_icon(p, vexil_icons::Icon::CornersOut, qc(pal, kAccent),
+  icons::paint_icon(p, vexil_icons::Icon::CornersOut, qc(pal, Role::Accent),
                     QRectF(rr.x() + 10, rr.center().y() - 7, 14, 14));
   p.setFont(ui_font(12));
-  p.setPen(qc(pal, kText));
+  p.setPen(qc(pal, Role::Text));
   p.drawText(QRectF(rr.x() + 30, rr.y(), rr.width() - 40, rr.height()),
              Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(restore.text));
 
   if (layout_.percent) {
     p.setFont(ui_font(11));
-    p.setPen(qc(pal, kTextSecondary));
+    p.setPen(qc(pal, Role::TextSecondary));
     p.drawText(qrect(layout_.percent->rect), Qt::AlignCenter,
                QString::fromStdString(layout_.percent->text));
   }
   if (layout_.cancel) {
     hover(*layout_.cancel);
     p.setFont(ui_font(12));
-    p.setPen(qc(pal, kTextSecondary));
+    p.setPen(qc(pal, Role::TextSecondary));
     p.drawText(qrect(layout_.cancel->rect), Qt::AlignCenter,
                QString::fromStdString(layout_.cancel->text));
   }
   hover(layout_.close);
   const QRectF cr = qrect(layout_.close.rect);
-  icons::paint_icon(p, vexil_icons::Icon::X, qc(pal, kTextSecondary),
+  icons::paint_icon(p, vexil_icons::Icon::X, qc(pal, Role::TextSecondary),
                     QRectF(cr.center().x() - 7, cr.center().y() - 7, 14, 14));
 }
 

@@ -24,6 +24,7 @@ namespace vexil_ui::windows::recordings::capture_bar {
 
 namespace {
 
+using theme::Role;
 using vexil_app::settings::SysAudioMode;
 using vexil_capture::sources::AppSource;
 
@@ -90,7 +91,8 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
                 mode == SysAudioMode::App, p);
   // The chevron says the row opens a list beside the menu.
   auto* chevron = new QLabel(selected);
-  chevron->setPixmap(icons::icon_pixmap(vexil_icons::Icon::CaretRight, theme::to_qcolor(p[9]), 12,
+  chevron->setPixmap(icons::icon_pixmap(vexil_icons::Icon::CaretRight,
+                                        theme::to_qcolor(p[Role::TextSecondary]), 12,
                                         menu->devicePixelRatioF()));
   chevron->setObjectName(QStringLiteral("sys-app-chevron"));
   chevron->setFixedSize(14, 14);
@@ -119,7 +121,7 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   flyout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   flyout->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;"
                                        "border-left:1px solid %1;}")
-                            .arg(theme::css_color(p[5])));
+                            .arg(theme::css_color(p[Role::Divider])));
   auto* apps = new QWidget;
   apps->setObjectName(QStringLiteral("sys-audio-flyout-list"));
   apps->setAttribute(Qt::WA_StyledBackground);

@@ -15,6 +15,7 @@ namespace vexil_ui::windows::recordings::capture_bar {
 
 namespace {
 
+using theme::Role;
 using vexil_app::settings::RecordingSettings;
 
 struct CleanRow {
@@ -42,7 +43,7 @@ void build_clean_desktop_menu(state::AppState& app, QWidget* menu, QVBoxLayout* 
   hint->setWordWrap(true);
   hint->setStyleSheet(QStringLiteral("font-size:11px;color:%1;padding:4px 10px 6px 10px;"
                                      "background:transparent;")
-                          .arg(theme::css_color(p[10])));
+                          .arg(theme::css_color(p[Role::TextMuted])));
   rows->addWidget(hint);
   for (const CleanRow& r : kRows) {
     auto* row = check_row(panel, QString::fromLatin1(r.id), i18n::manager::t(r.label_key),

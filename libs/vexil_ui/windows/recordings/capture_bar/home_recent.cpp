@@ -20,6 +20,7 @@ namespace vexil_ui::windows::recordings::capture_bar {
 
 namespace {
 
+using theme::Role;
 using vexil_app::library::RecordingEntry;
 
 constexpr size_t kRecentRows = 5;
@@ -46,10 +47,11 @@ void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEnt
     const QString when =
         QString::fromStdString(relative_time(uint64_t(std::max<int64_t>(0, r.modified.seconds))));
     row->setText(QString::fromStdString(r.title) + QLatin1Char('\n') + when);
-    row->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:6px;padding:0 10px;"
-                                      "font-size:12px;color:%1;text-align:left;}"
-                                      "QPushButton:hover{background:%2;}")
-                           .arg(theme::css_color(p[8]), theme::css_color(p[3])));
+    row->setStyleSheet(
+        QStringLiteral("QPushButton{border:none;border-radius:6px;padding:0 10px;"
+                       "font-size:12px;color:%1;text-align:left;}"
+                       "QPushButton:hover{background:%2;}")
+            .arg(theme::css_color(p[Role::Text]), theme::css_color(p[Role::FillSubtle])));
     QObject::connect(row, &QPushButton::clicked, row, [dismiss] { dismiss(); });
     rows->addWidget(row);
   }

@@ -41,6 +41,7 @@ namespace vexil_ui::windows::recordings::capture_bar {
 namespace {
 
 namespace shot = vexil_app::screenshot;
+using theme::Role;
 
 constexpr std::size_t kHomeRows = 5;
 
@@ -155,19 +156,20 @@ QToolButton* shot_row(QWidget* list, const std::filesystem::path& path, const QS
   row->setAccessibleName(what + QStringLiteral(", ") + when);
   row->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;}"
                                     "QToolButton:hover,QToolButton:checked{background:%1;}")
-                         .arg(css(p[3])));
+                         .arg(css(p[Role::FillSubtle])));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(6, 6, 6, 6);
   line->setSpacing(10);
   auto* thumb = new QLabel(row);
   thumb->setObjectName(QStringLiteral("shot-thumb"));
   thumb->setFixedSize(kThumbnailBox);
-  thumb->setPixmap(thumbnail_box({}, theme::to_qcolor(p[3]), list->devicePixelRatioF()));
+  thumb->setPixmap(
+      thumbnail_box({}, theme::to_qcolor(p[Role::FillSubtle]), list->devicePixelRatioF()));
   line->addWidget(thumb);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addStretch(1);
-  const auto text_line = [&](const char* id, const QString& text, int size, std::size_t colour) {
+  const auto text_line = [&](const char* id, const QString& text, int size, Role colour) {
     auto* label = new QLabel(text, row);
     label->setObjectName(QString::fromLatin1(id));
     label->setStyleSheet(QStringLiteral("font-size:%1px;color:%2;background:transparent;")
@@ -175,8 +177,8 @@ QToolButton* shot_row(QWidget* list, const std::filesystem::path& path, const QS
                              .arg(css(p[colour])));
     texts->addWidget(label);
   };
-  text_line("shot-what", what, 12, 8);
-  text_line("shot-when", when, 11, 10);
+  text_line("shot-what", what, 12, Role::Text);
+  text_line("shot-when", when, 11, Role::TextMuted);
   texts->addStretch(1);
   line->addLayout(texts, 1);
   for (QLabel* label : row->findChildren<QLabel*>())
@@ -187,7 +189,8 @@ QToolButton* shot_row(QWidget* list, const std::filesystem::path& path, const QS
 // The row's thumbnail has been made: shown in its slot and kept for the preview.
 void set_row_thumbnail(QToolButton* row, const QImage& picture, const theme::ThemePalette& p) {
   auto* thumb = row->findChild<QLabel*>(QStringLiteral("shot-thumb"));
-  thumb->setPixmap(thumbnail_box(picture, theme::to_qcolor(p[3]), row->devicePixelRatioF()));
+  thumb->setPixmap(
+      thumbnail_box(picture, theme::to_qcolor(p[Role::FillSubtle]), row->devicePixelRatioF()));
   row->setProperty(kThumbnail, QPixmap::fromImage(picture));
   row->setProperty(kThumbnailIn, true);
 }
@@ -268,7 +271,7 @@ void DropdownView::fit_content() {
       RectF{double(area.x()), double(area.y()), double(area.width()), double(area.height())});
   if (!translucent_) {
     // What it grows by shows the panel's colour, not the window manager's frame, till painted.
-    QColor fill = theme::to_qcolor(theme::palette_for(app_.settings.general.theme)[1]);
+    QColor fill = theme::to_qcolor(theme::palette_for(app_.settings.general.theme)[Role::Surface]);
     fill.setAlpha(255);
     x11::set_exposed_fill(this, fill);
   }
@@ -338,14 +341,15 @@ void DropdownView::build_preview() {
   image->setObjectName(QStringLiteral("shot-home-preview-image"));
   image->setFixedHeight(kPreviewPicture);
   image->setAlignment(Qt::AlignCenter);
-  image->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(css(p[3])));
+  image->setStyleSheet(
+      QStringLiteral("background:%1;border-radius:8px;").arg(css(p[Role::FillSubtle])));
   auto* caption = new QLabel(preview_);
   caption->setObjectName(QStringLiteral("shot-home-preview-caption"));
   // One line of the 208 a one-shot window leaves below the picture, whatever the font's leading.
   caption->setFixedHeight(14);
   caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  caption->setStyleSheet(
-      QStringLiteral("font-size:11px;color:%1;background:transparent;").arg(css(p[9])));
+  caption->setStyleSheet(QStringLiteral("font-size:11px;color:%1;background:transparent;")
+                             .arg(css(p[Role::TextSecondary])));
   pane->addWidget(image);
   pane->addWidget(caption);
   pane->addStretch(1);
@@ -477,8 +481,8 @@ void DropdownView::paintEvent(QPaintEvent* /*event*/) {
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(theme::to_qcolor(p[7]), 1));
-  QColor fill = theme::to_qcolor(p[1]);
+  painter.setPen(QPen(theme::to_qcolor(p[Role::Border]), 1));
+  QColor fill = theme::to_qcolor(p[Role::Surface]);
   painter.setBrush(fill);
   if (!previewing()) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);

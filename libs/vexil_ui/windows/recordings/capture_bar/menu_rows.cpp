@@ -14,9 +14,7 @@ namespace vexil_ui::windows::recordings::capture_bar {
 
 namespace {
 
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextMuted = 10;
-constexpr std::size_t kDivider = 5;
+using theme::Role;
 
 QIcon check_icon(bool on, const QColor& colour) {
   QPixmap slot(28, 28);
@@ -35,7 +33,7 @@ QIcon check_icon(bool on, const QColor& colour) {
 class MenuRow : public QToolButton {
  public:
   MenuRow(QWidget* parent, QString label, const theme::ThemePalette& p)
-      : QToolButton(parent), label_(std::move(label)), colour_(theme::css_color(p[kText])) {
+      : QToolButton(parent), label_(std::move(label)), colour_(theme::css_color(p[Role::Text])) {
     restyle();
     setText(label_);
   }
@@ -96,7 +94,7 @@ void reserve_trailing(QToolButton* row, int pixels) {
 }
 
 void set_row_check(QToolButton* row, bool on, const theme::ThemePalette& p) {
-  row->setIcon(check_icon(on, theme::to_qcolor(p[kText])));
+  row->setIcon(check_icon(on, theme::to_qcolor(p[Role::Text])));
   row->setProperty("checked-row", on);
 }
 
@@ -107,7 +105,7 @@ QLabel* placeholder_line(QWidget* parent, const QString& id, const QString& text
   line->setWordWrap(true);
   line->setStyleSheet(QStringLiteral("font-size:12px;color:%1;padding:8px 10px;background:"
                                      "transparent;")
-                          .arg(theme::css_color(p[kTextMuted])));
+                          .arg(theme::css_color(p[Role::TextMuted])));
   return line;
 }
 
@@ -117,7 +115,7 @@ void add_divider(QVBoxLayout* rows, QWidget* parent, const theme::ThemePalette& 
   divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   divider->setAttribute(Qt::WA_StyledBackground);
   divider->setStyleSheet(
-      QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[kDivider])));
+      QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[Role::Divider])));
   rows->addSpacing(4);
   rows->addWidget(divider);
   rows->addSpacing(4);

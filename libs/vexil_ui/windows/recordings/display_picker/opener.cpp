@@ -35,7 +35,7 @@ void open(state::AppState& app, const DisplayLister& list) {
 
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) {
-    std::fprintf(stderr, "打开显示器选择失败：没有可用显示器\n");
+    std::fprintf(stderr, "open display picker failed: no display available\n");
     return;
   }
   std::vector<ScreenBounds> bounds;

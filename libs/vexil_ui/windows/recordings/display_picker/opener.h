@@ -19,8 +19,8 @@ using DisplayLister =
     std::function<std::optional<std::vector<vexil_capture::sources::DisplaySource>>()>;
 
 // Closes the other source pickers and the area guide, makes "display" the recording source
-// (saved), opens the pickers and starts the pickers' watch. No screen: "打开显示器选择失败：没有
-// 可用显示器" on standard error and nothing opens.
+// (saved), opens the pickers and starts the pickers' watch. No screen: "open display picker failed:
+// no display available" on standard error and nothing opens.
 void open(state::AppState& app, const DisplayLister& list = {});
 
 }  // namespace vexil_ui::windows::recordings::display_picker

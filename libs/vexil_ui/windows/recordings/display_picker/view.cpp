@@ -18,14 +18,7 @@ namespace vexil_ui::windows::recordings::display_picker {
 
 namespace {
 
-namespace slot {
-constexpr std::size_t kSurface = 1;
-constexpr std::size_t kDivider = 5;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kTextMuted = 10;
-constexpr std::size_t kAccent = 13;
-}  // namespace slot
+using theme::Role;
 
 QLabel* label(QWidget* parent, const QString& text, const QString& name, const QFont& font,
               const theme::Rgba& colour) {
@@ -58,7 +51,7 @@ DisplayPickerView::DisplayPickerView(state::AppState& app, uint32_t index, uint3
   card->setStyleSheet(
       QStringLiteral("#display-card{background:%1;border:1px solid %2;"
                      "border-radius:16px;}")
-          .arg(theme::css_color(p[slot::kSurface]), theme::css_color(p[slot::kDivider])));
+          .arg(theme::css_color(p[Role::Surface]), theme::css_color(p[Role::Divider])));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(12);
@@ -67,19 +60,19 @@ DisplayPickerView::DisplayPickerView(state::AppState& app, uint32_t index, uint3
   title_font.setWeight(QFont::DemiBold);
   const QString title = QString::fromStdString(
       i18n::manager::lookup_message("record-display-n", {i18n::Arg("n", int64_t(index) + 1)}));
-  column->addWidget(label(card, title, QStringLiteral("display-title"), title_font, p[slot::kText]),
+  column->addWidget(label(card, title, QStringLiteral("display-title"), title_font, p[Role::Text]),
                     0, Qt::AlignHCenter);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(13);
   column->addWidget(label(card, QString::fromStdString(size_label(width, height)),
-                          QStringLiteral("display-size"), mono, p[slot::kTextSecondary]),
+                          QStringLiteral("display-size"), mono, p[Role::TextSecondary]),
                     0, Qt::AlignHCenter);
   start_ = pickers::start_button(card, p, QStringLiteral("display-start"));
   column->addWidget(start_, 0, Qt::AlignHCenter);
   QFont hint_font = font();
   hint_font.setPixelSize(11);
   column->addWidget(label(card, i18n::manager::t("record-esc-cancel"),
-                          QStringLiteral("display-hint"), hint_font, p[slot::kTextMuted]),
+                          QStringLiteral("display-hint"), hint_font, p[Role::TextMuted]),
                     0, Qt::AlignHCenter);
   centre->addWidget(card, 0, Qt::AlignCenter);
 
@@ -109,7 +102,7 @@ void DisplayPickerView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   if (!still_.isNull()) painter.drawImage(rect(), still_);
   painter.fillRect(rect(), QColor(0, 0, 0, 102));
-  painter.setPen(QPen(theme::to_qcolor(p[slot::kAccent]), 4));
+  painter.setPen(QPen(theme::to_qcolor(p[Role::Accent]), 4));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
 }

@@ -41,7 +41,7 @@ bool spawn(state::AppState& app) {
   auto made = make_bar(app);
   if (!made.ok() || made.value() == nullptr) {
     const std::string why = made.ok() ? std::string("no window") : made.error();
-    std::fprintf(stderr, "打开录制条失败：%s\n", why.c_str());
+    std::fprintf(stderr, "open record bar failed: %s\n", why.c_str());
     return false;
   }
   QWidget* bar = made.value();

@@ -17,7 +17,7 @@ namespace vexil_ui::windows::recordings::record_bar {
 
 // Makes the bar window when the state holds no live bar (a handle whose window is gone counts as
 // none) and answers whether it made one; the caller then brings the companion windows in line. A
-// failure is printed to standard error ("打开录制条失败：…") and leaves no handle.
+// failure is printed to standard error ("open record bar failed: …") and leaves no handle.
 bool spawn(state::AppState& app);
 // Shows and raises the live bar without taking the keyboard; false when there is none.
 bool front(state::AppState& app);

@@ -159,7 +159,7 @@ TEST_F(RecordBar, FailingWindowLeavesNoHandle) {
   ::testing::internal::CaptureStderr();
   flow::spawn_record_bar(*app_);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("打开录制条失败：no display"), std::string::npos) << err;
+  EXPECT_NE(err.find("open record bar failed: no display"), std::string::npos) << err;
   EXPECT_TRUE(app_->record_bar_window.isNull());
   set_bar_factory(nullptr);
   flow::switch_to_record_bar(*app_);

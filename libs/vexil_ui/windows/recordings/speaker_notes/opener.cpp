@@ -32,7 +32,7 @@ bool open(state::AppState& app) {
                               static_cast<QWidget*>(new SpeakerNotesView(app)));
   if (!made.ok() || made.value() == nullptr) {
     const std::string why = made.ok() ? std::string("no window") : made.error();
-    std::fprintf(stderr, "打开演讲者备注失败：%s\n", why.c_str());
+    std::fprintf(stderr, "open speaker notes failed: %s\n", why.c_str());
     return false;
   }
   QWidget* window = made.value();

@@ -40,18 +40,7 @@ namespace {
 using vexil_icons::Icon;
 namespace ti = text::textinput;
 
-namespace slot {
-constexpr std::size_t kPanelBg = 2;
-constexpr std::size_t kHoverBg = 3;
-constexpr std::size_t kDivider = 5;
-constexpr std::size_t kBorder = 7;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kTextMuted = 10;
-constexpr std::size_t kAccent = 13;
-constexpr std::size_t kAccentSoft = 15;
-constexpr std::size_t kWarning = 19;
-}  // namespace slot
+using theme::Role;
 
 constexpr double kRadius = 14;
 constexpr int kHeaderHeight = 36;
@@ -62,8 +51,8 @@ const theme::ThemePalette& notes_palette(const state::AppState& app) {
   return theme::palette_for(app.settings.general.theme);
 }
 
-QColor colour(const state::AppState& app, std::size_t s) {
-  return theme::to_qcolor(notes_palette(app)[s]);
+QColor colour(const state::AppState& app, Role role) {
+  return theme::to_qcolor(notes_palette(app)[role]);
 }
 
 Source source_of(const state::AppState& app) {
@@ -208,10 +197,10 @@ class NotesArea : public QWidget {
         const double x1 = line.cursorToX(a);
         const double x2 = line.cursorToX(b);
         p.fillRect(QRectF(std::min(x1, x2), i * kLineHeight, std::abs(x2 - x1), kLineHeight),
-                   colour(app_, slot::kAccentSoft));
+                   colour(app_, Role::AccentSoft));
       }
     }
-    p.setPen(colour(app_, !empty || focused ? slot::kText : slot::kTextMuted));
+    p.setPen(colour(app_, !empty || focused ? Role::Text : Role::TextMuted));
     // The input method's composing text is underlined where it stands.
     QList<QTextLayout::FormatRange> formats;
     if (auto m = e.marked_utf16(); m && !empty) {
@@ -225,7 +214,7 @@ class NotesArea : public QWidget {
     if (focused && e.selection().start == e.selection().end) {
       // With empty notes the caret stands before the placeholder's first character.
       QRectF caret = empty ? QRectF(0, 0, 1.5, kLineHeight) : caret_rect();
-      p.fillRect(caret, colour(app_, slot::kAccent));
+      p.fillRect(caret, colour(app_, Role::Accent));
     }
   }
 
@@ -465,23 +454,23 @@ void SpeakerNotesView::render() {
   const bool visible = visible_in_recording_now();
   auto* lock = header_->findChild<QLabel*>(QStringLiteral("notes-lock"));
   lock->setPixmap(icons::icon_pixmap(visible ? Icon::Warning : Icon::Lock,
-                                     theme::to_qcolor(p[visible ? slot::kWarning : slot::kAccent]),
+                                     theme::to_qcolor(p[visible ? Role::Warning : Role::Accent]),
                                      14, devicePixelRatioF()));
   title_->setText(i18n::manager::t("common-speaker-notes"));
   title_->setStyleSheet(
       QStringLiteral("color:%1;font-size:12px;font-weight:500;background:transparent;")
-          .arg(theme::css_color(p[slot::kText])));
+          .arg(theme::css_color(p[Role::Text])));
   note_->setText(note_text());
   note_->setToolTip(note_text());
   note_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;background:transparent;")
-                           .arg(theme::css_color(p[visible ? slot::kWarning : slot::kTextMuted])));
+                           .arg(theme::css_color(p[visible ? Role::Warning : Role::TextMuted])));
   header_->setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
   auto* close = header_->findChild<QToolButton*>(QStringLiteral("notes-close"));
-  close->setIcon(QIcon(icons::icon_pixmap(Icon::X, theme::to_qcolor(p[slot::kTextSecondary]), 12,
+  close->setIcon(QIcon(icons::icon_pixmap(Icon::X, theme::to_qcolor(p[Role::TextSecondary]), 12,
                                           devicePixelRatioF())));
   close->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:6px;background:"
                                       "transparent;}QToolButton:hover{background:%1;}")
-                           .arg(theme::css_color(p[slot::kHoverBg])));
+                           .arg(theme::css_color(p[Role::FillSubtle])));
   body_->setStyleSheet(QStringLiteral("QScrollArea,#notes-pad{background:transparent;}"));
   body_->viewport()->setAutoFillBackground(false);
   area_->relayout();
@@ -518,13 +507,13 @@ void SpeakerNotesView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const auto& p = notes_palette(app_);
-  QColor fill = theme::to_qcolor(p[slot::kPanelBg]);
+  QColor fill = theme::to_qcolor(p[Role::PanelBackground]);
   // Without a compositor there is nothing to blur behind: the panel is drawn opaque.
   if (!translucent_) fill.setAlpha(255);
   painter.setBrush(fill);
-  painter.setPen(QPen(theme::to_qcolor(p[slot::kBorder]), 1));
+  painter.setPen(QPen(theme::to_qcolor(p[Role::Border]), 1));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  painter.setPen(QPen(theme::to_qcolor(p[slot::kDivider]), 1));
+  painter.setPen(QPen(theme::to_qcolor(p[Role::Divider]), 1));
   const double y = header_->geometry().bottom() + 0.5;
   painter.drawLine(QPointF(1, y), QPointF(width() - 1, y));
 }

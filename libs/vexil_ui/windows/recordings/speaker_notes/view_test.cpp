@@ -181,7 +181,7 @@ TEST_F(SpeakerNotes, AWindowThatCannotBeMadeLeavesNoHandle) {
   ::testing::internal::CaptureStderr();
   flow::open_speaker_notes(*app_);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("打开演讲者备注失败：no display"), std::string::npos) << err;
+  EXPECT_NE(err.find("open speaker notes failed: no display"), std::string::npos) << err;
   EXPECT_TRUE(app_->speaker_notes_window.isNull());
 }
 

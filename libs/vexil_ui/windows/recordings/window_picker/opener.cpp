@@ -25,7 +25,7 @@ void open(state::AppState& app,
 
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) {
-    std::fprintf(stderr, "打开窗口选择失败：没有可用显示器\n");
+    std::fprintf(stderr, "open window picker failed: no display available\n");
     return;
   }
   const screenshots::window_picker::PickerServices probe = services();

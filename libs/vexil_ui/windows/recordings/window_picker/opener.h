@@ -13,8 +13,8 @@ class AppState;
 namespace vexil_ui::windows::recordings::window_picker {
 
 // Closes the area guide and the other source pickers, makes "window" the recording source
-// (saved), opens a picker per screen and starts the pickers' watch. No screen: "打开窗口选择失败：
-// 没有可用显示器" on standard error and nothing opens.
+// (saved), opens a picker per screen and starts the pickers' watch. No screen: "open window picker
+// failed: no display available" on standard error and nothing opens.
 void open(state::AppState& app,
           const std::function<screenshots::window_picker::PickerServices()>& services =
               screenshots::window_picker::default_picker_services);

@@ -20,13 +20,7 @@ namespace vexil_ui::windows::recordings::window_picker {
 
 namespace {
 
-namespace slot {
-constexpr std::size_t kSurface = 1;
-constexpr std::size_t kDivider = 5;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kAccent = 13;
-}  // namespace slot
+using theme::Role;
 
 QLabel* label(QWidget* parent, const QString& name, const QFont& font, const theme::Rgba& colour) {
   auto* l = new QLabel(parent);
@@ -63,20 +57,20 @@ WindowPickerView::WindowPickerView(state::AppState& app, QPointF display_origin,
   card->setAttribute(Qt::WA_StyledBackground);
   card->setStyleSheet(
       QStringLiteral("#win-card{background:%1;border:1px solid %2;border-radius:12px;}")
-          .arg(theme::css_color(p[slot::kSurface]), theme::css_color(p[slot::kDivider])));
+          .arg(theme::css_color(p[Role::Surface]), theme::css_color(p[Role::Divider])));
   auto* lines = new QVBoxLayout(card);
   lines->setContentsMargins(14, 10, 14, 10);
   lines->setSpacing(4);
   QFont head = font();
   head.setPixelSize(15);
   head.setWeight(QFont::DemiBold);
-  headline_ = label(card, QStringLiteral("win-headline"), head, p[slot::kText]);
+  headline_ = label(card, QStringLiteral("win-headline"), head, p[Role::Text]);
   QFont small = font();
   small.setPixelSize(11);
-  subtitle_ = label(card, QStringLiteral("win-title"), small, p[slot::kTextSecondary]);
+  subtitle_ = label(card, QStringLiteral("win-title"), small, p[Role::TextSecondary]);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(12);
-  size_ = label(card, QStringLiteral("win-size"), mono, p[slot::kTextSecondary]);
+  size_ = label(card, QStringLiteral("win-size"), mono, p[Role::TextSecondary]);
   lines->addWidget(headline_);
   lines->addWidget(subtitle_);
   lines->addWidget(size_);
@@ -192,7 +186,7 @@ void WindowPickerView::paintEvent(QPaintEvent* /*event*/) {
   if (hole) {
     const QRectF frame(hole->x, hole->y, hole->width, hole->height);
     painter.fillRect(frame, QColor(0x5B, 0x8C, 0xFF, 0x18));
-    painter.setPen(QPen(theme::to_qcolor(p[slot::kAccent]), 2));
+    painter.setPen(QPen(theme::to_qcolor(p[Role::Accent]), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(frame.adjusted(1, 1, -1, -1));
   }
@@ -205,9 +199,9 @@ void WindowPickerView::paintEvent(QPaintEvent* /*event*/) {
                   painter.fontMetrics().height() + 16);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(theme::to_qcolor(p[slot::kSurface]));
+  painter.setBrush(theme::to_qcolor(p[Role::Surface]));
   painter.drawRoundedRect(box, 8, 8);
-  painter.setPen(theme::to_qcolor(p[slot::kText]));
+  painter.setPen(theme::to_qcolor(p[Role::Text]));
   painter.drawText(box, Qt::AlignCenter, hint);
 }
 

@@ -26,6 +26,7 @@ namespace vexil_ui::windows::screenshots::area_picker {
 
 namespace {
 
+using theme::Role;
 using vexil_icons::Icon;
 
 // The colour roles of the bar, its rows and the colour dialog, from the program's theme.
@@ -34,9 +35,10 @@ struct PickerTheme {
 };
 
 PickerTheme theme_from(const theme::ThemePalette& p) {
-  return {theme::to_qcolor(p[1]), theme::to_qcolor(p[3]), theme::to_qcolor(p[6]),
-          theme::to_qcolor(p[8]), theme::to_qcolor(p[9]), theme::to_qcolor(p[13]),
-          theme::to_qcolor(p[16])};
+  return {theme::to_qcolor(p[Role::Surface]),       theme::to_qcolor(p[Role::FillSubtle]),
+          theme::to_qcolor(p[Role::BorderStrong]),  theme::to_qcolor(p[Role::Text]),
+          theme::to_qcolor(p[Role::TextSecondary]), theme::to_qcolor(p[Role::Accent]),
+          theme::to_qcolor(p[Role::AccentFaint])};
 }
 
 const PickerTheme& picker_theme(const state::AppState* app) {

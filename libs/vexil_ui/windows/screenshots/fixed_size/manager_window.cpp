@@ -24,18 +24,10 @@ namespace vexil_ui::windows::screenshots::fixed_size {
 namespace {
 
 using theme::css_color;
+using theme::Role;
 
 constexpr int kWidth = 420;
 constexpr int kHeight = 360;
-
-// Palette entries of the window.
-constexpr std::size_t kButtonFill = 1;
-constexpr std::size_t kRowFill = 3;
-constexpr std::size_t kButtonHover = 4;
-constexpr std::size_t kPrimary = 8;
-constexpr std::size_t kSecondary = 9;
-constexpr std::size_t kTertiary = 10;
-constexpr std::size_t kBadgeFill = 16;
 
 QLabel* label(const QString& text, int pixels, int weight, const theme::Rgba& colour,
               QWidget* parent) {
@@ -63,13 +55,14 @@ class ElidedLabel : public QLabel {
 };
 
 QWidget* default_badge(const theme::ThemePalette& pal, QWidget* parent) {
-  QLabel* badge = label(i18n::manager::t("shot-fixed-default"), 10, 600, pal[kSecondary], parent);
+  QLabel* badge =
+      label(i18n::manager::t("shot-fixed-default"), 10, 600, pal[Role::TextSecondary], parent);
   badge->setObjectName(QStringLiteral("fs-mgr-badge"));
   badge->setFixedHeight(18);
   badge->setAlignment(Qt::AlignCenter);
   badge->setStyleSheet(badge->styleSheet() +
                        QStringLiteral("background:%1;border-radius:4px;padding:0 6px;")
-                           .arg(css_color(pal[kBadgeFill])));
+                           .arg(css_color(pal[Role::AccentFaint])));
   return badge;
 }
 
@@ -82,8 +75,8 @@ QPushButton* set_default_button(const QString& id, const theme::ThemePalette& pa
   b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
                                   "border-radius:6px;padding:0 8px;font-size:11px;}"
                                   "QPushButton:hover{background:%3;}")
-                       .arg(css_color(pal[kButtonFill]), css_color(pal[kSecondary]),
-                            css_color(pal[kButtonHover])));
+                       .arg(css_color(pal[Role::Surface]), css_color(pal[Role::TextSecondary]),
+                            css_color(pal[Role::FillActive])));
   return b;
 }
 
@@ -93,8 +86,8 @@ QWidget* row_frame(const QString& id, int height, const theme::ThemePalette& pal
   frame->setObjectName(id);
   frame->setAttribute(Qt::WA_StyledBackground);
   frame->setFixedHeight(height);
-  frame->setStyleSheet(
-      QStringLiteral("#%1{background:%2;border-radius:8px;}").arg(id, css_color(pal[kRowFill])));
+  frame->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:8px;}")
+                           .arg(id, css_color(pal[Role::FillSubtle])));
   row = new QHBoxLayout(frame);
   row->setContentsMargins(10, 0, 10, 0);
   row->setSpacing(8);
@@ -153,7 +146,8 @@ void FixedSizePresetManagerView::render() {
   body->setContentsMargins(16, 16, 16, 16);
   body->setSpacing(8);
 
-  QLabel* hint = label(i18n::manager::t("shot-fixed-manage-hint"), 12, 400, pal[kSecondary], root_);
+  QLabel* hint =
+      label(i18n::manager::t("shot-fixed-manage-hint"), 12, 400, pal[Role::TextSecondary], root_);
   hint->setWordWrap(true);
   body->addWidget(hint);
 
@@ -169,7 +163,7 @@ void FixedSizePresetManagerView::render() {
                      "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:24px;}"
                      "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
                      "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-          .arg(css_color(pal[kButtonHover])));
+          .arg(css_color(pal[Role::FillActive])));
   auto* list = new QWidget;
   list->setStyleSheet(QStringLiteral("background:transparent;"));
   auto* rows = new QVBoxLayout(list);
@@ -181,8 +175,9 @@ void FixedSizePresetManagerView::render() {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(1);
   texts->addStretch(1);
-  texts->addWidget(label(i18n::manager::t("shot-fixed-none"), 12, 500, pal[kPrimary], none));
-  texts->addWidget(label(i18n::manager::t("shot-fixed-none-hint"), 10, 400, pal[kTertiary], none));
+  texts->addWidget(label(i18n::manager::t("shot-fixed-none"), 12, 500, pal[Role::Text], none));
+  texts->addWidget(
+      label(i18n::manager::t("shot-fixed-none-hint"), 10, 400, pal[Role::TextMuted], none));
   texts->addStretch(1);
   row->addLayout(texts, 1);
   if (default_id) {
@@ -203,7 +198,7 @@ void FixedSizePresetManagerView::render() {
         new ElidedLabel(manager_row_label(preset.name, preset.width, preset.height), frame);
     name->setStyleSheet(
         QStringLiteral("font-size:12px;font-weight:500;color:%1;background:transparent;")
-            .arg(css_color(pal[kPrimary])));
+            .arg(css_color(pal[Role::Text])));
     name->setToolTip(name->text());
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(name, 1);
@@ -220,13 +215,13 @@ void FixedSizePresetManagerView::render() {
     del->setObjectName(QStringLiteral("fs-del-") + id);
     del->setCursor(Qt::PointingHandCursor);
     del->setFixedSize(26, 26);
-    del->setIcon(icons::icon_pixmap(icons::Icon::Trash, theme::to_qcolor(pal[kSecondary]), 14,
-                                    devicePixelRatioF()));
+    del->setIcon(icons::icon_pixmap(icons::Icon::Trash, theme::to_qcolor(pal[Role::TextSecondary]),
+                                    14, devicePixelRatioF()));
     del->setIconSize(QSize(14, 14));
     del->setToolTip(i18n::manager::t("common-delete"));
     del->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;"
                                       "border-radius:6px;}QPushButton:hover{background:%1;}")
-                           .arg(css_color(pal[kButtonHover])));
+                           .arg(css_color(pal[Role::FillActive])));
     connect(del, &QPushButton::clicked, this, [this, id = preset.id] {
       change_settings([&id](auto& s) { s.remove_fixed_size_preset(id); });
     });
@@ -247,7 +242,8 @@ void FixedSizePresetManagerView::render() {
       QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:8px;"
                      "padding:0 16px;font-size:13px;}"
                      "QPushButton:hover{background:%2;color:%3;}")
-          .arg(css_color(pal[kSecondary]), css_color(pal[kRowFill]), css_color(pal[kPrimary])));
+          .arg(css_color(pal[Role::TextSecondary]), css_color(pal[Role::FillSubtle]),
+               css_color(pal[Role::Text])));
   connect(close_button, &QPushButton::clicked, this, &QWidget::close);
   footer->addWidget(close_button);
   body->addLayout(footer);
@@ -267,7 +263,7 @@ FixedSizePresetManagerView* open_fixed_size_manager(state::AppState& app) {
   auto* view = open_dialog<FixedSizePresetManagerView>(
       app.fixed_size_manager_window, [&app] { return new FixedSizePresetManagerView(app); });
   if (view == nullptr) {
-    std::fputs("打开固定尺寸预设管理失败：window not created\n", stderr);
+    std::fputs("open fixed-size preset manager failed: window not created\n", stderr);
     return nullptr;
   }
   return view;

@@ -21,18 +21,7 @@ namespace vexil_ui::windows::screenshots::fixed_size {
 namespace {
 
 using theme::css_color;
-
-// Palette entries of the window.
-constexpr std::size_t kButtonFill = 1;
-constexpr std::size_t kButtonHover = 4;
-constexpr std::size_t kBorder = 6;
-constexpr std::size_t kPrimary = 8;
-constexpr std::size_t kSecondary = 9;
-constexpr std::size_t kOnAccent = 12;
-constexpr std::size_t kAccent = 13;
-constexpr std::size_t kAccentHover = 14;
-constexpr std::size_t kSelection = 15;
-constexpr std::size_t kDanger = 17;
+using theme::Role;
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -84,7 +73,8 @@ FixedSizeNameWindow::FixedSizeNameWindow(FixedSizePreset draft,
   column->setSpacing(10);
   auto* hint = new QLabel(i18n::manager::t("shot-fixed-save-hint"), root);
   hint->setWordWrap(true);
-  hint->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(css_color(pal[kSecondary])));
+  hint->setStyleSheet(
+      QStringLiteral("font-size:12px;color:%1;").arg(css_color(pal[Role::TextSecondary])));
   column->addWidget(hint);
   // The field's box: its border takes the accent colour while the name is being edited.
   box_ = new QWidget(root);
@@ -98,9 +88,9 @@ FixedSizeNameWindow::FixedSizeNameWindow(FixedSizePreset draft,
   box_row->addWidget(field_, 1, Qt::AlignVCenter);
   field_->installEventFilter(this);
   QPalette text_palette = field_->palette();
-  text_palette.setColor(QPalette::Text, theme::to_qcolor(pal[kPrimary]));
+  text_palette.setColor(QPalette::Text, theme::to_qcolor(pal[Role::Text]));
   field_->setPalette(text_palette);
-  field_->set_colors(theme::to_qcolor(pal[kAccent]), theme::to_qcolor(pal[kSelection]));
+  field_->set_colors(theme::to_qcolor(pal[Role::Accent]), theme::to_qcolor(pal[Role::AccentSoft]));
   field_->setObjectName(QStringLiteral("fs-save-name"));
   field_->set_filter([](std::string_view text) { return one_line(text); });
   field_->set_placeholder(i18n::manager::lookup_message("shot-fixed-save-placeholder"));
@@ -109,7 +99,8 @@ FixedSizeNameWindow::FixedSizeNameWindow(FixedSizePreset draft,
   column->addWidget(box_);
   message_ = new QLabel(i18n::manager::t("shot-fixed-save-empty"), root);
   message_->setObjectName(QStringLiteral("fs-save-empty"));
-  message_->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(css_color(pal[kDanger])));
+  message_->setStyleSheet(
+      QStringLiteral("font-size:12px;color:%1;").arg(css_color(pal[Role::Danger])));
   message_->hide();
   column->addWidget(message_);
   column->addStretch(1);
@@ -123,24 +114,24 @@ FixedSizeNameWindow::FixedSizeNameWindow(FixedSizePreset draft,
   cancel->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
                                        "border-radius:8px;padding:0 16px;font-size:13px;}"
                                        "QPushButton:hover{background:%3;}")
-                            .arg(css_color(pal[kButtonFill]), css_color(pal[kPrimary]),
-                                 css_color(pal[kButtonHover])));
+                            .arg(css_color(pal[Role::Surface]), css_color(pal[Role::Text]),
+                                 css_color(pal[Role::FillActive])));
   save_ = new QPushButton(i18n::manager::t("shot-fixed-save"), root);
   save_->setObjectName(QStringLiteral("fs-save-ok"));
   save_->setCursor(Qt::PointingHandCursor);
   save_->setFixedHeight(32);
   // Disabled, it is dimmed to 0.45 and has no hover.
-  theme::Rgba dim_fill = pal[kAccent];
+  theme::Rgba dim_fill = pal[Role::Accent];
   dim_fill.a *= 0.45f;
-  theme::Rgba dim_text = pal[kOnAccent];
+  theme::Rgba dim_text = pal[Role::OnAccent];
   dim_text.a *= 0.45f;
   save_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;"
                                       "border-radius:8px;padding:0 16px;font-size:13px;"
                                       "font-weight:500;}"
                                       "QPushButton:hover{background:%3;}"
                                       "QPushButton:disabled{background:%4;color:%5;}")
-                           .arg(css_color(pal[kAccent]), css_color(pal[kOnAccent]),
-                                css_color(pal[kAccentHover]), css_color(dim_fill),
+                           .arg(css_color(pal[Role::Accent]), css_color(pal[Role::OnAccent]),
+                                css_color(pal[Role::AccentHover]), css_color(dim_fill),
                                 css_color(dim_text)));
   save_->setDefault(true);
   buttons->addWidget(cancel);
@@ -161,10 +152,11 @@ FixedSizeNameWindow::FixedSizeNameWindow(FixedSizePreset draft,
 
 void FixedSizeNameWindow::refresh() {
   const theme::ThemePalette& pal = *palette_;
-  box_->setStyleSheet(QStringLiteral("#fixed-save-name-field{background:%1;border:1px solid %2;"
-                                     "border-radius:8px;}")
-                          .arg(css_color(pal[kButtonFill]),
-                               css_color(pal[field_->hasFocus() ? kAccent : kBorder])));
+  box_->setStyleSheet(
+      QStringLiteral("#fixed-save-name-field{background:%1;border:1px solid %2;"
+                     "border-radius:8px;}")
+          .arg(css_color(pal[Role::Surface]),
+               css_color(pal[field_->hasFocus() ? Role::Accent : Role::BorderStrong])));
   const bool blank = trimmed(field_->text()).empty();
   // A blank name dims Save and leaves it without clicks.
   save_->setEnabled(!blank);

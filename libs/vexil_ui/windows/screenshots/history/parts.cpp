@@ -13,9 +13,11 @@ namespace vexil_ui::windows::screenshots::history {
 
 namespace {
 
-QColor colour(const SharedPalette& p, int entry) {
+using theme::Role;
+
+QColor colour(const SharedPalette& p, Role role) {
   const theme::ThemePalette& palette = p->current ? *p->current : theme::dark_palette();
-  return theme::to_qcolor(palette[static_cast<size_t>(entry)]);
+  return theme::to_qcolor(palette[role]);
 }
 
 }  // namespace
@@ -78,10 +80,10 @@ void FlatButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool hover = underMouse();
   if (hover && look_.fade_on_hover) p.setOpacity(0.9);
-  const int fill = hover && look_.hover_fill != pal::kNone ? look_.hover_fill : look_.fill;
-  if (fill != pal::kNone) {
+  const std::optional<Role> fill = hover && look_.hover_fill ? look_.hover_fill : look_.fill;
+  if (fill) {
     p.setPen(Qt::NoPen);
-    p.setBrush(colour(palette_, fill));
+    p.setBrush(colour(palette_, *fill));
     p.drawRoundedRect(QRectF(rect()), 6, 6);
   }
   const QColor ink = colour(palette_, hover ? look_.hover_ink : look_.ink);
@@ -112,17 +114,16 @@ void CheckBox::set_on(bool on) {
 void CheckBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour(palette_, on_ ? pal::kAccent : pal::kBorderStrong), 1));
-  p.setBrush(on_ ? QBrush(colour(palette_, pal::kAccent)) : QBrush(Qt::NoBrush));
+  p.setPen(QPen(colour(palette_, on_ ? Role::Accent : Role::BorderStrong), 1));
+  p.setBrush(on_ ? QBrush(colour(palette_, Role::Accent)) : QBrush(Qt::NoBrush));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
   if (on_)
-    icons::paint_icon(p, vexil_icons::Icon::Check, colour(palette_, pal::kOnAccent),
+    icons::paint_icon(p, vexil_icons::Icon::Check, colour(palette_, Role::OnAccent),
                       QRectF(3, 3, 12, 12));
 }
 
-Spinner::Spinner(SharedPalette palette, const float* phase, int side, int colour_entry,
-                 QWidget* parent)
-    : QWidget(parent), palette_(std::move(palette)), phase_(phase), colour_(colour_entry) {
+Spinner::Spinner(SharedPalette palette, const float* phase, int side, Role colour, QWidget* parent)
+    : QWidget(parent), palette_(std::move(palette)), phase_(phase), colour_(colour) {
   setFixedSize(side, side);
 }
 
@@ -154,12 +155,12 @@ void OpeningCover::paintEvent(QPaintEvent*) {
   const int card_w = 16 + 18 + 10 + text_w + 16;
   const int card_h = 12 + 18 + 12;
   const QRectF card((width() - card_w) / 2.0, (height() - card_h) / 2.0, card_w, card_h);
-  p.setPen(QPen(colour(palette_, pal::kBorder), 1));
-  p.setBrush(colour(palette_, pal::kSurface));
+  p.setPen(QPen(colour(palette_, Role::Divider), 1));
+  p.setBrush(colour(palette_, Role::Surface));
   p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   painters::paint_spinner(p, QRectF(card.left() + 16, card.top() + 12, 18, 18),
-                          colour(palette_, pal::kTextMuted), *phase_);
-  p.setPen(colour(palette_, pal::kText));
+                          colour(palette_, Role::TextSecondary), *phase_);
+  p.setPen(colour(palette_, Role::Text));
   p.drawText(QRectF(card.left() + 16 + 18 + 10, card.top(), text_w + 1, card_h),
              Qt::AlignVCenter | Qt::AlignLeft, text_);
 }

@@ -10,10 +10,7 @@
 #include <optional>
 
 #include "vexil_icons/icons.h"
-
-namespace vexil_ui::theme {
-struct ThemePalette;
-}
+#include "vexil_ui/theme/theme.h"
 
 namespace vexil_ui::windows::screenshots::history {
 
@@ -23,21 +20,14 @@ struct PaletteRef {
 };
 using SharedPalette = std::shared_ptr<PaletteRef>;
 
-// Palette entries by name.
-namespace pal {
-inline constexpr int kSurface = 1, kFill = 3, kHover = 4, kBorder = 5, kBorderStrong = 6, kText = 8,
-                     kTextMuted = 9, kTextFaint = 10, kOnAccent = 12, kAccent = 13,
-                     kAccentSoft = 15, kAccentTint = 16, kDanger = 17, kDangerBorder = 20;
-inline constexpr int kNone = -1;
-}  // namespace pal
-
-// A button drawn flat: a rounded fill (none for kNone) and a text or an icon, with its colours
-// under the pointer; `fade_on_hover` draws the whole button at opacity 0.9 under the pointer.
+// A button drawn flat: a rounded fill (none without a fill role) and a text or an icon, with its
+// colours under the pointer; `fade_on_hover` draws the whole button at opacity 0.9 under the
+// pointer.
 struct ButtonLook {
-  int fill = pal::kNone;
-  int hover_fill = pal::kNone;
-  int ink = pal::kTextMuted;
-  int hover_ink = pal::kText;
+  std::optional<theme::Role> fill;
+  std::optional<theme::Role> hover_fill;
+  theme::Role ink = theme::Role::TextSecondary;
+  theme::Role hover_ink = theme::Role::Text;
   bool fade_on_hover = false;
 };
 
@@ -80,10 +70,10 @@ class CheckBox : public QAbstractButton {
   bool on_ = false;
 };
 
-// The loading spinner at the phase `*phase` (turns), in a palette entry.
+// The loading spinner at the phase `*phase` (turns), in a palette role.
 class Spinner : public QWidget {
  public:
-  Spinner(SharedPalette palette, const float* phase, int side, int colour, QWidget* parent);
+  Spinner(SharedPalette palette, const float* phase, int side, theme::Role colour, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,7 +81,7 @@ class Spinner : public QWidget {
  private:
   SharedPalette palette_;
   const float* phase_;
-  int colour_;
+  theme::Role colour_;
 };
 
 // The cover over the body while a shot opens: black at 0.4 with a card holding a spinner and the

@@ -15,9 +15,11 @@ namespace vexil_ui::windows::screenshots::history {
 
 namespace {
 
-QColor colour(const SharedPalette& p, int entry) {
+using theme::Role;
+
+QColor colour(const SharedPalette& p, Role role) {
   const theme::ThemePalette& palette = p->current ? *p->current : theme::dark_palette();
-  return theme::to_qcolor(palette[static_cast<size_t>(entry)]);
+  return theme::to_qcolor(palette[role]);
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ class ThumbBox : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     // The rounded picture is made once per picture and colour; a scroll step only blits it.
-    const QColor fill = colour(palette_, pal::kFill);
+    const QColor fill = colour(palette_, Role::FillSubtle);
     const qreal ratio = devicePixelRatioF();
     if (cached_.isNull() || cached_fill_ != fill || cached_.devicePixelRatio() != ratio) {
       cached_ = QPixmap(size() * ratio);
@@ -101,10 +103,10 @@ class RowText : public QWidget {
     p.setClipRect(rect());
     const int name_h = QFontMetrics(name_font_).height();
     p.setFont(name_font_);
-    p.setPen(colour(palette_, pal::kText));
+    p.setPen(colour(palette_, Role::Text));
     p.drawText(QRect(0, 0, width(), name_h), Qt::AlignLeft | Qt::AlignVCenter, name_);
     p.setFont(meta_font_);
-    p.setPen(colour(palette_, pal::kTextMuted));
+    p.setPen(colour(palette_, Role::TextSecondary));
     p.drawText(QRect(0, name_h + 2, width(), height() - name_h - 2), Qt::AlignLeft | Qt::AlignTop,
                meta_);
   }
@@ -127,11 +129,11 @@ HistoryRow::HistoryRow(SharedPalette palette, RowHandler handler, QWidget* paren
   thumb_ = new ThumbBox(palette_, this);
   text_ = new RowText(palette_, this);
   annotate_ = new FlatButton(palette_, "annotate-", this);
-  annotate_->set_look({pal::kNone, pal::kAccentTint, pal::kAccent, pal::kAccent, false});
+  annotate_->set_look({std::nullopt, Role::AccentFaint, Role::Accent, Role::Accent, false});
   overlay_ = new FlatButton(palette_, "overlay-", this);
   pin_ = new FlatButton(palette_, "pin-", this);
   for (FlatButton* b : {overlay_, pin_})
-    b->set_look({pal::kNone, pal::kFill, pal::kTextMuted, pal::kText, false});
+    b->set_look({std::nullopt, Role::FillSubtle, Role::TextSecondary, Role::Text, false});
   copy_ = new FlatButton(palette_, "copy-", this);
   copy_->set_icon(vexil_icons::Icon::Copy, 14);
   finder_ = new FlatButton(palette_, "finder-", this);
@@ -139,9 +141,9 @@ HistoryRow::HistoryRow(SharedPalette palette, RowHandler handler, QWidget* paren
   del_ = new FlatButton(palette_, "del-", this);
   del_->set_icon(vexil_icons::Icon::Trash, 14);
   for (FlatButton* b : {copy_, finder_, del_})
-    b->set_look({pal::kNone, pal::kFill, pal::kTextFaint, pal::kTextFaint, false});
+    b->set_look({std::nullopt, Role::FillSubtle, Role::TextMuted, Role::TextMuted, false});
   okdel_ = new FlatButton(palette_, "okdel-", this);
-  okdel_->set_look({pal::kDanger, pal::kDanger, pal::kOnAccent, pal::kOnAccent, false});
+  okdel_->set_look({Role::Danger, Role::Danger, Role::OnAccent, Role::OnAccent, false});
   okdel_->hide();
   row->addWidget(check_);
   row->addWidget(thumb_);
@@ -215,10 +217,10 @@ void HistoryRow::set(const HistoryEntry& entry, const std::string& key, bool sel
 
 void HistoryRow::paintEvent(QPaintEvent*) {
   // The frame in its look is made once per size and colours; a scroll step only blits it.
-  const int border =
-      confirming_ ? pal::kDangerBorder : (selected_ ? pal::kAccentSoft : pal::kBorder);
+  const Role border =
+      confirming_ ? Role::Recording : (selected_ ? Role::AccentSoft : Role::Divider);
   const QColor edge = colour(palette_, border);
-  const QColor fill = colour(palette_, selected_ ? pal::kAccentTint : pal::kSurface);
+  const QColor fill = colour(palette_, selected_ ? Role::AccentFaint : Role::Surface);
   const qreal ratio = devicePixelRatioF();
   if (frame_.isNull() || frame_.size() != size() * ratio || frame_edge_ != edge ||
       frame_fill_ != fill) {

@@ -27,6 +27,8 @@ namespace vexil_ui::windows::screenshots::history {
 
 namespace {
 
+using theme::Role;
+
 // A label that answers a click (the selection label toggles every row).
 class ClickLabel : public QLabel {
  public:
@@ -113,7 +115,7 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   auto* empty_column = new QVBoxLayout(empty_);
   empty_column->setSpacing(10);
   empty_column->setAlignment(Qt::AlignCenter);
-  empty_spinner_ = new Spinner(palette_, &model_.spinner_phase, 22, pal::kTextMuted, empty_);
+  empty_spinner_ = new Spinner(palette_, &model_.spinner_phase, 22, Role::TextSecondary, empty_);
   empty_column->addWidget(empty_spinner_, 0, Qt::AlignHCenter);
   empty_text_ = text_label(empty_, 13);
   empty_text_->setObjectName(QStringLiteral("shot-history-empty-text"));
@@ -160,7 +162,7 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   more_row->setContentsMargins(0, 0, 0, 0);
   more_row->setSpacing(8);
   more_row->setAlignment(Qt::AlignCenter);
-  more_spinner_ = new Spinner(palette_, &model_.spinner_phase, 14, pal::kTextMuted, more_);
+  more_spinner_ = new Spinner(palette_, &model_.spinner_phase, 14, Role::TextSecondary, more_);
   more_row->addWidget(more_spinner_);
   more_text_ = text_label(more_, 12);
   more_row->addWidget(more_text_);
@@ -330,22 +332,22 @@ void ShotHistoryView::sync() {
                        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
                        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
                        "background:transparent;}")
-            .arg(theme::to_qcolor(palette[pal::kBorderStrong]).name(QColor::HexArgb)));
+            .arg(theme::to_qcolor(palette[Role::BorderStrong]).name(QColor::HexArgb)));
     root_->update();
   }
-  set_ink(title_, palette[pal::kText]);
-  set_ink(retention_, palette[pal::kTextMuted]);
-  set_ink(select_label_, palette[pal::kTextMuted]);
-  set_ink(empty_text_, palette[pal::kTextFaint]);
-  set_ink(more_text_, palette[pal::kTextFaint]);
+  set_ink(title_, palette[Role::Text]);
+  set_ink(retention_, palette[Role::TextSecondary]);
+  set_ink(select_label_, palette[Role::TextSecondary]);
+  set_ink(empty_text_, palette[Role::TextMuted]);
+  set_ink(more_text_, palette[Role::TextMuted]);
 
   const WindowLook look = window_look(model_);
   clear_->setVisible(look.clear_button);
   clear_->set_label(i18n::manager::t(look.clear_key));
   clear_->set_look(
       look.clear_danger
-          ? ButtonLook{pal::kDanger, pal::kDanger, pal::kOnAccent, pal::kOnAccent, true}
-          : ButtonLook{pal::kFill, pal::kHover, pal::kTextMuted, pal::kText, false});
+          ? ButtonLook{Role::Danger, Role::Danger, Role::OnAccent, Role::OnAccent, true}
+          : ButtonLook{Role::FillSubtle, Role::FillActive, Role::TextSecondary, Role::Text, false});
   set_text(retention_,
            i18n::manager::t_arg("shot-history-retention", "days",
                                 retention_used(app_->settings.screenshot.history_retention_days)));
@@ -368,8 +370,8 @@ void ShotHistoryView::sync() {
   delete_->set_label(i18n::manager::t_count(look.delete_key, look.selection_count));
   delete_->set_look(
       look.delete_danger
-          ? ButtonLook{pal::kDanger, pal::kDanger, pal::kOnAccent, pal::kOnAccent, true}
-          : ButtonLook{pal::kFill, pal::kHover, pal::kTextMuted, pal::kText, false});
+          ? ButtonLook{Role::Danger, Role::Danger, Role::OnAccent, Role::OnAccent, true}
+          : ButtonLook{Role::FillSubtle, Role::FillActive, Role::TextSecondary, Role::Text, false});
   list_->setVisible(look.body == WindowLook::Body::List);
   more_->setVisible(look.more_row);
 

@@ -41,7 +41,7 @@ void open_shot_ocr(state::AppState& app, FinishedShot shot, vexil_capture::OcrLa
   close_shot_ocr(app);
   app.ocr_shot = std::make_shared<const FinishedShot>(shot);
   auto* view = new ShotOcrView(app, std::move(shot), std::move(layout));
-  if (!present(app, view)) report("打开 OCR 浮层失败：", "no window");
+  if (!present(app, view)) report("open OCR overlay failed: ", "no window");
 }
 
 void open_shot_translate(state::AppState& app, FinishedShot shot, uint8_t lang,
@@ -50,7 +50,7 @@ void open_shot_translate(state::AppState& app, FinishedShot shot, uint8_t lang,
   windows::shot_runtime().latest_shot = shot;
   auto* view = ShotOcrView::new_translate(app, std::move(shot), lang, std::move(access_token),
                                           std::move(installation_id));
-  if (!present(app, view)) report("打开翻译浮层失败：", "no window");
+  if (!present(app, view)) report("open translation overlay failed: ", "no window");
 }
 
 std::string translate_access_token(const state::AppState& /*app*/) { return {}; }

@@ -18,11 +18,11 @@ class AppState;
 namespace vexil_ui::windows::screenshots::ocr {
 
 // Closes the open text window, then opens one over the shot with its recognised lines. A window
-// that cannot be made prints "打开 OCR 浮层失败：" and the reason on standard error.
+// that cannot be made prints "open OCR overlay failed: " and the reason on standard error.
 void open_shot_ocr(state::AppState& app, vexil_app::shot_delivery::ShotImage shot,
                    vexil_capture::OcrLayout layout);
 // Closes the open text window and opens one translating the shot into `lang` (0 to 4); the
-// shot becomes the latest shot. Failure prints "打开翻译浮层失败：".
+// shot becomes the latest shot. Failure prints "open translation overlay failed: ".
 void open_shot_translate(state::AppState& app, vexil_app::shot_delivery::ShotImage shot,
                          uint8_t lang, std::string access_token, std::string installation_id);
 // Closes the text window when one is open; clears its handle in every case.

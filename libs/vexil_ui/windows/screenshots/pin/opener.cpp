@@ -263,7 +263,7 @@ ShotPinView* open_prepared_pin(state::AppState& app, PinShot shot, vexil_app::bg
   const uint32_t dw = display.width, dh = display.height;
   auto image = render_bgra(std::move(display));
   if (!image || image->image.isNull()) {
-    std::fprintf(stderr, "打开 Pin 窗失败：%s\n", "the display copy could not be made");
+    std::fprintf(stderr, "open pin window failed: %s\n", "the display copy could not be made");
     return nullptr;
   }
   const SizeF size = window_size(shot.width, shot.height, primary_display());
@@ -288,7 +288,7 @@ void open_shot_pin(state::AppState& app, vexil_app::shot_delivery::ShotImage sho
           const bool own_copy = copy != PixelSize{pin.width, pin.height};
           auto whole = render_shared_bgra(pin.pixels, pin.width, pin.height);
           if (!whole || whole->image.isNull()) {
-            std::fprintf(stderr, "打开 Pin 窗失败：%s\n", "the shot could not be shown");
+            std::fprintf(stderr, "open pin window failed: %s\n", "the shot could not be shown");
             return;
           }
           auto first = sized ? render_bgra(std::move(*sized)) : nullptr;

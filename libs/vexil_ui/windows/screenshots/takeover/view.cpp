@@ -25,6 +25,7 @@ namespace {
 using vexil_capture::permissions::PermissionState;
 
 using theme::css_color;
+using theme::Role;
 
 QPushButton* button(const char* id, const QString& text, const theme::Rgba& bg,
                     const theme::Rgba& hover, const theme::Rgba& fg, QWidget* parent) {
@@ -79,26 +80,28 @@ ShotTakeoverView::ShotTakeoverView(state::AppState& app, bool hint) : app_(&app)
   heading->setObjectName(QStringLiteral("takeover-title"));
   heading->setWordWrap(true);
   heading->setStyleSheet(
-      QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(css_color(pal[8])));
+      QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(css_color(pal[Role::Text])));
   column->addWidget(heading);
   auto* body = new QLabel(takeover_body(app), root);
   body->setObjectName(QStringLiteral("takeover-body"));
   body->setWordWrap(true);
-  body->setStyleSheet(QStringLiteral("font-size:13px;color:%1;").arg(css_color(pal[9])));
+  body->setStyleSheet(
+      QStringLiteral("font-size:13px;color:%1;").arg(css_color(pal[Role::TextSecondary])));
   column->addWidget(body);
   if (hint) {
     auto* warn = new QLabel(i18n::manager::t("shot-takeover-input-hint"), root);
     warn->setObjectName(QStringLiteral("takeover-input-hint"));
     warn->setWordWrap(true);
-    warn->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(css_color(pal[19])));
+    warn->setStyleSheet(
+        QStringLiteral("font-size:12px;color:%1;").arg(css_color(pal[Role::Warning])));
     column->addWidget(warn);
   }
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
-  auto* accept = button("takeover-accept", i18n::manager::t("shot-takeover-accept"), pal[13],
-                        pal[14], pal[12], root);
-  auto* keep =
-      button("takeover-keep", i18n::manager::t("shot-takeover-keep"), pal[3], pal[4], pal[8], root);
+  auto* accept = button("takeover-accept", i18n::manager::t("shot-takeover-accept"),
+                        pal[Role::Accent], pal[Role::AccentHover], pal[Role::OnAccent], root);
+  auto* keep = button("takeover-keep", i18n::manager::t("shot-takeover-keep"),
+                      pal[Role::FillSubtle], pal[Role::FillActive], pal[Role::Text], root);
   connect(accept, &QPushButton::clicked, this, [this] { choose(true); });
   connect(keep, &QPushButton::clicked, this, [this] { choose(false); });
   row->addWidget(accept);

@@ -86,7 +86,7 @@ void hide_home_for_shot(state::AppState& app) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
     const QString title = w->windowTitle().trimmed();
-    if (title == QStringLiteral("Settings") || title == QStringLiteral("设置")) continue;
+    if (is_settings_title(title)) continue;
     // Panels, tool windows and raised windows stay; only ordinary windows leave.
     const Qt::WindowType type = w->windowType();
     const bool ordinary = type == Qt::Window || type == Qt::Dialog;

@@ -11,12 +11,7 @@
 namespace vexil_ui::windows::pickers {
 
 namespace {
-namespace slot {
-constexpr std::size_t kSurfaceAlt = 4;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kOnAccent = 12;
-constexpr std::size_t kDanger = 17;
-}  // namespace slot
+using theme::Role;
 }  // namespace
 
 QToolButton* start_button(QWidget* parent, const theme::ThemePalette& p, const QString& id) {
@@ -34,11 +29,11 @@ QToolButton* start_button(QWidget* parent, const theme::ThemePalette& p, const Q
     QPainter painter(&badge);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::to_qcolor(p[slot::kDanger]));
+    painter.setBrush(theme::to_qcolor(p[Role::Danger]));
     painter.drawEllipse(QRectF(0, 0, 22, 22));
     painter.drawPixmap(
         QRectF(5.5, 5.5, 11, 11),
-        icons::icon_pixmap(vexil_icons::Icon::Play, theme::to_qcolor(p[slot::kOnAccent]), 11, 2),
+        icons::icon_pixmap(vexil_icons::Icon::Play, theme::to_qcolor(p[Role::OnAccent]), 11, 2),
         QRectF());
   }
   start->setIcon(QIcon(badge));
@@ -47,14 +42,14 @@ QToolButton* start_button(QWidget* parent, const theme::ThemePalette& p, const Q
   font.setPixelSize(14);
   font.setWeight(QFont::DemiBold);
   start->setFont(font);
-  const QColor alt = theme::to_qcolor(p[slot::kSurfaceAlt]);
+  const QColor alt = theme::to_qcolor(p[Role::FillActive]);
   QColor alt_hover = alt;
   alt_hover.setAlphaF(alt.alphaF() * 0.92f);
   start->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:20px;padding:0 16px;"
                                       "background:%1;color:%2;}"
                                       "QToolButton:hover{background:%3;}")
                            .arg(alt.name(QColor::HexArgb),
-                                theme::to_qcolor(p[slot::kText]).name(QColor::HexArgb),
+                                theme::to_qcolor(p[Role::Text]).name(QColor::HexArgb),
                                 alt_hover.name(QColor::HexArgb)));
   start->setFixedHeight(kStartHeight);
   return start;

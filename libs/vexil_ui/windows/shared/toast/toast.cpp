@@ -17,7 +17,9 @@ namespace {
 
 using toast::ShotToastView;
 
-void report_failure(const char* reason) { std::fprintf(stderr, "打开截图提示失败：%s\n", reason); }
+void report_failure(const char* reason) {
+  std::fprintf(stderr, "open screenshot toast failed: %s\n", reason);
+}
 
 void close_slot(state::WindowHandle& slot) {
   if (!slot.isNull()) slot->close();

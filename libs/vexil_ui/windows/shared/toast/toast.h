@@ -14,7 +14,7 @@ namespace vexil_ui::windows {
 // Shows `message` (already looked up in the catalogue, shown unchanged). A toast on screen takes
 // the new text and starts its 2.2 s again; otherwise a new toast opens and the timed-shot
 // countdown closes. Main thread only; needs the stored `AppState`. A toast that cannot be opened
-// prints "打开截图提示失败：" and the reason on standard error.
+// prints "open screenshot toast failed: " and the reason on standard error.
 void open_shot_toast(const QString& message);
 
 // Closes the toast when one is open and clears its handle in every case.

@@ -140,7 +140,7 @@ TEST(ShotToastFailure, WithoutTheStateOneLineOnStandardErrorAndNoWindow) {
   ::testing::internal::CaptureStderr();
   windows::open_shot_toast(QStringLiteral("Saved"));
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "打开截图提示失败：no application state\n");
+  EXPECT_EQ(err, "open screenshot toast failed: no application state\n");
   EXPECT_EQ(open_toasts(), 0);
 }
 
