@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "vexil_capture/sources.h"
-#include "vexil_ui/i18n/catalogues.h"
-#include "vexil_ui/i18n/fluent.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/run/shell_hooks.h"
 
@@ -16,15 +15,9 @@ namespace {
 // The settings window's title ("common-settings") in every language of the catalogues: the
 // capture library tells the program's own settings window by it, whatever the language it shows.
 std::vector<std::string> settings_window_titles() {
-  namespace fluent = vexil_ui::i18n::fluent;
   std::vector<std::string> titles;
-  for (const vexil_core::EmbeddedFile& file : vexil_ui::i18n::embedded_catalogues()) {
-    if (!file.path.ends_with("/common.ftl")) continue;
-    fluent::Bundle bundle(fluent::PluralRules::English);
-    bundle.add(fluent::parse(file.bytes));
-    std::string title;
-    if (bundle.format("common-settings", {}, title)) titles.push_back(std::move(title));
-  }
+  for (const QString& title : vexil_ui::i18n::manager::t_every_language("common-settings"))
+    titles.push_back(title.toStdString());
   return titles;
 }
 
