@@ -1,6 +1,6 @@
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 
-#include "vexil_ui/windows/screenshots/editor/tool_switch.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
@@ -47,12 +47,12 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     if (state.variant_row != uint8_t(AnnotateTool::none)) return {KeyAction::CloseVariantRow};
     if (state.open_menu || state.popover != 9 || state.preset_name_open)
       return {KeyAction::ClosePopup};
-    if (current_tool(state) == AnnotateTool::crop) return {KeyAction::CancelCrop};
+    if (tools::current_tool(state) == AnnotateTool::crop) return {KeyAction::CancelCrop};
     if (state.slice_band) return {KeyAction::CancelSlice};
     return {KeyAction::ClearSelection};
   }
   if (n == "return" || n == "enter") {
-    const AnnotateTool tool = current_tool(state);
+    const AnnotateTool tool = tools::current_tool(state);
     if (tool == AnnotateTool::select && state.slice_band) return {KeyAction::CommitSlice};
     if (tool == AnnotateTool::crop && state.pending_crop) return {KeyAction::CommitCrop};
     const auto& layers = state.doc.layers();
@@ -62,7 +62,7 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     return {};
   }
   if (n == "delete" || n == "backspace") {
-    if (current_tool(state) == AnnotateTool::select && state.slice_band &&
+    if (tools::current_tool(state) == AnnotateTool::select && state.slice_band &&
         selected_layers(state).empty())
       return {KeyAction::CommitSlice};
     return {KeyAction::Delete};
@@ -70,7 +70,7 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
   if (state.selected_overlay && (n == "up" || n == "down" || n == "left" || n == "right"))
     return {KeyAction::NudgeOverlay};
   if (k.alt || k.meta) return {};
-  const AnnotateTool tool = tool_for_key(n);
+  const AnnotateTool tool = tools::tool_for_key(n);
   if (tool != AnnotateTool::none) return {KeyAction::SelectTool, tool};
   return {};
 }

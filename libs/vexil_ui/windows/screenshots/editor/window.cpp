@@ -27,43 +27,43 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
-#include "vexil_ui/windows/screenshots/editor/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/preset_menu.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
-#include "vexil_ui/windows/screenshots/editor/bar_button.h"
-#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/captures.h"
-#include "vexil_ui/windows/screenshots/editor/color_readout.h"
-#include "vexil_ui/windows/screenshots/editor/color_readout_chip.h"
-#include "vexil_ui/windows/screenshots/editor/crop.h"
-#include "vexil_ui/windows/screenshots/editor/crop_bar.h"
-#include "vexil_ui/windows/screenshots/editor/crop_drag.h"
-#include "vexil_ui/windows/screenshots/editor/export_choices.h"
-#include "vexil_ui/windows/screenshots/editor/export_dialog.h"
-#include "vexil_ui/windows/screenshots/editor/file_menu.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
+#include "vexil_ui/windows/screenshots/editor/crop/bar.h"
+#include "vexil_ui/windows/screenshots/editor/crop/crop.h"
+#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
-#include "vexil_ui/windows/screenshots/editor/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/keys.h"
-#include "vexil_ui/windows/screenshots/editor/live.h"
-#include "vexil_ui/windows/screenshots/editor/navigation.h"
-#include "vexil_ui/windows/screenshots/editor/output.h"
-#include "vexil_ui/windows/screenshots/editor/output_size.h"
-#include "vexil_ui/windows/screenshots/editor/overlay_panel.h"
-#include "vexil_ui/windows/screenshots/editor/overlays.h"
-#include "vexil_ui/windows/screenshots/editor/picture.h"
+#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
+#include "vexil_ui/windows/screenshots/editor/layers/selection.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
+#include "vexil_ui/windows/screenshots/editor/look/transform_tab.h"
+#include "vexil_ui/windows/screenshots/editor/look/watermark_tab.h"
+#include "vexil_ui/windows/screenshots/editor/output/export_choices.h"
+#include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
+#include "vexil_ui/windows/screenshots/editor/output/file_menu.h"
+#include "vexil_ui/windows/screenshots/editor/output/output.h"
+#include "vexil_ui/windows/screenshots/editor/output/share_file.h"
+#include "vexil_ui/windows/screenshots/editor/output/size.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/panel.h"
+#include "vexil_ui/windows/screenshots/editor/picture/picture.h"
+#include "vexil_ui/windows/screenshots/editor/picture/stage.h"
 #include "vexil_ui/windows/screenshots/editor/props/layer_list.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
-#include "vexil_ui/windows/screenshots/editor/release.h"
-#include "vexil_ui/windows/screenshots/editor/selection.h"
-#include "vexil_ui/windows/screenshots/editor/share_file.h"
-#include "vexil_ui/windows/screenshots/editor/shot3d_tab.h"
-#include "vexil_ui/windows/screenshots/editor/stage.h"
-#include "vexil_ui/windows/screenshots/editor/text_edit.h"
-#include "vexil_ui/windows/screenshots/editor/tool_bar.h"
-#include "vexil_ui/windows/screenshots/editor/tool_switch.h"
-#include "vexil_ui/windows/screenshots/editor/transform_tab.h"
-#include "vexil_ui/windows/screenshots/editor/watermark_tab.h"
+#include "vexil_ui/windows/screenshots/editor/tools/bar.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -74,23 +74,9 @@ namespace {
 
 using icons::Icon;
 
-// Palette entries the frame uses by name.
-enum Colour : std::size_t {
-  kBg = 0,
-  kSurface = 1,
-  kHover = 3,
-  kBorderStrong = 4,
-  kBorder = 5,
-  kText = 8,
-  kTextSecondary = 9,
-  kTextMuted = 10,
-  kAccent = 13,
-  kAccentSoft = 15,
-};
+using theme::Role;
 
-QColor colour(const theme::ThemePalette& p, std::size_t entry) {
-  return theme::to_qcolor(p[entry]);
-}
+QColor colour(const theme::ThemePalette& p, Role role) { return theme::to_qcolor(p[role]); }
 
 QString css(const QColor& c) {
   return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -102,7 +88,7 @@ QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
   line->setAttribute(Qt::WA_StyledBackground);
   line->setStyleSheet(QString("background: %1; border-left: %2px solid transparent;"
                               " border-right: %2px solid transparent; background-clip: padding;")
-                          .arg(css(colour(p, kBorder)))
+                          .arg(css(colour(p, Role::Divider)))
                           .arg(margin));
   return line;
 }
@@ -190,7 +176,7 @@ void ShotAnnotateView::build() {
   bold.setWeight(QFont::DemiBold);
   title->setFont(bold);
   header_row->addWidget(title, 1);
-  overlay_add_ = new BarButton(
+  overlay_add_ = new kit::BarButton(
       "shot-overlay-add", Icon::Plus, "shot-overlay-add-tip", palette_,
       [this] { choose_overlay(false); }, header, 24, 14);
   header_row->addWidget(overlay_add_);
@@ -204,8 +190,8 @@ void ShotAnnotateView::build() {
   };
   list_commands.remove = [this](const LayerEntry& entry) {
     if (entry.kind == LayerEntry::Kind::Overlay) {
-      apply_effects(remove_overlay(state_, entry.index));
-    } else if (remove_capture(state_, entry.index)) {
+      apply_effects(overlays::remove_overlay(state_, entry.index));
+    } else if (captures::remove_capture(state_, entry.index)) {
       ++state_.working_generation;
       apply_effects({true, true});
     } else {
@@ -216,11 +202,11 @@ void ShotAnnotateView::build() {
   panel->addWidget(layer_list_, 1);
   row->addWidget(layer_panel_);
 
-  canvas_ = new CanvasView(
+  canvas_ = new canvas::CanvasView(
       state_, palette_, [this] { sync(); }, body);
   canvas_->on_layers_changed([this] { layers_changed(); });
   canvas_->on_readout_changed([this] { color_readout_->show_readout(state_); });
-  crop_bar_ = new CropBar(
+  crop_bar_ = new crop::CropBar(
       state_, palette_,
       [this](const Effects& effects) {
         apply_effects(effects);
@@ -241,7 +227,7 @@ void ShotAnnotateView::build() {
     sync();
   };
   commands.edit_text = [this] {
-    if (state_.selected_layer) begin_text_edit(state_, *state_.selected_layer, false);
+    if (state_.selected_layer) layers::begin_text_edit(state_, *state_.selected_layer, false);
     after_text_change();
   };
   props_ = new props::PropsPanel(state_, palette_, std::move(commands), body);
@@ -249,11 +235,11 @@ void ShotAnnotateView::build() {
   row->addWidget(props_);
   {
     // While an overlay is selected its panel stands where the properties are.
-    TabHost host;
+    kit::TabHost host;
     host.state = &state_;
     host.apply = [this](const Effects& effects) { apply_effects(effects); };
     host.palette = &palette_;
-    overlay_panel_ = make_overlay_panel(
+    overlay_panel_ = overlays::make_overlay_panel(
         host, [this] { choose_overlay(true); }, body);
     overlay_panel_->setFixedWidth(props_->width());
     overlay_panel_->setAttribute(Qt::WA_StyledBackground);
@@ -276,36 +262,36 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
   // The window manager draws the title bar; the bar starts at the window's edge.
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(4);
-  pin_ = new BarButton(
+  pin_ = new kit::BarButton(
       "shot-annotate-pin", Icon::PushPin, "shot-pin", palette_, [this] { pin(); }, bar);
   row->addWidget(pin_);
-  menu_ = new BarButton(
+  menu_ = new kit::BarButton(
       "shot-annotate-file-menu", Icon::List, "shot-annotate-menu", palette_,
       [this] { open_file_menu(); }, bar);
   row->addWidget(menu_);
   row->addWidget(divider(palette_, 6, bar));
-  tool_bar_ = new ToolBar(
+  tool_bar_ = new tools::ToolBar(
       state_, palette_, [this](AnnotateTool tool) { choose_tool(tool); },
-      [this](VariantChoice choice) {
-        if (choose_variant(state_, choice)) layers_changed();
+      [this](tools::VariantChoice choice) {
+        if (tools::choose_variant(state_, choice)) layers_changed();
         remember_tool_style();
         sync();
       },
       root_, bar);
   row->addWidget(tool_bar_);
   row->addStretch(1);
-  color_readout_ = new ColorReadoutChip(palette_, bar);
+  color_readout_ = new canvas::ColorReadoutChip(palette_, bar);
   row->addWidget(color_readout_);
   row->addWidget(divider(palette_, 0, bar));
-  ocr_ = new BarButton(
+  ocr_ = new kit::BarButton(
       "shot-annotate-ocr", Icon::Scan, "shot-menu-ocr", palette_, [this] { recognize_text(); },
       bar);
   row->addWidget(ocr_);
-  add_overlay_ = new BarButton(
+  add_overlay_ = new kit::BarButton(
       "shot-annotate-add-overlay", Icon::Image, "shot-overlay-add-tip", palette_,
       [this] { choose_overlay(false); }, bar);
   row->addWidget(add_overlay_);
-  add_capture_ = new BarButton(
+  add_capture_ = new kit::BarButton(
       "shot-annotate-add-capture", Icon::SelectionPlus, "shot-add-capture", palette_,
       [this] { add_capture(); }, bar);
   row->addWidget(add_capture_);
@@ -341,13 +327,14 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
   presets_label_->setMinimumWidth(0);
   presets_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   presets_row->addWidget(presets_label_, 1);
-  presets_row->addWidget(icons::icon(Icon::CaretDown, colour(palette_, kTextMuted), 12, presets_));
+  presets_row->addWidget(
+      icons::icon(Icon::CaretDown, colour(palette_, Role::TextMuted), 12, presets_));
   row->addWidget(presets_);
 
-  undo_ = new BarButton(
+  undo_ = new kit::BarButton(
       "shot-undo", Icon::ArrowUUpLeft, "common-undo", palette_, [this] { run_undo(false); }, bar);
   row->addWidget(undo_);
-  redo_ = new BarButton(
+  redo_ = new kit::BarButton(
       "shot-redo", Icon::ArrowUUpRight, "common-redo", palette_, [this] { run_undo(true); }, bar);
   row->addWidget(redo_);
 
@@ -371,24 +358,27 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   if (props_ != nullptr) props_->set_palette(palette_);
   if (layer_list_ != nullptr) layer_list_->set_palette(palette_);
   if (color_readout_ != nullptr) color_readout_->set_palette(palette_);
-  theme::tint_named_window(windowTitle(), palette_.window_background());
-  root_->setStyleSheet(QString("#window-root { background: %1; color: %2; }"
-                               "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"
-                               "#shot-layer-panel { background: %1; border-right: 1px solid %3; }"
-                               "#shot-layer-header { border-bottom: 1px solid %3; }"
-                               "#shot-bg-preset { background: %4; border: 1px solid %3;"
-                               " border-radius: 6px; }"
-                               "QLabel { color: %2; }"
-                               "#shot-annotate-status { color: %5; }")
-                           .arg(css(colour(palette_, kBg)), css(colour(palette_, kText)),
-                                css(colour(palette_, kBorder)), css(colour(palette_, kHover)),
-                                css(colour(palette_, kTextMuted))));
+  theme::tint_named_window(windowTitle(), palette_[Role::WindowBackground]);
+  root_->setStyleSheet(
+      QString("#window-root { background: %1; color: %2; }"
+              "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"
+              "#shot-layer-panel { background: %1; border-right: 1px solid %3; }"
+              "#shot-layer-header { border-bottom: 1px solid %3; }"
+              "#shot-bg-preset { background: %4; border: 1px solid %3;"
+              " border-radius: 6px; }"
+              "QLabel { color: %2; }"
+              "#shot-annotate-status { color: %5; }")
+          .arg(css(colour(palette_, Role::WindowBackground)), css(colour(palette_, Role::Text)),
+               css(colour(palette_, Role::Divider)), css(colour(palette_, Role::FillSubtle)),
+               css(colour(palette_, Role::TextMuted))));
   top_bar_->setAttribute(Qt::WA_StyledBackground);
-  for (BarButton* b : {pin_, menu_, ocr_, undo_, redo_, overlay_add_, add_overlay_, add_capture_})
+  for (kit::BarButton* b :
+       {pin_, menu_, ocr_, undo_, redo_, overlay_add_, add_overlay_, add_capture_})
     b->set_palette(palette_);
   overlay_panel_->setStyleSheet(
       QString("#shot-overlay-panel { background: %1; border-left: 1px solid %2; }")
-          .arg(css(colour(palette_, kBg)), css(colour(palette_, kBorder))));
+          .arg(css(colour(palette_, Role::WindowBackground)),
+               css(colour(palette_, Role::Divider))));
   tool_bar_->set_palette(palette_);
   canvas_->set_palette(palette_);
   sync();
@@ -398,7 +388,7 @@ void ShotAnnotateView::sync() {
   if (canvas_ == nullptr) return;
   if (color_readout_ != nullptr) color_readout_->show_readout(state_);
   // The working copy (and the picture) follow the zoom: 1600, 3200 or 4096 px wide.
-  if (const uint32_t wanted = working_width_for_zoom(state_.zoom);
+  if (const uint32_t wanted = canvas::working_width_for_zoom(state_.zoom);
       wanted != state_.working_max_width) {
     state_.working_max_width = wanted;
     ++state_.working_generation;
@@ -415,16 +405,18 @@ void ShotAnnotateView::sync() {
   const PresetsLabel label = presets_label(state_);
   presets_label_->setText(label.is_key ? i18n::manager::t(label.text)
                                        : QString::fromStdString(label.text));
-  presets_->setStyleSheet(QString("#shot-bg-preset { border-color: %1; }")
-                              .arg(css(colour(palette_, state_.open_menu ? kAccent : kBorder))));
+  presets_->setStyleSheet(
+      QString("#shot-bg-preset { border-color: %1; }")
+          .arg(css(colour(palette_, state_.open_menu ? Role::Accent : Role::Divider))));
 
   const ZoomChip chip = zoom_chip(state_.zoom, state_.pan);
   zoom_label_->setText(chip.fit ? i18n::manager::t("shot-annotate-zoom-fit")
                                 : QString::fromStdString(chip.percent));
-  zoom_chip_->setStyleSheet(QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
-                                    " border-radius: 6px; }")
-                                .arg(css(colour(palette_, kHover)),
-                                     css(colour(palette_, chip.accent ? kAccent : kBorder))));
+  zoom_chip_->setStyleSheet(
+      QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
+              " border-radius: 6px; }")
+          .arg(css(colour(palette_, Role::FillSubtle)),
+               css(colour(palette_, chip.accent ? Role::Accent : Role::Divider))));
 
   layer_panel_->setVisible(layer_panel_shown(state_));
   if (layer_panel_->isVisible()) layer_list_->sync();
@@ -432,7 +424,7 @@ void ShotAnnotateView::sync() {
   overlay_panel_->setVisible(overlay_shown);
   props_->setVisible(!overlay_shown);
   if (overlay_shown)
-    static_cast<TabPanel*>(overlay_panel_)->sync();
+    static_cast<kit::TabPanel*>(overlay_panel_)->sync();
   else
     props_->sync();
   crop_bar_->sync();
@@ -461,13 +453,13 @@ void ShotAnnotateView::refresh_picture() {
     return;
   }
   composing_ = true;
-  StageJob job = stage_job(state_);
-  job.picture.layers = live_layers(state_);
+  picture::StageJob job = picture::stage_job(state_);
+  job.picture.layers = canvas::live_layers(state_);
   QPointer<ShotAnnotateView> self(this);
   shell::in_background(
       [job = std::move(job), self, cache = stage_cache_]() -> std::function<void()> {
-        StageResult staged = compose_stage(job, *cache);
-        auto result = std::make_shared<PictureResult>(std::move(staged.picture));
+        picture::StageResult staged = picture::compose_stage(job, *cache);
+        auto result = std::make_shared<picture::PictureResult>(std::move(staged.picture));
         return [result, self, layers = job.picture.layers, card = staged.card, quad = staged.quad] {
           if (self.isNull()) return;
           self->composing_ = false;
@@ -483,9 +475,10 @@ void ShotAnnotateView::refresh_picture() {
           }
           const Pixels picture = result->picture;
           const Size size = result->picture_size;
-          if (!install_picture(s, std::move(*result))) return;
+          if (!picture::install_picture(s, std::move(*result))) return;
           if (picture) {
-            s.preview_card = card ? std::optional<Rect>(card_fractions(*card, size)) : std::nullopt;
+            s.preview_card =
+                card ? std::optional<Rect>(picture::card_fractions(*card, size)) : std::nullopt;
             s.preview_quad = quad;
             self->canvas_->set_picture(picture, size);
             self->shown_layers_ = layers;
@@ -512,7 +505,7 @@ QRect ShotAnnotateView::live_bounds(
     std::span<const vexil_app::shot_annotate::ShotLayer> layers) const {
   QRect out;
   for (const auto& entry : layers) {
-    const Rect box = layer_view_bounds(state_, entry);
+    const Rect box = canvas::layer_view_bounds(state_, entry);
     out = out.united(QRectF(box.x, box.y, box.width, box.height).toAlignedRect());
   }
   return out.adjusted(-12, -12, 12, 12);
@@ -526,8 +519,8 @@ bool ShotAnnotateView::draw_live() {
     return false;
   }
   // A tilted card is composed anew for every change: nothing can be drawn over it in place.
-  if (!composed_ || state_.shot3d || !can_drag_live(state_)) return false;
-  auto split = live_split(state_);
+  if (!composed_ || state_.shot3d || !canvas::can_drag_live(state_)) return false;
+  auto split = canvas::live_split(state_);
   if (!split) return false;
   if (!base_layers_ || base_layers_.get() != split->key) {
     live_dirty_ = QRect();
@@ -545,11 +538,11 @@ bool ShotAnnotateView::draw_live() {
     }
   }
   if (!base_pixels_) return false;
-  Pixels pixels = base_card_
-                      ? layers_on_card(base_pixels_, base_size_, *base_card_, split->moving,
-                                       state_.transform, state_.image.width, state_.image.height)
-                      : compose_over(base_pixels_, base_size_, split->moving, state_.image.width,
-                                     state_.image.height);
+  Pixels pixels = base_card_ ? picture::layers_on_card(base_pixels_, base_size_, *base_card_,
+                                                       split->moving, state_.transform,
+                                                       state_.image.width, state_.image.height)
+                             : picture::compose_over(base_pixels_, base_size_, split->moving,
+                                                     state_.image.width, state_.image.height);
   if (!pixels) return false;
   // Only where the dragged layers were and are now is painted again (a spotlight dims everything).
   const bool dims = std::any_of(split->moving.begin(), split->moving.end(), [](const auto& l) {
@@ -563,13 +556,13 @@ bool ShotAnnotateView::draw_live() {
 }
 
 void ShotAnnotateView::start_base(vexil_app::shot_annotate::LayerSnapshot layers) {
-  StageJob job = stage_job(state_);
+  picture::StageJob job = picture::stage_job(state_);
   job.picture.layers = std::move(layers);
   QPointer<ShotAnnotateView> self(this);
   const void* key = base_layers_.get();
   shell::in_background(
       [job = std::move(job), self, key, cache = stage_cache_]() -> std::function<void()> {
-        auto result = std::make_shared<StageResult>(compose_stage(job, *cache));
+        auto result = std::make_shared<picture::StageResult>(picture::compose_stage(job, *cache));
         return [result, self, key] {
           if (self.isNull() || self->base_layers_.get() != key || !result->picture.picture) return;
           // The card must be where the shown picture has it, or the drag would draw elsewhere.
@@ -595,7 +588,7 @@ void ShotAnnotateView::choose_tool(AnnotateTool tool) {
   const vexil_app::settings::ShotAnnotateMemory* memory = nullptr;
   if (app_ && app_->settings.screenshot.remember_annotate_style)
     memory = &app_->settings.screenshot.annotate_style_memory;
-  if (!select_tool(state_, tool, memory)) return;
+  if (!tools::select_tool(state_, tool, memory)) return;
   if (editing) layers_changed();
   sync();
 }
@@ -614,7 +607,7 @@ void ShotAnnotateView::mount_look_tabs() {
     tab->setParent(parent);
     return tab;
   });
-  TabHost host;
+  kit::TabHost host;
   host.state = &state_;
   host.apply = [this](const Effects& effects) { apply_effects(effects); };
   host.remembered_watermark = [this]() -> std::optional<vexil_app::shot_watermark::ShotWatermark> {
@@ -623,11 +616,11 @@ void ShotAnnotateView::mount_look_tabs() {
   };
   host.palette = &palette_;
   props_->mount_tab(props::kTabTransform,
-                    [host](QWidget* parent) { return make_transform_tab(host, parent); });
+                    [host](QWidget* parent) { return look::make_transform_tab(host, parent); });
   props_->mount_tab(props::kTabWatermark,
-                    [host](QWidget* parent) { return make_watermark_tab(host, parent); });
+                    [host](QWidget* parent) { return look::make_watermark_tab(host, parent); });
   props_->mount_tab(props::kTab3d,
-                    [host](QWidget* parent) { return make_shot3d_tab(host, parent); });
+                    [host](QWidget* parent) { return look::make_shot3d_tab(host, parent); });
 }
 
 void ShotAnnotateView::apply_effects(const Effects& effects) {
@@ -639,7 +632,7 @@ void ShotAnnotateView::apply_effects(const Effects& effects) {
   if (effects.remember_look) background::remember_look(state_);
   if (effects.start_flash) schedule_flash(state_.overlay_play_generation);
   if (effects.start_append) {
-    commit_text(state_);
+    layers::commit_text(state_);
     state_.open_menu = false;
     state_.popover = 9;
     window()->hide();
@@ -647,8 +640,8 @@ void ShotAnnotateView::apply_effects(const Effects& effects) {
     QPointer<ShotAnnotateView> self(this);
     QTimer::singleShot(0, this, [self] {
       if (self.isNull()) return;
-      if (self->app_ && append_starter())
-        return append_starter()(*self->app_, self->annotate_seq());
+      if (self->app_ && captures::append_starter())
+        return captures::append_starter()(*self->app_, self->annotate_seq());
       shell::dlog::log_line("shot annotate: add capture: no append road");
       self->window()->show();
     });
@@ -659,22 +652,22 @@ void ShotAnnotateView::apply_effects(const Effects& effects) {
 
 void ShotAnnotateView::remember_tool_style() {
   if (!app_ || !app_->settings.screenshot.remember_annotate_style) return;
-  auto wanted = style_to_remember(state_);
+  auto wanted = tools::style_to_remember(state_);
   if (!wanted) return;
   if (app_->settings.screenshot.annotate_style_memory.set(wanted->first, std::move(wanted->second)))
     app_->write_settings();
 }
 
 void ShotAnnotateView::end_edits() {
-  commit_text(state_);
-  const Effects typed = commit_output_size(state_);
+  layers::commit_text(state_);
+  const Effects typed = output::commit_output_size(state_);
   if (!typed.redraw && !typed.refresh) return;
   apply_effects(typed);
   background::refresh_background_tab(props_->tab_content(props::kTabBackground));
 }
 
 void ShotAnnotateView::run_undo(bool redo_step) {
-  commit_text(state_);
+  layers::commit_text(state_);
   const bool moved = redo_step ? redo(state_) : undo(state_);
   if (!moved) return;
   ++state_.working_generation;
@@ -718,8 +711,8 @@ void ShotAnnotateView::copy_picture() {
     open_shot_toast(i18n::manager::t("shot-failed"));
   };
   shell::in_background(
-      [job = output_job(state_), self]() -> std::function<void()> {
-        auto png = render_output_png(job);
+      [job = output::output_job(state_), self]() -> std::function<void()> {
+        auto png = output::render_output_png(job);
         return [self, png = std::move(png)] {
           if (self.isNull()) return;
           self->state_.saving = false;
@@ -742,14 +735,14 @@ void ShotAnnotateView::save_package() {
   if (state_.package_path) return save_package_to(*state_.package_path, true);
   const std::filesystem::path shots =
       app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
-  const std::filesystem::path folder = default_save_dir(state_, shots);
+  const std::filesystem::path folder = output::default_save_dir(state_, shots);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   state_.saving = true;
   choosers::Request request;
   request.kind = choosers::Kind::SavePackage;
   request.title = i18n::manager::t("shot-save");
-  request.file_name = QString::fromStdString(suggested_package_name(state_, folder));
+  request.file_name = QString::fromStdString(output::suggested_package_name(state_, folder));
   QPointer<ShotAnnotateView> self(this);
   choosers::choose(request, folder, [self](std::optional<std::filesystem::path> chosen) {
     if (self.isNull()) return;
@@ -764,7 +757,7 @@ void ShotAnnotateView::save_package() {
 void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool replace) {
   if (state_.saving) return;
   state_.saving = true;
-  const uint64_t now = package_clock()();
+  const uint64_t now = output::package_clock()();
   vexil_app::settings::Settings settings = app_ ? app_->settings : vexil_app::settings::Settings{};
   QPointer<ShotAnnotateView> self(this);
   auto failed = [self](const std::string&) {
@@ -773,7 +766,7 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
     open_shot_toast(i18n::manager::t("shot-failed"));
   };
   shell::in_background(
-      [input = package_input(state_), path, replace, now, settings = std::move(settings),
+      [input = output::package_input(state_), path, replace, now, settings = std::move(settings),
        self]() -> std::function<void()> {
         auto saved = vexil_app::shot_package::save_shot_package_at(path, input, replace, now);
         std::string error;
@@ -834,17 +827,17 @@ void ShotAnnotateView::open_file_menu() {
       });
     };
   };
-  QMenu* menu =
-      make_file_menu(palette_,
-                     {later(&ShotAnnotateView::open_file), later(&ShotAnnotateView::open_export),
-                      later(&ShotAnnotateView::save_package),
-                      later(&ShotAnnotateView::copy_picture), later(&ShotAnnotateView::share),
-                      [self] {
-                        QTimer::singleShot(0, self, [self] {
-                          if (!self.isNull()) self->close();
-                        });
-                      }},
-                     this);
+  QMenu* menu = output::make_file_menu(
+      palette_,
+      {later(&ShotAnnotateView::open_file), later(&ShotAnnotateView::open_export),
+       later(&ShotAnnotateView::save_package), later(&ShotAnnotateView::copy_picture),
+       later(&ShotAnnotateView::share),
+       [self] {
+         QTimer::singleShot(0, self, [self] {
+           if (!self.isNull()) self->close();
+         });
+       }},
+      this);
   connect(menu, &QMenu::aboutToHide, this, [this] {
     if (state_.popover == 8) state_.popover = 9;
     sync();
@@ -870,16 +863,17 @@ void ShotAnnotateView::share() {
       open_shot_toast(i18n::manager::t("shot-share-failed"));
       return;
     }
-    QMenu* menu = make_share_menu(self->palette_, *path, self);
+    QMenu* menu = output::make_share_menu(self->palette_, *path, self);
     menu->popup(self->menu_->mapToGlobal(QPoint(0, 36)));
   };
   shell::in_background(
-      [job = output_job(state_), name = share_file_name(stem), done]() -> std::function<void()> {
+      [job = output::output_job(state_), name = output::share_file_name(stem),
+       done]() -> std::function<void()> {
         std::optional<std::filesystem::path> path;
-        const std::filesystem::path root = share_root();
-        remove_old_shares(root, std::filesystem::file_time_type::clock::now());
-        if (auto png = render_output_png(job)) {
-          auto written = write_share_file(root, name, *png);
+        const std::filesystem::path root = output::share_root();
+        output::remove_old_shares(root, std::filesystem::file_time_type::clock::now());
+        if (auto png = output::render_output_png(job)) {
+          auto written = output::write_share_file(root, name, *png);
           if (written)
             path = std::move(*written);
           else
@@ -920,7 +914,7 @@ void ShotAnnotateView::recognize_text() {
   if (source.rect.width < 1 || source.rect.height < 1) {
     // A shot opened from a file has no place on the screen: the text window lies over the
     // picture where the editor shows it.
-    if (const auto shown = image_rect(state_)) {
+    if (const auto shown = canvas::image_rect(state_)) {
       const QPoint at = mapToGlobal(QPoint(int(std::lround(shown->x)), int(std::lround(shown->y))));
       source.rect.x = at.x();
       source.rect.y = at.y();
@@ -968,10 +962,11 @@ void ShotAnnotateView::pin() {
     open_shot_toast(i18n::manager::t("shot-failed"));
   };
   shell::in_background(
-      [job = output_job(state_), source = state_.image, self, app]() -> std::function<void()> {
-        auto picture = compose_output(job);
+      [job = output::output_job(state_), source = state_.image, self,
+       app]() -> std::function<void()> {
+        auto picture = output::compose_output(job);
         std::optional<Shot> shot;
-        if (picture) shot = pin_shot(source, std::move(*picture));
+        if (picture) shot = output::pin_shot(source, std::move(*picture));
         return [self, app, shot = std::move(shot)]() mutable {
           if (!self.isNull()) self->state_.saving = false;
           if (!shot) {
@@ -1005,13 +1000,13 @@ void ShotAnnotateView::open_export() {
   state_.open_menu = false;
   const vexil_app::settings::ScreenshotSettings remembered =
       app_ ? app_->settings.screenshot : vexil_app::settings::ScreenshotSettings{};
-  auto* sheet = new ExportSheet(prime_export(remembered, !state_.overlays.empty()),
-                                output_size_of(state_), palette_, this);
-  if (!state_.overlays.empty()) sheet->offer_gif(flash_interval(state_));
+  auto* sheet = new output::ExportSheet(output::prime_export(remembered, !state_.overlays.empty()),
+                                        output::output_size_of(state_), palette_, this);
+  if (!state_.overlays.empty()) sheet->offer_gif(overlays::flash_interval(state_));
   export_sheet_ = sheet;
   sheet->setGeometry(rect());
   sheet->on_cancel([this] { close_export(); });
-  sheet->on_export([this](ExportChoices choices) {
+  sheet->on_export([this](output::ExportChoices choices) {
     close_export();
     start_export(choices);
   });
@@ -1021,7 +1016,7 @@ void ShotAnnotateView::open_export() {
   sync();
 }
 
-ExportSheet* ShotAnnotateView::export_sheet() const { return export_sheet_.data(); }
+output::ExportSheet* ShotAnnotateView::export_sheet() const { return export_sheet_.data(); }
 
 void ShotAnnotateView::close_export() {
   if (export_sheet_.isNull()) return;
@@ -1031,22 +1026,22 @@ void ShotAnnotateView::close_export() {
   setFocus();
 }
 
-void ShotAnnotateView::start_export(const ExportChoices& choices) {
+void ShotAnnotateView::start_export(const output::ExportChoices& choices) {
   if (state_.saving) return;
   const std::filesystem::path shots =
       app_ ? app_->settings.screenshot.screenshot_dir() : std::filesystem::path();
   if (app_) {
-    store_export(app_->settings.screenshot, choices);
+    output::store_export(app_->settings.screenshot, choices);
     app_->write_settings();
   }
-  const std::filesystem::path folder = default_save_dir(state_, shots);
+  const std::filesystem::path folder = output::default_save_dir(state_, shots);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::filesystem::path name = state_.image.path && !state_.image.path->stem().empty()
                                    ? state_.image.path->filename()
                                    : vexil_app::screenshot::next_shot_path(folder).filename();
   if (name.empty()) name = "screenshot";
-  name.replace_extension(export_extension(choices.format));
+  name.replace_extension(output::export_extension(choices.format));
   state_.saving = true;
   choosers::Request request;
   request.kind = choosers::Kind::ExportShot;
@@ -1070,9 +1065,9 @@ void ShotAnnotateView::start_export(const ExportChoices& choices) {
       open_shot_toast(i18n::manager::t("shot-failed"));
     };
     shell::in_background(
-        [job = output_job(st), choices, path = *chosen, settings = std::move(settings),
+        [job = output::output_job(st), choices, path = *chosen, settings = std::move(settings),
          mode = st.image.mode, rect, self]() -> std::function<void()> {
-          auto written = run_export(job, choices, path, settings, mode, rect);
+          auto written = output::run_export(job, choices, path, settings, mode, rect);
           return [self, ok = written.ok(), error = written.ok() ? std::string() : written.error()] {
             if (self.isNull()) return;
             self->state_.saving = false;
@@ -1087,7 +1082,7 @@ void ShotAnnotateView::start_export(const ExportChoices& choices) {
 
 void ShotAnnotateView::add_capture() {
   if (export_sheet_) return;
-  apply_effects(screenshots::editor::add_capture(state_));
+  apply_effects(captures::add_capture(state_));
 }
 
 QWidget* ShotAnnotateView::overlay_panel() const { return overlay_panel_; }
@@ -1095,9 +1090,9 @@ QWidget* ShotAnnotateView::overlay_panel() const { return overlay_panel_; }
 void ShotAnnotateView::remove_selected_picture() {
   Effects effects;
   if (state_.selected_overlay) {
-    effects = remove_overlay(state_, *state_.selected_overlay);
+    effects = overlays::remove_overlay(state_, *state_.selected_overlay);
   } else if (state_.selected_capture) {
-    if (!remove_capture(state_, *state_.selected_capture)) return sync();
+    if (!captures::remove_capture(state_, *state_.selected_capture)) return sync();
     layers_changed();
     effects.refresh = true;
   }
@@ -1107,8 +1102,8 @@ void ShotAnnotateView::remove_selected_picture() {
 
 void ShotAnnotateView::schedule_flash(uint64_t generation) {
   QPointer<ShotAnnotateView> self(this);
-  QTimer::singleShot(int(flash_interval(state_)), this, [self, generation] {
-    if (self.isNull() || !flash_tick(self->state_, generation)) return;
+  QTimer::singleShot(int(overlays::flash_interval(state_)), this, [self, generation] {
+    if (self.isNull() || !overlays::flash_tick(self->state_, generation)) return;
     self->refresh_picture();
     self->sync();
     self->schedule_flash(generation);
@@ -1117,14 +1112,15 @@ void ShotAnnotateView::schedule_flash(uint64_t generation) {
 
 void ShotAnnotateView::take_picture(Pixels pixels, uint32_t width, uint32_t height,
                                     std::string name, bool replace) {
-  apply_effects(replace ? replace_overlay(state_, std::move(pixels), width, height)
-                        : add_overlay(state_, std::move(pixels), width, height, std::move(name)));
+  apply_effects(
+      replace ? overlays::replace_overlay(state_, std::move(pixels), width, height)
+              : overlays::add_overlay(state_, std::move(pixels), width, height, std::move(name)));
   sync();
 }
 
 void ShotAnnotateView::choose_overlay(bool replace) {
   if (state_.saving) return;
-  if (replace ? !state_.selected_overlay : !may_add_overlay(state_)) return sync();
+  if (replace ? !state_.selected_overlay : !overlays::may_add_overlay(state_)) return sync();
   choosers::Request request;
   request.kind = choosers::Kind::OpenImage;
   request.title = i18n::manager::t("shot-pick-image");
@@ -1137,8 +1133,9 @@ void ShotAnnotateView::choose_overlay(bool replace) {
     shell::in_lane(
         shell::Lane::Decode,
         [self, path, replace]() -> std::function<void()> {
-          auto picture = std::make_shared<DecodedPicture>(decode_overlay_file(path));
-          return [self, picture, name = overlay_name_for_path(path), replace] {
+          auto picture =
+              std::make_shared<overlays::DecodedPicture>(overlays::decode_overlay_file(path));
+          return [self, picture, name = overlays::overlay_name_for_path(path), replace] {
             if (!self.isNull())
               self->take_decoded(std::move(picture->image), picture->refusal, name, replace);
           };
@@ -1162,7 +1159,7 @@ bool ShotAnnotateView::paste_overlay() {
   }
   if (entries.empty()) return false;
   // The paste is the overlay's even when it is refused: the limit says so.
-  if (state_.saving || !may_add_overlay(state_)) {
+  if (state_.saving || !overlays::may_add_overlay(state_)) {
     sync();
     return true;
   }
@@ -1170,9 +1167,9 @@ bool ShotAnnotateView::paste_overlay() {
   shell::in_lane(
       shell::Lane::Decode,
       [self, entries = std::move(entries)]() -> std::function<void()> {
-        auto decoded = decode_first_picture(entries);
-        auto picture = std::make_shared<DecodedPicture>(
-            decoded ? std::move(*decoded) : DecodedPicture{{}, "shot-overlay-bad-image"});
+        auto decoded = overlays::decode_first_picture(entries);
+        auto picture = std::make_shared<overlays::DecodedPicture>(
+            decoded ? std::move(*decoded) : overlays::DecodedPicture{{}, "shot-overlay-bad-image"});
         return [self, picture] {
           if (!self.isNull())
             self->take_decoded(std::move(picture->image), picture->refusal, "overlay", false);
@@ -1197,13 +1194,13 @@ void ShotAnnotateView::take_decoded(vexil_app::bgra::Image image, const std::str
 }
 
 bool ShotAnnotateView::copy_picked_color() {
-  if (!screenshots::editor::copy_picked_color(state_, ReadoutClock::now())) return false;
+  if (!canvas::copy_picked_color(state_, canvas::ReadoutClock::now())) return false;
   QGuiApplication::clipboard()->setText(QString::fromStdString(*state_.picked_color));
   color_readout_->show_readout(state_);
   // The note goes once it has shown long enough; a newer copy keeps its own.
   QPointer<ShotAnnotateView> self(this);
-  QTimer::singleShot(kCopiedFeedback + std::chrono::milliseconds(20), this, [self] {
-    if (self && expire_copied_feedback(self->state_, ReadoutClock::now()))
+  QTimer::singleShot(canvas::kCopiedFeedback + std::chrono::milliseconds(20), this, [self] {
+    if (self && canvas::expire_copied_feedback(self->state_, canvas::ReadoutClock::now()))
       self->color_readout_->show_readout(self->state_);
   });
   return true;
@@ -1246,13 +1243,13 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
     case KeyAction::None:
       return QWidget::keyPressEvent(event);
     case KeyAction::TextCommit:
-      commit_text(state_);
+      layers::commit_text(state_);
       return after_text_change();
     case KeyAction::TextCancel:
-      cancel_text(state_);
+      layers::cancel_text(state_);
       return after_text_change();
     case KeyAction::TextBackspace:
-      text_backspace(state_);
+      layers::text_backspace(state_);
       return after_text_change();
     case KeyAction::TextDelete:
       if (state_.text_edit) {
@@ -1261,15 +1258,15 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       }
       return after_text_change();
     case KeyAction::TextNewline:
-      ime_replace(state_, std::nullopt, "\n", false);
+      layers::ime_replace(state_, std::nullopt, "\n", false);
       return after_text_change();
     case KeyAction::TextInsert:
-      ime_replace(state_, std::nullopt, key.text, false);
+      layers::ime_replace(state_, std::nullopt, key.text, false);
       return after_text_change();
     case KeyAction::TextPaste: {
       const QClipboard* clip = QGuiApplication::clipboard();
       const std::string text = clip != nullptr ? clip->text().toStdString() : std::string();
-      if (!text.empty()) ime_replace(state_, std::nullopt, text, false);
+      if (!text.empty()) layers::ime_replace(state_, std::nullopt, text, false);
       return after_text_change();
     }
     case KeyAction::TextLeft:
@@ -1285,11 +1282,11 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
     case KeyAction::Redo:
       return run_undo(true);
     case KeyAction::CopyLayers:
-      copy_layers(state_);
+      layers::copy_layers(state_);
       return;
     case KeyAction::PasteLayers:
       if (paste_overlay()) return;
-      if (paste_layers(state_)) layers_changed();
+      if (layers::paste_layers(state_)) layers_changed();
       sync();
       return;
     case KeyAction::CloseVariantRow:
@@ -1308,7 +1305,7 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
       sync();
       return;
     case KeyAction::EditText:
-      if (state_.selected_layer) begin_text_edit(state_, *state_.selected_layer, false);
+      if (state_.selected_layer) layers::begin_text_edit(state_, *state_.selected_layer, false);
       return after_text_change();
     case KeyAction::Delete:
       switch (delete_selection(state_)) {
@@ -1340,23 +1337,23 @@ void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
     case KeyAction::AddCapture:
       return add_capture();
     case KeyAction::NudgeOverlay: {
-      const Nudge nudge = nudge_overlay(state_, key.name, key.shift);
+      const overlays::Nudge nudge = overlays::nudge_overlay(state_, key.name, key.shift);
       if (!nudge.handled) return QWidget::keyPressEvent(event);
       return apply_effects(nudge.effects);
     }
     case KeyAction::CancelCrop:
-      cancel_crop(state_);
+      crop::cancel_crop(state_);
       sync();
       return;
     case KeyAction::CancelSlice:
-      cancel_slice(state_);
+      crop::cancel_slice(state_);
       sync();
       return;
     case KeyAction::CommitCrop:
-      apply_effects(commit_crop(state_));
+      apply_effects(crop::commit_crop(state_));
       return sync();
     case KeyAction::CommitSlice:
-      apply_effects(commit_slice(state_));
+      apply_effects(crop::commit_slice(state_));
       return sync();
   }
 }
@@ -1374,8 +1371,9 @@ void ShotAnnotateView::inputMethodEvent(QInputMethodEvent* event) {
   }
   const std::string commit = event->commitString().toStdString();
   const std::string preedit = event->preeditString().toStdString();
-  if (!commit.empty() || range || preedit.empty()) ime_replace(state_, range, commit, false);
-  if (!preedit.empty()) ime_replace(state_, std::nullopt, preedit, true);
+  if (!commit.empty() || range || preedit.empty())
+    layers::ime_replace(state_, range, commit, false);
+  if (!preedit.empty()) layers::ime_replace(state_, std::nullopt, preedit, true);
   event->accept();
   after_text_change();
 }
@@ -1388,7 +1386,7 @@ QVariant ShotAnnotateView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImEnabled:
       return true;
     case Qt::ImCursorRectangle: {
-      const auto box = text_input_box(state_);
+      const auto box = canvas::text_input_box(state_);
       if (!box || canvas_ == nullptr) return QRect();
       const QPoint at = canvas_->mapTo(this, QPoint(int(box->x), int(box->y)));
       return QRect(at, QSize(std::max(2, int(box->width)), std::max(2, int(box->height))));
@@ -1415,7 +1413,7 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
     if (state_.drag) {
-      drop_drag(state_);
+      canvas::drop_drag(state_);
       layers_changed();
     }
     state_.space_held = false;
@@ -1433,9 +1431,9 @@ void ShotAnnotateView::closeEvent(QCloseEvent* event) {
   // left alone, and a close while another file command runs does not wait for it.
   const bool auto_copy = app_ && app_->settings.screenshot.auto_copy_on_annotate_close;
   if (!state_.closed && !state_.close_copy_done && !state_.saving && auto_copy &&
-      needs_flatten(state_)) {
-    shell::in_background([job = output_job(state_)]() -> std::function<void()> {
-      auto png = render_output_png(job);
+      output::needs_flatten(state_)) {
+    shell::in_background([job = output::output_job(state_)]() -> std::function<void()> {
+      auto png = output::render_output_png(job);
       if (!png) return {};
       return [png = std::move(*png)] { put_png_on_clipboard(png); };
     });

@@ -15,6 +15,8 @@
 #include "vexil_ui/painters/chip_previews.h"
 #include "vexil_ui/painters/painters.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
+#include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
 #include "vexil_ui/windows/screenshots/editor/props/controls.h"
 #include "vexil_ui/windows/screenshots/editor/props/dropdown.h"
 #include "vexil_ui/windows/screenshots/editor/props/font_menu.h"
@@ -22,8 +24,6 @@
 #include "vexil_ui/windows/screenshots/editor/props/ops.h"
 #include "vexil_ui/windows/screenshots/editor/props/step_label_field.h"
 #include "vexil_ui/windows/screenshots/editor/props/steps.h"
-#include "vexil_ui/windows/screenshots/editor/props/track_slider.h"
-#include "vexil_ui/windows/screenshots/editor/step_label.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
@@ -262,7 +262,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
             box, "shot-hl-dd", 4, kBrushes, std::size(kBrushes), QSize(88, 22), QSize(64, 22),
             [this](QPainter& p, const QRectF& r, int v) {
               painters::paint_preview(p, painters::highlight_preview(uint8_t(v), r),
-                                      theme::to_qcolor(palette_[13]));
+                                      theme::to_qcolor(palette_[theme::Role::Accent]));
             },
             [this](int v) {
               return pick_highlight_style(state_, vexil_app::overlay::OverlayHighlightStyle(v));
@@ -430,10 +430,11 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
           row_of(
               {chip("chip-step-num-dec", QString::fromUtf8("\u2212"),
                     [this] {
-                      return step_number_delta(state_, -1) ? Effect{true, true, false} : Effect{};
+                      return layers::step_number_delta(state_, -1) ? Effect{true, true, false}
+                                                                   : Effect{};
                     }),
                step_label_, chip("chip-step-num-inc", "+", [this] {
-                 return step_number_delta(state_, 1) ? Effect{true, true, false} : Effect{};
+                 return layers::step_number_delta(state_, 1) ? Effect{true, true, false} : Effect{};
                })});
         }
         const Subject subject = subject_of(state_);
@@ -498,7 +499,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         auto* line = new QWidget(body_);
         line->setFixedHeight(1);
         line->setAttribute(Qt::WA_StyledBackground);
-        const QColor border = theme::to_qcolor(palette_[5]);
+        const QColor border = theme::to_qcolor(palette_[theme::Role::Divider]);
         line->setStyleSheet(QString("background: rgba(%1,%2,%3,%4);")
                                 .arg(border.red())
                                 .arg(border.green())
@@ -530,7 +531,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         QFont f = hint->font();
         f.setWeight(QFont::Normal);
         hint->setFont(f);
-        set_label_colour(hint, theme::to_qcolor(palette_[10]));
+        set_label_colour(hint, theme::to_qcolor(palette_[theme::Role::TextMuted]));
         column->addWidget(hint);
         break;
       }
@@ -543,7 +544,9 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
   built_ = std::make_pair(list, flags);
 }
 
-QColor AnnotateContent::text_colour() const { return theme::to_qcolor(palette_[8]); }
+QColor AnnotateContent::text_colour() const {
+  return theme::to_qcolor(palette_[theme::Role::Text]);
+}
 
 OptionDropdown* AnnotateContent::add_dropdown(
     QWidget* parent, const char* id, uint8_t identity, const Named* items, std::size_t count,
