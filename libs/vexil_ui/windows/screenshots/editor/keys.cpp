@@ -1,5 +1,10 @@
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 
+#include "vexil_ui/text/textinput.h"
+#include "vexil_ui/windows/screenshots/editor/crop/crop.h"
+#include "vexil_ui/windows/screenshots/editor/layers/selection.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -73,6 +78,192 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
   const AnnotateTool tool = tools::tool_for_key(n);
   if (tool != AnnotateTool::none) return {KeyAction::SelectTool, tool};
   return {};
+}
+
+namespace {
+
+void hold_modifiers(AnnotateState& state, const KeyInput& key) {
+  state.alt_held = key.shift || key.alt;
+  state.control_held = key.ctrl || key.meta;
+}
+
+KeyEffects command(KeyCommand command) {
+  KeyEffects e;
+  e.command = command;
+  return e;
+}
+
+KeyEffects text_changed() {
+  KeyEffects e;
+  e.text_changed = true;
+  return e;
+}
+
+KeyEffects redraw() {
+  KeyEffects e;
+  e.redraw = true;
+  return e;
+}
+
+// The typing keys: the text edit changes here, the window composes and draws.
+KeyEffects type_key(AnnotateState& state, KeyAction action, const KeyInput& key) {
+  switch (action) {
+    case KeyAction::TextCommit:
+      layers::commit_text(state);
+      break;
+    case KeyAction::TextCancel:
+      layers::cancel_text(state);
+      break;
+    case KeyAction::TextBackspace:
+      layers::text_backspace(state);
+      break;
+    case KeyAction::TextDelete:
+      if (state.text_edit) {
+        text::textinput::delete_forward(state.text_edit->buffer, state.text_edit->sel);
+        state.text_edit->marked.reset();
+      }
+      break;
+    case KeyAction::TextNewline:
+      layers::ime_replace(state, std::nullopt, "\n", false);
+      break;
+    case KeyAction::TextInsert:
+      layers::ime_replace(state, std::nullopt, key.text, false);
+      break;
+    case KeyAction::TextLeft:
+    case KeyAction::TextRight:
+      if (state.text_edit)
+        text::textinput::move_caret(state.text_edit->buffer, state.text_edit->sel,
+                                    action == KeyAction::TextLeft
+                                        ? text::textinput::CaretMove::Left
+                                        : text::textinput::CaretMove::Right,
+                                    key.shift);
+      break;
+    default:
+      return {};
+  }
+  return text_changed();
+}
+
+}  // namespace
+
+KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
+  hold_modifiers(state, key);
+  if (key.name == "space" && !key.repeat && !state.text_edit) {
+    state.space_held = true;
+    return {};
+  }
+  const KeyOutcome out = key_action(state, key);
+  switch (out.action) {
+    case KeyAction::None: {
+      KeyEffects e;
+      e.pass = true;
+      return e;
+    }
+    case KeyAction::TextCommit:
+    case KeyAction::TextCancel:
+    case KeyAction::TextBackspace:
+    case KeyAction::TextDelete:
+    case KeyAction::TextNewline:
+    case KeyAction::TextInsert:
+    case KeyAction::TextLeft:
+    case KeyAction::TextRight:
+      return type_key(state, out.action, key);
+    case KeyAction::TextPaste:
+      return command(KeyCommand::PasteText);
+    case KeyAction::TextSwallow:
+      return {};
+    case KeyAction::Undo:
+      return command(KeyCommand::Undo);
+    case KeyAction::Redo:
+      return command(KeyCommand::Redo);
+    case KeyAction::CopyLayers:
+      layers::copy_layers(state);
+      return {};
+    case KeyAction::PasteLayers:
+      return command(KeyCommand::Paste);
+    case KeyAction::CloseVariantRow:
+      state.variant_row = uint8_t(AnnotateTool::none);
+      return redraw();
+    case KeyAction::ClosePopup:
+      state.open_menu = false;
+      state.popover = 9;
+      state.preset_name_open = false;
+      state.default_chooser_open = false;
+      return redraw();
+    case KeyAction::ClearSelection:
+      cancel_interaction(state);
+      return redraw();
+    case KeyAction::EditText:
+      if (state.selected_layer) layers::begin_text_edit(state, *state.selected_layer, false);
+      return text_changed();
+    case KeyAction::Delete: {
+      KeyEffects e = redraw();
+      switch (delete_selection(state)) {
+        case Deleted::Overlay:
+        case Deleted::Capture:
+          e.command = KeyCommand::RemovePicture;
+          break;
+        case Deleted::Layers:
+          e.layers_changed = true;
+          break;
+        case Deleted::Nothing:
+          break;
+      }
+      return e;
+    }
+    case KeyAction::SelectTool: {
+      KeyEffects e = command(KeyCommand::ChooseTool);
+      e.tool = out.tool;
+      return e;
+    }
+    case KeyAction::Close:
+      return command(KeyCommand::Close);
+    case KeyAction::CopyPicture:
+      return command(KeyCommand::CopyPicture);
+    case KeyAction::SavePackage:
+      return command(KeyCommand::SavePackage);
+    case KeyAction::OpenFile:
+      return command(KeyCommand::OpenFile);
+    case KeyAction::Export:
+      return command(KeyCommand::Export);
+    case KeyAction::AddCapture:
+      return command(KeyCommand::AddCapture);
+    case KeyAction::NudgeOverlay: {
+      const overlays::Nudge nudge = overlays::nudge_overlay(state, key.name, key.shift);
+      KeyEffects e;
+      if (!nudge.handled)
+        e.pass = true;
+      else
+        e.effects = nudge.effects;
+      return e;
+    }
+    case KeyAction::CancelCrop:
+      crop::cancel_crop(state);
+      return redraw();
+    case KeyAction::CancelSlice:
+      crop::cancel_slice(state);
+      return redraw();
+    case KeyAction::CommitCrop: {
+      KeyEffects e = redraw();
+      e.effects = crop::commit_crop(state);
+      return e;
+    }
+    case KeyAction::CommitSlice: {
+      KeyEffects e = redraw();
+      e.effects = crop::commit_slice(state);
+      return e;
+    }
+  }
+  return {};
+}
+
+void release_key(AnnotateState& state, const KeyInput& key) {
+  hold_modifiers(state, key);
+  if (key.name == "space" && !key.repeat) state.space_held = false;
+}
+
+void paste_text(AnnotateState& state, const std::string& text) {
+  if (!text.empty()) layers::ime_replace(state, std::nullopt, text, false);
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -2,7 +2,8 @@
 // text recognition, presets, undo, redo, zoom chip), the body (the layer panel when there are
 // two captures or an overlay, the canvas) and the status line. Its widgets are made once and
 // kept; `sync()` copies the record into them after every change. The record's pictures are
-// composed on the worker pool.
+// composed on the worker pool. The class is implemented by concern: window.cpp (the frame),
+// window_picture.cpp, window_files.cpp, window_pictures.cpp and window_input.cpp.
 #pragma once
 
 #include <QPointer>
@@ -30,6 +31,7 @@ class AppState;
 namespace vexil_ui::windows::screenshots::editor {
 
 struct Effects;
+struct KeyEffects;
 namespace canvas {
 class CanvasView;
 class ColorReadoutChip;
@@ -165,6 +167,10 @@ class ShotAnnotateView : public QWidget {
   QRect live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const;
   void start_base(vexil_app::shot_annotate::LayerSnapshot layers);
   void after_text_change();
+  // Carries out what a key press left for the window (keys.h).
+  void carry_out(const KeyEffects& effects);
+  // Puts the finished picture on the clipboard when the settings ask for it on close.
+  void copy_on_close();
 
   QPointer<state::AppState> app_;
   std::function<void(uint64_t)> on_closed_;

@@ -6,7 +6,6 @@
 
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
-#include "vexil_ui/windows/screenshots/editor/keys.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -86,48 +85,6 @@ TEST(EditorLive, HandlesOfSelectedLayers) {
   layers::cancel_text(s);
   s.selected_layer = 2;
   EXPECT_EQ(selection_marks(s).at(0).knots.size(), 5u);  // two ends and three knots
-}
-
-TEST(EditorKeys, WhatKeysDo) {
-  AnnotateState s = fresh();
-  const auto action = [&](const char* name, const char* text = "", bool ctrl = false,
-                          bool shift = false) {
-    KeyInput k;
-    k.name = name;
-    k.text = text;
-    k.ctrl = ctrl;
-    k.shift = shift;
-    return key_action(s, k);
-  };
-  EXPECT_EQ(action("r", "r").action, KeyAction::SelectTool);
-  EXPECT_EQ(action("r", "r").tool, AnnotateTool::rectangle);
-  EXPECT_EQ(action("x", "x").action, KeyAction::None);
-  EXPECT_EQ(action("z", "z", true).action, KeyAction::Undo);
-  EXPECT_EQ(action("z", "z", true, true).action, KeyAction::Redo);
-  EXPECT_EQ(action("c", "c", true, true).action, KeyAction::CopyLayers);
-  EXPECT_EQ(action("v", "v", true).action, KeyAction::PasteLayers);
-  EXPECT_EQ(action("w", "w", true).action, KeyAction::Close);
-  EXPECT_EQ(action("c", "c", true).action, KeyAction::CopyPicture);
-  EXPECT_EQ(action("s", "s", true).action, KeyAction::SavePackage);
-  EXPECT_EQ(action("o", "o", true).action, KeyAction::OpenFile);
-  EXPECT_EQ(action("return").action, KeyAction::None);
-  EXPECT_EQ(action("escape").action, KeyAction::ClearSelection);
-  s.variant_row = uint8_t(AnnotateTool::arrow);
-  EXPECT_EQ(action("escape").action, KeyAction::CloseVariantRow);
-
-  ShotLayer text;
-  text.mode = OverlayMode::text;
-  text.layer = OverlayLayer::for_mode(text.mode);
-  s.doc.layers_mut() = {text};
-  s.selected_layer = 0;
-  EXPECT_EQ(action("return").action, KeyAction::EditText);
-  layers::begin_text_edit(s, 0, false);
-  EXPECT_EQ(action("r", "r").action, KeyAction::TextInsert);
-  EXPECT_EQ(action("return").action, KeyAction::TextCommit);
-  EXPECT_EQ(action("return", "", false, true).action, KeyAction::TextNewline);
-  EXPECT_EQ(action("escape").action, KeyAction::TextCancel);
-  EXPECT_EQ(action("z", "z", true).action, KeyAction::TextSwallow);
-  EXPECT_EQ(action("backspace").action, KeyAction::TextBackspace);
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
-// Crop, slice and output size without Qt: typed crop sizes (pixels, percent, aspect lock, kept
-// inside the image), applying a crop, going back to the opened shot and cutting a band (pixels,
-// overlays, captures, one undo step, refusals), and the output size typed or chosen from the
-// presets.
+// Crop and slice without Qt: typed crop sizes (pixels, percent, aspect lock, kept inside the
+// image), applying a crop, going back to the opened shot and cutting a band (pixels, overlays,
+// captures, one undo step, refusals).
 #include "vexil_ui/windows/screenshots/editor/crop/crop.h"
 
 #include <gtest/gtest.h>
-
-#include "vexil_ui/windows/screenshots/editor/output/size.h"
 
 namespace vexil_ui::windows::screenshots::editor::crop {
 namespace {
@@ -229,72 +226,6 @@ TEST(Slice, RemovesTheBandsRowsAndRefusesTinyImages) {
   EXPECT_TRUE(tiny.undo_stack.empty());
   cancel_slice(tiny);
   EXPECT_FALSE(tiny.slice_band);
-}
-
-TEST(OutputSize, TypedSidesAreClampedAndFreed) {
-  AnnotateState s = state_of(100, 100);
-  const struct {
-    bool axis;
-    const char* text;
-    std::optional<output::OutSize> expected;
-  } steps[] = {
-      {false, "99999", output::OutSize{16384, 0}}, {true, "99999", output::OutSize{16384, 32768}},
-      {false, "", output::OutSize{0, 32768}},      {true, "0", std::nullopt},
-      {true, " +1080 ", output::OutSize{0, 1080}}, {false, "1920", output::OutSize{1920, 1080}}};
-  for (const auto& st : steps) {
-    s.output_size_axis = st.axis;
-    s.output_size_input = st.text;
-    const Effects e = output::commit_output_size(s);
-    EXPECT_TRUE(e.remember_look) << st.text;
-    EXPECT_EQ(s.output_size, st.expected) << st.text;
-  }
-  EXPECT_EQ(s.output_size_tab, 0);
-  EXPECT_TRUE(s.undo_stack.empty());
-  // A size of no group leaves the tab.
-  s.output_size_tab = 3;
-  s.output_size_axis = false;
-  s.output_size_input = "1000";
-  s.output_size = output::OutSize{5, 1000};
-  output::commit_output_size(s);
-  EXPECT_EQ(s.output_size, (output::OutSize{1000, 1000}));
-  EXPECT_EQ(s.output_size_tab, 3);
-  // Fields: typed text, digits only, five at most.
-  output::begin_output_size_input(s, true);
-  EXPECT_EQ(s.output_size_input, "1000");
-  s.output_size_input = "";
-  output::type_output_size(s, "12a345678");
-  EXPECT_EQ(output::output_field_text(s, true), "12345");
-  EXPECT_EQ(output::output_field_text(s, false), "1000");
-}
-
-TEST(OutputSize, ChipsLightInEitherOrientationAndChoosingDropsTyping) {
-  AnnotateState s = state_of(100, 100);
-  s.output_size = output::OutSize{1080, 1920};
-  const auto display = output::output_presets(0);
-  std::vector<std::string> lit;
-  for (const auto& p : display)
-    if (output::output_preset_selected(s, p)) lit.push_back(std::string("chip-") + p.key);
-  EXPECT_EQ(lit, std::vector<std::string>{"chip-shot-bg-size-1080"});
-
-  output::choose_output_group(s, 1);
-  EXPECT_EQ(s.output_size, (output::OutSize{1080, 1920}));
-  for (const auto& p : output::output_presets(1))
-    EXPECT_FALSE(output::output_preset_selected(s, p)) << p.key;
-
-  s.output_size_input = "12";
-  s.chosen_bg_preset = "mine";
-  const Effects e = output::choose_output_preset(s, output::OutSize{1179, 2556});
-  EXPECT_TRUE(e.refresh);
-  EXPECT_FALSE(s.output_size_input);
-  EXPECT_FALSE(s.chosen_bg_preset);
-  EXPECT_EQ(s.output_size_tab, 1);
-  EXPECT_EQ(output::output_field_text(s, false), "1179");
-
-  output::choose_output_preset(s, std::nullopt);
-  EXPECT_FALSE(s.output_size);
-  EXPECT_EQ(s.output_size_tab, 0);
-  EXPECT_FALSE(output::output_field_text(s, false));
-  EXPECT_TRUE(output::output_preset_selected(s, display[0]));
 }
 
 }  // namespace

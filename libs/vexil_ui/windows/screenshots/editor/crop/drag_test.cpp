@@ -253,8 +253,8 @@ TEST(EditorCrop, ToolChangesStartOrDropTheRectangleAndDropTheBand) {
   expect_rect(*s.pending_crop, {0, 0, 1, 1});
   EXPECT_FALSE(s.slice_band);
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
-  tools::select_tool(s, AnnotateTool::crop,
-                     nullptr);  // again: back to select, the rectangle dropped
+  // Again: back to select, the rectangle dropped.
+  tools::select_tool(s, AnnotateTool::crop, nullptr);
   EXPECT_EQ(tools::current_tool(s), AnnotateTool::select);
   EXPECT_FALSE(s.pending_crop);
   s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
