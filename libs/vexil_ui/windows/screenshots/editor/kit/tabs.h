@@ -1,7 +1,8 @@
-// Pieces the editor's 3D, Transform and Watermark tabs and the image overlay panel share: what a
-// tab needs from its editor (the record, where its effects go, the remembered watermark, the
-// palette), choice chips, section captions, and the properties panel's track slider with a
-// cancel when the window loses activation mid-drag.
+// Pieces the editor's panels share (the 3D, Transform and Watermark tabs, the image overlay panel,
+// the crop bar, the Background tab's size boxes): what a tab needs from its editor (the record,
+// where its effects go, the remembered watermark, the palette), choice chips, number boxes, a
+// wrapping row, section captions, and the track slider with a cancel when the window loses
+// activation mid-drag.
 #pragma once
 
 #include <QLayout>

@@ -1,6 +1,6 @@
 // The editor's tools: one table of their names, keys and remembered-style keys, the style values a
 // new layer receives, how a switch resets them and a remembered style restores them, and the few
-// value rules the tool panels share. No Qt. Switching itself is tool_switch.h.
+// value rules the tool panels share. No Qt. Switching itself is switching.h.
 #pragma once
 
 #include <cstdint>
