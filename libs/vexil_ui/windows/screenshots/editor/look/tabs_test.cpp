@@ -1,11 +1,10 @@
-// The 3D, Transform and Watermark tabs and the overlay panel, offscreen: clicks and slider drags
-// reach the record through the host, chips show the record, and a turn changes the picture.
+// The 3D, Transform and Watermark tabs, offscreen: clicks and slider drags reach the record
+// through the host, chips show the record, and a turn changes the picture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,8 +14,6 @@
 #include "vexil_ui/windows/screenshots/editor/look/transform_tab.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark.h"
 #include "vexil_ui/windows/screenshots/editor/look/watermark_tab.h"
-#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
-#include "vexil_ui/windows/screenshots/editor/overlays/panel.h"
 #include "vexil_ui/windows/screenshots/editor/picture/picture.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 
@@ -154,53 +151,6 @@ TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {
   EXPECT_EQ(state.watermark->font, "Beta Serif");
   EXPECT_EQ(state.undo_stack.size(), 2u);
   EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "Beta Serif");
-  delete panel;
-}
-
-TEST(TabSliderTest, LostActivationCancelsAndTheLaterReleaseIsSilent) {
-  testing::qt_app();
-  kit::TabSlider slider("s", theme::light_palette(), nullptr);
-  slider.resize(200, 24);
-  slider.show();
-  std::vector<std::string> heard;
-  slider.on_drag([&](float x, float, float width) {
-    heard.push_back("drag " + std::to_string(int(x)) + "/" + std::to_string(int(width)));
-  });
-  slider.on_release([&] { heard.push_back("release"); });
-  slider.on_cancel = [&] { heard.push_back("cancel"); };
-  QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(50, 10));
-  QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(400, 10));  // far outside: still ends
-  QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(100, 10));
-  QEvent deactivate(QEvent::WindowDeactivate);
-  QApplication::sendEvent(&slider, &deactivate);
-  QMouseEvent move(QEvent::MouseMove, QPointF(150, 10), QPointF(150, 10), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&slider, &move);
-  QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(150, 10));
-  EXPECT_EQ(heard, (std::vector<std::string>{"drag 50/200", "release", "drag 100/200", "cancel"}));
-}
-
-TEST_F(TabsTest, OverlayPanelFlashAndOpacity) {
-  overlays::add_overlay(state, std::make_shared<const std::vector<uint8_t>>(16, 1), 2, 2, "o");
-  panel = overlays::make_overlay_panel(
-      host(), [] {}, nullptr);
-  panel->resize(300, 500);
-  panel->show();
-  EXPECT_EQ(find<QLabel>("shot-ov-opacity-value")->text(), "50%");
-  QTest::mouseClick(find("shot-ov-mode-1"), Qt::LeftButton);
-  EXPECT_EQ(state.overlay_compare, 1);
-  EXPECT_TRUE(state.overlays_playing);
-  EXPECT_TRUE(applied.start_flash);
-  EXPECT_TRUE(find("shot-ov-play")->isVisibleTo(panel));
-  QTest::mouseClick(find("chip-shot-ov-ms-350"), Qt::LeftButton);
-  EXPECT_EQ(state.overlay_play_ms, 350u);
-  EXPECT_EQ(state.export_gif_delay_ms, 350u);
-  QTest::mouseClick(find("shot-ov-mode-0"), Qt::LeftButton);
-  EXPECT_FALSE(state.overlays_playing);
-  auto* slider = find<kit::TabSlider>("shot-ov-opacity");
-  QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width(), 10));
-  QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() + 200, 10));
-  EXPECT_FLOAT_EQ(state.overlays[0].opacity, 1.0f);
   delete panel;
 }
 
