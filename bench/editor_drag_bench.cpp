@@ -18,9 +18,9 @@
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/geometry.h"
-#include "vexil_ui/windows/screenshots/editor/picture.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/picture/picture.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 
 namespace {
@@ -61,18 +61,19 @@ void run(benchmark::State& st, bool live) {
     delete view;
     return st.SkipWithError("no composed picture");
   }
-  CanvasView* canvas = view->canvas();
+  canvas::CanvasView* canvas = view->canvas();
   AnnotateState& s = view->record();
   const auto& first = s.doc.layers()[0].layer;
-  const Point start = image_to_view(s, {first.center.x, first.center.y - first.size * 0.3f});
+  const Point start =
+      canvas::image_to_view(s, {first.center.x, first.center.y - first.size * 0.3f});
   QPointF at(start.x, start.y);
   s.selected_layer = 0;
   send_mouse(canvas, QEvent::MouseButtonPress, at, Qt::LeftButton);
 
   // The plain way's inputs: the picture's own size and a cache kept across moves.
-  const PictureJob job = picture_job(s);
-  const PictureResult plain_base = compose_picture([&] {
-    PictureJob j = job;
+  const picture::PictureJob job = picture::picture_job(s);
+  const picture::PictureResult plain_base = compose_picture([&] {
+    picture::PictureJob j = job;
     j.layers.reset();
     return j;
   }());
@@ -87,11 +88,10 @@ void run(benchmark::State& st, bool live) {
     if (!live) {
       const Size size = plain_base.picture_size;
       auto burnt = vexil_app::shot_annotate::burn_in_scaled(
-          *plain_base.picture, size.width, size.height, s.doc.layers(), cache, float(kW),
-          float(kH), float(size.width));
+          *plain_base.picture, size.width, size.height, s.doc.layers(), cache, float(kW), float(kH),
+          float(size.width));
       if (burnt)
-        canvas->set_picture(std::make_shared<const std::vector<uint8_t>>(std::move(*burnt)),
-                            size);
+        canvas->set_picture(std::make_shared<const std::vector<uint8_t>>(std::move(*burnt)), size);
       canvas->update();
     }
     canvas->repaint();

@@ -14,7 +14,7 @@
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_core/fs.h"
-#include "vexil_ui/windows/screenshots/editor/output.h"
+#include "vexil_ui/windows/screenshots/editor/output/output.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ std::vector<ShotLayer> twenty_layers() {
   return layers;
 }
 
-sa::OutputJob job() {
-  sa::OutputJob j;
+sa::output::OutputJob job() {
+  sa::output::OutputJob j;
   j.pixels = shot_pixels();
   j.width = kW;
   j.height = kH;
@@ -76,7 +76,8 @@ sa::OutputJob job() {
 
 const std::filesystem::path& out_dir() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("editor_export_bench." + std::to_string(getpid()));
+    auto d = std::filesystem::temp_directory_path() /
+             ("editor_export_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(d);
     return d;
   }();
@@ -85,15 +86,15 @@ const std::filesystem::path& out_dir() {
 
 void BM_EditorExport(benchmark::State& state) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  const sa::OutputJob j = job();
+  const sa::output::OutputJob j = job();
   for (auto _ : state) {
-    auto png = sa::render_output_png(j);
+    auto png = sa::output::render_output_png(j);
     if (!png) {
       state.SkipWithError("composition failed");
       return;
     }
-    auto written = vexil_core::fs::write_file_atomic(out_dir() / "export.png",
-                                                     std::span<const uint8_t>(*png));
+    auto written =
+        vexil_core::fs::write_file_atomic(out_dir() / "export.png", std::span<const uint8_t>(*png));
     if (!written) {
       state.SkipWithError("write failed");
       return;
@@ -127,7 +128,7 @@ bool write_png_default(const std::filesystem::path& path, const std::vector<uint
 }
 
 void BM_PlainBurnAndWrite(benchmark::State& state) {
-  const sa::OutputJob j = job();
+  const sa::output::OutputJob j = job();
   for (auto _ : state) {
     vexil_app::shot_annotate::BlurCache cache;
     auto burnt = vexil_app::shot_annotate::burn_in_scaled(*j.pixels, kW, kH, *j.layers, cache,

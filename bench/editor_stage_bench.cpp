@@ -9,7 +9,7 @@
 
 #include "editor_fixture.h"
 #include "vexil_app/shot_background/compose.h"
-#include "vexil_ui/windows/screenshots/editor/stage.h"
+#include "vexil_ui/windows/screenshots/editor/picture/stage.h"
 
 namespace {
 
@@ -26,18 +26,18 @@ AnnotateState staged_state() {
 }
 
 void BM_StageCold(benchmark::State& st) {
-  const StageJob job = stage_job(staged_state());
+  const picture::StageJob job = picture::stage_job(staged_state());
   for (auto _ : st) {
-    StageCache cache;
-    benchmark::DoNotOptimize(compose_stage(job, cache));
+    picture::StageCache cache;
+    benchmark::DoNotOptimize(picture::compose_stage(job, cache));
   }
 }
 BENCHMARK(BM_StageCold)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_StageWarm(benchmark::State& st) {
-  const StageJob job = stage_job(staged_state());
-  StageCache cache;
-  (void)compose_stage(job, cache);
+  const picture::StageJob job = picture::stage_job(staged_state());
+  picture::StageCache cache;
+  (void)picture::compose_stage(job, cache);
   for (auto _ : st) benchmark::DoNotOptimize(compose_stage(job, cache));
   st.counters["bakes"] = double(cache.bakes());
 }
@@ -45,31 +45,30 @@ BENCHMARK(BM_StageWarm)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_LiveMove(benchmark::State& st) {
   const AnnotateState s = staged_state();
-  StageCache cache;
-  const StageResult base = compose_stage(stage_job(s), cache);
+  picture::StageCache cache;
+  const picture::StageResult base = compose_stage(picture::stage_job(s), cache);
   std::vector<ShotLayer> moving{s.doc.layers()[0]};
   float dx = 0;
   for (auto _ : st) {
     dx = dx > 0.3f ? 0 : dx + 0.002f;
     moving[0].layer.center = {0.1f + dx, 0.15f};
-    benchmark::DoNotOptimize(layers_on_card(base.picture.picture, base.picture.picture_size,
-                                            *base.card, moving, s.transform, kW, kH));
+    benchmark::DoNotOptimize(picture::layers_on_card(
+        base.picture.picture, base.picture.picture_size, *base.card, moving, s.transform, kW, kH));
   }
 }
 BENCHMARK(BM_LiveMove)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The plain way: the layered picture composed on its background for every change.
 void BM_ComposedEveryChange(benchmark::State& st) {
-  const StageJob job = stage_job(staged_state());
+  const picture::StageJob job = picture::stage_job(staged_state());
   for (auto _ : st) {
-    const PictureResult layered = compose_picture(job.picture);
+    const picture::PictureResult layered = compose_picture(job.picture);
     const auto canvas = vexil_app::shot_background::compute_canvas_size(
         layered.picture_size.width, layered.picture_size.height, job.background, job.out_size,
         std::nullopt);
     benchmark::DoNotOptimize(vexil_app::shot_background::compose_background(
-        *layered.picture, layered.picture_size.width, layered.picture_size.height,
-        job.background, vexil_app::shot_package::OutSize{canvas->first, canvas->second},
-        std::nullopt));
+        *layered.picture, layered.picture_size.width, layered.picture_size.height, job.background,
+        vexil_app::shot_package::OutSize{canvas->first, canvas->second}, std::nullopt));
   }
 }
 BENCHMARK(BM_ComposedEveryChange)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -9,7 +9,7 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/editor/captures.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
@@ -111,7 +111,8 @@ bool append_capture_to_annotate(state::AppState& app, uint64_t seq, const Finish
     window->show();
     window->raise();
     window->activateWindow();
-    const auto effects = windows::screenshots::editor::append_capture(view->record(), shot);
+    const auto effects =
+        windows::screenshots::editor::captures::append_capture(view->record(), shot);
     if (effects.refresh) view->refresh_picture();
     view->sync();
   }

@@ -18,7 +18,7 @@
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/editor/append_start.h"
+#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 
@@ -80,9 +80,8 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   i18n::manager::boot(s.settings.general.locale);
   state::set_app_handle(&s);
   flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
-  windows::screenshots::editor::append_starter() = [](state::AppState& app, uint64_t seq) {
-    roads::start_annotate_append(app, seq);
-  };
+  windows::screenshots::editor::captures::append_starter() =
+      [](state::AppState& app, uint64_t seq) { roads::start_annotate_append(app, seq); };
   windows::screenshots::area_picker::install();
   roads::install_app_watch_target();
 

@@ -11,8 +11,8 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 
 namespace vexil_ui::testing {
@@ -54,7 +54,7 @@ bool EditorDriver::activate(ShotAnnotateView* editor) {
 }
 
 QPoint EditorDriver::screen_at(const ShotAnnotateView* editor, float x, float y) {
-  const auto v = windows::screenshots::editor::image_to_view(editor->record(), {x, y});
+  const auto v = windows::screenshots::editor::canvas::image_to_view(editor->record(), {x, y});
   return editor->canvas()->mapToGlobal(QPoint(int(v.x), int(v.y)));
 }
 

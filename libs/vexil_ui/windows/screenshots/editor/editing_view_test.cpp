@@ -9,12 +9,12 @@
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/editor/bar_button.h"
-#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/geometry.h"
-#include "vexil_ui/windows/screenshots/editor/selection.h"
-#include "vexil_ui/windows/screenshots/editor/text_edit.h"
-#include "vexil_ui/windows/screenshots/editor/tool_bar.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
+#include "vexil_ui/windows/screenshots/editor/layers/selection.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/tools/bar.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -48,7 +48,7 @@ class EditorEditingView : public ::testing::Test {
   AnnotateState& rec() { return view_->record(); }
   // The canvas px of an image point.
   QPoint canvas_px(float x, float y) {
-    const Point v = image_to_view(rec(), {x, y});
+    const Point v = canvas::image_to_view(rec(), {x, y});
     return QPoint(int(v.x), int(v.y));
   }
   void key(Qt::Key k, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -77,10 +77,10 @@ class EditorEditingView : public ::testing::Test {
 };
 
 TEST_F(EditorEditingView, TheToolRowHoldsThirteenButtonsInOrder) {
-  auto* bar = view_->findChild<ToolBar*>("shot-tool-bar");
+  auto* bar = view_->findChild<tools::ToolBar*>("shot-tool-bar");
   ASSERT_NE(bar, nullptr);
   QStringList ids;
-  for (auto* b : bar->findChildren<BarButton*>(QString(), Qt::FindDirectChildrenOnly))
+  for (auto* b : bar->findChildren<kit::BarButton*>(QString(), Qt::FindDirectChildrenOnly))
     ids << b->objectName();
   EXPECT_EQ(ids,
             QStringList({"shot-tool-select", "shot-tool-arrow", "shot-tool-rectangle",
@@ -179,7 +179,7 @@ TEST_F(EditorEditingView, ReturnOpensATextLayerButNotAnArrow) {
 }
 
 TEST_F(EditorEditingView, CopyAndPasteCarryLayersBetweenEditors) {
-  clear_layer_clipboard();
+  layers::clear_layer_clipboard();
   ShotLayer box;
   box.mode = OverlayMode::box;
   box.layer = OverlayLayer::for_mode(box.mode);

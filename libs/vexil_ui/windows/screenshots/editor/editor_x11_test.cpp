@@ -35,11 +35,11 @@
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/editor/append_start.h"
-#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/export_dialog.h"
-#include "vexil_ui/windows/screenshots/editor/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
+#include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/choosers.h"
@@ -86,7 +86,7 @@ class EditorX11 : public ::testing::Test {
 
   // The canvas pixel shown for an image point.
   QColor canvas_at(ShotAnnotateView* editor, Point p) {
-    const Point v = image_to_view(editor->record(), p);
+    const Point v = canvas::image_to_view(editor->record(), p);
     return editor->canvas()->grab().toImage().pixelColor(int(v.x), int(v.y));
   }
 
@@ -145,7 +145,7 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   app_->settings.screenshot.clean_desktop = false;
   app_->settings.screenshot.auto_save_to_file = true;
   vexil_ui::roads::install_app_watch_target();
-  append_starter() = [](state::AppState& app, uint64_t seq) {
+  captures::append_starter() = [](state::AppState& app, uint64_t seq) {
     roads::start_annotate_append(app, seq);
   };
   windows::FinishedShot shot;
@@ -178,7 +178,7 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   EXPECT_EQ(c[1].height, 300u);
   EXPECT_FLOAT_EQ(c[1].y, c[0].y + 200 + 16);  // 16 px apart at 1x
   EXPECT_FALSE(app_->append_target);
-  append_starter() = nullptr;
+  captures::append_starter() = nullptr;
 }
 
 TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {

@@ -1,6 +1,11 @@
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 
-#include "vexil_ui/windows/screenshots/editor/tool_switch.h"
+#include "vexil_ui/text/textinput.h"
+#include "vexil_ui/windows/screenshots/editor/crop/crop.h"
+#include "vexil_ui/windows/screenshots/editor/layers/selection.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
@@ -47,12 +52,12 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     if (state.variant_row != uint8_t(AnnotateTool::none)) return {KeyAction::CloseVariantRow};
     if (state.open_menu || state.popover != 9 || state.preset_name_open)
       return {KeyAction::ClosePopup};
-    if (current_tool(state) == AnnotateTool::crop) return {KeyAction::CancelCrop};
+    if (tools::current_tool(state) == AnnotateTool::crop) return {KeyAction::CancelCrop};
     if (state.slice_band) return {KeyAction::CancelSlice};
     return {KeyAction::ClearSelection};
   }
   if (n == "return" || n == "enter") {
-    const AnnotateTool tool = current_tool(state);
+    const AnnotateTool tool = tools::current_tool(state);
     if (tool == AnnotateTool::select && state.slice_band) return {KeyAction::CommitSlice};
     if (tool == AnnotateTool::crop && state.pending_crop) return {KeyAction::CommitCrop};
     const auto& layers = state.doc.layers();
@@ -62,7 +67,7 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     return {};
   }
   if (n == "delete" || n == "backspace") {
-    if (current_tool(state) == AnnotateTool::select && state.slice_band &&
+    if (tools::current_tool(state) == AnnotateTool::select && state.slice_band &&
         selected_layers(state).empty())
       return {KeyAction::CommitSlice};
     return {KeyAction::Delete};
@@ -70,9 +75,195 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
   if (state.selected_overlay && (n == "up" || n == "down" || n == "left" || n == "right"))
     return {KeyAction::NudgeOverlay};
   if (k.alt || k.meta) return {};
-  const AnnotateTool tool = tool_for_key(n);
+  const AnnotateTool tool = tools::tool_for_key(n);
   if (tool != AnnotateTool::none) return {KeyAction::SelectTool, tool};
   return {};
+}
+
+namespace {
+
+void hold_modifiers(AnnotateState& state, const KeyInput& key) {
+  state.alt_held = key.shift || key.alt;
+  state.control_held = key.ctrl || key.meta;
+}
+
+KeyEffects command(KeyCommand command) {
+  KeyEffects e;
+  e.command = command;
+  return e;
+}
+
+KeyEffects text_changed() {
+  KeyEffects e;
+  e.text_changed = true;
+  return e;
+}
+
+KeyEffects redraw() {
+  KeyEffects e;
+  e.redraw = true;
+  return e;
+}
+
+// The typing keys: the text edit changes here, the window composes and draws.
+KeyEffects type_key(AnnotateState& state, KeyAction action, const KeyInput& key) {
+  switch (action) {
+    case KeyAction::TextCommit:
+      layers::commit_text(state);
+      break;
+    case KeyAction::TextCancel:
+      layers::cancel_text(state);
+      break;
+    case KeyAction::TextBackspace:
+      layers::text_backspace(state);
+      break;
+    case KeyAction::TextDelete:
+      if (state.text_edit) {
+        text::textinput::delete_forward(state.text_edit->buffer, state.text_edit->sel);
+        state.text_edit->marked.reset();
+      }
+      break;
+    case KeyAction::TextNewline:
+      layers::ime_replace(state, std::nullopt, "\n", false);
+      break;
+    case KeyAction::TextInsert:
+      layers::ime_replace(state, std::nullopt, key.text, false);
+      break;
+    case KeyAction::TextLeft:
+    case KeyAction::TextRight:
+      if (state.text_edit)
+        text::textinput::move_caret(state.text_edit->buffer, state.text_edit->sel,
+                                    action == KeyAction::TextLeft
+                                        ? text::textinput::CaretMove::Left
+                                        : text::textinput::CaretMove::Right,
+                                    key.shift);
+      break;
+    default:
+      return {};
+  }
+  return text_changed();
+}
+
+}  // namespace
+
+KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
+  hold_modifiers(state, key);
+  if (key.name == "space" && !key.repeat && !state.text_edit) {
+    state.space_held = true;
+    return {};
+  }
+  const KeyOutcome out = key_action(state, key);
+  switch (out.action) {
+    case KeyAction::None: {
+      KeyEffects e;
+      e.pass = true;
+      return e;
+    }
+    case KeyAction::TextCommit:
+    case KeyAction::TextCancel:
+    case KeyAction::TextBackspace:
+    case KeyAction::TextDelete:
+    case KeyAction::TextNewline:
+    case KeyAction::TextInsert:
+    case KeyAction::TextLeft:
+    case KeyAction::TextRight:
+      return type_key(state, out.action, key);
+    case KeyAction::TextPaste:
+      return command(KeyCommand::PasteText);
+    case KeyAction::TextSwallow:
+      return {};
+    case KeyAction::Undo:
+      return command(KeyCommand::Undo);
+    case KeyAction::Redo:
+      return command(KeyCommand::Redo);
+    case KeyAction::CopyLayers:
+      layers::copy_layers(state);
+      return {};
+    case KeyAction::PasteLayers:
+      return command(KeyCommand::Paste);
+    case KeyAction::CloseVariantRow:
+      state.variant_row = uint8_t(AnnotateTool::none);
+      return redraw();
+    case KeyAction::ClosePopup:
+      state.open_menu = false;
+      state.popover = 9;
+      state.preset_name_open = false;
+      state.default_chooser_open = false;
+      return redraw();
+    case KeyAction::ClearSelection:
+      cancel_interaction(state);
+      return redraw();
+    case KeyAction::EditText:
+      if (state.selected_layer) layers::begin_text_edit(state, *state.selected_layer, false);
+      return text_changed();
+    case KeyAction::Delete: {
+      KeyEffects e = redraw();
+      switch (delete_selection(state)) {
+        case Deleted::Overlay:
+        case Deleted::Capture:
+          e.command = KeyCommand::RemovePicture;
+          break;
+        case Deleted::Layers:
+          e.layers_changed = true;
+          break;
+        case Deleted::Nothing:
+          break;
+      }
+      return e;
+    }
+    case KeyAction::SelectTool: {
+      KeyEffects e = command(KeyCommand::ChooseTool);
+      e.tool = out.tool;
+      return e;
+    }
+    case KeyAction::Close:
+      return command(KeyCommand::Close);
+    case KeyAction::CopyPicture:
+      return command(KeyCommand::CopyPicture);
+    case KeyAction::SavePackage:
+      return command(KeyCommand::SavePackage);
+    case KeyAction::OpenFile:
+      return command(KeyCommand::OpenFile);
+    case KeyAction::Export:
+      return command(KeyCommand::Export);
+    case KeyAction::AddCapture:
+      return command(KeyCommand::AddCapture);
+    case KeyAction::NudgeOverlay: {
+      const overlays::Nudge nudge = overlays::nudge_overlay(state, key.name, key.shift);
+      KeyEffects e;
+      if (!nudge.handled)
+        e.pass = true;
+      else
+        e.effects = nudge.effects;
+      return e;
+    }
+    case KeyAction::CancelCrop:
+      crop::cancel_crop(state);
+      return redraw();
+    case KeyAction::CancelSlice:
+      crop::cancel_slice(state);
+      return redraw();
+    case KeyAction::CommitCrop: {
+      KeyEffects e = redraw();
+      e.effects = crop::commit_crop(state);
+      return e;
+    }
+    case KeyAction::CommitSlice: {
+      KeyEffects e = redraw();
+      e.effects = crop::commit_slice(state);
+      return e;
+    }
+  }
+  return {};
+}
+
+void release_key(AnnotateState& state, const KeyInput& key) {
+  hold_modifiers(state, key);
+  if (key.name == "space" && !key.repeat) state.space_held = false;
+}
+
+void paste_text(AnnotateState& state, const std::string& text) {
+  if (!text.empty()) layers::ime_replace(state, std::nullopt, text, false);
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 #include "vexil_app/shot_annotate/text_layout.h"
@@ -14,9 +13,9 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/editor/captures.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
-#include "vexil_ui/windows/screenshots/editor/output_size.h"
+#include "vexil_ui/windows/screenshots/editor/output/size.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -79,7 +78,7 @@ void restore_package(AnnotateState& state, const LoadedPackage& package) {
   state.doc.step_format = project.step_format;
   state.background = project.background.style;
   state.output_size = project.background.out_size;
-  state.output_size_tab = output_group_of(state.output_size);
+  state.output_size_tab = output::output_group_of(state.output_size);
   state.shot_corner_radius = project.background.style ? 0 : project.background.canvas_radius;
   state.watermark = project.watermark;
   state.shot3d = project.scene_3d;
@@ -145,7 +144,7 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
   view->show();
   if (!view->isVisible()) {
-    std::fprintf(stderr, "打开标注编辑器失败：%s\n", "the window could not be shown");
+    shell::dlog::log_line("shot annotate: open: err=the window could not be shown");
     view->deleteLater();
     return nullptr;
   }
@@ -158,7 +157,7 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
 void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const LoadedPackage> package,
                     std::optional<PickerAnnotations> picker) {
   sync_annotate_windows(app);
-  if (shot.height > kMaxShotHeight) {
+  if (shot.height > picture::kMaxShotHeight) {
     open_shot_toast(i18n::manager::t("shot-annotate-too-tall"));
     return;
   }
@@ -205,9 +204,9 @@ bool keeps_border(const LoadedPackage* package, const std::optional<PickerAnnota
 
 Shot without_empty_border(Shot shot) {
   if (shot.unbaked)
-    shot.unbaked = std::make_shared<const Shot>(trimmed_capture(*shot.unbaked));
+    shot.unbaked = std::make_shared<const Shot>(captures::trimmed_capture(*shot.unbaked));
   else
-    shot = trimmed_capture(shot);
+    shot = captures::trimmed_capture(shot);
   return shot;
 }
 

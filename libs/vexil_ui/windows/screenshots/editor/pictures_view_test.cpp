@@ -13,10 +13,10 @@
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/editor/append_start.h"
-#include "vexil_ui/windows/screenshots/editor/captures.h"
+#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
-#include "vexil_ui/windows/screenshots/editor/overlays.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/choosers.h"
@@ -63,7 +63,7 @@ class EditorPictures : public ::testing::Test {
     choosers::set_chooser(std::nullopt);
     choosers::forget_choices();
     open_services() = OpenServices::system();
-    append_starter() = nullptr;
+    captures::append_starter() = nullptr;
   }
 
   ShotAnnotateView* make_view(Shot shot) {
@@ -172,8 +172,8 @@ TEST_F(EditorPictures, PasteOfAPngIsAnOverlayAndTheLimitStillTakesThePaste) {
 TEST_F(EditorPictures, FlashAlternatesAndStopsWithTheLastOverlay) {
   ShotAnnotateView* view = make_view(plain_shot(300, 200, 0x40));
   auto& st = view->record();
-  add_overlay(st, std::make_shared<const std::vector<uint8_t>>(size_t(20) * 10 * 4, 0xF0), 20, 10,
-              "o");
+  overlays::add_overlay(st, std::make_shared<const std::vector<uint8_t>>(size_t(20) * 10 * 4, 0xF0),
+                        20, 10, "o");
   view->sync();
   ASSERT_TRUE(view->overlay_panel()->isVisible());
   QTest::mouseClick(view->overlay_panel()->findChild<QWidget*>("chip-shot-ov-ms-200"),
@@ -197,8 +197,8 @@ TEST_F(EditorPictures, FlashAlternatesAndStopsWithTheLastOverlay) {
 TEST_F(EditorPictures, ArrowsNudgeTheSelectedOverlay) {
   ShotAnnotateView* view = make_view(plain_shot(300, 200, 0x40));
   auto& st = view->record();
-  add_overlay(st, std::make_shared<const std::vector<uint8_t>>(size_t(20) * 10 * 4, 0xF0), 20, 10,
-              "o");
+  overlays::add_overlay(st, std::make_shared<const std::vector<uint8_t>>(size_t(20) * 10 * 4, 0xF0),
+                        20, 10, "o");
   const float x = st.overlays[0].x;
   QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_FLOAT_EQ(st.overlays[0].x, x + 10);
@@ -209,7 +209,7 @@ TEST_F(EditorPictures, ArrowsNudgeTheSelectedOverlay) {
 
 TEST_F(EditorPictures, AddCaptureHidesTheEditorAndStartsTheAppendRoad) {
   std::vector<uint64_t> started;
-  append_starter() = [&](state::AppState&, uint64_t seq) { started.push_back(seq); };
+  captures::append_starter() = [&](state::AppState&, uint64_t seq) { started.push_back(seq); };
   ShotAnnotateView* view = make_view(plain_shot(100, 60, 0x40));
   view->record().annotate_seq = 7;
   QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
@@ -219,7 +219,7 @@ TEST_F(EditorPictures, AddCaptureHidesTheEditorAndStartsTheAppendRoad) {
 
   // The capture arrives: stacked 16 px below, one more capture.
   view->show();
-  const auto effects = append_capture(view->record(), plain_shot(100, 60, 0x80));
+  const auto effects = captures::append_capture(view->record(), plain_shot(100, 60, 0x80));
   EXPECT_TRUE(effects.refresh);
   ASSERT_EQ(view->record().captures.size(), 2u);
   EXPECT_EQ(view->record().image.height, 136u);

@@ -12,7 +12,7 @@ namespace {
 
 // The fitted size with each side at least 1 (`fitted_size` leaves a zero side at 0).
 Size fit_within(uint32_t width, uint32_t height, uint32_t max_width) {
-  const FitSize fit = fitted_size(width, height, max_width);
+  const picture::FitSize fit = picture::fitted_size(width, height, max_width);
   return {std::max<uint32_t>(fit.width, 1), std::max<uint32_t>(fit.height, 1)};
 }
 

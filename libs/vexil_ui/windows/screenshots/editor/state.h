@@ -26,8 +26,8 @@
 #include "vexil_app/shot_watermark/shot_watermark.h"
 #include "vexil_app/text_band.h"
 #include "vexil_ui/text/ime.h"
-#include "vexil_ui/windows/screenshots/editor/fit.h"
-#include "vexil_ui/windows/screenshots/editor/tools.h"
+#include "vexil_ui/windows/screenshots/editor/picture/fit.h"
+#include "vexil_ui/windows/screenshots/editor/tools/tools.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
@@ -37,6 +37,9 @@ using vexil_app::shot_annotate::AnnotateDoc;
 using Capture = vexil_app::shot_canvas::ShotCapture;
 using ImageOverlay = vexil_app::shot_image_overlay::ShotImageOverlay;
 using OpeningLook = vexil_app::shot_bg_preset::ShotBgLast;
+// The record's tool and style are the tool table's (tools/tools.h).
+using tools::AnnotateTool;
+using tools::ToolStyle;
 
 struct Size {
   uint32_t width = 0;

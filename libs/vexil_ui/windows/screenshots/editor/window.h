@@ -2,7 +2,8 @@
 // text recognition, presets, undo, redo, zoom chip), the body (the layer panel when there are
 // two captures or an overlay, the canvas) and the status line. Its widgets are made once and
 // kept; `sync()` copies the record into them after every change. The record's pictures are
-// composed on the worker pool.
+// composed on the worker pool. The class is implemented by concern: window.cpp (the frame),
+// window_picture.cpp, window_files.cpp, window_pictures.cpp and window_input.cpp.
 #pragma once
 
 #include <QPointer>
@@ -18,7 +19,7 @@
 #include "vexil_app/bgra.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/editor/stage.h"
+#include "vexil_ui/windows/screenshots/editor/picture/stage.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
 class QLabel;
@@ -29,18 +30,29 @@ class AppState;
 
 namespace vexil_ui::windows::screenshots::editor {
 
-class CanvasView;
-class BarButton;
-class ToolBar;
-class ExportSheet;
-class CropBar;
-class ColorReadoutChip;
 struct Effects;
+struct KeyEffects;
+namespace canvas {
+class CanvasView;
+class ColorReadoutChip;
+}  // namespace canvas
+namespace crop {
+class CropBar;
+}  // namespace crop
+namespace kit {
+class BarButton;
+}  // namespace kit
+namespace output {
+class ExportSheet;
 struct ExportChoices;
+}  // namespace output
 namespace props {
 class LayerList;
 class PropsPanel;
 }  // namespace props
+namespace tools {
+class ToolBar;
+}  // namespace tools
 
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
@@ -52,7 +64,7 @@ class ShotAnnotateView : public QWidget {
   AnnotateState& record() { return state_; }
   const AnnotateState& record() const { return state_; }
   uint64_t annotate_seq() const { return state_.annotate_seq; }
-  CanvasView* canvas() const { return canvas_; }
+  canvas::CanvasView* canvas() const { return canvas_; }
   // The properties panel on the right; other tabs' modules mount their content through it.
   props::PropsPanel* props_panel() const { return props_; }
   const theme::ThemePalette& palette_in_use() const { return palette_; }
@@ -109,12 +121,12 @@ class ShotAnnotateView : public QWidget {
   // readout says "Copied" for a moment. False when no colour is shown.
   bool copy_picked_color();
   // The bar of a pending crop or cut over the canvas.
-  CropBar* crop_bar() const { return crop_bar_; }
+  crop::CropBar* crop_bar() const { return crop_bar_; }
   // The panel of the selected overlay (shown instead of the properties while one is selected).
   QWidget* overlay_panel() const;
   // Ctrl+E: the Export sheet over the editor, primed from the settings; null while closed.
   void open_export();
-  ExportSheet* export_sheet() const;
+  output::ExportSheet* export_sheet() const;
   // Opens a file Ctrl+O chose (a package or a picture, in an editor of its own).
   void on_open_file(std::function<void(const std::filesystem::path&)> fn) {
     on_open_file_ = std::move(fn);
@@ -155,6 +167,10 @@ class ShotAnnotateView : public QWidget {
   QRect live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const;
   void start_base(vexil_app::shot_annotate::LayerSnapshot layers);
   void after_text_change();
+  // Carries out what a key press left for the window (keys.h).
+  void carry_out(const KeyEffects& effects);
+  // Puts the finished picture on the clipboard when the settings ask for it on close.
+  void copy_on_close();
 
   QPointer<state::AppState> app_;
   std::function<void(uint64_t)> on_closed_;
@@ -170,42 +186,42 @@ class ShotAnnotateView : public QWidget {
   Pixels shown_picture_;
   Size shown_size_;
   // Where the shot lies in that picture when a background surrounds it.
-  std::optional<CardBox> shown_card_;
+  std::optional<picture::CardBox> shown_card_;
   // The background composed around the bare shot, kept while only the layers change.
-  std::shared_ptr<StageCache> stage_cache_ = std::make_shared<StageCache>();
+  std::shared_ptr<picture::StageCache> stage_cache_ = std::make_shared<picture::StageCache>();
   // A drag's static picture (its layers held so the key stays theirs), composed once per drag;
   // the dragged layers are drawn over it on every move.
   vexil_app::shot_annotate::LayerSnapshot base_layers_;
   Pixels base_pixels_;
   Size base_size_;
-  std::optional<CardBox> base_card_;
+  std::optional<picture::CardBox> base_card_;
   QRect live_dirty_;
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
-  ToolBar* tool_bar_ = nullptr;
-  BarButton* pin_ = nullptr;
-  BarButton* menu_ = nullptr;
-  BarButton* ocr_ = nullptr;
-  BarButton* undo_ = nullptr;
-  BarButton* redo_ = nullptr;
+  tools::ToolBar* tool_bar_ = nullptr;
+  kit::BarButton* pin_ = nullptr;
+  kit::BarButton* menu_ = nullptr;
+  kit::BarButton* ocr_ = nullptr;
+  kit::BarButton* undo_ = nullptr;
+  kit::BarButton* redo_ = nullptr;
   QWidget* presets_ = nullptr;
   QLabel* presets_label_ = nullptr;
   QWidget* zoom_chip_ = nullptr;
   QLabel* zoom_label_ = nullptr;
   QWidget* layer_panel_ = nullptr;
   props::LayerList* layer_list_ = nullptr;
-  BarButton* overlay_add_ = nullptr;
-  BarButton* add_capture_ = nullptr;
-  BarButton* add_overlay_ = nullptr;
+  kit::BarButton* overlay_add_ = nullptr;
+  kit::BarButton* add_capture_ = nullptr;
+  kit::BarButton* add_overlay_ = nullptr;
   QWidget* overlay_panel_ = nullptr;
-  CropBar* crop_bar_ = nullptr;
-  ColorReadoutChip* color_readout_ = nullptr;
-  CanvasView* canvas_ = nullptr;
+  crop::CropBar* crop_bar_ = nullptr;
+  canvas::ColorReadoutChip* color_readout_ = nullptr;
+  canvas::CanvasView* canvas_ = nullptr;
   props::PropsPanel* props_ = nullptr;
   QLabel* status_ = nullptr;
-  QPointer<ExportSheet> export_sheet_;
+  QPointer<output::ExportSheet> export_sheet_;
   void close_export();
-  void start_export(const ExportChoices& choices);
+  void start_export(const output::ExportChoices& choices);
 };
 
 }  // namespace vexil_ui::windows::screenshots::editor

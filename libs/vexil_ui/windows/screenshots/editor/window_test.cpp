@@ -14,9 +14,9 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
-#include "vexil_ui/windows/screenshots/editor/bar_button.h"
-#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -50,9 +50,9 @@ class EditorWindowTest : public ::testing::Test {
   }
   void TearDown() override { delete view_.data(); }
 
-  BarButton* button(const char* id) { return view_->findChild<BarButton*>(id); }
+  kit::BarButton* button(const char* id) { return view_->findChild<kit::BarButton*>(id); }
   QString label(const char* id) { return view_->findChild<QLabel*>(id)->text(); }
-  bool tip_shows(BarButton* b) {
+  bool tip_shows(kit::BarButton* b) {
     QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), b->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(b, &help);
     return b->tip() != nullptr;
@@ -64,9 +64,10 @@ class EditorWindowTest : public ::testing::Test {
 
 TEST_F(EditorWindowTest, BarButtonsFollowTheRecord) {
   const auto& light = view_->palette_in_use();
-  BarButton* undo = button("shot-undo");
+  kit::BarButton* undo = button("shot-undo");
   ASSERT_NE(undo, nullptr);
-  EXPECT_EQ(undo->icon_colour(), theme::to_qcolor(light[10]));  // muted: empty stack
+  EXPECT_EQ(undo->icon_colour(),
+            theme::to_qcolor(light[theme::Role::TextMuted]));  // muted: empty stack
   EXPECT_FALSE(tip_shows(undo));
   EXPECT_TRUE(tip_shows(button("shot-annotate-pin")));
 
@@ -76,7 +77,7 @@ TEST_F(EditorWindowTest, BarButtonsFollowTheRecord) {
   EXPECT_FALSE(button("shot-annotate-pin")->on());
   EXPECT_FALSE(button("shot-annotate-ocr")->on());
   EXPECT_TRUE(undo->on());
-  EXPECT_EQ(undo->icon_colour(), theme::to_qcolor(light[9]));
+  EXPECT_EQ(undo->icon_colour(), theme::to_qcolor(light[theme::Role::TextSecondary]));
   EXPECT_FALSE(button("shot-redo")->on());
   // The undo button takes the step back and the redo button wakes.
   QTest::mouseClick(undo, Qt::LeftButton);
@@ -85,7 +86,7 @@ TEST_F(EditorWindowTest, BarButtonsFollowTheRecord) {
 }
 
 TEST_F(EditorWindowTest, TipKeepsItsPaletteAcrossAThemeSwitch) {
-  BarButton* pin = button("shot-annotate-pin");
+  kit::BarButton* pin = button("shot-annotate-pin");
   ASSERT_TRUE(tip_shows(pin));
   const QColor before = pin->tip()->palette().color(QPalette::Window);
   view_->apply_palette(theme::dark_palette());
@@ -148,9 +149,9 @@ TEST_F(EditorWindowTest, LayerPanelWithTwoCaptures) {
 }
 
 TEST_F(EditorWindowTest, CanvasShowsTheShotFittedAndZoomsAboutThePointer) {
-  CanvasView* canvas = view_->canvas();
+  canvas::CanvasView* canvas = view_->canvas();
   QTest::qWait(50);
-  const auto rect = image_rect(view_->record());
+  const auto rect = canvas::image_rect(view_->record());
   ASSERT_TRUE(rect);
   // 64 x 32 is smaller than the canvas: its own size, centred.
   EXPECT_EQ(rect->width, 64);

@@ -20,6 +20,8 @@
 
 namespace vexil_ui::windows::screenshots::editor::background {
 
+using theme::Role;
+
 namespace {
 
 using vexil_app::shot_package::CustomGradient;
@@ -32,8 +34,8 @@ QColor stop_colour(const std::string& text) {
 
 // Selected stops get the accent; light ones a grey ring so they stay visible on a light panel.
 QColor ring(const theme::ThemePalette& palette, const std::string& text, bool selected) {
-  if (selected) return colour(palette.accent());
-  return props::is_light(text) ? QColor(0xC8, 0xC8, 0xC8) : colour(palette.text(), 0.2f);
+  if (selected) return colour(palette[Role::Accent]);
+  return props::is_light(text) ? QColor(0xC8, 0xC8, 0xC8) : colour(palette[Role::Text], 0.2f);
 }
 
 // The bar the stops sit on: a press selects, inserts or moves a stop; a drag moves the selected
@@ -53,7 +55,7 @@ class StopBar : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(colour(host_.palette.text(), 0.1f));
+    p.setBrush(colour(host_.palette[Role::Text], 0.1f));
     p.drawRoundedRect(QRectF(0, height() / 2.0 - 2, width(), 4), 2, 2);
     const auto& bg = host_.state->background;
     if (!bg || !bg->custom_gradient) return;
@@ -164,8 +166,8 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
       b->setObjectName(QStringLiteral("grad-dir-%1").arg(cell.id));
       b->radius = 6;
       b->border = 1;
-      if (sel) b->fill = colour(palette.accent(), 0.18f);
-      const QColor ink = sel ? colour(palette.accent()) : colour(palette.text(), 0.7f);
+      if (sel) b->fill = colour(palette[Role::Accent], 0.18f);
+      const QColor ink = sel ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.7f);
       const QString glyph = QString::fromUtf8(cell.glyph);
       b->paint_inside = [ink, glyph](QPainter& p, QRectF r) {
         QFont f = p.font();
@@ -208,7 +210,7 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
       b->setObjectName(QStringLiteral("grad-pos-%1").arg(kNames[i]));
       b->radius = 6;
       b->border = 1;
-      if (sel) b->fill = colour(palette.accent(), 0.18f);
+      if (sel) b->fill = colour(palette[Role::Accent], 0.18f);
       b->setToolTip(i18n::manager::t(kTips[i]));
       QObject::connect(b, &QPushButton::clicked, b,
                        [apply, &state, i] { apply(set_gradient_centre(state, size_t(i)), true); });
@@ -258,7 +260,7 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
     add->setObjectName("shot-gstop-add");
     add->round = true;
     add->setToolTip(i18n::manager::t("shot-bg-grad-add"));
-    const QColor ink = colour(palette.text(), 0.7f);
+    const QColor ink = colour(palette[Role::Text], 0.7f);
     add->paint_inside = [ink](QPainter& p, QRectF r) {
       const QPointF c = r.center();
       icons::paint_icon(p, icons::Icon::Plus, ink, QRectF(c.x() - 5.5, c.y() - 5.5, 11, 11));
@@ -289,8 +291,8 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
           apply(delete_stop(state, *panel, effective_stop(state, *panel)), true);
         });
     del->setFixedSize(22, 22);
-    del->setIcon(QIcon(icons::icon_pixmap(icons::Icon::Trash, colour(palette.text(), 0.75f), 12,
-                                          del->devicePixelRatioF())));
+    del->setIcon(QIcon(icons::icon_pixmap(icons::Icon::Trash, colour(palette[Role::Text], 0.75f),
+                                          12, del->devicePixelRatioF())));
     del->setIconSize(QSize(12, 12));
     del->setStyleSheet(del->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
     del->setToolTip(i18n::manager::t("common-delete"));

@@ -12,6 +12,8 @@
 
 namespace vexil_ui::windows::screenshots::editor::background {
 
+using theme::Role;
+
 QColor colour(const theme::Rgba& c, float alpha) {
   QColor q = theme::to_qcolor(c);
   q.setAlphaF(q.alphaF() * alpha);
@@ -26,7 +28,7 @@ QLabel* section(const theme::ThemePalette& palette, const char* key) {
   f.setBold(true);
   label->setFont(f);
   label->setStyleSheet(
-      QStringLiteral("color: %1;").arg(colour(palette.text(), 0.7f).name(QColor::HexArgb)));
+      QStringLiteral("color: %1;").arg(colour(palette[Role::Text], 0.7f).name(QColor::HexArgb)));
   return label;
 }
 
@@ -36,13 +38,14 @@ QPushButton* chip(const theme::ThemePalette& palette, const QString& id, const Q
   b->setObjectName(id);
   b->setFixedHeight(24);
   b->setCursor(Qt::PointingHandCursor);
-  const QColor bg = selected ? colour(palette.accent(), 0.18f) : colour(palette.text(), 0.06f);
-  const QColor fg = selected ? colour(palette.accent()) : colour(palette.text(), 0.85f);
+  const QColor bg =
+      selected ? colour(palette[Role::Accent], 0.18f) : colour(palette[Role::Text], 0.06f);
+  const QColor fg = selected ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.85f);
   b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                   " border-radius: 6px; padding: 0 10px; font-size: 11px; }"
                                   "QPushButton:hover { background: %3; }")
                        .arg(bg.name(QColor::HexArgb), fg.name(QColor::HexArgb),
-                            colour(palette.text(), 0.12f).name(QColor::HexArgb)));
+                            colour(palette[Role::Text], 0.12f).name(QColor::HexArgb)));
   QObject::connect(b, &QPushButton::clicked, b, [click = std::move(click)] { click(); });
   return b;
 }
@@ -77,13 +80,14 @@ void Swatch::paintEvent(QPaintEvent*) {
   } else if (fill.isValid()) {
     p.fillRect(r, fill);
   } else {
-    p.fillRect(r, colour(palette_.text(), underMouse() ? 0.12f : 0.06f));
+    p.fillRect(r, colour(palette_[Role::Text], underMouse() ? 0.12f : 0.06f));
   }
   if (paint_inside) paint_inside(p, r);
   p.restore();
   p.setBrush(Qt::NoBrush);
   const float width_px = border > 0 ? border : (selected_ ? 2.0f : 1.0f);
-  p.setPen(QPen(selected_ ? colour(palette_.accent()) : colour(palette_.text(), 0.2f), width_px));
+  p.setPen(QPen(selected_ ? colour(palette_[Role::Accent]) : colour(palette_[Role::Text], 0.2f),
+                width_px));
   p.drawPath(path);
 }
 

@@ -6,7 +6,7 @@
 
 #include "vexil_app/shot_background/compose.h"
 #include "vexil_app/shot_background/mesh.h"
-#include "vexil_ui/windows/screenshots/editor/output_size.h"
+#include "vexil_ui/windows/screenshots/editor/output/size.h"
 
 namespace vexil_ui::windows::screenshots::editor::background {
 
@@ -160,7 +160,7 @@ Effect set_align(AnnotateState& state, BackgroundAlign align) {
 Effect swap_output_size(AnnotateState& state) {
   if (!state.output_size) return kNothing;
   std::swap((*state.output_size)[0], (*state.output_size)[1]);
-  state.output_size_tab = output_group_of(state.output_size);
+  state.output_size_tab = output::output_group_of(state.output_size);
   return changed(state);
 }
 

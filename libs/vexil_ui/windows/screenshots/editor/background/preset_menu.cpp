@@ -18,6 +18,8 @@
 
 namespace vexil_ui::windows::screenshots::editor::background {
 
+using theme::Role;
+
 namespace {
 
 namespace store = vexil_app::shot_bg_preset;
@@ -44,12 +46,12 @@ class PresetMenu : public QFrame {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, colour(host_.palette.window_background()));
-    p.setColor(QPalette::WindowText, colour(host_.palette.text()));
+    p.setColor(QPalette::Window, colour(host_.palette[Role::WindowBackground]));
+    p.setColor(QPalette::WindowText, colour(host_.palette[Role::Text]));
     setPalette(p);
     setStyleSheet(
         QStringLiteral("#shot-bg-preset-menu { border: 1px solid %1; border-radius: 10px; }")
-            .arg(colour(host_.palette.text(), 0.15f).name(QColor::HexArgb)));
+            .arg(colour(host_.palette[Role::Text], 0.15f).name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
@@ -216,9 +218,9 @@ class PresetMenu : public QFrame {
         QStringLiteral(
             "QPushButton { background: %1; border: none; border-radius: 6px; text-align: left; }"
             "QPushButton:hover { background: %2; }")
-            .arg(marked ? colour(colours().accent(), 0.16f).name(QColor::HexArgb)
+            .arg(marked ? colour(colours()[Role::Accent], 0.16f).name(QColor::HexArgb)
                         : QStringLiteral("transparent"),
-                 colour(colours().text(), 0.08f).name(QColor::HexArgb)));
+                 colour(colours()[Role::Text], 0.08f).name(QColor::HexArgb)));
     auto* line = new QHBoxLayout(r);
     line->setContentsMargins(6, 0, 4, 0);
     line->setSpacing(8);
@@ -228,9 +230,9 @@ class PresetMenu : public QFrame {
     line->addWidget(swatch);
     auto* label = new QLabel(text);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px;")
-            .arg(colour(marked ? colours().accent() : colours().text()).name(QColor::HexArgb)));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                             .arg(colour(marked ? colours()[Role::Accent] : colours()[Role::Text])
+                                      .name(QColor::HexArgb)));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(label, 1);
     QObject::connect(r, &QPushButton::clicked, r, [click = std::move(click)] { click(); });
@@ -261,8 +263,8 @@ class PresetMenu : public QFrame {
                     QString::fromStdString(preset.name), state().chosen_bg_preset == id,
                     [this, id] { apply(id); });
       auto* del = new QPushButton(r);
-      del->setIcon(QIcon(icons::icon_pixmap(icons::Icon::Trash, colour(colours().text(), 0.6f), 12,
-                                            devicePixelRatioF())));
+      del->setIcon(QIcon(icons::icon_pixmap(icons::Icon::Trash, colour(colours()[Role::Text], 0.6f),
+                                            12, devicePixelRatioF())));
       del->setIconSize(QSize(12, 12));
       del->setObjectName(QString::fromStdString("shot-bg-pre-del-" + id));
       del->setFixedSize(22, 22);
@@ -271,8 +273,8 @@ class PresetMenu : public QFrame {
       del->setStyleSheet(
           QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px;"
                          " color: %1; font-size: 11px; } QPushButton:hover { background: %2; }")
-              .arg(colour(colours().text(), 0.6f).name(QColor::HexArgb),
-                   colour(colours().text(), 0.14f).name(QColor::HexArgb)));
+              .arg(colour(colours()[Role::Text], 0.6f).name(QColor::HexArgb),
+                   colour(colours()[Role::Text], 0.14f).name(QColor::HexArgb)));
       QObject::connect(del, &QPushButton::clicked, del, [this, id] { remove(id); });
       static_cast<QHBoxLayout*>(r->layout())->addWidget(del);
       rows->addWidget(r);

@@ -4,7 +4,7 @@
 
 #include "vexil_app/shot_background/compose.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/windows/screenshots/editor/output_size.h"
+#include "vexil_ui/windows/screenshots/editor/output/size.h"
 
 namespace vexil_ui::windows::screenshots::editor::background {
 
@@ -123,7 +123,7 @@ bool is_plain_look(const AnnotateState& state) {
 namespace {
 
 void set_size_group(AnnotateState& state) {
-  state.output_size_tab = output_group_of(state.output_size);
+  state.output_size_tab = output::output_group_of(state.output_size);
 }
 
 }  // namespace

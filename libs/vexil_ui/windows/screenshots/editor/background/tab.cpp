@@ -1,8 +1,6 @@
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
 
 #include <QEvent>
-#include <QFontDatabase>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -27,22 +25,20 @@
 #include "vexil_ui/windows/screenshots/editor/background/image_fill.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/background/ops.h"
-#include "vexil_ui/windows/screenshots/editor/output_size.h"
+#include "vexil_ui/windows/screenshots/editor/background/size_section.h"
+#include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
+#include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
 #include "vexil_ui/windows/screenshots/editor/props/controls.h"
-#include "vexil_ui/windows/screenshots/editor/props/track_slider.h"
-#include "vexil_ui/windows/screenshots/editor/tab_kit.h"
 #include "vexil_ui/windows/shared/choosers.h"
 
 namespace vexil_ui::windows::screenshots::editor::background {
 
+using theme::Role;
+
 namespace {
 
 using vexil_app::shot_package::BackgroundFill;
-
-// The output-size operations answer in the editor's terms; the tab needs only a redraw and the
-// look remembered.
-Effect effect_of(const Effects& e) { return Effect{e.redraw || e.refresh, e.remember_look}; }
 
 // The thumbnail of the picture fill: one picture for the whole process, by path, so two editors
 // showing the same picture decode it once.
@@ -108,7 +104,7 @@ class ImageBox : public QPushButton {
     path.addRoundedRect(r, 10, 10);
     p.save();
     p.setClipPath(path);
-    p.fillRect(r, colour(palette_.text(), underMouse() ? 0.1f : 0.05f));
+    p.fillRect(r, colour(palette_[Role::Text], underMouse() ? 0.1f : 0.05f));
     if (!image_.isNull()) {
       // Covers the box, centred.
       const double s = std::max(r.width() / image_.width(), r.height() / image_.height());
@@ -118,11 +114,11 @@ class ImageBox : public QPushButton {
       QFont f = font();
       f.setPixelSize(12);
       p.setFont(f);
-      p.setPen(colour(palette_.text(), 0.6f));
+      p.setPen(colour(palette_[Role::Text], 0.6f));
       p.drawText(r, Qt::AlignCenter, i18n::manager::t("editor-choose-image"));
     }
     p.restore();
-    p.setPen(QPen(colour(palette_.text(), 0.2f), 1));
+    p.setPen(QPen(colour(palette_[Role::Text], 0.2f), 1));
     p.drawPath(path);
   }
 
@@ -140,7 +136,7 @@ class BackgroundTab : public QWidget {
 
   // A size box holding the focus would commit into a record that is going away.
   ~BackgroundTab() override {
-    for (SizeBox* box : findChildren<SizeBox*>()) box->on_focus_out = nullptr;
+    for (kit::SizeBox* box : findChildren<kit::SizeBox*>()) box->on_focus_out = nullptr;
   }
 
   explicit BackgroundTab(TabHost host) : host_(std::move(host)) {
@@ -425,12 +421,12 @@ class BackgroundTab : public QWidget {
       text->setObjectName(QStringLiteral("shot-bg-slider-value-%1").arg(s));
       head->addWidget(text);
       outer->addLayout(head);
-      auto* track = new props::TrackSlider;
+      auto* track = new kit::TrackSlider;
       track->setObjectName(QStringLiteral("shot-bg-slider-%1").arg(s));
-      track->set_colours(colour(palette().text(), 0.12f), colour(palette().accent()));
+      track->set_colours(colour(palette()[Role::Text], 0.12f), colour(palette()[Role::Accent]));
       track->set_fraction(value / kSliderMax[s]);
       // The drag updates this track and its number in place; the release draws the tab again.
-      QPointer<props::TrackSlider> guard(track);
+      QPointer<kit::TrackSlider> guard(track);
       QPointer<QLabel> number(text);
       track->on_drag([this, s, guard, number](float x, float left, float width) {
         apply(drag_slider(state(), panel_, s, x, left, width), false);
@@ -459,8 +455,8 @@ class BackgroundTab : public QWidget {
       cell->setObjectName(QStringLiteral("bg-align-%1").arg(names[i]));
       cell->radius = 6;
       cell->setToolTip(i18n::manager::t(tips[i]));
-      const QColor mark =
-          bg.align == align ? colour(palette().accent()) : colour(palette().text(), 0.35f);
+      const QColor mark = bg.align == align ? colour(palette()[Role::Accent])
+                                            : colour(palette()[Role::Text], 0.35f);
       const float mx = std::array{3.0f, 14.0f, 25.0f}[size_t(i % 3)];
       const float my = std::array{3.0f, 9.5f, 16.0f}[size_t(i / 3)];
       cell->paint_inside = [mark, mx, my](QPainter& p, QRectF) {
@@ -476,152 +472,8 @@ class BackgroundTab : public QWidget {
     wrap->addLayout(grid);
     wrap->addStretch();
     outer->addLayout(wrap);
-    add_output_size(outer);
-  }
-
-  // The group tabs, the chips of the shown group, the width and height boxes with the swap
-  // button, and the hint that an empty box means automatic.
-  void add_output_size(QVBoxLayout* outer) {
-    outer->addWidget(section(palette(), "shot-bg-output-size"));
-    const uint8_t shown = state().output_size_tab;
-    auto* tabs = new QHBoxLayout;
-    tabs->setSpacing(4);
-    const icons::Icon glyphs[kOutputGroups] = {icons::Icon::Monitor, icons::Icon::DeviceMobile,
-                                               icons::Icon::DeviceTablet, icons::Icon::AndroidLogo,
-                                               icons::Icon::Laptop};
-    for (uint8_t g = 0; g < kOutputGroups; ++g) {
-      const bool on = g == shown;
-      auto* tab = chip_of(QStringLiteral("shot-out-tab-%1").arg(int(g)), QString(), on, [this, g] {
-        choose_output_group(state(), g);
-        apply(Effect{true, false});
-      });
-      tab->setFixedHeight(28);
-      tab->setMinimumWidth(36);
-      tab->setIcon(QIcon(icons::icon_pixmap(
-          glyphs[g], on ? colour(palette().accent()) : colour(palette().text(), 0.7f), 14,
-          devicePixelRatioF())));
-      tab->setIconSize(QSize(14, 14));
-      tab->setToolTip(i18n::manager::t(output_group_label(g)));
-      tabs->addWidget(tab);
-    }
-    tabs->addStretch();
-    outer->addLayout(tabs);
-
-    auto* chips = new FlowRow(6);
-    for (const OutputPreset& preset : output_presets(shown)) {
-      const bool on = output_preset_selected(state(), preset);
-      const std::optional<OutSize> size = preset.size;
-      auto* b = chip_of(QStringLiteral("chip-%1").arg(preset.key), QString(), on,
-                        [this, size] { apply(effect_of(choose_output_preset(state(), size))); });
-      b->setMinimumHeight(size ? 38 : 28);
-      b->setMaximumHeight(size ? 38 : 28);
-      b->setMinimumWidth(68);
-      auto* lines = new QVBoxLayout(b);
-      lines->setContentsMargins(8, 4, 8, 4);
-      lines->setSpacing(0);
-      auto add_line = [&](const QString& text, QFont font, const QColor& c) {
-        auto* l = new QLabel(text, b);
-        l->setFont(font);
-        l->setAlignment(Qt::AlignCenter);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
-        lines->addWidget(l);
-        return l->sizeHint().width();
-      };
-      QFont label_font = b->font();
-      label_font.setPixelSize(11);
-      int wide = add_line(i18n::manager::t(preset.key), label_font,
-                          on ? colour(palette().accent()) : colour(palette().text(), 0.7f));
-      if (size) {
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(9);
-        wide = std::max(
-            wide, add_line(QStringLiteral("%1 \u00D7 %2").arg((*size)[0]).arg((*size)[1]), mono,
-                           on ? colour(palette().accent()) : colour(palette().text(), 0.45f)));
-      }
-      b->setMinimumWidth(std::max(68, wide + 16));
-      chips->addWidget(b);
-    }
-    outer->addLayout(chips);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    const auto& size = state().output_size;
-    for (int i = 0; i < 2; ++i) {
-      const bool axis = i == 1;
-      auto* box = new SizeBox;
-      box->setObjectName(axis ? "shot-out-h" : "shot-out-w");
-      box->setAlignment(Qt::AlignCenter);
-      box->setMinimumWidth(52);
-      box->setFixedHeight(26);
-      const bool typing = state().output_size_input && state().output_size_axis == axis;
-      const std::optional<std::string> text = output_field_text(state(), axis);
-      box->setText(text ? QString::fromStdString(*text) : QString());
-      box->setPlaceholderText(i18n::manager::t("shot-value-auto"));
-      box->setStyleSheet(
-          QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                         " border-radius: 6px; font-size: 11px; padding: 0 4px; }"
-                         "QLineEdit:focus { border-color: %4; }")
-              .arg(colour(palette().text(), 0.06f).name(QColor::HexArgb),
-                   colour(palette().text()).name(QColor::HexArgb),
-                   colour(palette().text(), 0.15f).name(QColor::HexArgb),
-                   colour(palette().accent()).name(QColor::HexArgb)));
-      QPointer<SizeBox> guard(box);
-      QObject::connect(box, &QLineEdit::textEdited, box, [this, guard, axis](const QString& typed) {
-        if (!guard) return;
-        begin_output_size_input(state(), axis);
-        state().output_size_input = std::string();
-        type_output_size(state(), typed.toStdString());
-        const QString kept = QString::fromStdString(*state().output_size_input);
-        if (guard->text() != kept) guard->setText(kept);
-      });
-      // Typing starts the side's edit (a box only focused or clicked changes nothing); Return,
-      // leaving the box and the editor's other commands apply it; Escape drops it.
-      box->on_return = [this] { apply(effect_of(commit_output_size(state()))); };
-      box->on_focus_out = [this, axis] {
-        if (state().output_size_input && state().output_size_axis == axis)
-          apply(effect_of(commit_output_size(state())));
-      };
-      box->on_escape = [this] {
-        state().output_size_input.reset();
-        apply(Effect{true, false});
-      };
-      if (typing)
-        QMetaObject::invokeMethod(
-            box,
-            [guard] {
-              if (guard) guard->setFocus();
-            },
-            Qt::QueuedConnection);
-      row->addWidget(box, 1);
-      if (i == 0) row->addWidget(new QLabel(QStringLiteral("\u00D7")));
-    }
-    auto* swap =
-        chip_of("shot-out-swap", QString(), false, [this] { apply(swap_output_size(state())); });
-    swap->setFixedSize(26, 26);
-    swap->setStyleSheet(swap->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
-    swap->setIcon(QIcon(icons::icon_pixmap(
-        icons::Icon::ArrowClockwise, colour(palette().text(), 0.75f), 12, devicePixelRatioF())));
-    swap->setIconSize(QSize(12, 12));
-    if (!size) {
-      auto* dim = new QGraphicsOpacityEffect(swap);
-      dim->setOpacity(0.4);
-      swap->setGraphicsEffect(dim);
-    }
-    swap->setToolTip(i18n::manager::t("shot-bg-size-swap"));
-    swap->setEnabled(size.has_value());
-    row->addWidget(swap);
-    outer->addLayout(row);
-
-    auto* hint = new QLabel(i18n::manager::t("shot-bg-output-auto"));
-    hint->setObjectName("shot-bg-output-auto");
-    QFont small = hint->font();
-    small.setPixelSize(10);
-    hint->setFont(small);
-    hint->setStyleSheet(
-        QStringLiteral("color: %1;").arg(colour(palette().text(), 0.5f).name(QColor::HexArgb)));
-    outer->addWidget(hint);
+    add_output_size(
+        outer, state(), palette(), [this](Effect effect) { apply(effect); }, devicePixelRatioF());
   }
 
   void rebuild() {

@@ -1,7 +1,7 @@
 // The Background tab of the editor's properties panel: fill choices, gradient swatches and the
 // gradient editor, the picture from a file, wallpaper packs, the solid colour, blur levels, the
-// four sliders, the alignment grid and the output-size swap. One widget; the tab host mounts what
-// `make_background_tab` returns. Every control's objectName is its element id
+// four sliders, the alignment grid and the output size (size_section.h). One widget; the tab host
+// mounts what `make_background_tab` returns. Every control's objectName is its element id
 // ("chip-bg-fill-solid", "shot-bg-slider-0", "bg-align-top_left").
 #pragma once
 

@@ -149,8 +149,9 @@ TEST_F(BackgroundTabX11, DarkAndChinese) {
   auto tab = make_background_tab(host_of(state, theme::dark_palette(), [] {}));
   tab->setAutoFillBackground(true);
   QPalette p = tab->palette();
-  p.setColor(QPalette::Window, theme::to_qcolor(theme::dark_palette().window_background()));
-  p.setColor(QPalette::WindowText, theme::to_qcolor(theme::dark_palette().text()));
+  p.setColor(QPalette::Window,
+             theme::to_qcolor(theme::dark_palette()[theme::Role::WindowBackground]));
+  p.setColor(QPalette::WindowText, theme::to_qcolor(theme::dark_palette()[theme::Role::Text]));
   tab->setPalette(p);
   tab->resize(300, 640);
   tab->show();
@@ -429,8 +430,9 @@ TEST_F(BackgroundTabX11, OutputSizeTabsChipsTypedSidesAndSwap) {
       // The panel's dark ground behind the tab, as in the editor.
       tab->setAutoFillBackground(true);
       QPalette p = tab->palette();
-      p.setColor(QPalette::Window, theme::to_qcolor(theme::dark_palette().window_background()));
-      p.setColor(QPalette::WindowText, theme::to_qcolor(theme::dark_palette().text()));
+      p.setColor(QPalette::Window,
+                 theme::to_qcolor(theme::dark_palette()[theme::Role::WindowBackground]));
+      p.setColor(QPalette::WindowText, theme::to_qcolor(theme::dark_palette()[theme::Role::Text]));
       tab->setPalette(p);
     }
     tab->resize(kPanelWidth, 1400);

@@ -15,15 +15,15 @@
 #include "vexil_ui/painters/chip_previews.h"
 #include "vexil_ui/painters/painters.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
+#include "vexil_ui/windows/screenshots/editor/props/choices.h"
 #include "vexil_ui/windows/screenshots/editor/props/controls.h"
 #include "vexil_ui/windows/screenshots/editor/props/dropdown.h"
 #include "vexil_ui/windows/screenshots/editor/props/font_menu.h"
 #include "vexil_ui/windows/screenshots/editor/props/fonts.h"
 #include "vexil_ui/windows/screenshots/editor/props/ops.h"
-#include "vexil_ui/windows/screenshots/editor/props/step_label_field.h"
+#include "vexil_ui/windows/screenshots/editor/props/step_section.h"
 #include "vexil_ui/windows/screenshots/editor/props/steps.h"
-#include "vexil_ui/windows/screenshots/editor/props/track_slider.h"
-#include "vexil_ui/windows/screenshots/editor/step_label.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
@@ -36,48 +36,6 @@ using vexil_app::overlay::OverlayShape;
 using vexil_app::overlay::OverlayStrokeStyle;
 
 QString t(const char* key) { return i18n::manager::t(key); }
-
-using Named = Choice;
-
-// Line styles in the order they are offered.
-constexpr Named kLineStyles[] = {
-    {0, "shot-stroke-0", "editor-line-solid"},       {1, "shot-stroke-1", "editor-line-dashed"},
-    {4, "shot-stroke-4", "editor-line-long-dash"},   {5, "shot-stroke-5", "editor-line-short-dash"},
-    {2, "shot-stroke-2", "editor-line-dotted"},      {3, "shot-stroke-3", "editor-line-dash-dot"},
-    {6, "shot-stroke-6", "editor-line-dash-dot-dot"}};
-// Arrow heads; Both is never offered.
-constexpr Named kHeads[] = {
-    {0, "shot-head-None", "editor-arrow-none"},    {4, "shot-head-Stick", "editor-arrow-stick"},
-    {1, "shot-head-Open", "editor-arrow-open"},    {2, "shot-head-Filled", "editor-arrow-filled"},
-    {7, "shot-head-Taper", "editor-arrow-taper"},  {5, "shot-head-Diamond", "editor-arrow-diamond"},
-    {6, "shot-head-Circle", "editor-arrow-circle"}};
-constexpr Named kPaths[] = {{0, "shot-path-Straight", "shot-line-straight"},
-                            {1, "shot-path-Curved", "shot-line-curved"}};
-// Highlighter brushes; the Spotlight brush is not offered.
-constexpr Named kBrushes[] = {{1, "shot-hl-Marker", "shot-highlight-marker"},
-                              {2, "shot-hl-Chisel", "shot-highlight-chisel"},
-                              {3, "shot-hl-Soft", "shot-highlight-soft"},
-                              {0, "shot-hl-Rect", "shot-highlight-rect"}};
-constexpr Named kMosaics[] = {{0, "shot-mosaic-Classic", "shot-mosaic-classic"},
-                              {1, "shot-mosaic-Dots", "shot-mosaic-dots"},
-                              {2, "shot-mosaic-Stripes", "shot-mosaic-stripes"},
-                              {3, "shot-mosaic-Frost", "shot-mosaic-frost"},
-                              {4, "shot-mosaic-Brick", "shot-mosaic-brick"},
-                              {5, "shot-mosaic-Solid", "shot-mosaic-solid"},
-                              {6, "shot-mosaic-BlurSmooth", "shot-mosaic-blur-smooth"},
-                              {7, "shot-mosaic-BlurSecure", "shot-mosaic-blur-secure"}};
-constexpr Named kSteps[] = {{0, "shot-step-shape-Circle", "shot-step-shape-circle"},
-                            {1, "shot-step-shape-Square", "shot-step-shape-square"}};
-constexpr Named kThickness[] = {{14, "chip-shot-stroke-thin", "shot-stroke-thin"},
-                                {24, "chip-shot-stroke-medium", "shot-stroke-medium"},
-                                {40, "chip-shot-stroke-thick", "shot-stroke-thick"}};
-
-// The index of `value` among the choices, or -1.
-int index_of(const Named* items, std::size_t count, int value) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (items[i].value == value) return int(i);
-  return -1;
-}
 
 // A line sample: 4 px in from each side, at most 240 px long, 2.2 px wide.
 void paint_line_sample(QPainter& p, const QRectF& r, OverlayStrokeStyle style, const QColor& c) {
@@ -170,11 +128,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
   dropdowns_.clear();
   thickness_.clear();
   mosaic_paint_ = mosaic_erase_ = nullptr;
-  step_sizes_.clear();
-  step_formats_.clear();
-  step_fill_ = nullptr;
-  step_label_ = nullptr;
-  step_start_ = nullptr;
+  steps_ = nullptr;
 
   body_ = new QWidget(this);
   auto* column = new QVBoxLayout(body_);
@@ -262,7 +216,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
             box, "shot-hl-dd", 4, kBrushes, std::size(kBrushes), QSize(88, 22), QSize(64, 22),
             [this](QPainter& p, const QRectF& r, int v) {
               painters::paint_preview(p, painters::highlight_preview(uint8_t(v), r),
-                                      theme::to_qcolor(palette_[13]));
+                                      theme::to_qcolor(palette_[theme::Role::Accent]));
             },
             [this](int v) {
               return pick_highlight_style(state_, vexil_app::overlay::OverlayHighlightStyle(v));
@@ -272,7 +226,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         auto* sizes = labelled("shot-props-stroke");
         auto* row = new QHBoxLayout();
         row->setSpacing(6);
-        for (const Named& size : kThickness) {
+        for (const Choice& size : kThickness) {
           const float width = float(size.value);
           auto* chip = new Chip(
               size.id, t(size.key), palette_, [this, width] { run(pick_thickness(state_, width)); },
@@ -391,99 +345,23 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         break;
       }
       case Section::step_marker: {
-        auto* box = new QWidget(body_);
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(8);
-        const auto row_of = [&](std::initializer_list<QWidget*> items) {
-          auto* h = new QHBoxLayout();
-          h->setSpacing(6);
-          for (QWidget* w : items) h->addWidget(w);
-          h->addStretch(1);
-          v->addLayout(h);
-        };
-        const auto chip = [&](const char* id, const QString& text, std::function<Effect()> op) {
-          return new Chip(
-              id, text, palette_, [this, op] { run(op()); }, box);
-        };
-        v->addWidget(section_label(t("shot-props-step-style"), palette_, box));
-        auto* marker = add_dropdown(
-            box, "shot-step-dd", 3, kSteps, std::size(kSteps), QSize(36, 22), QSize(28, 22),
-            [this](QPainter& p, const QRectF& r, int v) {
-              const uint8_t style = uint8_t(current_step_style(state_));
-              painters::paint_preview(
-                  p, painters::step_shape_preview(uint8_t(v), style % 2 == 0, r), text_colour());
+        steps_ = new StepSection(
+            state_, palette_, [this](Effect e) { run(e); },
+            [this](QWidget* parent) {
+              return add_dropdown(
+                  parent, "shot-step-dd", 3, kSteps, std::size(kSteps), QSize(36, 22),
+                  QSize(28, 22),
+                  [this](QPainter& p, const QRectF& r, int v) {
+                    const uint8_t style = uint8_t(current_step_style(state_));
+                    painters::paint_preview(
+                        p, painters::step_shape_preview(uint8_t(v), style % 2 == 0, r),
+                        text_colour());
+                  },
+                  [this](int v) { return pick_step_shape(state_, uint8_t(v)); },
+                  [this] { return uint8_t(current_step_style(state_)) >= 2 ? 1 : 0; });
             },
-            [this](int v) { return pick_step_shape(state_, uint8_t(v)); },
-            [this] { return uint8_t(current_step_style(state_)) >= 2 ? 1 : 0; });
-        step_fill_ = chip("shot-step-fill", t("shot-props-fill"),
-                          [this] { return toggle_step_fill(state_); });
-        auto* style_row = new QHBoxLayout();
-        style_row->setSpacing(6);
-        style_row->addWidget(marker, 1);
-        style_row->addWidget(step_fill_);
-        v->addLayout(style_row);
-        if (subject_of(state_).mode == OverlayMode::step) {
-          v->addWidget(section_label(t("shot-props-step-number"), palette_, box));
-          step_label_ = new StepLabelField(
-              state_, palette_, [this](Effect e) { run(e); }, box);
-          row_of(
-              {chip("chip-step-num-dec", QString::fromUtf8("\u2212"),
-                    [this] {
-                      return step_number_delta(state_, -1) ? Effect{true, true, false} : Effect{};
-                    }),
-               step_label_, chip("chip-step-num-inc", "+", [this] {
-                 return step_number_delta(state_, 1) ? Effect{true, true, false} : Effect{};
-               })});
-        }
-        const Subject subject = subject_of(state_);
-        if (subject.mode == OverlayMode::step ||
-            (!subject.selected && subject.tool == AnnotateTool::step)) {
-          v->addWidget(section_label(t("shot-props-size"), palette_, box));
-          const char* keys[] = {"shot-size-s", "shot-size-m", "shot-size-l"};
-          std::vector<QWidget*> sizes;
-          for (int i = 0; i < 3; ++i) {
-            auto* c = new Chip(
-                QString("chip-") + keys[i], t(keys[i]), palette_,
-                [this, i] { run(pick_step_size(state_, kStepSizes[i])); }, box);
-            step_sizes_.emplace_back(c, i);
-            sizes.push_back(c);
-          }
-          row_of({sizes[0], sizes[1], sizes[2]});
-        }
-        v->addWidget(section_label(t("shot-props-step-format"), palette_, box));
-        struct Fmt {
-          const char* key;
-          const char* text;
-          const char* tip;
-        };
-        static constexpr Fmt kFormats[] = {{"step-fmt-dec", "1", "shot-step-format-decimal"},
-                                           {"step-fmt-ua", "A", "shot-step-format-upper-alpha"},
-                                           {"step-fmt-la", "a", "shot-step-format-lower-alpha"},
-                                           {"step-fmt-ur", "I", "shot-step-format-upper-roman"},
-                                           {"step-fmt-lr", "i", "shot-step-format-lower-roman"}};
-        std::vector<QWidget*> formats;
-        for (int i = 0; i < 5; ++i) {
-          auto* c = new Chip(
-              QString("chip-") + kFormats[i].key, kFormats[i].text, palette_,
-              [this, i] { run(pick_step_format(state_, vexil_app::overlay::StepNumberFormat(i))); },
-              box);
-          c->setToolTip(t(kFormats[i].tip));
-          c->setMinimumWidth(28);
-          step_formats_.emplace_back(c, i);
-          formats.push_back(c);
-        }
-        row_of({formats[0], formats[1], formats[2], formats[3], formats[4]});
-        v->addWidget(section_label(t("shot-props-step-start"), palette_, box));
-        step_start_ = section_label(QString(), palette_, box);
-        step_start_->setObjectName("shot-step-start");
-        step_start_->setMinimumWidth(28);
-        step_start_->setAlignment(Qt::AlignCenter);
-        row_of({chip("chip-step-start-dec", QString::fromUtf8("\u2212"),
-                     [this] { return step_start_delta(state_, -1); }),
-                step_start_,
-                chip("chip-step-start-inc", "+", [this] { return step_start_delta(state_, 1); })});
-        column->addWidget(box);
+            body_);
+        column->addWidget(steps_);
         break;
       }
       case Section::bold_color: {
@@ -498,7 +376,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         auto* line = new QWidget(body_);
         line->setFixedHeight(1);
         line->setAttribute(Qt::WA_StyledBackground);
-        const QColor border = theme::to_qcolor(palette_[5]);
+        const QColor border = theme::to_qcolor(palette_[theme::Role::Divider]);
         line->setStyleSheet(QString("background: rgba(%1,%2,%3,%4);")
                                 .arg(border.red())
                                 .arg(border.green())
@@ -530,7 +408,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         QFont f = hint->font();
         f.setWeight(QFont::Normal);
         hint->setFont(f);
-        set_label_colour(hint, theme::to_qcolor(palette_[10]));
+        set_label_colour(hint, theme::to_qcolor(palette_[theme::Role::TextMuted]));
         column->addWidget(hint);
         break;
       }
@@ -543,10 +421,12 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
   built_ = std::make_pair(list, flags);
 }
 
-QColor AnnotateContent::text_colour() const { return theme::to_qcolor(palette_[8]); }
+QColor AnnotateContent::text_colour() const {
+  return theme::to_qcolor(palette_[theme::Role::Text]);
+}
 
 OptionDropdown* AnnotateContent::add_dropdown(
-    QWidget* parent, const char* id, uint8_t identity, const Named* items, std::size_t count,
+    QWidget* parent, const char* id, uint8_t identity, const Choice* items, std::size_t count,
     QSize item_canvas, QSize button_canvas,
     std::function<void(QPainter&, const QRectF&, int)> paint, std::function<Effect(int)> pick,
     std::function<int()> current) {
@@ -639,13 +519,7 @@ void AnnotateContent::sync() {
   for (auto [chip, width] : thickness_) chip->set_active(std::abs(width - nearest) <= 0.5f);
   if (mosaic_paint_ != nullptr) mosaic_paint_->set_active(!state_.mosaic_erase);
   if (mosaic_erase_ != nullptr) mosaic_erase_->set_active(state_.mosaic_erase);
-  const uint8_t step_style = uint8_t(current_step_style(state_));
-  if (step_fill_ != nullptr) step_fill_->set_active(step_style % 2 == 0);
-  const int size_chip = step_size_chip(current_step_size(state_));
-  for (auto [chip, i] : step_sizes_) chip->set_active(i == size_chip);
-  for (auto [chip, i] : step_formats_) chip->set_active(int(state_.doc.step_format) == i);
-  if (step_start_ != nullptr) step_start_->setText(QString::fromStdString(step_start_text(state_)));
-  if (step_label_ != nullptr) step_label_->sync();
+  if (steps_ != nullptr) steps_->sync();
   sync_font();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/screenshots/editor/props/choices.h"
 #include "vexil_ui/windows/screenshots/editor/props/fonts.h"
 #include "vexil_ui/windows/screenshots/editor/props/ops.h"
 #include "vexil_ui/windows/screenshots/editor/props/sections.h"
@@ -27,15 +28,8 @@ class FontMenu;
 class IconToggle;
 class OptionDropdown;
 class SliderRow;
-class StepLabelField;
+class StepSection;
 class SwatchRows;
-
-// A choice of a dropdown or chip row: its value, element id and catalogue key.
-struct Choice {
-  int value;
-  const char* id;
-  const char* key;
-};
 
 class AnnotateContent : public QWidget {
  public:
@@ -86,12 +80,8 @@ class AnnotateContent : public QWidget {
   Chip* mosaic_erase_ = nullptr;
   int built_mosaic_ = -1;
   OptionDropdown* font_ = nullptr;
-  // The step marker section: shape chips, Fill, size chips, format chips, the label and start.
-  Chip* step_fill_ = nullptr;
-  std::vector<std::pair<Chip*, int>> step_sizes_;
-  std::vector<std::pair<Chip*, int>> step_formats_;
-  StepLabelField* step_label_ = nullptr;
-  QLabel* step_start_ = nullptr;
+  // The step marker section, while the list has one.
+  StepSection* steps_ = nullptr;
   QPointer<FontMenu> font_menu_;
   FontKeys font_keys_;
 };

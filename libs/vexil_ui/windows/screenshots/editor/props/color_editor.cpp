@@ -68,7 +68,7 @@ ColorEditor::ColorEditor(const std::string& start, const theme::ThemePalette& pa
   }
   setAutoFillBackground(true);
   QPalette colours = this->palette();
-  colours.setColor(QPalette::Window, theme::to_qcolor(palette[1]));
+  colours.setColor(QPalette::Window, theme::to_qcolor(palette[theme::Role::Surface]));
   setPalette(colours);
 
   auto* column = new QVBoxLayout(this);

@@ -10,25 +10,14 @@
 #include "vexil_app/overlay/overlay.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
-#include "vexil_ui/windows/screenshots/editor/props/track_slider.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
 namespace {
 
-// Palette entries by role.
-enum Role : std::size_t {
-  kControl = 3,
-  kRaised = 4,
-  kBorder = 5,
-  kText = 8,
-  kSecondary = 9,
-  kAccent = 13,
-  kAccentTint = 15,
-  kSelectionTint = 16,
-  kDanger = 17,
-};
+using theme::Role;
 
 QColor role(const theme::ThemePalette& p, Role r) { return theme::to_qcolor(p[r]); }
 
@@ -81,11 +70,12 @@ class Swatch : public QWidget {
     } else if (fill_) {
       p.fillPath(circle, rgb(*fill_));
     } else {
-      p.fillPath(circle, role(palette_, kControl));
-      icons::paint_icon(p, icons::Icon::Plus, role(palette_, kSecondary), QRectF(4, 4, 10, 10));
+      p.fillPath(circle, role(palette_, Role::FillSubtle));
+      icons::paint_icon(p, icons::Icon::Plus, role(palette_, Role::TextSecondary),
+                        QRectF(4, 4, 10, 10));
     }
-    QColor border = marked_ ? role(palette_, kAccent)
-                            : (light_ ? QColor(200, 200, 200) : role(palette_, kBorder));
+    QColor border = marked_ ? role(palette_, Role::Accent)
+                            : (light_ ? QColor(200, 200, 200) : role(palette_, Role::Divider));
     p.setPen(QPen(border, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(box);
@@ -123,7 +113,7 @@ QLabel* section_label(const QString& text, const theme::ThemePalette& palette, Q
   font.setPixelSize(11);
   font.setWeight(QFont::Medium);
   label->setFont(font);
-  set_label_colour(label, role(palette, kSecondary));
+  set_label_colour(label, role(palette, Role::TextSecondary));
   return label;
 }
 
@@ -159,12 +149,13 @@ void Chip::set_danger(bool danger) {
 void Chip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor fill = active_ ? role(palette_, kAccentTint)
-                        : (hover_ ? role(palette_, kRaised) : role(palette_, kControl));
-  QColor ink = active_ ? role(palette_, kAccent) : role(palette_, kSecondary);
+  QColor fill =
+      active_ ? role(palette_, Role::AccentSoft)
+              : (hover_ ? role(palette_, Role::FillActive) : role(palette_, Role::FillSubtle));
+  QColor ink = active_ ? role(palette_, Role::Accent) : role(palette_, Role::TextSecondary);
   if (danger_) {
-    fill = role(palette_, kSelectionTint);
-    ink = role(palette_, kDanger);
+    fill = role(palette_, Role::AccentFaint);
+    ink = role(palette_, Role::Danger);
   }
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
@@ -208,10 +199,10 @@ void IconToggle::set_active(bool active) {
 void IconToggle::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(role(palette_, active_ ? kAccent : kBorder), 1));
-  p.setBrush(role(palette_, active_ ? kAccentTint : kControl));
+  p.setPen(QPen(role(palette_, active_ ? Role::Accent : Role::Divider), 1));
+  p.setBrush(role(palette_, active_ ? Role::AccentSoft : Role::FillSubtle));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-  icons::paint_icon(p, icons::Icon(icon_), role(palette_, active_ ? kAccent : kText),
+  icons::paint_icon(p, icons::Icon(icon_), role(palette_, active_ ? Role::Accent : Role::Text),
                     QRectF((width() - 14) / 2.0, (height() - 14) / 2.0, 14, 14));
 }
 
@@ -303,9 +294,9 @@ SliderRow::SliderRow(SliderKind kind, const theme::ThemePalette& palette, QWidge
   value_->setObjectName(QString("shot-slider-value-%1").arg(int(kind)));
   header->addWidget(value_);
   column->addLayout(header);
-  track_ = new TrackSlider(this);
+  track_ = new kit::TrackSlider(this);
   track_->setObjectName(QString("shot-slider-%1").arg(int(kind)));
-  track_->set_colours(role(palette, kControl), role(palette, kAccent));
+  track_->set_colours(role(palette, Role::FillSubtle), role(palette, Role::Accent));
   column->addWidget(track_);
 }
 

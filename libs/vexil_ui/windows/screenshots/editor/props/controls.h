@@ -15,9 +15,11 @@
 
 class QLabel;
 
-namespace vexil_ui::windows::screenshots::editor::props {
-
+namespace vexil_ui::windows::screenshots::editor::kit {
 class TrackSlider;
+}  // namespace vexil_ui::windows::screenshots::editor::kit
+
+namespace vexil_ui::windows::screenshots::editor::props {
 
 // A rounded chip with a text: accent tint while active, control fill otherwise.
 class Chip : public QWidget {
@@ -87,13 +89,13 @@ class SliderRow : public QWidget {
  public:
   SliderRow(SliderKind kind, const theme::ThemePalette& palette, QWidget* parent);
   void show_value(const QString& label, float value);
-  TrackSlider* track() const { return track_; }
+  kit::TrackSlider* track() const { return track_; }
 
  private:
   SliderKind kind_;
   QLabel* label_ = nullptr;
   QLabel* value_ = nullptr;
-  TrackSlider* track_ = nullptr;
+  kit::TrackSlider* track_ = nullptr;
 };
 
 // The small heading above a group of controls.

@@ -16,17 +16,7 @@ namespace vexil_ui::windows::screenshots::editor::props {
 
 namespace {
 
-// Palette entries by role.
-enum Role : std::size_t {
-  kSurface = 1,
-  kControl = 3,
-  kRaised = 4,
-  kBorder = 5,
-  kText = 8,
-  kMuted = 10,
-  kAccent = 13,
-  kSelectionTint = 16,
-};
+using theme::Role;
 
 QColor role(const theme::ThemePalette& p, Role r) { return theme::to_qcolor(p[r]); }
 
@@ -61,7 +51,7 @@ class EntryRow : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     if (current_ || hover_) {
       p.setPen(Qt::NoPen);
-      p.setBrush(role(palette_, current_ ? kSelectionTint : kRaised));
+      p.setBrush(role(palette_, current_ ? Role::AccentFaint : Role::FillActive));
       p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
     const QSizeF c = entry_.canvas;
@@ -179,8 +169,8 @@ void OptionDropdown::show_state(bool open, int current) {
                 " min-height: 24px; }"
                 " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                 " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-            .arg(panel->objectName(), rgba(role(palette_, kSurface)), rgba(role(palette_, kBorder)),
-                 rgba(role(palette_, kMuted))));
+            .arg(panel->objectName(), rgba(role(palette_, Role::Surface)),
+                 rgba(role(palette_, Role::Divider)), rgba(role(palette_, Role::TextMuted))));
     auto* shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 6);
@@ -240,13 +230,13 @@ void OptionDropdown::resizeEvent(QResizeEvent*) { place_menu(); }
 void OptionDropdown::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(role(palette_, open_ ? kAccent : kBorder), 1));
-  p.setBrush(role(palette_, open_ ? kRaised : kControl));
+  p.setPen(QPen(role(palette_, open_ ? Role::Accent : Role::Divider), 1));
+  p.setBrush(role(palette_, open_ ? Role::FillActive : Role::FillSubtle));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   const QSizeF c = button_canvas_;
   if (button_paint_)
     button_paint_(p, QRectF(10, (height() - c.height()) / 2, c.width(), c.height()));
-  icons::paint_icon(p, icons::Icon::CaretDown, role(palette_, kMuted),
+  icons::paint_icon(p, icons::Icon::CaretDown, role(palette_, Role::TextMuted),
                     QRectF(width() - 10 - 12, (height() - 12) / 2.0, 12, 12));
 }
 

@@ -38,14 +38,15 @@ class FaceDelegate : public QStyledItemDelegate {
     const bool current = family == current_;
     const bool highlighted = index.row() == highlighted_;
     if (current || highlighted || (option.state & QStyle::State_MouseOver)) {
-      p->setPen(highlighted && !current ? QPen(theme::to_qcolor(palette_[13]), 1) : Qt::NoPen);
-      p->setBrush(theme::to_qcolor(palette_[16]));
+      p->setPen(highlighted && !current ? QPen(theme::to_qcolor(palette_[theme::Role::Accent]), 1)
+                                        : Qt::NoPen);
+      p->setBrush(theme::to_qcolor(palette_[theme::Role::AccentFaint]));
       p->drawRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
     QFont face = family.isEmpty() ? QFont() : QFont(family);
     face.setPixelSize(13);
     p->setFont(face);
-    p->setPen(theme::to_qcolor(palette_[8]));
+    p->setPen(theme::to_qcolor(palette_[theme::Role::Text]));
     p->drawText(row.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
                 family.isEmpty() ? i18n::manager::t("shot-font-system") : family);
     p->restore();
@@ -84,8 +85,9 @@ std::string key_name(const QKeyEvent& event) {
 FontMenu::FontMenu(const theme::ThemePalette& palette, QWidget* parent) : QWidget(parent) {
   setObjectName("shot-font-dd-menu");
   setAttribute(Qt::WA_StyledBackground);
-  const QColor surface = theme::to_qcolor(palette[1]), border = theme::to_qcolor(palette[5]);
-  const QColor muted = theme::to_qcolor(palette[10]);
+  const QColor surface = theme::to_qcolor(palette[theme::Role::Surface]),
+               border = theme::to_qcolor(palette[theme::Role::Divider]);
+  const QColor muted = theme::to_qcolor(palette[theme::Role::TextMuted]);
   setStyleSheet(QString("#shot-font-dd-menu { background: rgba(%1,%2,%3,%4);"
                         " border: 1px solid rgba(%5,%6,%7,%8); border-radius: 8px; }"
                         " QListView { border: none; }"

@@ -20,17 +20,7 @@ namespace {
 
 using icons::Icon;
 
-// Palette entries by role.
-enum Role : std::size_t {
-  kSurface = 1,
-  kHover = 3,
-  kBorder = 5,
-  kText = 8,
-  kSecondary = 9,
-  kTertiary = 10,
-  kAccent = 13,
-  kAccentSoft = 16,
-};
+using theme::Role;
 
 QColor role(const theme::ThemePalette& p, Role r) { return theme::to_qcolor(p[r]); }
 
@@ -124,10 +114,10 @@ class MenuItem : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     if (active_ && hover_) {
       p.setPen(Qt::NoPen);
-      p.setBrush(role(palette_, kHover));
+      p.setBrush(role(palette_, Role::FillSubtle));
       p.drawRoundedRect(QRectF(rect()), 6, 6);
     }
-    const QColor ink = role(palette_, active_ ? kText : kTertiary);
+    const QColor ink = role(palette_, active_ ? Role::Text : Role::TextMuted);
     icons::paint_icon(p, Icon::Trash, ink, QRectF(8, (height() - 14) / 2.0, 14, 14));
     p.setPen(ink);
     p.drawText(rect().adjusted(30, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -223,15 +213,16 @@ class LayerList::Row : public QWidget {
     selected_ = row_selected(s, entry_);
     const bool visible = row_visible(s, entry_);
     eye_->show_icon(visible ? Icon::Eye : Icon::EyeSlash,
-                    role(p, visible ? kSecondary : kTertiary));
+                    role(p, visible ? Role::TextSecondary : Role::TextMuted));
     const bool locked = row_locked(s, entry_);
-    lock_->show_icon(locked ? Icon::Lock : Icon::LockOpen, role(p, locked ? kAccent : kSecondary));
+    lock_->show_icon(locked ? Icon::Lock : Icon::LockOpen,
+                     role(p, locked ? Role::Accent : Role::TextSecondary));
     const QString text = label_text(row_label(s, entry_));
     label_->setText(label_->fontMetrics().elidedText(text, Qt::ElideRight, 78));
     label_->setToolTip(text);
-    set_label_colour(label_, role(p, selected_ ? kAccent : kText));
+    set_label_colour(label_, role(p, selected_ ? Role::Accent : Role::Text));
     opacity_->setText(QString::fromStdString(row_opacity(s, entry_)));
-    set_label_colour(opacity_, role(p, kSecondary));
+    set_label_colour(opacity_, role(p, Role::TextSecondary));
     const bool capture = entry_.kind == LayerEntry::Kind::Capture;
     if (capture && entry_.index < s.captures.size()) {
       const auto& c = s.captures[entry_.index];
@@ -249,7 +240,7 @@ class LayerList::Row : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(role(list_.palette_, selected_ ? kAccentSoft : kHover));
+    p.setBrush(role(list_.palette_, selected_ ? Role::AccentFaint : Role::FillSubtle));
     p.drawRoundedRect(QRectF(rect()), 8, 8);
   }
   void mousePressEvent(QMouseEvent* event) override {
@@ -389,7 +380,7 @@ void LayerList::show_menu() {
   auto* box = new MenuBox(root);
   box->setObjectName("shot-layer-menu");
   box->setAttribute(Qt::WA_StyledBackground);
-  const QColor surface = role(palette_, kSurface), border = role(palette_, kBorder);
+  const QColor surface = role(palette_, Role::Surface), border = role(palette_, Role::Divider);
   box->setStyleSheet(QString("#shot-layer-menu { background: rgba(%1,%2,%3,%4);"
                              " border: 1px solid rgba(%5,%6,%7,%8); border-radius: 8px; }")
                          .arg(surface.red())

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "vexil_ui/windows/screenshots/editor/props/sections.h"
-#include "vexil_ui/windows/screenshots/editor/tools.h"
+#include "vexil_ui/windows/screenshots/editor/tools/tools.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
@@ -180,7 +180,7 @@ Effect apply_transparent(AnnotateState& state, uint8_t slot) {
 Effect drag_style_slider(AnnotateState& state, uint8_t kind, float x, float left, float width) {
   if (kind >= kNoSlider) return {};
   const float t = std::clamp((x - left) / std::max(width, 1.0f), 0.0f, 1.0f);
-  const float value = slider_value(kind, std::isfinite(t) ? t : 0.0f);
+  const float value = tools::slider_value(kind, std::isfinite(t) ? t : 0.0f);
   if (const auto index = valid_selection(state)) {
     if (state.style_drag_slider == kind && state.style_drag_layer == *index &&
         state.style_drag_value == value)
@@ -196,7 +196,7 @@ Effect drag_style_slider(AnnotateState& state, uint8_t kind, float x, float left
     return {true, true, false};
   }
   write_tool_value(state.style, SliderKind(kind), value,
-                   tool_by_name(state.tool) == AnnotateTool::spotlight);
+                   tools::tool_by_name(state.tool) == AnnotateTool::spotlight);
   state.style_drag_slider = kind;
   state.style_drag_layer = SIZE_MAX;
   state.style_drag_value = value;

@@ -8,9 +8,9 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/props/annotate_content.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
-#include "vexil_ui/windows/screenshots/editor/tab_kit.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
@@ -18,7 +18,9 @@ namespace {
 
 using icons::Icon;
 
-QColor role(const theme::ThemePalette& p, std::size_t entry) { return theme::to_qcolor(p[entry]); }
+using theme::Role;
+
+QColor role(const theme::ThemePalette& p, Role r) { return theme::to_qcolor(p[r]); }
 
 QString rgba(const QColor& c) {
   return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -62,10 +64,11 @@ class TabButton : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     if (active_ || hover_) {
-      p.setBrush(role(palette_, active_ ? 15 : 3));
+      p.setBrush(role(palette_, active_ ? Role::AccentSoft : Role::FillSubtle));
       p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
-    icons::paint_icon(p, icon_, role(palette_, active_ ? 13 : 9), QRectF(7, 7, 14, 14));
+    icons::paint_icon(p, icon_, role(palette_, active_ ? Role::Accent : Role::TextSecondary),
+                      QRectF(7, 7, 14, 14));
   }
   void enterEvent(QEnterEvent*) override {
     hover_ = true;
@@ -191,11 +194,11 @@ void PropsPanel::click_tab(uint8_t tab) {
 
 void PropsPanel::set_palette(const theme::ThemePalette& palette) {
   palette_ = palette;
-  setStyleSheet(
-      QString("#shot-props-panel { background: %1; border-left: 1px solid %2; }"
-              " #shot-props-tabs { background: %3; border-right: 1px solid %2; }"
-              " #shot-props-scroll, #shot-props-content { background: %1; }")
-          .arg(rgba(role(palette_, 0)), rgba(role(palette_, 5)), rgba(role(palette_, 1))));
+  setStyleSheet(QString("#shot-props-panel { background: %1; border-left: 1px solid %2; }"
+                        " #shot-props-tabs { background: %3; border-right: 1px solid %2; }"
+                        " #shot-props-scroll, #shot-props-content { background: %1; }")
+                    .arg(rgba(role(palette_, Role::WindowBackground)),
+                         rgba(role(palette_, Role::Divider)), rgba(role(palette_, Role::Surface))));
   if (annotate_ != nullptr) annotate_->invalidate();
   update();
 }
@@ -209,7 +212,7 @@ void PropsPanel::sync() {
   }
   if (shown == kTabAnnotate)
     annotate_->sync();
-  else if (auto* tab = dynamic_cast<TabPanel*>(contents_[shown]))
+  else if (auto* tab = dynamic_cast<kit::TabPanel*>(contents_[shown]))
     tab->sync();
 }
 

@@ -14,10 +14,10 @@
 #include <algorithm>
 
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
 #include "vexil_ui/windows/screenshots/editor/props/controls.h"
 #include "vexil_ui/windows/screenshots/editor/props/sections.h"
-#include "vexil_ui/windows/screenshots/editor/props/track_slider.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 namespace {
@@ -116,7 +116,7 @@ TEST_F(PropsPanelTest, TabsLightTheirButtonAndShowMountedContent) {
 TEST_F(PropsPanelTest, ASliderDragShowsLiveAndLeavesOneUndoStep) {
   state_.selected_layer = add(OverlayMode::arrow);
   sync();
-  auto* track = panel_->findChild<TrackSlider*>("shot-slider-0");
+  auto* track = panel_->findChild<kit::TrackSlider*>("shot-slider-0");
   ASSERT_NE(track, nullptr);
   ASSERT_GT(track->width(), 100);
   send(track, QEvent::MouseButtonPress, 0, Qt::LeftButton);

@@ -18,8 +18,8 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/editor/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 

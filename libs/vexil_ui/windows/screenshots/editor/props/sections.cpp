@@ -40,7 +40,7 @@ std::string shortest(float v) {
 
 Subject subject_of(const AnnotateState& state) {
   Subject s;
-  s.tool = state.tool == "select" ? T::select : tool_by_name(state.tool);
+  s.tool = state.tool == "select" ? T::select : tools::tool_by_name(state.tool);
   s.selected = state.selected_layer.has_value();
   if (s.selected && *state.selected_layer < state.doc.layers().size()) {
     s.index = *state.selected_layer;

@@ -11,7 +11,7 @@
 
 #include "vexil_app/overlay/overlay.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
-#include "vexil_ui/windows/screenshots/editor/tools.h"
+#include "vexil_ui/windows/screenshots/editor/tools/tools.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 

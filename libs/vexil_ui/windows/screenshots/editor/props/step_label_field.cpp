@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "vexil_ui/text/textinput.h"
-#include "vexil_ui/windows/screenshots/editor/step_label.h"
+#include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
@@ -20,14 +20,15 @@ StepLabelField::StepLabelField(AnnotateState& state, const theme::ThemePalette& 
   setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid transparent;"
                         " border-radius: 6px; padding: 0 8px; }"
                         " QLineEdit:focus { border-color: %3; }")
-                    .arg(theme::css_color(palette[3]), theme::css_color(palette[8]),
-                         theme::css_color(palette[13])));
+                    .arg(theme::css_color(palette[theme::Role::FillSubtle]),
+                         theme::css_color(palette[theme::Role::Text]),
+                         theme::css_color(palette[theme::Role::Accent])));
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { edited(text); });
   sync();
 }
 
 void StepLabelField::sync() {
-  const QString shown = QString::fromStdString(step_label_text(state_));
+  const QString shown = QString::fromStdString(layers::step_label_text(state_));
   if (text() != shown) setText(shown);
   // Typing ended elsewhere (a press on the canvas, a tool change): the editor takes the keys.
   if (hasFocus() && !state_.step_label_edit) leave();
@@ -36,7 +37,7 @@ void StepLabelField::sync() {
 bool StepLabelField::begin() {
   if (!state_.selected_layer) return false;
   const bool was = state_.step_label_edit.has_value();
-  if (!begin_step_label(state_, *state_.selected_layer)) return false;
+  if (!layers::begin_step_label(state_, *state_.selected_layer)) return false;
   if (!was) run_(Effect{true, state_.preview_dirty, false});
   return true;
 }
@@ -52,7 +53,7 @@ void StepLabelField::focusInEvent(QFocusEvent* event) {
 void StepLabelField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   if (!state_.step_label_edit) return;
-  const bool changed = commit_step_label(state_);
+  const bool changed = layers::commit_step_label(state_);
   run_(Effect{true, changed, false});
 }
 
@@ -60,13 +61,13 @@ void StepLabelField::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-      const bool changed = commit_step_label(state_);
+      const bool changed = layers::commit_step_label(state_);
       run_(Effect{true, changed, false});
       return leave();
     }
     case Qt::Key_Escape:
-      discard_step_label(state_);
-      setText(QString::fromStdString(step_label_text(state_)));
+      layers::discard_step_label(state_);
+      setText(QString::fromStdString(layers::step_label_text(state_)));
       run_(Effect{true, false, false});
       return leave();
     default:
@@ -85,7 +86,7 @@ void StepLabelField::edited(const QString& typed) {
   if (!state_.step_label_edit && !begin()) return;
   // The caret in characters (the field counts UTF-16 units).
   const std::size_t caret = text::textinput::char_count(typed.left(cursorPosition()).toStdString());
-  const std::string kept = set_step_label_text(state_, typed.toStdString(), caret);
+  const std::string kept = layers::set_step_label_text(state_, typed.toStdString(), caret);
   const QString shown = QString::fromStdString(kept);
   if (shown != typed) {
     const int caret = std::min(cursorPosition(), int(shown.size()));

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "vexil_app/overlay/steps.h"
-#include "vexil_ui/windows/screenshots/editor/step_label.h"
+#include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
@@ -82,7 +82,7 @@ Effect pick_step_size(AnnotateState& state, float size) {
 
 Effect pick_step_format(AnnotateState& state, vexil_app::overlay::StepNumberFormat format) {
   if (state.doc.step_format == format) return {};
-  commit_step_label(state);
+  layers::commit_step_label(state);
   push_undo(state);
   state.doc.step_format = format;
   state.doc.renumber_steps();
@@ -95,7 +95,7 @@ Effect step_start_delta(AnnotateState& state, int delta) {
   const int64_t now = state.doc.step_start;
   const int64_t next = std::clamp<int64_t>(now + delta, 1, 99);
   if (next == now) return {};
-  commit_step_label(state);
+  layers::commit_step_label(state);
   push_undo(state);
   state.doc.step_start = uint32_t(next);
   state.doc.renumber_steps();

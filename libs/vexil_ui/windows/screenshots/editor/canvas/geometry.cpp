@@ -1,0 +1,330 @@
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "vexil_app/shot_3d.h"
+#include "vexil_app/shot_annotate/edit_geometry.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+namespace {
+
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+using vexil_app::overlay::OverlayPoint;
+using vexil_app::overlay::OverlayRect;
+using vexil_app::shot_transform::ShotTransform;
+
+constexpr std::array<Point, 8> kHandlePositions = {Point{0, 0},    Point{1, 0},    Point{0, 1},
+                                                   Point{1, 1},    Point{0.5f, 0}, Point{0.5f, 1},
+                                                   Point{1, 0.5f}, Point{0, 0.5f}};
+
+int quarter_turn(const ShotTransform& t) {
+  return (t.rotate == 90 || t.rotate == 180 || t.rotate == 270) ? t.rotate : 0;
+}
+
+Point flip_and_turn(const ShotTransform& t, Point p) {
+  if (t.flip_h) p.x = 1 - p.x;
+  if (t.flip_v) p.y = 1 - p.y;
+  switch (quarter_turn(t)) {
+    case 90:
+      return {1 - p.y, p.x};
+    case 180:
+      return {1 - p.x, 1 - p.y};
+    case 270:
+      return {p.y, 1 - p.x};
+    default:
+      return p;
+  }
+}
+
+Point unturn_and_unflip(const ShotTransform& t, Point p) {
+  switch (quarter_turn(t)) {
+    case 270:
+      p = {1 - p.y, p.x};
+      break;
+    case 180:
+      p = {1 - p.x, 1 - p.y};
+      break;
+    case 90:
+      p = {p.y, 1 - p.x};
+      break;
+    default:
+      break;
+  }
+  if (t.flip_h) p.x = 1 - p.x;
+  if (t.flip_v) p.y = 1 - p.y;
+  return p;
+}
+
+float image_w(const AnnotateState& s) { return float(std::max<uint32_t>(s.image.width, 1)); }
+float image_h(const AnnotateState& s) { return float(std::max<uint32_t>(s.image.height, 1)); }
+
+// The canvas-px bounding box of a box given in image fractions.
+OverlayRect mapped_box(const AnnotateState& s, float x, float y, float w, float h) {
+  const std::array<Point, 4> corners = {image_to_view(s, {x, y}), image_to_view(s, {x + w, y}),
+                                        image_to_view(s, {x, y + h}),
+                                        image_to_view(s, {x + w, y + h})};
+  float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+  for (const Point& c : corners) {
+    left = std::min(left, c.x);
+    right = std::max(right, c.x);
+    top = std::min(top, c.y);
+    bottom = std::max(bottom, c.y);
+  }
+  return {left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
+}
+
+bool freehand(OverlayMode mode) {
+  return mode == OverlayMode::highlighter || mode == OverlayMode::blur || mode == OverlayMode::pen;
+}
+
+// The layer's unturned box in image fractions.
+OverlayRect layer_box(const AnnotateState& s, const OverlayLayer& layer) {
+  const float W = image_w(s), H = image_h(s);
+  const OverlayRect px = vexil_app::shot_annotate::layer_pixel_box(layer, W, H);
+  return {px.x / W, px.y / H, px.width / W, px.height / H};
+}
+
+OverlayRect point_box(const std::vector<OverlayPoint>& points) {
+  float left = points[0].x, right = left, top = points[0].y, bottom = top;
+  for (const auto& p : points) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  return {left, top, std::max(right - left, 0.01f), std::max(bottom - top, 0.01f)};
+}
+
+bool near_polyline(const std::vector<OverlayPoint>& line, Point p, float reach) {
+  if (line.size() < 2) return false;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const float ax = line[i - 1].x, ay = line[i - 1].y;
+    const float bx = line[i].x - ax, by = line[i].y - ay;
+    const float t = std::clamp(
+        ((p.x - ax) * bx + (p.y - ay) * by) / std::max(bx * bx + by * by, 1e-6f), 0.0f, 1.0f);
+    if (std::hypot(p.x - (ax + t * bx), p.y - (ay + t * by)) < reach) return true;
+  }
+  return false;
+}
+
+// Inside a box of image px turned by `degrees` about its centre.
+bool inside_turned(float x, float y, float w, float h, float degrees, float px, float py) {
+  if (std::isfinite(degrees) && std::abs(degrees) >= 0.01f) {
+    const float cx = x + w / 2, cy = y + h / 2;
+    const float r = -degrees * float(M_PI) / 180.0f;
+    const float dx = px - cx, dy = py - cy;
+    px = cx + dx * std::cos(r) - dy * std::sin(r);
+    py = cy + dx * std::sin(r) + dy * std::cos(r);
+  }
+  return x <= px && px <= x + w && y <= py && py <= y + h;
+}
+
+bool layer_body_hit(const AnnotateState& s, const OverlayLayer& layer, OverlayMode mode, Point p) {
+  if (mode == OverlayMode::arrow) return near_polyline(layer.path_samples(48), p, kPathReach);
+  const auto& points = layer.content().points;
+  if (freehand(mode) && points.size() > 1) return near_polyline(points, p, kPathReach);
+  const OverlayRect box = layer_box(s, layer);
+  const float rot = std::isfinite(layer.rotate) ? layer.rotate : 0.0f;
+  if (std::abs(rot) < 0.5f)
+    return box.x <= p.x && p.x <= box.x + box.width && box.y <= p.y && p.y <= box.y + box.height;
+  const float W = image_w(s), H = image_h(s);
+  return inside_turned(box.x * W, box.y * H, box.width * W, box.height * H, rot, p.x * W, p.y * H);
+}
+
+template <class Item>
+int item_handle(const AnnotateState& s, const Item& item, Point q) {
+  const float W = image_w(s), H = image_h(s);
+  const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
+  const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
+  const OverlayRect box = mapped_box(s, item.x / W, item.y / H, w / W, h / H);
+  return vexil_app::shot_annotate::hit_box_handle_rotated(box, item.rotation, q.x, q.y, 10);
+}
+
+template <class Item>
+bool item_body_hit(const AnnotateState& s, const Item& item, Point p) {
+  const float scale = std::max(item.scale, 0.05f);
+  return inside_turned(item.x, item.y, float(item.width) * scale, float(item.height) * scale,
+                       item.rotation, p.x * image_w(s), p.y * image_h(s));
+}
+
+}  // namespace
+
+std::optional<Rect> canvas_bounds(const AnnotateState& state) {
+  const Rect& r = state.canvas_bounds_slot;
+  if (r.width > 10 && r.height > 10) return r;
+  return std::nullopt;
+}
+
+std::optional<Rect> image_rect(const AnnotateState& state) {
+  const auto bounds = canvas_bounds(state);
+  if (!bounds) return std::nullopt;
+  const float pw = float(std::max<uint32_t>(state.preview_size.width, 1));
+  const float ph = float(std::max<uint32_t>(state.preview_size.height, 1));
+  const float s = std::min({bounds->width / pw, bounds->height / ph, 1.0f});
+  const float fw = pw * s, fh = ph * s;
+  const Rect fitted{bounds->x + (bounds->width - fw) / 2, bounds->y + (bounds->height - fh) / 2, fw,
+                    fh};
+  if (std::abs(state.zoom - 1) < 0.001f && std::abs(state.pan.x) < 0.5f &&
+      std::abs(state.pan.y) < 0.5f)
+    return fitted;
+  const float cx = bounds->x + bounds->width / 2, cy = bounds->y + bounds->height / 2;
+  return Rect{cx + (fitted.x - cx) * state.zoom + state.pan.x,
+              cy + (fitted.y - cy) * state.zoom + state.pan.y, fw * state.zoom, fh * state.zoom};
+}
+
+Point shot_to_picture(const AnnotateState& state, Point uv) {
+  if (const auto& q = state.preview_quad) {
+    const auto& c = *q;
+    const Point top{c[0].x + (c[1].x - c[0].x) * uv.x, c[0].y + (c[1].y - c[0].y) * uv.x};
+    const Point bottom{c[3].x + (c[2].x - c[3].x) * uv.x, c[3].y + (c[2].y - c[3].y) * uv.x};
+    return {top.x + (bottom.x - top.x) * uv.y, top.y + (bottom.y - top.y) * uv.y};
+  }
+  if (const auto& card = state.preview_card)
+    return {card->x + uv.x * card->width, card->y + uv.y * card->height};
+  return uv;
+}
+
+Point picture_to_shot(const AnnotateState& state, Point uv) {
+  if (const auto& q = state.preview_quad) {
+    vexil_app::shot_3d::Quad quad{};
+    for (std::size_t i = 0; i < 4; ++i) quad[i] = {(*q)[i].x, (*q)[i].y};
+    if (const auto inside = vexil_app::shot_3d::inverse_bilinear({uv.x, uv.y}, quad))
+      return {inside->x, inside->y};
+  }
+  if (const auto& card = state.preview_card)
+    return {(uv.x - card->x) / std::max(card->width, 0.01f),
+            (uv.y - card->y) / std::max(card->height, 0.01f)};
+  return uv;
+}
+
+Point image_to_view(const AnnotateState& state, Point p) {
+  const auto bounds = canvas_bounds(state);
+  const auto picture = image_rect(state);
+  if (!bounds || !picture) return {0, 0};
+  const Point uv = shot_to_picture(state, flip_and_turn(state.transform, p));
+  return {picture->x - bounds->x + picture->width * uv.x,
+          picture->y - bounds->y + picture->height * uv.y};
+}
+
+Point view_to_image(const AnnotateState& state, Point p) {
+  const auto picture = image_rect(state);
+  if (!picture) return {0, 0};
+  const Point uv{(p.x - picture->x) / std::max(picture->width, 1.0f),
+                 (p.y - picture->y) / std::max(picture->height, 1.0f)};
+  return unturn_and_unflip(state.transform, picture_to_shot(state, uv));
+}
+
+uint8_t rotate_handle(const ShotTransform& transform, uint8_t handle) {
+  if (handle >= kHandlePositions.size()) return handle;
+  if (quarter_turn(transform) == 0 && !transform.flip_h && !transform.flip_v) return handle;
+  const Point target = kHandlePositions[handle];
+  constexpr std::array<uint8_t, 8> kCandidates = {0, 4, 1, 6, 3, 5, 2, 7};
+  uint8_t kept = handle;
+  float best = INFINITY;
+  for (uint8_t c : kCandidates) {
+    const Point moved = flip_and_turn(transform, kHandlePositions[c]);
+    const float d = std::hypot(moved.x - target.x, moved.y - target.y);
+    if (d < best) {
+      best = d;
+      kept = c;
+    }
+  }
+  return kept;
+}
+
+CursorKind handle_cursor(uint8_t handle) {
+  switch (handle) {
+    case 0:
+    case 3:
+      return CursorKind::ResizeNwSe;
+    case 1:
+    case 2:
+      return CursorKind::ResizeNeSw;
+    case 4:
+    case 5:
+      return CursorKind::ResizeUpDown;
+    case 6:
+    case 7:
+      return CursorKind::ResizeLeftRight;
+    default:
+      return CursorKind::Arrow;
+  }
+}
+
+bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_height) {
+  const float w = float(std::max<uint32_t>(image_width, 1));
+  const float h = float(std::max<uint32_t>(image_height, 1));
+  return std::hypot(w * (drag.current.x - drag.start.x), h * (drag.current.y - drag.start.y)) >
+         2.5f;
+}
+
+ConstrainedEnd constrain_drag_end(const AnnotateState& state, uint8_t handle, Point start,
+                                  Point end) {
+  const bool shape_tool =
+      state.tool == "rectangle" || state.tool == "ellipse" || state.tool == "polygon";
+  if (!shape_tool || !state.alt_held) return {handle, end};
+  if ((handle & 3) == 0)
+    handle = 0;
+  else if (handle <= 3)
+    handle = 3;
+  const float W = image_w(state), H = image_h(state);
+  const float dx = (end.x - start.x) * W, dy = (end.y - start.y) * H;
+  if (std::abs(dx) < 0.5f && std::abs(dy) < 0.5f) return {handle, end};
+  const float side = std::max({std::abs(dx), std::abs(dy), 1.0f});
+  const float sx = dx < 0 ? -side : side, sy = dy < 0 ? -side : side;
+  using vexil_app::shot_annotate::EDIT_MAX;
+  using vexil_app::shot_annotate::EDIT_MIN;
+  return {handle,
+          {std::clamp(start.x + sx / W, EDIT_MIN, EDIT_MAX),
+           std::clamp(start.y + sy / H, EDIT_MIN, EDIT_MAX)}};
+}
+
+CanvasHit hit_test_at(const AnnotateState& state, Point p) {
+  const Point q = image_to_view(state, p);
+  if (state.selected_overlay && *state.selected_overlay < state.overlays.size()) {
+    const int h = item_handle(state, state.overlays[*state.selected_overlay], q);
+    if (h != kNoHandle) return {HitKind::OverlayHandle, uint8_t(h), *state.selected_overlay};
+  }
+  const bool stacked = state.captures.size() >= 2;
+  if (stacked && state.selected_capture && *state.selected_capture < state.captures.size()) {
+    const int h = item_handle(state, state.captures[*state.selected_capture], q);
+    if (h != kNoHandle) return {HitKind::CaptureHandle, uint8_t(h), *state.selected_capture};
+  }
+  const auto& layers = state.doc.layers();
+  const auto selected = selected_layers(state);
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+    if (*it >= layers.size()) continue;
+    const auto& entry = layers[*it];
+    const OverlayMode mode = entry.mode;
+    if (mode == OverlayMode::arrow || mode == OverlayMode::text || mode == OverlayMode::step)
+      continue;
+    const auto& points = entry.layer.content().points;
+    OverlayRect box;
+    if (freehand(mode) && points.size() > 1) {
+      if (state.selected_layer != *it) continue;
+      box = point_box(points);
+    } else {
+      box = layer_box(state, entry.layer);
+    }
+    const OverlayRect mapped = mapped_box(state, box.x, box.y, box.width, box.height);
+    const int h =
+        vexil_app::shot_annotate::hit_box_handle_rotated(mapped, entry.layer.rotate, q.x, q.y, 10);
+    if (h != kNoHandle) return {HitKind::LayerHandle, uint8_t(h), *it};
+  }
+  for (std::size_t i = layers.size(); i-- > 0;)
+    if (layer_body_hit(state, layers[i].layer, layers[i].mode, p)) return {HitKind::Layer, 8, i};
+  for (std::size_t i = state.overlays.size(); i-- > 0;)
+    if (state.overlays[i].visible && item_body_hit(state, state.overlays[i], p))
+      return {HitKind::Overlay, 8, i};
+  if (stacked)
+    for (std::size_t i = state.captures.size(); i-- > 0;)
+      if (item_body_hit(state, state.captures[i], p)) return {HitKind::Capture, 8, i};
+  return {};
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

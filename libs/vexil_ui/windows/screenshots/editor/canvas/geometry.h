@@ -1,0 +1,89 @@
+// The canvas's geometry: where the picture lies in the canvas (fitted, zoomed, panned), the
+// mapping between image fractions and canvas or window px under the view's turn and flips,
+// handle numbers as the user sees them, the resize cursor of a handle, the drag threshold, the
+// squaring of new shapes, and what lies under a point (handles, layers, overlays, captures).
+// No Qt: cursors are named by `CursorKind`, which the window maps to Qt's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "vexil_ui/windows/screenshots/editor/state.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+// The recorded bounds when both sides exceed 10 px; none before the canvas was laid out.
+std::optional<Rect> canvas_bounds(const AnnotateState& state);
+// The picture's rectangle in window px: fitted and centred (never enlarged), then zoomed about
+// the canvas centre and panned. Within 0.001 of zoom 1 and 0.5 px of no pan it is the fitted one.
+std::optional<Rect> image_rect(const AnnotateState& state);
+
+// Image fractions to canvas px (relative to the canvas's origin); (0, 0) without bounds.
+Point image_to_view(const AnnotateState& state, Point p);
+// Window px to image fractions (not clamped); (0, 0) without a picture rectangle.
+Point view_to_image(const AnnotateState& state, Point p);
+// Fractions of the turned shot to fractions of the picture (through the card or the tilted
+// card's corners when the picture has a stage around the shot), and back; the way back answers
+// through the card when a point lies off the tilted card.
+Point shot_to_picture(const AnnotateState& state, Point uv);
+Point picture_to_shot(const AnnotateState& state, Point uv);
+
+// Box handles: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 top, 5 bottom,
+// 6 right, 7 left, 8 none.
+inline constexpr uint8_t kNoHandle = 8;
+// The handle as the user sees it after the flips and the turn of `transform`.
+uint8_t rotate_handle(const vexil_app::shot_transform::ShotTransform& transform, uint8_t handle);
+
+enum class CursorKind : uint8_t {
+  Arrow,
+  Crosshair,
+  ClosedHand,
+  OpenHand,
+  PointingHand,
+  ResizeLeftRight,
+  ResizeUpDown,
+  ResizeNwSe,  // the "\" diagonal
+  ResizeNeSw,  // the "/" diagonal
+  DragLink,
+  Hidden,
+};
+// The resize cursor of a handle: the diagonal through the corner and its opposite.
+CursorKind handle_cursor(uint8_t handle);
+
+// True once the pointer went more than 2.5 image px from where the drag began.
+bool drag_moved(const AnnotateDrag& drag, uint32_t image_width, uint32_t image_height);
+
+// The end (and handle) of a new shape: squared for rectangle, ellipse and polygon while
+// `alt_held` (Shift or Alt); otherwise as given.
+struct ConstrainedEnd {
+  uint8_t handle = kNoHandle;
+  Point end;
+};
+ConstrainedEnd constrain_drag_end(const AnnotateState& state, uint8_t handle, Point start,
+                                  Point end);
+
+// What lies under a point (image fractions); the first match wins: the selected overlay's and
+// capture's handles, the selected layers' handles, layer bodies from the top, visible overlay
+// bodies, capture bodies (only with two or more captures).
+enum class HitKind : uint8_t {
+  LayerHandle = 0,
+  Layer = 1,
+  CaptureHandle = 2,
+  Capture = 3,
+  OverlayHandle = 4,
+  Overlay = 5,
+  Nothing = 6,
+};
+struct CanvasHit {
+  HitKind kind = HitKind::Nothing;
+  uint8_t handle = kNoHandle;
+  std::size_t index = 0;
+  friend bool operator==(const CanvasHit&, const CanvasHit&) = default;
+};
+CanvasHit hit_test_at(const AnnotateState& state, Point p);
+
+// Distance below which a point touches a path (fractions per axis).
+inline constexpr float kPathReach = 0.02f;
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

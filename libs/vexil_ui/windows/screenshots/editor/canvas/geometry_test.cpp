@@ -1,0 +1,148 @@
+// Canvas geometry: the picture's rectangle, the mapping both ways under turns and flips, handle
+// numbers and cursors, the drag threshold, squared shapes and the hit test's order.
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+namespace {
+
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+using vexil_app::shot_annotate::ShotLayer;
+using vexil_app::shot_transform::ShotTransform;
+
+AnnotateState canvas(uint32_t w, uint32_t h, Rect bounds) {
+  Shot shot;
+  shot.width = w;
+  shot.height = h;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(w) * h * 4, 0);
+  AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
+  s.canvas_bounds_slot = bounds;
+  return s;
+}
+
+ShotLayer layer(OverlayMode mode, float cx, float cy, float size, float aspect = 1) {
+  ShotLayer l;
+  l.mode = mode;
+  l.layer = OverlayLayer::for_mode(mode);
+  l.layer.center = {cx, cy};
+  l.layer.size = size;
+  l.layer.aspect = aspect;
+  l.layer.rotate = 0;
+  l.layer.shape = vexil_app::overlay::OverlayShape::rectangle;
+  return l;
+}
+
+TEST(CanvasGeometry, PictureRectangleFitsZoomsAndPans) {
+  EXPECT_FALSE(image_rect(canvas(100, 100, {0, 0, 10, 400})));
+  // Smaller than the canvas: own size, centred.
+  EXPECT_EQ(image_rect(canvas(200, 100, {50, 10, 1000, 500})), (Rect{450, 210, 200, 100}));
+  // Larger: shrunk to fit.
+  AnnotateState s = canvas(2000, 1000, {0, 0, 1000, 1000});
+  EXPECT_EQ(image_rect(s), (Rect{0, 250, 1000, 500}));
+  s.zoom = 1.0005f;
+  s.pan = {0.4f, -0.3f};
+  EXPECT_EQ(image_rect(s), (Rect{0, 250, 1000, 500}));
+  s.zoom = 2;
+  s.pan = {10, 0};
+  EXPECT_EQ(image_rect(s), (Rect{-490, 0, 2000, 1000}));
+}
+
+TEST(CanvasGeometry, MappingRoundTripsUnderEveryTurnAndFlip) {
+  AnnotateState s = canvas(300, 200, {20, 30, 900, 700});
+  s.zoom = 1.7f;
+  s.pan = {13, -8};
+  for (uint16_t turn : {0, 90, 180, 270})
+    for (bool flips : {false, true}) {
+      s.transform = ShotTransform{turn, flips, flips};
+      for (Point p : {Point{0, 0}, Point{1, 1}, Point{0.25f, 0.8f}, Point{0.6f, 0.1f}}) {
+        const Point v = image_to_view(s, p);
+        const Point back = view_to_image(s, {v.x + 20, v.y + 30});
+        EXPECT_NEAR(back.x, p.x, 1e-4) << turn << " " << flips;
+        EXPECT_NEAR(back.y, p.y, 1e-4) << turn << " " << flips;
+      }
+    }
+}
+
+TEST(CanvasGeometry, HandlesAsSeenAndTheirCursors) {
+  struct Case {
+    ShotTransform t;
+    uint8_t in, out;
+  } cases[] = {
+      {{90, false, false}, 0, 2}, {{90, false, false}, 3, 1}, {{180, false, false}, 0, 3},
+      {{0, true, false}, 0, 1},   {{0, false, true}, 4, 5},   {{0, false, false}, 6, 6},
+      {{45, false, false}, 1, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rotate_handle(c.t, c.in), c.out) << int(c.t.rotate);
+  // The corner and its opposite share the diagonal through them.
+  EXPECT_EQ(handle_cursor(0), CursorKind::ResizeNwSe);
+  EXPECT_EQ(handle_cursor(3), CursorKind::ResizeNwSe);
+  EXPECT_EQ(handle_cursor(1), CursorKind::ResizeNeSw);
+  EXPECT_EQ(handle_cursor(2), CursorKind::ResizeNeSw);
+  EXPECT_EQ(handle_cursor(5), CursorKind::ResizeUpDown);
+  EXPECT_EQ(handle_cursor(7), CursorKind::ResizeLeftRight);
+}
+
+TEST(CanvasGeometry, DragThresholdAndSquaredShapes) {
+  AnnotateDrag drag;
+  drag.start = {0.5f, 0.5f};
+  drag.current = {0.5f + 2.0f / 100, 0.5f};
+  EXPECT_FALSE(drag_moved(drag, 100, 100));
+  drag.current = {0.5f + 3.0f / 100, 0.5f};
+  EXPECT_TRUE(drag_moved(drag, 100, 100));
+
+  AnnotateState s = canvas(200, 100, {});
+  s.tool = "rectangle";
+  const Point start{0.5f, 0.5f};
+  const Point end{0.5f + 30.0f / 200, 0.5f - 10.0f / 100};
+  EXPECT_EQ(constrain_drag_end(s, 3, start, end).end.y, end.y);  // no modifier: as drawn
+  s.alt_held = true;
+  const ConstrainedEnd squared = constrain_drag_end(s, 1, start, end);
+  EXPECT_EQ(squared.handle, 3);
+  EXPECT_NEAR((squared.end.x - start.x) * 200, 30, 1e-3);
+  EXPECT_NEAR((squared.end.y - start.y) * 100, -30, 1e-3);
+  s.tool = "arrow";
+  EXPECT_EQ(constrain_drag_end(s, 1, start, end).end.y, end.y);
+}
+
+TEST(CanvasHitTest, OrderOfWhatLiesUnderThePoint) {
+  AnnotateState s = canvas(1000, 1000, {0, 0, 1000, 1000});
+  // Layer 0: a box 0.2 wide at (0.3, 0.3); layer 1 overlaps it; layer 2 an arrow.
+  ShotLayer arrow = layer(OverlayMode::arrow, 0.5f, 0.8f, 0.36f);
+  arrow.layer.content_mut().points.clear();
+  auto& content = arrow.layer.content_mut();
+  (void)content;
+  s.doc.replace_layers({layer(OverlayMode::box, 0.3f, 0.3f, 0.2f),
+                        layer(OverlayMode::box, 0.35f, 0.35f, 0.2f), arrow});
+  // The later layer wins where two overlap.
+  EXPECT_EQ(hit_test_at(s, {0.33f, 0.33f}), (CanvasHit{HitKind::Layer, 8, 1}));
+  EXPECT_EQ(hit_test_at(s, {0.22f, 0.22f}), (CanvasHit{HitKind::Layer, 8, 0}));
+  // A handle of the selected layer within 10 px beats the body of a layer above it.
+  s.selected_layer = 0;
+  EXPECT_EQ(hit_test_at(s, {0.395f, 0.395f}), (CanvasHit{HitKind::LayerHandle, 3, 0}));
+  EXPECT_EQ(hit_test_at(s, {0.9f, 0.1f}), CanvasHit{});
+  // One capture is never hit; with two the top one is.
+  EXPECT_EQ(hit_test_at(s, {0.9f, 0.05f}).kind, HitKind::Nothing);
+  Capture second = s.captures[0];
+  second.width = 100;
+  second.height = 50;
+  second.x = 850;
+  s.captures.push_back(second);
+  EXPECT_EQ(hit_test_at(s, {0.9f, 0.03f}), (CanvasHit{HitKind::Capture, 8, 1}));
+}
+
+TEST(CanvasHitTest, ArrowShaftReach) {
+  AnnotateState s = canvas(1000, 1000, {0, 0, 1000, 1000});
+  ShotLayer arrow = layer(OverlayMode::arrow, 0.5f, 0.5f, 0.36f);
+  s.doc.replace_layers({arrow});
+  // The default arrow runs from (0.22, 0.52) to (0.72, 0.32); step off its middle along the
+  // normal.
+  const float mx = 0.47f, my = 0.42f;
+  const float nx = 0.2f / std::hypot(0.5f, 0.2f), ny = 0.5f / std::hypot(0.5f, 0.2f);
+  EXPECT_EQ(hit_test_at(s, {mx + nx * 0.019f, my + ny * 0.019f}).kind, HitKind::Layer);
+  EXPECT_EQ(hit_test_at(s, {mx + nx * 0.021f, my + ny * 0.021f}).kind, HitKind::Nothing);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,0 +1,366 @@
+#include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_app/shot_annotate/text_layout.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+using tools::AnnotateTool;
+using tools::ToolStyle;
+
+using vexil_app::overlay::OverlayColor;
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+using vexil_app::overlay::OverlayMosaicStyle;
+using vexil_app::overlay::OverlayPathKind;
+using vexil_app::overlay::OverlayPoint;
+using vexil_app::overlay::OverlayShape;
+using vexil_app::overlay::OverlayStrokeStyle;
+using vexil_app::shot_annotate::AnnotateDoc;
+using vexil_app::shot_annotate::EDIT_MAX;
+using vexil_app::shot_annotate::EDIT_MIN;
+using vexil_app::shot_annotate::ShotLayer;
+
+namespace {
+
+float edit_clamp(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, EDIT_MIN, EDIT_MAX); }
+
+// The colour of a colour text; text that is no colour keeps the kind's own.
+void set_color(OverlayLayer& layer, std::string_view text) {
+  if (auto c = OverlayColor::parse(text)) layer.color = *c;
+}
+
+bool blurring(OverlayMosaicStyle s) {
+  return s == OverlayMosaicStyle::blur_smooth || s == OverlayMosaicStyle::blur_secure;
+}
+
+OverlayShape constrained_shape(OverlayShape shape, bool shift) {
+  if (!shift) return shape;
+  switch (shape) {
+    case OverlayShape::rounded_rect:
+    case OverlayShape::rectangle:
+      return OverlayShape::square;
+    case OverlayShape::ellipse:
+      return OverlayShape::circle;
+    default:
+      return shape;
+  }
+}
+
+std::optional<OverlayMode> kind_for(const ToolStyle& style, const DragSpec& d) {
+  switch (d.tool) {
+    case AnnotateTool::arrow:
+      return OverlayMode::arrow;
+    case AnnotateTool::rectangle:
+    case AnnotateTool::ellipse:
+    case AnnotateTool::polygon: {
+      if (!style.fill) return OverlayMode::outline;
+      const OverlayShape s = constrained_shape(style.shape, d.shift);
+      return s == OverlayShape::circle || s == OverlayShape::ellipse ? OverlayMode::circle
+                                                                     : OverlayMode::box;
+    }
+    case AnnotateTool::highlighter:
+      return OverlayMode::highlighter;
+    case AnnotateTool::spotlight:
+      return OverlayMode::highlight;
+    case AnnotateTool::mosaic:
+      if (d.mosaic_erase) return std::nullopt;
+      return OverlayMode::mosaic;
+    case AnnotateTool::blur:
+      return OverlayMode::blur;
+    case AnnotateTool::text:
+      return OverlayMode::text;
+    case AnnotateTool::step:
+      return OverlayMode::step;
+    case AnnotateTool::pen:
+      return OverlayMode::pen;
+    case AnnotateTool::magnifier:
+      return OverlayMode::magnifier;
+    default:
+      return std::nullopt;
+  }
+}
+
+float highlighter_width(const ToolStyle& style, const std::optional<BandIn>& band, uint32_t H) {
+  const float preset = tools::highlighter_preset(style.stroke_px);
+  if (!band) return preset;
+  const float bh = float(std::max<uint32_t>(band->image_height, 1));
+  float base = std::max(float(H) / bh * float(band->band.height), 8.0f);
+  using vexil_app::overlay::OverlayHighlightStyle;
+  base /= style.highlight_style == OverlayHighlightStyle::chisel ? 1.9f
+          : style.highlight_style == OverlayHighlightStyle::soft ? 1.7f
+                                                                 : 1.4f;
+  base = std::clamp(base, 8.0f, 192.0f);
+  const float factor = preset == 14 ? 0.5833333f : preset == 40 ? 1.6666666f : 1.0f;
+  return std::clamp(base * factor, 8.0f, 96.0f);
+}
+
+}  // namespace
+
+void style_layer(const ToolStyle& style, OverlayMode kind, OverlayLayer& layer) {
+  layer.stroke_style = style.stroke_style;
+  layer.dashed = style.stroke_style != OverlayStrokeStyle::solid;
+  if (kind != OverlayMode::highlight) {
+    if (kind != OverlayMode::blur) set_color(layer, tools::layer_color_for_kind(style.color, kind));
+    if (kind != OverlayMode::text && kind != OverlayMode::mosaic && kind != OverlayMode::blur)
+      layer.stroke_px = std::clamp(style.stroke_px, 1.0f, 192.0f);
+    if (style.opacity) layer.opacity = std::clamp(*style.opacity, 0.0f, 1.0f);
+  }
+  if (!style.font.empty()) layer.content_mut().font = style.font;
+  switch (kind) {
+    case OverlayMode::highlight:
+      layer.enabled = true;
+      layer.shape = OverlayShape::rounded_rect;
+      layer.round = 0.14f;
+      set_color(layer, "#243044");
+      layer.opacity = style.spotlight_opacity;
+      layer.content_mut().blur_radius = style.spotlight_blur;
+      break;
+    case OverlayMode::arrow:
+      layer.arrow_head = style.arrow_head;
+      layer.both_ends = style.both_ends;
+      layer.path_kind = style.path_kind;
+      break;
+    case OverlayMode::box:
+    case OverlayMode::outline:
+    case OverlayMode::circle:
+      layer.shape = style.shape;
+      layer.polygon_sides = std::clamp<uint8_t>(style.polygon_sides, 3, 12);
+      layer.round = std::clamp(style.corner_radius, 0.0f, 0.5f);
+      break;
+    case OverlayMode::text: {
+      auto& c = layer.content_mut();
+      c.text_size = std::clamp(style.text_size, 8.0f, 256.0f);
+      c.text_bold = style.text_bold;
+      c.text.clear();
+      c.text_bg_radius_px = std::clamp(style.text_bg_radius_px, 0.0f, 48.0f);
+      if (style.text_bg) c.text_bg_color = OverlayColor::parse(style.text_bg_color);
+      break;
+    }
+    case OverlayMode::mosaic: {
+      auto& c = layer.content_mut();
+      c.mosaic_style = style.mosaic_style;
+      if (style.mosaic_cell > 0) c.mosaic_cell = style.mosaic_cell;
+      if (blurring(style.mosaic_style) && style.blur_radius) c.blur_radius = *style.blur_radius;
+      break;
+    }
+    case OverlayMode::highlighter:
+      layer.content_mut().highlight_style = style.highlight_style;
+      set_color(layer, tools::color_or_highlighter_default(style.color));
+      layer.opacity = std::clamp(layer.opacity, 0.28f, 0.62f);
+      if (style.highlight_style == vexil_app::overlay::OverlayHighlightStyle::rect)
+        layer.round = std::max(layer.round, 0.42f);
+      break;
+    case OverlayMode::step: {
+      auto& c = layer.content_mut();
+      c.step_style = style.step_style;
+      c.text_bold = true;
+      layer.size = std::clamp(style.step_size, 0.02f, 0.2f);
+      layer.stroke_px = std::clamp(style.stroke_px, 1.0f, 64.0f);
+      if (style.step_fill_color) c.text_color = OverlayColor{*style.step_fill_color};
+      break;
+    }
+    case OverlayMode::blur:
+      if (style.blur_radius) layer.content_mut().blur_radius = *style.blur_radius;
+      break;
+    case OverlayMode::magnifier:
+      layer.shape = OverlayShape::circle;
+      layer.aspect = 1;
+      layer.content_mut().magnify = std::clamp(style.magnify, 1.5f, 8.0f);
+      break;
+    default:
+      break;
+  }
+}
+
+std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc& doc,
+                                       const DragSpec& d) {
+  const auto kind = kind_for(style, d);
+  if (!kind) return std::nullopt;
+  const float W = float(std::max<uint32_t>(d.width, 1));
+  const float H = float(std::max<uint32_t>(d.height, 1));
+  float x0 = d.x0, y0 = d.y0, x1 = d.x1, y1 = d.y1;
+  const bool on_band =
+      d.band && (*kind == OverlayMode::mosaic || *kind == OverlayMode::highlighter);
+  if (on_band) {
+    // The span laid on the text line, at least 0.36 line heights wide, the line's full height.
+    const auto span = vexil_app::text_band::glim_span_to_band(d.band->band, d.band->image_width,
+                                                              d.band->image_height, x0, x1);
+    x0 = span.left;
+    x1 = span.right;
+    y0 = span.top;
+    y1 = span.bottom;
+  } else {
+    if (*kind == OverlayMode::mosaic &&
+        std::abs(y1 - y0) * H <= std::max(0.08f * std::abs(x1 - x0) * W, 8.0f))
+      y1 = y0;
+    if (*kind != OverlayMode::step && *kind != OverlayMode::magnifier &&
+        !(std::abs(x1 - x0) * W >= 4 || std::abs(y1 - y0) * H >= 4))
+      return std::nullopt;
+  }
+  ShotLayer entry;
+  entry.mode = *kind;
+  entry.layer = OverlayLayer::for_mode(*kind);
+  if (*kind == OverlayMode::step) doc.write_next_step_label(entry.layer);
+  style_layer(style, *kind, entry.layer);
+  if (*kind == OverlayMode::highlighter)
+    entry.layer.stroke_px = highlighter_width(style, d.band, d.height);
+  const bool shape_tool = d.tool == AnnotateTool::rectangle || d.tool == AnnotateTool::ellipse ||
+                          d.tool == AnnotateTool::polygon;
+  if (shape_tool && d.shift) {
+    const float dx = (x1 - x0) * W, dy = (y1 - y0) * H;
+    if (std::abs(dx) >= 0.5f || std::abs(dy) >= 0.5f) {
+      const float s = std::max({std::abs(dx), std::abs(dy), 1.0f});
+      x1 = edit_clamp(x0 + (dx < 0 ? -s : s) / W);
+      y1 = edit_clamp(y0 + (dy < 0 ? -s : s) / H);
+    }
+  }
+  if (*kind == OverlayMode::box || *kind == OverlayMode::outline || *kind == OverlayMode::circle)
+    entry.layer.shape = constrained_shape(style.shape, d.shift);
+  vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, {x0, y0}, {x1, y1}, W, H);
+  if (on_band && *kind == OverlayMode::highlighter) entry.layer.round = 0.5f;
+  if (*kind == OverlayMode::arrow && entry.layer.path_kind == OverlayPathKind::curved)
+    entry.layer.reset_curve_controls_directed(d.trail);
+  return entry;
+}
+
+OverlayPoint highlight_band_span(const BandIn& band, float x) {
+  const float W = float(std::max<uint32_t>(band.image_width, 1));
+  const float H = float(std::max<uint32_t>(band.image_height, 1));
+  const auto& b = band.band;
+  const float margin = 2.2f * float(b.height) / W;
+  const float left = float(b.x) / W;
+  const float right = left + float(std::max<uint32_t>(b.width, 1)) / W;
+  const float cx = std::isfinite(x) ? x : left;
+  return {std::clamp(cx, left - margin, right + margin), (float(b.y) + float(b.height) / 2) / H};
+}
+
+std::optional<ShotLayer> stroke_to_layer(const ToolStyle& style, AnnotateTool tool,
+                                         std::span<const OverlayPoint> points,
+                                         const std::optional<BandIn>& band, uint32_t height) {
+  if (points.empty()) return std::nullopt;
+  OverlayMode kind;
+  switch (tool) {
+    case AnnotateTool::pen:
+      kind = OverlayMode::pen;
+      break;
+    case AnnotateTool::blur:
+      kind = OverlayMode::blur;
+      break;
+    case AnnotateTool::highlighter:
+      kind = OverlayMode::highlighter;
+      break;
+    default:
+      return std::nullopt;
+  }
+  ShotLayer entry;
+  entry.mode = kind;
+  entry.layer = OverlayLayer::for_mode(kind);
+  style_layer(style, kind, entry.layer);
+  if (kind == OverlayMode::blur) entry.layer.stroke_px = std::clamp(style.stroke_px, 1.0f, 192.0f);
+  if (kind == OverlayMode::highlighter)
+    entry.layer.stroke_px = highlighter_width(style, band, height);
+  std::vector<OverlayPoint> pts;
+  pts.reserve(points.size() + 1);
+  for (OverlayPoint p : points) pts.push_back({edit_clamp(p.x), edit_clamp(p.y)});
+  if (pts.size() == 1) pts.push_back(pts.front());
+  float x0 = pts.front().x, x1 = x0, y0 = pts.front().y, y1 = y0;
+  for (const OverlayPoint& p : pts) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  auto& c = entry.layer.content_mut();
+  c.from = pts.front();
+  c.to = pts.back();
+  c.points = std::move(pts);
+  entry.layer.center = {(x0 + x1) / 2, (y0 + y1) / 2};
+  return entry;
+}
+
+std::vector<ShotLayer> step_layers(const ToolStyle& style, const AnnotateDoc& doc,
+                                   OverlayPoint start, OverlayPoint end, uint32_t width,
+                                   uint32_t height) {
+  std::vector<ShotLayer> out;
+  ShotLayer marker;
+  marker.mode = OverlayMode::step;
+  marker.layer = OverlayLayer::for_mode(OverlayMode::step);
+  doc.write_next_step_label(marker.layer);
+  style_layer(style, OverlayMode::step, marker.layer);
+  marker.layer.center = {edit_clamp(start.x), edit_clamp(start.y)};
+  out.push_back(marker);
+  // The link's label follows the first marker's.
+  AnnotateDoc after;
+  auto list = doc.layers();
+  list.push_back(marker);
+  after.step_start = doc.step_start;
+  after.step_format = doc.step_format;
+  after.replace_layers(std::move(list));
+  const auto next = after.next_step_label();
+  const std::optional<std::string_view> color = OverlayColor::parse(style.color)
+                                                    ? std::optional<std::string_view>(style.color)
+                                                    : std::nullopt;
+  auto link = AnnotateDoc::preview_step_link_from_layer(
+      marker.layer, color, true, style.arrow_head, next.label, next.custom, end.x, end.y,
+      float(std::max<uint32_t>(width, 1)), float(std::max<uint32_t>(height, 1)),
+      std::clamp(style.stroke_px, 1.0f, 64.0f));
+  if (link) {
+    style_layer(style, OverlayMode::step, link->second.layer);
+    link->second.layer.center = {edit_clamp(end.x), edit_clamp(end.y)};
+    out.push_back(std::move(link->first));
+    out.push_back(std::move(link->second));
+  }
+  return out;
+}
+
+ShotLayer text_layer_at(const ToolStyle& style, OverlayPoint at, uint32_t width, uint32_t height) {
+  const float W = float(std::max<uint32_t>(width, 1));
+  const float H = float(std::max<uint32_t>(height, 1));
+  ShotLayer entry;
+  entry.mode = OverlayMode::text;
+  entry.layer = OverlayLayer::for_mode(OverlayMode::text);
+  style_layer(style, OverlayMode::text, entry.layer);
+  entry.layer.stroke_px = std::clamp(std::max(style.stroke_px, 14.0f), 1.0f, 192.0f);
+  vexil_app::shot_annotate::apply_drag_geometry(entry.layer, OverlayMode::text, at, at, W, H);
+  const std::string text =
+      vexil_app::shot_annotate::fit_text_layer_from(entry.layer, "Text", W, H, at.x * W, at.y * H);
+  entry.layer.content_mut().text = text;
+  return entry;
+}
+
+std::optional<vexil_app::overlay::OverlayRect> erase_area(const DragSpec& d) {
+  const float W = float(std::max<uint32_t>(d.width, 1));
+  const float H = float(std::max<uint32_t>(d.height, 1));
+  float x0 = d.x0, y0 = d.y0, x1 = d.x1, y1 = d.y1;
+  if (d.band) {
+    const auto span = vexil_app::text_band::glim_span_to_band(d.band->band, d.band->image_width,
+                                                              d.band->image_height, x0, x1);
+    x0 = span.left;
+    x1 = span.right;
+    y0 = span.top;
+    y1 = span.bottom;
+  } else {
+    if (std::abs(y1 - y0) * H <= std::max(0.08f * std::abs(x1 - x0) * W, 8.0f)) y1 = y0;
+    if (!(std::abs(x1 - x0) * W >= 4 || std::abs(y1 - y0) * H >= 4)) return std::nullopt;
+  }
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+    return std::nullopt;
+  // The area a mosaic drawn by the same drag would cover: a flat bar keeps its 8 px height.
+  OverlayLayer probe = OverlayLayer::for_mode(OverlayMode::mosaic);
+  vexil_app::shot_annotate::apply_drag_geometry(probe, OverlayMode::mosaic, {x0, y0}, {x1, y1}, W,
+                                                H);
+  const auto px = vexil_app::shot_annotate::layer_pixel_box(probe, W, H);
+  return vexil_app::overlay::OverlayRect{px.x / W, px.y / H, px.width / W, px.height / H};
+}
+
+void set_curve_point(OverlayLayer& layer, float x, float y) {
+  auto& c = layer.content_mut();
+  layer.path_kind = OverlayPathKind::curved;
+  c.points = {OverlayPoint{edit_clamp(x), edit_clamp(y)}};
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

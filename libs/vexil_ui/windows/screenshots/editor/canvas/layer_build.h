@@ -1,0 +1,77 @@
+// The layers a pointer gesture makes. One builder serves the live shape shown while the pointer
+// moves and the layer stored on release, so what the user sees drawn is what is kept. No Qt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "vexil_app/overlay/geometry.h"
+#include "vexil_app/shot_annotate/shot_annotate.h"
+#include "vexil_app/text_band.h"
+#include "vexil_ui/windows/screenshots/editor/tools/tools.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+struct Point;
+}  // namespace vexil_ui::windows::screenshots::editor
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+// A text line measured in an image of `image_width` x `image_height` px.
+struct BandIn {
+  vexil_app::text_band::Band band;
+  uint32_t image_width = 1;
+  uint32_t image_height = 1;
+};
+
+struct DragSpec {
+  tools::AnnotateTool tool = tools::AnnotateTool::none;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // image fractions
+  uint32_t width = 1, height = 1;        // the base image, px
+  bool shift = false;                    // squares shapes
+  bool mosaic_erase = false;
+  std::optional<BandIn> band;
+  std::span<const vexil_app::overlay::OverlayPoint> trail;  // pointer samples of the drag
+};
+
+// The layer a drag from (x0, y0) to (x1, y1) makes with `tool`, or none (select, crop, too
+// small a drag). Step markers take `doc`'s next label.
+std::optional<vexil_app::shot_annotate::ShotLayer> drag_to_layer(
+    const tools::ToolStyle& style, const vexil_app::shot_annotate::AnnotateDoc& doc,
+    const DragSpec& drag);
+
+// Gives a new layer of `kind` the current style.
+void style_layer(const tools::ToolStyle& style, vexil_app::overlay::OverlayMode kind,
+                 vexil_app::overlay::OverlayLayer& layer);
+
+// The layer of a pen, blur or highlighter stroke through `points`; none without points. A
+// highlighter's size follows the text line `band` of an image `height` px tall.
+std::optional<vexil_app::shot_annotate::ShotLayer> stroke_to_layer(
+    const tools::ToolStyle& style, tools::AnnotateTool tool,
+    std::span<const vexil_app::overlay::OverlayPoint> points,
+    const std::optional<BandIn>& band = std::nullopt, uint32_t height = 1);
+
+// The point a highlighter stroke along `band` takes for the pointer at `x` (fractions): x kept
+// within the line widened by 2.2 line heights each side, y on the line's centre.
+vexil_app::overlay::OverlayPoint highlight_band_span(const BandIn& band, float x);
+
+// A step click (one marker) or a step drag that links a second marker (marker, link, marker).
+std::vector<vexil_app::shot_annotate::ShotLayer> step_layers(
+    const tools::ToolStyle& style, const vexil_app::shot_annotate::AnnotateDoc& doc,
+    vexil_app::overlay::OverlayPoint start, vexil_app::overlay::OverlayPoint end, uint32_t width,
+    uint32_t height);
+
+// An empty text layer placed at `at` (the placeholder text, the current text style).
+vexil_app::shot_annotate::ShotLayer text_layer_at(const tools::ToolStyle& style,
+                                                  vexil_app::overlay::OverlayPoint at,
+                                                  uint32_t width, uint32_t height);
+
+// The rectangle (fractions, min corner and size) a mosaic eraser drag covers: laid on the text
+// line when it has one, flattened like a mosaic bar otherwise; none under 4 px both ways.
+std::optional<vexil_app::overlay::OverlayRect> erase_area(const DragSpec& drag);
+
+// The bend point of a curved layer, kept within the editing bounds.
+void set_curve_point(vexil_app::overlay::OverlayLayer& layer, float x, float y);
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

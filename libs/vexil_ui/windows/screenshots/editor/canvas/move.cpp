@@ -1,0 +1,150 @@
+#include "vexil_ui/windows/screenshots/editor/canvas/move.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
+#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+using vexil_app::overlay::OverlayPoint;
+using vexil_app::shot_annotate::EDIT_MAX;
+using vexil_app::shot_annotate::EDIT_MIN;
+
+namespace {
+
+float edit_clamp(float v) { return std::clamp(v, EDIT_MIN, EDIT_MAX); }
+
+// The layers as the press found them, the selection moved by (dx, dy).
+void move_selection(AnnotateState& state, const AnnotateDrag& drag, float dx, float dy) {
+  AnnotateDoc& doc = state.doc;
+  doc.replace_layers(*drag.layers_at_press);
+  for (std::size_t i : selected_layers(state))
+    if (i < doc.layers().size()) doc.patch_translate(i, dx, dy);
+}
+
+}  // namespace
+
+PointerOutcome move(AnnotateState& state, const PointerInput& in) {
+  state.hover_point = in.image;
+  if (!state.drag) return {};
+  state.alt_held = in.shift || in.alt;
+  AnnotateDrag& drag = *state.drag;
+  drag.current = in.image;
+  // The crop rectangle and the slice band change apart from the document: only a redraw.
+  if (crop::crop_or_slice_move(state, in.shift)) return {true, true, false};
+  const uint32_t W = std::max<uint32_t>(state.image.width, 1);
+  const uint32_t H = std::max<uint32_t>(state.image.height, 1);
+  // An arrow's body moves once the pointer went 6 px, a bubble's tail 4 image px across or
+  // down; other drags after 2.5 image px.
+  const bool moved_now =
+      drag.kind == kArrowBody
+          ? std::hypot(in.window.x - drag.start_window.x, in.window.y - drag.start_window.y) >= 6
+      : drag.kind == kTextTail ? std::abs(drag.current.x - drag.start.x) * float(W) >= 4 ||
+                                     std::abs(drag.current.y - drag.start.y) * float(H) >= 4
+                               : drag_moved(drag, W, H);
+  PointerOutcome out{true, true, true};
+  switch (drag.kind) {
+    case kNewShape:
+    case kStepDrag:
+      drag.moved = drag.moved || moved_now;
+      state.drag_points.push_back(in.image);
+      return out;
+    case kStroke:
+      drag.moved = drag.moved || moved_now;
+      if (state.stroke_band && tools::current_tool(state) == AnnotateTool::highlighter) {
+        const BandIn band{*state.stroke_band, state.working_size.width, state.working_size.height};
+        const auto on_line = highlight_band_span(band, in.image.x);
+        state.drag_points.push_back({on_line.x, on_line.y});
+      } else {
+        state.drag_points.push_back(in.image);
+      }
+      return out;
+    case kTextTail:
+      // The tail is shown where it would go; the release decides and takes the undo step.
+      drag.moved = moved_now;
+      if (drag.layers_at_press) state.doc.replace_layers(*drag.layers_at_press);
+      if (moved_now) set_text_tail(state, drag.index, drag.current);
+      return out;
+    default:
+      break;
+  }
+  // Editing drags change the document: nothing until the pointer really moved.
+  if (!drag.moved && !moved_now) return {true, false, false};
+  if (!drag.moved) {
+    drag.moved = true;
+    if (state.drag_undo) {
+      push_undo_snapshot(state, std::move(*state.drag_undo));
+      state.drag_undo.reset();
+    }
+    if (drag.kind == kLayerMove && drag.alt_copy) {
+      // The copies become the selection; the originals stay where they were.
+      const auto selected = selected_layers(state);
+      const std::size_t first = drag.layers_at_press->size();
+      state.extra_selected.clear();
+      state.selected_layer.reset();
+      for (std::size_t k = 0; k < selected.size(); ++k) {
+        if (selected[k] == drag.index)
+          state.selected_layer = first + k;
+        else
+          state.extra_selected.push_back(first + k);
+      }
+      AnnotateDoc& doc = state.doc;
+      doc.replace_layers(*drag.layers_at_press);
+      auto& list = doc.layers_mut();
+      for (std::size_t i : selected) list.push_back(list[i]);
+      drag.layers_at_press = doc.snapshot();
+      drag.alt_copy = false;
+    }
+  }
+  state.changed = true;
+  const float dx = drag.current.x - drag.start.x;
+  const float dy = drag.current.y - drag.start.y;
+  const OverlayPoint start{drag.start.x, drag.start.y};
+  const OverlayPoint now{drag.current.x, drag.current.y};
+  switch (drag.kind) {
+    case kLayerMove:
+      move_selection(state, drag, dx, dy);
+      break;
+    case kLayerResize:
+    case kLayerRotate: {
+      state.doc.replace_layers(*drag.layers_at_press);
+      if (!drag.layer_before || drag.index >= state.doc.layers().size()) break;
+      auto& entry = state.doc.layers_mut()[drag.index];
+      if (drag.kind == kLayerResize)
+        vexil_app::shot_annotate::apply_box_resize(entry.layer, entry.mode, drag.handle,
+                                                   *drag.layer_before, start, now, float(W),
+                                                   float(H));
+      else
+        vexil_app::shot_annotate::apply_layer_rotate(entry.layer, *drag.layer_before, start, now,
+                                                     float(W), float(H));
+      break;
+    }
+    case kArrowHandle: {
+      state.doc.replace_layers(*drag.layers_at_press);
+      if (drag.index >= state.doc.layers().size()) break;
+      auto& layer = state.doc.layers_mut()[drag.index].layer;
+      const OverlayPoint p{edit_clamp(now.x), edit_clamp(now.y)};
+      if (drag.handle == 0)
+        layer.content_mut().from = p;
+      else if (drag.handle == 1)
+        layer.content_mut().to = p;
+      else
+        layer.set_curve_control(drag.knot, p.x, p.y);
+      break;
+    }
+    case kArrowBody:
+      move_selection(state, drag, dx, dy);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,0 +1,157 @@
+#include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+namespace {
+
+constexpr float kMaxStep = 1.12f;
+constexpr float kMinStep = 0.88f;
+
+// Applies one zoom step about the pointer; the fitted view again within 0.03 of 1.
+bool zoom_step(AnnotateState& state, float step, Point pointer) {
+  step = std::clamp(step, kMinStep, kMaxStep);
+  if (!std::isfinite(step) || std::abs(step - 1) < 0.0005f) return false;
+  const float old_zoom = std::clamp(state.zoom, kMinZoom, kMaxZoom);
+  const float new_zoom = std::clamp(old_zoom * step, kMinZoom, kMaxZoom);
+  if (std::abs(new_zoom - old_zoom) < 0.0005f) return false;
+  if (const auto bounds = canvas_bounds(state)) {
+    const float cx = bounds->x + bounds->width / 2, cy = bounds->y + bounds->height / 2;
+    const float ratio = new_zoom / std::max(old_zoom, 0.0001f);
+    state.pan = {(pointer.x - cx) - (pointer.x - cx - state.pan.x) * ratio,
+                 (pointer.y - cy) - (pointer.y - cy - state.pan.y) * ratio};
+  }
+  if (std::abs(new_zoom - 1) < 0.03f) {
+    state.zoom = 1;
+    state.pan = {0, 0};
+  } else {
+    state.zoom = new_zoom;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool zoom_by_pixels(AnnotateState& state, float dy, Point pointer) {
+  return zoom_step(state, std::exp(-0.008f * dy), pointer);
+}
+
+bool zoom_by_notches(AnnotateState& state, float notches, Point pointer) {
+  if (notches == 0) return false;
+  return zoom_step(state, notches > 0 ? kMaxStep : 1 / kMaxStep, pointer);
+}
+
+bool pan_by_lines(AnnotateState& state, float dx_lines, float dy_lines) {
+  if (dx_lines == 0 && dy_lines == 0) return false;
+  state.pan.x -= kLinePan * dx_lines;
+  state.pan.y -= kLinePan * dy_lines;
+  return true;
+}
+
+uint32_t working_width_for_zoom(float zoom) {
+  if (!(zoom > 1)) return 1600;
+  return std::min<uint32_t>(4096, static_cast<uint32_t>(std::ceil(zoom)) * 1600);
+}
+
+void begin_pan(AnnotateState& state, Point pointer) {
+  state.pan_drag = PanDrag{pointer, state.pan};
+}
+
+bool move_pan(AnnotateState& state, Point pointer) {
+  if (!state.pan_drag) return false;
+  state.pan = {state.pan_drag->pan_at_start.x + pointer.x - state.pan_drag->start.x,
+               state.pan_drag->pan_at_start.y + pointer.y - state.pan_drag->start.y};
+  return true;
+}
+
+bool end_pan(AnnotateState& state) {
+  if (!state.pan_drag) return false;
+  const Point from = state.pan_drag->pan_at_start;
+  state.pan_drag.reset();
+  const bool still = std::hypot(state.pan.x - from.x, state.pan.y - from.y) < 4;
+  if (still && state.tool == "select" && !state.space_held) {
+    state.selected_layer.reset();
+    state.extra_selected.clear();
+    state.selected_capture.reset();
+    state.selected_overlay.reset();
+  }
+  return true;
+}
+
+vexil_app::shot_3d::Shot3d start_pose() {
+  vexil_app::shot_3d::Shot3d pose;
+  pose.yaw_deg = 22;
+  pose.pitch_deg = 12;
+  pose.roll_deg = 0;
+  pose.height = 0.42f;
+  pose.focal_mm = 50;
+  pose.aperture = 5.6f;
+  pose.focus_x = 0.5f;
+  pose.focus_y = 0.5f;
+  pose.shadow = 0.48f;
+  pose.reflection = 0.16f;
+  pose.offset_x = 0;
+  pose.offset_y = 0;
+  return pose;
+}
+
+void begin_pose_drag(AnnotateState& state, Point pointer, bool offset_mode) {
+  const bool was_off = !state.shot3d;
+  const auto pose = was_off ? start_pose() : *state.shot3d;
+  state.shot3d = pose;
+  state.pose_drag = PoseDrag{pointer, offset_mode, pose, was_off};
+}
+
+bool move_pose_drag(AnnotateState& state, Point pointer) {
+  if (!state.pose_drag) return false;
+  const PoseDrag& drag = state.pose_drag.value();
+  state.shot3d = pose_moved(drag.pose_at_start,
+                            {pointer.x - drag.start.x, pointer.y - drag.start.y}, drag.offset_mode);
+  state.preview_dirty = true;
+  return true;
+}
+
+bool finish_pose_drag(AnnotateState& state) {
+  if (!state.pose_drag) return false;
+  const PoseDrag drag = *state.pose_drag;
+  state.pose_drag.reset();
+  const auto now = state.shot3d.value_or(drag.pose_at_start);
+  const auto& from = drag.pose_at_start;
+  const bool still = std::abs(now.yaw_deg - from.yaw_deg) <= 0.2f &&
+                     std::abs(now.pitch_deg - from.pitch_deg) <= 0.2f &&
+                     std::abs(now.offset_x - from.offset_x) <= 0.002f &&
+                     std::abs(now.offset_y - from.offset_y) <= 0.002f;
+  std::optional<vexil_app::shot_3d::Shot3d> before;
+  if (!drag.was_off) before = from;
+  if (still) {
+    state.shot3d = before;
+  } else {
+    // The undo step holds the look from before the drag, 3D off included.
+    state.shot3d = before;
+    push_undo(state);
+    state.shot3d = now;
+    state.changed = true;
+  }
+  state.preview_dirty = true;
+  return true;
+}
+
+vexil_app::shot_3d::Shot3d pose_moved(const vexil_app::shot_3d::Shot3d& start, Point d,
+                                      bool offset_mode) {
+  vexil_app::shot_3d::Shot3d pose = start;
+  if (offset_mode) {
+    pose.offset_x = std::clamp(start.offset_x + 0.0012f * d.x, -0.35f, 0.35f);
+    pose.offset_y = std::clamp(start.offset_y - 0.0012f * d.y, -0.35f, 0.35f);
+  } else {
+    pose.yaw_deg = start.yaw_deg + 0.18f * d.x;
+    pose.pitch_deg = start.pitch_deg - 0.14f * d.y;
+  }
+  return pose.clamped();
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,0 +1,109 @@
+// Navigation: zoom about the pointer within 0.5..8 and its snap, wheel panning, the working
+// width, a pan click clearing the selection, and pose offsets.
+#include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+namespace {
+
+AnnotateState canvas() {
+  Shot shot;
+  shot.width = 800;
+  shot.height = 600;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(800) * 600 * 4, 0);
+  AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
+  s.canvas_bounds_slot = {0, 50, 1000, 700};
+  return s;
+}
+
+TEST(CanvasNavigation, ZoomKeepsThePointUnderThePointer) {
+  AnnotateState s = canvas();
+  const Point pointer{700, 300};
+  const Point before = view_to_image(s, pointer);
+  ASSERT_TRUE(zoom_by_pixels(s, -20, pointer));
+  EXPECT_NEAR(s.zoom, 1.12f, 1e-4);  // one event: at most 12 %
+  const Point after = view_to_image(s, pointer);
+  EXPECT_NEAR(after.x, before.x, 1e-4);
+  EXPECT_NEAR(after.y, before.y, 1e-4);
+  for (int i = 0; i < 100; ++i) zoom_by_notches(s, 1, pointer);
+  EXPECT_FLOAT_EQ(s.zoom, 8);
+  for (int i = 0; i < 100; ++i) zoom_by_notches(s, -1, pointer);
+  EXPECT_FLOAT_EQ(s.zoom, 0.5f);
+}
+
+TEST(CanvasNavigation, NearOneSnapsToTheFittedView) {
+  AnnotateState s = canvas();
+  s.zoom = 0.98f;
+  s.pan = {30, 10};
+  ASSERT_TRUE(zoom_by_pixels(s, -1, {100, 100}));  // 0.98 * 1.008 lies within 0.03 of 1
+  EXPECT_EQ(s.zoom, 1);
+  EXPECT_EQ(s.pan, (Point{0, 0}));
+  // Too small a step changes nothing.
+  EXPECT_FALSE(zoom_by_pixels(s, 0.01f, {100, 100}));
+}
+
+TEST(CanvasNavigation, WheelLinesPanAndWorkingWidthFollowsZoom) {
+  AnnotateState s = canvas();
+  EXPECT_TRUE(pan_by_lines(s, 1, -2));
+  EXPECT_EQ(s.pan, (Point{-28, 56}));
+  EXPECT_EQ(s.zoom, 1);
+  struct {
+    float zoom;
+    uint32_t width;
+  } cases[] = {{0.5f, 1600}, {1, 1600}, {1.5f, 3200}, {2, 3200}, {2.1f, 4096}, {8, 4096}};
+  for (auto c : cases) EXPECT_EQ(working_width_for_zoom(c.zoom), c.width) << c.zoom;
+}
+
+TEST(CanvasNavigation, APanClickClearsTheSelection) {
+  AnnotateState s = canvas();
+  s.selected_layer = 2;
+  begin_pan(s, {10, 10});
+  move_pan(s, {13, 12});
+  EXPECT_TRUE(end_pan(s));
+  EXPECT_FALSE(s.selected_layer);
+
+  s.selected_layer = 2;
+  begin_pan(s, {10, 10});
+  move_pan(s, {40, 10});
+  end_pan(s);
+  EXPECT_EQ(s.selected_layer, 2u);
+  EXPECT_EQ(s.pan, (Point{33, 2}));
+  EXPECT_FALSE(end_pan(s));
+}
+
+TEST(CanvasNavigation, PoseOffsetsStopAtTheirBounds) {
+  const auto start = start_pose();
+  const auto far = pose_moved(start, {1000, -1000}, true);
+  EXPECT_FLOAT_EQ(far.offset_x, 0.35f);
+  EXPECT_FLOAT_EQ(far.offset_y, 0.35f);
+  const auto turned = pose_moved(start, {10, 10}, false);
+  EXPECT_FLOAT_EQ(turned.yaw_deg, 22 + 1.8f);
+  EXPECT_FLOAT_EQ(turned.pitch_deg, 12 - 1.4f);
+}
+
+TEST(CanvasNavigation, PoseDragBegunWithThreeDOff) {
+  AnnotateState s = canvas();
+  // A click that hardly turns: taken back, 3D off again, no undo step.
+  begin_pose_drag(s, {100, 100}, false);
+  ASSERT_TRUE(s.shot3d);
+  move_pose_drag(s, {100.5f, 100});
+  EXPECT_TRUE(finish_pose_drag(s));
+  EXPECT_FALSE(s.shot3d);
+  EXPECT_TRUE(s.undo_stack.empty());
+  // A real turn is kept; its undo step puts 3D off back.
+  begin_pose_drag(s, {100, 100}, false);
+  move_pose_drag(s, {150, 100});
+  finish_pose_drag(s);
+  ASSERT_TRUE(s.shot3d);
+  EXPECT_FLOAT_EQ(s.shot3d->yaw_deg, 22 + 9);
+  ASSERT_EQ(s.undo_stack.size(), 1u);
+  EXPECT_FALSE(s.undo_stack.back().shot3d);
+  ASSERT_TRUE(undo(s));
+  EXPECT_FALSE(s.shot3d);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

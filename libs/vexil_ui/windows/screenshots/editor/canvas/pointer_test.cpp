@@ -1,0 +1,285 @@
+// The canvas pointer on the record: presses while typing, Ctrl-click selection, double clicks
+// on text and arrows, turning and resizing by handles, the press reach beyond the edges, the
+// one-time mosaic notice, Alt-copy and the undo steps moves take.
+#include <gtest/gtest.h>
+
+#include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/move.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/press.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+namespace {
+
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+using vexil_app::shot_annotate::ShotLayer;
+
+// A 1000 x 500 shot shown at its own size in a 1000 x 500 canvas: an image point's view px are
+// its fractions times the size.
+AnnotateState fresh() {
+  Shot shot;
+  shot.width = 1000;
+  shot.height = 500;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(1000) * 500 * 4, 0xF0);
+  AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
+  s.canvas_bounds_slot = {0, 0, 1000, 500};
+  s.preview_size = {1000, 500};
+  return s;
+}
+
+PointerInput at(float x, float y, int clicks = 1) {
+  PointerInput in;
+  in.image = {x, y};
+  in.window = {x * 1000, y * 500};
+  in.clicks = clicks;
+  return in;
+}
+
+ShotLayer box_at(float x, float y, OverlayMode mode = OverlayMode::outline) {
+  ShotLayer l;
+  l.mode = mode;
+  l.layer = OverlayLayer::for_mode(mode);
+  l.layer.shape = vexil_app::overlay::OverlayShape::rectangle;
+  l.layer.center = {x, y};
+  l.layer.size = 0.1f;
+  l.layer.aspect = 1;
+  return l;
+}
+
+void click(AnnotateState& s, PointerInput in) {
+  press(s, in);
+  release(s, in);
+}
+
+void drag(AnnotateState& s, PointerInput from, Point to) {
+  press(s, from);
+  PointerInput mid = from;
+  mid.image = {(from.image.x + to.x) / 2, (from.image.y + to.y) / 2};
+  mid.window = {mid.image.x * 1000, mid.image.y * 500};
+  move(s, mid);
+  PointerInput end = from;
+  end.image = to;
+  end.window = {to.x * 1000, to.y * 500};
+  move(s, end);
+  release(s, end);
+}
+
+TEST(EditorPointer, DrawingToolsMakeTheirLayersWithOneUndo) {
+  AnnotateState s = fresh();
+  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  drag(s, at(0.1f, 0.1f), {0.3f, 0.4f});
+  ASSERT_EQ(s.doc.layers().size(), 1u);
+  EXPECT_EQ(s.doc.layers()[0].mode, OverlayMode::outline);
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  // The live layer while dragging is the one stored on release.
+  tools::select_tool(s, AnnotateTool::arrow, nullptr);
+  press(s, at(0.5f, 0.5f));
+  PointerInput to = at(0.8f, 0.6f);
+  move(s, to);
+  std::vector<vexil_app::overlay::OverlayPoint> trail;
+  auto live = drag_to_layer(s.style, s.doc, current_drag_spec(s, trail));
+  ASSERT_TRUE(live);
+  release(s, to);
+  ASSERT_EQ(s.doc.layers().size(), 2u);
+  EXPECT_EQ(s.doc.layers()[1], *live);
+  // A step click is one marker; a linked drag three layers.
+  tools::select_tool(s, AnnotateTool::step, nullptr);
+  click(s, at(0.2f, 0.8f));
+  EXPECT_EQ(s.doc.layers().size(), 3u);
+  drag(s, at(0.05f, 0.9f), {0.6f, 0.9f});
+  EXPECT_EQ(s.doc.layers().size(), 6u);
+  EXPECT_EQ(s.undo_stack.size(), 4u);
+}
+
+TEST(EditorPointer, APressWhileTypingOnlyCommits) {
+  AnnotateState s = fresh();
+  tools::select_tool(s, AnnotateTool::text, nullptr);
+  click(s, at(0.5f, 0.5f));
+  ASSERT_TRUE(s.text_edit.has_value());
+  layers::ime_replace(s, std::nullopt, "Hi", false);
+  press(s, at(0.2f, 0.2f));
+  EXPECT_FALSE(s.text_edit.has_value());
+  EXPECT_FALSE(s.drag.has_value());
+  ASSERT_EQ(s.doc.layers().size(), 1u);
+  EXPECT_EQ(s.doc.layers()[0].layer.content().text, "Hi");
+  EXPECT_EQ(s.undo_stack.size(), 1u);  // the layer and its text are one step
+}
+
+TEST(EditorPointer, CtrlClickKeepsOrTogglesTheSelection) {
+  AnnotateState s = fresh();
+  s.doc.layers_mut() = {box_at(0.2f, 0.3f), box_at(0.7f, 0.3f)};
+  click(s, at(0.2f, 0.3f));
+  EXPECT_EQ(selected_layers(s), (std::vector<std::size_t>{0}));
+  PointerInput ctrl_empty = at(0.5f, 0.9f);
+  ctrl_empty.ctrl = true;
+  click(s, ctrl_empty);
+  EXPECT_EQ(selected_layers(s), (std::vector<std::size_t>{0}));
+  PointerInput ctrl_layer = at(0.7f, 0.3f);
+  ctrl_layer.ctrl = true;
+  press(s, ctrl_layer);
+  EXPECT_EQ(selected_layers(s), (std::vector<std::size_t>{0, 1}));
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kLayerMove);
+  PointerInput moved = ctrl_layer;
+  moved.image = {0.75f, 0.35f};
+  move(s, moved);
+  release(s, moved);
+  EXPECT_NEAR(s.doc.layers()[0].layer.center.x, 0.25f, 1e-5);
+  EXPECT_NEAR(s.doc.layers()[1].layer.center.x, 0.75f, 1e-5);
+  ctrl_layer.image = {0.75f, 0.35f};
+  click(s, ctrl_layer);
+  EXPECT_EQ(selected_layers(s), (std::vector<std::size_t>{0}));
+  click(s, at(0.5f, 0.9f));  // a plain click on nothing clears
+  EXPECT_TRUE(selected_layers(s).empty());
+}
+
+TEST(EditorPointer, DoubleClicksEditTextAndPutKnotsIntoArrows) {
+  AnnotateState s = fresh();
+  ShotLayer text = box_at(0.3f, 0.3f, OverlayMode::text);
+  text.layer.content_mut().text = "Note";
+  ShotLayer arrow;
+  arrow.mode = OverlayMode::arrow;
+  arrow.layer = OverlayLayer::for_mode(OverlayMode::arrow);
+  arrow.layer.content_mut().from = {0.1f, 0.8f};
+  arrow.layer.content_mut().to = {0.9f, 0.8f};
+  s.doc.layers_mut() = {text, arrow};
+  click(s, at(0.3f, 0.3f));
+  click(s, at(0.3f, 0.3f, 2));
+  ASSERT_TRUE(s.text_edit.has_value());
+  EXPECT_EQ(s.text_edit->buffer, "Note");
+  layers::cancel_text(s);
+
+  tools::select_tool(s, AnnotateTool::arrow, nullptr);
+  press(s, at(0.5f, 0.8f, 2));
+  EXPECT_EQ(s.tool, "select");
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kArrowHandle);
+  release(s, at(0.5f, 0.8f));
+  EXPECT_EQ(s.doc.layers()[1].layer.path_kind, vexil_app::overlay::OverlayPathKind::curved);
+  EXPECT_EQ(s.undo_stack.size(), 1u);  // the knot, though nothing moved
+  // Away from arrows a double click with the arrow tool starts a new arrow.
+  tools::select_tool(s, AnnotateTool::arrow, nullptr);
+  press(s, at(0.5f, 0.2f, 2));
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kNewShape);
+}
+
+TEST(EditorPointer, MetaOnACornerTurnsOnASideResizes) {
+  AnnotateState s = fresh();
+  s.doc.layers_mut() = {box_at(0.5f, 0.5f)};
+  s.selected_layer = 0;
+  // The box is 100 px square around (500, 250).
+  PointerInput corner = at(0.55f, 0.6f);
+  corner.meta = true;
+  press(s, corner);
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kLayerRotate);
+  release(s, corner);
+  PointerInput side = at(0.55f, 0.5f);
+  side.meta = true;
+  press(s, side);
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->kind, kLayerResize);
+  PointerInput wider = side;
+  wider.image = {0.6f, 0.5f};
+  move(s, wider);
+  release(s, wider);
+  EXPECT_GT(s.doc.layers()[0].layer.size, 0.1f);
+}
+
+TEST(EditorPointer, PressesReachFivePercentPastTheEdges) {
+  AnnotateState s = fresh();
+  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  EXPECT_TRUE(press(s, at(1.04f, 0.5f)).handled);
+  release(s, at(1.04f, 0.5f));
+  EXPECT_FALSE(press(s, at(1.06f, 0.5f)).handled);
+  EXPECT_FALSE(s.drag.has_value());
+}
+
+TEST(EditorPointer, TheDestructiveNoticeComesOncePerRun) {
+  int shown = 0;
+  for (int i = 0; i < 2; ++i) {
+    AnnotateState s = fresh();
+    tools::select_tool(s, AnnotateTool::mosaic, nullptr);
+    press(s, at(0.5f, 0.5f));
+    if (s.notice == std::optional<std::string>("shot-annotate-destructive")) ++shown;
+    release(s, at(0.5f, 0.5f));
+  }
+  EXPECT_LE(shown, 1);  // another test of this run may have shown it already
+}
+
+TEST(EditorPointer, MovesTakeAnUndoOnlyOnceTheyMove) {
+  struct Case {
+    float dx;
+    bool alt;
+    std::size_t layers;
+    std::size_t undos;
+  };
+  const Case cases[] = {
+      {0.0005f, false, 1, 0}, {0.001f, true, 1, 0}, {0.003f, true, 2, 1}, {0.01f, false, 1, 1}};
+  for (const Case& c : cases) {
+    AnnotateState s = fresh();
+    s.doc.layers_mut() = {box_at(0.5f, 0.5f)};
+    PointerInput from = at(0.5f, 0.5f);
+    from.alt = c.alt;
+    press(s, from);
+    PointerInput to = from;
+    to.image = {0.5f + c.dx, 0.5f};
+    move(s, to);
+    release(s, to);
+    EXPECT_EQ(s.doc.layers().size(), c.layers) << c.dx;
+    EXPECT_EQ(s.undo_stack.size(), c.undos) << c.dx;
+    if (c.alt && c.layers == 2) {
+      EXPECT_FLOAT_EQ(s.doc.layers()[0].layer.center.x, 0.5f);  // the original stays
+      EXPECT_EQ(s.selected_layer, std::optional<std::size_t>(1));
+    }
+  }
+}
+
+TEST(EditorPointer, CurvedArrowKnotsMove) {
+  AnnotateState s = fresh();
+  ShotLayer arrow;
+  arrow.mode = OverlayMode::arrow;
+  arrow.layer = OverlayLayer::for_mode(OverlayMode::arrow);
+  arrow.layer.content_mut().from = {0.1f, 0.5f};
+  arrow.layer.content_mut().to = {0.9f, 0.5f};
+  arrow.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+  arrow.layer.content_mut().points = {{0.5f, 0.3f}};
+  s.doc.layers_mut() = {arrow};
+  s.selected_layer = 0;
+  // A click on the selected curved arrow's body puts a knot there; a drag of 6 px moves it.
+  const auto on_path = arrow.layer.path_samples(48)[12];
+  click(s, at(on_path.x, on_path.y));
+  EXPECT_EQ(s.doc.layers()[0].layer.content().points.size(), 2u);
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  s.undo_stack.clear();
+  s.doc.layers_mut() = {arrow};
+  s.selected_layer = 0;
+  // A body drag of 8 px moves the whole arrow.
+  drag(s, at(on_path.x, on_path.y), {on_path.x + 0.008f, on_path.y});
+  EXPECT_NEAR(s.doc.layers()[0].layer.content().from.x, 0.108f, 1e-4);
+  s.undo_stack.clear();
+  s.doc.layers_mut() = {arrow};
+  s.selected_layer = 0;
+  // 6 px from the knot still takes it.
+  drag(s, at(0.506f, 0.3f), {0.5f, 0.2f});
+  ASSERT_FALSE(s.doc.layers()[0].layer.content().points.empty());
+  EXPECT_NEAR(s.doc.layers()[0].layer.content().points[0].y, 0.2f, 1e-4);
+}
+
+TEST(EditorPointer, LosingTheWindowDropsTheDrag) {
+  AnnotateState s = fresh();
+  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  press(s, at(0.1f, 0.1f));
+  s.space_held = true;
+  drop_drag(s);
+  EXPECT_FALSE(s.drag.has_value());
+  EXPECT_FALSE(s.space_held);
+  EXPECT_TRUE(s.doc.layers().empty());
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,0 +1,322 @@
+#include "vexil_ui/windows/screenshots/editor/canvas/press.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "vexil_app/text_band.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
+#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
+#include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+using vexil_app::overlay::OverlayMode;
+using vexil_app::overlay::OverlayPathKind;
+
+namespace {
+
+// The notice about mosaic and blur is shown once per program run, whichever editor it is in.
+std::atomic<bool> g_destructive_noticed{false};
+
+float view_distance(const AnnotateState& state, Point a_image, Point b_image) {
+  const Point a = image_to_view(state, a_image);
+  const Point b = image_to_view(state, b_image);
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+void start_drag(AnnotateState& state, uint8_t kind, Point at, std::size_t index = 0,
+                uint8_t handle = kNoHandle) {
+  AnnotateDrag drag;
+  drag.kind = kind;
+  drag.index = index;
+  drag.handle = handle;
+  drag.start = at;
+  drag.current = at;
+  drag.layers_at_press = state.doc.snapshot();
+  const auto& layers = state.doc.layers();
+  if (index < layers.size()) drag.layer_before = layers[index].layer;
+  state.drag = std::move(drag);
+  state.drag_undo = snapshot(state);
+  state.drag_points.assign(1, at);
+}
+
+void select_only(AnnotateState& state, std::size_t index) {
+  state.selected_layer = index;
+  state.extra_selected.clear();
+  state.selected_capture.reset();
+  state.selected_overlay.reset();
+}
+
+bool is_selected(const AnnotateState& state, std::size_t index) {
+  const auto selected = selected_layers(state);
+  return std::find(selected.begin(), selected.end(), index) != selected.end();
+}
+
+// Ctrl (or Meta) on a corner handle of a selected layer turns it.
+bool rotate_on_corner(AnnotateState& state, const PointerInput& in) {
+  if (!(in.ctrl || in.meta)) return false;
+  const CanvasHit hit = hit_test_at(state, in.image);
+  if (hit.kind != HitKind::LayerHandle || hit.handle > 3) return false;
+  state.selected_layer = hit.index;
+  start_drag(state, kLayerRotate, in.image, hit.index, hit.handle);
+  return true;
+}
+
+std::optional<std::size_t> arrow_at(const AnnotateState& state, Point image) {
+  const CanvasHit hit = hit_test_at(state, image);
+  if (hit.kind != HitKind::Layer) return std::nullopt;
+  if (state.doc.layers()[hit.index].mode != OverlayMode::arrow) return std::nullopt;
+  return hit.index;
+}
+
+// A double click on an arrow puts a knot there; the knot is then dragged.
+bool insert_knot(AnnotateState& state, Point image) {
+  const auto index = arrow_at(state, image);
+  if (!index) return false;
+  auto& layer = state.doc.layers_mut()[*index].layer;
+  const auto knot = layer.insert_curve_knot(image.x, image.y);
+  if (!knot) return false;
+  layer.path_kind = OverlayPathKind::curved;
+  select_only(state, *index);
+  start_drag(state, kArrowHandle, image, *index, 2);
+  state.drag->knot = uint8_t(std::min<std::size_t>(*knot, 255));
+  return true;
+}
+
+PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
+  PointerOutcome out{true, true, false};
+  if (state.selected_layer) {
+    if (auto h = hit_arrow_handle(state, in.image)) {
+      start_drag(state, kArrowHandle, in.image, *state.selected_layer, h->handle);
+      state.drag->knot = uint8_t(std::min<std::size_t>(h->knot, 255));
+      return out;
+    }
+  }
+  if (const auto text = hit_text_handle(state, in.image)) {
+    begin_text_handle_drag(state, *text, in.image);
+    return out;
+  }
+  if (in.clicks >= 2) {
+    const auto undo = snapshot(state);
+    if (insert_knot(state, in.image)) {
+      state.drag_undo = undo;
+      return out;
+    }
+  }
+  const CanvasHit hit = hit_test_at(state, in.image);
+  // The body of the selected curved arrow: a click puts a knot there, a drag moves the arrow.
+  if (hit.kind == HitKind::Layer && state.selected_layer == hit.index && !in.ctrl &&
+      state.doc.layers()[hit.index].mode == OverlayMode::arrow &&
+      state.doc.layers()[hit.index].layer.path_kind == OverlayPathKind::curved) {
+    start_drag(state, kArrowBody, in.image, hit.index);
+    state.drag->start_window = in.window;
+    return out;
+  }
+  switch (hit.kind) {
+    case HitKind::LayerHandle:
+      state.slice_band.reset();
+      state.selected_capture.reset();
+      if ((in.ctrl || in.meta) && hit.handle <= 3) {
+        state.selected_layer = hit.index;
+        start_drag(state, kLayerRotate, in.image, hit.index, hit.handle);
+      } else {
+        state.selected_layer = hit.index;
+        start_drag(state, kLayerResize, in.image, hit.index, hit.handle);
+      }
+      return out;
+    case HitKind::Layer: {
+      state.slice_band.reset();
+      state.selected_capture.reset();
+      state.selected_overlay.reset();
+      if (in.ctrl) {
+        toggle_layer_selection(state, hit.index);
+      } else {
+        if (is_selected(state, hit.index))
+          state.selected_layer = hit.index;
+        else
+          select_only(state, hit.index);
+        if (in.clicks >= 2 && state.doc.layers()[hit.index].mode == OverlayMode::text) {
+          layers::begin_text_edit(state, hit.index, false);
+          out.recompose = true;
+          return out;
+        }
+      }
+      start_drag(state, kLayerMove, in.image, hit.index);
+      state.drag->alt_copy = in.alt;
+      return out;
+    }
+    case HitKind::Capture:
+    case HitKind::CaptureHandle:
+      // Moving stacked captures comes with their own work: a press only selects.
+      state.selected_capture = hit.index;
+      state.selected_layer.reset();
+      state.extra_selected.clear();
+      state.selected_overlay.reset();
+      return out;
+    case HitKind::Overlay:
+    case HitKind::OverlayHandle:
+      state.selected_overlay = hit.index;
+      state.selected_capture.reset();
+      state.selected_layer.reset();
+      state.extra_selected.clear();
+      return out;
+    case HitKind::Nothing:
+      if (in.ctrl) return out;
+      // A drag on empty canvas marks a band of rows to cut (or reshapes the marked one).
+      crop::begin_slice_drag(state, in.image);
+      return out;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<ArrowHandleHit> hit_arrow_handle(const AnnotateState& state, Point image) {
+  if (!state.selected_layer) return std::nullopt;
+  const auto& layers = state.doc.layers();
+  if (*state.selected_layer >= layers.size()) return std::nullopt;
+  const auto& entry = layers[*state.selected_layer];
+  if (entry.mode != OverlayMode::arrow) return std::nullopt;
+  const auto& c = entry.layer.content();
+  constexpr float kReach = 10;
+  if (view_distance(state, {c.from.x, c.from.y}, image) <= kReach) return ArrowHandleHit{0, 0};
+  if (view_distance(state, {c.to.x, c.to.y}, image) <= kReach) return ArrowHandleHit{1, 0};
+  if (entry.layer.path_kind == OverlayPathKind::curved)
+    for (std::size_t i = 0; i < c.points.size(); ++i)
+      if (view_distance(state, {c.points[i].x, c.points[i].y}, image) <= kReach)
+        return ArrowHandleHit{2, i};
+  return std::nullopt;
+}
+
+void detect_text_band_at(AnnotateState& state, Point image) {
+  const Size size = state.working_size;
+  if (!state.working_pixels || state.working_pixels->empty() || size.width <= 7 ||
+      size.height <= 7) {
+    state.text_band.reset();
+    return;
+  }
+  const float x = std::round(image.x * float(size.width));
+  const float y = std::round(image.y * float(size.height));
+  if (!(x >= 0 && y >= 0 && x < float(size.width) && y < float(size.height))) {
+    state.text_band.reset();
+    return;
+  }
+  state.text_band = vexil_app::text_band::detect_text_band(*state.working_pixels, size.width,
+                                                           size.height, uint32_t(x), uint32_t(y));
+}
+
+PointerOutcome press(AnnotateState& state, const PointerInput& in) {
+  const Point p = in.image;
+  if (!(p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f)) return {};
+  PointerOutcome out{true, true, false};
+  state.alt_held = in.shift || in.alt;
+  state.control_held = in.ctrl || in.meta;
+  if (state.saving) return out;
+  if (state.text_edit) {
+    layers::commit_text(state);
+    out.recompose = true;
+    return out;
+  }
+  if (state.preset_name_open) state.preset_name_open = false;
+  if (state.open_menu) {
+    state.open_menu = false;
+    state.default_chooser_open = false;
+    return out;
+  }
+  if (state.popover == 8) {
+    state.popover = 9;
+    return out;
+  }
+  layers::commit_step_label(state);
+  // The variant row a tool switch opened closes, and the press goes on: the first drag after
+  // choosing a tool draws.
+  state.variant_row = uint8_t(AnnotateTool::none);
+  state.text_band.reset();
+  switch (tools::current_tool(state)) {
+    case AnnotateTool::select:
+      return select_press(state, in);
+    case AnnotateTool::arrow:
+      if (rotate_on_corner(state, in)) return out;
+      if (in.clicks >= 2) {
+        const auto undo = snapshot(state);
+        if (insert_knot(state, p)) {
+          state.drag_undo = undo;
+          state.tool = "select";
+          return out;
+        }
+      }
+      start_drag(state, kNewShape, p);
+      return out;
+    case AnnotateTool::rectangle:
+    case AnnotateTool::ellipse:
+    case AnnotateTool::polygon:
+    case AnnotateTool::spotlight:
+    case AnnotateTool::magnifier:
+      if (rotate_on_corner(state, in)) return out;
+      start_drag(state, kNewShape, p);
+      return out;
+    case AnnotateTool::highlighter: {
+      detect_text_band_at(state, p);
+      if (!state.text_band) return out;
+      state.stroke_band = state.text_band;
+      using vexil_app::overlay::OverlayHighlightStyle;
+      const auto brush = state.style.highlight_style;
+      if (brush == OverlayHighlightStyle::marker || brush == OverlayHighlightStyle::chisel ||
+          brush == OverlayHighlightStyle::soft) {
+        // The stroke follows the text line: its points lie on the line's centre.
+        const BandIn band{*state.text_band, state.working_size.width, state.working_size.height};
+        const auto on_line = highlight_band_span(band, p.x);
+        start_drag(state, kStroke, {on_line.x, on_line.y});
+      } else {
+        start_drag(state, kNewShape, p);
+      }
+      return out;
+    }
+    case AnnotateTool::mosaic:
+      if (rotate_on_corner(state, in)) return out;
+      if (!g_destructive_noticed.exchange(true)) state.notice = "shot-annotate-destructive";
+      detect_text_band_at(state, p);
+      state.stroke_band = state.text_band;
+      start_drag(state, kNewShape, p);
+      return out;
+    case AnnotateTool::blur:
+    case AnnotateTool::pen:
+      start_drag(state, kStroke, p);
+      return out;
+    case AnnotateTool::text: {
+      if (const auto text = hit_text_handle(state, p)) {
+        begin_text_handle_drag(state, *text, p);
+        return out;
+      }
+      push_undo(state);
+      state.doc.layers_mut().push_back(
+          text_layer_at(state.style, {p.x, p.y}, state.image.width, state.image.height));
+      state.changed = true;
+      layers::begin_text_edit(state, state.doc.layers().size() - 1, true);
+      out.recompose = true;
+      return out;
+    }
+    case AnnotateTool::step: {
+      if (rotate_on_corner(state, in)) return out;
+      const CanvasHit hit = hit_test_at(state, p);
+      const bool on_step = (hit.kind == HitKind::Layer || hit.kind == HitKind::LayerHandle) &&
+                           state.doc.layers()[hit.index].mode == OverlayMode::step;
+      if (on_step) select_only(state, hit.index);
+      start_drag(state, kStepDrag, p, on_step ? hit.index : SIZE_MAX);
+      return out;
+    }
+    case AnnotateTool::crop:
+      crop::begin_crop_drag(state, p);
+      return out;
+    case AnnotateTool::none:
+      return out;
+  }
+  return out;
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

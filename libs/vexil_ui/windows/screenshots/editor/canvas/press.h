@@ -1,0 +1,43 @@
+// The canvas's left-button press: what it selects, which drag it starts (drawing, moving,
+// resizing, turning, bending an arrow) and what it ends first (typing, an open menu). The
+// pointer's position comes in image fractions; modifiers as this program names them everywhere:
+// Ctrl adds to the selection, Alt copies, Shift or Alt squares, Meta or Ctrl turns a corner.
+// No Qt: the canvas turns the outcome into redraws and pictures.
+#pragma once
+
+#include <cstdint>
+
+#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
+#include "vexil_ui/windows/screenshots/editor/state.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+struct PointerInput {
+  Point window;  // window px
+  Point image;   // image fractions
+  bool ctrl = false;
+  bool alt = false;
+  bool shift = false;
+  bool meta = false;
+  int clicks = 1;
+};
+
+struct PointerOutcome {
+  bool handled = false;    // the press was the canvas's (not ignored)
+  bool redraw = false;     // draw the canvas again
+  bool recompose = false;  // the layers changed: compose the picture again
+};
+
+PointerOutcome press(AnnotateState& state, const PointerInput& in);
+
+// The selected arrow's end (0 start, 1 end) or knot (2, with its index) within 10 view px.
+struct ArrowHandleHit {
+  uint8_t handle = 0;
+  std::size_t knot = 0;
+};
+std::optional<ArrowHandleHit> hit_arrow_handle(const AnnotateState& state, Point image);
+
+// Finds the text line at a point of the working copy (`text_band`).
+void detect_text_band_at(AnnotateState& state, Point image);
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,0 +1,459 @@
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/move.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
+#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
+#include "vexil_ui/windows/screenshots/editor/frame.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+namespace {
+
+// Above this many pixels the picture is drawn scaled from the source instead of from a cached
+// pixmap (a zoomed picture can be far larger than the screen).
+constexpr qint64 kMaxCachedPixels = qint64{4096} * 4096;
+
+Point local_to_window(const QWidget* w, QPointF p) {
+  const QPointF in_window = w->mapTo(w->window(), p);
+  return {float(in_window.x()), float(in_window.y())};
+}
+
+PointerInput pointer_input(const QWidget* w, const AnnotateState& state, const QMouseEvent* e,
+                           int clicks) {
+  PointerInput in;
+  in.window = local_to_window(w, e->position());
+  in.image = view_to_image(state, in.window);
+  const auto mods = e->modifiers();
+  in.ctrl = mods.testFlag(Qt::ControlModifier);
+  in.alt = mods.testFlag(Qt::AltModifier);
+  in.shift = mods.testFlag(Qt::ShiftModifier);
+  in.meta = mods.testFlag(Qt::MetaModifier);
+  in.clicks = clicks;
+  return in;
+}
+
+// The frame over the crop area and the slice band: outline, thirds, corner brackets and edge
+// ticks in white.
+void paint_crop_frame(QPainter& painter, const QRectF& r) {
+  const double x = r.x(), y = r.y(), w = std::max(r.width(), 1.0), h = std::max(r.height(), 1.0);
+  const QColor white(255, 255, 255, 240);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(white, 1.5));
+  painter.drawRect(QRectF(x, y, w, h));
+  painter.setPen(QPen(QColor(255, 255, 255, 153), 1));
+  for (int k = 1; k <= 2; ++k) {
+    painter.drawLine(QPointF(x + w * k / 3, y), QPointF(x + w * k / 3, y + h));
+    painter.drawLine(QPointF(x, y + h * k / 3), QPointF(x + w, y + h * k / 3));
+  }
+  const double arm = std::max(std::min({0.18 * w, 0.18 * h, 18.0}), 10.0);
+  const double tick = std::max(std::min({0.12 * w, 0.12 * h, 12.0}), 8.0);
+  painter.setPen(QPen(white, 3, Qt::SolidLine, Qt::FlatCap));
+  const auto bracket = [&](QPointF corner, double dx, double dy) {
+    painter.drawPolyline(
+        QPolygonF{corner + QPointF(0, dy * arm), corner, corner + QPointF(dx * arm, 0)});
+  };
+  bracket({x, y}, 1, 1);
+  bracket({x + w, y}, -1, 1);
+  bracket({x, y + h}, 1, -1);
+  bracket({x + w, y + h}, -1, -1);
+  painter.drawLine(QPointF(x + w / 2 - tick / 2, y), QPointF(x + w / 2 + tick / 2, y));
+  painter.drawLine(QPointF(x + w / 2 - tick / 2, y + h), QPointF(x + w / 2 + tick / 2, y + h));
+  painter.drawLine(QPointF(x, y + h / 2 - tick / 2), QPointF(x, y + h / 2 + tick / 2));
+  painter.drawLine(QPointF(x + w, y + h / 2 - tick / 2), QPointF(x + w, y + h / 2 + tick / 2));
+}
+
+// The crop area dims what it leaves out; the band of rows to cut is tinted red.
+void paint_crop_and_band(QPainter& painter, const AnnotateState& state, const QSize& canvas) {
+  if (tools::current_tool(state) == AnnotateTool::crop) {
+    if (const auto box = crop::crop_rect_in_view(state)) {
+      const QRectF r(box->x, box->y, box->width, box->height);
+      const QColor dim(0, 0, 0, 166);
+      const double W = canvas.width(), H = canvas.height();
+      const QRectF parts[] = {{0, 0, W, r.y()},
+                              {0, r.y(), r.x(), r.height()},
+                              {r.right(), r.y(), W - r.right(), r.height()},
+                              {0, r.bottom(), W, H - r.bottom()}};
+      for (const QRectF& part : parts)
+        if (part.width() > 0.5 && part.height() > 0.5) painter.fillRect(part, dim);
+      paint_crop_frame(painter, r);
+    }
+  }
+  if (const auto band = crop::slice_band_in_view(state)) {
+    const QRectF r(band->x, band->y, band->width, band->height);
+    if (r.width() > 0.5 && r.height() > 0.5) painter.fillRect(r, QColor(0xE1, 0x1D, 0x48, 77));
+    paint_crop_frame(painter, r);
+  }
+}
+
+}  // namespace
+
+CanvasView::CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
+                       std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), state_(state), palette_(palette), changed_(std::move(changed)) {
+  setObjectName("shot-annotate-canvas");
+  setMinimumSize(0, 0);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void CanvasView::set_picture(Pixels pixels, Size size) {
+  const uint64_t need = uint64_t{size.width} * size.height * 4;
+  if (!pixels || size.width == 0 || size.height == 0 || pixels->size() < need) {
+    pixels_.reset();
+    image_ = QImage();
+  } else {
+    pixels_ = std::move(pixels);
+    image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+  }
+  live_ = false;
+  scaled_valid_ = false;
+  update();
+}
+
+void CanvasView::set_live_picture(Pixels pixels, Size size, QRect dirty) {
+  const uint64_t need = uint64_t{size.width} * size.height * 4;
+  if (!pixels || size.width == 0 || size.height == 0 || pixels->size() < need) return;
+  pixels_ = std::move(pixels);
+  image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+  live_ = true;
+  update(dirty);
+}
+
+void CanvasView::set_palette(const theme::ThemePalette& palette) {
+  palette_ = palette;
+  update();
+}
+
+bool CanvasView::record_bounds() {
+  const QPoint origin = mapTo(window(), QPoint(0, 0));
+  const Rect now{float(origin.x()), float(origin.y()), float(std::max(width(), 1)),
+                 float(std::max(height(), 1))};
+  Rect& slot = state_.canvas_bounds_slot;
+  if (std::abs(now.x - slot.x) > 0.5f || std::abs(now.y - slot.y) > 0.5f ||
+      std::abs(now.width - slot.width) > 1 || std::abs(now.height - slot.height) > 1) {
+    slot = now;
+    return true;
+  }
+  return false;
+}
+
+QRect CanvasView::picture_rect_local() const {
+  const auto rect = image_rect(state_);
+  if (!rect) return {};
+  const QPoint origin = mapTo(window(), QPoint(0, 0));
+  return QRectF(rect->x - origin.x(), rect->y - origin.y(), rect->width, rect->height)
+      .toAlignedRect();
+}
+
+void CanvasView::ensure_scaled(const QSize& target) {
+  if (scaled_valid_ && scaled_.size() == target) return;
+  scaled_valid_ = true;
+  if (image_.isNull() || target.isEmpty() ||
+      qint64(target.width()) * target.height() > kMaxCachedPixels) {
+    scaled_ = QPixmap();
+    return;
+  }
+  scaled_ =
+      QPixmap::fromImage(image_.size() == target ? image_
+                                                 : image_.scaled(target, Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation));
+}
+
+void CanvasView::paintEvent(QPaintEvent* event) {
+  last_paint_rect_ = event->rect();
+  QPainter painter(this);
+  painter.setClipRect(event->rect());
+  painter.fillRect(event->rect(), theme::to_qcolor(palette_[theme::Role::WindowBackground]));
+  const QRect picture = picture_rect_local();
+  if (picture.isEmpty() || !picture.intersects(event->rect())) return;
+  const QRect exposed = picture.intersected(event->rect());
+  if (shows_checkerboard(state_)) {
+    painter.fillRect(exposed, Qt::white);
+    const Checkerboard board = checkerboard(float(picture.width()), float(picture.height()));
+    const QColor grey(0xC8, 0xC8, 0xC8);
+    for (int row = 0; row < board.rows; ++row)
+      for (int col = (row + 1) % 2; col < board.columns; col += 2) {
+        const QRectF square(picture.x() + board.square * col, picture.y() + board.square * row,
+                            board.square, board.square);
+        const QRectF clipped = square.intersected(QRectF(picture));
+        if (clipped.intersects(QRectF(exposed))) painter.fillRect(clipped, grey);
+      }
+  }
+  if (image_.isNull()) return;
+  if (!live_) ensure_scaled(picture.size());
+  if (!live_ && !scaled_.isNull()) {
+    painter.drawPixmap(exposed, scaled_, exposed.translated(-picture.topLeft()));
+  } else {
+    // Zoomed far in, or a live picture: only the exposed part of the source is scaled.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double sx = double(image_.width()) / picture.width();
+    const double sy = double(image_.height()) / picture.height();
+    const QRectF source((exposed.x() - picture.x()) * sx, (exposed.y() - picture.y()) * sy,
+                        exposed.width() * sx, exposed.height() * sy);
+    painter.drawImage(QRectF(exposed), image_, source);
+  }
+  paint_marks(painter);
+  if (first_paint_) {
+    auto fn = std::move(first_paint_);
+    first_paint_ = nullptr;
+    fn();
+  }
+}
+
+void CanvasView::wheelEvent(QWheelEvent* event) {
+  const Point pointer = local_to_window(this, event->position());
+  bool moved = false;
+  const QPoint pixels = event->pixelDelta();
+  const QPoint angle = event->angleDelta();
+  if (event->modifiers().testFlag(Qt::ControlModifier)) {
+    // One 12 % step per notch; a touchpad's pinch arrives as pixel deltas.
+    const int notches = angle.y() != 0 ? angle.y() : angle.x();
+    moved = zoom_by_notches(state_, float(notches) / 120.0f, pointer);
+  } else if (!pixels.isNull()) {
+    moved = zoom_by_pixels(state_, -float(pixels.y()), pointer);
+  } else {
+    moved = pan_by_lines(state_, -float(angle.x()) / 120.0f, -float(angle.y()) / 120.0f);
+  }
+  event->accept();
+  if (moved) changed();
+}
+
+void CanvasView::mousePressEvent(QMouseEvent* event) {
+  // A press on the canvas ends typing in a size box (leaving it applies what was typed), and
+  // the keys are the editor's again.
+  if (auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      box != nullptr && window()->isAncestorOf(box)) {
+    box->clearFocus();
+    window()->setFocus();
+  }
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  const Point pointer = local_to_window(this, event->position());
+  const bool zoomed = state_.zoom > 1.001f;
+  const Point at = view_to_image(state_, pointer);
+  const bool empty_canvas = state_.tool == "select" && !state_.text_edit &&
+                            !hit_arrow_handle(state_, at) &&
+                            hit_test_at(state_, at).kind == HitKind::Nothing;
+  if (!state_.text_edit && (state_.space_held || (zoomed && empty_canvas))) {
+    begin_pan(state_, pointer);
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+    changed();
+    return;
+  }
+  // Click counts: a second press within the double-click interval and near the first.
+  const qint64 now = clicks_.isValid() ? clicks_.elapsed() : -1;
+  const QPointF pos = event->position();
+  if (now >= 0 && now <= QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+      (pos - last_press_).manhattanLength() <= 6)
+    ++click_count_;
+  else
+    click_count_ = 1;
+  clicks_.start();
+  last_press_ = pos;
+  const PointerOutcome out = press(state_, pointer_input(this, state_, event, click_count_));
+  if (!out.handled) return event->ignore();
+  event->accept();
+  pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Qt reports the second press of a double click here; it is counted as a press.
+  mousePressEvent(event);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+  const Point pointer = local_to_window(this, event->position());
+  if (update_picked_color(state_, pointer) && readout_changed_) readout_changed_();
+  if (move_pan(state_, pointer)) {
+    changed();
+    return;
+  }
+  const PointerOutcome out = canvas::move(state_, pointer_input(this, state_, event, 1));
+  update_cursor();
+  if (!out.handled) return;
+  if (state_.drag) {
+    // A move inside a drag changes only the picture: the window's widgets stay as they are and
+    // the live drawing repaints only where the dragged layers were and are.
+    if (out.recompose && layers_changed_)
+      layers_changed_();
+    else if (out.redraw)
+      update();
+    return;
+  }
+  pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (clear_picked_color(state_) && readout_changed_) readout_changed_();
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  if (end_pan(state_)) {
+    update_cursor();
+    changed();
+    return;
+  }
+  const PointerOutcome out = release(state_, pointer_input(this, state_, event, 1));
+  if (out.handled) pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::pointer_outcome(bool recompose, bool redraw) {
+  if (recompose && layers_changed_) layers_changed_();
+  if (redraw || recompose) changed();
+}
+
+void CanvasView::update_cursor() {
+  if (state_.space_held || (state_.zoom > 1.001f && state_.tool == "select" && !state_.drag)) {
+    setCursor(Qt::OpenHandCursor);
+    return;
+  }
+  const AnnotateTool tool = tools::current_tool(state_);
+  const bool on_text_handle =
+      !state_.drag && state_.hover_point && hit_text_handle(state_, *state_.hover_point);
+  if (state_.drag && state_.drag->kind == kTextTail)
+    setCursor(Qt::ClosedHandCursor);
+  else if (on_text_handle && (tool == AnnotateTool::text || tool == AnnotateTool::select))
+    setCursor(Qt::PointingHandCursor);
+  else if (tool == AnnotateTool::crop)
+    setCursor(crop_cursor());
+  else if (tool == AnnotateTool::text)
+    setCursor(Qt::IBeamCursor);
+  else if (tools::draws_layers(tool) || tool == AnnotateTool::crop)
+    setCursor(Qt::CrossCursor);
+  else if (state_.drag && state_.drag->kind == kLayerMove)
+    setCursor(Qt::ClosedHandCursor);
+  else if (!state_.drag && state_.hover_point)
+    setCursor(hover_cursor());
+  else
+    setCursor(Qt::ArrowCursor);
+}
+
+namespace {
+
+Qt::CursorShape resize_cursor(uint8_t view_handle) {
+  switch (handle_cursor(view_handle)) {
+    case CursorKind::ResizeLeftRight:
+      return Qt::SizeHorCursor;
+    case CursorKind::ResizeUpDown:
+      return Qt::SizeVerCursor;
+    case CursorKind::ResizeNwSe:
+      return Qt::SizeFDiagCursor;
+    case CursorKind::ResizeNeSw:
+      return Qt::SizeBDiagCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+Qt::CursorShape CanvasView::crop_cursor() const {
+  if (state_.drag && state_.drag->kind == kCropMove) return Qt::ClosedHandCursor;
+  if (state_.drag && state_.drag->kind == kCropHandle) return resize_cursor(state_.drag->handle);
+  if (state_.drag || !state_.hover_point) return Qt::CrossCursor;
+  const uint8_t handle = crop::crop_handle_at(state_);
+  if (handle != kNoHandle) return resize_cursor(handle);
+  if (const auto& r = state_.pending_crop) {
+    const Point p = *state_.hover_point;
+    if (p.x >= r->x && p.x <= r->x + r->width && p.y >= r->y && p.y <= r->y + r->height)
+      return Qt::SizeAllCursor;
+  }
+  return Qt::CrossCursor;
+}
+
+Qt::CursorShape CanvasView::hover_cursor() const {
+  if (crop::slice_handle_at(state_) != kNoHandle) return Qt::SizeVerCursor;
+  const CanvasHit hit = hit_test_at(state_, *state_.hover_point);
+  if (hit.kind == HitKind::Layer) return Qt::SizeAllCursor;
+  if (hit.kind != HitKind::LayerHandle) return Qt::ArrowCursor;
+  switch (handle_cursor(rotate_handle(state_.transform, hit.handle))) {
+    case CursorKind::ResizeLeftRight:
+      return Qt::SizeHorCursor;
+    case CursorKind::ResizeUpDown:
+      return Qt::SizeVerCursor;
+    case CursorKind::ResizeNwSe:
+      return Qt::SizeFDiagCursor;
+    case CursorKind::ResizeNeSw:
+      return Qt::SizeBDiagCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+void CanvasView::paint_marks(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  paint_crop_and_band(painter, state_, size());
+  const QColor mark_colour = theme::to_qcolor(palette_[theme::Role::Accent]);
+  if (const auto erase = mosaic_erase_box(state_)) {
+    // The mosaic eraser shows the area it clears, without handles.
+    painter.setPen(QPen(mark_colour, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(erase->x, erase->y, erase->width, erase->height));
+  }
+  const auto marks = selection_marks(state_);
+  if (marks.empty() && !state_.text_edit) return;
+  // Marks come in canvas px, this widget's own coordinates.
+  const auto local = [](Point p) { return QPointF(p.x, p.y); };
+  QPen line(mark_colour, 1);
+  for (const SelectionMark& mark : marks) {
+    if (mark.outline) {
+      painter.setPen(line);
+      painter.setBrush(Qt::NoBrush);
+      QPolygonF poly;
+      for (const Point& c : mark.corners) poly << local(c);
+      painter.drawPolygon(poly);
+    }
+    painter.setPen(QPen(mark_colour, 1.5));
+    painter.setBrush(Qt::white);
+    for (const Point& h : mark.handles)
+      painter.drawRect(QRectF(local(h) - QPointF(4, 4), QSizeF(8, 8)));
+    for (const Point& k : mark.knots) painter.drawEllipse(local(k), 5, 5);
+  }
+  if (const auto box = text_input_box(state_)) {
+    QPen dash(mark_colour, 1, Qt::DashLine);
+    painter.setPen(dash);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF a = local({box->x, box->y});
+    painter.drawRect(QRectF(a, QSizeF(box->width, box->height)).adjusted(-3, -3, 3, 3));
+  }
+}
+
+void CanvasView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  scaled_valid_ = false;
+  if (record_bounds()) changed();
+}
+
+void CanvasView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (record_bounds()) changed();
+}
+
+void CanvasView::changed() {
+  update();
+  if (changed_) changed_();
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,0 +1,82 @@
+// The canvas of an editor window: the picture fitted, zoomed and panned inside it, over a
+// checkerboard where the output can be transparent. The wheel pans, a touchpad's pixel scroll
+// and Ctrl+wheel zoom about the pointer; a drag on empty canvas while zoomed (or with Space
+// held) pans. The picture is scaled once per picture, zoom or size into a pixmap and paint draws
+// only the exposed rectangle.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/screenshots/editor/state.h"
+
+namespace vexil_ui::windows::screenshots::editor::canvas {
+
+class CanvasView : public QWidget {
+ public:
+  // `changed` runs after an input changed the state (the window syncs its frame).
+  CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
+             std::function<void()> changed, QWidget* parent = nullptr);
+
+  // The picture shown: BGRA pixels kept alive while shown.
+  void set_picture(Pixels pixels, Size size);
+  // A picture shown only while a drag goes on: drawn straight from its pixels (no scaled copy),
+  // and only `dirty` (canvas px) is painted again.
+  void set_live_picture(Pixels pixels, Size size, QRect dirty);
+  void set_palette(const theme::ThemePalette& palette);
+  // Records the bounds in window px; true when they moved or changed size.
+  bool record_bounds();
+  // Runs once, after the first paint that drew a picture (measurements).
+  void on_first_picture_paint(std::function<void()> fn) { first_paint_ = std::move(fn); }
+  // Runs when the layers shown changed (a drag drew or moved something).
+  void on_layers_changed(std::function<void()> fn) { layers_changed_ = std::move(fn); }
+  // Runs when the colour readout changed (the pointer moved onto another colour or left).
+  void on_readout_changed(std::function<void()> fn) { readout_changed_ = std::move(fn); }
+  // The area the last paint event covered (tests check partial repaints).
+  QRect last_paint_rect() const { return last_paint_rect_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  QRect picture_rect_local() const;
+  void ensure_scaled(const QSize& target);
+  void changed();
+  void pointer_outcome(bool recompose, bool redraw);
+  void update_cursor();
+  // The select tool's cursor over what lies under the pointer (a layer, a resize handle).
+  Qt::CursorShape hover_cursor() const;
+  // The crop tool's cursor: a handle's resize, a move inside the rectangle, else a cross.
+  Qt::CursorShape crop_cursor() const;
+  void paint_marks(QPainter& painter);
+
+  AnnotateState& state_;
+  theme::ThemePalette palette_;
+  std::function<void()> changed_;
+  std::function<void()> first_paint_;
+  std::function<void()> layers_changed_;
+  std::function<void()> readout_changed_;
+  Pixels pixels_;
+  QImage image_;
+  bool live_ = false;
+  QPixmap scaled_;
+  bool scaled_valid_ = false;
+  QRect last_paint_rect_;
+  QElapsedTimer clicks_;
+  QPointF last_press_;
+  int click_count_ = 0;
+};
+
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,0 +1,63 @@
+// Stacked captures: asking for another capture, stacking it below the others (at most 12, the
+// canvas at most 16384 px tall), removing one with the layers on it, composing them at a given
+// size, and their move, handle and rotation drags (applied live, committed at release). No Qt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "vexil_ui/windows/screenshots/editor/effects.h"
+#include "vexil_ui/windows/screenshots/editor/state.h"
+
+namespace vexil_ui::windows::screenshots::editor::captures {
+
+// Drag kinds of captures.
+inline constexpr uint8_t kCaptureMove = 15;
+inline constexpr uint8_t kCaptureHandle = 16;
+inline constexpr uint8_t kCaptureRotate = 17;
+inline constexpr uint32_t kMaxCanvasHeight = 16384;
+
+// The gap between stacked captures: 16 px at the first capture's pixel scale, at least 16.
+uint32_t capture_gap(const AnnotateState& state);
+
+// The Add-capture command: nothing while saving; at 12 captures the limit notice; else the
+// window is to hide and start an append (`start_append`).
+Effects add_capture(AnnotateState& state);
+
+// The shot with rows and columns that are transparent or nearly black cut off its borders, when
+// `trim_empty_border` finds that worth doing; its rectangle then starts at (0, 0) and keeps the
+// pixel scale. Otherwise the shot as it is.
+Shot trimmed_capture(const Shot& shot);
+
+// Stacks `shot` below the captures with one undo step; refusals set the notice and change nothing.
+Effects append_capture(AnnotateState& state, const Shot& shot);
+
+// Removes capture `index` (only with two or more) and the layers whose centres lie on it.
+bool remove_capture(AnnotateState& state, std::size_t index);
+
+// Composes the captures onto exactly w x h px as the new base image.
+bool recomposite_to_size(AnnotateState& state, uint32_t w, uint32_t h);
+
+// A press on a capture (15), its handle (16) or its rotation knob (17) at `point` (image
+// fractions).
+void begin_capture_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std::size_t index,
+                        Point point);
+
+struct LiveCaptures {
+  std::vector<Capture> captures;
+  std::optional<vexil_app::shot_canvas::SnapGuide> guide;
+};
+// The captures as they are drawn now, with the drag in progress applied.
+LiveCaptures captures_with_drag(const AnnotateState& state);
+
+// `before` scaled by a drag of `handle` from `start` to `current` (image fractions of W x H).
+Capture resize_capture(const Capture& before, uint8_t handle, Point start, Point current, float W,
+                       float H);
+
+// Ends a capture drag wherever the pointer is: a change is stored with one undo step and the base
+// image composed again. True when a capture drag ended.
+bool finish_capture_drag(AnnotateState& state);
+
+}  // namespace vexil_ui::windows::screenshots::editor::captures

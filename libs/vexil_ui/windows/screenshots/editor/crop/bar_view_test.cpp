@@ -1,0 +1,107 @@
+// The crop and cut bar in the running editor, offscreen: the crop tool shows the size chip and
+// its popover, a typed width (aspect locked) becomes the pending crop, Crop applies it with one
+// undo step; a marked band shows Cut, Return cuts and Escape drops it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/crop/bar.h"
+#include "vexil_ui/windows/screenshots/editor/open.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+
+namespace vexil_ui::windows::screenshots::editor::crop {
+namespace {
+
+Shot grey(uint32_t w, uint32_t h) {
+  Shot s;
+  s.width = w;
+  s.height = h;
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(w) * h * 4, 0x70);
+  s.rect = {0, 0, double(w), double(h)};
+  return s;
+}
+
+class EditorCropBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    open_services().look = [] { return OpeningLook{}; };
+    open_services().screen_area = [] { return Rect{0, 0, 1920, 1080}; };
+    view_ = new ShotAnnotateView(&*app_, new_state(grey(1000, 500), {}, OpeningLook{}, true));
+    view_->resize(1100, 700);
+    view_->show();
+    (void)QTest::qWaitForWindowExposed(view_);
+  }
+  void TearDown() override {
+    delete view_;
+    app_->annotate_windows.clear();
+    open_services() = OpenServices::system();
+  }
+  QWidget* find(const char* id) {
+    auto* w = view_->findChild<QWidget*>(id);
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+  }
+
+  testing::ScopedAppState app_;
+  ShotAnnotateView* view_ = nullptr;
+};
+
+TEST_F(EditorCropBar, TypedWidthCropsWithOneUndoStep) {
+  EXPECT_FALSE(view_->crop_bar()->isVisible());
+  view_->choose_tool(AnnotateTool::crop);
+  ASSERT_TRUE(view_->crop_bar()->isVisible());
+  EXPECT_FALSE(find("shot-slice-cut")->isVisible());
+  QTest::mouseClick(find("shot-crop-size"), Qt::LeftButton);
+  ASSERT_TRUE(view_->crop_bar()->popover()->isVisible());
+  auto* w = view_->crop_bar()->popover()->findChild<QLineEdit*>("w");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->text(), "1000");
+  w->setFocus();
+  w->selectAll();
+  QTest::keyClicks(w, "4x00");  // the letter is dropped
+  EXPECT_EQ(w->text(), "400");
+  ASSERT_EQ(view_->record().crop_size_input, "400");
+  QTest::keyClick(w, Qt::Key_Return);
+  auto& st = view_->record();
+  ASSERT_TRUE(st.pending_crop);
+  EXPECT_FLOAT_EQ(st.pending_crop->width, 0.4f);
+  EXPECT_FLOAT_EQ(st.pending_crop->height, 0.4f);
+  EXPECT_FALSE(view_->crop_bar()->popover()->isVisible());
+  EXPECT_TRUE(st.undo_stack.empty());
+
+  QTest::mouseClick(find("shot-crop-confirm"), Qt::LeftButton);
+  EXPECT_EQ(st.image.width, 400u);
+  EXPECT_EQ(st.image.height, 200u);
+  EXPECT_EQ(st.undo_stack.size(), 1u);
+  EXPECT_EQ(st.tool, "select");
+  EXPECT_FALSE(view_->crop_bar()->isVisible());
+}
+
+TEST_F(EditorCropBar, BandIsCutByReturnAndDroppedByEscape) {
+  auto& st = view_->record();
+  st.slice_band = SliceBand{0.2f, 0.4f};
+  view_->sync();
+  ASSERT_TRUE(view_->crop_bar()->isVisible());
+  EXPECT_TRUE(find("shot-slice-cut")->isVisible());
+  EXPECT_FALSE(find("shot-crop-size")->isVisible());
+  view_->setFocus();
+  QTest::keyClick(view_, Qt::Key_Return);
+  EXPECT_EQ(st.image.height, 400u);
+  EXPECT_FALSE(st.slice_band);
+  EXPECT_EQ(st.undo_stack.size(), 1u);
+
+  st.slice_band = SliceBand{0.1f, 0.2f};
+  view_->sync();
+  QTest::keyClick(view_, Qt::Key_Escape);
+  EXPECT_FALSE(st.slice_band);
+  EXPECT_EQ(st.image.height, 400u);
+  EXPECT_FALSE(view_->crop_bar()->isVisible());
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor::crop

@@ -1,0 +1,275 @@
+#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+
+namespace vexil_ui::windows::screenshots::editor::crop {
+
+namespace {
+
+// The box around four image points mapped to the canvas.
+Rect view_box(const AnnotateState& state, const std::array<Point, 4>& corners) {
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const Point& c : corners) {
+    const Point v = canvas::image_to_view(state, c);
+    if (std::isnan(v.x) || std::isnan(v.y)) continue;
+    x0 = std::min(x0, v.x);
+    y0 = std::min(y0, v.y);
+    x1 = std::max(x1, v.x);
+    y1 = std::max(y1, v.y);
+  }
+  if (!(x1 >= x0) || !(y1 >= y0)) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::optional<Rect> crop_area(const AnnotateState& state) {
+  if (state.pending_crop) return state.pending_crop;
+  if (state.drag && state.drag->kind == canvas::kNewCrop) {
+    const AnnotateDrag& d = *state.drag;
+    return Rect{std::min(d.start.x, d.current.x), std::min(d.start.y, d.current.y),
+                std::abs(d.current.x - d.start.x), std::abs(d.current.y - d.start.y)};
+  }
+  return std::nullopt;
+}
+
+std::optional<SliceBand> band_shown(const AnnotateState& state) {
+  if (state.slice_band) return state.slice_band;
+  if (state.drag && state.drag->kind == canvas::kNewSlice)
+    return spanned_band(state.drag->start, state.drag->current);
+  return std::nullopt;
+}
+
+int handle_at(const Rect& box, Point q) {
+  return vexil_app::shot_annotate::hit_box_handle({box.x, box.y, box.width, box.height}, q.x, q.y,
+                                                  kCropHandleReach);
+}
+
+// The band edge a box handle belongs to: the top side's give 4, the bottom side's 5.
+uint8_t band_edge(int handle) {
+  if (handle == 0 || handle == 1 || handle == 4) return 4;
+  if (handle == 2 || handle == 3 || handle == 5) return 5;
+  return canvas::kNoHandle;
+}
+
+void start(AnnotateState& state, uint8_t kind, Point p, uint8_t handle, Rect area) {
+  AnnotateDrag drag;
+  drag.kind = kind;
+  drag.handle = handle;
+  drag.start = p;
+  drag.current = p;
+  drag.area_at_press = area;
+  state.drag = std::move(drag);
+  // Nothing here changes the document: no undo step waits for these drags.
+  state.drag_undo.reset();
+  state.drag_points.clear();
+}
+
+}  // namespace
+
+std::optional<SliceBand> spanned_band(Point start, Point current) {
+  const float top = std::clamp(std::min(start.y, current.y), 0.0f, 1.0f);
+  const float bottom = std::clamp(std::max(start.y, current.y), 0.0f, 1.0f);
+  if (!(bottom - top >= kMinSliceHeight)) return std::nullopt;
+  return SliceBand{top, bottom};
+}
+
+std::optional<Rect> crop_rect_in_view(const AnnotateState& state) {
+  const auto r = crop_area(state);
+  if (!r) return std::nullopt;
+  return view_box(state, {Point{r->x, r->y}, Point{r->x + r->width, r->y},
+                          Point{r->x, r->y + r->height}, Point{r->x + r->width, r->y + r->height}});
+}
+
+std::optional<Rect> slice_band_in_view(const AnnotateState& state) {
+  const auto b = band_shown(state);
+  if (!b) return std::nullopt;
+  const float bottom = b->top + std::max(b->bottom - b->top, 0.002f);
+  return view_box(state, {Point{0, b->top}, Point{1, b->top}, Point{0, bottom}, Point{1, bottom}});
+}
+
+uint8_t crop_handle_at(const AnnotateState& state) {
+  const auto box = crop_rect_in_view(state);
+  if (!box || !state.hover_point) return canvas::kNoHandle;
+  return uint8_t(handle_at(*box, canvas::image_to_view(state, *state.hover_point)));
+}
+
+uint8_t slice_handle_at(const AnnotateState& state) {
+  const auto box = slice_band_in_view(state);
+  if (!box || !state.hover_point) return canvas::kNoHandle;
+  return band_edge(handle_at(*box, canvas::image_to_view(state, *state.hover_point)));
+}
+
+void begin_crop_drag(AnnotateState& state, Point p) {
+  if (!state.pending_crop) state.pending_crop = Rect{0, 0, 1, 1};
+  const Rect at_press = *state.pending_crop;
+  if (const auto box = crop_rect_in_view(state)) {
+    const Point q = canvas::image_to_view(state, p);
+    const int h = handle_at(*box, q);
+    if (h >= 0 && h < canvas::kNoHandle)
+      return start(state, canvas::kCropHandle, p, uint8_t(h), at_press);
+  }
+  if (p.x >= at_press.x && p.x <= at_press.x + at_press.width && p.y >= at_press.y &&
+      p.y <= at_press.y + at_press.height)
+    return start(state, canvas::kCropMove, p, canvas::kNoHandle, at_press);
+  state.pending_crop.reset();
+  start(state, canvas::kNewCrop, p, canvas::kNoHandle, {});
+}
+
+void begin_slice_drag(AnnotateState& state, Point p) {
+  if (state.slice_band) {
+    const SliceBand band = *state.slice_band;
+    const Rect area{0, band.top, 1, band.bottom - band.top};
+    if (const auto box = slice_band_in_view(state)) {
+      const uint8_t edge = band_edge(handle_at(*box, canvas::image_to_view(state, p)));
+      if (edge != canvas::kNoHandle) return start(state, canvas::kSliceEdge, p, edge, area);
+      if (p.y >= band.top && p.y <= band.bottom)
+        return start(state, canvas::kSliceMove, p, canvas::kNoHandle, area);
+    }
+    state.slice_band.reset();
+  }
+  state.selected_layer.reset();
+  state.extra_selected.clear();
+  state.selected_capture.reset();
+  state.selected_overlay.reset();
+  start(state, canvas::kNewSlice, p, canvas::kNoHandle, {});
+}
+
+Rect resize_crop(const Rect& r, uint8_t handle, float du, float dv, bool keep_ratio) {
+  const float x0 = r.x, y0 = r.y, w0 = r.width, h0 = r.height;
+  float top = y0, left = x0, bottom = y0 + h0, right = x0 + w0;
+  const float top_c = std::min(y0 + dv, y0 + h0 - kMinCropSide);
+  const float left_c = std::min(x0 + du, x0 + w0 - kMinCropSide);
+  const float bottom_c = std::max(y0 + h0 + dv, y0 + kMinCropSide);
+  const float right_c = std::max(x0 + w0 + du, x0 + kMinCropSide);
+  const bool moves_top = handle == 0 || handle == 1 || handle == 4;
+  const bool moves_bottom = handle == 2 || handle == 3 || handle == 5;
+  const bool moves_left = handle == 0 || handle == 2 || handle == 7;
+  const bool moves_right = handle == 1 || handle == 3 || handle == 6;
+  if (moves_top) top = top_c;
+  if (moves_bottom) bottom = bottom_c;
+  if (moves_left) left = left_c;
+  if (moves_right) right = right_c;
+  top = std::clamp(top, 0.0f, 1.0f);
+  left = std::clamp(left, 0.0f, 1.0f);
+  bottom = std::clamp(bottom, 0.0f, 1.0f);
+  right = std::clamp(right, 0.0f, 1.0f);
+  float width = std::max(right - left, kMinCropSide);
+  float height = std::max(bottom - top, kMinCropSide);
+  if (keep_ratio && w0 > 0.001f && h0 > 0.001f) {
+    const float ratio = w0 / h0;
+    switch (handle) {
+      case 0:
+      case 2:
+        // Left corners: the right edge stays; the larger of the two sides leads.
+        height = std::min(std::min(std::max(width, ratio * height), right) / ratio,
+                          handle == 0 ? bottom : 1 - top);
+        width = ratio * height;
+        left = right - width;
+        if (handle == 0) top = bottom - height;
+        break;
+      case 1:
+      case 3:
+        height = std::min(std::min(std::max(width, ratio * height), 1 - left) / ratio,
+                          handle == 1 ? std::min(bottom, 1.0f) : 1 - top);
+        width = ratio * height;
+        if (handle == 1) top = bottom - height;
+        break;
+      case 4:
+      case 5:
+        width = std::clamp(ratio * height, kMinCropSide, 1.0f);
+        left = std::clamp((left + right) / 2 - width / 2, 0.0f, 1 - width);
+        break;
+      case 6:
+      case 7:
+        height = std::clamp(width / ratio, kMinCropSide, 1.0f);
+        top = std::clamp((top + bottom) / 2 - height / 2, 0.0f, 1 - height);
+        break;
+      default:
+        break;
+    }
+  }
+  const float x = std::clamp(left, 0.0f, 1 - kMinCropSide);
+  const float y = std::clamp(top, 0.0f, 1 - kMinCropSide);
+  return {x, y, std::max(std::min(width, 1 - x), kMinCropSide),
+          std::max(std::min(height, 1 - y), kMinCropSide)};
+}
+
+Rect move_crop(const Rect& r, float du, float dv) {
+  return {std::clamp(r.x + du, 0.0f, std::max(1 - r.width, 0.0f)),
+          std::clamp(r.y + dv, 0.0f, std::max(1 - r.height, 0.0f)), r.width, r.height};
+}
+
+bool crop_or_slice_move(AnnotateState& state, bool keep_ratio) {
+  if (!state.drag) return false;
+  const AnnotateDrag& d = *state.drag;
+  const float du = d.current.x - d.start.x;
+  const float dv = d.current.y - d.start.y;
+  const Rect& a = d.area_at_press;
+  switch (d.kind) {
+    case canvas::kNewCrop:
+    case canvas::kNewSlice:
+      return true;
+    case canvas::kCropMove:
+      state.pending_crop = move_crop(a, du, dv);
+      return true;
+    case canvas::kCropHandle:
+      // The handle was found on screen: under a turn or flip it is another one of the image's.
+      state.pending_crop =
+          resize_crop(a, canvas::rotate_handle(state.transform, d.handle), du, dv, keep_ratio);
+      return true;
+    case canvas::kSliceEdge: {
+      const float top0 = a.y, bottom0 = a.y + a.height;
+      float top = top0, bottom = bottom0;
+      if (d.handle == 4)
+        top = std::min(top0 + dv, bottom0 - kMinSliceHeight);
+      else
+        bottom = std::max(bottom0 + dv, top0 + kMinSliceHeight);
+      state.slice_band = SliceBand{std::clamp(top, 0.0f, 1.0f), std::clamp(bottom, 0.0f, 1.0f)};
+      return true;
+    }
+    case canvas::kSliceMove: {
+      const float height = std::max(a.height, kMinSliceHeight);
+      const float top = std::clamp(a.y + dv, 0.0f, 1 - height);
+      state.slice_band = SliceBand{top, top + height};
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool crop_or_slice_release(AnnotateState& state) {
+  if (!state.drag) return false;
+  const AnnotateDrag& d = *state.drag;
+  switch (d.kind) {
+    case canvas::kNewCrop: {
+      // The spanned rectangle, kept to the image (a press may begin a little outside it).
+      const float x0 = std::clamp(std::min(d.start.x, d.current.x), 0.0f, 1.0f);
+      const float y0 = std::clamp(std::min(d.start.y, d.current.y), 0.0f, 1.0f);
+      const float x1 = std::clamp(std::max(d.start.x, d.current.x), 0.0f, 1.0f);
+      const float y1 = std::clamp(std::max(d.start.y, d.current.y), 0.0f, 1.0f);
+      if (x1 - x0 > kMinCropSide && y1 - y0 > kMinCropSide)
+        state.pending_crop = Rect{x0, y0, x1 - x0, y1 - y0};
+      else
+        state.pending_crop = Rect{0, 0, 1, 1};
+      return true;
+    }
+    case canvas::kNewSlice:
+      state.slice_band = spanned_band(d.start, d.current);
+      return true;
+    case canvas::kCropHandle:
+    case canvas::kCropMove:
+    case canvas::kSliceEdge:
+    case canvas::kSliceMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::crop

@@ -1,0 +1,184 @@
+// The editor's keys without Qt: what a key means in each situation, and what a press does to the
+// record before the window carries out the rest (held modifiers, Space for panning, typing,
+// Escape, Delete, the crop and the overlay nudge).
+#include "vexil_ui/windows/screenshots/editor/keys.h"
+
+#include <gtest/gtest.h>
+
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+using vexil_app::shot_annotate::ShotLayer;
+
+AnnotateState fresh() {
+  Shot shot;
+  shot.width = 1000;
+  shot.height = 500;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(1000) * 500 * 4, 0xF0);
+  AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
+  s.canvas_bounds_slot = {0, 0, 1000, 500};
+  s.preview_size = {1000, 500};
+  return s;
+}
+
+KeyInput key(const char* name, const char* text = "", bool ctrl = false, bool shift = false) {
+  KeyInput k;
+  k.name = name;
+  k.text = text;
+  k.ctrl = ctrl;
+  k.shift = shift;
+  return k;
+}
+
+ShotLayer layer_of(OverlayMode mode) {
+  ShotLayer l;
+  l.mode = mode;
+  l.layer = OverlayLayer::for_mode(mode);
+  return l;
+}
+
+TEST(EditorKeys, WhatKeysDo) {
+  AnnotateState s = fresh();
+  const auto action = [&](const char* name, const char* text = "", bool ctrl = false,
+                          bool shift = false) {
+    KeyInput k;
+    k.name = name;
+    k.text = text;
+    k.ctrl = ctrl;
+    k.shift = shift;
+    return key_action(s, k);
+  };
+  EXPECT_EQ(action("r", "r").action, KeyAction::SelectTool);
+  EXPECT_EQ(action("r", "r").tool, AnnotateTool::rectangle);
+  EXPECT_EQ(action("x", "x").action, KeyAction::None);
+  EXPECT_EQ(action("z", "z", true).action, KeyAction::Undo);
+  EXPECT_EQ(action("z", "z", true, true).action, KeyAction::Redo);
+  EXPECT_EQ(action("c", "c", true, true).action, KeyAction::CopyLayers);
+  EXPECT_EQ(action("v", "v", true).action, KeyAction::PasteLayers);
+  EXPECT_EQ(action("w", "w", true).action, KeyAction::Close);
+  EXPECT_EQ(action("c", "c", true).action, KeyAction::CopyPicture);
+  EXPECT_EQ(action("s", "s", true).action, KeyAction::SavePackage);
+  EXPECT_EQ(action("o", "o", true).action, KeyAction::OpenFile);
+  EXPECT_EQ(action("return").action, KeyAction::None);
+  EXPECT_EQ(action("escape").action, KeyAction::ClearSelection);
+  s.variant_row = uint8_t(AnnotateTool::arrow);
+  EXPECT_EQ(action("escape").action, KeyAction::CloseVariantRow);
+
+  ShotLayer text;
+  text.mode = OverlayMode::text;
+  text.layer = OverlayLayer::for_mode(text.mode);
+  s.doc.layers_mut() = {text};
+  s.selected_layer = 0;
+  EXPECT_EQ(action("return").action, KeyAction::EditText);
+  layers::begin_text_edit(s, 0, false);
+  EXPECT_EQ(action("r", "r").action, KeyAction::TextInsert);
+  EXPECT_EQ(action("return").action, KeyAction::TextCommit);
+  EXPECT_EQ(action("return", "", false, true).action, KeyAction::TextNewline);
+  EXPECT_EQ(action("escape").action, KeyAction::TextCancel);
+  EXPECT_EQ(action("z", "z", true).action, KeyAction::TextSwallow);
+  EXPECT_EQ(action("backspace").action, KeyAction::TextBackspace);
+}
+
+TEST(EditorKeys, PressesHoldModifiersAndSpaceOutsideTyping) {
+  AnnotateState s = fresh();
+  KeyInput space = key("space", " ");
+  space.alt = true;
+  KeyEffects e = press_key(s, space);
+  EXPECT_FALSE(e.pass);
+  EXPECT_TRUE(s.space_held);
+  EXPECT_TRUE(s.alt_held);
+  EXPECT_FALSE(s.control_held);
+  // A repeat of a held Space is not a new press; the release lets it go.
+  space.repeat = true;
+  e = press_key(s, space);
+  EXPECT_TRUE(e.pass);
+  release_key(s, key("space"));
+  EXPECT_FALSE(s.space_held);
+  EXPECT_FALSE(s.alt_held);
+  // An unknown key is the widget's; a letter chooses its tool through the window.
+  EXPECT_TRUE(press_key(s, key("x", "x")).pass);
+  e = press_key(s, key("r", "r"));
+  EXPECT_EQ(e.command, KeyCommand::ChooseTool);
+  EXPECT_EQ(e.tool, AnnotateTool::rectangle);
+  EXPECT_EQ(press_key(s, key("z", "z", true)).command, KeyCommand::Undo);
+  EXPECT_EQ(press_key(s, key("v", "v", true)).command, KeyCommand::Paste);
+}
+
+TEST(EditorKeys, TypingChangesTheTextHereAndLeavesComposingToTheWindow) {
+  AnnotateState s = fresh();
+  s.doc.layers_mut() = {layer_of(OverlayMode::text)};
+  s.doc.layers_mut()[0].layer.content_mut().text.clear();
+  s.selected_layer = 0;
+  KeyEffects e = press_key(s, key("return"));
+  ASSERT_TRUE(s.text_edit);
+  EXPECT_TRUE(e.text_changed);
+  e = press_key(s, key("a", "a"));
+  EXPECT_TRUE(e.text_changed);
+  press_key(s, key("b", "b"));
+  EXPECT_EQ(s.text_edit->buffer, "ab");
+  press_key(s, key("left"));
+  press_key(s, key("delete"));
+  EXPECT_EQ(s.text_edit->buffer, "a");
+  press_key(s, key("backspace"));
+  EXPECT_EQ(s.text_edit->buffer, "");
+  EXPECT_EQ(press_key(s, key("v", "v", true)).command, KeyCommand::PasteText);
+  paste_text(s, "hello");
+  EXPECT_EQ(s.text_edit->buffer, "hello");
+  // Space types while typing.
+  e = press_key(s, key("space", " "));
+  EXPECT_TRUE(e.text_changed);
+  EXPECT_FALSE(s.space_held);
+  EXPECT_EQ(s.text_edit->buffer, "hello ");
+  e = press_key(s, key("escape"));
+  EXPECT_TRUE(e.text_changed);
+  EXPECT_FALSE(s.text_edit);
+}
+
+TEST(EditorKeys, EscapeAndDeleteChangeTheRecordAndAskForADraw) {
+  AnnotateState s = fresh();
+  s.variant_row = uint8_t(AnnotateTool::arrow);
+  KeyEffects e = press_key(s, key("escape"));
+  EXPECT_TRUE(e.redraw);
+  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::none));
+  s.popover = 5;
+  s.open_menu = true;
+  press_key(s, key("escape"));
+  EXPECT_EQ(s.popover, 9);
+  EXPECT_FALSE(s.open_menu);
+
+  s.doc.layers_mut() = {layer_of(OverlayMode::box)};
+  s.selected_layer = 0;
+  e = press_key(s, key("delete"));
+  EXPECT_TRUE(e.layers_changed);
+  EXPECT_TRUE(e.redraw);
+  EXPECT_EQ(e.command, KeyCommand::None);
+  EXPECT_TRUE(s.doc.layers().empty());
+  // Nothing selected: only a draw.
+  e = press_key(s, key("delete"));
+  EXPECT_FALSE(e.layers_changed);
+  EXPECT_TRUE(e.redraw);
+}
+
+TEST(EditorKeys, CropKeysCommitOrDropTheRectangle) {
+  AnnotateState s = fresh();
+  tools::select_tool(s, AnnotateTool::crop, nullptr);
+  s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
+  KeyEffects e = press_key(s, key("return"));
+  ASSERT_TRUE(e.effects);
+  EXPECT_TRUE(e.redraw);
+  EXPECT_EQ(s.image.width, 500u);
+  s.tool = "crop";
+  s.pending_crop = Rect{0.1f, 0.1f, 0.5f, 0.5f};
+  e = press_key(s, key("escape"));
+  EXPECT_FALSE(e.effects);
+  EXPECT_TRUE(e.redraw);
+  EXPECT_FALSE(s.pending_crop);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor

@@ -1,0 +1,160 @@
+#include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "vexil_app/overlay/steps.h"
+#include "vexil_ui/text/ime.h"
+#include "vexil_ui/text/textinput.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+
+namespace vexil_ui::windows::screenshots::editor::layers {
+
+using vexil_app::overlay::OverlayMode;
+
+namespace {
+
+bool is_step(const AnnotateState& state, std::size_t index) {
+  const auto& layers = state.doc.layers();
+  return index < layers.size() && layers[index].mode == OverlayMode::step;
+}
+
+std::string cut(std::string text) {
+  const std::size_t chars = text::textinput::char_count(text);
+  if (chars <= kStepLabelMaxChars) return text;
+  return text::textinput::char_slice(text, 0, kStepLabelMaxChars);
+}
+
+bool starts_with_folded(std::string_view entry, std::string_view prefix) {
+  if (entry.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(entry[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool begin_step_label(AnnotateState& state, std::size_t index) {
+  if (!is_step(state, index)) return false;
+  if (state.step_label_edit && state.step_label_edit->first == index) return true;
+  if (state.text_edit) commit_text(state);
+  commit_step_label(state);
+  // The commit may have removed a blank text layer before the marker.
+  if (!is_step(state, index)) return false;
+  const std::string label = cut(state.doc.layers()[index].layer.content().text);
+  state.step_label_edit = std::pair{index, label};
+  const std::size_t end = text::textinput::char_count(label);
+  state.step_label_sel = {end, end};
+  state.step_label_marked.reset();
+  return true;
+}
+
+bool step_label_input(AnnotateState& state, std::string_view text) {
+  return step_label_replace(state, std::nullopt, text, false);
+}
+
+bool step_label_replace(AnnotateState& state, std::optional<text::ime::Range> utf16,
+                        std::string_view text, bool mark) {
+  if (!state.step_label_edit) return false;
+  std::string& label = state.step_label_edit->second;
+  const std::string clean = vexil_app::overlay::sanitize_step_label(text);
+  const auto outcome =
+      text::ime::apply_replace(label, utf16, state.step_label_marked, state.step_label_sel.anchor,
+                               state.step_label_sel.caret, clean, mark, kStepLabelMaxChars);
+  state.step_label_sel = outcome.sel;
+  state.step_label_marked = outcome.marked;
+  state.preview_dirty = true;
+  return true;
+}
+
+std::string set_step_label_text(AnnotateState& state, std::string_view text, std::size_t caret) {
+  if (!state.step_label_edit) return {};
+  std::string label = cut(vexil_app::overlay::sanitize_step_label(text));
+  const std::size_t at = std::min(caret, text::textinput::char_count(label));
+  state.step_label_edit->second = label;
+  state.step_label_sel = {at, at};
+  state.step_label_marked.reset();
+  state.preview_dirty = true;
+  return label;
+}
+
+bool discard_step_label(AnnotateState& state) {
+  if (!state.step_label_edit) return false;
+  state.step_label_edit.reset();
+  state.step_label_marked.reset();
+  state.preview_dirty = true;
+  return true;
+}
+
+std::string step_label_text(const AnnotateState& state) {
+  const auto& layers = state.doc.layers();
+  if (state.selected_layer && is_step(state, *state.selected_layer)) {
+    if (state.step_label_edit && state.step_label_edit->first == *state.selected_layer)
+      return state.step_label_edit->second;
+    return layers[*state.selected_layer].layer.content().text;
+  }
+  return state.doc.next_step_label().label;
+}
+
+bool commit_step_label(AnnotateState& state) {
+  if (!state.step_label_edit) return false;
+  auto [index, typed] = std::move(*state.step_label_edit);
+  state.step_label_edit.reset();
+  const std::string label = cut(vexil_app::overlay::sanitize_step_label(typed));
+  if (label.empty() || !is_step(state, index) ||
+      label == state.doc.layers()[index].layer.content().text)
+    return false;
+  auto before = snapshot(state);
+  if (!state.doc.set_step_label(index, label)) return false;
+  push_undo_snapshot(state, std::move(before));
+  state.preview_dirty = true;
+  state.changed = true;
+  return true;
+}
+
+bool step_number_delta(AnnotateState& state, int32_t delta) {
+  if (!state.selected_layer || !is_step(state, *state.selected_layer)) return false;
+  const std::size_t index = *state.selected_layer;
+  if (state.step_label_edit && state.step_label_edit->first == index) {
+    state.step_label_edit->second = cut(vexil_app::overlay::next_step_label(
+        state.step_label_edit->second, state.doc.step_format, delta <= 0 ? -1 : 1));
+    state.preview_dirty = true;
+    return true;
+  }
+  auto before = snapshot(state);
+  if (!state.doc.bump_step_label(index, delta)) return false;
+  push_undo_snapshot(state, std::move(before));
+  state.preview_dirty = true;
+  state.changed = true;
+  return true;
+}
+
+TypeAhead type_ahead(const TypeAhead& before, char letter, std::optional<uint32_t> ms_since_last,
+                     const std::vector<std::string>& entries) {
+  TypeAhead out;
+  const bool continues = ms_since_last && *ms_since_last <= 800;
+  const std::string prefix = continues ? before.prefix : std::string();
+  std::size_t from = 0;
+  const bool same_letter =
+      prefix.size() == 1 && std::tolower(static_cast<unsigned char>(prefix[0])) ==
+                                std::tolower(static_cast<unsigned char>(letter));
+  if (same_letter) {
+    out.prefix = prefix;
+    from = before.highlighted ? *before.highlighted + 1 : 0;
+  } else {
+    out.prefix = prefix + letter;
+  }
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const std::size_t i = (from + k) % std::max<std::size_t>(entries.size(), 1);
+    if (starts_with_folded(entries[i], out.prefix)) {
+      out.highlighted = i;
+      break;
+    }
+  }
+  if (!out.highlighted) out.highlighted = before.highlighted;
+  return out;
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::layers

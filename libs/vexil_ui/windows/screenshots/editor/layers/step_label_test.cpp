@@ -1,0 +1,111 @@
+// Step labels and list type-ahead: labels cut at 12, empty or unchanged labels taking no undo,
+// + stepping "9" to "10", and letters cycling within 0.8 s but starting again after a pause.
+#include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
+
+#include <gtest/gtest.h>
+
+#include "vexil_ui/text/textinput.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+
+namespace vexil_ui::windows::screenshots::editor::layers {
+namespace {
+
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+
+AnnotateState with_step(const char* label) {
+  Shot shot;
+  shot.width = 100;
+  shot.height = 100;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(100) * 100 * 4, 0);
+  AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
+  vexil_app::shot_annotate::ShotLayer step;
+  step.mode = OverlayMode::step;
+  step.layer = OverlayLayer::for_mode(OverlayMode::step);
+  step.layer.content_mut().text = label;
+  s.doc.layers_mut().push_back(step);
+  s.selected_layer = 0;
+  return s;
+}
+
+TEST(EditorStepLabel, TypedLabelsAreCutAndCommittedOnChange) {
+  AnnotateState s = with_step("1");
+  ASSERT_TRUE(begin_step_label(s, 0));
+  set_step_label_text(s, "", 0);
+  step_label_input(s, "ABCDEFGHIJKLMNOP");
+  EXPECT_TRUE(commit_step_label(s));
+  EXPECT_EQ(s.doc.layers()[0].layer.content().text, "ABCDEFGHIJKL");
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  begin_step_label(s, 0);
+  EXPECT_FALSE(commit_step_label(s));  // unchanged
+  begin_step_label(s, 0);
+  s.step_label_edit->second.clear();
+  EXPECT_FALSE(commit_step_label(s));  // empty
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+}
+
+TEST(EditorStepLabel, TheInputMethodComposesAtTheCaretWithinTwelveCharacters) {
+  AnnotateState s = with_step("12");
+  ASSERT_TRUE(begin_step_label(s, 0));
+  EXPECT_EQ(s.step_label_sel, (text::textinput::InputSel{2, 2}));  // the caret at the end
+  // A composition is marked, then replaced by its commit.
+  step_label_replace(s, std::nullopt, "にほ", true);
+  EXPECT_EQ(s.step_label_edit->second, "12にほ");
+  ASSERT_TRUE(s.step_label_marked);
+  step_label_replace(s, std::nullopt, "日本", false);
+  EXPECT_EQ(s.step_label_edit->second, "12日本");
+  EXPECT_FALSE(s.step_label_marked);
+  // Past 12 characters the rest is dropped.
+  step_label_replace(s, std::nullopt, "abcdefghijkl", false);
+  EXPECT_EQ(text::textinput::char_count(s.step_label_edit->second), 12u);
+  EXPECT_EQ(step_label_text(s), s.step_label_edit->second);
+  // Escape drops it: the marker keeps its label and no undo step is taken.
+  EXPECT_TRUE(discard_step_label(s));
+  EXPECT_EQ(step_label_text(s), "12");
+  EXPECT_TRUE(s.undo_stack.empty());
+  // Without a selected marker the field shows the next marker's label.
+  s.selected_layer.reset();
+  EXPECT_EQ(step_label_text(s), s.doc.next_step_label().label);
+}
+
+TEST(EditorStepLabel, StartingALabelEndsTheTextBeingTyped) {
+  AnnotateState s = with_step("1");
+  vexil_app::shot_annotate::ShotLayer text;
+  text.mode = OverlayMode::text;
+  text.layer = OverlayLayer::for_mode(OverlayMode::text);
+  text.layer.content_mut().text = "Hi";
+  s.doc.layers_mut().push_back(text);
+  ASSERT_TRUE(begin_text_edit(s, 1, false));
+  ASSERT_TRUE(begin_step_label(s, 0));
+  EXPECT_FALSE(s.text_edit);
+  // Starting again on the label being typed keeps what was typed.
+  set_step_label_text(s, "4a", 2);
+  ASSERT_TRUE(begin_step_label(s, 0));
+  EXPECT_EQ(s.step_label_edit->second, "4a");
+}
+
+TEST(EditorStepLabel, PlusStepsTheLabel) {
+  AnnotateState s = with_step("9");
+  EXPECT_TRUE(step_number_delta(s, 1));
+  EXPECT_EQ(s.doc.layers()[0].layer.content().text, "10");
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  begin_step_label(s, 0);
+  step_number_delta(s, -1);
+  EXPECT_EQ(s.step_label_edit->second, "9");
+}
+
+TEST(EditorStepLabel, TypeAheadCyclesOrRestarts) {
+  const std::vector<std::string> fonts = {"Arial", "Bitstream", "Bodoni", "Book", "Courier"};
+  TypeAhead t = type_ahead({}, 'b', std::nullopt, fonts);
+  EXPECT_EQ(t.highlighted, std::optional<std::size_t>(1));
+  TypeAhead again = type_ahead(t, 'b', 500, fonts);
+  EXPECT_EQ(again.highlighted, std::optional<std::size_t>(2));
+  TypeAhead bo = type_ahead(t, 'o', 300, fonts);
+  EXPECT_EQ(bo.prefix, "bo");
+  EXPECT_EQ(bo.highlighted, std::optional<std::size_t>(2));
+  TypeAhead late = type_ahead(t, 'o', 1000, fonts);
+  EXPECT_EQ(late.prefix, "o");
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor::layers

@@ -1,0 +1,158 @@
+// The 3D, Transform and Watermark tabs, offscreen: clicks and slider drags reach the record
+// through the host, chips show the record, and a turn changes the picture.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
+#include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
+#include "vexil_ui/windows/screenshots/editor/look/transform_tab.h"
+#include "vexil_ui/windows/screenshots/editor/look/watermark.h"
+#include "vexil_ui/windows/screenshots/editor/look/watermark_tab.h"
+#include "vexil_ui/windows/screenshots/editor/picture/picture.h"
+#include "vexil_ui/windows/screenshots/editor/props/colors.h"
+
+namespace vexil_ui::windows::screenshots::editor::look {
+namespace {
+
+class TabsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    Shot shot;
+    shot.width = 4;
+    shot.height = 2;
+    auto px = std::make_shared<std::vector<uint8_t>>(size_t(4) * 2 * 4, 255);
+    // A red top-left pixel; the rest white.
+    (*px)[0] = 0;
+    (*px)[1] = 0;
+    shot.pixels = px;
+    state = new_state(shot, {}, OpeningLook{}, false);
+    state.shot3d.reset();
+    state.watermark.reset();
+  }
+
+  kit::TabHost host() {
+    kit::TabHost h;
+    h.state = &state;
+    h.palette = &theme::light_palette();
+    h.apply = [this](const Effects& e) {
+      applied |= e;
+      if (panel && e.redraw) panel->sync();
+    };
+    h.remembered_watermark = [this] { return remembered; };
+    return h;
+  }
+
+  template <class W = QWidget>
+  W* find(const char* id) {
+    auto* w = panel->findChild<W*>(id);
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+  }
+
+  AnnotateState state;
+  Effects applied;
+  std::optional<ShotWatermark> remembered;
+  kit::TabPanel* panel = nullptr;
+};
+
+TEST_F(TabsTest, ThreeDTabChipsAndALiveSliderDrag) {
+  panel = make_shot3d_tab(host(), nullptr);
+  panel->resize(300, 900);
+  panel->show();
+  EXPECT_TRUE(find<kit::TabChip>("d3-preset-flat")->on());
+  EXPECT_FALSE(find<kit::TabChip>("d3-focal-std")->on());
+  QTest::mouseClick(find("d3-preset-hero"), Qt::LeftButton);
+  ASSERT_TRUE(state.shot3d);
+  EXPECT_EQ(active_preset(state), 1u);
+  EXPECT_TRUE(find<kit::TabChip>("d3-preset-hero")->on());
+  EXPECT_TRUE(applied.remember_look);
+  // A press at the left end of the Yaw track: -50 live, stored at the release.
+  auto* yaw = find<kit::TabSlider>("shot-d3-slider-0");
+  QTest::mousePress(yaw, Qt::LeftButton, {}, QPoint(0, 12));
+  EXPECT_FLOAT_EQ(current_shot3d(state)->yaw_deg, -50);
+  EXPECT_FLOAT_EQ(state.shot3d->yaw_deg, 22);
+  EXPECT_EQ(find<QLabel>("shot-d3-value-0")->text(), "-50°");
+  QTest::mouseRelease(yaw, Qt::LeftButton, {}, QPoint(0, 12));
+  EXPECT_FLOAT_EQ(state.shot3d->yaw_deg, -50);
+  delete panel;
+}
+
+TEST_F(TabsTest, TransformTabTurnsThePicture) {
+  panel = make_transform_tab(host(), nullptr);
+  panel->show();
+  EXPECT_TRUE(find<kit::TabChip>("shot-xform-rot-0")->on());
+  const picture::PictureResult before = picture::compose_picture(picture::picture_job(state));
+  QTest::mouseClick(find("shot-xform-rot-90"), Qt::LeftButton);
+  EXPECT_EQ(state.transform.rotate, 90);
+  EXPECT_TRUE(find<kit::TabChip>("shot-xform-rot-90")->on());
+  const picture::PictureResult after = picture::compose_picture(picture::picture_job(state));
+  ASSERT_FALSE(before.failed);
+  ASSERT_FALSE(after.failed);
+  ASSERT_TRUE(before.picture && after.picture);
+  EXPECT_EQ(after.picture_size.width, before.picture_size.height);
+  // The red corner moved from the top-left to the top-right.
+  const auto blue = [](const picture::PictureResult& r, uint32_t x, uint32_t y) {
+    return (*r.picture)[(size_t(y) * r.picture_size.width + x) * 4];
+  };
+  EXPECT_EQ(blue(before, 0, 0), 0);
+  EXPECT_EQ(blue(after, 0, 0), 255);
+  EXPECT_EQ(blue(after, after.picture_size.width - 1, 0), 0);
+  delete panel;
+}
+
+TEST_F(TabsTest, WatermarkTabShowsTheBuiltInValuesAndBoldTurnsItOn) {
+  remembered = ShotWatermark{};
+  remembered->text = "kept";
+  panel = make_watermark_tab(host(), nullptr);
+  panel->resize(300, 700);
+  panel->show();
+  EXPECT_EQ(find<QLabel>("shot-wm-value-0")->text(), "22%");
+  EXPECT_EQ(find<QLabel>("shot-wm-value-3")->text(), "-28°");
+  const auto undo0 = state.undo_stack.size();
+  QTest::mouseClick(find("shot-wm-bold"), Qt::LeftButton);
+  ASSERT_TRUE(state.watermark);
+  EXPECT_TRUE(state.watermark->bold);
+  EXPECT_EQ(state.watermark->text, "kept");
+  EXPECT_EQ(state.undo_stack.size(), undo0 + 1);
+  EXPECT_TRUE(applied.remember_watermark);
+  QTest::mouseClick(find("shot-wm-dig"), Qt::LeftButton);
+  EXPECT_TRUE(state.watermark->digital);
+  EXPECT_FALSE(find("shot-wm-slider-0")->isVisibleTo(panel));
+  delete panel;
+}
+
+TEST_F(TabsTest, WatermarkColourAndFontTurnItOnWithOneStepEach) {
+  panel = make_watermark_tab(host(), nullptr);
+  panel->resize(300, 800);
+  panel->show();
+  const QString red = QString::fromStdString(props::swatch_id(3, 0, "#EF4444"));
+  QTest::mouseClick(find(red.toUtf8().constData()), Qt::LeftButton);
+  ASSERT_TRUE(state.watermark);
+  EXPECT_EQ(state.watermark->color, "#EF4444");
+  EXPECT_EQ(state.undo_stack.size(), 1u);
+  EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "System");
+
+  // The font menu lists the families; a pick sets the watermark's font.
+  state.font_names = {"Alpha Sans", "Beta Serif"};
+  QTest::mouseClick(find("shot-wm-font"), Qt::LeftButton);
+  auto* list = panel->window()->findChild<QListView*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isVisible());
+  // Row 0 is the system font; the families follow it.
+  const QModelIndex second = list->model()->index(2, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+  EXPECT_EQ(state.watermark->font, "Beta Serif");
+  EXPECT_EQ(state.undo_stack.size(), 2u);
+  EXPECT_EQ(find<QPushButton>("shot-wm-font")->text(), "Beta Serif");
+  delete panel;
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor::look

@@ -1,0 +1,269 @@
+#include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/screenshots/editor/output/export_chips.h"
+
+namespace vexil_ui::windows::screenshots::editor::output {
+
+namespace {
+
+using theme::Role;
+
+QString css(const theme::ThemePalette& p, Role role) {
+  const QColor c = theme::to_qcolor(p[role]);
+  return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QLabel* heading(const QString& text, const theme::ThemePalette& p, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setStyleSheet(
+      QString("color: %1; font-weight: 600; font-size: 12px;").arg(css(p, Role::Text)));
+  return label;
+}
+
+// A chip click through the chips' own rules.
+template <typename Click>
+void click_chip(ExportChoices& choices, Click click) {
+  ExportChipState c{uint8_t(choices.format), uint8_t(choices.scaled ? 1 : 0), choices.scale_pct};
+  click(c);
+  choices.format = ExportFormat(c.format);
+  choices.scaled = c.size_mode == 1;
+  choices.scale_pct = c.scale_pct;
+}
+
+}  // namespace
+
+ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePalette& palette,
+                         QWidget* parent)
+    : QWidget(parent), choices_(choices), full_(full), palette_(palette) {
+  setObjectName("shot-export-sheet");
+  setFocusPolicy(Qt::StrongFocus);
+  const auto& p = palette_;
+  card_ = new QWidget(this);
+  card_->setObjectName("shot-export-card");
+  card_->setAttribute(Qt::WA_StyledBackground);
+  card_->setStyleSheet(QString("#shot-export-card { background: %1; border: 1px solid %2;"
+                               " border-radius: 12px; }")
+                           .arg(css(p, Role::Surface), css(p, Role::Divider)));
+  card_->setFixedWidth(420);
+  auto* column = new QVBoxLayout(card_);
+  column->setContentsMargins(20, 18, 20, 18);
+  column->setSpacing(10);
+
+  auto* title = new QLabel(i18n::manager::t("shot-export-dialog"), card_);
+  title->setStyleSheet(
+      QString("color: %1; font-weight: 600; font-size: 15px;").arg(css(p, Role::Text)));
+  column->addWidget(title);
+
+  const QString chip_css =
+      QString(
+          "QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+          " padding: 6px 10px; } QPushButton:checked { background: %3; color: %4; }")
+          .arg(css(p, Role::FillSubtle), css(p, Role::TextSecondary), css(p, Role::FillActive),
+               css(p, Role::Text));
+  auto chip_row = [&](std::vector<QPushButton*>& chips, const std::vector<QString>& labels,
+                      const char* prefix, auto click) {
+    auto* row = new QWidget(card_);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      auto* chip = new QPushButton(labels[i], row);
+      chip->setObjectName(QString("%1-%2").arg(prefix).arg(i));
+      chip->setCheckable(true);
+      chip->setCursor(Qt::PointingHandCursor);
+      chip->setStyleSheet(chip_css);
+      connect(chip, &QPushButton::clicked, this, [this, i, click] {
+        click(i);
+        update_widgets();
+      });
+      layout->addWidget(chip);
+      chips.push_back(chip);
+    }
+    return row;
+  };
+
+  column->addWidget(heading(i18n::manager::t("shot-export-size"), p, card_));
+  column->addWidget(chip_row(
+      size_chips_,
+      {i18n::manager::t("shot-export-size-canvas"), i18n::manager::t("shot-export-size-scale")},
+      "shot-export-size",
+      [this](std::size_t i) { click_chip(choices_, [i](auto& c) { click_size_chip(c, i); }); }));
+  pct_row_ =
+      chip_row(pct_chips_, {"25%", "50%", "75%", "100%"}, "shot-export-pct", [this](std::size_t i) {
+        click_chip(choices_, [i](auto& c) { click_scale_chip(c, uint8_t(25 * (i + 1))); });
+      });
+  // The chosen percent is tinted with the accent, unlike the segmented rows.
+  for (QPushButton* chip : pct_chips_)
+    chip->setStyleSheet(
+        QString("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                " padding: 6px 10px; } QPushButton:hover { background: %3; }"
+                " QPushButton:checked { background: %4; color: %5; }")
+            .arg(css(p, Role::FillSubtle), css(p, Role::TextSecondary), css(p, Role::FillActive),
+                 css(p, Role::AccentSoft), css(p, Role::Accent)));
+  column->addWidget(pct_row_);
+  auto* size_hint = new QLabel(i18n::manager::t("shot-export-size-hint"), card_);
+  size_hint->setWordWrap(true);
+  size_hint->setStyleSheet(QString("color: %1; font-size: 11px;").arg(css(p, Role::TextMuted)));
+  column->addWidget(size_hint);
+
+  column->addWidget(heading(i18n::manager::t("shot-export-format"), p, card_));
+  column->addWidget(
+      chip_row(format_chips_,
+               {i18n::manager::t("shot-export-png"), i18n::manager::t("shot-export-webp"),
+                i18n::manager::t("shot-export-jpeg")},
+               "shot-export-format", [this](std::size_t i) {
+                 const bool gif = format_chips_.size() > 3;
+                 click_chip(choices_, [i, gif](auto& c) { click_format_chip(c, i, gif); });
+               }));
+  format_hint_ = new QLabel(card_);
+  format_hint_->setStyleSheet(QString("color: %1; font-size: 11px;").arg(css(p, Role::TextMuted)));
+  column->addWidget(format_hint_);
+
+  quality_row_ = new QWidget(card_);
+  auto* quality_layout = new QHBoxLayout(quality_row_);
+  quality_layout->setContentsMargins(0, 0, 0, 0);
+  quality_layout->addWidget(heading(i18n::manager::t("shot-export-jpeg-quality"), p, quality_row_));
+  quality_ = new QSlider(Qt::Horizontal, quality_row_);
+  quality_->setObjectName("shot-export-quality");
+  quality_->setRange(40, 100);
+  quality_->setValue(choices_.jpeg_quality);
+  quality_->setStyleSheet(
+      QString("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+              " QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+              " QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
+              " background: %3; border: 2px solid %2; }")
+          .arg(css(p, Role::FillSubtle), css(p, Role::Accent), css(p, Role::OnAccent)));
+  quality_layout->addWidget(quality_, 1);
+  quality_value_ = new QLabel(quality_row_);
+  quality_value_->setMinimumWidth(28);
+  quality_value_->setStyleSheet(QString("color: %1;").arg(css(p, Role::TextSecondary)));
+  quality_layout->addWidget(quality_value_);
+  connect(quality_, &QSlider::valueChanged, this, [this](int v) {
+    choices_.jpeg_quality = uint8_t(v);
+    update_widgets();
+  });
+  column->addWidget(quality_row_);
+
+  readout_ = new QLabel(card_);
+  readout_->setObjectName("shot-export-readout");
+  readout_->setStyleSheet(QString("color: %1; font-size: 12px;").arg(css(p, Role::TextSecondary)));
+  column->addWidget(readout_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel_button = new QPushButton(i18n::manager::t("common-cancel"), card_);
+  cancel_button->setObjectName("shot-export-cancel");
+  cancel_button->setStyleSheet(
+      QString("QPushButton { background: %1; color: %2; border: 1px solid"
+              " %3; border-radius: 6px; padding: 6px 14px; }")
+          .arg(css(p, Role::FillSubtle), css(p, Role::Text), css(p, Role::Divider)));
+  connect(cancel_button, &QPushButton::clicked, this, [this] { cancel(); });
+  auto* export_button = new QPushButton(i18n::manager::t("common-export"), card_);
+  export_button->setObjectName("shot-export-confirm");
+  export_button->setDefault(true);
+  export_button->setStyleSheet(
+      QString("QPushButton { background: %1; color: %2; border: none;"
+              " border-radius: 6px; padding: 6px 14px; }"
+              " QPushButton:hover { background: %3; }")
+          .arg(css(p, Role::Accent), css(p, Role::OnAccent), css(p, Role::AccentHover)));
+  connect(export_button, &QPushButton::clicked, this, [this] {
+    if (on_export_) on_export_(choices_);
+  });
+  buttons->addWidget(cancel_button);
+  buttons->addWidget(export_button);
+  column->addLayout(buttons);
+
+  update_widgets();
+}
+
+void ExportSheet::offer_gif(uint32_t delay_ms) {
+  if (gif_delay_ != nullptr || format_chips_.empty()) return;
+  QPushButton* like = format_chips_.back();
+  auto* chip = new QPushButton(i18n::manager::t("shot-export-gif"), like->parentWidget());
+  chip->setObjectName(QString("shot-export-format-%1").arg(format_chips_.size()));
+  chip->setCheckable(true);
+  chip->setCursor(Qt::PointingHandCursor);
+  chip->setStyleSheet(like->styleSheet());
+  connect(chip, &QPushButton::clicked, this, [this] {
+    choices_.format = ExportFormat::Gif;
+    update_widgets();
+  });
+  like->parentWidget()->layout()->addWidget(chip);
+  format_chips_.push_back(chip);
+  gif_delay_ = new QLabel(card_);
+  gif_delay_->setObjectName("shot-export-gif-delay");
+  gif_delay_->setText(i18n::manager::t("shot-export-gif-delay") + ": " +
+                      QString::number(std::clamp<uint32_t>(delay_ms, 200, 1000)) + " ms");
+  gif_delay_->setStyleSheet(format_hint_->styleSheet());
+  auto* column = static_cast<QBoxLayout*>(card_->layout());
+  column->insertWidget(column->indexOf(format_hint_) + 1, gif_delay_);
+  update_widgets();
+}
+
+QString ExportSheet::readout() const {
+  const Size size = export_size(full_, choices_);
+  return i18n::manager::t_args2("shot-export-px", "width", int32_t(size.width), "height",
+                                int32_t(size.height));
+}
+
+void ExportSheet::update_widgets() {
+  for (std::size_t i = 0; i < size_chips_.size(); ++i)
+    size_chips_[i]->setChecked((i == 1) == choices_.scaled);
+  for (std::size_t i = 0; i < pct_chips_.size(); ++i)
+    pct_chips_[i]->setChecked(25 * (i + 1) == choices_.scale_pct);
+  for (std::size_t i = 0; i < format_chips_.size(); ++i)
+    format_chips_[i]->setChecked(i == std::size_t(choices_.format));
+  pct_row_->setVisible(choices_.scaled);
+  quality_row_->setVisible(choices_.format == ExportFormat::Jpeg);
+  if (gif_delay_ != nullptr) gif_delay_->setVisible(choices_.format == ExportFormat::Gif);
+  quality_value_->setText(QString::number(choices_.jpeg_quality));
+  static constexpr const char* kHints[] = {"shot-export-png-hint", "shot-export-webp-hint",
+                                           "shot-export-jpeg-hint", "shot-export-gif-hint"};
+  format_hint_->setText(
+      i18n::manager::t(kHints[std::min<std::size_t>(3, std::size_t(choices_.format))]));
+  readout_->setText(readout());
+  card_->adjustSize();
+  card_->move((width() - card_->width()) / 2, std::max(0, (height() - card_->height()) / 2));
+  update();
+}
+
+void ExportSheet::cancel() {
+  if (on_cancel_) on_cancel_();
+}
+
+void ExportSheet::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(0, 0, 0, 90));
+}
+
+void ExportSheet::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  card_->move((width() - card_->width()) / 2, std::max(0, (height() - card_->height()) / 2));
+}
+
+void ExportSheet::mousePressEvent(QMouseEvent* event) {
+  // A press on the scrim, outside the card, closes the sheet.
+  if (!card_->geometry().contains(event->position().toPoint())) cancel();
+  event->accept();
+}
+
+void ExportSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) return cancel();
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (on_export_) on_export_(choices_);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::output

@@ -1,0 +1,220 @@
+#include "vexil_ui/windows/screenshots/editor/output/output.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+#include "vexil_app/shot_annotate/burn_in.h"
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_app/shot_annotate/watermark_burn.h"
+#include "vexil_app/shot_background/compose.h"
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+
+namespace vexil_ui::windows::screenshots::editor::output {
+
+namespace sp = vexil_app::shot_package;
+
+OutputJob output_job(const AnnotateState& state) {
+  OutputJob job;
+  job.pixels = state.image.pixels;
+  job.width = state.image.width;
+  job.height = state.image.height;
+  job.layers = state.doc.snapshot();
+  job.transform = state.transform;
+  job.watermark = state.watermark;
+  job.corner_radius = state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  job.background = state.background;
+  job.output_size = state.output_size;
+  job.shot3d = state.shot3d;
+  for (const ImageOverlay& o : state.overlays)
+    if (o.visible) job.overlays.push_back(o);
+  // The comparison GIF flashes as the editor does.
+  job.gif_delay_ms = std::clamp<uint32_t>(state.overlay_play_ms, 200, 1000);
+  return job;
+}
+
+bool needs_flatten(const AnnotateState& state) {
+  const float radius =
+      state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  return !state.doc.layers().empty() || !state.overlays.empty() || state.watermark.has_value() ||
+         state.background.has_value() || radius >= 0.5f || state.shot3d.has_value() ||
+         !state.transform.is_identity();
+}
+
+namespace {
+
+// A corner radius as the output draws it: at most 48, grown with pictures longer than 1600 px.
+float output_radius(float radius, uint32_t w, uint32_t h) {
+  if (!(radius > 0)) return 0;
+  const float longest = float(std::max<uint32_t>(std::max(w, h), 1));
+  return std::min(radius, 48.0f) * std::max(longest / 1600.0f, 1.0f);
+}
+
+void draw_overlays(const OutputJob& job, std::vector<uint8_t>& pixels) {
+  if (job.draw_overlays && !job.overlays.empty())
+    vexil_app::shot_image_overlay::composite_image_overlays(pixels, job.width, job.height,
+                                                            job.overlays, false, true, 1.0f);
+}
+
+// The flat path: the turned, watermarked shot on its background, the layers drawn on the stage.
+std::optional<vexil_app::bgra::Image> compose_flat(const OutputJob& job,
+                                                   std::span<const uint8_t> source) {
+  std::vector<uint8_t> pixels(source.begin(), source.end());
+  draw_overlays(job, pixels);
+  auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
+  if (!turned) return std::nullopt;
+  vexil_app::bgra::Image shot = std::move(*turned);
+  if (job.watermark)
+    vexil_app::shot_annotate::burn_watermark(shot.pixels, shot.width, shot.height, *job.watermark);
+  auto staged = vexil_app::shot_background::compose_background(
+      shot.pixels, shot.width, shot.height, job.background, job.output_size, std::nullopt);
+  if (!staged) return std::nullopt;
+  auto& canvas = staged.value();
+  vexil_app::bgra::Image out{std::move(canvas.pixels), canvas.width, canvas.height};
+  if (job.layers && !job.layers->empty()) {
+    const vexil_app::overlay::OverlayRect place{canvas.x, canvas.y, canvas.w, canvas.h};
+    const auto remapped = vexil_app::shot_annotate::remap_layers_to_canvas(
+        *job.layers, place, job.transform, float(shot.width), float(out.width));
+    vexil_app::shot_annotate::BlurCache cache;
+    auto burnt = vexil_app::shot_annotate::burn_in_scaled(
+        out.pixels, out.width, out.height, remapped, cache, float(std::max<uint32_t>(job.width, 1)),
+        float(std::max<uint32_t>(job.height, 1)), canvas.w * float(out.width));
+    if (!burnt) return std::nullopt;
+    out.pixels = std::move(*burnt);
+  }
+  const float radius = output_radius(job.background->canvas_radius, out.width, out.height);
+  if (radius > 0) vexil_app::shot_delivery::clip_corners(out.pixels, out.width, out.height, radius);
+  return out;
+}
+
+}  // namespace
+
+std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
+  const uint64_t need = uint64_t{job.width} * job.height * 4;
+  if (!job.pixels || job.width == 0 || job.height == 0 || job.pixels->size() < need)
+    return std::nullopt;
+  try {
+    const std::span<const uint8_t> source(job.pixels->data(), need);
+    if (job.background && !job.shot3d) return compose_flat(job, source);
+    std::vector<uint8_t> pixels;
+    if (job.layers && !job.layers->empty()) {
+      vexil_app::shot_annotate::BlurCache cache;
+      auto burnt = vexil_app::shot_annotate::burn_in_scaled(source, job.width, job.height,
+                                                            *job.layers, cache, float(job.width),
+                                                            float(job.height), float(job.width));
+      if (!burnt) return std::nullopt;
+      pixels = std::move(*burnt);
+    } else {
+      pixels.assign(source.begin(), source.end());
+    }
+    draw_overlays(job, pixels);
+    auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
+    if (!turned) return std::nullopt;
+    vexil_app::bgra::Image picture = std::move(*turned);
+    if (job.watermark)
+      vexil_app::shot_annotate::burn_watermark(picture.pixels, picture.width, picture.height,
+                                               *job.watermark);
+    if (job.shot3d) {
+      // The tilt's own stage (with the background or a dark default) is the result.
+      auto staged = vexil_app::shot_background::compose_background(picture.pixels, picture.width,
+                                                                   picture.height, job.background,
+                                                                   job.output_size, job.shot3d);
+      if (!staged) return std::nullopt;
+      auto& canvas = staged.value();
+      return vexil_app::bgra::Image{std::move(canvas.pixels), canvas.width, canvas.height};
+    }
+    const float radius = output_radius(job.corner_radius, picture.width, picture.height);
+    if (radius >= 0.5f)
+      vexil_app::shot_delivery::clip_corners(picture.pixels, picture.width, picture.height, radius);
+    return picture;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job) {
+  auto picture = compose_output(job);
+  if (!picture) return std::nullopt;
+  auto png = sp::encode_png(picture->pixels, picture->width, picture->height);
+  if (!png || png.value().empty()) return std::nullopt;
+  return std::move(png.value());
+}
+
+std::function<uint64_t()>& package_clock() {
+  static std::function<uint64_t()> clock = [] {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds > 0 ? uint64_t(seconds) : uint64_t{0};
+  };
+  return clock;
+}
+
+Shot pin_shot(const Shot& source, vexil_app::bgra::Image picture) {
+  const double scale = std::max(double(source.width) / std::max(source.rect.width, 1.0), 1.0);
+  Shot pin;
+  pin.width = picture.width;
+  pin.height = picture.height;
+  pin.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(picture.pixels));
+  pin.rect = {source.rect.x, source.rect.y, double(pin.width) / scale, double(pin.height) / scale};
+  pin.baked = true;
+  pin.mode = source.mode;
+  auto plain = std::make_shared<Shot>();
+  plain->pixels = source.pixels;
+  plain->width = source.width;
+  plain->height = source.height;
+  plain->rect = source.rect;
+  plain->mode = source.mode;
+  pin.unbaked = std::move(plain);
+  return pin;
+}
+
+sp::ShotPackageInput package_input(const AnnotateState& state) {
+  sp::ShotPackageInput in;
+  const Shot& shot = state.image;
+  in.background = shot.pixels;
+  in.width = shot.width;
+  in.height = shot.height;
+  // Pixels per point: the shot's pixel width over the width it covered on screen.
+  in.device_pixel_ratio = std::max(double(shot.width) / std::max(shot.rect.width, 1.0), 1.0);
+  in.mode = shot.mode;
+  if (shot.rect.width > 0 && shot.rect.height > 0) in.capture_rect = shot.rect;
+  in.created_at = state.created_at;
+  in.style = state.background;
+  in.out_size = state.output_size;
+  in.canvas_radius = state.background ? state.background->canvas_radius : state.shot_corner_radius;
+  in.scene_3d = state.shot3d;
+  in.transform = state.transform;
+  in.watermark = state.watermark;
+  if (const auto layers = state.doc.snapshot()) in.layers = *layers;
+  in.step_start = state.doc.step_start;
+  in.step_format = state.doc.step_format;
+  in.captures = state.captures;
+  in.overlays = state.overlays;
+  in.overlay_compare.mode = state.overlay_compare == 1
+                                ? vexil_app::shot_image_overlay::ShotOverlayCompareMode::Flash
+                                : vexil_app::shot_image_overlay::ShotOverlayCompareMode::Stacked;
+  in.overlay_compare.flash_ms = state.overlay_play_ms;
+  return in;
+}
+
+std::string suggested_package_name(const AnnotateState& state,
+                                   const std::filesystem::path& folder) {
+  if (state.image.path) {
+    const std::string stem = state.image.path->stem().string();
+    return (stem.empty() || stem == "." || stem == ".." ? std::string("screenshot") : stem) +
+           ".glim";
+  }
+  const std::string name = sp::next_glim_path(folder).filename().string();
+  return name.empty() ? std::string("screenshot.glim") : name;
+}
+
+std::filesystem::path default_save_dir(const AnnotateState& state,
+                                       const std::filesystem::path& screenshot_folder) {
+  if (state.package_path && state.package_path->has_parent_path())
+    return state.package_path->parent_path();
+  if (state.image.path && state.image.path->has_parent_path())
+    return state.image.path->parent_path();
+  return screenshot_folder;
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::output

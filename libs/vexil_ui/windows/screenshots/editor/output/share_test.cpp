@@ -1,0 +1,154 @@
+// Share from the editor: the private file it hands on (its name, modes, a folder per share, the
+// clean-up of old ones), and offscreen the File menu's Share row through the share menu's three
+// actions, with a toast when the file cannot be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <fstream>
+
+#include "vexil_core/testing/scoped_env.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/output/file_menu.h"
+#include "vexil_ui/windows/screenshots/editor/output/share_file.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
+
+namespace vexil_ui::windows::screenshots::editor::output {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+TEST(ShareFile, NamesModesAndOneFolderPerShare) {
+  const struct {
+    const char* stem;
+    const char* name;
+  } names[] = {{"Shot 1", "Shot 1.png"}, {"", "Screenshot.png"}, {"..", "Screenshot.png"},
+               {"a/b\\c", "a_b_c.png"},  {"x\ny", "x_y.png"},    {"报告", "报告.png"}};
+  for (const auto& c : names) EXPECT_EQ(share_file_name(c.stem), c.name) << c.stem;
+
+  vexil_core::testing::TempDir dir("share-file");
+  const fs::path root = dir / "glimmet" / "share";
+  const std::vector<uint8_t> png{1, 2, 3};
+  auto first = write_share_file(root, "Shot.png", png);
+  auto second = write_share_file(root, "Shot.png", png);
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(first->filename(), "Shot.png");
+  EXPECT_EQ(mode_of(root), 0700u);
+  EXPECT_EQ(mode_of(first->parent_path()), 0700u);
+  EXPECT_EQ(mode_of(*first), 0600u);
+  EXPECT_EQ(fs::file_size(*first), 3u);
+
+  // A day later both folders go; a link in the root is never followed.
+  fs::create_directory_symlink(dir.path(), root / "elsewhere");
+  remove_old_shares(root, fs::file_time_type::clock::now() + std::chrono::hours(25));
+  EXPECT_FALSE(fs::exists(*first));
+  EXPECT_FALSE(fs::exists(*second));
+  EXPECT_TRUE(fs::exists(dir / "glimmet"));
+
+  // A root that is a link is refused.
+  const fs::path linked = dir / "linked";
+  fs::create_directory_symlink(dir / "glimmet", linked);
+  EXPECT_FALSE(write_share_file(linked, "Shot.png", png));
+}
+
+Shot solid(uint32_t w, uint32_t h) {
+  Shot s;
+  s.width = w;
+  s.height = h;
+  s.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(w) * h * 4, 0x80);
+  s.path = "/pictures/Report draft.png";
+  return s;
+}
+
+class EditorShare : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_app();
+    open_with_services().open_file = [this](const fs::path& p, std::function<void()>) {
+      opened_.push_back(p);
+      return true;
+    };
+    view_ = new ShotAnnotateView(&*app_, new_state(solid(64, 48), {}, OpeningLook{}, false));
+  }
+  void TearDown() override {
+    delete view_.data();
+    close_shot_toast(*app_);
+    open_with_services() = {};
+  }
+  QMenu* menu(const char* id) { return view_->findChild<QMenu*>(QString::fromLatin1(id)); }
+  QString toast() {
+    auto* t = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+    return t ? t->message() : QString();
+  }
+
+  vexil_core::testing::TempDir dir_{"editor-share"};
+  vexil_core::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path().string()};
+  testing::ScopedAppState app_;
+  QPointer<ShotAnnotateView> view_;
+  std::vector<fs::path> opened_;
+};
+
+TEST_F(EditorShare, TheShareRowOffersTheFlattenedPictureThreeWays) {
+  view_->open_file_menu();
+  QMenu* file = menu("shot-annotate-file-pop");
+  ASSERT_NE(file, nullptr);
+  QStringList rows;
+  for (QAction* a : file->actions())
+    if (!a->isSeparator()) rows << a->objectName();
+  EXPECT_EQ(rows, (QStringList{"shot-file-open", "shot-file-export", "shot-file-save",
+                               "shot-file-copy", "shot-file-share", "shot-file-close"}));
+  file->findChild<QAction*>("shot-file-share")->trigger();
+  file->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu("shot-share-menu") != nullptr; }, 5000));
+  EXPECT_FALSE(view_->record().saving);
+
+  QMenu* share = menu("shot-share-menu");
+  const auto find = [share](const char* id) { return share->findChild<QAction*>(id); };
+  ASSERT_NE(find("shot-share-open-with"), nullptr);
+  find("shot-share-open-with")->trigger();
+  ASSERT_EQ(opened_.size(), 1u);
+  const fs::path file_path = opened_[0];
+  EXPECT_EQ(file_path.filename(), "Report draft.png");
+  EXPECT_EQ(file_path.parent_path().parent_path(), dir_ / "glimmet" / "share");
+  EXPECT_EQ(QImage(QString::fromStdString(file_path.string())).size(), QSize(64, 48));
+
+  find("shot-share-copy-file")->trigger();
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  EXPECT_TRUE(mime->hasFormat("image/png"));
+  EXPECT_TRUE(mime->data("text/uri-list").startsWith("file://"));
+  EXPECT_TRUE(mime->data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
+  EXPECT_EQ(toast(), QStringLiteral("Copied to clipboard"));
+}
+
+TEST_F(EditorShare, AFolderThatCannotBeMadeIsAToastAndBusyBlocksASecondShare) {
+  std::ofstream(dir_ / "glimmet") << "not a folder";
+  view_->share();
+  EXPECT_TRUE(view_->record().saving);
+  view_->share();  // ignored while the first runs
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->record().saving; }, 5000));
+  EXPECT_EQ(toast(), QStringLiteral("Couldn’t share this screenshot"));
+  EXPECT_EQ(menu("shot-share-menu"), nullptr);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor::output

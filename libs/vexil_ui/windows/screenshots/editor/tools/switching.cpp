@@ -1,0 +1,97 @@
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+
+#include <algorithm>
+
+#include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+
+namespace vexil_ui::windows::screenshots::editor::tools {
+
+using vexil_app::overlay::OverlayMode;
+using vexil_app::settings::ShotAnnotateMemory;
+using vexil_app::settings::ShotAnnotateToolPrefs;
+
+AnnotateTool current_tool(const AnnotateState& state) {
+  const AnnotateTool t = tool_by_name(state.tool);
+  return t == AnnotateTool::none ? AnnotateTool::select : t;
+}
+
+bool select_tool(AnnotateState& state, AnnotateTool t, const ShotAnnotateMemory* memory) {
+  if (t == AnnotateTool::none) return false;
+  layers::commit_text(state);
+  layers::commit_step_label(state);
+  const AnnotateTool now = current_tool(state);
+  const ToolSpec& spec = tool_spec(t);
+  if (spec.has_variants && t == now) {
+    state.variant_row = state.variant_row == uint8_t(t) ? uint8_t(AnnotateTool::none) : uint8_t(t);
+    return true;
+  }
+  if (t == AnnotateTool::select || t == now) {
+    state.variant_row = uint8_t(AnnotateTool::none);
+    state.popover = 9;
+    state.open_menu = false;
+    state.preset_name_open = false;
+    state.tool = "select";
+    state.text_band.reset();
+    state.stroke_band.reset();
+    state.pending_crop.reset();
+    return true;
+  }
+  state.variant_row = spec.has_variants ? uint8_t(t) : uint8_t(AnnotateTool::none);
+  state.selected_layer.reset();
+  state.extra_selected.clear();
+  state.selected_capture.reset();
+  state.selected_overlay.reset();
+  state.popover = 9;
+  state.open_menu = false;
+  state.preset_name_open = false;
+  state.props_tab = 1;
+  state.tool = spec.name;
+  state.text_band.reset();
+  state.stroke_band.reset();
+  // The crop tool starts from the whole picture; any other tool drops the rectangle. Neither
+  // keeps the band of rows marked for cutting.
+  if (t == AnnotateTool::crop) {
+    if (!state.pending_crop) state.pending_crop = Rect{0, 0, 1, 1};
+  } else {
+    state.pending_crop.reset();
+  }
+  state.slice_band.reset();
+  if (draws_layers(t)) {
+    reset_style(state.style, t, state.default_color);
+    if (memory != nullptr && spec.memory_key != nullptr) {
+      if (const ShotAnnotateToolPrefs* prefs = memory->get(spec.memory_key)) {
+        apply_prefs(state.style, *prefs);
+        if (prefs->step_format) {
+          const auto& layers = state.doc.layers();
+          const bool has_steps = std::any_of(layers.begin(), layers.end(), [](const auto& l) {
+            return l.mode == OverlayMode::step;
+          });
+          if (!has_steps) state.doc.step_format = *prefs->step_format;
+        }
+      }
+    }
+    fit_shape_to_tool(state.style, t);
+  }
+  return true;
+}
+
+std::optional<std::pair<std::string, ShotAnnotateToolPrefs>> style_to_remember(
+    const AnnotateState& state) {
+  if (state.selected_layer) {
+    const auto& layers = state.doc.layers();
+    if (*state.selected_layer >= layers.size()) return std::nullopt;
+    const auto& entry = layers[*state.selected_layer];
+    const char* key = memory_key_for_mode(entry.mode);
+    if (key == nullptr) return std::nullopt;
+    auto prefs = ShotAnnotateToolPrefs::from_layer(entry.mode, entry.layer);
+    if (entry.mode == OverlayMode::step) prefs.step_format = state.doc.step_format;
+    return std::pair{std::string(key), std::move(prefs)};
+  }
+  const AnnotateTool t = current_tool(state);
+  const char* key = tool_spec(t).memory_key;
+  if (key == nullptr) return std::nullopt;
+  return std::pair{std::string(key), prefs_from_style(t, state.style, state.doc.step_format)};
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor::tools

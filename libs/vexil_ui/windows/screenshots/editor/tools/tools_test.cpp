@@ -1,0 +1,146 @@
+// Tools: the letters (shared with the area picker's), choosing a tool again, the styles a switch
+// starts from and restores, the slider values, the highlighter sizes, and remembering.
+#include "vexil_ui/windows/screenshots/editor/tools/tools.h"
+
+#include <gtest/gtest.h>
+
+#include "vexil_ui/windows/screenshots/area_picker/annotation.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
+
+namespace vexil_ui::windows::screenshots::editor::tools {
+namespace {
+
+using vexil_app::overlay::OverlayShape;
+using vexil_app::settings::ShotAnnotateMemory;
+using vexil_app::settings::ShotAnnotateToolPrefs;
+
+AnnotateState fresh(std::vector<std::string> palette = {}) {
+  Shot shot;
+  shot.width = 200;
+  shot.height = 100;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(200) * 100 * 4, 0x80);
+  return new_state(shot, palette, OpeningLook{}, false);
+}
+
+TEST(EditorTools, LettersGiveToolsAndAgreeWithThePicker) {
+  const std::pair<const char*, AnnotateTool> cases[] = {
+      {"A", AnnotateTool::arrow}, {"a", AnnotateTool::arrow},    {"aa", AnnotateTool::none},
+      {"x", AnnotateTool::none},  {"", AnnotateTool::none},      {"v", AnnotateTool::select},
+      {"b", AnnotateTool::step},  {"O", AnnotateTool::spotlight}};
+  for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    const std::string key(1, c);
+    const auto picker =
+        screenshots::area_picker::tool_name(screenshots::area_picker::tool_for_key(key));
+    const AnnotateTool mine = tool_for_key(key);
+    if (mine == AnnotateTool::none) {
+      EXPECT_FALSE(picker.has_value()) << key;
+    } else {
+      ASSERT_TRUE(picker.has_value()) << key;
+      EXPECT_EQ(*picker, tool_spec(mine).name) << key;
+    }
+  }
+}
+
+TEST(EditorTools, ChoosingAgainTogglesVariantsOrReturnsToSelect) {
+  AnnotateState s = fresh();
+  EXPECT_TRUE(select_tool(s, AnnotateTool::arrow, nullptr));
+  EXPECT_EQ(s.tool, "arrow");
+  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::arrow));
+  select_tool(s, AnnotateTool::arrow, nullptr);
+  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::none));
+  EXPECT_EQ(s.tool, "arrow");
+  select_tool(s, AnnotateTool::arrow, nullptr);
+  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::arrow));
+
+  select_tool(s, AnnotateTool::text, nullptr);
+  EXPECT_EQ(s.variant_row, uint8_t(AnnotateTool::none));
+  select_tool(s, AnnotateTool::text, nullptr);
+  EXPECT_EQ(s.tool, "select");
+  EXPECT_FALSE(select_tool(s, AnnotateTool::none, nullptr));
+}
+
+TEST(EditorTools, SwitchesStartFromEachToolsStyle) {
+  AnnotateState s = fresh();
+  select_tool(s, AnnotateTool::highlighter, nullptr);
+  EXPECT_EQ(s.style.color, "#F5E642");
+  EXPECT_EQ(s.style.stroke_px, 24);
+  select_tool(s, AnnotateTool::magnifier, nullptr);
+  EXPECT_EQ(s.style.color, "#F8FAFC");
+  EXPECT_EQ(s.style.stroke_px, 5);
+  EXPECT_EQ(s.style.magnify, 2);
+  select_tool(s, AnnotateTool::pen, nullptr);
+  EXPECT_EQ(s.style.color, "#EF4444");  // the fallback of an empty palette
+  EXPECT_EQ(s.style.stroke_px, 6);
+
+  // The rectangle tool fits a circle to a rectangle; a rounded rectangle stays.
+  ShotAnnotateMemory memory;
+  ShotAnnotateToolPrefs prefs;
+  prefs.shape = OverlayShape::circle;
+  prefs.round = 0.3f;
+  memory.set("shape", prefs);
+  select_tool(s, AnnotateTool::rectangle, &memory);
+  EXPECT_EQ(s.style.shape, OverlayShape::rectangle);
+  EXPECT_EQ(s.style.corner_radius, 0);
+  prefs.shape = OverlayShape::rounded_rect;
+  memory.set("shape", prefs);
+  select_tool(s, AnnotateTool::pen, &memory);
+  select_tool(s, AnnotateTool::rectangle, &memory);
+  EXPECT_EQ(s.style.shape, OverlayShape::rounded_rect);
+  EXPECT_FLOAT_EQ(s.style.corner_radius, 0.3f);
+}
+
+TEST(EditorTools, RememberedStepFormatOnlyWithoutSteps) {
+  AnnotateState s = fresh();
+  ShotAnnotateMemory memory;
+  ShotAnnotateToolPrefs prefs;
+  prefs.step_format = vexil_app::overlay::StepNumberFormat::upper_roman;
+  memory.set("step", prefs);
+  vexil_app::shot_annotate::ShotLayer step;
+  step.mode = vexil_app::overlay::OverlayMode::step;
+  s.doc.layers_mut().push_back(step);
+  select_tool(s, AnnotateTool::step, &memory);
+  EXPECT_EQ(s.doc.step_format, vexil_app::overlay::StepNumberFormat::decimal);
+  s.doc.layers_mut().clear();
+  select_tool(s, AnnotateTool::pen, &memory);
+  select_tool(s, AnnotateTool::step, &memory);
+  EXPECT_EQ(s.doc.step_format, vexil_app::overlay::StepNumberFormat::upper_roman);
+}
+
+TEST(EditorTools, SliderValuesAndHighlighterSizes) {
+  EXPECT_EQ(slider_value(3, 0.04f), 14);
+  EXPECT_EQ(slider_value(3, 0.5f), 38);
+  EXPECT_EQ(slider_value(0, 1), 20);
+  EXPECT_FLOAT_EQ(slider_value(1, 0), 0.05f);
+  EXPECT_FLOAT_EQ(slider_value(7, 1), 8);
+  const std::pair<float, float> sizes[] = {{30, 24}, {33, 40}, {19, 24},
+                                           {20, 24}, {35, 40}, {10, 14}};
+  for (auto [stroke, size] : sizes) EXPECT_EQ(highlighter_preset(stroke), size) << stroke;
+}
+
+TEST(EditorTools, RemembersTheToolOrTheSelectedLayerOnce) {
+  AnnotateState s = fresh();
+  select_tool(s, AnnotateTool::arrow, nullptr);
+  s.style.stroke_px = 9;
+  auto wanted = style_to_remember(s);
+  ASSERT_TRUE(wanted.has_value());
+  EXPECT_EQ(wanted->first, "arrow");
+  EXPECT_EQ(wanted->second.stroke_px, 9);
+  ShotAnnotateMemory memory;
+  EXPECT_TRUE(memory.set(wanted->first, wanted->second));
+  EXPECT_FALSE(memory.set(wanted->first, wanted->second));  // the second time writes nothing
+
+  vexil_app::shot_annotate::ShotLayer text;
+  text.mode = vexil_app::overlay::OverlayMode::text;
+  s.doc.layers_mut().push_back(text);
+  s.selected_layer = 0;
+  EXPECT_EQ(style_to_remember(s)->first, "text");
+  s.selected_layer = 5;
+  EXPECT_FALSE(style_to_remember(s).has_value());
+  s.selected_layer.reset();
+  select_tool(s, AnnotateTool::select, nullptr);
+  EXPECT_FALSE(style_to_remember(s).has_value());
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor::tools
