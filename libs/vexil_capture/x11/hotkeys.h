@@ -21,12 +21,17 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_capture/x11/keymap.h"
 #include "vexil_core/channel.h"
 #include "vexil_core/thread.h"
 
 namespace vexil_capture::x11::hotkeys {
+
+// The binding records the tap matches against (portable, vexil_capture/hotkeys.h).
+using vexil_capture::hotkeys::BindingTexts;
+using vexil_capture::hotkeys::HotkeyBinding;
+using vexil_capture::hotkeys::ShotHotkey;
 
 using keymap::KeyEvent;
 using keymap::KeyEventType;

@@ -22,7 +22,7 @@ namespace {
 using vexil_core::utf8::trim;
 
 using Clock = std::chrono::steady_clock;
-using vexil_capture::x11::hotkeys::debug_name;
+using vexil_capture::hotkeys::debug_name;
 using vexil_capture::x11::hotkeys::GlobalHotkeys;
 
 constexpr auto kDebounce = std::chrono::milliseconds(80);

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_capture/x11/keymap.h"
 
 namespace vexil_ui::windows::app::settings {
 
-namespace hotkeys = vexil_capture::x11::hotkeys;
+namespace hotkeys = vexil_capture::hotkeys;
 namespace keymap = vexil_capture::x11::keymap;
 
 bool chord_grabbed_elsewhere(std::string_view binding) {

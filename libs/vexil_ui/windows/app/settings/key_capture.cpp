@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_capture/x11/keymap.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -121,7 +121,7 @@ std::optional<ModifierKey> modifier_of(int key) {
 }  // namespace
 
 std::string key_name_for_code(uint64_t code) {
-  const auto name = vexil_capture::x11::hotkeys::key_name_for_code(code);
+  const auto name = vexil_capture::hotkeys::key_name_for_code(code);
   return name ? std::string(*name) : std::string();
 }
 

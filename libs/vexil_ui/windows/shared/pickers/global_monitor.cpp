@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_capture/x11/input_watch.h"
 #include "vexil_capture/x11/keymap.h"
 #include "vexil_core/thread.h"
@@ -46,7 +46,7 @@ class GrabMark : public QObject {
 
 bool is_nav_code(uint64_t code) {
   for (std::string_view name : {"left", "right", "up", "down", "delete", "fwd_delete", "tab"})
-    if (code == x11::hotkeys::key_code_for_name(name).value_or(~0ull)) return true;
+    if (code == vexil_capture::hotkeys::key_code_for_name(name).value_or(~0ull)) return true;
   return false;
 }
 

@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_capture/x11/keymap.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
@@ -18,7 +18,7 @@ namespace keymap = vexil_capture::x11::keymap;
 keymap::KeyEvent down(std::string_view name, uint64_t flags = 0, bool repeat = false) {
   keymap::KeyEvent e;
   e.type = keymap::KeyEventType::KeyDown;
-  e.key_code = *vexil_capture::x11::hotkeys::key_code_for_name(name);
+  e.key_code = *vexil_capture::hotkeys::key_code_for_name(name);
   e.flags = flags;
   e.autorepeat = repeat;
   return e;

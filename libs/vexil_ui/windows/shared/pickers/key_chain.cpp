@@ -6,14 +6,14 @@
 #include <QKeyEvent>
 #include <mutex>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_capture/x11/keymap.h"
 
 namespace vexil_ui::windows::picker_monitors {
 
 namespace {
 
-namespace hotkeys = vexil_capture::x11::hotkeys;
+namespace hotkeys = vexil_capture::hotkeys;
 
 struct Chords {
   std::mutex mu;
