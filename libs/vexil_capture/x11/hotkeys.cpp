@@ -110,7 +110,8 @@ bool grab_for(HotkeyTap& tap, HotkeyTapState& state, uint64_t& seen_revision) {
   }
   bool consume = state.consume.load() && !state.capturing.load();
   bool ok = tap.regrab(bindings, consume);
-  if (!ok) std::fputs("截图热键：过滤 tap 创建失败，退化为仅监听\n", stderr);
+  if (!ok)
+    std::fputs("screenshot hotkeys: the chords could not all be grabbed, listening only\n", stderr);
   return ok;
 }
 
@@ -121,7 +122,7 @@ void run_tap_thread(std::shared_ptr<HotkeyTapState> state, std::shared_ptr<std::
   if (!opened) {
     if (opened.error().find("XInput") != std::string::npos) g_xinput_missing.store(true);
     dead->store(true);
-    std::fprintf(stderr, "截图热键：XInput2 监听创建失败（%s）\n", opened.error().c_str());
+    std::fprintf(stderr, "screenshot hotkeys: no XInput2 watch (%s)\n", opened.error().c_str());
     return;
   }
   auto tap = std::make_shared<HotkeyTap>(std::move(opened).value());
@@ -178,8 +179,10 @@ void GlobalHotkeys::spawn_tap_thread() {
   if (HOTKEYS_SHUT_DOWN.load()) return;
   bool granted = input_monitoring_granted();
   if (!granted)
-    std::fputs("截图热键：未授予「输入监控」权限，退化为仅监听（无法接管系统截图快捷键）\n",
-               stderr);
+    std::fputs(
+        "screenshot hotkeys: Input Monitoring not granted, listening only (the system's "
+        "screenshot shortcuts stay with the system)\n",
+        stderr);
   stop_ = std::make_shared<std::atomic<bool>>(false);
   dead_->store(false);
   listen_only_->store(!granted);
