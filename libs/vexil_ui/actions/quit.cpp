@@ -8,10 +8,10 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/x11/hotkeys.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::actions {
@@ -31,7 +31,7 @@ void on_termination_signal(int) {
 
 void stop_recording_for_quit() {
   if (!state::has_app_state()) {
-    vexil_capture::x11::hotkeys::shut_down_hotkeys();
+    x11::shut_down_hotkeys();
     return;
   }
   state::AppState& s = state::app_state();

@@ -1,6 +1,3 @@
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>

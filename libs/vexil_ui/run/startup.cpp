@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/shell/single_instance_server.h"
 #include "vexil_ui/windows/app/updater/updater.h"
+#include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::run {
@@ -35,10 +35,7 @@ std::optional<vexil_core::Channel<std::string>::Sender> g_url_sender;
 bool display_reachable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform == nullptr || std::string_view(platform).rfind("xcb", 0) != 0) return true;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = c != nullptr && xcb_connection_has_error(c) == 0;
-  if (c) xcb_disconnect(c);
-  return ok;
+  return x11::display_answers();
 }
 
 // The listening socket the entry passed down, when it is one: a listening local socket.

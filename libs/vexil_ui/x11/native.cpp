@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/placement.h"
+#include "vexil_ui/x11/connection.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::x11 {
@@ -37,12 +39,7 @@ constexpr double kMinWidth = 80;
 constexpr double kMinHeight = 60;
 
 // The application's xcb connection, on the main thread of an xcb application only.
-xcb_connection_t* native() {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
-  auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
+xcb_connection_t* native() { return main_thread_connection(); }
 
 // A top-level widget on the main thread of an xcb application.
 xcb_connection_t* native(const QWidget* window) {
@@ -50,36 +47,11 @@ xcb_connection_t* native(const QWidget* window) {
   return native();
 }
 
-// Interned once per connection and name: an atom never changes while the connection lives, and
-// each lookup is a round trip to the server.
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  static std::mutex guard;
-  static std::map<std::pair<xcb_connection_t*, std::string>, xcb_atom_t> known;
-  auto key = std::make_pair(c, std::string(name));
-  {
-    std::lock_guard lock(guard);
-    if (auto it = known.find(key); it != known.end()) return it->second;
-  }
-  auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-  if (!reply) return XCB_ATOM_NONE;
-  std::lock_guard lock(guard);
-  known.emplace(std::move(key), reply->atom);
-  return reply->atom;
-}
-
-xcb_window_t root_of(xcb_connection_t* c) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-  return it.rem > 0 ? it.data->root : xcb_window_t{XCB_WINDOW_NONE};
-}
-
 // A window manager announces itself through _NET_SUPPORTING_WM_CHECK on the root.
 bool window_manager_running(xcb_connection_t* c) {
   xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
   if (check == XCB_ATOM_NONE) return false;
-  auto cookie = xcb_get_property(c, 0, root_of(c), check, XCB_ATOM_WINDOW, 0, 1);
+  auto cookie = xcb_get_property(c, 0, root_window(c), check, XCB_ATOM_WINDOW, 0, 1);
   std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(c, cookie, nullptr), &std::free);
   return reply && xcb_get_property_value_length(reply.get()) >= 4;
@@ -117,7 +89,7 @@ void restack_above(xcb_connection_t* c, const QWidget* window) {
     ev.data.data32[0] = 2;
     ev.data.data32[1] = XCB_WINDOW_NONE;
     ev.data.data32[2] = XCB_STACK_MODE_ABOVE;
-    xcb_send_event(c, 0, root_of(c),
+    xcb_send_event(c, 0, root_window(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
   } else {
@@ -244,7 +216,7 @@ std::optional<QPointF> view_rect_on_screen(const QWidget* window) {
 std::optional<QPointF> window_origin_on_root(const QWidget* window) {
   xcb_connection_t* c = native(window);
   if (c == nullptr) return std::nullopt;
-  const xcb_window_t root = root_of(c);
+  const xcb_window_t root = root_window(c);
   if (root == XCB_WINDOW_NONE) return std::nullopt;
   std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
       xcb_translate_coordinates_reply(
@@ -393,6 +365,71 @@ bool should_terminate() {
   shell::dlog::log_line("quit: system terminate");
   begin_native_quit();
   return true;
+}
+
+bool native_access() { return main_thread_connection() != nullptr; }
+
+void map_window(QWidget* window) {
+  if (xcb_connection_t* c = native(window))
+    xcb_map_window(c, static_cast<xcb_window_t>(window->winId()));
+}
+
+void unmap_window(QWidget* window) {
+  if (xcb_connection_t* c = native(window))
+    xcb_unmap_window(c, static_cast<xcb_window_t>(window->winId()));
+}
+
+bool window_mapped(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr) return false;
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(
+          c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId())), nullptr),
+      &std::free);
+  return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+void flush_requests() {
+  if (xcb_connection_t* c = main_thread_connection()) xcb_flush(c);
+}
+
+void sync_with_server() {
+  if (xcb_connection_t* c = main_thread_connection())
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void make_window_sticky(QWidget* window, bool mapped) {
+  if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  xcb_connection_t* c = app_connection();
+  if (c == nullptr) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  // Asked together: one round trip the first time.
+  intern_atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_STICKY", "_NET_WM_DESKTOP"});
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+  const uint32_t all = 0xFFFFFFFF;
+  if (!mapped) {
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
+  } else {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen == nullptr) return;
+    auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
+      xcb_client_message_event_t ev{};
+      ev.response_type = XCB_CLIENT_MESSAGE;
+      ev.format = 32;
+      ev.window = id;
+      ev.type = type;
+      for (size_t i = 0; i < 5; ++i) ev.data.data32[i] = data[i];
+      xcb_send_event(c, 0, screen->root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&ev));
+    };
+    send(state, {1, sticky, 0, 1, 0});  // _NET_WM_STATE_ADD
+    send(desktop, {all, 1, 0, 0, 0});
+  }
+  xcb_flush(c);
 }
 
 }  // namespace vexil_ui::x11

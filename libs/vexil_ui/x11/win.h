@@ -76,6 +76,24 @@ std::optional<QPointF> window_origin_on_root(const QWidget* window);
 // first screen's size at (0, 0) when none does.
 std::optional<QRectF> screen_frames(double x, double y);
 
+// True on the main thread of an application on X11: the window helpers reach the server.
+bool native_access();
+
+// Mapping behind Qt's back, for the capture exclusion: the window leaves the screen and comes back
+// without Qt's idea of it changing. Both are queued; `flush_requests` sends them,
+// `sync_with_server` also waits until the server has handled them.
+void map_window(QWidget* window);
+void unmap_window(QWidget* window);
+// The window is mapped on the server (viewable, or waiting for a parent).
+bool window_mapped(const QWidget* window);
+void flush_requests();
+void sync_with_server();
+
+// Puts the window on every desktop: before it is mapped through the hints (_NET_WM_STATE_STICKY,
+// _NET_WM_DESKTOP), once mapped through the requests a window manager honours. Main thread or
+// not, on the application's connection.
+void make_window_sticky(QWidget* window, bool mapped);
+
 // True while a compositing manager owns _NET_WM_CM_S0 (panels may then be translucent).
 bool compositing_manager_running();
 
