@@ -21,6 +21,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/app/window_snapshot/state.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
@@ -171,7 +172,7 @@ void show_badges() {
     windows.emplace_back(target);
     auto* badge = new UiShotBadge(uint8_t(n + 1), target);
     badge->show();
-    x11::setup_badge_window(badge, badge->target_frame());
+    windows::setup_badge_window(badge, badge->target_frame());
     x11::order_front_regardless(badge);
     badges.emplace_back(badge);
   }

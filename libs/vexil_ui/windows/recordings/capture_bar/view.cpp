@@ -32,6 +32,7 @@
 #include "vexil_ui/windows/recordings/capture_bar/drops.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/win.h"
 
@@ -580,7 +581,7 @@ void CaptureBarView::place() {
                                        settled));
   QRect before = geometry();
   if (auto origin = x11::window_origin_on_root(this)) before.moveTopLeft(origin->toPoint());
-  x11::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
+  windows::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
   if (this->size() != QSize(placement_key(size.width), placement_key(size.height))) {
     resize(placement_key(size.width), placement_key(size.height));
   }

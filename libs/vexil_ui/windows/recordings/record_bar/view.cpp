@@ -25,6 +25,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -392,7 +393,7 @@ void RecordBarView::place() {
                                        bar_phase(app_), settled));
   QRect before = geometry();
   if (auto origin = x11::window_origin_on_root(this)) before.moveTopLeft(origin->toPoint());
-  x11::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
+  windows::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
   if (this->size() != QSize(w, h)) resize(w, h);
   // The bottom edge and the centre stay put: the warning row grows the bar upwards.
   if (before.size() != this->size())

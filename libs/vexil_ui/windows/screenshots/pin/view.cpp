@@ -21,7 +21,7 @@
 #include "vexil_ui/windows/screenshots/pin/drag_file.h"
 #include "vexil_ui/windows/shared/drag.h"
 #include "vexil_ui/windows/shared/helpers.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/pointer.h"

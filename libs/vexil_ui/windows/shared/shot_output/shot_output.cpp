@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 #include <QApplication>
 #include <QClipboard>
