@@ -108,10 +108,11 @@ class MenuItem : public QAbstractButton, public Synced {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     if (underMouse() || current_()) {
-      p.setBrush(theme::to_qcolor((*palette_)[underMouse() ? kFieldBg : kAccentTint]));
+      p.setBrush(theme::to_qcolor(
+          (*palette_)[underMouse() ? theme::Role::Backdrop : theme::Role::AccentFaint]));
       p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
-    p.setPen(theme::to_qcolor((*palette_)[kText]));
+    p.setPen(theme::to_qcolor((*palette_)[theme::Role::Text]));
     p.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
   }
 
@@ -179,8 +180,8 @@ void CornerMenu::paintEvent(QPaintEvent*) {
   if (!palette_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::to_qcolor((*palette_)[kBorder]), 1));
-  p.setBrush(theme::to_qcolor((*palette_)[kCardBg]));
+  p.setPen(QPen(theme::to_qcolor((*palette_)[theme::Role::Divider]), 1));
+  p.setBrush(theme::to_qcolor((*palette_)[theme::Role::Surface]));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 

@@ -43,21 +43,6 @@ namespace {
 using vexil_app::settings::RecordBarStyle;
 using vexil_app::settings::RecordSource;
 using vexil_icons::Icon;
-namespace slot {
-constexpr std::size_t kBarBg = 2;
-constexpr std::size_t kFillSubtle = 3;
-constexpr std::size_t kFillActive = 4;
-constexpr std::size_t kDivider = 5;
-constexpr std::size_t kBorder = 7;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kTextTertiary = 10;
-constexpr std::size_t kOnAccent = 12;
-constexpr std::size_t kAccent = 13;
-constexpr std::size_t kWarning = 19;
-constexpr std::size_t kErrorText = 20;
-}  // namespace slot
-
 std::string utf8(const QString& s) { return s.toStdString(); }
 
 QString css(const theme::Rgba& c) {
@@ -165,7 +150,8 @@ void CaptureBarView::sync_exposed_fill() {
   // Without a compositor the bar is opaque: a strip it grows by shows its own colour, not the
   // window manager's frame, until it is painted.
   if (translucent_) return;
-  QColor fill = theme::to_qcolor(theme::palette_for(app_.settings.general.theme)[slot::kBarBg]);
+  QColor fill = theme::to_qcolor(
+      theme::palette_for(app_.settings.general.theme)[theme::Role::PanelBackground]);
   fill.setAlpha(255);
   if (fill.rgba() == exposed_fill_ || !testAttribute(Qt::WA_WState_Created)) return;
   exposed_fill_ = fill.rgba();
@@ -215,7 +201,7 @@ void CaptureBarView::build_tray() {
   row->setSpacing(8);
   column_->insertWidget(0, tray_);
 
-  const QString hover = css(p[slot::kFillSubtle]);
+  const QString hover = css(p[theme::Role::FillSubtle]);
   QPointer<CaptureBarView> self(this);
   auto button = [&](const char* id, Icon icon, const QColor& colour, int w, int h, int radius,
                     const theme::Rgba* fill, const QString& label, std::optional<QString> caps) {
@@ -241,18 +227,18 @@ void CaptureBarView::build_tray() {
   auto labeled_chip = [&](const char* id, Icon icon, const QString& label, bool chevron,
                           const theme::Rgba* fill) {
     const double w = plain_item_width(true, utf8(label));
-    auto* b = button(id, icon, theme::to_qcolor(p[slot::kText]),
+    auto* b = button(id, icon, theme::to_qcolor(p[theme::Role::Text]),
                      static_cast<int>(w) + (chevron ? 14 : 0), 52, 10, fill, label, std::nullopt);
     b->setIcon(QIcon());
     auto* inner = new QHBoxLayout(b);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
-    auto* stack = widgets::chip_label_stack(icon, label, theme::to_qcolor(p[slot::kText]),
+    auto* stack = widgets::chip_label_stack(icon, label, theme::to_qcolor(p[theme::Role::Text]),
                                             static_cast<int>(w), 28, 10, b);
     stack->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(stack);
     if (chevron) {
-      auto* c = widgets::chevron_slot(theme::to_qcolor(p[slot::kText]), b);
+      auto* c = widgets::chevron_slot(theme::to_qcolor(p[theme::Role::Text]), b);
       c->setAttribute(Qt::WA_TransparentForMouseEvents);
       inner->addWidget(c);
     }
@@ -261,7 +247,7 @@ void CaptureBarView::build_tray() {
   auto divider = [&] {
     auto* d = new QWidget(tray_);
     d->setFixedSize(1, labeled ? 20 : 16);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[slot::kDivider])));
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[theme::Role::Divider])));
     row->addWidget(d);
   };
   auto caps_of = [](const std::string& binding) -> std::optional<QString> {
@@ -271,8 +257,9 @@ void CaptureBarView::build_tray() {
   };
 
   // Close.
-  auto* close = button("bar-close", Icon::X, theme::to_qcolor(p[slot::kText]), 32, 32, 16,
-                       &p[slot::kFillSubtle], t("common-close"), caps_of(keys.recording.hide));
+  auto* close =
+      button("bar-close", Icon::X, theme::to_qcolor(p[theme::Role::Text]), 32, 32, 16,
+             &p[theme::Role::FillSubtle], t("common-close"), caps_of(keys.recording.hide));
   connect(close, &QToolButton::clicked, this, [self] {
     if (!self) return;
     shell::defer([] { flow::hide_idle_capture_bar(state::app_state()); });
@@ -283,16 +270,17 @@ void CaptureBarView::build_tray() {
   auto* pill = new QWidget(tray_);
   pill->setObjectName(QStringLiteral("mode-pill"));
   pill->setStyleSheet(QStringLiteral("#mode-pill{background:%1;border-radius:10px;}")
-                          .arg(css(p[slot::kFillSubtle])));
+                          .arg(css(p[theme::Role::FillSubtle])));
   pill->setFixedSize(32, 22);
   auto* pill_box = new QVBoxLayout(pill);
   pill_box->setContentsMargins(2, 2, 2, 2);
-  auto* shot = button(
-      "cap-shot", Icon::Camera, theme::to_qcolor(p[record ? slot::kTextTertiary : slot::kText]), 28,
-      18, 6, record ? nullptr : &p[slot::kFillActive], t("capture-mode-screenshot"), std::nullopt);
+  auto* shot = button("cap-shot", Icon::Camera,
+                      theme::to_qcolor(p[record ? theme::Role::TextMuted : theme::Role::Text]), 28,
+                      18, 6, record ? nullptr : &p[theme::Role::FillActive],
+                      t("capture-mode-screenshot"), std::nullopt);
   shot->setIconSize(QSize(13, 13));
   shot->setIcon(QIcon(icons::icon_pixmap(
-      Icon::Camera, theme::to_qcolor(p[record ? slot::kTextTertiary : slot::kText]), 13,
+      Icon::Camera, theme::to_qcolor(p[record ? theme::Role::TextMuted : theme::Role::Text]), 13,
       devicePixelRatioF())));
   connect(shot, &QToolButton::clicked, this, [self] {
     if (!self) return;
@@ -333,11 +321,11 @@ void CaptureBarView::build_tray() {
     const QString label = t(s.label);
     QToolButton* chip = nullptr;
     if (labeled) {
-      chip =
-          labeled_chip(s.id, s.icon, label, selected, selected ? &p[slot::kFillActive] : nullptr);
+      chip = labeled_chip(s.id, s.icon, label, selected,
+                          selected ? &p[theme::Role::FillActive] : nullptr);
     } else {
-      chip = button(s.id, s.icon, theme::to_qcolor(p[slot::kText]), selected ? 40 : 32, 32, 8,
-                    selected ? &p[slot::kFillActive] : nullptr, label,
+      chip = button(s.id, s.icon, theme::to_qcolor(p[theme::Role::Text]), selected ? 40 : 32, 32, 8,
+                    selected ? &p[theme::Role::FillActive] : nullptr, label,
                     record ? std::nullopt : caps_of(*s.binding));
     }
     const RecordSource source = s.source;
@@ -381,8 +369,8 @@ void CaptureBarView::build_tray() {
     for (const ModeChip& c : chips) {
       const QString label = t(c.label);
       QToolButton* chip = labeled ? labeled_chip(c.id, c.icon, label, false, nullptr)
-                                  : button(c.id, c.icon, theme::to_qcolor(p[slot::kText]), 32, 32,
-                                           8, nullptr, label, caps_of(*c.binding));
+                                  : button(c.id, c.icon, theme::to_qcolor(p[theme::Role::Text]), 32,
+                                           32, 8, nullptr, label, caps_of(*c.binding));
       const flow::ShotHotkey hotkey = c.hotkey;
       connect(chip, &QToolButton::clicked, this, [self, hotkey] {
         if (!self) return;
@@ -398,13 +386,13 @@ void CaptureBarView::build_tray() {
     const QString label = t("record-chip-audio");
     const double w = std::clamp(label_estimate(utf8(label)), 56.0, 136.0) + 14;
     const auto sys = app_.settings.recording.sys_audio_mode;
-    const std::size_t colour = !available ? slot::kTextTertiary
+    const theme::Role colour = !available ? theme::Role::TextMuted
                                : sys == vexil_app::settings::SysAudioMode::Off
-                                   ? (open ? slot::kText : slot::kTextTertiary)
-                                   : slot::kText;
+                                   ? (open ? theme::Role::Text : theme::Role::TextMuted)
+                                   : theme::Role::Text;
     auto* chip = button("media-sys", available ? Icon::MusicNote : Icon::MusicNoteSlash,
                         theme::to_qcolor(p[colour]), static_cast<int>(w), labeled ? 52 : 44, 10,
-                        open ? &p[slot::kFillActive] : nullptr, label, std::nullopt);
+                        open ? &p[theme::Role::FillActive] : nullptr, label, std::nullopt);
     chip->setIcon(QIcon());
     auto* inner = new QHBoxLayout(chip);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -440,9 +428,9 @@ void CaptureBarView::build_tray() {
     const bool lit = open_kind == DropdownKind::CleanDesktop;
     QToolButton* chip =
         labeled ? labeled_chip("clean-desktop", Icon::House, label, true,
-                               lit ? &p[slot::kFillActive] : nullptr)
-                : button("clean-desktop", Icon::House, theme::to_qcolor(p[slot::kText]), 40, 32, 8,
-                         lit ? &p[slot::kFillActive] : nullptr, label, std::nullopt);
+                               lit ? &p[theme::Role::FillActive] : nullptr)
+                : button("clean-desktop", Icon::House, theme::to_qcolor(p[theme::Role::Text]), 40,
+                         32, 8, lit ? &p[theme::Role::FillActive] : nullptr, label, std::nullopt);
     connect(chip, &QToolButton::clicked, this, [self] {
       if (self) toggle_dropdown(*self, DropdownKind::CleanDesktop);
     });
@@ -451,9 +439,9 @@ void CaptureBarView::build_tray() {
   }
 
   row->addStretch(1);
-  auto* settings =
-      button("bar-settings", Icon::Gear, theme::to_qcolor(p[slot::kTextSecondary]), 32, 32, 16,
-             &p[slot::kFillSubtle], t("common-settings"), caps_of(keys.recording.settings));
+  auto* settings = button(
+      "bar-settings", Icon::Gear, theme::to_qcolor(p[theme::Role::TextSecondary]), 32, 32, 16,
+      &p[theme::Role::FillSubtle], t("common-settings"), caps_of(keys.recording.settings));
   connect(settings, &QToolButton::clicked, this, [self] {
     if (!self) return;
     close_menu(state::app_state());
@@ -461,10 +449,11 @@ void CaptureBarView::build_tray() {
   });
   row->addWidget(settings);
   const bool home_open = open_kind == DropdownKind::Home;
-  auto* home = button("bar-home", record ? Icon::House : Icon::Clock,
-                      theme::to_qcolor(p[home_open ? slot::kText : slot::kTextSecondary]), 32, 32,
-                      16, &p[slot::kFillSubtle],
-                      t(record ? "capture-bar-home" : "shot-menu-history"), std::nullopt);
+  auto* home =
+      button("bar-home", record ? Icon::House : Icon::Clock,
+             theme::to_qcolor(p[home_open ? theme::Role::Text : theme::Role::TextSecondary]), 32,
+             32, 16, &p[theme::Role::FillSubtle],
+             t(record ? "capture-bar-home" : "shot-menu-history"), std::nullopt);
   connect(home, &QToolButton::clicked, this, [self] {
     if (self) toggle_dropdown(*self, DropdownKind::Home);
   });
@@ -484,35 +473,36 @@ void CaptureBarView::sync_rows() {
     banner_->setAttribute(Qt::WA_StyledBackground);
     banner_->setStyleSheet(QStringLiteral("#crash-recovery{background:%1;border:1px solid %2;"
                                           "border-radius:10px;}")
-                               .arg(css(p[slot::kFillSubtle]), css(p[slot::kWarning])));
+                               .arg(css(p[theme::Role::FillSubtle]), css(p[theme::Role::Warning])));
     auto* box = new QVBoxLayout(banner_);
     box->setContentsMargins(10, 10, 10, 10);
     box->setSpacing(8);
     auto* title = new QLabel(t("record-crash-title"), banner_);
     title->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;border:none;")
-                             .arg(css(p[slot::kText])));
+                             .arg(css(p[theme::Role::Text])));
     box->addWidget(title);
     banner_body_ = new QLabel(banner_);
     banner_body_->setWordWrap(true);
-    banner_body_->setStyleSheet(
-        QStringLiteral("font-size:11px;color:%1;border:none;").arg(css(p[slot::kTextSecondary])));
+    banner_body_->setStyleSheet(QStringLiteral("font-size:11px;color:%1;border:none;")
+                                    .arg(css(p[theme::Role::TextSecondary])));
     box->addWidget(banner_body_);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* discard = new QPushButton(t("common-discard"), banner_);
     discard->setObjectName(QStringLiteral("recovery-discard"));
     discard->setFocusPolicy(Qt::NoFocus);
-    discard->setStyleSheet(QStringLiteral("QPushButton{padding:6px 10px;border:none;"
-                                          "border-radius:8px;font-size:11px;background:%1;"
-                                          "color:%2;}")
-                               .arg(css(p[1]), css(p[slot::kTextSecondary])));
+    discard->setStyleSheet(
+        QStringLiteral("QPushButton{padding:6px 10px;border:none;"
+                       "border-radius:8px;font-size:11px;background:%1;"
+                       "color:%2;}")
+            .arg(css(p[theme::Role::Surface]), css(p[theme::Role::TextSecondary])));
     auto* restore = new QPushButton(t("record-restore"), banner_);
     restore->setObjectName(QStringLiteral("recovery-restore"));
     restore->setFocusPolicy(Qt::NoFocus);
     restore->setStyleSheet(QStringLiteral("QPushButton{padding:6px 10px;border:none;"
                                           "border-radius:8px;font-size:11px;background:%1;"
                                           "color:%2;}")
-                               .arg(css(p[slot::kAccent]), css(p[slot::kOnAccent])));
+                               .arg(css(p[theme::Role::Accent]), css(p[theme::Role::OnAccent])));
     connect(discard, &QPushButton::clicked, this, [self] {
       if (!self) return;
       state::discard_incomplete(state::app_state());
@@ -546,7 +536,7 @@ void CaptureBarView::sync_rows() {
   }
 
   auto line = [&](QLabel*& label, const char* id, bool present, const QString& text,
-                  std::size_t colour) {
+                  theme::Role colour) {
     if (present && label == nullptr) {
       label = new QLabel(this);
       label->setObjectName(QString::fromLatin1(id));
@@ -563,11 +553,12 @@ void CaptureBarView::sync_rows() {
   };
   line(disk_, "disk-warn", app_.disk_warning.has_value(),
        app_.disk_warning ? QString::fromStdString(app_.disk_warning->message()) : QString(),
-       slot::kWarning);
+       theme::Role::Warning);
   line(bluetooth_, "bt-mic-warn", app_.bluetooth_mic_warning, t("error-bluetooth-mic"),
-       slot::kWarning);
+       theme::Role::Warning);
   line(error_, "bar-error", app_.last_error.has_value(),
-       app_.last_error ? QString::fromStdString(*app_.last_error) : QString(), slot::kErrorText);
+       app_.last_error ? QString::fromStdString(*app_.last_error) : QString(),
+       theme::Role::Recording);
 }
 
 void CaptureBarView::place() {
@@ -631,9 +622,10 @@ void CaptureBarView::paintEvent(QPaintEvent* /*event*/) {
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QColor fill = theme::to_qcolor(p[slot::kBarBg]);
+  QColor fill = theme::to_qcolor(p[theme::Role::PanelBackground]);
   if (!translucent_) fill.setAlpha(255);
-  painter.setPen(QPen(theme::to_qcolor(drop_highlight_ ? p[slot::kAccent] : p[slot::kBorder]), 1));
+  painter.setPen(
+      QPen(theme::to_qcolor(drop_highlight_ ? p[theme::Role::Accent] : p[theme::Role::Border]), 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }

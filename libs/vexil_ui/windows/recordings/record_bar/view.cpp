@@ -34,21 +34,6 @@ namespace {
 
 using vexil_app::settings::RecordBarStyle;
 using vexil_icons::Icon;
-namespace slot {
-constexpr std::size_t kPanelBg = 2;
-constexpr std::size_t kHoverBg = 3;
-constexpr std::size_t kDivider = 5;
-constexpr std::size_t kBorder = 7;
-constexpr std::size_t kText = 8;
-constexpr std::size_t kTextSecondary = 9;
-constexpr std::size_t kTextMuted = 10;
-constexpr std::size_t kOnAccent = 12;
-constexpr std::size_t kAccent = 13;
-constexpr std::size_t kDanger = 17;
-constexpr std::size_t kWarning = 19;
-constexpr std::size_t kRecording = 20;
-}  // namespace slot
-
 BarClock& bar_clock() {
   static BarClock clock;
   return clock;
@@ -203,15 +188,16 @@ void RecordBarView::build() {
     b->setFixedSize(32, 32);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
-    const QColor ink = theme::to_qcolor(p[red ? slot::kOnAccent : slot::kText]);
+    const QColor ink = theme::to_qcolor(p[red ? theme::Role::OnAccent : theme::Role::Text]);
     b->setIcon(QIcon(icons::icon_pixmap(icon, ink, 16, devicePixelRatioF())));
     b->setIconSize(QSize(16, 16));
     b->setAccessibleName(tip);
-    theme::Rgba hover = p[red ? slot::kDanger : slot::kHoverBg];
+    theme::Rgba hover = p[red ? theme::Role::Danger : theme::Role::FillSubtle];
     hover.a *= 0.88f;
-    b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:16px;background:%1;}"
-                                    "QToolButton:hover{background:%2;}")
-                         .arg(css(p[red ? slot::kDanger : slot::kHoverBg]), css(hover)));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton{border:none;border-radius:16px;background:%1;}"
+                       "QToolButton:hover{background:%2;}")
+            .arg(css(p[red ? theme::Role::Danger : theme::Role::FillSubtle]), css(hover)));
     widgets::install_chip_tip(
         b, [tip] { return tip; }, std::nullopt, p);
     return b;
@@ -219,7 +205,7 @@ void RecordBarView::build() {
   auto divider = [&] {
     auto* d = new QWidget(tray);
     d->setFixedSize(1, big ? 20 : 16);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[slot::kDivider])));
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[theme::Role::Divider])));
     row->addWidget(d);
   };
   auto dot = [&](int size, const theme::Rgba& colour, QWidget* parent) {
@@ -249,29 +235,29 @@ void RecordBarView::build() {
   auto* centre_row = new QHBoxLayout(centre);
   centre_row->setContentsMargins(0, 0, 0, 0);
   centre_row->setSpacing(big ? 10 : 8);
-  const QString secondary = css(p[slot::kTextSecondary]);
+  const QString secondary = css(p[theme::Role::TextSecondary]);
   if (phase == BarPhase::Countdown) {
     countdown_ = new QLabel(centre);
     countdown_->setObjectName(QStringLiteral("record-bar-countdown"));
     countdown_->setFont(mono(18, QFont::DemiBold));
     countdown_->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(css(p[slot::kAccent])));
+        QStringLiteral("color:%1;background:transparent;").arg(css(p[theme::Role::Accent])));
     centre_row->addWidget(countdown_);
   } else if (phase == BarPhase::Starting) {
-    centre_row->addWidget(dot(8, p[slot::kAccent], centre));
+    centre_row->addWidget(dot(8, p[theme::Role::Accent], centre));
     auto* text = new QLabel(t("record-preparing"), centre);
     text->setObjectName(QStringLiteral("record-bar-preparing"));
     text->setStyleSheet(colour_css(secondary, 12));
     centre_row->addWidget(text);
   } else if (phase == BarPhase::Recording || phase == BarPhase::Paused) {
     const theme::Rgba& dot_colour =
-        p[phase == BarPhase::Recording ? slot::kDanger : slot::kTextMuted];
+        p[phase == BarPhase::Recording ? theme::Role::Danger : theme::Role::TextMuted];
     centre_row->addWidget(dot(big ? 10 : 8, dot_colour, centre));
     clock_ = new QLabel(centre);
     clock_->setObjectName(QStringLiteral("record-bar-clock"));
     clock_->setFont(mono(big ? 20 : 15));
     clock_->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(css(p[slot::kText])));
+        QStringLiteral("color:%1;background:transparent;").arg(css(p[theme::Role::Text])));
     bytes_ = new QLabel(centre);
     bytes_->setObjectName(QStringLiteral("record-bar-bytes"));
     bytes_->setFont(mono(big ? 10 : 11));
@@ -347,11 +333,11 @@ void RecordBarView::build() {
     warn_row->setContentsMargins(12, 0, 12, 8);
     warn_row->setSpacing(8);
     auto* icon = new QLabel(disk_row_);
-    icon->setPixmap(icons::icon_pixmap(Icon::Warning, theme::to_qcolor(p[slot::kWarning]), 14,
+    icon->setPixmap(icons::icon_pixmap(Icon::Warning, theme::to_qcolor(p[theme::Role::Warning]), 14,
                                        devicePixelRatioF()));
     warn_row->addWidget(icon);
     disk_text_ = new QLabel(disk_row_);
-    disk_text_->setStyleSheet(colour_css(css(p[slot::kWarning]), 11));
+    disk_text_->setStyleSheet(colour_css(css(p[theme::Role::Warning]), 11));
     warn_row->addWidget(disk_text_, 1);
     column->addWidget(disk_row_);
   }
@@ -367,11 +353,12 @@ void RecordBarView::update_texts() {
   if (bytes_ != nullptr) {
     bytes_->setText(QString::fromStdString(state::format_bytes(app_.recorded_bytes)));
     bytes_->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(css(p[slot::kTextSecondary])));
+        QStringLiteral("color:%1;background:transparent;").arg(css(p[theme::Role::TextSecondary])));
   }
   if (fps_ != nullptr) {
     fps_->setText(QString::fromStdString(fps_text(app_.live_fps)));
-    const std::size_t ink = fps_low(app_.live_fps) ? slot::kWarning : slot::kTextSecondary;
+    const theme::Role ink =
+        fps_low(app_.live_fps) ? theme::Role::Warning : theme::Role::TextSecondary;
     fps_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(p[ink])));
     fps_->setProperty("warning", fps_low(app_.live_fps));
   }
@@ -495,7 +482,7 @@ void RecordBarView::paintEvent(QPaintEvent* /*event*/) {
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QColor fill = theme::to_qcolor(p[slot::kPanelBg]);
+  QColor fill = theme::to_qcolor(p[theme::Role::PanelBackground]);
   if (!translucent_) fill.setAlpha(255);
   QPainterPath clip;
   clip.addRoundedRect(QRectF(rect()), 16, 16);
@@ -505,16 +492,16 @@ void RecordBarView::paintEvent(QPaintEvent* /*event*/) {
   painter.drawRect(rect());
   if (meter_visible_) {
     const QRectF track(0, height() - 2, width(), 2);
-    painter.setBrush(theme::to_qcolor(p[slot::kHoverBg]));
+    painter.setBrush(theme::to_qcolor(p[theme::Role::FillSubtle]));
     painter.drawRect(track);
-    const std::size_t ink = tone_ == MeterTone::Recording ? slot::kRecording
-                            : tone_ == MeterTone::Warning ? slot::kWarning
-                                                          : slot::kAccent;
+    const theme::Role ink = tone_ == MeterTone::Recording ? theme::Role::Recording
+                            : tone_ == MeterTone::Warning ? theme::Role::Warning
+                                                          : theme::Role::Accent;
     painter.setBrush(theme::to_qcolor(p[ink]));
     painter.drawRect(QRectF(0, height() - 2, width() * static_cast<double>(meter_), 2));
   }
   painter.setClipping(false);
-  painter.setPen(QPen(theme::to_qcolor(p[slot::kBorder]), 1));
+  painter.setPen(QPen(theme::to_qcolor(p[theme::Role::Border]), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }

@@ -39,9 +39,7 @@ constexpr int kEditHandOffMs = 32;
 
 QRectF qrect(const FrameF& f) { return {f.x, f.y, f.width, f.height}; }
 
-QColor colour(const theme::ThemePalette& p, std::size_t index) {
-  return theme::to_qcolor(p[index]);
-}
+QColor colour(const theme::ThemePalette& p, theme::Role role) { return theme::to_qcolor(p[role]); }
 
 // Whether the left button is still down: the X server's pointer mask, which also sees a release
 // that happened outside every window of ours; Qt's idea of the buttons without X.
@@ -175,30 +173,30 @@ void ShotPinView::paintEvent(QPaintEvent*) {
   }
   if (bar_shown()) {
     const QRectF bar = qrect(part_frame(PinPart::Bar, W, H));
-    p.setPen(QPen(colour(pal, 5), 1));
-    p.setBrush(colour(pal, 2));
+    p.setPen(QPen(colour(pal, theme::Role::Divider), 1));
+    p.setBrush(colour(pal, theme::Role::PanelBackground));
     p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     for (PinPart part : {PinPart::Drag, PinPart::ZoomOut, PinPart::ZoomIn}) {
       const QRectF r = qrect(part_frame(part, W, H));
       if (hover == part) {
         p.setPen(Qt::NoPen);
-        p.setBrush(colour(pal, 3));
+        p.setBrush(colour(pal, theme::Role::FillSubtle));
         p.drawRoundedRect(r, 6, 6);
       }
       if (part == PinPart::Drag) {
-        icons::paint_icon(p, vexil_icons::Icon::HandGrabbing, colour(pal, 8),
+        icons::paint_icon(p, vexil_icons::Icon::HandGrabbing, colour(pal, theme::Role::Text),
                           QRectF(r.center() - QPointF(7, 7), QSizeF(14, 14)));
       } else {
-        p.setPen(colour(pal, 8));
+        p.setPen(colour(pal, theme::Role::Text));
         p.drawText(r, Qt::AlignCenter,
                    part == PinPart::ZoomOut ? QStringLiteral("\u2212") : QStringLiteral("\uFF0B"));
       }
     }
     const QRectF track = qrect(part_frame(PinPart::Opacity, W, H));
     p.setPen(Qt::NoPen);
-    p.setBrush(colour(pal, 3));
+    p.setBrush(colour(pal, theme::Role::FillSubtle));
     p.drawRoundedRect(QRectF(track.x(), track.center().y() - 2, track.width(), 4), 2, 2);
-    p.setBrush(colour(pal, 13));
+    p.setBrush(colour(pal, theme::Role::Accent));
     p.drawEllipse(QRectF(track.x() + knob_offset(opacity_), track.center().y() - 6, 12, 12));
   }
   if (menu_at_) {
@@ -206,8 +204,8 @@ void ShotPinView::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0, 0, 0, 85));
     p.drawRect(all);
     const QRectF panel = qrect(part_frame(PinPart::Menu, W, H, *menu_at_));
-    p.setPen(QPen(colour(pal, 6), 1));
-    p.setBrush(colour(pal, 1));
+    p.setPen(QPen(colour(pal, theme::Role::BorderStrong), 1));
+    p.setBrush(colour(pal, theme::Role::Surface));
     p.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     QFont font = p.font();
     font.setPixelSize(13);
@@ -226,16 +224,16 @@ void ShotPinView::paintEvent(QPaintEvent*) {
       const QRectF r = qrect(part_frame(e.part, W, H, *menu_at_));
       if (e.enabled && hover == e.part) {
         p.setPen(Qt::NoPen);
-        p.setBrush(colour(pal, 4));
+        p.setBrush(colour(pal, theme::Role::FillActive));
         p.drawRoundedRect(r, 8, 8);
       }
-      p.setPen(colour(pal, e.enabled ? 8 : 10));
+      p.setPen(colour(pal, e.enabled ? theme::Role::Text : theme::Role::TextMuted));
       p.drawText(r.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
                  i18n::manager::t(e.key));
     }
     const QRectF save = qrect(part_frame(PinPart::Save, W, H, *menu_at_));
     p.setPen(Qt::NoPen);
-    p.setBrush(colour(pal, 5));
+    p.setBrush(colour(pal, theme::Role::Divider));
     p.drawRect(QRectF(panel.x() + 7, save.y() - 5, panel.width() - 14, 1));
   }
 }
