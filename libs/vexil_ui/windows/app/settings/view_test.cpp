@@ -446,11 +446,11 @@ TEST_F(SettingsWindow, SystemThemeFollowsTheDesktop) {
   app_->settings.general.theme = vexil_app::settings::ThemeMode::System;
   SettingsView::set_system_dark_override(true);
   open_on(SettingsPage::Screenshot);
-  EXPECT_EQ(theme::to_qcolor(view()->palette()[kCardBg]), QColor(0x13, 0x13, 0x18));
+  EXPECT_EQ(theme::to_qcolor(view()->palette()[theme::Role::Surface]), QColor(0x13, 0x13, 0x18));
   SettingsView::set_system_dark_override(false);
   view()->resync();
-  EXPECT_EQ(theme::to_qcolor(view()->palette()[kCardBg]), QColor(0xFF, 0xFF, 0xFF));
-  EXPECT_EQ(theme::to_qcolor(view()->palette()[kBorder]), QColor(0, 0, 0, 36));
+  EXPECT_EQ(theme::to_qcolor(view()->palette()[theme::Role::Surface]), QColor(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(theme::to_qcolor(view()->palette()[theme::Role::Divider]), QColor(0, 0, 0, 36));
 }
 
 TEST_F(SettingsWindow, FolderChoiceCancelledRefusedOrStored) {

@@ -385,7 +385,7 @@ TEST_F(ShotHistory, RenderFollowsSelectionAndConfirmation) {
   EXPECT_EQ(part<FlatButton>(view, "okdel-shot-3.png")->text(), "Delete?");
   const QImage look = row->grab().toImage();
   const QColor edge = look.pixelColor(0, look.height() / 2);
-  const QColor danger = theme::to_qcolor(theme::dark_palette()[20]);
+  const QColor danger = theme::to_qcolor(theme::dark_palette()[theme::Role::Recording]);
   EXPECT_NEAR(edge.red(), danger.red(), 40);
   EXPECT_LT(edge.blue(), 120);
 
