@@ -34,8 +34,8 @@ void report(benchmark::State& state, std::vector<double>& samples_us) {
 void BM_HotkeyPressToKind(benchmark::State& state) {
   XTestInput input;
   if (!input.ok()) return state.SkipWithError("needs an X display");
-  auto [kinds, hotkeys, captures] =
-      hk::GlobalHotkeys::start({{"shift-cmd-4", hk::ShotHotkey::Area}}, state.range(0) != 0);
+  auto [kinds, hotkeys, captures] = hk::GlobalHotkeys::start(
+      {{"shift-cmd-4", vexil_capture::hotkeys::ShotHotkey::Area}}, state.range(0) != 0);
   // Wait for the thread to watch the keyboard: a chord that arrives gives its kind.
   input.key_down(XK_Shift_L);
   input.key_down(XK_Super_L);

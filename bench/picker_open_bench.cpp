@@ -38,7 +38,6 @@
 #include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/roads/picker_watch.h"
@@ -50,6 +49,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace {
 

@@ -14,6 +14,8 @@ using keymap::kFlagCommand;
 using keymap::kFlagControl;
 using keymap::kFlagOption;
 using keymap::kFlagShift;
+using vexil_capture::hotkeys::debug_name;
+using vexil_capture::hotkeys::key_name_for_code;
 
 constexpr auto kMinGap = 40ms;     // a second press sooner than this is a new first press
 constexpr auto kMaxHold = 280ms;   // the first press must come up within this

@@ -12,6 +12,7 @@ using keymap::kFlagCommand;
 using keymap::kFlagControl;
 using keymap::kFlagOption;
 using keymap::kFlagShift;
+using vexil_capture::hotkeys::parse_bindings;
 
 constexpr uint64_t kLeftCmd = 55, kRightCmd = 54, kLeftShift = 56, kLeftAlt = 58, kCaps = 57;
 constexpr uint64_t kKey4 = 21, kKeyA = 0;

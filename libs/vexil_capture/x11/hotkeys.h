@@ -21,16 +21,20 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_capture/x11/keymap.h"
 #include "vexil_core/channel.h"
 #include "vexil_core/thread.h"
 
 namespace vexil_capture::x11::hotkeys {
 
+// The binding records the tap matches against (portable, vexil_capture/hotkeys.h).
 using keymap::KeyEvent;
 using keymap::KeyEventType;
 using keymap::ModifierKey;
+using vexil_capture::hotkeys::BindingTexts;
+using vexil_capture::hotkeys::HotkeyBinding;
+using vexil_capture::hotkeys::ShotHotkey;
 using Instant = std::chrono::steady_clock::time_point;
 
 // "double-shift", "double-ctrl", "double-alt", "double-cmd", "double-fn", "double-caps_lock";

@@ -1,6 +1,10 @@
 #include "vexil_capture/x11/keymap.h"
 
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace vexil_capture::x11::keymap {
 
@@ -219,6 +223,21 @@ std::vector<uint8_t> keycodes_for(const KeycodeTable& table, uint64_t code) {
   for (size_t kc = 0; kc < table.size(); ++kc)
     if (table[kc] == code) out.push_back(static_cast<uint8_t>(kc));
   return out;
+}
+
+std::optional<KeycodeTable> read_keycode_table(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const uint8_t min = setup->min_keycode, max = setup->max_keycode;
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
+      xcb_get_keyboard_mapping_reply(
+          c, xcb_get_keyboard_mapping(c, min, static_cast<uint8_t>(max - min + 1)), nullptr),
+      &std::free);
+  if (!reply) return std::nullopt;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+  const int per = reply->keysyms_per_keycode;
+  return build_keycode_table(min, max, [&](uint8_t keycode, int level) -> uint32_t {
+    return level < per ? syms[(keycode - min) * per + level] : 0;
+  });
 }
 
 void KeyTranslator::reset(const uint8_t* keys_down_map, bool caps_lock_on) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace vexil_capture::x11::keymap {
 
 // Modifier flag bits of a key event (held modifiers; for Caps Lock: the lock is on).
@@ -49,6 +51,9 @@ KeycodeTable build_keycode_table(uint8_t min_keycode, uint8_t max_keycode,
                                  const std::function<uint32_t(uint8_t, int)>& keysym_at);
 // Every X keycode that maps to `code`.
 std::vector<uint8_t> keycodes_for(const KeycodeTable& table, uint64_t code);
+// The table of the server's keyboard mapping as the connection `c` reads it now (one request);
+// none when the server does not answer.
+std::optional<KeycodeTable> read_keycode_table(xcb_connection_t* c);
 
 enum class KeyEventType : uint8_t { KeyDown, KeyUp, FlagsChanged };
 

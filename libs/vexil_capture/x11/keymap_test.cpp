@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 
 namespace vexil_capture::x11::keymap {
 namespace {
@@ -62,7 +62,7 @@ TEST(Keymap, EveryBindingKeyNameHasAKeysymThatMapsBack) {
         ";",     "\\",     ",",    "/",          ".",    "`",   "return", "tab",
         "space", "delete", "esc",  "fwd_delete", "home", "end", "pageup", "pagedown",
         "left",  "right",  "down", "up",         "f1",   "f5",  "f12"}) {
-    auto code = hotkeys::key_code_for_name(name);
+    auto code = vexil_capture::hotkeys::key_code_for_name(name);
     ASSERT_TRUE(code) << name;
     auto sym = keysym_for_code(*code);
     ASSERT_TRUE(sym) << name;

@@ -6,19 +6,34 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
-#include "vexil_capture/x11/hotkeys.h"
+#include "vexil_core/quit.h"
+#include "vexil_core/thread.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/relaunch.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/x11/win.h"
+#include "vexil_ui/status_item.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::actions {
 
 namespace {
 
 int g_signal_pipe[2] = {-1, -1};
+
+std::atomic<int> g_watchdogs{0};
+std::atomic<ExitFn> g_exit{nullptr};
+
+// A save that takes longer than this is given up on rather than keeping a quitting process.
+constexpr auto kBarrierLimit = std::chrono::seconds(30);
+constexpr auto kTerminateGrace = std::chrono::seconds(3);
 
 void on_termination_signal(int) {
   const int saved = errno;
@@ -31,7 +46,7 @@ void on_termination_signal(int) {
 
 void stop_recording_for_quit() {
   if (!state::has_app_state()) {
-    vexil_capture::x11::hotkeys::shut_down_hotkeys();
+    x11::shut_down_hotkeys();
     return;
   }
   state::AppState& s = state::app_state();
@@ -43,13 +58,13 @@ void stop_recording_for_quit() {
 void quit_app() {
   shell::dlog::log_line("quit: begin");
   stop_recording_for_quit();
-  x11::begin_native_quit();
+  begin_native_quit();
   QCoreApplication::quit();
 }
 
 void on_application_quit() {
   stop_recording_for_quit();
-  x11::begin_native_quit();
+  begin_native_quit();
 }
 
 void system_terminate() {
@@ -58,9 +73,44 @@ void system_terminate() {
   once = true;
   stop_recording_for_quit();
   // Logs "quit: system terminate" and begins the native quit.
-  x11::should_terminate();
+  should_terminate();
   QCoreApplication::quit();
 }
+
+void begin_native_quit() {
+  if (vexil_core::QUITTING.exchange(true, std::memory_order_acq_rel)) return;
+  state::REVEAL_SUPPRESSED.store(true);
+  state::REVEAL_REQUESTED.store(false);
+  x11::shut_down_hotkeys();
+  status_item::remove();
+  g_watchdogs.fetch_add(1);
+  // Dropping the handle detaches the thread; when none can be started, quitting goes on.
+  (void)vexil_core::spawn_named("vexil-quit-exit", quit_watchdog);
+}
+
+bool should_terminate() {
+  shell::dlog::log_line("quit: system terminate");
+  begin_native_quit();
+  return true;
+}
+
+void quit_watchdog() {
+  (void)vexil_core::QUIT_BARRIER.wait_clear(kBarrierLimit);
+  std::this_thread::sleep_for(kTerminateGrace);
+  shell::dlog::log_line("quit: terminate stalled, exiting");
+  // An installed update starts even when the event loop never came back.
+  shell::relaunch_if_requested();
+  ExitFn exit_fn = g_exit.load();
+  if (exit_fn) {
+    exit_fn(0);
+  } else {
+    std::_Exit(0);
+  }
+}
+
+int watchdog_starts() { return g_watchdogs.load(); }
+
+void set_watchdog_exit(ExitFn exit_fn) { g_exit.store(exit_fn); }
 
 void catch_termination_signals() {
   if (g_signal_pipe[0] >= 0) return;

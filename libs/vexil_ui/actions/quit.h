@@ -18,6 +18,24 @@ void on_application_quit();
 // Qt to quit.
 void system_terminate();
 
+// Once per process (the later calls return at once): marks the process as quitting, stops the
+// global hotkeys, removes the status item and starts the watchdog "vexil-quit-exit". It does not
+// end the process itself.
+void begin_native_quit();
+// The session asks the program to end: logs "quit: system terminate", begins the native quit and
+// answers true (end now).
+bool should_terminate();
+
+// The watchdog's body: waits until no pending save holds the quit barrier (at most 30 s), then
+// gives the normal termination 3 s; when the process still runs, logs "quit: terminate stalled,
+// exiting", carries out a pending relaunch and ends the process with exit code 0.
+void quit_watchdog();
+// How many watchdogs this process started.
+int watchdog_starts();
+// What the watchdog calls to end the process (std::_Exit unless replaced; tests replace it).
+using ExitFn = void (*)(int code);
+void set_watchdog_exit(ExitFn exit_fn);
+
 // Catches SIGTERM, SIGINT and SIGHUP into a pipe from now on; watch_termination_signals() later
 // turns what arrives into system_terminate() on the main thread.
 void catch_termination_signals();

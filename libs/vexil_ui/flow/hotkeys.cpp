@@ -9,11 +9,11 @@
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/permissions.h"
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::flow {
 
@@ -22,8 +22,8 @@ namespace {
 using vexil_core::utf8::trim;
 
 using Clock = std::chrono::steady_clock;
-using vexil_capture::x11::hotkeys::debug_name;
-using vexil_capture::x11::hotkeys::GlobalHotkeys;
+using vexil_capture::hotkeys::debug_name;
+using x11::GlobalHotkeys;
 
 constexpr auto kDebounce = std::chrono::milliseconds(80);
 
@@ -125,10 +125,10 @@ bool is_double_tap_binding(std::string_view text) {
 }
 
 HotkeyReceivers start_shot_hotkeys(state::AppState& app) {
-  auto [kinds, hotkeys, captures] =
+  GlobalHotkeys::Started started =
       GlobalHotkeys::start(shot_hotkey_bindings(app.settings), shot_hotkeys_consume(app.settings));
-  app.hotkeys = std::make_unique<GlobalHotkeys>(std::move(hotkeys));
-  return HotkeyReceivers{std::move(kinds), std::move(captures)};
+  app.hotkeys = std::move(started.hotkeys);
+  return HotkeyReceivers{std::move(started.kinds), std::move(started.captures)};
 }
 
 void rebuild_shot_hotkeys(state::AppState& app) {

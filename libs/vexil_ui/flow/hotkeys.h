@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_core/channel.h"
 
 namespace vexil_app::settings {
@@ -24,8 +24,8 @@ class AppState;
 
 namespace vexil_ui::flow {
 
-using vexil_capture::x11::hotkeys::BindingTexts;
-using vexil_capture::x11::hotkeys::ShotHotkey;
+using vexil_capture::hotkeys::BindingTexts;
+using vexil_capture::hotkeys::ShotHotkey;
 
 // The non-blank bindings of the seven kinds, in kind order, untrimmed.
 BindingTexts shot_hotkey_bindings(const vexil_app::settings::Settings& settings);

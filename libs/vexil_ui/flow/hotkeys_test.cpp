@@ -110,7 +110,7 @@ TEST_F(ShotHotkeyDispatch, EachKindReachesItsOpener) {
     flow.calls().clear();
     press(c.kind, 200ms);
     EXPECT_EQ(flow.calls(), std::vector<std::string>{c.call})
-        << vexil_capture::x11::hotkeys::debug_name(c.kind);
+        << vexil_capture::hotkeys::debug_name(c.kind);
   }
   app->settings.screenshot.last_area = vexil_app::settings::CaptureArea{1, 2, 30, 40};
   flow.calls().clear();

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string_view>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 
 namespace vexil_ui::keys {
 
-using vexil_capture::x11::hotkeys::KeyChord;
-using vexil_capture::x11::hotkeys::parse_chord;
+using vexil_capture::hotkeys::KeyChord;
+using vexil_capture::hotkeys::parse_chord;
 
 // The key sequence of a single chord; nothing for a double tap or a text that does not parse.
 std::optional<QKeySequence> app_key_sequence(std::string_view binding);

@@ -1,6 +1,6 @@
 // The screenshot road from a target to the user: the capture run and its background job, the
 // delivery of the finished shot to the windows that ask for it (the clipboard and the file go
-// through windows/shared/shot_output.h), and the timed shot with its countdown.
+// through windows/shared/shot_output/shot_output.h), and the timed shot with its countdown.
 // `ShotCaptureFlow` (shot_capture_flow.cpp) fills the capture flow's entry points with them.
 // Main thread only, except where a function says otherwise.
 #pragma once
@@ -15,7 +15,7 @@
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_ui/flow/flow.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 class QObject;
 

@@ -1,6 +1,3 @@
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -49,7 +46,7 @@
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 

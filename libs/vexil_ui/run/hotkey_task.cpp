@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/quit.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::run {
 

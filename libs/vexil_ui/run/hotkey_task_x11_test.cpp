@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/run/hotkey_task.h"
@@ -16,6 +15,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/shared/window_functions.h"
-#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::run {
 
@@ -97,7 +97,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   if (hooks.dock_reveal_hook) {
     QTimer::singleShot(0, &s, [&s, hook = hooks.dock_reveal_hook] { hook(s); });
   } else {
-    QTimer::singleShot(0, &s, [] { x11::install_dock_reveal_hook(); });
+    QTimer::singleShot(0, &s, [] { state::install_dock_reveal_hook(); });
   }
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, &s,
                    [] { actions::on_application_quit(); });

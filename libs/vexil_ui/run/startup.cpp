@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -19,10 +18,11 @@
 #include "vexil_ui/run/url_log.h"
 #include "vexil_ui/run/url_task.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/relaunch.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/shell/single_instance_server.h"
-#include "vexil_ui/windows/app/updater/updater.h"
-#include "vexil_ui/x11/win.h"
+#include "vexil_ui/state/dock.h"
+#include "vexil_ui/x11/desktop.h"
 
 namespace vexil_ui::run {
 
@@ -35,10 +35,7 @@ std::optional<vexil_core::Channel<std::string>::Sender> g_url_sender;
 bool display_reachable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform == nullptr || std::string_view(platform).rfind("xcb", 0) != 0) return true;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = c != nullptr && xcb_connection_has_error(c) == 0;
-  if (c) xcb_disconnect(c);
-  return ok;
+  return x11::display_answers();
 }
 
 // The listening socket the entry passed down, when it is one: a listening local socket.
@@ -129,7 +126,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   QApplication::setApplicationName("Glimmet");
   QApplication::setDesktopFileName("glimmet");
   app.setQuitOnLastWindowClosed(false);
-  x11::DOCK_ICON_HIDDEN.store(startup.general.hide_dock_icon);
+  state::DOCK_ICON_HIDDEN.store(startup.general.hide_dock_icon);
 
   // 13. The open-URL handler: URLs handed over by later starts.
   {
@@ -140,7 +137,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   if (claim.kind == shell::single_instance::Claim::Kind::Listening)
     server = std::make_unique<shell::single_instance::Server>(
         claim.listen_fd, [](const std::string& url) { open_urls({url}); },
-        [] { x11::REVEAL_REQUESTED.store(true); });
+        [] { state::REVEAL_REQUESTED.store(true); });
   actions::watch_termination_signals();
 
   // 14. The event loop, with the launch as its first event.
@@ -153,7 +150,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   }
   if (state) state->flush_settings();
   // After "Update Now": the new version takes this process over (returns only on failure).
-  windows::app::updater::relaunch_if_requested();
+  shell::relaunch_if_requested();
   return 0;
 }
 

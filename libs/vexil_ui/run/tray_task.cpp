@@ -9,13 +9,11 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/flow/openers.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/window_functions.h"
-#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::run {
-
-namespace x11_win = x11;
 
 TrayTask::TrayTask(state::AppState& app, status_item::CodeReceiver codes)
     : QObject(&app), app_(app), codes_(std::move(codes)) {}
@@ -31,11 +29,11 @@ void TrayTask::tick() {
   std::vector<uint8_t> codes;
   for (auto next = codes_.try_recv(); next.ok(); next = codes_.try_recv())
     codes.push_back(next.value());
-  bool reveal = x11::REVEAL_REQUESTED.exchange(false);
-  if (vexil_core::QUITTING.load(std::memory_order_acquire) || x11::REVEAL_SUPPRESSED.load()) {
+  bool reveal = state::REVEAL_REQUESTED.exchange(false);
+  if (vexil_core::QUITTING.load(std::memory_order_acquire) || state::REVEAL_SUPPRESSED.load()) {
     reveal = false;
   }
-  const uint8_t activation = x11::ACTIVATION_CHANGE.exchange(0);
+  const uint8_t activation = state::ACTIVATION_CHANGE.exchange(0);
   if (activation != 0) flow::region_playback_app_active(activation == 2);
   if (reveal) windows::reveal_from_dock();
   for (uint8_t code : codes) perform_tray_code(app_, code);

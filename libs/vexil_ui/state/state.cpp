@@ -1,19 +1,19 @@
-#include "vexil_app/library.h"
-#include "vexil_app/recovery.h"
 #include "vexil_ui/state/state.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <cstdio>
 
+#include "vexil_app/library.h"
+#include "vexil_app/recovery.h"
 #include "vexil_capture/sys.h"
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/panic.h"
 #include "vexil_core/thread.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/settings_writer.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::state {
 

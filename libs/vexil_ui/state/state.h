@@ -26,7 +26,7 @@ namespace vexil_app::shot_delivery {
 struct ShotImage;
 }
 
-namespace vexil_capture::x11::hotkeys {
+namespace vexil_ui::x11 {
 class GlobalHotkeys;
 }
 
@@ -123,7 +123,7 @@ class AppState : public QObject,
   bool live_sys_audio = false;
   bool live_mic = false;
   // The global hotkeys, while they are to work.
-  std::unique_ptr<vexil_capture::x11::hotkeys::GlobalHotkeys> hotkeys;
+  std::unique_ptr<x11::GlobalHotkeys> hotkeys;
 
   // A fast probe; observers hear of a change. Without screen recording a full probe runs on a
   // worker thread, one at a time.

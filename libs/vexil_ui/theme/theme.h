@@ -53,9 +53,9 @@ enum class Role : std::uint8_t {
   PanelBackground = 2,  // bars and floating panels (translucent)
   FillSubtle = 3,       // hovered rows, key caps
   FillActive = 4,       // pressed and selected fills, the second surface
-  Divider = 5,
-  BorderStrong = 6,  // tip and card outlines
-  Border = 7,
+  Border = 5,           // outlines of panels, chips, fields and menus; dividers
+  BorderStrong = 6,     // tip and card outlines
+  Hairline = 7,         // the tool bar's hairline
   Text = 8,
   TextSecondary = 9,
   TextMuted = 10,
@@ -87,7 +87,6 @@ struct ThemePalette {
   std::array<Rgba, kRoleCount> entries{};
 
   const Rgba& operator[](Role role) const { return entries[static_cast<std::size_t>(role)]; }
-  const Rgba& operator[](std::size_t index) const { return entries.at(index); }
   const Rgba& window_background() const { return (*this)[Role::WindowBackground]; }
   const Rgba& tip_background() const { return (*this)[Role::Surface]; }
   const Rgba& key_cap_background() const { return (*this)[Role::FillSubtle]; }

@@ -1,60 +1,304 @@
+// The window helpers of win.h over Qt and the application's xcb connection.
 #include "vexil_ui/x11/win.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <xcb/xcb.h>
 
-#include "vexil_capture/x11/hotkeys.h"
-#include "vexil_core/quit.h"
-#include "vexil_core/thread.h"
-#include "vexil_ui/shell/dlog.h"
-#include "vexil_ui/status_item.h"
-#include "vexil_ui/windows/app/updater/updater.h"
+#include <QApplication>
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "vexil_ui/x11/connection.h"
 
 namespace vexil_ui::x11 {
 
 namespace {
 
-std::atomic<int> g_watchdogs{0};
-std::atomic<ExitFn> g_exit{nullptr};
+constexpr char kLevelProperty[] = "vexil_window_level";
+constexpr double kMinWidth = 80;
+constexpr double kMinHeight = 60;
 
-// A save that takes longer than this is given up on rather than keeping a quitting process.
-constexpr auto kBarrierLimit = std::chrono::seconds(30);
-constexpr auto kTerminateGrace = std::chrono::seconds(3);
+// A top-level widget on the main thread of an xcb application.
+xcb_connection_t* native(const QWidget* window) {
+  if (window == nullptr || !window->isWindow()) return nullptr;
+  return main_thread_connection();
+}
+
+// A window manager announces itself through _NET_SUPPORTING_WM_CHECK on the root.
+bool window_manager_running(xcb_connection_t* c) {
+  xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+  if (check == XCB_ATOM_NONE) return false;
+  auto cookie = xcb_get_property(c, 0, root_window(c), check, XCB_ATOM_WINDOW, 0, 1);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c, cookie, nullptr), &std::free);
+  return reply && xcb_get_property_value_length(reply.get()) >= 4;
+}
+
+bool is_override_redirect(const QWidget* window) {
+  return window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+template <class Fn>
+void for_each_top_level(Fn&& fn) {
+  for (QWidget* w : QApplication::topLevelWidgets()) fn(w);
+}
+
+void restack_above(xcb_connection_t* c, const QWidget* window) {
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  if (!is_override_redirect(window) && window_manager_running(c)) {
+    // A managed window is restacked by its manager; source 2 says a pager-like request, which
+    // managers honour without focus-stealing checks.
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id;
+    ev.type = atom(c, "_NET_RESTACK_WINDOW");
+    ev.data.data32[0] = 2;
+    ev.data.data32[1] = XCB_WINDOW_NONE;
+    ev.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    xcb_send_event(c, 0, root_window(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+  } else {
+    const uint32_t mode = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+  }
+  xcb_flush(c);
+}
 
 }  // namespace
 
-void set_dock_icon_hidden(bool hidden) {
-  DOCK_ICON_HIDDEN.store(hidden, std::memory_order_release);
+void hide_window(QWidget* window) {
+  if (native(window) == nullptr) return;
+  window->hide();
 }
 
-void begin_native_quit() {
-  if (vexil_core::QUITTING.exchange(true, std::memory_order_acq_rel)) return;
-  REVEAL_SUPPRESSED.store(true);
-  REVEAL_REQUESTED.store(false);
-  vexil_capture::x11::hotkeys::shut_down_hotkeys();
-  status_item::remove();
-  g_watchdogs.fetch_add(1);
-  // Dropping the handle detaches the thread; when none can be started, quitting goes on.
-  (void)vexil_core::spawn_named("vexil-quit-exit", quit_watchdog);
+void show_window_front(QWidget* window) {
+  if (native(window) == nullptr) return;
+  window->show();
+  order_front_regardless(window);
+  window->activateWindow();
 }
 
-void quit_watchdog() {
-  (void)vexil_core::QUIT_BARRIER.wait_clear(kBarrierLimit);
-  std::this_thread::sleep_for(kTerminateGrace);
-  shell::dlog::log_line("quit: terminate stalled, exiting");
-  // An installed update starts even when the event loop never came back.
-  windows::app::updater::relaunch_if_requested();
-  ExitFn exit_fn = g_exit.load();
-  if (exit_fn) {
-    exit_fn(0);
-  } else {
-    std::_Exit(0);
+void send_window_back(QWidget* window) {
+  if (native(window) == nullptr) return;
+  window->setProperty(kLevelProperty, 0);
+  if (QWindow* handle = window->windowHandle()) handle->setFlag(Qt::WindowStaysOnTopHint, false);
+  window->lower();
+}
+
+void force_window_front(QWidget* window) {
+  if (native(window) == nullptr) return;
+  order_front_regardless(window);
+  window->activateWindow();
+}
+
+void order_front_regardless(QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->isVisible()) return;
+  restack_above(c, window);
+  // Panels stay above the bars: a bar raised last lifts the panels over it again.
+  if (window_level(window) == kBarLevel) {
+    for_each_top_level([&](QWidget* w) {
+      if (w != window && w->isVisible() && window_level(w) == kPanelLevel) restack_above(c, w);
+    });
   }
 }
 
-int watchdog_starts() { return g_watchdogs.load(); }
+void hide_click_through(QWidget* window) {
+  if (native(window) == nullptr) return;
+  window->hide();
+  window->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  if (QWindow* handle = window->windowHandle())
+    handle->setFlag(Qt::WindowTransparentForInput, true);
+}
 
-void set_watchdog_exit(ExitFn exit_fn) { g_exit.store(exit_fn); }
+void set_window_level(QWidget* window, int level) {
+  if (native(window) == nullptr) return;
+  window->setProperty(kLevelProperty, level);
+  if (QWindow* handle = window->windowHandle()) {
+    if (!handle->flags().testFlag(Qt::WindowStaysOnTopHint) && level > 0)
+      handle->setFlag(Qt::WindowStaysOnTopHint, true);
+  }
+  order_front_regardless(window);
+}
+
+int window_level(const QWidget* window) {
+  if (window == nullptr) return 0;
+  return window->property(kLevelProperty).toInt();
+}
+
+bool window_is_visible(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->isVisible() || !window->testAttribute(Qt::WA_WState_Created))
+    return false;
+  auto cookie = xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId()));
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(c, cookie, nullptr), &std::free);
+  return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void drag_window_with_event(QWidget* window) {
+  if (native(window) == nullptr) return;
+  if (QWindow* handle = window->windowHandle()) handle->startSystemMove();
+}
+
+void hide_title_buttons(QWidget* /*window*/) {}
+
+std::optional<QRectF> window_frame(const QWidget* window) {
+  if (native(window) == nullptr) return std::nullopt;
+  return QRectF(window->frameGeometry());
+}
+
+void set_window_frame(QWidget* window, double x, double y, double width, double height) {
+  if (window == nullptr) return;
+  const int w = static_cast<int>(std::lround(std::max(width, kMinWidth)));
+  const int h = static_cast<int>(std::lround(std::max(height, kMinHeight)));
+  if (native(window) == nullptr) {
+    // Off the main thread Qt must not be touched at all; elsewhere the size still applies.
+    if (QThread::currentThread() == window->thread()) window->resize(w, h);
+    return;
+  }
+  window->setGeometry(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), w, h);
+}
+
+std::optional<QPointF> view_rect_on_screen(const QWidget* window) {
+  if (native(window) == nullptr) return std::nullopt;
+  return QPointF(window->mapToGlobal(QPoint(0, 0)));
+}
+
+std::optional<QPointF> window_origin_on_root(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr) return std::nullopt;
+  const xcb_window_t root = root_window(c);
+  if (root == XCB_WINDOW_NONE) return std::nullopt;
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+      xcb_translate_coordinates_reply(
+          c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window->winId()), root, 0, 0),
+          nullptr),
+      &std::free);
+  if (!reply) return std::nullopt;
+  return QPointF(reply->dst_x, reply->dst_y);
+}
+
+bool compositing_manager_running() {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr) return false;
+  xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
+  if (selection == XCB_ATOM_NONE) return false;
+  std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
+  return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+void set_exposed_fill(QWidget* window, const QColor& colour) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const uint32_t pixel = (static_cast<uint32_t>(colour.red()) << 16) |
+                         (static_cast<uint32_t>(colour.green()) << 8) |
+                         static_cast<uint32_t>(colour.blue());
+  xcb_change_window_attributes(c, static_cast<xcb_window_t>(window->winId()), XCB_CW_BACK_PIXEL,
+                               &pixel);
+  xcb_flush(c);
+}
+
+void tint_named_window(const QString& title, float r, float g, float b) {
+  if (main_thread_connection() == nullptr) return;
+  const QColor colour = QColor::fromRgbF(r, g, b, 1.0F);
+  for_each_top_level([&](QWidget* w) {
+    if (w->windowTitle() != title) return;
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, colour);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+  });
+}
+
+void hide_overlay_windows() {
+  if (main_thread_connection() == nullptr) return;
+  for_each_top_level([](QWidget* w) {
+    if (w->windowTitle() == QStringLiteral("Vexil Shot Overlay")) hide_click_through(w);
+  });
+}
+
+void raise_and_activate(QWidget* window) {
+  if (native(window) == nullptr) return;
+  if (window_level(window) < kBarLevel) set_window_level(window, kBarLevel);
+  order_front_regardless(window);
+  window->activateWindow();
+}
+
+bool native_access() { return main_thread_connection() != nullptr; }
+
+void map_window(QWidget* window) {
+  if (xcb_connection_t* c = native(window))
+    xcb_map_window(c, static_cast<xcb_window_t>(window->winId()));
+}
+
+void unmap_window(QWidget* window) {
+  if (xcb_connection_t* c = native(window))
+    xcb_unmap_window(c, static_cast<xcb_window_t>(window->winId()));
+}
+
+bool window_mapped(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr) return false;
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(
+          c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window->winId())), nullptr),
+      &std::free);
+  return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+void flush_requests() {
+  if (xcb_connection_t* c = main_thread_connection()) xcb_flush(c);
+}
+
+void sync_with_server() {
+  if (xcb_connection_t* c = main_thread_connection())
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void make_window_sticky(QWidget* window, bool mapped) {
+  if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  xcb_connection_t* c = app_connection();
+  if (c == nullptr) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  // Asked together: one round trip the first time.
+  intern_atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_STICKY", "_NET_WM_DESKTOP"});
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+  const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+  const uint32_t all = 0xFFFFFFFF;
+  if (!mapped) {
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
+  } else {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen == nullptr) return;
+    auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
+      xcb_client_message_event_t ev{};
+      ev.response_type = XCB_CLIENT_MESSAGE;
+      ev.format = 32;
+      ev.window = id;
+      ev.type = type;
+      for (size_t i = 0; i < 5; ++i) ev.data.data32[i] = data[i];
+      xcb_send_event(c, 0, screen->root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&ev));
+    };
+    send(state, {1, sticky, 0, 1, 0});  // _NET_WM_STATE_ADD
+    send(desktop, {all, 1, 0, 0, 0});
+  }
+  xcb_flush(c);
+}
 
 }  // namespace vexil_ui::x11

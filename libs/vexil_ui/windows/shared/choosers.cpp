@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "vexil_app/settings/settings.h"
-#include "vexil_ui/windows/shared/pickers/dialog_hold.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 
 namespace vexil_ui::windows::choosers {
 

@@ -1,8 +1,5 @@
 #include "vexil_ui/windows/shared/exclusion.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
 #include <QApplication>
 #include <QPointer>
 #include <QThread>
@@ -11,7 +8,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 #include "vexil_ui/i18n/i18n.h"
@@ -40,13 +36,6 @@ const std::array<const char*, 10> kCaptureUiTitles = {"Vexil Shot",
                                                       "Vexil Shot Overlay Toast",
                                                       "Vexil Shot Scroll Preview"};
 
-xcb_connection_t* main_thread_connection() {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
-  auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
 bool on_main_thread() {
   QCoreApplication* app = QCoreApplication::instance();
   return app != nullptr && QThread::currentThread() == app->thread();
@@ -54,16 +43,6 @@ bool on_main_thread() {
 
 int g_holds = 0;
 std::vector<QPointer<QWidget>> g_held_back;  // opened while a still was being taken
-
-bool is_mapped(xcb_connection_t* c, xcb_window_t id) {
-  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
-  return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-}
-
-void round_trip(xcb_connection_t* c) {
-  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
 
 }  // namespace
 
@@ -179,13 +158,12 @@ void StillExclusion::release() {
   // gone with it, and nothing may be shown again.
   const bool app_alive =
       on_main_thread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  xcb_connection_t* c = app_alive ? main_thread_connection() : nullptr;
-  if (c != nullptr) {
+  if (app_alive && x11::native_access()) {
     for (const QPointer<QWidget>& w : state_->hidden) {
       // A window closed or hidden meanwhile stays off the screen.
-      if (!w.isNull() && w->isVisible()) xcb_map_window(c, static_cast<xcb_window_t>(w->winId()));
+      if (!w.isNull() && w->isVisible()) x11::map_window(w);
     }
-    xcb_flush(c);
+    x11::flush_requests();
     // Requests on one connection are served in order: the windows are viewable again by the time
     // their grabs are asked for.
     for (const QPointer<QWidget>& w : state_->hidden) {
@@ -206,20 +184,18 @@ void StillExclusion::release() {
 
 StillExclusion hide_excluded_for_still() {
   StillExclusion guard;
-  xcb_connection_t* c = main_thread_connection();
-  if (c == nullptr) return guard;
+  if (!x11::native_access()) return guard;
   apply_window_sharing();
   guard.state_->holding = true;
   ++g_holds;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) continue;
     if (window_sharing(w) != SharingType::None) continue;
-    const auto id = static_cast<xcb_window_t>(w->winId());
-    if (!is_mapped(c, id)) continue;
-    xcb_unmap_window(c, id);
+    if (!x11::window_mapped(w)) continue;
+    x11::unmap_window(w);
     guard.state_->hidden.emplace_back(w);
   }
-  round_trip(c);
+  x11::sync_with_server();
   if (!guard.state_->hidden.empty() && x11::compositing_manager_running())
     QThread::msleep(kCompositorFramesMs);
   return guard;
@@ -228,13 +204,11 @@ StillExclusion hide_excluded_for_still() {
 bool still_exclusion_active() { return g_holds > 0; }
 
 bool own_window_may_show() {
-  xcb_connection_t* c = main_thread_connection();
-  if (c == nullptr || x11::compositing_manager_running()) return true;
+  if (!x11::native_access() || x11::compositing_manager_running()) return true;
   // Windows meant to be shown are the still exclusion's to hide; a window hidden a moment ago
   // (the picker) is gone once the server has unmapped it.
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() && w->testAttribute(Qt::WA_WState_Created) &&
-        is_mapped(c, xcb_window_t(w->winId())))
+    if (!w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && x11::window_mapped(w))
       return true;
   }
   return false;

@@ -5,6 +5,7 @@
 
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -29,9 +30,9 @@ bool dock_icon_hidden(bool hide_setting, uint32_t app_window_count, bool picker_
 }
 
 void refresh_dock_icon(state::AppState& app) {
-  x11::set_dock_icon_hidden(dock_icon_hidden(app.settings.general.hide_dock_icon,
-                                             app.app_window_count, app.picker_activation,
-                                             app.annotate_windows.size()));
+  state::set_dock_icon_hidden(dock_icon_hidden(app.settings.general.hide_dock_icon,
+                                               app.app_window_count, app.picker_activation,
+                                               app.annotate_windows.size()));
 }
 
 void track_dialog_window(state::AppState& app, QWidget* view) {

@@ -1,20 +1,19 @@
 #include "vexil_ui/windows/shared/window_functions.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <thread>
 
-#include "vexil_core/quit.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shared/dialogs.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/x11/win.h"
 
 namespace {
@@ -143,7 +142,7 @@ TEST_F(WindowFunctions, DockRuleAtEveryPoint) {
   EXPECT_FALSE(dock_icon_hidden(true, 0, true, 0));
   EXPECT_FALSE(dock_icon_hidden(true, 0, false, 1));
 
-  auto& hidden = x11::DOCK_HIDDEN;
+  auto& hidden = state::DOCK_HIDDEN;
   // Setting off: no window event ever hides the icon.
   app_->settings.general.hide_dock_icon = false;
   refresh_dock_icon(*app_);
@@ -248,15 +247,15 @@ TEST_F(WindowFunctions, NativeHelpersDoNothingOffscreenOrOffTheMainThread) {
     x11::set_window_level(&w, 26);
     x11::drag_window_with_event(&w);
     x11::hide_title_buttons(&w);
-    x11::place_toast_window(&w);
-    x11::place_overlay_window(&w, 1, 0);
-    x11::setup_badge_window(&w, {0, 0, 500, 500});
+    windows::place_toast_window(&w);
+    windows::place_overlay_window(&w, 1, 0);
+    windows::setup_badge_window(&w, {0, 0, 500, 500});
     x11::tint_named_window(QString(), 1, 0, 0);
     x11::hide_overlay_windows();
     x11::raise_and_activate(&w);
     x11::show_window_front(&w);
     return !x11::window_is_visible(&w) && !x11::window_frame(&w) && !x11::view_rect_on_screen(&w) &&
-           !x11::screen_frames(10, 10) && !x11::compositing_manager_running();
+           !windows::screen_frames(10, 10) && !x11::compositing_manager_running();
   };
   EXPECT_TRUE(every_helper());
   bool off_main = false;
@@ -270,44 +269,6 @@ TEST_F(WindowFunctions, NativeHelpersDoNothingOffscreenOrOffTheMainThread) {
   // The frame setter still applies the size (with its minimum) where it cannot place.
   x11::set_window_frame(&w, 5, 5, 50, 40);
   EXPECT_EQ(w.geometry(), QRect(100, 100, 80, 60));
-}
-
-TEST_F(WindowFunctions, ActivationAsksForARevealAndReportsToTheAreaPicker) {
-  x11::REVEAL_REQUESTED.store(false);
-  x11::ACTIVATION_CHANGE.store(0);
-  x11::on_application_active(false);
-  EXPECT_FALSE(x11::REVEAL_REQUESTED.load());
-  EXPECT_EQ(x11::ACTIVATION_CHANGE.load(), 0);
-  x11::on_application_active(true);
-  EXPECT_TRUE(x11::dock_reveal_request.load());
-  EXPECT_EQ(x11::ACTIVATION_CHANGE.load(), 0) << "only while the picker needs it";
-
-  app_->picker_activation = true;
-  x11::on_application_active(false);
-  EXPECT_EQ(x11::ACTIVATION_CHANGE.load(), 1);
-  x11::on_application_active(true);
-  EXPECT_EQ(x11::ACTIVATION_CHANGE.load(), 2);
-  x11::REVEAL_REQUESTED.store(false);
-  x11::ACTIVATION_CHANGE.store(0);
-}
-
-TEST_F(WindowFunctions, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
-  // Quitting is once per process: the case runs in a child and answers through its status.
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int failures = 0;
-    if (!x11::should_terminate()) ++failures;
-    if (!vexil_core::QUITTING.load()) ++failures;
-    x11::REVEAL_REQUESTED.store(false);
-    app_->picker_activation = true;
-    x11::on_application_active(true);
-    if (x11::REVEAL_REQUESTED.load() || x11::ACTIVATION_CHANGE.load() != 0) ++failures;
-    ::_exit(failures);
-  }
-  int status = -1;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(WindowFunctions, OpenRecordBarShowsTheBarsAgain) {

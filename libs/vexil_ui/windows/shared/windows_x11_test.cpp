@@ -21,6 +21,7 @@
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
@@ -132,10 +133,10 @@ TEST_F(WindowsX11, FrameKeepsItsMinimumAndScreensTheirEdges) {
   EXPECT_EQ(frame->size(), QSizeF(80, 60));
 
   const QRectF first(QGuiApplication::screens().first()->geometry());
-  EXPECT_EQ(x11::screen_frames(0, 0), first);
-  EXPECT_EQ(x11::screen_frames(first.width() + 500, 10),
+  EXPECT_EQ(windows::screen_frames(0, 0), first);
+  EXPECT_EQ(windows::screen_frames(first.width() + 500, 10),
             QRectF(0, 0, first.width(), first.height()));
-  EXPECT_EQ(x11::screen_frames(first.width() - 0.5, first.height() - 0.5), first);
+  EXPECT_EQ(windows::screen_frames(first.width() - 0.5, first.height() - 0.5), first);
 
   x11::hide_window(&w);
   EXPECT_FALSE(x11::window_is_visible(&w));

@@ -100,7 +100,7 @@ PermissionsView::PermissionsView(state::AppState& app, bool onboarding)
   card_->setAttribute(Qt::WA_StyledBackground);
   card_->setStyleSheet(
       QStringLiteral("#perm-card{background:%1;border:1px solid %2;border-radius:10px;}")
-          .arg(css_color(p[Role::Surface]), css_color(p[Role::Divider])));
+          .arg(css_color(p[Role::Surface]), css_color(p[Role::Border])));
   rows_ = new QVBoxLayout(card_);
   rows_->setContentsMargins(0, 0, 0, 8);
   rows_->setSpacing(0);
@@ -217,7 +217,7 @@ void PermissionsView::rebuild_rows(const vexil_capture::permissions::PermissionS
         QStringLiteral("#%1{background:transparent;border:none;%2}")
             .arg(row->objectName(), last ? QString()
                                          : QStringLiteral("border-bottom:1px solid %1;")
-                                               .arg(css_color(p[Role::Divider]))));
+                                               .arg(css_color(p[Role::Border]))));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(14, 14, 14, 14);
     line->setSpacing(12);

@@ -1,44 +1,15 @@
 #include "vexil_ui/windows/app/settings/key_capture.h"
 
-#include <xcb/xcb.h>
-
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <array>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
-#include "vexil_capture/x11/keymap.h"
+#include "vexil_capture/hotkeys.h"
+#include "vexil_ui/x11/keyboard.h"
 
 namespace vexil_ui::windows::app::settings {
 
 namespace {
-
-namespace keymap = vexil_capture::x11::keymap;
-
-// The key-code table of the application's X connection, read once.
-const keymap::KeycodeTable* keycode_table() {
-  static const auto table = []() -> std::optional<keymap::KeycodeTable> {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (c == nullptr) return std::nullopt;
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const uint8_t min = setup->min_keycode, max = setup->max_keycode;
-    auto* reply = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, min, uint8_t(max - min + 1)), nullptr);
-    if (reply == nullptr) return std::nullopt;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-    const int per = reply->keysyms_per_keycode;
-    auto built = keymap::build_keycode_table(min, max, [&](uint8_t keycode, int level) -> uint32_t {
-      return level < per ? syms[(keycode - min) * per + level] : 0;
-    });
-    std::free(reply);
-    return built;
-  }();
-  return table ? &*table : nullptr;
-}
 
 // Qt's key code, for events without a native key code (the offscreen platform, synthetic events).
 std::string name_for_qt_key(int key) {
@@ -121,7 +92,7 @@ std::optional<ModifierKey> modifier_of(int key) {
 }  // namespace
 
 std::string key_name_for_code(uint64_t code) {
-  const auto name = vexil_capture::x11::hotkeys::key_name_for_code(code);
+  const auto name = vexil_capture::hotkeys::key_name_for_code(code);
   return name ? std::string(*name) : std::string();
 }
 
@@ -138,9 +109,9 @@ CapturedKey read_key_event(const QKeyEvent& event) {
     return out;
   }
   const quint32 native = event.nativeScanCode();
-  if (native > 0 && native < 256) {
-    if (const keymap::KeycodeTable* table = keycode_table())
-      out.key = key_name_for_code((*table)[native]);
+  if (native > 0) {
+    if (const std::optional<uint64_t> code = x11::key_code_of(native))
+      out.key = key_name_for_code(*code);
   }
   if (out.key.empty()) out.key = name_for_qt_key(key);
   if (out.key.empty()) return out;

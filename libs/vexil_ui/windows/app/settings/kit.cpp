@@ -172,7 +172,7 @@ void Card::sync(const theme::ThemePalette& palette) {
 void Card::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour_of(palette_, Role::Divider), 1));
+  p.setPen(QPen(colour_of(palette_, Role::Border), 1));
   p.setBrush(colour_of(palette_, Role::Surface));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
@@ -189,7 +189,7 @@ void Divider::sync(const theme::ThemePalette& palette) {
 
 void Divider::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect().adjusted(16, 0, -16, 0), colour_of(palette_, Role::Divider));
+  p.fillRect(rect().adjusted(16, 0, -16, 0), colour_of(palette_, Role::Border));
 }
 
 ChipGroup::ChipGroup(const QString& id, int width, Labels labels, Selected selected,
@@ -288,7 +288,7 @@ void SmallButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool accent = accent_ && accent_();
-  p.setPen(caret_ ? QPen(colour_of(palette_, accent ? Role::Accent : Role::Divider), 1)
+  p.setPen(caret_ ? QPen(colour_of(palette_, accent ? Role::Accent : Role::Border), 1)
                   : QPen(Qt::NoPen));
   p.setBrush(colour_of(palette_, underMouse() ? Role::FillActive : Role::Backdrop));
   const qreal radius = caret_ ? 8 : 6;

@@ -80,7 +80,7 @@ class ItemChip : public QAbstractButton, public Synced {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool on = selected();
-    p.setPen(QPen(theme::to_qcolor((*palette_)[on ? Role::Accent : Role::Divider]), 1));
+    p.setPen(QPen(theme::to_qcolor((*palette_)[on ? Role::Accent : Role::Border]), 1));
     p.setBrush(theme::to_qcolor((*palette_)[on ? Role::AccentFaint : Role::Backdrop]));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     p.setPen(theme::to_qcolor((*palette_)[on ? Role::Accent : Role::TextSecondary]));

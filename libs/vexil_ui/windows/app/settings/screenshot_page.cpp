@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -20,6 +19,7 @@
 #include "vexil_ui/windows/app/settings/view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::app::settings {
 
@@ -179,7 +179,7 @@ void CornerMenu::paintEvent(QPaintEvent*) {
   if (!palette_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::to_qcolor((*palette_)[Role::Divider]), 1));
+  p.setPen(QPen(theme::to_qcolor((*palette_)[Role::Border]), 1));
   p.setBrush(theme::to_qcolor((*palette_)[Role::Surface]));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }

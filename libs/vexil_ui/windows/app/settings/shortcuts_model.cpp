@@ -3,7 +3,7 @@
 #include <array>
 
 #include "vexil_app/settings/shortcuts.h"
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -240,7 +240,7 @@ RecorderEffects ShortcutRecorder::commit(std::string_view binding,
   if (!double_tap) pending_tap_.reset();
   // A double tap only for the screenshot hotkeys; nothing the hotkey parser refuses; never quit.
   if (vexil_core::utf8::trim(binding).empty() || (double_tap && !is_shot_hotkey_slot(slot_)) ||
-      !vexil_capture::x11::hotkeys::parse_chord(binding) || is_quit_chord(binding, slot_))
+      !vexil_capture::hotkeys::parse_chord(binding) || is_quit_chord(binding, slot_))
     return {};
   std::optional<ShortcutSlot> owner = find_owner(shortcuts, binding, slot_);
   if (!owner && !double_tap && is_shot_hotkey_slot(slot_) && probe_ && probe_(binding))

@@ -83,7 +83,7 @@ class GroupBar : public QWidget, public Synced {
     if (!palette_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::to_qcolor((*palette_)[Role::Divider]), 1));
+    p.setPen(QPen(theme::to_qcolor((*palette_)[Role::Border]), 1));
     p.setBrush(theme::to_qcolor((*palette_)[Role::Backdrop]));
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);

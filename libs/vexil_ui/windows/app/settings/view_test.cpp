@@ -12,7 +12,6 @@
 #include <mutex>
 
 #include "vexil_app/testing/settings_fixtures.h"
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/process.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -27,6 +26,7 @@
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::app::settings {
 namespace {
@@ -450,7 +450,7 @@ TEST_F(SettingsWindow, SystemThemeFollowsTheDesktop) {
   SettingsView::set_system_dark_override(false);
   view()->resync();
   EXPECT_EQ(theme::to_qcolor(view()->palette()[Role::Surface]), QColor(0xFF, 0xFF, 0xFF));
-  EXPECT_EQ(theme::to_qcolor(view()->palette()[Role::Divider]), QColor(0, 0, 0, 36));
+  EXPECT_EQ(theme::to_qcolor(view()->palette()[Role::Border]), QColor(0, 0, 0, 36));
 }
 
 TEST_F(SettingsWindow, FolderChoiceCancelledRefusedOrStored) {

@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cstdlib>
-#include <mutex>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/utf8.h"
@@ -18,6 +16,7 @@
 #include "vexil_ui/shell/brand.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/relaunch.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shared/window_functions.h"
@@ -74,9 +73,6 @@ QPushButton* button(const char* key, const char* id, const Colours& c, bool prim
   return b;
 }
 
-std::mutex g_relaunch_mu;
-std::optional<std::pair<stdfs::path, vexil_updater::installer::Installation>> g_relaunch;
-
 }  // namespace
 
 int percent(uint64_t received, uint64_t total) {
@@ -89,31 +85,10 @@ int percent(uint64_t received, uint64_t total) {
 Installed& installed_hook() {
   static Installed hook = [](const stdfs::path& exe,
                              const vexil_updater::installer::Installation& previous) {
-    relaunch_after_quit(exe, previous);
+    shell::relaunch_after_quit(exe, previous);
     actions::quit_app();
   };
   return hook;
-}
-
-void relaunch_after_quit(const stdfs::path& exe,
-                         const vexil_updater::installer::Installation& previous) {
-  std::lock_guard lock(g_relaunch_mu);
-  g_relaunch.emplace(exe, previous);
-}
-
-void relaunch_if_requested() {
-  std::optional<std::pair<stdfs::path, vexil_updater::installer::Installation>> target;
-  {
-    std::lock_guard lock(g_relaunch_mu);
-    target.swap(g_relaunch);
-  }
-  if (!target) return;
-  shell::dlog::log_line("update: relaunch " + target->first.string());
-  // The instance socket and its lock close with this image (close-on-exec); the new program
-  // claims the instance afresh.
-  ::unsetenv("VEXIL_INSTANCE_FD");
-  auto ec = vexil_updater::installer::relaunch(target->first, target->second);
-  shell::dlog::log_line("update: relaunch failed: " + ec.message());
 }
 
 vexil_updater::UpdateManager make_manager(state::AppState& app) {

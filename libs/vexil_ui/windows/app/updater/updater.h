@@ -95,12 +95,4 @@ UpdaterView* open(state::AppState& app, std::optional<vexil_updater::UpdateOffer
 // identifier (created and saved when the settings have none), the proxy and the app id.
 vexil_updater::UpdateManager make_manager(state::AppState& app);
 
-// After the quit path: this process is replaced by `exe`; when that fails the previous version
-// starts (see vexil_updater::installer::relaunch). Set by the install, done at the end of the
-// program or by the quit watchdog.
-void relaunch_after_quit(const std::filesystem::path& exe,
-                         const vexil_updater::installer::Installation& previous);
-// Carries out a pending relaunch; returns when there is none (or it failed).
-void relaunch_if_requested();
-
 }  // namespace vexil_ui::windows::app::updater

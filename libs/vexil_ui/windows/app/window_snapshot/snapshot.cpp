@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "vexil_app/screenshot/screenshot.h"
-#include "vexil_capture/x11/window_list.h"
 #include "vexil_core/fs.h"
 #include "vexil_ui/keys/key_chord.h"
 #include "vexil_ui/menu/key_bindings.h"
@@ -22,6 +21,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/app/window_snapshot/state.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/panels.h"
+#include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::app::window_snapshot {
@@ -55,13 +56,11 @@ std::vector<QWidget*> front_to_back() {
     if (w->windowType() != Qt::Desktop) qt.push_back(w);
   std::vector<QWidget*> ordered;
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    if (auto conn = vexil_capture::x11::Connection::open(); conn.ok()) {
-      for (const auto& client : vexil_capture::x11::list_client_windows(**conn)) {
-        for (QWidget* w : qt) {
-          if (w->testAttribute(Qt::WA_WState_Created) && w->winId() == client.id) {
-            ordered.push_back(w);
-            break;
-          }
+    for (const uint64_t client : x11::client_windows_front_to_back()) {
+      for (QWidget* w : qt) {
+        if (w->testAttribute(Qt::WA_WState_Created) && w->winId() == client) {
+          ordered.push_back(w);
+          break;
         }
       }
     }
@@ -173,7 +172,7 @@ void show_badges() {
     windows.emplace_back(target);
     auto* badge = new UiShotBadge(uint8_t(n + 1), target);
     badge->show();
-    x11::setup_badge_window(badge, badge->target_frame());
+    windows::setup_badge_window(badge, badge->target_frame());
     x11::order_front_regardless(badge);
     badges.emplace_back(badge);
   }

@@ -16,7 +16,7 @@
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::recordings::area_recording {

@@ -92,7 +92,7 @@ void RegionPlayMiniView::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(bar.translated(0, 3).adjusted(-i, -i + 2, i, i), bar.height() / 2 + i,
                       bar.height() / 2 + i);
   }
-  p.setPen(QPen(qc(pal, Role::Divider), 1));
+  p.setPen(QPen(qc(pal, Role::Border), 1));
   p.setBrush(qc(pal, Role::Surface));
   p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
 

@@ -1,175 +1,22 @@
+// The running area recording of one picker panel: its tick and actions, the frame grabs on the
+// worker pool, the cover and hole over the area, and the bars' layout, presses and keys
+// (painting: recorder_paint.cpp; the system's inputs: recorder_inputs.cpp).
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 
-#include <xcb/xcb.h>
-
 #include <QCoreApplication>
-#include <QFont>
 #include <QFontMetricsF>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <mutex>
 
-#include "vexil_capture/input.h"
-#include "vexil_capture/still.h"
 #include "vexil_ui/i18n/i18n.h"
-#include "vexil_ui/icons/icons.h"
-#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/recordings/area_recording/recorder_look.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
-namespace {
 
 namespace rr = vexil_app::region_record;
-using vexil_icons::Icon;
-
-// Palette entries the bars use.
-enum : size_t {
-  kCardBg = 1,
-  kCardTranslucent = 2,
-  kHoverFill = 3,
-  kBorder = 5,
-  kBorderFaint = 7,
-  kText = 8,
-  kTextSecondary = 9,
-  kTextTertiary = 10,
-  kOnAccent = 12,
-  kAccent = 13,
-  kAccentSoft = 15,
-};
-
-QColor qc(const theme::ThemePalette& pal, size_t entry) { return theme::to_qcolor(pal[entry]); }
-QRectF qrect(const BarRect& r) { return QRectF(r.x, r.y, r.width, r.height); }
-
-// A soft drop shadow: rings of faint black growing around the shape moved down by `drop`.
-void soft_shadow(QPainter& painter, const QRectF& shape, qreal radius, qreal drop, int alpha) {
-  painter.save();
-  painter.setPen(Qt::NoPen);
-  constexpr int kRings = 8;
-  for (int i = kRings; i >= 1; --i) {
-    painter.setBrush(QColor(0, 0, 0, alpha / kRings));
-    painter.drawRoundedRect(
-        shape.translated(0, drop).adjusted(-i * 1.5, -i * 1.5 + 4, i * 1.5, i * 1.5),
-        radius + i * 1.5, radius + i * 1.5);
-  }
-  painter.restore();
-}
-
-QFont mono_font(int size) {
-  QFont f(QStringLiteral("DejaVu Sans Mono"));
-  f.setStyleHint(QFont::Monospace);
-  f.setPixelSize(size);
-  return f;
-}
-
-QFont ui_font(int size) {
-  QFont f;
-  f.setPixelSize(size);
-  return f;
-}
-
-Icon icon_named(const std::string& name) {
-  static const std::pair<const char*, Icon> kIcons[] = {
-      {"record", Icon::Record},
-      {"stop", Icon::Stop},
-      {"pause", Icon::Pause},
-      {"keyboard", Icon::Keyboard},
-      {"arrow-u-up-left", Icon::ArrowUUpLeft},
-      {"arrow-u-up-right", Icon::ArrowUUpRight},
-      {"arrows-out-line-horizontal", Icon::ArrowsOutLineHorizontal},
-      {"x", Icon::X},
-      {"arrows-clockwise", Icon::ArrowsClockwise},
-      {"cursor", Icon::Cursor},
-      {"pencil-simple", Icon::PencilSimple},
-      {"number-circle-one", Icon::NumberCircleOne},
-      {"text-t", Icon::TextT},
-      {"highlighter", Icon::Highlighter},
-      {"square", Icon::Square},
-      {"play", Icon::Play},
-      {"download-simple", Icon::DownloadSimple},
-      {"folder", Icon::Folder},
-      {"copy", Icon::Copy},
-  };
-  for (const auto& [n, icon] : kIcons)
-    if (name == n) return icon;
-  return Icon::X;
-}
-
-// One connection for the pointer queries of every recorder.
-class PointerQuery {
- public:
-  static PointerQuery& get() {
-    static PointerQuery q;
-    return q;
-  }
-  std::optional<xcb_query_pointer_reply_t> query() {
-    std::lock_guard lock(mutex_);
-    if (conn_ == nullptr || xcb_connection_has_error(conn_) || root_ == 0) return std::nullopt;
-    xcb_generic_error_t* err = nullptr;
-    xcb_query_pointer_reply_t* reply =
-        xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, root_), &err);
-    free(err);
-    if (reply == nullptr) return std::nullopt;
-    xcb_query_pointer_reply_t out = *reply;
-    free(reply);
-    return out;
-  }
-
- private:
-  PointerQuery() {
-    conn_ = xcb_connect(nullptr, nullptr);
-    if (conn_ == nullptr || xcb_connection_has_error(conn_)) return;
-    const xcb_setup_t* setup = xcb_get_setup(conn_);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    if (it.rem > 0) root_ = it.data->root;
-  }
-  ~PointerQuery() {
-    if (conn_ != nullptr) xcb_disconnect(conn_);
-  }
-  std::mutex mutex_;
-  xcb_connection_t* conn_ = nullptr;
-  xcb_window_t root_ = 0;
-};
-
-class SystemInputs : public RegionInputs {
- public:
-  std::optional<std::pair<double, double>> pointer() override {
-    last_ = PointerQuery::get().query();
-    if (!last_) return std::nullopt;
-    return std::pair<double, double>{last_->root_x, last_->root_y};
-  }
-  uint8_t buttons() override {
-    if (!last_) return 0;
-    const uint16_t m = last_->mask;
-    return uint8_t(((m & XCB_BUTTON_MASK_1) ? 1 : 0) | ((m & XCB_BUTTON_MASK_3) ? 2 : 0) |
-                   ((m & XCB_BUTTON_MASK_2) ? 4 : 0));
-  }
-  std::vector<std::string> pressed_keys() override { return vexil_capture::pressed_key_names(); }
-
- private:
-  std::optional<xcb_query_pointer_reply_t> last_;
-};
-
-}  // namespace
-
-std::unique_ptr<RegionInputs> system_region_inputs() { return std::make_unique<SystemInputs>(); }
-
-CaptureResult grab_region_frame(const CaptureRect& r) {
-  vexil_capture::CaptureFilterOptions options;
-  auto still = vexil_capture::capture_still(
-      vexil_capture::CaptureTarget::Area{r.x, r.y, r.width, r.height}, options);
-  CaptureResult out;
-  if (!still) return out;
-  out.ok = true;
-  if (still->width == 0 || still->height == 0) return out;
-  auto frame = rr::RegionFrame::from_bgra(0, still->pixels, still->width, still->height);
-  if (frame.ok()) out.frame = std::move(frame.value());
-  return out;
-}
 
 RegionRecorder::RegionRecorder(QWidget* panel, Hooks hooks)
     : QObject(panel), panel_(panel), hooks_(std::move(hooks)) {
@@ -326,7 +173,7 @@ void RegionRecorder::relayout() {
   const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
   const ToolbarLayout old = toolbar_;
   if (sel && state_->phase != RegionPhase::Playback) {
-    const QFontMetricsF metrics(mono_font(11));
+    const QFontMetricsF metrics(recorder_mono_font(11));
     toolbar_ = layout_record_toolbar(
         *sel, *state_, hooks_.tools ? hooks_.tools() : ToolSummary{}, float(panel_->width()),
         float(panel_->height()),
@@ -346,7 +193,7 @@ void RegionRecorder::relayout() {
   popover_.reset();
   if (sel && state_->phase == RegionPhase::Playback) {
     play_bar_ = layout_play_bar(*sel, *state_, float(panel_->width()), float(panel_->height()));
-    const QFontMetricsF metrics(mono_font(11));
+    const QFontMetricsF metrics(recorder_mono_font(11));
     popover_ = layout_play_popover(
         *sel, *state_, float(panel_->width()), float(panel_->height()),
         [&](const std::string& t) {
@@ -360,7 +207,8 @@ void RegionRecorder::relayout() {
     dialog_ = layout_export_dialog(
         *state_, float(panel_->width()), float(panel_->height()),
         [](const std::string& t, int size) {
-          return float(QFontMetricsF(ui_font(size)).horizontalAdvance(QString::fromStdString(t)));
+          return float(
+              QFontMetricsF(recorder_ui_font(size)).horizontalAdvance(QString::fromStdString(t)));
         },
         [](const std::string& id) { return i18n::manager::lookup_message(id); });
   }
@@ -370,20 +218,23 @@ void RegionRecorder::relayout() {
     progress_ = layout_export_progress(
         state_->exp.export_progress, float(panel_->width()), float(panel_->height()),
         [](const std::string& t, int size) {
-          return float(QFontMetricsF(ui_font(size)).horizontalAdvance(QString::fromStdString(t)));
+          return float(
+              QFontMetricsF(recorder_ui_font(size)).horizontalAdvance(QString::fromStdString(t)));
         },
         [](const std::string& id) { return i18n::manager::lookup_message(id); },
         [](uint8_t p) { return i18n::manager::t_percent(p).toStdString(); });
   }
   if (had_dialog || dialog_ || had_progress || progress_) panel_->update();
   for (const auto& p : {old_popover, popover_})
-    if (p) panel_->update(qrect(p->frame).adjusted(-16, -8, 16, 32).toAlignedRect());
+    if (p) panel_->update(to_qrect(p->frame).adjusted(-16, -8, 16, 32).toAlignedRect());
   // The bars and the area repaint; the rest of the panel stays.
-  QRectF dirty = qrect(old.bar).united(qrect(toolbar_.bar));
+  QRectF dirty = to_qrect(old.bar).united(to_qrect(toolbar_.bar));
   for (const auto& p : {old_play, play_bar_})
-    if (p) dirty = dirty.united(qrect(p->timeline).united(qrect(p->row)).adjusted(-16, -8, 16, 32));
+    if (p)
+      dirty =
+          dirty.united(to_qrect(p->timeline).united(to_qrect(p->row)).adjusted(-16, -8, 16, 32));
   dirty = dirty.adjusted(-24, -kPopoverRise - 24, 24, 32);
-  if (sel) dirty = dirty.united(qrect(*sel).adjusted(-4, -4, 4, 4));
+  if (sel) dirty = dirty.united(to_qrect(*sel).adjusted(-4, -4, 4, 4));
   panel_->update(dirty.toAlignedRect());
   apply_hole();
 }
@@ -585,249 +436,6 @@ bool RegionRecorder::key(char32_t key) {
     hooks_.annotate(action->kind, action->arg);
   }
   return true;
-}
-
-void RegionRecorder::paint(QPainter& painter) {
-  if (!state_) return;
-  const auto sel = hooks_.selection ? hooks_.selection() : std::nullopt;
-  if (!sel) return;
-  if (state_->covered) paint_frame(painter, *sel);
-  if (toolbar_.items.empty()) relayout();
-  if (!hooks_.palette) return;
-  const theme::ThemePalette& pal = hooks_.palette();
-  if (state_->phase != RegionPhase::Playback) paint_toolbar(painter, pal);
-  if (play_bar_) paint_play_bar(painter, pal);
-  if (dialog_) paint_dialog(painter, pal);
-  if (progress_) paint_export_progress(painter, pal);
-  if (popover_) {
-    // The same look as the toolbar's menu row.
-    ToolbarLayout row;
-    row.menu_row = popover_->frame;
-    for (const auto& p : popover_->items) row.menu_items.push_back(p.item);
-    std::swap(row, toolbar_);
-    paint_toolbar(painter, pal);
-    std::swap(row, toolbar_);
-  }
-}
-
-void RegionRecorder::paint_dialog(QPainter& painter, const theme::ThemePalette& pal) {
-  const ExportDialogLayout& d = *dialog_;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(panel_->rect(), QColor(0, 0, 0, 82));
-  const QRectF card = qrect(d.card);
-  soft_shadow(painter, card, 16, 12, 115);
-  painter.setPen(QPen(qc(pal, kBorder), 1));
-  painter.setBrush(qc(pal, kCardBg));
-  painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-  for (const DialogText& t : d.texts) {
-    QFont f = ui_font(t.size);
-    if (t.bold) f.setWeight(QFont::DemiBold);
-    painter.setFont(f);
-    painter.setPen(t.secondary ? qc(pal, kTextSecondary) : qc(pal, kText));
-    painter.drawText(qrect(t.rect), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdString(t.text));
-  }
-  auto chip = [&](const ToolbarItem& c, int size, QColor fill, QColor ink) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(qrect(c.rect), 8, 8);
-    painter.setFont(ui_font(size));
-    painter.setPen(ink);
-    painter.drawText(qrect(c.rect), Qt::AlignCenter, QString::fromStdString(c.text));
-  };
-  for (const ToolbarItem& c : d.chips)
-    chip(c, 12, c.active ? qc(pal, kAccentSoft) : qc(pal, kHoverFill),
-         c.active ? qc(pal, kAccent) : qc(pal, kText));
-  chip(d.cancel, 13, qc(pal, kHoverFill), qc(pal, kText));
-  chip(d.save, 13, qc(pal, kAccent), qc(pal, kOnAccent));
-  painter.restore();
-}
-
-void RegionRecorder::paint_export_progress(QPainter& painter, const theme::ThemePalette& pal) {
-  const ExportProgressLayout& e = *progress_;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(QRectF(0, 0, panel_->width(), panel_->height()), QColor(0, 0, 0, 82));
-  const QRectF card = qrect(e.card);
-  soft_shadow(painter, card, 16, 8, 90);
-  painter.setPen(QPen(qc(pal, kBorder), 1));
-  painter.setBrush(qc(pal, kCardBg));
-  painter.drawRoundedRect(card, 16, 16);
-  painter.setFont(ui_font(15));
-  QFont bold = painter.font();
-  bold.setWeight(QFont::DemiBold);
-  painter.setFont(bold);
-  painter.setPen(qc(pal, kText));
-  painter.drawText(qrect(e.title.rect), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(e.title.text));
-  painter.setFont(ui_font(12));
-  painter.setPen(qc(pal, kTextSecondary));
-  painter.drawText(qrect(e.percent.rect), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(e.percent.text));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(qc(pal, kHoverFill));
-  painter.drawRoundedRect(qrect(e.track), 4, 4);
-  painter.setBrush(qc(pal, kAccent));
-  painter.drawRoundedRect(qrect(e.bar), 4, 4);
-  painter.setBrush(qc(pal, kHoverFill));
-  painter.drawRoundedRect(qrect(e.abort.rect), 8, 8);
-  painter.setFont(ui_font(13));
-  painter.setPen(qc(pal, kText));
-  painter.drawText(qrect(e.abort.rect), Qt::AlignCenter, QString::fromStdString(e.abort.text));
-  painter.restore();
-}
-
-void RegionRecorder::paint_play_bar(QPainter& painter, const theme::ThemePalette& pal) {
-  const PlayBarLayout& lay = *play_bar_;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  // The timeline: track, kept range, playhead, trim handles.
-  const QRectF track = qrect(lay.track);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(qc(pal, kHoverFill));
-  painter.drawRoundedRect(track, 2, 2);
-  QColor kept = qc(pal, kAccent);
-  kept.setAlphaF(kept.alphaF() * 0.45f);
-  painter.setBrush(kept);
-  const qreal kept_w = std::max<qreal>((lay.end_fraction - lay.start_fraction) * track.width(),
-                                       track.width() * 0.01);
-  painter.drawRoundedRect(
-      QRectF(track.x() + lay.start_fraction * track.width(), track.y(), kept_w, track.height()), 2,
-      2);
-  painter.setBrush(qc(pal, kAccent));
-  painter.drawEllipse(QRectF(track.x() + lay.playhead_fraction * track.width() - 5,
-                             track.y() - 4 + (track.height() - 10) / 2 + 3, 10, 10));
-  painter.setBrush(qc(pal, kText));
-  for (float f : {lay.start_fraction, lay.end_fraction})
-    painter.drawRoundedRect(QRectF(track.x() + f * track.width() - 4, track.y() - 5, 8, 14), 2, 2);
-  // The control row.
-  soft_shadow(painter, qrect(lay.row), 12, 8, 90);
-  painter.setPen(QPen(qc(pal, kBorderFaint), 1));
-  painter.setBrush(qc(pal, kCardTranslucent));
-  painter.drawRoundedRect(qrect(lay.row).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  for (const ToolbarItem& it : lay.items) {
-    const QRectF r = qrect(it.rect);
-    if (it.divider) {
-      painter.fillRect(r, qc(pal, kBorder));
-      continue;
-    }
-    painter.setOpacity(it.opacity);
-    if (it.active) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(qc(pal, kAccentSoft));
-      painter.drawRoundedRect(r, 8, 8);
-    }
-    const QColor ink = it.active ? qc(pal, kAccent) : qc(pal, kTextSecondary);
-    if (!it.text.empty()) {
-      painter.setFont(mono_font(11));
-      painter.setPen(qc(pal, kText));
-      painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
-    } else if (it.icon == "progress") {
-      // A bar two-thirds filled.
-      const QRectF g(r.center().x() - 7, r.center().y() - 2.5, 14, 5);
-      painter.setPen(QPen(ink, 1.2));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(g, 2.5, 2.5);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(ink);
-      painter.drawRoundedRect(QRectF(g.x(), g.y(), g.width() * 0.66, g.height()), 2.5, 2.5);
-    } else if (!it.icon.empty()) {
-      icons::paint_icon(painter, icon_named(it.icon), ink,
-                        QRectF(r.center().x() - 8, r.center().y() - 8, 16, 16));
-    }
-    if (!it.key.empty()) {
-      painter.setFont(ui_font(8));
-      painter.setPen(qc(pal, kTextTertiary));
-      painter.drawText(QRectF(r.x(), r.y(), r.width() - 3, r.height() - 1),
-                       Qt::AlignRight | Qt::AlignBottom, QString::fromStdString(it.key));
-    }
-    painter.setOpacity(1);
-  }
-  painter.restore();
-}
-
-void RegionRecorder::paint_frame(QPainter& painter, const BarRect& sel) {
-  RegionRecordState& s = *state_;
-  QImage image;
-  std::vector<uint8_t> drawn;
-  if (s.phase == RegionPhase::Playback) {
-    compose_playhead_frame(s);
-    if (!s.composed) return;
-    image = QImage(s.composed->bgra.data(), int(s.composed->width), int(s.composed->height),
-                   int(s.composed->width) * 4, QImage::Format_RGB32);
-  } else {
-    const auto px = latest_frame_bgra(s, s.capture_rect.width, s.capture_rect.height);
-    if (!px || !s.preview.from_frame) return;
-    // The newest frame with the layers as they are now.
-    std::vector<rr::LayerKeyframe> now;
-    if (hooks_.layers) now.push_back({hooks_.layers(), 0});
-    rr::RegionOverlayOptions none;
-    none.show_cursor = none.show_left_click = none.show_right_click = none.show_scroll = false;
-    const rr::RegionTracks tracks{{}, now, {}, {}, {}};
-    drawn = rr::compose_frame(*px->bgra, px->width, px->height, 0, tracks, none);
-    if (drawn.size() < size_t{px->width} * px->height * 4) return;
-    image = QImage(drawn.data(), int(px->width), int(px->height), int(px->width) * 4,
-                   QImage::Format_RGB32);
-  }
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(qrect(sel), image);
-  painter.restore();
-}
-
-void RegionRecorder::paint_toolbar(QPainter& painter, const theme::ThemePalette& pal) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  auto shell = [&](const BarRect& r, qreal radius) {
-    soft_shadow(painter, qrect(r), radius, 8, 90);
-    painter.setPen(QPen(qc(pal, kBorderFaint), 1));
-    painter.setBrush(qc(pal, kCardTranslucent));
-    painter.drawRoundedRect(qrect(r).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-  };
-  auto badge = [&](const ToolbarItem& it, const QRectF& r) {
-    if (it.key.empty()) return;
-    painter.setFont(ui_font(8));
-    painter.setPen(qc(pal, kTextTertiary));
-    painter.drawText(QRectF(r.x(), r.y(), r.width() - 3, r.height() - 1),
-                     Qt::AlignRight | Qt::AlignBottom, QString::fromStdString(it.key));
-  };
-  auto item_paint = [&](const ToolbarItem& it) {
-    const QRectF r = qrect(it.rect);
-    if (it.divider) {
-      painter.fillRect(r, qc(pal, kBorder));
-      return;
-    }
-    painter.setOpacity(it.opacity);
-    if (it.active) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(qc(pal, kAccentSoft));
-      painter.drawRoundedRect(r, 8, 8);
-    }
-    if (it.color_chip) {
-      const QRectF dot(r.center().x() - 8, r.center().y() - 8, 16, 16);
-      painter.setPen(QPen(it.light_ring ? QColor(200, 200, 200) : qc(pal, kBorder), 1));
-      painter.setBrush(QColor::fromRgb(QRgb(it.rgb)));
-      painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
-    } else if (!it.text.empty()) {
-      painter.setFont(mono_font(11));
-      painter.setPen(it.active ? qc(pal, kAccent) : qc(pal, kText));
-      painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
-    } else if (!it.icon.empty()) {
-      const QRectF glyph(r.center().x() - 8, r.center().y() - 8, 16, 16);
-      icons::paint_icon(painter, icon_named(it.icon),
-                        it.active ? qc(pal, kAccent) : qc(pal, kTextSecondary), glyph);
-    }
-    badge(it, r);
-    painter.setOpacity(1);
-  };
-  if (toolbar_.bar.width > 0) shell(toolbar_.bar, 12);
-  for (const auto& it : toolbar_.items) item_paint(it);
-  if (toolbar_.menu_row) {
-    shell(*toolbar_.menu_row, 12);
-    for (const auto& it : toolbar_.menu_items) item_paint(it);
-  }
-  painter.restore();
 }
 
 }  // namespace vexil_ui::windows::recordings::area_recording

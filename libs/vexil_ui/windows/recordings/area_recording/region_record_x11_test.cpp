@@ -20,6 +20,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/process.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
@@ -30,7 +31,6 @@
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
-#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {
@@ -305,7 +305,7 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   EXPECT_NE(REGION_PANEL_NUMBER.load(), 0);
   EXPECT_TRUE(app_->picker_activation);
   EXPECT_TRUE(REGION_PLAYBACK_ACTIVE.load());
-  EXPECT_FALSE(x11::DOCK_HIDDEN.load());  // shown while a recording plays back
+  EXPECT_FALSE(state::DOCK_HIDDEN.load());  // shown while a recording plays back
   // The play bar lies inside the window.
   ASSERT_TRUE(r->play_bar());
   const BarRect track = r->play_bar()->track;
@@ -326,7 +326,7 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   EXPECT_EQ(REGION_PANEL_NUMBER.load(), 0);
   EXPECT_FALSE(REGION_PLAYBACK_ACTIVE.load());
   EXPECT_FALSE(app_->picker_activation);
-  EXPECT_TRUE(x11::DOCK_HIDDEN.load());
+  EXPECT_TRUE(state::DOCK_HIDDEN.load());
   app_->settings.general.hide_dock_icon = false;
 }
 

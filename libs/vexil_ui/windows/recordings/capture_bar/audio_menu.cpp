@@ -121,7 +121,7 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   flyout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   flyout->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;"
                                        "border-left:1px solid %1;}")
-                            .arg(theme::css_color(p[Role::Divider])));
+                            .arg(theme::css_color(p[Role::Border])));
   auto* apps = new QWidget;
   apps->setObjectName(QStringLiteral("sys-audio-flyout-list"));
   apps->setAttribute(Qt::WA_StyledBackground);

@@ -481,7 +481,7 @@ void DropdownView::paintEvent(QPaintEvent* /*event*/) {
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(theme::to_qcolor(p[Role::Border]), 1));
+  painter.setPen(QPen(theme::to_qcolor(p[Role::Hairline]), 1));
   QColor fill = theme::to_qcolor(p[Role::Surface]);
   painter.setBrush(fill);
   if (!previewing()) {

@@ -115,7 +115,7 @@ void add_divider(QVBoxLayout* rows, QWidget* parent, const theme::ThemePalette& 
   divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   divider->setAttribute(Qt::WA_StyledBackground);
   divider->setStyleSheet(
-      QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[Role::Divider])));
+      QStringLiteral("background:%1;border:none;").arg(theme::css_color(p[Role::Border])));
   rows->addSpacing(4);
   rows->addWidget(divider);
   rows->addSpacing(4);

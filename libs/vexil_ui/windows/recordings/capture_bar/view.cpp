@@ -24,6 +24,8 @@
 #include "vexil_ui/windows/recordings/capture_bar/drops.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/panels.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -164,7 +166,7 @@ void CaptureBarView::place() {
                                        settled));
   QRect before = geometry();
   if (auto origin = x11::window_origin_on_root(this)) before.moveTopLeft(origin->toPoint());
-  x11::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
+  windows::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
   if (this->size() != QSize(placement_key(size.width), placement_key(size.height))) {
     resize(placement_key(size.width), placement_key(size.height));
   }
@@ -216,7 +218,7 @@ void CaptureBarView::paintEvent(QPaintEvent* /*event*/) {
   painter.setRenderHint(QPainter::Antialiasing);
   QColor fill = theme::to_qcolor(p[Role::PanelBackground]);
   if (!translucent_) fill.setAlpha(255);
-  painter.setPen(QPen(theme::to_qcolor(drop_highlight_ ? p[Role::Accent] : p[Role::Border]), 1));
+  painter.setPen(QPen(theme::to_qcolor(drop_highlight_ ? p[Role::Accent] : p[Role::Hairline]), 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }

@@ -107,7 +107,7 @@ void CaptureBarView::build_tray() {
   auto divider = [&] {
     auto* d = new QWidget(tray_);
     d->setFixedSize(1, labeled ? 20 : 16);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(theme::css_color(p[Role::Divider])));
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(theme::css_color(p[Role::Border])));
     row->addWidget(d);
   };
   auto caps_of = [](const std::string& binding) -> std::optional<QString> {

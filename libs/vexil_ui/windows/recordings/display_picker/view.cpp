@@ -51,7 +51,7 @@ DisplayPickerView::DisplayPickerView(state::AppState& app, uint32_t index, uint3
   card->setStyleSheet(
       QStringLiteral("#display-card{background:%1;border:1px solid %2;"
                      "border-radius:16px;}")
-          .arg(theme::css_color(p[Role::Surface]), theme::css_color(p[Role::Divider])));
+          .arg(theme::css_color(p[Role::Surface]), theme::css_color(p[Role::Border])));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(12);

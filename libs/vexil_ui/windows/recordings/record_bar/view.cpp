@@ -25,6 +25,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -205,7 +206,7 @@ void RecordBarView::build() {
   auto divider = [&] {
     auto* d = new QWidget(tray);
     d->setFixedSize(1, big ? 20 : 16);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[Role::Divider])));
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[Role::Border])));
     row->addWidget(d);
   };
   auto dot = [&](int size, const theme::Rgba& colour, QWidget* parent) {
@@ -379,7 +380,7 @@ void RecordBarView::place() {
                                        bar_phase(app_), settled));
   QRect before = geometry();
   if (auto origin = x11::window_origin_on_root(this)) before.moveTopLeft(origin->toPoint());
-  x11::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
+  windows::style_bar_window(this, static_cast<float>(size.width), static_cast<float>(size.height));
   if (this->size() != QSize(w, h)) resize(w, h);
   // The bottom edge and the centre stay put: the warning row grows the bar upwards.
   if (before.size() != this->size())
@@ -500,7 +501,7 @@ void RecordBarView::paintEvent(QPaintEvent* /*event*/) {
     painter.drawRect(QRectF(0, height() - 2, width() * static_cast<double>(meter_), 2));
   }
   painter.setClipping(false);
-  painter.setPen(QPen(theme::to_qcolor(p[Role::Border]), 1));
+  painter.setPen(QPen(theme::to_qcolor(p[Role::Hairline]), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }

@@ -511,9 +511,9 @@ void SpeakerNotesView::paintEvent(QPaintEvent*) {
   // Without a compositor there is nothing to blur behind: the panel is drawn opaque.
   if (!translucent_) fill.setAlpha(255);
   painter.setBrush(fill);
-  painter.setPen(QPen(theme::to_qcolor(p[Role::Border]), 1));
+  painter.setPen(QPen(theme::to_qcolor(p[Role::Hairline]), 1));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  painter.setPen(QPen(theme::to_qcolor(p[Role::Divider]), 1));
+  painter.setPen(QPen(theme::to_qcolor(p[Role::Border]), 1));
   const double y = header_->geometry().bottom() + 0.5;
   painter.drawLine(QPointF(1, y), QPointF(width() - 1, y));
 }

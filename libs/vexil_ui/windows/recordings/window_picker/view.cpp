@@ -57,7 +57,7 @@ WindowPickerView::WindowPickerView(state::AppState& app, QPointF display_origin,
   card->setAttribute(Qt::WA_StyledBackground);
   card->setStyleSheet(
       QStringLiteral("#win-card{background:%1;border:1px solid %2;border-radius:12px;}")
-          .arg(theme::css_color(p[Role::Surface]), theme::css_color(p[Role::Divider])));
+          .arg(theme::css_color(p[Role::Surface]), theme::css_color(p[Role::Border])));
   auto* lines = new QVBoxLayout(card);
   lines->setContentsMargins(14, 10, 14, 10);
   lines->setSpacing(4);

@@ -8,7 +8,6 @@
 #include <QWindow>
 
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/roads/picker_watch.h"
 #include "vexil_ui/roads/shot_capture.h"
@@ -18,6 +17,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {

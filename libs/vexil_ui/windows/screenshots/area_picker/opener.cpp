@@ -23,11 +23,11 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/exclusion.h"
-#include "vexil_ui/windows/shared/pickers/dialog_hold.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 

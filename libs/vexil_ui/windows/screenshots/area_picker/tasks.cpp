@@ -16,7 +16,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/history/opener.h"
 #include "vexil_ui/windows/shared/choosers.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {

@@ -15,7 +15,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/tasks.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 

@@ -10,8 +10,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/card/layout.h"
 #include "vexil_ui/windows/screenshots/card/view.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/window_functions.h"
-#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::card {
 
@@ -117,7 +117,7 @@ void place_shot_overlay(state::AppState& app) {
       continue;
     }
     cards[i]->set_offset(*offsets[i]);
-    x11::place_overlay_window(cards[i], corner, *offsets[i]);
+    windows::place_overlay_window(cards[i], corner, *offsets[i]);
   }
 }
 

@@ -16,7 +16,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 #include "vexil_ui/windows/shared/drag.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/win.h"
 

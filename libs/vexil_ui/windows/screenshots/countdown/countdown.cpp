@@ -7,6 +7,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/placement.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 #include "vexil_ui/x11/win.h"
@@ -82,7 +83,7 @@ void ShotCountdownView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (placed_) return;
   placed_ = true;
-  x11::place_toast_window(this);
+  windows::place_toast_window(this);
 }
 
 void ShotCountdownView::keyPressEvent(QKeyEvent* event) {

@@ -22,7 +22,6 @@
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/roads/append.h"
@@ -44,6 +43,7 @@
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {

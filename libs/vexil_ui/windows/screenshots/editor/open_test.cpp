@@ -8,13 +8,13 @@
 #include <QTest>
 
 #include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/view.h"
-#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -204,7 +204,7 @@ TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {
   close_annotate_window(*app_, a->annotate_seq(), 2);
   ASSERT_EQ(app_->annotate_windows.size(), 1u);
   EXPECT_EQ(app_->annotate_windows[0].data(), b);
-  EXPECT_FALSE(x11::DOCK_ICON_HIDDEN.load());
+  EXPECT_FALSE(state::DOCK_ICON_HIDDEN.load());
   (void)QTest::qWaitFor([&] { return weak_a.isNull(); }, 2000);
 
   // A dead handle stays through the retries; the last attempt drops it and hides the icon.
@@ -216,7 +216,7 @@ TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {
   EXPECT_EQ(app_->annotate_windows.size(), 2u);  // both dead, kept for the retries
   (void)QTest::qWaitFor([&] { return app_->annotate_windows.empty(); }, 2000);
   EXPECT_TRUE(app_->annotate_windows.empty());
-  EXPECT_TRUE(x11::DOCK_ICON_HIDDEN.load());
+  EXPECT_TRUE(state::DOCK_ICON_HIDDEN.load());
 }
 
 TEST_F(EditorOpenTest, FrontAdoptsAnUnregisteredEditorAndCloseButtonUnregisters) {

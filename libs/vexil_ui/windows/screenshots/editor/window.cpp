@@ -59,7 +59,7 @@ QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
   line->setAttribute(Qt::WA_StyledBackground);
   line->setStyleSheet(QString("background: %1; border-left: %2px solid transparent;"
                               " border-right: %2px solid transparent; background-clip: padding;")
-                          .arg(css(colour(p, Role::Divider)))
+                          .arg(css(colour(p, Role::Border)))
                           .arg(margin));
   return line;
 }
@@ -340,7 +340,7 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
               "QLabel { color: %2; }"
               "#shot-annotate-status { color: %5; }")
           .arg(css(colour(palette_, Role::WindowBackground)), css(colour(palette_, Role::Text)),
-               css(colour(palette_, Role::Divider)), css(colour(palette_, Role::FillSubtle)),
+               css(colour(palette_, Role::Border)), css(colour(palette_, Role::FillSubtle)),
                css(colour(palette_, Role::TextMuted))));
   top_bar_->setAttribute(Qt::WA_StyledBackground);
   for (kit::BarButton* b :
@@ -349,7 +349,7 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   overlay_panel_->setStyleSheet(
       QString("#shot-overlay-panel { background: %1; border-left: 1px solid %2; }")
           .arg(css(colour(palette_, Role::WindowBackground)),
-               css(colour(palette_, Role::Divider))));
+               css(colour(palette_, Role::Border))));
   tool_bar_->set_palette(palette_);
   canvas_->set_palette(palette_);
   sync();
@@ -378,7 +378,7 @@ void ShotAnnotateView::sync() {
                                        : QString::fromStdString(label.text));
   presets_->setStyleSheet(
       QString("#shot-bg-preset { border-color: %1; }")
-          .arg(css(colour(palette_, state_.open_menu ? Role::Accent : Role::Divider))));
+          .arg(css(colour(palette_, state_.open_menu ? Role::Accent : Role::Border))));
 
   const ZoomChip chip = zoom_chip(state_.zoom, state_.pan);
   zoom_label_->setText(chip.fit ? i18n::manager::t("shot-annotate-zoom-fit")
@@ -387,7 +387,7 @@ void ShotAnnotateView::sync() {
       QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
               " border-radius: 6px; }")
           .arg(css(colour(palette_, Role::FillSubtle)),
-               css(colour(palette_, chip.accent ? Role::Accent : Role::Divider))));
+               css(colour(palette_, chip.accent ? Role::Accent : Role::Border))));
 
   layer_panel_->setVisible(layer_panel_shown(state_));
   if (layer_panel_->isVisible()) layer_list_->sync();

@@ -155,7 +155,7 @@ void OpeningCover::paintEvent(QPaintEvent*) {
   const int card_w = 16 + 18 + 10 + text_w + 16;
   const int card_h = 12 + 18 + 12;
   const QRectF card((width() - card_w) / 2.0, (height() - card_h) / 2.0, card_w, card_h);
-  p.setPen(QPen(colour(palette_, Role::Divider), 1));
+  p.setPen(QPen(colour(palette_, Role::Border), 1));
   p.setBrush(colour(palette_, Role::Surface));
   p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   painters::paint_spinner(p, QRectF(card.left() + 16, card.top() + 12, 18, 18),

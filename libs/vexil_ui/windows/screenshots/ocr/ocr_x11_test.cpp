@@ -14,7 +14,6 @@
 
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_capture/x11/hotkeys.h"
 #include "vexil_net/testing/loopback_http.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -29,6 +28,7 @@
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/view.h"
 #include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::screenshots::ocr {
 namespace {

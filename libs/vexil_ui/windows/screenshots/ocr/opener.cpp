@@ -5,7 +5,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/ocr/view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 

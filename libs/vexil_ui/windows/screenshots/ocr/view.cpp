@@ -20,7 +20,8 @@
 #include "vexil_ui/windows/screenshots/ocr/keys.h"
 #include "vexil_ui/windows/screenshots/ocr/parts.h"
 #include "vexil_ui/windows/shared/exclusion.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/win.h"
 

@@ -1,7 +1,5 @@
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 
-#include <xcb/xcb.h>
-
 #include <QAccessible>
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -9,10 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,68 +30,6 @@ namespace {
 
 // From the first paint to the start of the display copy.
 constexpr int kDisplayCopyDelayMs = 250;
-
-// The three atoms of a sticky window, asked together (one round trip) once per connection.
-struct StickyAtoms {
-  xcb_atom_t state = XCB_ATOM_NONE, sticky = XCB_ATOM_NONE, desktop = XCB_ATOM_NONE;
-};
-
-StickyAtoms sticky_atoms(xcb_connection_t* c) {
-  static xcb_connection_t* known_for = nullptr;
-  static StickyAtoms known;
-  if (known_for == c) return known;
-  const char* names[] = {"_NET_WM_STATE", "_NET_WM_STATE_STICKY", "_NET_WM_DESKTOP"};
-  xcb_intern_atom_cookie_t cookies[3];
-  for (int i = 0; i < 3; ++i)
-    cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-  xcb_atom_t atoms[3];
-  bool all = true;
-  for (int i = 0; i < 3; ++i) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, cookies[i], nullptr), &std::free);
-    atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    all = all && reply;
-  }
-  const StickyAtoms found{atoms[0], atoms[1], atoms[2]};
-  if (all) {
-    known_for = c;
-    known = found;
-  }
-  return found;
-}
-
-// On every desktop: the hints before the window maps, and the requests a window manager
-// honours once it is mapped.
-void make_sticky(QWidget* window, bool mapped) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  xcb_connection_t* c = x11->connection();
-  if (c == nullptr) return;
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  const auto [state, sticky, desktop] = sticky_atoms(c);
-  const uint32_t all = 0xFFFFFFFF;
-  if (!mapped) {
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
-  } else {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (screen == nullptr) return;
-    auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
-      xcb_client_message_event_t ev{};
-      ev.response_type = XCB_CLIENT_MESSAGE;
-      ev.format = 32;
-      ev.window = id;
-      ev.type = type;
-      for (size_t i = 0; i < 5; ++i) ev.data.data32[i] = data[i];
-      xcb_send_event(c, 0, screen->root,
-                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                     reinterpret_cast<const char*>(&ev));
-    };
-    send(state, {1, sticky, 0, 1, 0});  // _NET_WM_STATE_ADD
-    send(desktop, {all, 1, 0, 0, 0});
-  }
-  xcb_flush(c);
-}
 
 std::optional<SizeF> primary_display() {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -171,7 +105,7 @@ void make_pin_window(state::AppState& app, ShotPinView* view, SizeF size) {
       origin.x() + static_cast<int>(kPinOrigin), origin.y() + static_cast<int>(kPinOrigin),
       static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
   view->winId();
-  make_sticky(view, false);
+  x11::make_window_sticky(view, false);
   app.shot_pins.push_back(view);
 }
 
@@ -184,7 +118,7 @@ void map_pin_window(ShotPinView* view) {
   QObject::connect(
       view, &ShotPinView::first_painted, view,
       [view] {
-        make_sticky(view, true);
+        x11::make_window_sticky(view, true);
         x11::order_front_regardless(view);
       },
       Qt::QueuedConnection);

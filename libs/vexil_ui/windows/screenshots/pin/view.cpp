@@ -1,7 +1,5 @@
 #include "vexil_ui/windows/screenshots/pin/view.h"
 
-#include <xcb/xcb.h>
-
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFileDialog>
@@ -23,9 +21,10 @@
 #include "vexil_ui/windows/screenshots/pin/drag_file.h"
 #include "vexil_ui/windows/shared/drag.h"
 #include "vexil_ui/windows/shared/helpers.h"
-#include "vexil_ui/windows/shared/shot_output.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/pointer.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::pin {
@@ -46,18 +45,7 @@ QColor colour(const theme::ThemePalette& p, Role role) { return theme::to_qcolor
 // Whether the left button is still down: the X server's pointer mask, which also sees a release
 // that happened outside every window of ours; Qt's idea of the buttons without X.
 bool left_button_down() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 != nullptr && x11->connection() != nullptr &&
-      QGuiApplication::platformName() == QLatin1String("xcb")) {
-    xcb_connection_t* c = x11->connection();
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
-    if (screen != nullptr) {
-      std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-          xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr), &std::free);
-      if (reply) return (reply->mask & XCB_BUTTON_MASK_1) != 0;
-    }
-  }
+  if (const std::optional<bool> held = x11::left_button_held()) return *held;
   return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
 }
 
@@ -186,7 +174,7 @@ void ShotPinView::paintEvent(QPaintEvent*) {
   }
   if (bar_shown()) {
     const QRectF bar = qrect(part_frame(PinPart::Bar, W, H));
-    p.setPen(QPen(colour(pal, Role::Divider), 1));
+    p.setPen(QPen(colour(pal, Role::Border), 1));
     p.setBrush(colour(pal, Role::PanelBackground));
     p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     for (PinPart part : {PinPart::Drag, PinPart::ZoomOut, PinPart::ZoomIn}) {
@@ -246,7 +234,7 @@ void ShotPinView::paintEvent(QPaintEvent*) {
     }
     const QRectF save = qrect(part_frame(PinPart::Save, W, H, *menu_at_));
     p.setPen(Qt::NoPen);
-    p.setBrush(colour(pal, Role::Divider));
+    p.setBrush(colour(pal, Role::Border));
     p.drawRect(QRectF(panel.x() + 7, save.y() - 5, panel.width() - 14, 1));
   }
 }

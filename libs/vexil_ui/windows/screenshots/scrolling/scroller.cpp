@@ -1,7 +1,5 @@
 #include "vexil_ui/windows/screenshots/scrolling/scroller.h"
 
-#include <xcb/xcb.h>
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
@@ -32,6 +30,7 @@
 #include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::scrolling {
@@ -229,26 +228,7 @@ RunResult run_session(scrolling::ScrollCaptureParams params) {
 
 bool window_belongs_to(uint64_t window, int32_t pid) {
   if (window == 0 || pid <= 0) return false;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  bool same = false;
-  if (xcb_connection_has_error(c) == 0) {
-    static const char kName[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
-    if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
-      xcb_get_property_reply_t* prop = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
-          nullptr);
-      if (prop != nullptr && prop->format == 32 && xcb_get_property_value_length(prop) >= 4) {
-        const uint32_t value = *static_cast<const uint32_t*>(xcb_get_property_value(prop));
-        same = value == uint32_t(pid);
-      }
-      free(prop);
-    }
-    free(atom);
-  }
-  xcb_disconnect(c);
-  return same;
+  return x11::window_pid(window) == uint32_t(pid);
 }
 
 ScrollerServices ScrollerServices::system() {

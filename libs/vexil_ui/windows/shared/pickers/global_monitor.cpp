@@ -1,25 +1,18 @@
 #include "vexil_ui/windows/shared/pickers/global_monitor.h"
 
-#include <unistd.h>
-#include <xcb/xcb.h>
-
 #include <QObject>
 #include <chrono>
 #include <memory>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
-#include "vexil_capture/x11/input_watch.h"
-#include "vexil_capture/x11/keymap.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_core/thread.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
+#include "vexil_ui/x11/key_watch.h"
 
 namespace vexil_ui::windows::picker_monitors {
 
 namespace {
-
-namespace x11 = vexil_capture::x11;
-namespace keymap = vexil_capture::x11::keymap;
 
 std::atomic<int> g_keyboard_holds{0};
 std::atomic<int> g_grab_failures{0};
@@ -46,28 +39,7 @@ class GrabMark : public QObject {
 
 bool is_nav_code(uint64_t code) {
   for (std::string_view name : {"left", "right", "up", "down", "delete", "fwd_delete", "tab"})
-    if (code == x11::hotkeys::key_code_for_name(name).value_or(~0ull)) return true;
-  return false;
-}
-
-// Whether the input focus sits in a window of this process: the focus window or one of its
-// ancestors carries our pid.
-bool focus_is_ours(const x11::Connection& conn) {
-  xcb_connection_t* c = conn.raw();
-  auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  if (focus == nullptr) return false;
-  xcb_window_t window = focus->focus;
-  std::free(focus);
-  const auto self = int32_t(::getpid());
-  for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE && window != conn.root() &&
-                      window != XCB_INPUT_FOCUS_POINTER_ROOT;
-       ++depth) {
-    if (auto pid = conn.window_pid(window)) return *pid == self;
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-    if (tree == nullptr) return false;
-    window = tree->parent;
-    std::free(tree);
-  }
+    if (code == vexil_capture::hotkeys::key_code_for_name(name).value_or(~0ull)) return true;
   return false;
 }
 
@@ -87,24 +59,21 @@ Runner& runner() {
 
 void run_watch(std::shared_ptr<std::atomic<bool>> stop,
                std::shared_ptr<std::atomic<bool>> running) {
-  auto opened = x11::InputWatch::open(/*buttons=*/true);
+  auto opened = x11::KeyWatch::open(/*buttons=*/true);
   if (!opened) {
     shell::dlog::log_line("picker monitor: no global watch: " + opened.error());
     return;
   }
-  std::unique_ptr<x11::InputWatch> watch = std::move(opened).value();
+  std::unique_ptr<x11::KeyWatch> watch = std::move(opened).value();
   running->store(true);
-  x11::InputWatch::Handlers handlers;
-  handlers.on_key = [&](const keymap::KeyEvent& event) {
+  x11::KeyWatch::Handlers handlers;
+  handlers.on_key = [&](const x11::WatchedKey& key) {
     // Disarmed, every key of the session passes here: no round trips to the server for them.
-    if (event.type != keymap::KeyEventType::KeyDown ||
-        !MONITORS_ARMED.load(std::memory_order_acquire))
-      return;
+    if (!key.down || !MONITORS_ARMED.load(std::memory_order_acquire)) return;
     KeyRoute route;
     route.own_grab = keyboard_holds() > 0;
-    route.own_focus =
-        !route.own_grab && keyboard_grab_failures() == 0 && focus_is_ours(watch->conn());
-    picker_global_key(event, route);
+    route.own_focus = !route.own_grab && keyboard_grab_failures() == 0 && watch->focus_is_ours();
+    picker_global_key(key, route);
   };
   handlers.on_button = [](uint32_t button) { picker_global_button(button); };
   while (!stop->load(std::memory_order_acquire))
@@ -116,16 +85,16 @@ void run_watch(std::shared_ptr<std::atomic<bool>> stop,
 
 bool global_monitor_acts(const KeyRoute& route) { return !route.own_grab && !route.own_focus; }
 
-bool picker_global_key(const keymap::KeyEvent& event, const KeyRoute& route) {
-  if (event.type != keymap::KeyEventType::KeyDown || !global_monitor_acts(route)) return false;
-  if (event.autorepeat && !is_nav_code(event.key_code)) return false;
-  PickerKey key;
-  key.code = event.key_code;
+bool picker_global_key(const x11::WatchedKey& key, const KeyRoute& route) {
+  if (!key.down || !global_monitor_acts(route)) return false;
+  if (key.autorepeat && !is_nav_code(key.code)) return false;
+  PickerKey press;
+  press.code = key.code;
   // The in-app convention: Ctrl and the Super key are both "cmd".
-  key.cmd = event.flags & (keymap::kFlagCommand | keymap::kFlagControl);
-  key.shift = event.flags & keymap::kFlagShift;
-  key.alt = event.flags & keymap::kFlagOption;
-  return picker_key(key);
+  press.cmd = key.held.super || key.held.ctrl;
+  press.shift = key.held.shift;
+  press.alt = key.held.alt;
+  return picker_key(press);
 }
 
 bool picker_global_button(uint32_t x_button) { return x_button == 3 && picker_right_click(); }

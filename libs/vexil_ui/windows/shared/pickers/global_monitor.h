@@ -11,8 +11,8 @@
 
 class QObject;
 
-namespace vexil_capture::x11::keymap {
-struct KeyEvent;
+namespace vexil_ui::x11 {
+struct WatchedKey;
 }
 
 namespace vexil_ui::windows::picker_monitors {
@@ -28,7 +28,7 @@ struct KeyRoute {
 bool global_monitor_acts(const KeyRoute& route);
 // A key of the watch through the pickers' chain when it reaches no window of ours; key ups and
 // repeats (except of navigation keys) are left alone. Answers whether it raised a request.
-bool picker_global_key(const vexil_capture::x11::keymap::KeyEvent& event, const KeyRoute& route);
+bool picker_global_key(const x11::WatchedKey& key, const KeyRoute& route);
 // A raw button press of the watch: the right button (3) cancels, while armed.
 bool picker_global_button(uint32_t x_button);
 

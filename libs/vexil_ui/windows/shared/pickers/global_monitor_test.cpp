@@ -6,20 +6,20 @@
 
 #include <QObject>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
-#include "vexil_capture/x11/keymap.h"
+#include "vexil_capture/hotkeys.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/x11/key_watch.h"
 
 namespace vexil_ui::windows::picker_monitors {
 namespace {
 
-namespace keymap = vexil_capture::x11::keymap;
+using x11::Modifiers;
 
-keymap::KeyEvent down(std::string_view name, uint64_t flags = 0, bool repeat = false) {
-  keymap::KeyEvent e;
-  e.type = keymap::KeyEventType::KeyDown;
-  e.key_code = *vexil_capture::x11::hotkeys::key_code_for_name(name);
-  e.flags = flags;
+x11::WatchedKey down(std::string_view name, Modifiers held = {}, bool repeat = false) {
+  x11::WatchedKey e;
+  e.down = true;
+  e.code = *vexil_capture::hotkeys::key_code_for_name(name);
+  e.held = held;
   e.autorepeat = repeat;
   return e;
 }
@@ -57,29 +57,29 @@ TEST_F(PickerGlobalMonitor, ActsOnlyOnKeysThatReachNoWindowOfOurs) {
 
 TEST_F(PickerGlobalMonitor, RaisesTheSameRequestsAsTheLocalChain) {
   // Super or Ctrl with Shift and 4: the first chord, before any letter.
-  EXPECT_TRUE(picker_global_key(down("4", keymap::kFlagCommand | keymap::kFlagShift), kElsewhere));
+  EXPECT_TRUE(picker_global_key(down("4", {.shift = true, .super = true}), kElsewhere));
   EXPECT_EQ(PICKER_HOTKEY_HIT, 1u);
   PICKER_HOTKEY_HIT = 0;
-  EXPECT_TRUE(picker_global_key(down("4", keymap::kFlagControl | keymap::kFlagShift), kElsewhere));
+  EXPECT_TRUE(picker_global_key(down("4", {.shift = true, .ctrl = true}), kElsewhere));
   EXPECT_EQ(PICKER_HOTKEY_HIT, 1u);
-  EXPECT_TRUE(picker_global_key(down("s", keymap::kFlagShift), kElsewhere));
+  EXPECT_TRUE(picker_global_key(down("s", {.shift = true}), kElsewhere));
   EXPECT_EQ(PICKER_LETTER_KEY, uint32_t('s'));
-  EXPECT_TRUE(picker_global_key(down("left", keymap::kFlagShift), kElsewhere));
+  EXPECT_TRUE(picker_global_key(down("left", {.shift = true}), kElsewhere));
   EXPECT_EQ(PICKER_NAV_KEY, 257u);
   // Ctrl-left is no navigation; x is no letter.
   PICKER_NAV_KEY = 0;
-  EXPECT_FALSE(picker_global_key(down("left", keymap::kFlagControl), kElsewhere));
+  EXPECT_FALSE(picker_global_key(down("left", {.ctrl = true}), kElsewhere));
   EXPECT_FALSE(picker_global_key(down("x"), kElsewhere));
   EXPECT_EQ(PICKER_NAV_KEY, 0u);
 }
 
 TEST_F(PickerGlobalMonitor, KeyUpsRepeatsAndDisarmedMonitorsRaiseNothing) {
-  keymap::KeyEvent up = down("escape");
-  up.type = keymap::KeyEventType::KeyUp;
+  x11::WatchedKey up = down("escape");
+  up.down = false;
   EXPECT_FALSE(picker_global_key(up, kElsewhere));
-  EXPECT_FALSE(picker_global_key(down("s", 0, true), kElsewhere));  // a held letter repeats
+  EXPECT_FALSE(picker_global_key(down("s", {}, true), kElsewhere));  // a held letter repeats
   EXPECT_EQ(PICKER_LETTER_KEY, 0u);
-  EXPECT_TRUE(picker_global_key(down("down", 0, true), kElsewhere));  // a held arrow keeps going
+  EXPECT_TRUE(picker_global_key(down("down", {}, true), kElsewhere));  // a held arrow keeps going
   EXPECT_EQ(PICKER_NAV_KEY, 4u);
   remove_event_monitors();
   EXPECT_FALSE(picker_global_key(down("escape"), kElsewhere));

@@ -1,19 +1,17 @@
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 
-#include <xcb/xcb.h>
-
-#include <QApplication>
 #include <QKeyEvent>
 #include <mutex>
+#include <optional>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
-#include "vexil_capture/x11/keymap.h"
+#include "vexil_capture/hotkeys.h"
+#include "vexil_ui/x11/keyboard.h"
 
 namespace vexil_ui::windows::picker_monitors {
 
 namespace {
 
-namespace hotkeys = vexil_capture::x11::hotkeys;
+namespace hotkeys = vexil_capture::hotkeys;
 
 struct Chords {
   std::mutex mu;
@@ -52,29 +50,6 @@ bool chord_matches(const std::string& chord, const PickerKey& key) {
 }
 
 bool plain(const PickerKey& key) { return !key.cmd && !key.alt && !key.ctrl; }
-
-// The key-code table of the application's X connection, read once.
-const vexil_capture::x11::keymap::KeycodeTable* keycode_table() {
-  static const auto table = []() -> std::optional<vexil_capture::x11::keymap::KeycodeTable> {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (c == nullptr) return std::nullopt;
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const uint8_t min = setup->min_keycode, max = setup->max_keycode;
-    auto* reply = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, min, uint8_t(max - min + 1)), nullptr);
-    if (reply == nullptr) return std::nullopt;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-    const int per = reply->keysyms_per_keycode;
-    auto table = vexil_capture::x11::keymap::build_keycode_table(
-        min, max, [&](uint8_t keycode, int level) -> uint32_t {
-          return level < per ? syms[(keycode - min) * per + level] : 0;
-        });
-    std::free(reply);
-    return table;
-  }();
-  return table ? &*table : nullptr;
-}
 
 }  // namespace
 
@@ -155,10 +130,10 @@ bool picker_key(const PickerKey& key) {
 }
 
 bool picker_qt_key(const QKeyEvent& event) {
-  const auto* table = keycode_table();
-  if (table == nullptr || event.nativeScanCode() > 255) return false;
+  const std::optional<uint64_t> code = x11::key_code_of(event.nativeScanCode());
+  if (!code) return false;
   PickerKey press;
-  press.code = (*table)[event.nativeScanCode()];
+  press.code = *code;
   const auto mods = event.modifiers();
   press.cmd = mods & (Qt::ControlModifier | Qt::MetaModifier);
   press.shift = mods & Qt::ShiftModifier;
@@ -167,10 +142,9 @@ bool picker_qt_key(const QKeyEvent& event) {
 }
 
 std::vector<uint8_t> app_keycodes(std::string_view name) {
-  const auto* table = keycode_table();
   const auto code = hotkeys::key_code_for_name(name);
-  if (table == nullptr || !code) return {};
-  return vexil_capture::x11::keymap::keycodes_for(*table, *code);
+  if (!code) return {};
+  return x11::x_keycodes_of(*code);
 }
 
 bool picker_right_click() {

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 
 namespace vexil_ui::windows::picker_monitors {
 namespace {
 
 PickerKey key(std::string_view name, bool shift = false, bool cmd = false) {
   PickerKey k;
-  k.code = *vexil_capture::x11::hotkeys::key_code_for_name(name);
+  k.code = *vexil_capture::hotkeys::key_code_for_name(name);
   k.shift = shift;
   k.cmd = cmd;
   return k;

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <array>
 
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/exclusion.h"
-#include "vexil_ui/windows/shared/pickers/dialog_hold.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 
@@ -67,8 +68,8 @@ void close_shot_pickers(state::AppState& app) {
   REGION_PANEL_NUMBER.store(0, std::memory_order_release);
   if (playback) refresh_dock_icon(app);
   if (picker_slots().remove_event_monitors) picker_slots().remove_event_monitors();
-  x11::REVEAL_SUPPRESSED.store(false, std::memory_order_release);
-  x11::REVEAL_REQUESTED.store(false, std::memory_order_release);
+  state::REVEAL_SUPPRESSED.store(false, std::memory_order_release);
+  state::REVEAL_REQUESTED.store(false, std::memory_order_release);
   if (picker_slots().forget_scroll_zorder) picker_slots().forget_scroll_zorder();
 }
 

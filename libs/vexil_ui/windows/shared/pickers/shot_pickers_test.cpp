@@ -11,11 +11,11 @@
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shared/drag.h"
-#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows {
 namespace {
@@ -33,8 +33,8 @@ TEST(ShotPickers, CloseWithNoneOpenStillResetsTheFlags) {
   REGION_PLAYBACK_ACTIVE = true;
   ACTIVATION_CHANGE = 2;
   REGION_PANEL_NUMBER = 77;
-  x11::REVEAL_SUPPRESSED = true;
-  x11::REVEAL_REQUESTED = true;
+  state::REVEAL_SUPPRESSED = true;
+  state::REVEAL_REQUESTED = true;
   int monitors_removed = 0, zorder_forgotten = 0;
   picker_slots().remove_event_monitors = [&] { ++monitors_removed; };
   picker_slots().forget_scroll_zorder = [&] { ++zorder_forgotten; };
@@ -42,8 +42,8 @@ TEST(ShotPickers, CloseWithNoneOpenStillResetsTheFlags) {
   EXPECT_FALSE(REGION_PLAYBACK_ACTIVE);
   EXPECT_EQ(ACTIVATION_CHANGE, 0);
   EXPECT_EQ(REGION_PANEL_NUMBER, 0);
-  EXPECT_FALSE(x11::REVEAL_SUPPRESSED);
-  EXPECT_FALSE(x11::REVEAL_REQUESTED);
+  EXPECT_FALSE(state::REVEAL_SUPPRESSED);
+  EXPECT_FALSE(state::REVEAL_REQUESTED);
   EXPECT_EQ(monitors_removed, 1);
   EXPECT_EQ(zorder_forgotten, 1);
   picker_slots() = {};

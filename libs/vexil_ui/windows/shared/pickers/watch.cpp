@@ -8,7 +8,7 @@
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/shared/pickers/dialog_hold.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
 namespace vexil_ui::windows::picker_watch {

@@ -48,7 +48,7 @@ void set_target_factory(TargetFactory factory);
 // Cancels at once what a cancel request would at the next tick (nothing before the launch
 // installed a target).
 void cancel_capture_now(state::AppState& app);
-// The last resort against a picker nobody uses: when one is open and stale (dialog_hold.h),
+// The last resort against a picker nobody uses: when one is open and stale (../dialog_hold.h),
 // cancels at once with one log line naming `command`; answers whether it did.
 bool close_stale_picker(state::AppState& app, std::string_view command);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/placement.h"
 #include "vexil_ui/x11/win.h"
 
@@ -108,7 +109,7 @@ void ShotToastView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (placed_) return;
   placed_ = true;
-  x11::place_toast_window(this);
+  windows::place_toast_window(this);
 }
 
 }  // namespace vexil_ui::windows::toast

@@ -44,7 +44,7 @@ CropBar::CropBar(AnnotateState& state, const theme::ThemePalette& palette,
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QString("#shot-crop-actions { background: %1; border: 1px solid %2;"
                         " border-radius: 10px; }")
-                    .arg(css(palette_, Role::WindowBackground), css(palette_, Role::Divider)));
+                    .arg(css(palette_, Role::WindowBackground), css(palette_, Role::Border)));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 6, 8, 6);
   row->setSpacing(8);
@@ -134,8 +134,8 @@ void CropBar::build_popover(QWidget* parent) {
   popover_->setStyleSheet(
       QString("#shot-crop-pop { background: %1; border: 1px solid %2; border-radius: 12px; }"
               "QLineEdit { background: %3; border: 1px solid %2; border-radius: 6px; color: %4; }")
-          .arg(css(palette_, Role::WindowBackground), css(palette_, Role::Divider),
-               css(palette_, Role::Divider), css(palette_, Role::Text)));
+          .arg(css(palette_, Role::WindowBackground), css(palette_, Role::Border),
+               css(palette_, Role::Border), css(palette_, Role::Text)));
   auto* col = new QVBoxLayout(popover_);
   col->setContentsMargins(14, 14, 14, 14);
   col->setSpacing(10);

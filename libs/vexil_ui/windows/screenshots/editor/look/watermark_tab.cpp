@@ -72,7 +72,7 @@ class WatermarkTab : public kit::TabPanel {
                                   " border-radius: 8px; padding: 0 10px; }"
                                   " QLineEdit:focus { border-color: %4; }")
                               .arg(css(pal[theme::Role::FillSubtle]), css(pal[theme::Role::Text]),
-                                   css(pal[theme::Role::Divider]), css(pal[theme::Role::Accent])));
+                                   css(pal[theme::Role::Border]), css(pal[theme::Role::Accent])));
     field_->installEventFilter(this);
     // Typed text goes through the record's own editing (one line, at most 80 characters).
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -53,7 +53,7 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   card_->setAttribute(Qt::WA_StyledBackground);
   card_->setStyleSheet(QString("#shot-export-card { background: %1; border: 1px solid %2;"
                                " border-radius: 12px; }")
-                           .arg(css(p, Role::Surface), css(p, Role::Divider)));
+                           .arg(css(p, Role::Surface), css(p, Role::Border)));
   card_->setFixedWidth(420);
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(20, 18, 20, 18);
@@ -166,7 +166,7 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   cancel_button->setStyleSheet(
       QString("QPushButton { background: %1; color: %2; border: 1px solid"
               " %3; border-radius: 6px; padding: 6px 14px; }")
-          .arg(css(p, Role::FillSubtle), css(p, Role::Text), css(p, Role::Divider)));
+          .arg(css(p, Role::FillSubtle), css(p, Role::Text), css(p, Role::Border)));
   connect(cancel_button, &QPushButton::clicked, this, [this] { cancel(); });
   auto* export_button = new QPushButton(i18n::manager::t("common-export"), card_);
   export_button->setObjectName("shot-export-confirm");

@@ -376,7 +376,7 @@ void AnnotateContent::rebuild(const std::vector<Section>& list, const Flags& fla
         auto* line = new QWidget(body_);
         line->setFixedHeight(1);
         line->setAttribute(Qt::WA_StyledBackground);
-        const QColor border = theme::to_qcolor(palette_[theme::Role::Divider]);
+        const QColor border = theme::to_qcolor(palette_[theme::Role::Border]);
         line->setStyleSheet(QString("background: rgba(%1,%2,%3,%4);")
                                 .arg(border.red())
                                 .arg(border.green())

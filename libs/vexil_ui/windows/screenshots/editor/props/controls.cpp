@@ -75,7 +75,7 @@ class Swatch : public QWidget {
                         QRectF(4, 4, 10, 10));
     }
     QColor border = marked_ ? role(palette_, Role::Accent)
-                            : (light_ ? QColor(200, 200, 200) : role(palette_, Role::Divider));
+                            : (light_ ? QColor(200, 200, 200) : role(palette_, Role::Border));
     p.setPen(QPen(border, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(box);
@@ -199,7 +199,7 @@ void IconToggle::set_active(bool active) {
 void IconToggle::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(role(palette_, active_ ? Role::Accent : Role::Divider), 1));
+  p.setPen(QPen(role(palette_, active_ ? Role::Accent : Role::Border), 1));
   p.setBrush(role(palette_, active_ ? Role::AccentSoft : Role::FillSubtle));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   icons::paint_icon(p, icons::Icon(icon_), role(palette_, active_ ? Role::Accent : Role::Text),

@@ -170,7 +170,7 @@ void OptionDropdown::show_state(bool open, int current) {
                 " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                 " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
             .arg(panel->objectName(), rgba(role(palette_, Role::Surface)),
-                 rgba(role(palette_, Role::Divider)), rgba(role(palette_, Role::TextMuted))));
+                 rgba(role(palette_, Role::Border)), rgba(role(palette_, Role::TextMuted))));
     auto* shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 6);
@@ -230,7 +230,7 @@ void OptionDropdown::resizeEvent(QResizeEvent*) { place_menu(); }
 void OptionDropdown::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(role(palette_, open_ ? Role::Accent : Role::Divider), 1));
+  p.setPen(QPen(role(palette_, open_ ? Role::Accent : Role::Border), 1));
   p.setBrush(role(palette_, open_ ? Role::FillActive : Role::FillSubtle));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   const QSizeF c = button_canvas_;

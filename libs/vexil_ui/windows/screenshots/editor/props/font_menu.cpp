@@ -86,7 +86,7 @@ FontMenu::FontMenu(const theme::ThemePalette& palette, QWidget* parent) : QWidge
   setObjectName("shot-font-dd-menu");
   setAttribute(Qt::WA_StyledBackground);
   const QColor surface = theme::to_qcolor(palette[theme::Role::Surface]),
-               border = theme::to_qcolor(palette[theme::Role::Divider]);
+               border = theme::to_qcolor(palette[theme::Role::Border]);
   const QColor muted = theme::to_qcolor(palette[theme::Role::TextMuted]);
   setStyleSheet(QString("#shot-font-dd-menu { background: rgba(%1,%2,%3,%4);"
                         " border: 1px solid rgba(%5,%6,%7,%8); border-radius: 8px; }"

@@ -380,7 +380,7 @@ void LayerList::show_menu() {
   auto* box = new MenuBox(root);
   box->setObjectName("shot-layer-menu");
   box->setAttribute(Qt::WA_StyledBackground);
-  const QColor surface = role(palette_, Role::Surface), border = role(palette_, Role::Divider);
+  const QColor surface = role(palette_, Role::Surface), border = role(palette_, Role::Border);
   box->setStyleSheet(QString("#shot-layer-menu { background: rgba(%1,%2,%3,%4);"
                              " border: 1px solid rgba(%5,%6,%7,%8); border-radius: 8px; }")
                          .arg(surface.red())

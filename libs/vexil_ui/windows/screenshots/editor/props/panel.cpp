@@ -198,7 +198,7 @@ void PropsPanel::set_palette(const theme::ThemePalette& palette) {
                         " #shot-props-tabs { background: %3; border-right: 1px solid %2; }"
                         " #shot-props-scroll, #shot-props-content { background: %1; }")
                     .arg(rgba(role(palette_, Role::WindowBackground)),
-                         rgba(role(palette_, Role::Divider)), rgba(role(palette_, Role::Surface))));
+                         rgba(role(palette_, Role::Border)), rgba(role(palette_, Role::Surface))));
   if (annotate_ != nullptr) annotate_->invalidate();
   update();
 }

@@ -208,7 +208,7 @@ void ToolBar::rebuild_panel(AnnotateTool tool) {
   panel_->setStyleSheet(
       QString("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
           .arg(panel_->objectName(), role(palette_, Role::PanelBackground).name(QColor::HexArgb),
-               role(palette_, Role::Border).name(QColor::HexArgb)));
+               role(palette_, Role::Hairline).name(QColor::HexArgb)));
   auto* shadow = new QGraphicsDropShadowEffect(panel_);
   shadow->setBlurRadius(16);
   shadow->setOffset(0, 6);

@@ -1,7 +1,4 @@
-#include "vexil_ui/windows/shared/shot_output.h"
-
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +19,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/desktop.h"
 
 namespace vexil_ui::windows {
 
@@ -104,12 +102,7 @@ ShotServices ShotServices::system() {
     return screenshot::ScreenshotPipeline::capture(target, settings);
   };
   // Open while our X display answers; a lost connection cannot capture anything.
-  services.screen_available = [] {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr && x11->connection() != nullptr &&
-           xcb_connection_has_error(x11->connection()) == 0;
-  };
+  services.screen_available = [] { return x11::app_connection_alive(); };
   services.pointer = [] { return vexil_capture::default_backend().provider.pointer_location(); };
   services.displays = [] {
     std::vector<vexil_capture::Rect> rects;

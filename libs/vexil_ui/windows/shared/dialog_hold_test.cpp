@@ -1,7 +1,7 @@
 // Dialogs and choosers around the pickers, without a display: dialogs leave the screen while a
 // picker is up and come back after, a chooser asked for meanwhile waits, and a picker left alone
 // for a minute counts as stale until someone touches it.
-#include "vexil_ui/windows/shared/pickers/dialog_hold.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Screenshot hotkey bindings: the texts of the settings ("shift-cmd-4", "double-cmd") parsed into
-// the table the hotkey tap matches key events against. Key codes are the program's own key-code
-// space (the ANSI layout codes of the binding syntax); x11/keymap maps X keysyms to and from them.
+// the table the hotkey tap (x11/hotkeys.h) matches key events against, and the key names of the
+// binding syntax. Key codes are the program's own key-code space (the ANSI layout codes of the
+// binding syntax); x11/keymap maps X keysyms to and from them.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace vexil_capture::x11::hotkeys {
+namespace vexil_capture::hotkeys {
 
 // The kind of a screenshot hotkey.
 enum class ShotHotkey : uint8_t {
@@ -66,4 +67,4 @@ std::optional<uint64_t> key_code_for_name(std::string_view name);
 // none for a code without one.
 std::optional<std::string_view> key_name_for_code(uint64_t code);
 
-}  // namespace vexil_capture::x11::hotkeys
+}  // namespace vexil_capture::hotkeys

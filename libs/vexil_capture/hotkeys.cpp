@@ -1,9 +1,9 @@
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 
 #include "vexil_capture/sources.h"
 #include "vexil_core/utf8.h"
 
-namespace vexil_capture::x11::hotkeys {
+namespace vexil_capture::hotkeys {
 
 namespace {
 
@@ -227,4 +227,4 @@ std::vector<HotkeyBinding> parse_bindings(const BindingTexts& texts) {
   return out;
 }
 
-}  // namespace vexil_capture::x11::hotkeys
+}  // namespace vexil_capture::hotkeys

@@ -1,8 +1,8 @@
-#include "vexil_capture/x11/hotkey_bindings.h"
+#include "vexil_capture/hotkeys.h"
 
 #include <gtest/gtest.h>
 
-namespace vexil_capture::x11::hotkeys {
+namespace vexil_capture::hotkeys {
 namespace {
 
 struct Chord {
@@ -123,4 +123,4 @@ TEST(ParseChord, OneTextTakenApart) {
 }
 
 }  // namespace
-}  // namespace vexil_capture::x11::hotkeys
+}  // namespace vexil_capture::hotkeys

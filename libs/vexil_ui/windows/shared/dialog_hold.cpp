@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/shared/pickers/dialog_hold.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "vexil_ui/x11/win.h"
+#include "vexil_ui/actions/quit.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,15 +15,18 @@
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/quit.h"
-#include "vexil_ui/actions/quit.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/settings_writer.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
-namespace x11 = vexil_ui::x11;
+namespace actions = vexil_ui::actions;
+namespace state = vexil_ui::state;
 
 // Quitting is once per process: each case runs in a child of its own and answers through its
 // exit status.
@@ -46,16 +49,16 @@ TEST(NativeQuitTest, QuitCommandThenObserverQuitsOnce) {
   int status = in_child([] {
     static int removed = 0;
     vexil_ui::status_item::set_current([] { ++removed; });
-    x11::set_watchdog_exit([](int) {});
-    x11::REVEAL_REQUESTED.store(true);
+    actions::set_watchdog_exit([](int) {});
+    state::REVEAL_REQUESTED.store(true);
     const int begun_before = count_crumbs("quit: begin");
-    vexil_ui::actions::quit_app();
-    vexil_ui::actions::on_application_quit();
+    actions::quit_app();
+    actions::on_application_quit();
     int failures = 0;
     if (count_crumbs("quit: begin") != begun_before + 1) failures |= 1;
-    if (x11::watchdog_starts() != 1) failures |= 2;
+    if (actions::watchdog_starts() != 1) failures |= 2;
     if (removed != 1 || vexil_ui::status_item::present()) failures |= 4;
-    if (!vexil_core::QUITTING.load() || x11::REVEAL_REQUESTED.load()) failures |= 8;
+    if (!vexil_core::QUITTING.load() || state::REVEAL_REQUESTED.load()) failures |= 8;
     return failures;
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -71,7 +74,7 @@ TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
   int status = in_child([&] {
     int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(fd, 2);
-    x11::set_watchdog_exit(nullptr);
+    actions::set_watchdog_exit(nullptr);
     vexil_ui::shell::dlog::set_verbose(true);
     vexil_ui::state::SettingsWriter writer([&](const vexil_app::settings::Settings&) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -79,7 +82,7 @@ TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
       return vexil_core::Result<void, std::string>();
     });
     writer.save(vexil_app::settings::Settings{});
-    x11::begin_native_quit();
+    actions::begin_native_quit();
     for (;;) ::pause();  // the termination never comes
     return 1;
   });
@@ -93,6 +96,23 @@ TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
   ASSERT_FALSE(text->empty());
   const std::string last = text->substr(text->rfind('\n', text->size() - 2) + 1);
   EXPECT_TRUE(last.ends_with("] quit: terminate stalled, exiting\n")) << *text;
+}
+
+TEST(NativeQuitTest, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
+  vexil_ui::testing::qt_app();
+  vexil_ui::testing::ScopedAppState app;
+  const int status = in_child([&app] {
+    int failures = 0;
+    if (!actions::should_terminate()) ++failures;
+    if (!vexil_core::QUITTING.load()) ++failures;
+    state::REVEAL_REQUESTED.store(false);
+    app->picker_activation = true;
+    state::on_application_active(true);
+    if (state::REVEAL_REQUESTED.load() || state::ACTIVATION_CHANGE.load() != 0) ++failures;
+    return failures;
+  });
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "vexil_ui/shell/relaunch.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "vexil_ui/shell/dlog.h"
+
+namespace vexil_ui::shell {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::mutex g_relaunch_mu;
+std::optional<std::pair<stdfs::path, vexil_updater::installer::Installation>> g_relaunch;
+
+}  // namespace
+
+void relaunch_after_quit(const stdfs::path& exe,
+                         const vexil_updater::installer::Installation& previous) {
+  std::lock_guard lock(g_relaunch_mu);
+  g_relaunch.emplace(exe, previous);
+}
+
+void relaunch_if_requested() {
+  std::optional<std::pair<stdfs::path, vexil_updater::installer::Installation>> target;
+  {
+    std::lock_guard lock(g_relaunch_mu);
+    target.swap(g_relaunch);
+  }
+  if (!target) return;
+  dlog::log_line("update: relaunch " + target->first.string());
+  // The instance socket and its lock close with this image (close-on-exec); the new program
+  // claims the instance afresh.
+  ::unsetenv("VEXIL_INSTANCE_FD");
+  auto ec = vexil_updater::installer::relaunch(target->first, target->second);
+  dlog::log_line("update: relaunch failed: " + ec.message());
+}
+
+}  // namespace vexil_ui::shell

@@ -1,0 +1,36 @@
+#include "vexil_ui/state/dock.h"
+
+#include <QGuiApplication>
+#include <QThread>
+
+#include "vexil_core/quit.h"
+#include "vexil_ui/state/state.h"
+
+namespace vexil_ui::state {
+
+void set_dock_icon_hidden(bool hidden) {
+  DOCK_ICON_HIDDEN.store(hidden, std::memory_order_release);
+}
+
+void install_dock_reveal_hook() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  static bool installed = false;
+  if (app == nullptr || installed || QThread::currentThread() != app->thread()) return;
+  installed = true;
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState s) {
+    on_application_active(s == Qt::ApplicationActive);
+  });
+}
+
+void on_application_active(bool active) {
+  if (vexil_core::QUITTING.load(std::memory_order_acquire)) return;
+  const bool picker_activation = has_app_state() && app_state().picker_activation;
+  if (active) {
+    REVEAL_REQUESTED.store(true);
+    if (picker_activation) ACTIVATION_CHANGE.store(2);
+  } else if (picker_activation) {
+    ACTIVATION_CHANGE.store(1);
+  }
+}
+
+}  // namespace vexil_ui::state

@@ -1,0 +1,37 @@
+// The Dock and the program's activation, as this program keeps them on X11: the Dock-icon flag
+// (kept for the windows that read it; X11 has no Dock), the reveal requests a second start, a
+// reopen or an activation raises, and the hook that watches the application's activation for
+// them and for the area picker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace vexil_ui::state {
+
+// True while the Dock icon is to stay hidden.
+inline std::atomic<bool> DOCK_ICON_HIDDEN{false};
+// While set, the status-item task drops reveal requests.
+inline std::atomic<bool> REVEAL_SUPPRESSED{false};
+// A request to bring the program's windows to the front (a second start, a reopen).
+inline std::atomic<bool> REVEAL_REQUESTED{false};
+
+// The name the window functions use for the Dock-icon flag.
+inline std::atomic<bool>& DOCK_HIDDEN = DOCK_ICON_HIDDEN;
+// The name the capture flow uses for the reveal request.
+inline std::atomic<bool>& dock_reveal_request = REVEAL_REQUESTED;
+// 0 nothing pending, 1 the program lost the active state, 2 it became active; written only while
+// the area picker needs the program active (`picker_activation`).
+inline std::atomic<uint8_t> ACTIVATION_CHANGE{0};
+
+// Stores the flag only: there is no Dock and no activation policy to change.
+void set_dock_icon_hidden(bool hidden);
+
+// Observes the application's activation (once per process; main thread): becoming active asks
+// for a reveal and, while `picker_activation` is set, records 2; losing it records 1. Silent once
+// the program quits.
+void install_dock_reveal_hook();
+// The body of the hook, for the state `active` (tests call it directly).
+void on_application_active(bool active);
+
+}  // namespace vexil_ui::state

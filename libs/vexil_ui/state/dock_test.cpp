@@ -1,0 +1,33 @@
+#include "vexil_ui/state/dock.h"
+
+#include <gtest/gtest.h>
+
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+
+namespace vexil_ui::state {
+namespace {
+
+TEST(DockTest, ActivationAsksForARevealAndReportsToTheAreaPicker) {
+  vexil_ui::testing::qt_app();
+  vexil_ui::testing::ScopedAppState app;
+  REVEAL_REQUESTED.store(false);
+  ACTIVATION_CHANGE.store(0);
+  on_application_active(false);
+  EXPECT_FALSE(REVEAL_REQUESTED.load());
+  EXPECT_EQ(ACTIVATION_CHANGE.load(), 0);
+  on_application_active(true);
+  EXPECT_TRUE(dock_reveal_request.load());
+  EXPECT_EQ(ACTIVATION_CHANGE.load(), 0) << "only while the picker needs it";
+
+  app->picker_activation = true;
+  on_application_active(false);
+  EXPECT_EQ(ACTIVATION_CHANGE.load(), 1);
+  on_application_active(true);
+  EXPECT_EQ(ACTIVATION_CHANGE.load(), 2);
+  REVEAL_REQUESTED.store(false);
+  ACTIVATION_CHANGE.store(0);
+}
+
+}  // namespace
+}  // namespace vexil_ui::state

@@ -1,0 +1,111 @@
+#include "vexil_ui/windows/shared/panels.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <cmath>
+#include <vector>
+
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/placement.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows {
+
+namespace {
+
+void mark_sharing(QWidget* window, bool shareable) {
+  set_window_sharing(window, shareable ? SharingType::ReadOnly : SharingType::None);
+}
+
+// The window is one of ours on the X server's screen: on the main thread of an X11 application.
+bool native(const QWidget* window) {
+  return window != nullptr && window->isWindow() && x11::native_access();
+}
+
+QRectF visible_frame(const QWidget* window) {
+  QScreen* screen = window->screen();
+  return screen != nullptr ? QRectF(screen->availableGeometry()) : QRectF();
+}
+
+QSize whole_size(float width, float height) {
+  return {static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
+}
+
+// Without native access a bar or panel still gets its size (on its own thread only). Answers
+// whether native access is there.
+bool native_or_resize(QWidget* window, QSize wanted) {
+  if (native(window)) return true;
+  if (QThread::currentThread() == window->thread() && window->size() != wanted)
+    window->resize(wanted);
+  return false;
+}
+
+}  // namespace
+
+std::optional<QRectF> screen_frames(double x, double y) {
+  if (!x11::native_access()) return std::nullopt;
+  std::vector<QRectF> screens;
+  for (QScreen* s : QGuiApplication::screens()) screens.emplace_back(s->geometry());
+  return placement::screen_holding({x, y}, screens);
+}
+
+void place_toast_window(QWidget* window) {
+  if (!native(window) || window->screen() == nullptr) return;
+  const QPointF at = placement::toast_in_visible_frame(visible_frame(window), window->size());
+  window->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+  mark_sharing(window, recording_active_flag.load(std::memory_order_acquire) != 0);
+  x11::set_window_level(window, x11::kPanelLevel);
+}
+
+void place_overlay_window(QWidget* window, uint8_t corner, double offset) {
+  if (!native(window) || window->screen() == nullptr) return;
+  const QPointF at =
+      placement::overlay_origin(visible_frame(window), window->size(), corner, offset);
+  window->move(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+  window->setWindowTitle(QStringLiteral("Vexil Shot Overlay"));
+  mark_sharing(window, recording_active_flag.load(std::memory_order_acquire) != 0);
+  x11::set_window_level(window, x11::kPanelLevel);
+}
+
+void setup_badge_window(QWidget* window, const QRectF& target) {
+  if (!native(window)) return;
+  window->setGeometry(placement::badge_frame(target).toRect());
+  window->setWindowTitle(QStringLiteral("Vexil Shot"));
+  mark_sharing(window, recording_active_flag.load(std::memory_order_acquire) != 0);
+  x11::set_window_level(window, x11::kPanelLevel);
+}
+
+void style_bar_window(QWidget* window, float width, float height) {
+  if (window == nullptr) return;
+  const QSize wanted = whole_size(width, height);
+  if (!native_or_resize(window, wanted)) return;
+  if (window->size() != wanted) {
+    // Resized around its centre, so the bar stays where the user left it.
+    const QRect g = window->geometry();
+    window->setGeometry(g.x() + (g.width() - wanted.width()) / 2,
+                        g.y() + (g.height() - wanted.height()) / 2, wanted.width(),
+                        wanted.height());
+  }
+  bar_window_number.store(static_cast<int64_t>(window->winId()), std::memory_order_release);
+  mark_sharing(window, bar_shareable_flag.load(std::memory_order_acquire) != 0);
+  x11::set_window_level(window, x11::kBarLevel);
+}
+
+void place_floating_panel(QWidget* window, float width, float height) {
+  if (window == nullptr) return;
+  const QSize wanted = whole_size(width, height);
+  if (!native_or_resize(window, wanted)) return;
+  const QRect g = window->geometry();
+  double x = g.x();
+  if (window->screen() != nullptr)
+    x = placement::floating_panel_x(visible_frame(window), g.x(), width);
+  if (g.size() == wanted && std::abs(x - g.x()) < 0.5) return;
+  // The top edge stays where the bar put it.
+  window->setGeometry(static_cast<int>(std::lround(x)), g.y(), wanted.width(), wanted.height());
+  mark_sharing(window, bar_shareable_flag.load(std::memory_order_acquire) != 0);
+  x11::set_window_level(window, x11::kPanelLevel);
+}
+
+}  // namespace vexil_ui::windows

@@ -1,0 +1,26 @@
+// The program's small panels on screen: each placed in the visible frame of its screen (the pure
+// positions of placement.h), marked for the capture exclusion (exclusion.h) and raised without
+// activation at its level (x11/win.h). Under another platform or off the main thread each does
+// nothing but apply a bar's or panel's size.
+#pragma once
+
+#include <QRectF>
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+namespace vexil_ui::windows {
+
+// Panels: placed in the visible frame of their screen, styled, raised without activation.
+void place_toast_window(QWidget* window);
+void place_overlay_window(QWidget* window, uint8_t corner, double offset);
+void setup_badge_window(QWidget* window, const QRectF& target);
+void style_bar_window(QWidget* window, float width, float height);
+void place_floating_panel(QWidget* window, float width, float height);
+
+// The bounds of the first screen that holds (x, y) (left/top edges in, right/bottom out); the
+// first screen's size at (0, 0) when none does.
+std::optional<QRectF> screen_frames(double x, double y);
+
+}  // namespace vexil_ui::windows

@@ -1,0 +1,24 @@
+// The application's own X connection as the wrapper's modules reach it. Code outside x11/ asks
+// the wrapper's functions instead and never sees the connection.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+struct xcb_connection_t;
+
+namespace vexil_ui::x11 {
+
+// The xcb connection of the running QGuiApplication; null without one or under another platform.
+xcb_connection_t* app_connection();
+// The same on the application's main thread only (null elsewhere): Qt's windows are the main
+// thread's.
+xcb_connection_t* main_thread_connection();
+// The root window of the connection's first screen (0 when the server lists none).
+uint32_t root_window(xcb_connection_t* c);
+// The atom of `name`, interned once per connection and name (0 when the server does not answer).
+uint32_t atom(xcb_connection_t* c, const char* name);
+// Interns the names not known yet with one round trip (before a burst of `atom` calls).
+void intern_atoms(xcb_connection_t* c, std::initializer_list<const char*> names);
+
+}  // namespace vexil_ui::x11

@@ -1,0 +1,55 @@
+#include "vexil_ui/x11/desktop.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+#include "vexil_capture/x11/connection.h"
+#include "vexil_capture/x11/window_list.h"
+#include "vexil_ui/x11/connection.h"
+
+namespace vexil_ui::x11 {
+
+bool display_answers() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool ok = c != nullptr && xcb_connection_has_error(c) == 0;
+  if (c) xcb_disconnect(c);
+  return ok;
+}
+
+bool app_connection_alive() {
+  xcb_connection_t* c = app_connection();
+  return c != nullptr && xcb_connection_has_error(c) == 0;
+}
+
+std::vector<uint64_t> client_windows_front_to_back() {
+  std::vector<uint64_t> out;
+  auto conn = vexil_capture::x11::Connection::open();
+  if (!conn.ok()) return out;
+  for (const auto& client : vexil_capture::x11::list_client_windows(**conn))
+    out.push_back(client.id);
+  return out;
+}
+
+std::optional<uint32_t> window_pid(uint64_t window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  std::optional<uint32_t> pid;
+  if (xcb_connection_has_error(c) == 0) {
+    static const char kName[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
+    if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
+      xcb_get_property_reply_t* prop = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+          nullptr);
+      if (prop != nullptr && prop->format == 32 && xcb_get_property_value_length(prop) >= 4)
+        pid = *static_cast<const uint32_t*>(xcb_get_property_value(prop));
+      std::free(prop);
+    }
+    std::free(atom);
+  }
+  xcb_disconnect(c);
+  return pid;
+}
+
+}  // namespace vexil_ui::x11

@@ -1,0 +1,27 @@
+// What the X server says about the display and the windows of every program: whether a display
+// answers, whether the application's connection still works, the stacking order of the window
+// manager's client windows and the process that owns a window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vexil_ui::x11 {
+
+// Whether a connection to $DISPLAY opens (it is closed again at once).
+bool display_answers();
+
+// Whether the application's X connection is open and not broken (a lost connection cannot
+// capture anything).
+bool app_connection_alive();
+
+// The X ids of the client windows, front to back (_NET_CLIENT_LIST_STACKING under an EWMH window
+// manager, else the root's children), read on a connection of its own; empty without a display.
+std::vector<uint64_t> client_windows_front_to_back();
+
+// The _NET_WM_PID of `window`, read on a connection of its own; none when unset, malformed or
+// without a display.
+std::optional<uint32_t> window_pid(uint64_t window);
+
+}  // namespace vexil_ui::x11
