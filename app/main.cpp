@@ -16,7 +16,9 @@
 #include "vexil_core/process.h"
 #include "vexil_ui/run/arguments.h"
 #include "vexil_ui/shell/desktop_entry.h"
+#include "vexil_ui/shell/relaunch.h"
 #include "vexil_ui/shell/single_instance.h"
+#include "vexil_updater/health.h"
 
 namespace {
 
@@ -26,6 +28,14 @@ constexpr const char* kInstanceFdVariable = "VEXIL_INSTANCE_FD";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started by the previous version after an update: watch the new one come up, and start this
+  // one instead when it does not.
+  if (argc > 1 && std::strcmp(argv[1], vexil_updater::health::kAfterUpdateArgument) == 0) {
+    if (!vexil_ui::shell::watch_after_update()) return 0;
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   namespace si = vexil_ui::shell::single_instance;
   using si::Claim;
   const Claim claim = si::claim(vexil_ui::run::url_arguments(argc, argv));

@@ -4,6 +4,7 @@
 #include "vexil_updater/rollout.h"
 #include "vexil_updater/services.h"
 #include "vexil_updater/signing.h"
+#include "vexil_updater/update_state.h"
 
 namespace vexil_updater {
 
@@ -12,6 +13,8 @@ namespace {
 constexpr uint64_t kManifestLimit = 10 * 1024 * 1024;
 
 }  // namespace
+
+bool configured() { return !vexil_core::utf8::trim(services()->public_key).empty(); }
 
 UpdateManager UpdateManager::with_app_id(std::string_view id) && {
   if (vexil_core::utf8::trim(id).empty())
@@ -22,6 +25,8 @@ UpdateManager UpdateManager::with_app_id(std::string_view id) && {
 }
 
 vexil_core::Result<std::optional<UpdateOffer>, UpdateError> UpdateManager::check() const {
+  // Without a key no manifest could be trusted: the feed is not asked at all.
+  if (!configured()) return vexil_core::Err{UpdateError::of(UpdateError::Kind::NotConfigured)};
   auto fetched = client::fetch_manifest(feed_url, proxy, app_id);
   if (!fetched.ok()) return vexil_core::Err{std::move(fetched).error()};
   UpdateManifest m = std::move(fetched).value();
@@ -34,6 +39,9 @@ vexil_core::Result<std::optional<UpdateOffer>, UpdateError> UpdateManager::check
     if (floor && here && *here < *floor) return none;
   }
   if (!rollout::in_rollout(installation_id, m.version, m.rollout)) return none;
+  // A build that was installed here and put back is not offered again; a new build of the same
+  // version (another build number or archive) is.
+  if (auto last = update_state::read(); last && update_state::failed_before(*last, m)) return none;
   UpdateOffer offer;
   offer.required = m.mandatory || (m.minimum_build && current.build < *m.minimum_build);
   offer.manifest = std::move(m);

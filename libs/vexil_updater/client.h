@@ -15,6 +15,9 @@
 
 namespace vexil_updater {
 
+// Whether this build can update: it carries the feed's public key.
+bool configured();
+
 struct UpdateOffer {
   UpdateManifest manifest;
   bool required = false;  // mandatory, or the running build is below minimum_build
@@ -29,7 +32,9 @@ struct UpdateManager {
 
   // `app_id` becomes `id` (untrimmed) when it is not blank, else none.
   UpdateManager with_app_id(std::string_view id) &&;
-  // Blocks up to the manifest time-out. No offer is an empty result, not an error.
+  // Blocks up to the manifest time-out. No offer is an empty result, not an error. A build
+  // without a key answers NotConfigured without a request; a build that failed here before
+  // (update state) is no offer.
   vexil_core::Result<std::optional<UpdateOffer>, UpdateError> check() const;
 };
 

@@ -152,11 +152,6 @@ TEST_F(ClientTest, ManifestAndSignatureErrorsPassThrough) {
     r = manager().check();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().display(), "bad manifest signature");
-    s.public_key = "";  // a development build
-    feed::ServicesScope none(s);
-    r = manager().check();
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind, Kind::ManifestParse);
   }
 
   auto mac = offer_manifest();
@@ -165,6 +160,24 @@ TEST_F(ClientTest, ManifestAndSignatureErrorsPassThrough) {
   r = manager().check();
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().display(), "platform mismatch: macos");
+}
+
+// A build without a key (blank counts) says so and never asks the feed.
+TEST_F(ClientTest, BuildWithoutKeyMakesNoRequest) {
+  publish(offer_manifest());
+  for (const char* key : {"", "  "}) {
+    auto s = *services();
+    s.public_key = key;
+    feed::ServicesScope none(s);
+    const size_t before = server_.requests().size();
+    EXPECT_FALSE(configured());
+    auto r = manager().check();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, Kind::NotConfigured);
+    EXPECT_EQ(r.error().display(), "updates are not set up for this build");
+    EXPECT_EQ(server_.requests().size(), before);
+  }
+  EXPECT_TRUE(configured());
 }
 
 }  // namespace

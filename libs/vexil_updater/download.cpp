@@ -11,6 +11,7 @@
 #include "vexil_updater/client.h"
 #include "vexil_updater/manifest.h"
 #include "vexil_updater/services.h"
+#include "vexil_updater/verify.h"
 #include "vexil_updater/version.h"
 
 namespace vexil_updater::download {
@@ -48,7 +49,12 @@ class Fd {
   int fd_;
 };
 
-enum class Attempt { Done, Restart };
+bool same_hex(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -98,10 +104,18 @@ vexil_core::Result<stdfs::path, UpdateError> download(const UpdateManifest& mani
   const stdfs::path final_path = *dir / name;
   const stdfs::path part_path = *dir / (name + ".part");
 
+  // An archive left by an earlier download counts only when it is the one this manifest names;
+  // a re-release under the same version replaces it.
   struct stat st {};
   if (::lstat(final_path.c_str(), &st) == 0) {
-    report(expected);
-    return final_path;
+    auto digest = S_ISREG(st.st_mode) ? verify::sha256_file(final_path)
+                                      : vexil_core::Result<std::string, UpdateError>(
+                                            Err{UpdateError::invalid_bundle("not a file")});
+    if (digest.ok() && same_hex(*digest, manifest.artifact.sha256)) {
+      report(expected);
+      return final_path;
+    }
+    if (::unlink(final_path.c_str()) != 0) return Err{UpdateError::from_io(last_error())};
   }
 
   Fd fd(::open(part_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));

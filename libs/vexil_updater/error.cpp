@@ -14,6 +14,8 @@ std::string UpdateError::display() const {
     case Kind::InvalidBundle: return "invalid bundle: " + text;
     case Kind::NotAppBundle: return "not running from an installed version";
     case Kind::Cancelled: return "cancelled";
+    case Kind::NotConfigured:
+      return "updates are not set up for this build";
     case Kind::Io:
       return "io: " + io.message() + " (os error " + std::to_string(io.value()) + ")";
   }

@@ -21,6 +21,7 @@ struct UpdateError {
     NotAppBundle,
     Cancelled,
     Io,
+    NotConfigured,  // the build carries no update key
   };
 
   Kind kind = Kind::Network;

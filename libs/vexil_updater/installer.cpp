@@ -14,8 +14,10 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/utf8.h"
 #include "vexil_updater/download.h"
+#include "vexil_updater/health.h"
 #include "vexil_updater/manifest.h"
 #include "vexil_updater/services.h"
+#include "vexil_updater/update_state.h"
 #include "vexil_updater/version.h"
 
 namespace vexil_updater::installer {
@@ -28,28 +30,6 @@ namespace stdfs = std::filesystem;
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
 UpdateError io(std::error_code ec) { return UpdateError::from_io(ec); }
-
-std::string quote_json(std::string_view s) {
-  std::string out = "\"";
-  for (char c : vexil_core::utf8::lossy(s)) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::error_code fsync_path(const stdfs::path& p, int flags) {
   int fd = ::open(p.c_str(), flags | O_CLOEXEC);
@@ -242,28 +222,6 @@ std::error_code open_up(const stdfs::path& dir) {
   return {};
 }
 
-std::error_code switch_current(const stdfs::path& root, const std::string& target) {
-  const stdfs::path link = root / "current";
-  const stdfs::path next = root / "current.new";
-  ::unlink(next.c_str());
-  if (::symlink(target.c_str(), next.c_str()) != 0) return last_error();
-  if (::rename(next.c_str(), link.c_str()) != 0) {
-    auto ec = last_error();
-    ::unlink(next.c_str());
-    return ec;
-  }
-  return fsync_path(root, O_RDONLY | O_DIRECTORY);
-}
-
-std::string state_json(const CurrentVersion& current, const UpdateManifest& m) {
-  return "{\n  \"previous_version\": " + quote_json(current.version.to_string()) +
-         ",\n  \"previous_build\": " + std::to_string(current.build) +
-         ",\n  \"target_version\": " + quote_json(m.version) +
-         ",\n  \"target_build\": " + std::to_string(m.build) +
-         ",\n  \"attempted_at\": " + quote_json(utc_timestamp()) +
-         ",\n  \"status\": \"pending\"\n}";
-}
-
 }  // namespace
 
 vexil_core::Result<Installation, UpdateError> current_installation() {
@@ -279,6 +237,19 @@ vexil_core::Result<Installation, UpdateError> current_installation() {
   std::error_code ec;
   if (!stdfs::is_directory(version_dir, ec)) return not_installed;
   return Installation{versions.parent_path(), version_dir};
+}
+
+std::error_code switch_current(const stdfs::path& root, const std::string& target) {
+  const stdfs::path link = root / "current";
+  const stdfs::path next = root / "current.new";
+  ::unlink(next.c_str());
+  if (::symlink(target.c_str(), next.c_str()) != 0) return last_error();
+  if (::rename(next.c_str(), link.c_str()) != 0) {
+    auto ec = last_error();
+    ::unlink(next.c_str());
+    return ec;
+  }
+  return fsync_path(root, O_RDONLY | O_DIRECTORY);
 }
 
 std::string utc_timestamp() {
@@ -327,15 +298,17 @@ vexil_core::Result<stdfs::path, UpdateError> install(const UpdateManifest& manif
   if (::rename(incoming.c_str(), target.c_str()) != 0) return discard(io(last_error()));
   if (auto sync = fsync_path(versions, O_RDONLY | O_DIRECTORY)) return Err{io(sync)};
 
-  // The record of the attempt beside the download.
-  if (auto dir = download::release_dir(manifest)) {
-    stdfs::create_directories(*dir, ec);
-    auto written = vexil_core::fs::write_file_atomic(*dir / "update-state.json",
-                                                     state_json(current, manifest), 0600);
-    if (!written.ok()) {
-      stdfs::remove_all(target, ec);
-      return Err{io(written.error())};
-    }
+  // The record of the attempt, read by the watcher and at the next start.
+  update_state::UpdateState state;
+  state.previous_version = current.version.to_string();
+  state.previous_build = current.build;
+  state.target_version = manifest.version;
+  state.target_build = manifest.build;
+  state.attempted_at = utc_timestamp();
+  state.target_sha256 = manifest.artifact.sha256;
+  if (auto written = update_state::write(state); !written.ok()) {
+    stdfs::remove_all(target, ec);
+    return Err{io(written.error())};
   }
 
   if (auto sw = switch_current(here->root, "versions/" + manifest.version)) {
@@ -347,11 +320,14 @@ vexil_core::Result<stdfs::path, UpdateError> install(const UpdateManifest& manif
 
 std::error_code relaunch(const stdfs::path& exe, const Installation& previous) {
   const auto svc = services();
-  const std::error_code first = svc->relaunch(exe);
+  const stdfs::path previous_exe = previous.version_dir / "bin" / "glimmet";
+  (void)svc->relaunch(previous_exe, {health::kAfterUpdateArgument});
+  // No watcher: the new version starts unwatched.
+  const std::error_code first = svc->relaunch(exe, {});
   // Still here: the new version cannot start. Put the running one back and start that.
   const stdfs::path rel = stdfs::path("versions") / previous.version_dir.filename();
   if (switch_current(previous.root, rel.string())) return first;
-  const std::error_code second = svc->relaunch(previous.version_dir / "bin" / "glimmet");
+  const std::error_code second = svc->relaunch(previous_exe, {});
   return second ? second : first;
 }
 

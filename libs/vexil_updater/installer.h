@@ -37,17 +37,21 @@ struct Installation {
 vexil_core::Result<Installation, UpdateError> current_installation();
 
 // Installs the archive at `artifact` (already verified) for `manifest` and switches `current`
-// to it. Answers the program to start: <root>/current/bin/glimmet. Writes update-state.json
-// (status "pending") into the release's download folder.
+// to it. Answers the program to start: <root>/current/bin/glimmet. Writes the update state
+// (status "pending").
 vexil_core::Result<std::filesystem::path, UpdateError> install(
     const UpdateManifest& manifest, const std::filesystem::path& artifact);
 
 // "2026-03-01T09:05:00Z", or "" when the clock cannot be read.
 std::string utc_timestamp();
 
-// Replaces this process with `exe` through the services' relaunch. When that fails, `current`
-// goes back to `previous` (a version folder) and the previous version's bin/glimmet is started
-// instead; the error comes back only when that fails too.
+// Points <root>/current at `target` (relative to root) with one rename.
+std::error_code switch_current(const std::filesystem::path& root, const std::string& target);
+
+// Replaces this process with the previous version's entry as the watcher (`--after-update`),
+// which starts `exe` and switches back when it does not come up. When the watcher cannot start,
+// `exe` replaces this process directly; when that fails too, `current` goes back to `previous`
+// and its bin/glimmet starts. The error comes back only when nothing could start.
 std::error_code relaunch(const std::filesystem::path& exe, const Installation& previous);
 
 }  // namespace vexil_updater::installer

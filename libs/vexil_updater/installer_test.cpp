@@ -140,14 +140,19 @@ TEST_F(InstallerTest, GoodUpdateSwitchesCurrentAndRecordsTheAttempt) {
     EXPECT_EQ(name.rfind(".incoming", 0), std::string::npos) << name;
   EXPECT_FALSE(stdfs::exists(root() / "current.new"));
 
-  const std::string state = read(dir_ / "updates/0.4.0/update-state.json");
+  const std::string state = read(dir_ / "updates/update-state.json");
   const std::string stamp = installer::utc_timestamp();
   ASSERT_EQ(stamp.size(), 20u);
   const size_t at = state.find("\"attempted_at\": \"") + 17;
+  ASSERT_GT(at, 17u) << state;
   EXPECT_EQ(state.substr(0, at) + state.substr(at + 20),
             "{\n  \"previous_version\": \"0.3.0\",\n  \"previous_build\": 935,\n"
             "  \"target_version\": \"0.4.0\",\n  \"target_build\": 1043,\n"
-            "  \"attempted_at\": \"\",\n  \"status\": \"pending\"\n}");
+            "  \"attempted_at\": \"\",\n  \"status\": \"pending\",\n"
+            "  \"target_sha256\": \"" +
+                manifest_.artifact.sha256 +
+                "\",\n"
+                "  \"failure\": \"\",\n  \"reported\": false\n}");
   EXPECT_EQ(state[at + 19], 'Z');
 }
 
@@ -302,40 +307,55 @@ TEST_F(InstallerTest, OnlyAnInstalledVersionUpdates) {
   }
 }
 
-// A child process relaunches into a stub program that writes its process id: it is the child's
-// own (the program is replaced, not started beside).
-TEST_F(InstallerTest, RelaunchReplacesTheProcess) {
+// Relaunching replaces the process (the stub writes its own id and arguments): with the previous
+// version's entry as the watcher; without a runnable watcher, with the new program; when neither
+// runs, `current` goes back and the previous program is tried once more.
+TEST_F(InstallerTest, RelaunchStartsTheWatcherThenFallsBack) {
   const stdfs::path new_pid = dir_ / "new.pid";
   const stdfs::path old_pid = dir_ / "old.pid";
-  write(root() / "versions/0.4.0/bin/glimmet", "#!/bin/sh\necho $$ > " + new_pid.string() + "\n",
+  write(root() / "versions/0.4.0/bin/glimmet", "#!/bin/sh\necho $$ $@ > " + new_pid.string() + "\n",
         0755);
-  write(root() / "versions/0.3.0/bin/glimmet", "#!/bin/sh\necho $$ > " + old_pid.string() + "\n",
+  write(root() / "versions/0.3.0/bin/glimmet", "#!/bin/sh\necho $$ $@ > " + old_pid.string() + "\n",
         0755);
   auto here = installer::current_installation();
   ASSERT_TRUE(here.ok());
   stdfs::remove(root() / "current");
   stdfs::create_directory_symlink("versions/0.4.0", root() / "current");
 
-  pid_t child = ::fork();
-  if (child == 0) {
+  const auto run_relaunch = [&] {
+    stdfs::remove(new_pid);
+    stdfs::remove(old_pid);
+    pid_t child = ::fork();
+    if (child == 0) {
+      installer::relaunch(root() / "current/bin/glimmet", *here);
+      ::_exit(99);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return std::to_string(child);
+  };
+
+  std::string child = run_relaunch();
+  EXPECT_EQ(read(old_pid), child + " --after-update\n");
+  EXPECT_FALSE(stdfs::exists(new_pid));
+
+  // The previous entry cannot run: the new version starts unwatched.
+  ::chmod((root() / "versions/0.3.0/bin/glimmet").c_str(), 0644);
+  child = run_relaunch();
+  EXPECT_EQ(read(new_pid), child + "\n");
+  EXPECT_EQ(current_target(), "versions/0.4.0");
+
+  // Neither runs: `current` goes back.
+  ::chmod((root() / "versions/0.4.0/bin/glimmet").c_str(), 0644);
+  pid_t pid = ::fork();
+  if (pid == 0) {
     installer::relaunch(root() / "current/bin/glimmet", *here);
     ::_exit(99);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(read(new_pid), std::to_string(child) + "\n");
-
-  // A new version that cannot start: `current` goes back and the old program runs.
-  ::chmod((root() / "versions/0.4.0/bin/glimmet").c_str(), 0644);
-  child = ::fork();
-  if (child == 0) {
-    installer::relaunch(root() / "current/bin/glimmet", *here);
-    ::_exit(99);
-  }
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(read(old_pid), std::to_string(child) + "\n");
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99);
   EXPECT_EQ(current_target(), "versions/0.3.0");
 }
 

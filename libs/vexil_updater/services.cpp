@@ -32,12 +32,12 @@ std::filesystem::path absolute_env(const char* name) {
 
 std::filesystem::path updates_dir() {
   if (auto dir = absolute_env("VEXIL_UPDATES_DIR"); !dir.empty()) return dir;
-  std::filesystem::path config = absolute_env("XDG_CONFIG_HOME");
-  if (config.empty()) {
+  std::filesystem::path cache = absolute_env("XDG_CACHE_HOME");
+  if (cache.empty()) {
     auto home = absolute_env("HOME");
-    config = (home.empty() ? std::filesystem::path(".") : home) / ".config";
+    cache = (home.empty() ? std::filesystem::path(".") : home) / ".cache";
   }
-  return config / "Glimmet" / "updates";
+  return cache / "Glimmet" / "updates";
 }
 
 UpdaterServices default_services() {
@@ -71,9 +71,13 @@ UpdaterServices default_services() {
     }
     return {};
   };
-  s.relaunch = [](const std::filesystem::path& exe) -> std::error_code {
+  s.relaunch = [](const std::filesystem::path& exe,
+                  const std::vector<std::string>& args) -> std::error_code {
     std::string path = exe.string();
-    std::vector<char*> argv{path.data(), nullptr};
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{path.data()};
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
     ::execv(path.c_str(), argv.data());
     return std::error_code(errno, std::generic_category());
   };

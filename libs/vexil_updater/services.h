@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "vexil_core/result.h"
 #include "vexil_updater/version.h"
@@ -18,7 +19,7 @@ namespace vexil_updater {
 
 struct UpdaterServices {
   std::string feed_url;    // <base>glim/linux/updates/stable.json
-  std::string public_key;  // 44 characters of Base64; empty in development builds
+  std::string public_key;  // 44 characters of Base64; empty: this build cannot update
   CurrentVersion current;
   std::filesystem::path exe;          // the running executable, links resolved
   std::filesystem::path updates_dir;  // downloads: <updates>/<version>/
@@ -30,8 +31,10 @@ struct UpdaterServices {
       free_space;
   // Writes all of `size` bytes at `data` to `fd` (short writes continued, EINTR retried).
   std::function<std::error_code(int fd, const void* data, size_t size)> write_all;
-  // Replaces the process image with `exe` (argv[0] = exe); returns only on failure.
-  std::function<std::error_code(const std::filesystem::path& exe)> relaunch;
+  // Replaces the process image with `exe` (argv[0] = exe, then `args`); returns only on failure.
+  std::function<std::error_code(const std::filesystem::path& exe,
+                                const std::vector<std::string>& args)>
+      relaunch;
 };
 
 // The program's record: the feed and key of the build, version::built_in(), /proc/self/exe,
@@ -41,8 +44,8 @@ UpdaterServices default_services();
 std::shared_ptr<const UpdaterServices> services();
 void set_services(UpdaterServices s);
 
-// VEXIL_UPDATES_DIR when it is an absolute path, else $XDG_CONFIG_HOME/Glimmet/updates (or
-// ~/.config/Glimmet/updates). An empty or relative value counts as unset.
+// VEXIL_UPDATES_DIR when it is an absolute path, else $XDG_CACHE_HOME/Glimmet/updates (or
+// ~/.cache/Glimmet/updates). An empty or relative value counts as unset.
 std::filesystem::path updates_dir();
 
 // The C library's version text ("2.36").

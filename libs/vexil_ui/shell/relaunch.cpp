@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/single_instance.h"
+#include "vexil_updater/health.h"
 
 namespace vexil_ui::shell {
 
@@ -37,6 +39,11 @@ void relaunch_if_requested() {
   ::unsetenv("VEXIL_INSTANCE_FD");
   auto ec = vexil_updater::installer::relaunch(target->first, target->second);
   dlog::log_line("update: relaunch failed: " + ec.message());
+}
+
+bool watch_after_update() {
+  return vexil_updater::health::after_update(
+      [](int pid) { return single_instance::ping() == pid; });
 }
 
 }  // namespace vexil_ui::shell

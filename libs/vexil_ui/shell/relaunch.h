@@ -1,7 +1,8 @@
 // The relaunch after an installed update: the install asks for it, and the end of the program
 // (or the quit watchdog, when the event loop never came back) carries it out: this process is
-// replaced by the new executable; when that fails the previous version starts (see
-// vexil_updater::installer::relaunch).
+// replaced by the previous version's entry as the watcher, which starts the new version and puts
+// the previous one back when it does not come up (see vexil_updater::installer::relaunch and
+// vexil_updater::health).
 #pragma once
 
 #include <filesystem>
@@ -15,5 +16,9 @@ void relaunch_after_quit(const std::filesystem::path& exe,
                          const vexil_updater::installer::Installation& previous);
 // Carries out a pending relaunch; returns when there is none (or it failed).
 void relaunch_if_requested();
+
+// The entry's run as the watcher (`glimmet --after-update`): true when the entry goes on to start
+// this (previous) version, false when the new version runs and the entry ends.
+bool watch_after_update();
 
 }  // namespace vexil_ui::shell

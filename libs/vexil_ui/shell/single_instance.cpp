@@ -187,4 +187,20 @@ Claim claim(const std::vector<std::string>& texts, const stdfs::path& socket) {
   return out;
 }
 
+int ping(const stdfs::path& socket) {
+  sockaddr_un addr{};
+  if (!fill_address(socket, addr)) return 0;
+  Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (client.fd < 0) return 0;
+  if (::connect(client.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 0;
+  int pid = 0;
+  if (!peer_is_own_user(client.fd, &pid)) return 0;
+  if (!send_all(client.fd, encode_frames({}))) return 0;
+  pollfd p{client.fd, POLLIN, 0};
+  char ack = 0;
+  if (::poll(&p, 1, kAckTimeoutMs) == 1 && ::recv(client.fd, &ack, 1, 0) == 1 && ack == kAck)
+    return pid;
+  return 0;
+}
+
 }  // namespace vexil_ui::shell::single_instance

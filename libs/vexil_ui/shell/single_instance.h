@@ -68,6 +68,10 @@ struct Claim {
 Claim claim(const std::vector<std::string>& texts,
             const std::filesystem::path& socket = socket_path());
 
+// An empty hand-off to the running instance, without ever listening: the instance's process id
+// once it has answered, else 0. The watcher after an update asks the new version this.
+int ping(const std::filesystem::path& socket = socket_path());
+
 // The frames of `texts`, ended by the empty frame.
 std::string encode_frames(const std::vector<std::string>& texts);
 

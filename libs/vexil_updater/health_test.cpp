@@ -1,0 +1,194 @@
+// The health check after a switch, with the loopback feed: an update is checked, downloaded,
+// verified and installed as the updater window does it, then the previous version watches the new
+// one start. The new program is a stub script; "answering a hand-off" is its writing of its
+// process id into a file.
+#include "vexil_updater/health.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "vexil_core/fs.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_net/testing/loopback_http.h"
+#include "vexil_updater/client.h"
+#include "vexil_updater/download.h"
+#include "vexil_updater/installer.h"
+#include "vexil_updater/testing/feed.h"
+#include "vexil_updater/update_state.h"
+#include "vexil_updater/verify.h"
+
+namespace {
+
+using namespace vexil_updater;
+namespace feed = vexil_updater::testing;
+namespace stdfs = std::filesystem;
+using vexil_net::testing::LoopbackHttpServer;
+using vexil_net::testing::Route;
+
+std::string read(const stdfs::path& p) { return vexil_core::fs::read_file(p).value_or(""); }
+
+void write(const stdfs::path& p, const std::string& text, unsigned mode = 0644) {
+  stdfs::create_directories(p.parent_path());
+  ASSERT_TRUE(vexil_core::fs::write_file_atomic(p, text, mode).ok());
+  ::chmod(p.c_str(), mode);
+}
+
+std::set<std::string> names(const stdfs::path& dir) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (auto it = stdfs::directory_iterator(dir, ec); !ec && it != stdfs::directory_iterator();
+       it.increment(ec))
+    out.insert(it->path().filename().string());
+  return out;
+}
+
+// Installed: 0.2.0 (left from an earlier update, with its archive) and the running 0.3.0.
+class HealthTest : public ::testing::Test {
+ public:
+  HealthTest() : scope_(make_services()) {
+    for (const char* v : {"0.2.0", "0.3.0"}) {
+      write(root() / "versions" / v / "bin/glimmet", "#!/bin/sh\n", 0755);
+      write(root() / "versions" / v / "share/glimmet/app-id", "glim.tarnell.app\n");
+    }
+    stdfs::create_directory_symlink("versions/0.3.0", root() / "current");
+    write(dir_ / "updates/0.2.0/glimmet-0.2.0.zip", "old archive");
+  }
+
+  UpdaterServices make_services() {
+    UpdaterServices s = default_services();
+    s.feed_url = server_.url("/glim/linux/updates/stable.json");
+    s.public_key = keys_.public_base64();
+    s.current = CurrentVersion{*version::parse_semver("0.3.0"), 935};
+    s.exe = root() / "versions/0.3.0/bin/glimmet";
+    s.updates_dir = dir_ / "updates";
+    return s;
+  }
+
+  // Publishes 0.4.0 (build `build`) whose program runs `script`.
+  void publish(const std::string& script, uint64_t build = 1043) {
+    const std::string archive = feed::make_zip(feed::version_folder("glim.tarnell.app", script));
+    manifest_ = feed::release("0.4.0", build, server_.url("/glimmet-0.4.0.zip"));
+    keys_.sign_release(manifest_, archive);
+    Route zip;
+    zip.body = archive;
+    server_.set_route("/glimmet-0.4.0.zip", zip);
+    Route m;
+    m.body = feed::to_json(manifest_);
+    server_.set_route("/glim/linux/updates/stable.json", m);
+  }
+
+  UpdateManager manager() const {
+    UpdateManager m;
+    m.feed_url = services()->feed_url;
+    m.installation_id = "x";
+    m.current = services()->current;
+    return m;
+  }
+
+  std::optional<UpdateOffer> offer() {
+    auto r = manager().check();
+    EXPECT_TRUE(r.ok()) << r.error().display();
+    return r.ok() ? *r : std::nullopt;
+  }
+
+  void install_offer() {
+    auto o = offer();
+    ASSERT_TRUE(o.has_value());
+    std::atomic<bool> cancel{false};
+    auto path = download::download(o->manifest, nullptr, cancel, std::nullopt, std::nullopt);
+    ASSERT_TRUE(path.ok()) << path.error().display();
+    ASSERT_TRUE(verify::verify_download(*path, o->manifest.artifact).ok());
+    auto exe = installer::install(o->manifest, *path);
+    ASSERT_TRUE(exe.ok()) << exe.error().display();
+  }
+
+  // The watcher's probe: the stub has written its process id.
+  health::Answered answered() const {
+    return [marker = marker()](int pid) { return read(marker) == std::to_string(pid) + "\n"; };
+  }
+
+  stdfs::path root() const { return dir_ / "data" / "glimmet"; }
+  stdfs::path marker() const { return dir_ / "answered"; }
+  std::string current_target() const { return stdfs::read_symlink(root() / "current").string(); }
+
+  LoopbackHttpServer server_;
+  vexil_core::testing::TempDir dir_{"updater-health"};
+  feed::TestKeys keys_ = feed::TestKeys::from_seed(9);
+  feed::ServicesScope scope_;
+  UpdateManifest manifest_;
+};
+
+// A new version that exits at start or never answers is switched back, its failure recorded and
+// the same build not offered again; another build of that version is.
+TEST_F(HealthTest, VersionThatDoesNotComeUpIsSwitchedBack) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* failure;
+  } cases[] = {
+      {"exits at start", "#!/bin/sh\nexit 127\n", "exited with status 127 before it answered"},
+      {"killed at start", "#!/bin/sh\nkill -9 $$\n", "ended by signal 9 before it answered"},
+      {"never answers", "#!/bin/sh\nexec sleep 30\n", "did not answer within 1 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish(c.script);
+    install_offer();
+    ASSERT_EQ(current_target(), "versions/0.4.0");
+
+    EXPECT_TRUE(health::after_update(
+        answered(), {std::chrono::milliseconds(800), std::chrono::milliseconds(20)}));
+    EXPECT_EQ(current_target(), "versions/0.3.0");
+    EXPECT_FALSE(stdfs::exists(root() / "versions/0.4.0"));
+    auto state = update_state::read();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->status, "failed");
+    EXPECT_EQ(state->failure, c.failure);
+    EXPECT_EQ(state->target_version, "0.4.0");
+    EXPECT_EQ(state->target_build, 1043u);
+    EXPECT_FALSE(state->reported);
+
+    EXPECT_FALSE(offer().has_value()) << "the failed build is offered again";
+    publish(c.script, 1044);
+    EXPECT_TRUE(offer().has_value()) << "a new build of the version is not offered";
+    stdfs::remove_all(dir_ / "updates/0.4.0");
+  }
+}
+
+// A version that answers is kept; the versions and archives from before the previous one go.
+TEST_F(HealthTest, VersionThatAnswersIsKeptAndOlderOnesCleaned) {
+  publish("#!/bin/sh\necho $$ > " + marker().string() + "\nexec sleep 2\n");
+  install_offer();
+  EXPECT_FALSE(
+      health::after_update(answered(), {std::chrono::seconds(20), std::chrono::milliseconds(20)}));
+  EXPECT_EQ(current_target(), "versions/0.4.0");
+  EXPECT_EQ(names(root() / "versions"), (std::set<std::string>{"0.3.0", "0.4.0"}));
+  EXPECT_EQ(names(dir_ / "updates"), (std::set<std::string>{"update-state.json"}));
+  auto state = update_state::read();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->status, "installed");
+  EXPECT_EQ(state->failure, "");
+  // Up to date now that 0.4.0 runs.
+  auto s = *services();
+  s.current = CurrentVersion{*version::parse_semver("0.4.0"), 1043};
+  feed::ServicesScope running_new(s);
+  EXPECT_FALSE(offer().has_value());
+}
+
+// Nothing was switched (or the program is not an installed version): the entry starts itself.
+TEST_F(HealthTest, NothingToWatch) {
+  int calls = 0;
+  const health::Answered count = [&](int) { return ++calls > 0; };
+  EXPECT_TRUE(health::after_update(count));
+  auto s = *services();
+  s.exe = "/usr/bin/glimmet";
+  feed::ServicesScope elsewhere(s);
+  EXPECT_TRUE(health::after_update(count));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(current_target(), "versions/0.3.0");
+}
+
+}  // namespace

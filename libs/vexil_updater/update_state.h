@@ -1,0 +1,50 @@
+// The record of the last update attempt, <updates>/update-state.json: which version was left for
+// which, when, and how it ended. "pending" from the switch until the new version has answered its
+// first hand-off, then "installed"; "failed" (with the reason) when it exited or stayed silent
+// and the previous version was put back. The program reads it at start to tell the user once
+// about a failure, and the check reads it so that a failed build is not offered again.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "vexil_core/result.h"
+
+namespace vexil_updater {
+struct UpdateManifest;
+}
+
+namespace vexil_updater::update_state {
+
+inline constexpr const char* kPending = "pending";
+inline constexpr const char* kInstalled = "installed";
+inline constexpr const char* kFailed = "failed";
+
+struct UpdateState {
+  std::string previous_version;
+  uint64_t previous_build = 0;
+  std::string target_version;
+  uint64_t target_build = 0;
+  std::string attempted_at;
+  std::string status = kPending;
+  std::string target_sha256;  // the archive's digest; tells a re-release of the same build apart
+  std::string failure;        // why the version was put back ("" unless failed)
+  bool reported = false;      // the user has been told of the outcome
+};
+
+// <updates>/update-state.json.
+std::filesystem::path path();
+
+std::optional<UpdateState> read();
+vexil_core::Result<void, std::error_code> write(const UpdateState& s);
+
+// The JSON text as written: two-space indent, keys in the order of the record.
+std::string to_text(const UpdateState& s);
+std::optional<UpdateState> from_text(std::string_view text);
+
+// Whether the feed offers exactly the build that failed last (same version, build and digest).
+bool failed_before(const UpdateState& s, const UpdateManifest& m);
+
+}  // namespace vexil_updater::update_state
