@@ -40,6 +40,7 @@ struct BodySink {
   std::string* body;
   size_t cap = 0;
   bool over = false;
+  bool keep_head = false;  // keep the first `cap` bytes instead of failing
 };
 
 size_t collect_body(char* data, size_t size, size_t count, void* user) {
@@ -47,7 +48,10 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   if (sink->cap != 0 && n > sink->cap - sink->body->size()) {
     sink->over = true;
-    sink->body->clear();
+    if (sink->keep_head)
+      sink->body->append(data, sink->cap - sink->body->size());
+    else
+      sink->body->clear();
     return 0;  // ends the transfer with a write error
   }
   sink->body->append(data, n);
@@ -185,8 +189,10 @@ vexil_core::Result<Response, std::string> Client::perform(const std::string& url
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout_secs_));
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  // Redirects are never followed: a 3xx comes back as the answer.
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
-  BodySink sink{&response.body, max_body_};
+  BodySink sink{&response.body, max_body_, false, truncate_};
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 
   std::optional<std::string> proxy = proxy_;
@@ -197,8 +203,9 @@ vexil_core::Result<Response, std::string> Client::perform(const std::string& url
   curl_mime* mime = prepare(h);
   CURLcode code = curl_easy_perform(h);
   if (mime) curl_mime_free(mime);
-  if (sink.over) return vexil_core::Err{std::string("answer body over the limit")};
-  if (code != CURLE_OK)
+  if (sink.over && !truncate_) return vexil_core::Err{std::string("answer body over the limit")};
+  response.truncated = sink.over;
+  if (code != CURLE_OK && !(sink.over && code == CURLE_WRITE_ERROR))
     return vexil_core::Err{std::string(error[0] ? error : curl_easy_strerror(code))};
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   const char* type = nullptr;

@@ -38,6 +38,8 @@ struct Response {
   std::string body;
   // The answer's Content-Type value; empty when absent.
   std::string content_type;
+  // The body was cut at the client's limit (Client::read_at_most).
+  bool truncated = false;
 };
 
 struct FilePart {
@@ -76,6 +78,14 @@ class Client {
   vexil_core::Result<Response, std::string> post_form(const std::string& url,
                                                       const FormPost& form) const;
 
+  // Keeps at most `cap` bytes of each answer body and stops reading there; the answer counts
+  // as it would have, with `truncated` set. For answers whose body only informs (uploads).
+  Client& read_at_most(size_t cap) {
+    max_body_ = cap;
+    truncate_ = true;
+    return *this;
+  }
+
   // The proxy this client sends through, when one replaces libcurl's environment default.
   const std::optional<std::string>& proxy() const { return proxy_; }
 
@@ -88,6 +98,7 @@ class Client {
   unsigned timeout_secs_ = 30;
   bool error_statuses_fail_ = true;
   size_t max_body_ = 0;
+  bool truncate_ = false;
 };
 
 // A client with a time limit for each whole request. The configured proxy wins; a configured URI

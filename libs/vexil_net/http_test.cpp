@@ -82,4 +82,27 @@ TEST_F(HttpTest, ErrorStatusesFailOnlyWhenAsked) {
   EXPECT_EQ(delivered->body, "ok");
 }
 
+// read_at_most keeps the first bytes of a long answer and stops reading; the status still
+// counts. Without it a form's cap fails the request.
+TEST_F(HttpTest, LongAnswersAreCut) {
+  vexil_net::testing::LoopbackHttpServer server;
+  vexil_net::testing::Route long_answer;
+  long_answer.fill = uint64_t{256} << 20;
+  server.set_route("/x", long_answer);
+  auto cut = http::agent(5, true).read_at_most(1000).post_file(
+      server.url("/x"), {"f", "a.json", "application/json", "{}"});
+  ASSERT_TRUE(cut.ok()) << cut.error();
+  EXPECT_EQ(cut->status, 200);
+  EXPECT_EQ(cut->body, std::string(1000, 'x'));
+  EXPECT_TRUE(cut->truncated);
+  EXPECT_LT(server.body_bytes_sent(), uint64_t{64} << 20);
+
+  http::FormPost form;
+  form.parts = {{"a", "", "", "b"}};
+  form.max_body = 1000;
+  auto refused = http::agent(5, true).post_form(server.url("/x"), form);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "answer body over the limit");
+}
+
 }  // namespace

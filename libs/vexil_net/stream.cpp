@@ -20,7 +20,17 @@ struct Transfer {
   bool sink_stopped = false;
   bool too_long = false;
   uint64_t received = 0;
+  std::string status_line;       // of the response being read
+  std::string refused_redirect;  // where a refused redirect pointed
 };
+
+// "HTTP/1.1 302 Found" and the like.
+bool is_redirect(std::string_view status_line) {
+  const size_t sp = status_line.find(' ');
+  if (sp == std::string_view::npos || sp + 4 > status_line.size()) return false;
+  const std::string_view code = status_line.substr(sp + 1, 3);
+  return code == "301" || code == "302" || code == "303" || code == "307" || code == "308";
+}
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -39,6 +49,22 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, size * count);
   if (starts_with_nocase(line, "HTTP/")) {
     t->head.range_start.reset();
+    t->status_line = line;
+  } else if (starts_with_nocase(line, "location:") && is_redirect(t->status_line)) {
+    // A redirect is followed only to the same scheme, host and port as the request.
+    std::string_view v = line.substr(9);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' '))
+      v.remove_suffix(1);
+    char* here = nullptr;
+    curl_easy_getinfo(t->handle, CURLINFO_EFFECTIVE_URL, &here);
+    const Origin to = origin_of(std::string(v), here ? here : t->request->url);
+    const Origin from = origin_of(t->request->url);
+    if (to.host.empty() || to.scheme != from.scheme || to.host != from.host ||
+        to.port != from.port) {
+      t->refused_redirect = to.host.empty() ? std::string(v) : to.scheme + "://" + to.host;
+      return 0;
+    }
   } else if (starts_with_nocase(line, "content-range:")) {
     std::string_view v = line.substr(14);
     while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
@@ -83,6 +109,29 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+Origin origin_of(const std::string& url, const std::string& base) {
+  Origin o;
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
+  if (!u) return o;
+  if (!base.empty() && curl_url_set(u.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return o;
+  if (curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return o;
+  const auto part = [&](CURLUPart which, unsigned flags) {
+    char* text = nullptr;
+    std::string out;
+    if (curl_url_get(u.get(), which, &text, flags) == CURLUE_OK && text != nullptr) out = text;
+    curl_free(text);
+    return out;
+  };
+  o.scheme = part(CURLUPART_SCHEME, 0);
+  o.host = part(CURLUPART_HOST, 0);
+  o.port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  for (char& c : o.scheme)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : o.host)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return o;
+}
+
 bool is_loopback_http(const std::string& url) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
@@ -97,6 +146,12 @@ bool is_loopback_http(const std::string& url) {
   curl_free(scheme);
   curl_free(host);
   return loopback;
+}
+
+bool allowed_address(const std::string& url) {
+  if (is_loopback_http(url)) return true;
+  const Origin o = origin_of(url);
+  return o.scheme == "https" && !o.host.empty();
 }
 
 vexil_core::Result<StreamHead, StreamError> stream_get(const StreamRequest& request,
@@ -114,6 +169,8 @@ vexil_core::Result<StreamHead, StreamError> stream_get(const StreamRequest& requ
   t.sink = &sink;
   t.handle = h;
 
+  if (!allowed_address(request.url))
+    return Err{StreamError{StreamError::Kind::Network, "only https addresses are allowed", 0}};
   const char* protocols = is_loopback_http(request.url) ? "http,https" : "https";
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -176,6 +233,9 @@ vexil_core::Result<StreamHead, StreamError> stream_get(const StreamRequest& requ
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (cancelled) return Err{StreamError{StreamError::Kind::Cancelled, "cancelled", status}};
+  if (!t.refused_redirect.empty())
+    return Err{StreamError{StreamError::Kind::Network,
+                           "redirect to another address refused: " + t.refused_redirect, status}};
   if (t.sink_stopped) return Err{StreamError{StreamError::Kind::Sink, "stopped", status}};
   if (t.too_long || result == CURLE_FILESIZE_EXCEEDED)
     return Err{StreamError{StreamError::Kind::Network,

@@ -30,7 +30,8 @@ struct StreamRequest {
   const std::atomic<bool>* cancel = nullptr;
 };
 
-// The final response (after redirects, at most 10).
+// The final response (after redirects, at most 10, each to the same scheme, host and port; a
+// redirect elsewhere fails the request).
 struct StreamHead {
   long status = 0;
   // The first byte of a 206 answer, from its Content-Range.
@@ -58,5 +59,14 @@ vexil_core::Result<StreamHead, StreamError> stream_get(const StreamRequest& requ
 
 // True for http://127.0.0.1 and http://[::1] addresses (any port and path).
 bool is_loopback_http(const std::string& url);
+// The scheme, host and port (the scheme's default when none is written) of `url`, resolved
+// against `base` when it is relative; lower case; empty parts when it does not parse.
+struct Origin {
+  std::string scheme, host, port;
+};
+Origin origin_of(const std::string& url, const std::string& base = {});
+
+// The addresses the program's clients talk to: https, or plain http to the loopback addresses.
+bool allowed_address(const std::string& url);
 
 }  // namespace vexil_net::http

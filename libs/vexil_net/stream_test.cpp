@@ -183,4 +183,59 @@ TEST(StreamGetTest, SinkStopsTheTransfer) {
   EXPECT_EQ(r.error().kind, Kind::Sink);
 }
 
+// Redirects stay on the scheme, host and port of the request; anything else fails the request
+// before a byte of the other address is read.
+TEST(StreamGetTest, RedirectsElsewhereAreRefused) {
+  LoopbackHttpServer server;
+  LoopbackHttpServer other;
+  other.set_route("/a", route("foreign"));
+  server.set_route("/a", route("ours"));
+  const std::string port = std::to_string(server.port());
+  const struct Case {
+    const char* name;
+    std::string location;
+    const char* refused;  // "" when followed
+  } cases[] = {
+      {"relative path", "/a", ""},
+      {"same origin, absolute", "http://127.0.0.1:" + port + "/a", ""},
+      {"another host", "http://127.0.0.2:" + port + "/a", "http://127.0.0.2"},
+      {"another port", other.url("/a"), "http://127.0.0.1"},
+      {"another scheme", "https://127.0.0.1:" + port + "/a", "https://127.0.0.1"},
+      {"a named host", "https://updates.example.invalid/a", "https://updates.example.invalid"},
+  };
+  for (const auto& c : cases) {
+    Route moved = route("", 302);
+    moved.headers = {"Location: " + c.location};
+    server.set_route("/moved", moved);
+    Collected got;
+    auto r = http::stream_get(get(server.url("/moved")), collect(got));
+    if (*c.refused == '\0') {
+      ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().text;
+      EXPECT_EQ(got.body, "ours") << c.name;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.name;
+      EXPECT_EQ(r.error().kind, Kind::Network) << c.name;
+      EXPECT_EQ(r.error().text, std::string("redirect to another address refused: ") + c.refused)
+          << c.name;
+      EXPECT_EQ(got.heads, 0) << c.name;
+    }
+  }
+  EXPECT_TRUE(other.requests().empty());
+}
+
+// Plain http goes only to the loopback test servers; nothing is sent elsewhere.
+TEST(StreamGetTest, PlainHttpOnlyToLoopback) {
+  for (const char* url :
+       {"http://glimmet.invalid/x", "ftp://127.0.0.1/x", "file:///etc/passwd", "not a url"}) {
+    Collected got;
+    auto r = http::stream_get(get(url), collect(got));
+    ASSERT_FALSE(r.ok()) << url;
+    EXPECT_EQ(r.error().text, "only https addresses are allowed") << url;
+  }
+  EXPECT_TRUE(http::allowed_address("https://updates.glimmet.app/x"));
+  EXPECT_TRUE(http::allowed_address("http://127.0.0.1:8/x"));
+  EXPECT_TRUE(http::allowed_address("http://[::1]:8/x"));
+  EXPECT_FALSE(http::allowed_address("http://localhost.example/x"));
+}
+
 }  // namespace

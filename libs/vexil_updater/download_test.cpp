@@ -101,6 +101,18 @@ TEST_F(DownloadTest, FullDownloadIsPrivateAndVerifies) {
   EXPECT_EQ(server_.requests().size(), 1u);
 }
 
+// An archive left by an earlier download of this version whose digest is not the manifest's (a
+// corrected re-release) is fetched again, and the new one verifies.
+TEST_F(DownloadTest, StaleArchiveWithAnotherDigestIsFetchedAgain) {
+  stdfs::create_directories(release());
+  ASSERT_TRUE(vexil_core::fs::write_file_atomic(final_path(), pattern(1000) + "old").ok());
+  auto path = run();
+  ASSERT_TRUE(path.ok()) << path.error().display();
+  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(read(*path), body_);
+  EXPECT_TRUE(verify::verify_download(*path, manifest_.artifact).ok());
+}
+
 TEST_F(DownloadTest, ResumesAPartialFileWithARange) {
   leave_partial(body_.substr(0, 1000));
   std::vector<uint64_t> reports;
@@ -288,6 +300,15 @@ TEST_F(DownloadTest, UpdatesFolderFromTheEnvironmentOnlyWhenAbsolute) {
     EXPECT_EQ(updates_dir().filename(), "updates") << ignored;
     EXPECT_TRUE(updates_dir().is_absolute() || !std::getenv("HOME")) << ignored;
   }
+  // Downloads are a cache: $XDG_CACHE_HOME/Glimmet/updates.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string keep_cache = cache ? cache : "";
+  ::setenv("XDG_CACHE_HOME", "/tmp/c", 1);
+  EXPECT_EQ(updates_dir(), "/tmp/c/Glimmet/updates");
+  if (cache)
+    ::setenv("XDG_CACHE_HOME", keep_cache.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
   if (saved)
     ::setenv("VEXIL_UPDATES_DIR", keep.c_str(), 1);
   else

@@ -147,7 +147,7 @@ void LoopbackHttpServer::answer(int fd, const std::string& request) {
   }
   int status = r.status;
   uint64_t start = 0;
-  const uint64_t total = r.body.size();
+  const uint64_t total = r.fill != 0 ? r.fill : r.body.size();
   std::string extra;
   const std::string range = find_header(request, "Range");
   if (r.ranges && status == 200 && range.rfind("bytes=", 0) == 0) {
@@ -170,8 +170,11 @@ void LoopbackHttpServer::answer(int fd, const std::string& request) {
   for (const auto& h : r.headers) head += h + "\r\n";
   head += "\r\n";
   if (!send_all(fd, head.data(), head.size())) return;
-  const char* body = r.body.data() + start;
+  const std::string filler = r.fill != 0 ? std::string(1 << 20, 'x') : std::string();
   uint64_t sent = 0;
+  const auto body_at = [&](uint64_t at) {
+    return r.fill != 0 ? filler.data() : r.body.data() + start + at;
+  };
   const uint64_t limit = std::min<uint64_t>(length, r.cut_after);
   bool stalled = r.stall_ms <= 0;
   while (sent < limit) {
@@ -181,8 +184,9 @@ void LoopbackHttpServer::answer(int fd, const std::string& request) {
     }
     uint64_t piece = std::min<uint64_t>(limit - sent, 1 << 20);
     if (!stalled) piece = std::min(piece, r.stall_after - sent);
-    if (!send_all(fd, body + sent, piece)) return;
+    if (!send_all(fd, body_at(sent), piece)) return;
     sent += piece;
+    body_sent_ += piece;
   }
   if (!stalled) stall(fd, r.stall_ms, stop_);
 }

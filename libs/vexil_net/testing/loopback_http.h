@@ -29,6 +29,8 @@ struct Route {
   uint64_t stall_after = 0;
   // Sends the body in chunks without a Content-Length (no ranges, cuts or stalls then).
   bool chunked = false;
+  // A body of this many 'x' bytes made while sending, in place of `body` (not chunked).
+  uint64_t fill = 0;
 };
 
 class LoopbackHttpServer {
@@ -43,6 +45,8 @@ class LoopbackHttpServer {
   // Serves `path` (without query) with `route` from now on.
   void set_route(const std::string& path, Route route);
   std::vector<std::string> requests() const;
+  // Body bytes written to clients so far.
+  uint64_t body_bytes_sent() const { return body_sent_.load(); }
   // The value of header `name` (case-insensitive) in request `i`, or "" when absent.
   std::string header_of(size_t i, const std::string& name) const;
 
@@ -54,6 +58,7 @@ class LoopbackHttpServer {
   uint16_t port_ = 0;
   std::atomic<int> status_;
   std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> body_sent_{0};
   mutable std::mutex mu_;
   std::vector<std::string> requests_;
   std::map<std::string, Route> routes_;

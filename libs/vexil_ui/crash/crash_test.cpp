@@ -74,6 +74,40 @@ TEST(CrashPendingTest, FailedUploadStaysAndAcceptedOneMoves) {
   EXPECT_NE(requests[2].find("{\"n\": 2}"), std::string::npos);
 }
 
+// Only a 2xx answer means a report arrived: a redirect or an error keeps it pending. A huge
+// answer is read only up to the uploader's limit.
+TEST(CrashPendingTest, OnlyTwoHundredsCountAndAnswersAreCapped) {
+  TempDir dir;
+  const stdfs::path report = dir.path() / "pending" / "panic-18c0a1b2c3d-10.json";
+  touch(report, "{\"n\": 1}");
+  vexil_net::testing::LoopbackHttpServer server;
+  for (int status : {302, 301, 304, 404, 500}) {
+    vexil_net::testing::Route r;
+    r.status = status;
+    r.headers = {"Location: https://elsewhere.invalid/"};
+    server.set_route("/crash", r);
+    crash::upload_pending(crash::pending_artifacts(dir.path()), server.url("/crash"), dir.path());
+    EXPECT_TRUE(stdfs::exists(report)) << status;
+  }
+  vexil_net::testing::Route huge;
+  huge.fill = uint64_t{1} << 30;  // 1 GiB
+  server.set_route("/crash", huge);
+  crash::upload_pending(crash::pending_artifacts(dir.path()), server.url("/crash"), dir.path());
+  EXPECT_FALSE(stdfs::exists(report));
+  EXPECT_TRUE(stdfs::exists(dir.path() / "uploaded" / report.filename()));
+  // The client stopped near its limit (socket buffers let a few MiB more through).
+  EXPECT_LT(server.body_bytes_sent(), uint64_t{64} << 20);
+}
+
+// Reports go out over https; plain http only to the loopback test servers.
+TEST(CrashPendingTest, PlainHttpElsewhereIsRefused) {
+  TempDir dir;
+  touch(dir.path() / "pending" / "panic-18c0a1b2c3d-10.json");
+  crash::upload_pending(crash::pending_artifacts(dir.path()), "http://crash.glimmet.invalid/x",
+                        dir.path());
+  EXPECT_EQ(crash::pending_artifacts(dir.path()).size(), 1u);
+}
+
 // Runs `fail` in a child that reports crashes into `state_home` with a proxy password configured,
 // and answers how the child ended.
 int crash_child(const stdfs::path& state_home, bool reporting, const std::function<void()>& fail) {

@@ -8,6 +8,7 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/thread.h"
 #include "vexil_core/utf8.h"
+#include "vexil_net/stream.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/shell/dlog.h"
@@ -15,6 +16,13 @@
 namespace vexil_ui::crash {
 
 namespace stdfs = std::filesystem;
+
+namespace {
+
+// The most of an upload's answer that is read.
+constexpr size_t kMaxAnswerBytes = 64 * 1024;
+
+}  // namespace
 
 std::vector<stdfs::path> pending_artifacts(const stdfs::path& root) {
   std::vector<stdfs::path> out;
@@ -36,6 +44,13 @@ std::vector<stdfs::path> pending_artifacts() { return pending_artifacts(crashes_
 
 void upload_pending(const std::vector<stdfs::path>& reports, const std::string& url,
                     const stdfs::path& root) {
+  // Reports go out encrypted; plain http only to a test server on this machine.
+  if (!vexil_net::http::allowed_address(url)) {
+    if (!reports.empty())
+      shell::dlog::log_line("crash: upload refused: not an https address: " +
+                            http::without_user_info(url));
+    return;
+  }
   for (const stdfs::path& path : reports) {
     auto bytes = vexil_core::fs::read_file(path);
     if (!bytes.ok()) {
@@ -46,10 +61,19 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
     std::string name = path.filename().string();
     if (name.empty()) name = "panic.json";
     if (!vexil_core::utf8::valid(name)) name = "panic.json";
-    auto sent = http::agent(30, true).post_file(
-        url, {"upload_file_minidump", name, "application/json", std::move(*bytes)});
+    // The answer only informs: its first bytes are enough. Redirects are not followed, and
+    // only a 2xx answer means the report arrived.
+    auto sent =
+        http::agent(30, true)
+            .read_at_most(kMaxAnswerBytes)
+            .post_file(url, {"upload_file_minidump", name, "application/json", std::move(*bytes)});
     if (!sent.ok()) {
       shell::dlog::log_line("crash: upload " + path.string() + " failed: " + sent.error());
+      continue;
+    }
+    if (sent->status < 200 || sent->status > 299) {
+      shell::dlog::log_line("crash: upload " + path.string() + " failed: HTTP status " +
+                            std::to_string(sent->status));
       continue;
     }
     const stdfs::path uploaded = root / "uploaded";

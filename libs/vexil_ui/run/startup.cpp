@@ -65,7 +65,11 @@ std::optional<shell::single_instance::Claim> inherited_claim() {
 }  // namespace
 
 void set_updates_dir() {
-  ::setenv("VEXIL_UPDATES_DIR", (vexil_app::settings::config_dir() / "updates").c_str(), 1);
+  // Downloaded updates are a cache; without a home folder they stay beside the settings.
+  const auto cache = vexil_app::settings::cache_home();
+  const std::filesystem::path dir =
+      cache ? *cache / "Glimmet" / "updates" : vexil_app::settings::config_dir() / "updates";
+  ::setenv("VEXIL_UPDATES_DIR", dir.c_str(), 1);
 }
 
 void open_urls(const std::vector<std::string>& urls) {

@@ -28,11 +28,11 @@ TEST(StartupTest, UrlArgumentsAreQueuedInOrderAndOthersIgnored) {
 }
 
 TEST(StartupTest, InheritedUpdatesFolderIsReplaced) {
-  ::setenv("XDG_CONFIG_HOME", "/tmp/vexil-startup-config", 1);
+  ::setenv("XDG_CACHE_HOME", "/tmp/vexil-startup-cache", 1);
   ::setenv("VEXIL_UPDATES_DIR", "/somewhere/else", 1);
   vexil_ui::run::set_updates_dir();
-  EXPECT_STREQ(std::getenv("VEXIL_UPDATES_DIR"), "/tmp/vexil-startup-config/Glimmet/updates");
-  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_STREQ(std::getenv("VEXIL_UPDATES_DIR"), "/tmp/vexil-startup-cache/Glimmet/updates");
+  ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
