@@ -18,6 +18,7 @@
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
+#include "vexil_ui/windows/app/updater/updater.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/shared/window_functions.h"
@@ -125,6 +126,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
     windows::app::settings::autostart::reconcile(on);
     return {};
   });
+  windows::app::updater::report_last_update(s);
   if (s.settings.general.auto_check_updates && hooks.update_check) hooks.update_check(s);
   ask_for_permissions(s, hooks);
   shell::dlog::log_line("---- app launched ----");

@@ -1,5 +1,8 @@
 # Application menu, status menu and About window.
 
+about-back = Back
+about-licences = Licences
+about-licences-intro = Glimmet is built on these libraries. Each is used under the licence shown with it.
 about-version = Version { $version } ({ $build })
 about-website = Website
 menu-about = About Glimmet

@@ -1,5 +1,8 @@
 # 应用菜单、状态栏菜单与“关于”窗口。
 
+about-back = 返回
+about-licences = 许可证
+about-licences-intro = Glimmet 基于以下库构建，各库按其所列许可证使用。
 about-version = 版本 { $version }（{ $build }）
 about-website = 网站
 menu-about = 关于 Glimmet

@@ -1,8 +1,14 @@
 #include "vexil_ui/windows/app/about/about.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -10,6 +16,7 @@
 #include "vexil_ui/shell/brand.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/app/about/licences.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_updater/version.h"
 
@@ -18,6 +25,38 @@ namespace vexil_ui::windows::app::about {
 namespace {
 
 constexpr int kSide = 320;
+constexpr int kLicencesWidth = 640;
+constexpr int kLicencesHeight = 480;
+
+// A label that acts as a link: accent colour, pointing hand, no underline.
+QLabel* about_link(const QString& text, const QColor& accent) {
+  auto* label = new QLabel;
+  QFont f = label->font();
+  f.setPixelSize(12);
+  label->setFont(f);
+  label->setCursor(Qt::PointingHandCursor);
+  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  label->setText(QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none\">%2</a>")
+                     .arg(accent.name(), text.toHtmlEscaped()));
+  return label;
+}
+
+// Everything shown for one library: its name, its licence, then each of its texts.
+QString licence_page(const about::Library& lib) {
+  QString out = QString::fromUtf8(lib.name.data(), static_cast<int>(lib.name.size())) +
+                QStringLiteral("\n") +
+                QString::fromUtf8(lib.licence.data(), static_cast<int>(lib.licence.size())) +
+                QStringLiteral("\n");
+  const auto texts = about::licence_texts();
+  for (int i : lib.texts) {
+    const auto& t = texts[static_cast<size_t>(i)];
+    out += QStringLiteral("\n==== ") +
+           QString::fromUtf8(t.title.data(), static_cast<int>(t.title.size())) +
+           QStringLiteral(" ====\n\n") +
+           QString::fromUtf8(t.text.data(), static_cast<int>(t.text.size()));
+  }
+  return out;
+}
 
 QLabel* text(const QString& s, int pixels, int weight, const QColor& colour) {
   auto* label = new QLabel(s);
@@ -36,6 +75,9 @@ QLabel* text(const QString& s, int pixels, int weight, const QColor& colour) {
 AboutView::AboutView(state::AppState& app, QWidget* parent) : QWidget(parent), app_(app) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("about-window");
+  // A fixed-size window: close button only, no maximise or minimise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(kSide, kSide);
   setFocusPolicy(Qt::StrongFocus);
   track_dialog_window(app_, this);
@@ -60,6 +102,11 @@ void AboutView::render() {
   }
   root_ = theme::window_root(title, palette, this);
   layout()->addWidget(root_);
+  if (licences_) {
+    render_licences(root_, primary, secondary, accent);
+    root_->show();
+    return;
+  }
   auto* column = new QVBoxLayout(root_);
   column->setContentsMargins(28, 52, 28, 24);
   column->setSpacing(8);
@@ -91,11 +138,93 @@ void AboutView::render() {
           [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
   row->addWidget(link);
   column->addWidget(info);
+
+  auto* credits = new QWidget;
+  auto* credits_row = new QHBoxLayout(credits);
+  credits_row->setContentsMargins(0, 0, 0, 0);
+  credits_row->setSpacing(16);
+  credits_row->addWidget(text(i18n::manager::t("about-licences"), 12, 400, secondary));
+  credits_row->addStretch(1);
+  auto* open_licences = about_link(i18n::manager::t("about-licences"), accent);
+  open_licences->setObjectName("about-licences");
+  connect(open_licences, &QLabel::linkActivated, this, [this] { show_licences(true); });
+  credits_row->addWidget(open_licences);
+  column->addWidget(credits);
   column->addStretch(1);
   root_->show();
 }
 
+void AboutView::show_licences(bool on) {
+  if (on == licences_) return;
+  licences_ = on;
+  if (on)
+    setFixedSize(kLicencesWidth, kLicencesHeight);
+  else
+    setFixedSize(kSide, kSide);
+  render();
+}
+
+void AboutView::render_licences(QWidget* root, const QColor& primary, const QColor& secondary,
+                                const QColor& accent) {
+  auto* column = new QVBoxLayout(root);
+  column->setContentsMargins(20, 44, 20, 20);
+  column->setSpacing(10);
+
+  auto* header = new QHBoxLayout;
+  auto* back = about_link(QStringLiteral("\u2039 ") + i18n::manager::t("about-back"), accent);
+  back->setObjectName("about-back");
+  connect(back, &QLabel::linkActivated, this, [this] { show_licences(false); });
+  header->addWidget(back);
+  header->addStretch(1);
+  auto* heading = text(i18n::manager::t("about-licences"), 15, 600, primary);
+  heading->setObjectName("about-licences-heading");
+  header->addWidget(heading);
+  header->addStretch(1);
+  column->addLayout(header);
+  auto* intro = text(i18n::manager::t("about-licences-intro"), 12, 400, secondary);
+  intro->setWordWrap(true);
+  column->addWidget(intro);
+
+  auto* body = new QHBoxLayout;
+  body->setSpacing(10);
+  auto* list = new QListWidget;
+  list->setObjectName("about-licences-list");
+  list->setFixedWidth(220);
+  for (const auto& lib : about::libraries()) {
+    auto* item = new QListWidgetItem(
+        QString::fromUtf8(lib.name.data(), static_cast<int>(lib.name.size())) +
+        QStringLiteral("\n") +
+        QString::fromUtf8(lib.licence.data(), static_cast<int>(lib.licence.size())));
+    item->setToolTip(item->text());
+    list->addItem(item);
+  }
+  auto* page = new QPlainTextEdit;
+  page->setObjectName("about-licence-text");
+  page->setReadOnly(true);
+  page->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  QFont mono = page->font();
+  mono.setFamily(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPixelSize(11);
+  page->setFont(mono);
+  const auto show = [this, page](int row) {
+    const auto libs = about::libraries();
+    if (row < 0 || static_cast<size_t>(row) >= libs.size()) return;
+    selected_ = row;
+    page->setPlainText(licence_page(libs[static_cast<size_t>(row)]));
+  };
+  connect(list, &QListWidget::currentRowChanged, this, show);
+  list->setCurrentRow(std::min<int>(selected_, static_cast<int>(about::libraries().size()) - 1));
+  body->addWidget(list);
+  body->addWidget(page, 1);
+  column->addLayout(body, 1);
+}
+
 void AboutView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && licences_) {
+    show_licences(false);
+    return;
+  }
   if (event->key() == Qt::Key_Escape) {
     close();
     return;
@@ -109,7 +238,15 @@ void AboutView::changeEvent(QEvent* event) {
 }
 
 AboutView* open(state::AppState& app) {
-  return open_dialog<AboutView>(app.about_window, [&app] { return new AboutView(app); });
+  return open_dialog<AboutView>(app.about_window, [&app] {
+    auto* view = new AboutView(app);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = view->frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      view->move(frame.topLeft());
+    }
+    return view;
+  });
 }
 
 }  // namespace vexil_ui::windows::app::about

@@ -1,5 +1,7 @@
-// The About window: the logo, the product name, the running version and build, and the maker's
-// website. One window at a time; Escape closes it.
+// The About window: the logo, the product name, the running version and build, the maker's
+// website and the Licences view (every library the program is built on, its licence and texts).
+// One fixed-size window at a time, without a maximise button; Escape leaves the Licences view,
+// then closes the window.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +21,10 @@ class AboutView : public QWidget {
  public:
   explicit AboutView(state::AppState& app, QWidget* parent = nullptr);
 
+  // Switches between the main view and the Licences view.
+  void show_licences(bool on);
+  bool showing_licences() const { return licences_; }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -26,9 +32,13 @@ class AboutView : public QWidget {
  private:
   // Builds the content again from the state (theme, language, version).
   void render();
+  void render_licences(QWidget* root, const QColor& primary, const QColor& secondary,
+                       const QColor& accent);
 
   state::AppState& app_;
   QWidget* root_ = nullptr;
+  bool licences_ = false;
+  int selected_ = 0;  // the library shown in the Licences view
 };
 
 // Opens the About window or brings the open one to the front.

@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/app/about/licences.h"
 #include "vexil_updater/testing/feed.h"
 
 namespace {
@@ -61,6 +64,44 @@ TEST_F(AboutWindow, OneWindowEscapeClosesAndTheCountGoesBack) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(app_->about_window.isNull());
   EXPECT_EQ(app_->app_window_count, 0u);
+}
+
+// The window has no maximise button; the Licences view lists the libraries and shows the texts
+// of the one chosen, in either language; Escape goes back, then closes.
+TEST_F(AboutWindow, LicencesViewAndNoMaximiseButton) {
+  const struct {
+    const char* language;
+    QString heading;
+  } cases[] = {{"en-US", "Licences"}, {"zh-CN", QString::fromUtf8("许可证")}};
+  for (const auto& c : cases) {
+    vexil_ui::i18n::manager::init(c.language);
+    auto* view = about::open(*app_);
+    EXPECT_FALSE(view->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(view->minimumSize(), view->maximumSize());
+    auto* link = view->findChild<QLabel*>("about-licences");
+    ASSERT_NE(link, nullptr);
+    emit link->linkActivated("#");
+    ASSERT_TRUE(view->showing_licences());
+    EXPECT_EQ(view->findChild<QLabel*>("about-licences-heading")->text(), c.heading);
+    auto* list = view->findChild<QListWidget*>("about-licences-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(static_cast<size_t>(list->count()), about::libraries().size());
+    for (size_t i = 0; i < about::libraries().size(); ++i) {
+      if (about::libraries()[i].link_name != "libsodium") continue;
+      list->setCurrentRow(static_cast<int>(i));
+      const QString page = view->findChild<QPlainTextEdit*>("about-licence-text")->toPlainText();
+      EXPECT_TRUE(page.startsWith("libsodium\nISC\n")) << page.left(80).toStdString();
+      EXPECT_TRUE(page.contains("Permission to use, copy, modify")) << "the ISC text is missing";
+    }
+    EXPECT_EQ(view->minimumSize(), view->maximumSize());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->showing_licences());
+    EXPECT_TRUE(view->isVisible());
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app_->about_window.isNull());
+  }
 }
 
 }  // namespace

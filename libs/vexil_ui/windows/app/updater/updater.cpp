@@ -1,10 +1,15 @@
 #include "vexil_ui/windows/app/updater/updater.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -23,6 +28,7 @@
 #include "vexil_updater/download.h"
 #include "vexil_updater/rollout.h"
 #include "vexil_updater/services.h"
+#include "vexil_updater/update_state.h"
 #include "vexil_updater/verify.h"
 
 namespace vexil_ui::windows::app::updater {
@@ -80,6 +86,15 @@ int percent(uint64_t received, uint64_t total) {
   float fraction = static_cast<float>(received) / static_cast<float>(total);
   if (fraction > 1.0f) fraction = 1.0f;
   return static_cast<int>(fraction * 100.0f);
+}
+
+QString release_date(const std::string& published_at) {
+  const QString raw = QString::fromStdString(published_at);
+  QDateTime at = QDateTime::fromString(raw, Qt::ISODateWithMs);
+  if (!at.isValid()) at = QDateTime::fromString(raw, Qt::ISODate);
+  if (!at.isValid()) return raw;
+  const QLocale locale(QString::fromStdString(i18n::manager::current_locale().tag()));
+  return locale.toString(at.toLocalTime().date(), QLocale::LongFormat);
 }
 
 Installed& installed_hook() {
@@ -145,14 +160,21 @@ void UpdaterView::set_state(UpdaterState s) {
 }
 
 void UpdaterView::start_check() {
+  if (!vexil_updater::configured()) {
+    set_state(NotSetUp{});
+    return;
+  }
   auto manager = build_manager();
   set_state(Checking{});
   QPointer<UpdaterView> self(this);
   shell::in_background([manager, self]() -> std::function<void()> {
     auto result = std::make_shared<decltype(manager.check())>(manager.check());
     return [self, result] {
-      if (!self) return;
-      if (!result->ok())
+      // A view that moved on meanwhile (a rolled-back notice) keeps what it shows.
+      if (!self || !std::holds_alternative<Checking>(self->state_)) return;
+      if (!result->ok() && result->error().kind == UpdateError::Kind::NotConfigured)
+        self->set_state(NotSetUp{});
+      else if (!result->ok())
         self->set_state(Failed{result->error().display()});
       else if (result->value())
         self->set_state(Available{*result->value()});
@@ -160,6 +182,32 @@ void UpdaterView::start_check() {
         self->set_state(UpToDate{});
     };
   });
+}
+
+void UpdaterView::refresh(std::optional<UpdateOffer> offer) {
+  if (std::holds_alternative<Downloading>(state_) || std::holds_alternative<Verifying>(state_) ||
+      std::holds_alternative<Ready>(state_) || std::holds_alternative<Installing>(state_) ||
+      std::holds_alternative<Checking>(state_))
+    return;
+  if (offer)
+    set_state(Available{std::move(*offer)});
+  else
+    start_check();
+}
+
+void UpdaterView::show_rolled_back(RolledBack r) {
+  if (std::holds_alternative<Downloading>(state_) || std::holds_alternative<Verifying>(state_) ||
+      std::holds_alternative<Installing>(state_))
+    return;
+  set_state(std::move(r));
+}
+
+void UpdaterView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void UpdaterView::start_download(UpdateOffer offer) {
@@ -301,8 +349,12 @@ void UpdaterView::render() {
     block->addWidget(text(
         i18n::manager::t_version_build("updater-available", m.version, std::to_string(m.build)), 15,
         500, c.text));
-    block->addWidget(text(i18n::manager::t_arg("updater-published", "date", m.published_at), 12,
-                          400, c.secondary));
+    auto* published = text(
+        QString::fromStdString(i18n::manager::lookup_message(
+            "updater-published", {i18n::Arg("date", release_date(m.published_at).toStdString())})),
+        12, 400, c.secondary);
+    published->setObjectName("updater-published");
+    block->addWidget(published);
     if (a->offer.required) {
       auto* warning = text(t("updater-mandatory"), 12, 400, c.warning);
       warning->setObjectName("updater-mandatory");
@@ -369,6 +421,26 @@ void UpdaterView::render() {
     buttons->addWidget(now);
   } else if (std::holds_alternative<Installing>(state_)) {
     status("updater-installing");
+  } else if (std::holds_alternative<NotSetUp>(state_)) {
+    auto* heading = text(t("updater-not-set-up"), 15, 500, c.text);
+    heading->setObjectName("updater-not-set-up");
+    block->addWidget(heading);
+    block->addWidget(text(t("updater-not-set-up-hint"), 12, 400, c.secondary));
+    close_button();
+  } else if (auto* rb = std::get_if<RolledBack>(&state_)) {
+    auto* heading = text(QString::fromStdString(i18n::manager::lookup_message(
+                             "updater-rolled-back", {i18n::Arg("version", rb->version)})),
+                         15, 500, c.text);
+    heading->setObjectName("updater-rolled-back");
+    block->addWidget(heading);
+    block->addWidget(text(QString::fromStdString(i18n::manager::lookup_message(
+                              "updater-rolled-back-hint", {i18n::Arg("previous", rb->previous),
+                                                           i18n::Arg("version", rb->version)})),
+                          12, 400, c.secondary));
+    auto* reason = text(QString::fromStdString(rb->reason), 12, 400, c.secondary);
+    reason->setObjectName("updater-error");
+    block->addWidget(reason);
+    close_button();
   } else if (auto* f = std::get_if<Failed>(&state_)) {
     block->addWidget(text(t("updater-failed"), 15, 500, c.text));
     auto* error = text(QString::fromStdString(f->text), 12, 400, c.secondary);
@@ -383,8 +455,41 @@ void UpdaterView::render() {
 }
 
 UpdaterView* open(state::AppState& app, std::optional<UpdateOffer> offer) {
-  return open_dialog<UpdaterView>(
-      app.updater_window, [&app, &offer] { return new UpdaterView(app, std::move(offer)); });
+  if (auto* open = find_window<UpdaterView>(app.updater_window)) {
+    open->refresh(std::move(offer));
+    front_window(open);
+    return open;
+  }
+  return open_dialog<UpdaterView>(app.updater_window, [&app, &offer] {
+    auto* view = new UpdaterView(app, std::move(offer));
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = view->frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      view->move(frame.topLeft());
+    }
+    return view;
+  });
+}
+
+void report_last_update(state::AppState& app) {
+  auto last = vexil_updater::update_state::read();
+  if (!last) return;
+  shell::dlog::log_line("update: last attempt " + last->previous_version + " -> " +
+                        last->target_version + ": " + last->status +
+                        (last->failure.empty() ? "" : " (" + last->failure + ")"));
+  if (last->reported || last->status == vexil_updater::update_state::kPending) return;
+  last->reported = true;
+  if (auto written = vexil_updater::update_state::write(*last); !written.ok())
+    shell::dlog::log_line("update: cannot write the update state: " + written.error().message());
+  if (last->status != vexil_updater::update_state::kFailed) return;
+  RolledBack r{last->target_version, vexil_updater::services()->current.version.to_string(),
+               last->failure};
+  if (auto* view = find_window<UpdaterView>(app.updater_window)) {
+    view->show_rolled_back(std::move(r));
+    front_window(view);
+    return;
+  }
+  if (auto* view = open(app, std::nullopt)) view->show_rolled_back(std::move(r));
 }
 
 }  // namespace vexil_ui::windows::app::updater

@@ -43,8 +43,20 @@ struct Installing {};
 struct Failed {
   std::string text;  // the error's display text, in English
 };
-using UpdaterState =
-    std::variant<Checking, UpToDate, Available, Downloading, Verifying, Ready, Installing, Failed>;
+// The build carries no update key: nothing can be checked.
+struct NotSetUp {};
+// An installed version did not come up and the previous one runs again.
+struct RolledBack {
+  std::string version;   // the version that failed
+  std::string previous;  // the version running now
+  std::string reason;    // in English, from the update state
+};
+using UpdaterState = std::variant<Checking, UpToDate, Available, Downloading, Verifying, Ready,
+                                  Installing, Failed, NotSetUp, RolledBack>;
+
+// The manifest's release time ("2026-03-01T09:05:00Z") as a date of the current language, in
+// local time; the text as it stands when it is not such a time.
+QString release_date(const std::string& published_at);
 
 // The whole percentage of `received` of `total` (truncated, 0 to 100); 0 when `total` is 0.
 int percent(uint64_t received, uint64_t total);
@@ -67,6 +79,10 @@ class UpdaterView : public QWidget {
   uint64_t received() const { return progress_->load(std::memory_order_relaxed); }
 
   void start_check();
+  // Fronted again by an opener: a settled view checks again (or takes the given offer); a
+  // download, a verification or an install goes on.
+  void refresh(std::optional<vexil_updater::UpdateOffer> offer);
+  void show_rolled_back(RolledBack r);
   void start_download(vexil_updater::UpdateOffer offer);
   void cancel_download();
   void install();
@@ -74,6 +90,7 @@ class UpdaterView : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void set_state(UpdaterState s);
@@ -87,9 +104,13 @@ class UpdaterView : public QWidget {
   QWidget* root_ = nullptr;
 };
 
-// Opens the window with `offer` (none: it checks by itself), or fronts the open one and drops
-// the offer.
+// Opens the window with `offer` (none: it checks by itself), or fronts the open one and
+// refreshes it (see UpdaterView::refresh). The window opens centred on the primary screen.
 UpdaterView* open(state::AppState& app, std::optional<vexil_updater::UpdateOffer> offer);
+
+// Reads the update state at start and logs it; a failed update the user has not been told of
+// opens the window on it once.
+void report_last_update(state::AppState& app);
 
 // The manager of the running program: the feed of the updater services, the installation
 // identifier (created and saved when the settings have none), the proxy and the app id.

@@ -3,20 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <chrono>
 #include <thread>
 
 #include "vexil_core/fs.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_net/testing/loopback_http.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/update_check.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_updater/download.h"
 #include "vexil_updater/testing/feed.h"
+#include "vexil_updater/update_state.h"
 
 namespace {
 
@@ -221,15 +226,145 @@ TEST_F(UpdaterWindow, ClosingTheWindowEndsItsDownload) {
   EXPECT_EQ(server_.header_of(server_.requests().size() - 1, "Range"), "bytes=100-");
 }
 
-TEST_F(UpdaterWindow, ReopeningFrontsTheOpenWindowAndDropsTheNewOffer) {
+// "Check for Updates…" with the window open fronts it and checks again: a settled window shows
+// the feed's current answer (or the offer it is given); a download goes on untouched.
+TEST_F(UpdaterWindow, ReopeningFrontsTheOpenWindowAndRefreshesIt) {
   auto* first = up::open(*app_, offer());
   EXPECT_EQ(app_->app_window_count, 1u);
   auto* again = up::open(*app_, std::nullopt);
   EXPECT_EQ(again, first);
-  EXPECT_TRUE(std::holds_alternative<up::Available>(first->state()));
   EXPECT_EQ(app_->app_window_count, 1u);
+  EXPECT_TRUE(std::holds_alternative<up::Checking>(first->state()));
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(first->state()); }));
+  EXPECT_EQ(server_.requests().size(), 1u);  // the feed has nothing at this address yet
+
+  Route feed_route;
+  feed_route.body = feed::to_json(manifest_);
+  server_.set_route("/glim/linux/updates/stable.json", feed_route);
+  up::open(*app_, std::nullopt);
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(first->state()); }));
+
+  // A download in progress is not interrupted by another opening.
+  Route slow;
+  slow.body = archive_;
+  slow.stall_ms = 5000;
+  slow.stall_after = 10;
+  server_.set_route("/glimmet-0.4.0.zip", slow);
+  first->start_download(offer());
+  ASSERT_TRUE(std::holds_alternative<up::Downloading>(first->state()));
+  const size_t requests = server_.requests().size();
+  EXPECT_EQ(up::open(*app_, std::nullopt), first);
+  EXPECT_EQ(up::open(*app_, offer()), first);
+  EXPECT_TRUE(std::holds_alternative<up::Downloading>(first->state()));
+  first->cancel_download();
+  ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(first->state()); }));
+  EXPECT_GE(server_.requests().size(), requests);
   first->close();
   ASSERT_TRUE(wait_until([&] { return app_->app_window_count == 0; }));
+}
+
+// A build without an update key says so in the user's language and asks no feed: neither the
+// window nor the launch check.
+TEST_F(UpdaterWindow, BuildWithoutKeySaysSoAndMakesNoRequest) {
+  auto s = *vexil_updater::services();
+  s.public_key = "";
+  feed::ServicesScope no_key(s);
+  const struct {
+    const char* language;
+    QString heading;
+  } cases[] = {{"en-US", "Updates are not set up for this build"},
+               {"zh-CN", QString::fromUtf8("此版本未配置更新")}};
+  for (const auto& c : cases) {
+    vexil_ui::i18n::manager::init(c.language);
+    auto* view = up::open(*app_, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<up::NotSetUp>(view->state())) << c.language;
+    EXPECT_EQ(child<QLabel>(view, "updater-not-set-up")->text(), c.heading);
+    EXPECT_EQ(buttons(view), (QStringList{"updater-close"}));
+    view->start_check();  // Retry has nothing to retry either
+    EXPECT_TRUE(std::holds_alternative<up::NotSetUp>(view->state()));
+    view->close();
+    QCoreApplication::processEvents();
+  }
+  vexil_ui::i18n::manager::init("en-US");
+  vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
+  ASSERT_TRUE(wait_until([&] { return !app_->settings.general.installation_id.empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(app_->updater_window.isNull());
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(UpdaterWindow, EscapeClosesAndTheWindowOpensCentred) {
+  auto* view = up::open(*app_, offer());
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QPoint centre = screen->availableGeometry().center();
+  EXPECT_LE((view->frameGeometry().center() - centre).manhattanLength(), 4)
+      << view->frameGeometry().center().x() << "," << view->frameGeometry().center().y();
+  QTest::keyClick(view, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(app_->updater_window.isNull());
+}
+
+// The release time shows as a date of the user's language; text that is no time shows as it is.
+TEST_F(UpdaterWindow, ReleaseDateInTheUsersLanguage) {
+  const struct {
+    const char* language;
+    const char* published;
+    QString shown;
+  } cases[] = {
+      {"en-US", "2026-03-01T12:00:00Z", "Sunday, March 1, 2026"},
+      {"zh-CN", "2026-03-01T12:00:00Z", QString::fromUtf8("2026年3月1日星期日")},
+      {"en-US", "2026-03-01T12:00:00.250Z", "Sunday, March 1, 2026"},
+      {"en-US", "early March", "early March"},
+  };
+  for (const auto& c : cases) {
+    vexil_ui::i18n::manager::init(c.language);
+    EXPECT_EQ(up::release_date(c.published), c.shown) << c.language << " " << c.published;
+  }
+  vexil_ui::i18n::manager::init("en-US");
+  auto o = offer();
+  o.manifest.published_at = "2026-03-01T12:00:00Z";
+  auto* view = up::open(*app_, o);
+  EXPECT_EQ(child<QLabel>(view, "updater-published")->text(), "Released Sunday, March 1, 2026");
+}
+
+// A rolled-back update is told once, at the next start, in the user's language.
+TEST_F(UpdaterWindow, RolledBackUpdateIsToldOnce) {
+  vexil_updater::update_state::UpdateState st;
+  st.previous_version = "0.3.0";
+  st.previous_build = 935;
+  st.target_version = "0.4.0";
+  st.target_build = 1043;
+  st.status = vexil_updater::update_state::kFailed;
+  st.failure = "exited with status 127 before it answered";
+  ASSERT_TRUE(vexil_updater::update_state::write(st).ok());
+
+  up::report_last_update(*app_);
+  auto* view = qobject_cast<up::UpdaterView*>(app_->updater_window.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(std::holds_alternative<up::RolledBack>(view->state()));
+  EXPECT_EQ(child<QLabel>(view, "updater-rolled-back")->text(), "Version 0.4.0 could not start");
+  EXPECT_EQ(child<QLabel>(view, "updater-error")->text(), QString::fromStdString(st.failure));
+  // The check the window started meanwhile does not replace the notice.
+  ASSERT_TRUE(wait_until([&] { return !server_.requests().empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(std::holds_alternative<up::RolledBack>(view->state()));
+  EXPECT_TRUE(vexil_updater::update_state::read()->reported);
+  view->close();
+  ASSERT_TRUE(wait_until([&] { return app_->updater_window.isNull(); }));
+
+  up::report_last_update(*app_);
+  EXPECT_TRUE(app_->updater_window.isNull());
+
+  // An update that went well is told nobody by a window.
+  st.status = vexil_updater::update_state::kInstalled;
+  st.failure.clear();
+  ASSERT_TRUE(vexil_updater::update_state::write(st).ok());
+  up::report_last_update(*app_);
+  EXPECT_TRUE(app_->updater_window.isNull());
+  EXPECT_TRUE(vexil_updater::update_state::read()->reported);
 }
 
 TEST_F(UpdaterWindow, LaunchCheckOpensTheWindowOnlyOnAnOffer) {
