@@ -41,8 +41,11 @@ TEST(AboutLicences, EveryLinkedLibraryIsListed) {
   for (const auto& lib : needed) EXPECT_TRUE(listed.count(lib)) << lib << " has no licence row";
   // Named in the list but not linked: a stale row (rows of libraries that come in through
   // another one are marked "-").
-  for (const auto& lib : listed)
-    if (lib != "-") EXPECT_TRUE(needed.count(lib)) << lib << " is listed but not linked";
+  for (const auto& lib : listed) {
+    if (lib != "-") {
+      EXPECT_TRUE(needed.count(lib)) << lib << " is listed but not linked";
+    }
+  }
 }
 
 TEST(AboutLicences, EveryRowHasALicenceAndItsTexts) {

@@ -434,9 +434,13 @@ void UpdaterView::render() {
     heading->setObjectName("updater-rolled-back");
     block->addWidget(heading);
     block->addWidget(text(QString::fromStdString(i18n::manager::lookup_message(
-                              "updater-rolled-back-hint", {i18n::Arg("previous", rb->previous),
-                                                           i18n::Arg("version", rb->version)})),
+                              "updater-rolled-back-hint", {i18n::Arg("version", rb->version)})),
                           12, 400, c.secondary));
+    const auto current = vexil_updater::services()->current;
+    block->addWidget(
+        text(i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
+                                            std::to_string(current.build)),
+             12, 400, c.secondary));
     auto* reason = text(QString::fromStdString(rb->reason), 12, 400, c.secondary);
     reason->setObjectName("updater-error");
     block->addWidget(reason);
