@@ -166,6 +166,16 @@ void AboutView::show_licences(bool on) {
 
 void AboutView::render_licences(QWidget* root, const QColor& primary, const QColor& secondary,
                                 const QColor& accent) {
+  const auto& palette = theme::palette_for(app_.settings.general.theme);
+  const QString panes =
+      QStringLiteral(
+          "QListWidget, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+          " border-radius: 8px; padding: 4px; }"
+          "QListWidget::item { padding: 4px 6px; border-radius: 6px; }"
+          "QListWidget::item:selected { background: %4; color: %2; }")
+          .arg(theme::to_qcolor(palette[theme::Role::Surface]).name(QColor::HexArgb),
+               primary.name(), theme::to_qcolor(palette[theme::Role::Border]).name(QColor::HexArgb),
+               theme::to_qcolor(palette[theme::Role::AccentSoft]).name(QColor::HexArgb));
   auto* column = new QVBoxLayout(root);
   column->setContentsMargins(20, 44, 20, 20);
   column->setSpacing(10);
@@ -189,7 +199,10 @@ void AboutView::render_licences(QWidget* root, const QColor& primary, const QCol
   body->setSpacing(10);
   auto* list = new QListWidget;
   list->setObjectName("about-licences-list");
-  list->setFixedWidth(220);
+  list->setFixedWidth(230);
+  list->setWordWrap(true);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setStyleSheet(panes);
   for (const auto& lib : about::libraries()) {
     auto* item = new QListWidgetItem(
         QString::fromUtf8(lib.name.data(), static_cast<int>(lib.name.size())) +
@@ -201,6 +214,7 @@ void AboutView::render_licences(QWidget* root, const QColor& primary, const QCol
   auto* page = new QPlainTextEdit;
   page->setObjectName("about-licence-text");
   page->setReadOnly(true);
+  page->setStyleSheet(panes);
   page->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QFont mono = page->font();
   mono.setFamily(QStringLiteral("monospace"));

@@ -172,4 +172,51 @@ TEST_F(UpdaterX11, FailedStateAndAboutInBothThemesAndLanguages) {
   }
 }
 
+// Every state of the updater and About's licences, in English and Chinese, on the X server.
+TEST_F(UpdaterX11, EveryStateAndTheLicencesInBothLanguages) {
+  for (const char* lang : {"en-US", "zh-CN"}) {
+    vexil_ui::i18n::manager::init(lang);
+    const std::string suffix = std::string("-") + lang;
+    auto o = up::open(*app_, std::nullopt);
+    ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Available>(o->state()); }));
+    ASSERT_TRUE(wait_until([&] { return o->isVisible(); }));
+    shoot(o, "updater-available" + suffix);
+    o->findChild<QPushButton*>("updater-download")->click();
+    ASSERT_TRUE(wait_until([&] { return o->received() == archive_.size() / 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    QCoreApplication::processEvents();
+    shoot(o, "updater-downloading" + suffix);
+    ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Ready>(o->state()); }));
+    shoot(o, "updater-ready" + suffix);
+    {
+      auto s = *vexil_updater::services();
+      s.feed_url = "http://127.0.0.1:1/glim/linux/updates/stable.json";
+      feed::ServicesScope offline(s);
+      o->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      o = up::open(*app_, std::nullopt);
+      ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(o->state()); }));
+      shoot(o, "updater-failed" + suffix);
+      s.public_key = "";
+      feed::ServicesScope no_key(s);
+      o->start_check();
+      ASSERT_TRUE(std::holds_alternative<up::NotSetUp>(o->state()));
+      shoot(o, "updater-not-set-up" + suffix);
+    }
+    o->show_rolled_back({"0.4.0", "0.3.0", "exited with status 127 before it answered"});
+    ASSERT_TRUE(std::holds_alternative<up::RolledBack>(o->state()));
+    shoot(o, "updater-rolled-back" + suffix);
+    o->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    stdfs::remove_all(dir_ / "updates");
+
+    auto* about = vexil_ui::windows::app::about::open(*app_);
+    ASSERT_TRUE(wait_until([&] { return about->isVisible(); }));
+    about->show_licences(true);
+    shoot(about, "about-licences" + suffix);
+    about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 }  // namespace
