@@ -157,10 +157,18 @@ void AboutView::render() {
 void AboutView::show_licences(bool on) {
   if (on == licences_) return;
   licences_ = on;
+  // The window grows and shrinks about its centre.
+  const QPoint centre = geometry().center();
+  const QPoint frame_offset = geometry().topLeft() - pos();
   if (on)
     setFixedSize(kLicencesWidth, kLicencesHeight);
   else
     setFixedSize(kSide, kSide);
+  if (isVisible()) {
+    QRect client(QPoint(0, 0), size());
+    client.moveCenter(centre);
+    move(client.topLeft() - frame_offset);
+  }
   render();
 }
 
@@ -232,6 +240,8 @@ void AboutView::render_licences(QWidget* root, const QColor& primary, const QCol
   body->addWidget(list);
   body->addWidget(page, 1);
   column->addLayout(body, 1);
+  // The arrow keys walk the list at once; Escape still reaches the window.
+  list->setFocus();
 }
 
 void AboutView::keyPressEvent(QKeyEvent* event) {
