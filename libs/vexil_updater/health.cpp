@@ -118,15 +118,21 @@ bool after_update(const Answered& answered, const WatchTimes& times) {
 
   // Back to the version that ran before; the failed one goes.
   const stdfs::path rel = stdfs::path("versions") / previous;
+  std::string failure = outcome.failure;
   if (auto sw = installer::switch_current(here->root, rel.string())) {
     // `current` could not be put back: start the previous version all the same.
-    state.failure = outcome.failure + "; switching back failed: " + sw.message();
+    failure = outcome.failure + "; switching back failed: " + sw.message();
   } else {
-    state.failure = outcome.failure;
     stdfs::remove_all(here->root / "versions" / next, ec);
   }
-  state.target_version = next;
+  if (state.target_version != next) {
+    // No record of this switch (the cache was cleared): what the folders tell.
+    state = update_state::UpdateState{};
+    state.previous_version = previous;
+    state.target_version = next;
+  }
   state.status = update_state::kFailed;
+  state.failure = failure;
   state.reported = false;
   (void)update_state::write(state);
   return true;

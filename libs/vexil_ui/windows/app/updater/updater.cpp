@@ -79,6 +79,14 @@ QPushButton* button(const char* key, const char* id, const Colours& c, bool prim
   return b;
 }
 
+void centre_on_primary_screen(QWidget* view) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = view->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    view->move(frame.topLeft());
+  }
+}
+
 }  // namespace
 
 int percent(uint64_t received, uint64_t total) {
@@ -122,6 +130,11 @@ vexil_updater::UpdateManager make_manager(state::AppState& app) {
   if (auto uri = app.settings.advanced.proxy.uri(); uri && !vexil_core::utf8::trim(*uri).empty())
     m.proxy = *uri;
   return m;
+}
+
+UpdaterView::UpdaterView(state::AppState& app, RolledBack notice, QWidget* parent)
+    : UpdaterView(app, std::optional<UpdateOffer>(UpdateOffer{}), parent) {
+  set_state(std::move(notice));
 }
 
 UpdaterView::UpdaterView(state::AppState& app, std::optional<UpdateOffer> offer, QWidget* parent)
@@ -466,11 +479,7 @@ UpdaterView* open(state::AppState& app, std::optional<UpdateOffer> offer) {
   }
   return open_dialog<UpdaterView>(app.updater_window, [&app, &offer] {
     auto* view = new UpdaterView(app, std::move(offer));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect frame = view->frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      view->move(frame.topLeft());
-    }
+    centre_on_primary_screen(view);
     return view;
   });
 }
@@ -493,7 +502,11 @@ void report_last_update(state::AppState& app) {
     front_window(view);
     return;
   }
-  if (auto* view = open(app, std::nullopt)) view->show_rolled_back(std::move(r));
+  open_dialog<UpdaterView>(app.updater_window, [&app, &r] {
+    auto* view = new UpdaterView(app, std::move(r));
+    centre_on_primary_screen(view);
+    return view;
+  });
 }
 
 }  // namespace vexil_ui::windows::app::updater

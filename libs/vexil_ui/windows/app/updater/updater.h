@@ -73,6 +73,8 @@ class UpdaterView : public QWidget {
  public:
   UpdaterView(state::AppState& app, std::optional<vexil_updater::UpdateOffer> offer,
               QWidget* parent = nullptr);
+  // A window that starts on `notice` and asks no feed.
+  UpdaterView(state::AppState& app, RolledBack notice, QWidget* parent = nullptr);
   ~UpdaterView() override;
 
   const UpdaterState& state() const { return state_; }

@@ -346,11 +346,11 @@ TEST_F(UpdaterWindow, RolledBackUpdateIsToldOnce) {
   ASSERT_TRUE(std::holds_alternative<up::RolledBack>(view->state()));
   EXPECT_EQ(child<QLabel>(view, "updater-rolled-back")->text(), "Version 0.4.0 could not start");
   EXPECT_EQ(child<QLabel>(view, "updater-error")->text(), QString::fromStdString(st.failure));
-  // The check the window started meanwhile does not replace the notice.
-  ASSERT_TRUE(wait_until([&] { return !server_.requests().empty(); }));
+  // The notice asks no feed.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   QCoreApplication::processEvents();
   EXPECT_TRUE(std::holds_alternative<up::RolledBack>(view->state()));
+  EXPECT_TRUE(server_.requests().empty());
   EXPECT_TRUE(vexil_updater::update_state::read()->reported);
   view->close();
   ASSERT_TRUE(wait_until([&] { return app_->updater_window.isNull(); }));
