@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     argv[1] = argv[0];
     ++argv;
     --argc;
+  } else {
+    // A switch nobody watched (the watcher was ended): let the previous version watch it now.
+    vexil_ui::shell::watch_unconfirmed_switch();
   }
   namespace si = vexil_ui::shell::single_instance;
   using si::Claim;

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "vexil_updater/installer.h"
 #include "vexil_updater/services.h"
@@ -43,14 +47,58 @@ void stop(pid_t pid) {
   }
 }
 
+// "2026-03-01T09:05:00Z" as a time; none when it is not one.
+std::optional<std::chrono::system_clock::time_point> parse_utc(const std::string& text) {
+  std::tm tm{};
+  const char* end = ::strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  const std::time_t t = ::timegm(&tm);
+  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(t);
+}
+
 }  // namespace
+
+std::optional<stdfs::path> unwatched_switch(std::chrono::system_clock::time_point now) {
+  const char* watched = std::getenv(kWatchedVariable);
+  if (watched != nullptr && *watched != '\0') return std::nullopt;
+  auto here = installer::current_installation();
+  if (!here.ok()) return std::nullopt;
+  auto state = update_state::read();
+  if (!state || state->status != update_state::kPending ||
+      state->target_version != here->version_dir.filename().string() ||
+      state->previous_version.empty() || state->previous_version == state->target_version)
+    return std::nullopt;
+  const auto at = parse_utc(state->attempted_at);
+  if (at && now - *at < kUnwatchedAfter) return std::nullopt;
+  const stdfs::path entry = here->root / "versions" / state->previous_version / "bin" / "glimmet";
+  if (::access(entry.c_str(), X_OK) != 0) return std::nullopt;
+  return entry;
+}
+
+void confirm_switch() {
+  auto state = update_state::read();
+  if (!state || state->status != update_state::kPending) return;
+  state->status = update_state::kInstalled;
+  (void)update_state::write(*state);
+}
 
 Outcome watch_start(const stdfs::path& exe, const Answered& answered, const WatchTimes& times) {
   Outcome out;
   std::string path = exe.string();
   char* argv[] = {path.data(), nullptr};
+  // The child is told it is watched, so that it does not look for a watcher itself.
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, kWatchedVariable, std::strlen(kWatchedVariable)) != 0 ||
+        (*e)[std::strlen(kWatchedVariable)] != '=')
+      env_text.emplace_back(*e);
+  env_text.push_back(std::string(kWatchedVariable) + "=1");
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
   pid_t pid = 0;
-  if (int err = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ); err != 0) {
+  if (int err = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, env.data()); err != 0) {
     out.failure = "cannot start " + path + ": " + std::generic_category().message(err);
     return out;
   }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,21 @@ Outcome watch_start(const std::filesystem::path& exe, const Answered& answered,
 // The watcher's whole run, in the previous version. True: the caller goes on to start the
 // previous version (rolled back, or there was nothing to watch); false: the new version runs.
 bool after_update(const Answered& answered, const WatchTimes& times = {});
+
+// Set in the environment of the program the watcher starts.
+inline constexpr const char* kWatchedVariable = "VEXIL_UPDATE_WATCHED";
+// How long after a switch a start without a verdict counts as unwatched (the watcher has gone).
+inline constexpr std::chrono::minutes kUnwatchedAfter{5};
+
+// The launcher's part: this start runs the version a switch went to, the switch is still
+// "pending" although it is older than kUnwatchedAfter, and no watcher started it. Answers the
+// previous version's entry, which the caller runs with kAfterUpdateArgument to watch this
+// version come up (and put itself back when it does not); none when the start goes on as usual.
+std::optional<std::filesystem::path> unwatched_switch(
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// Records a pending switch as installed (its version answered a hand-off).
+void confirm_switch();
 
 // Removes every version under <root>/versions but those named in `keep`, and every release
 // folder of the updates folder (the update state stays).

@@ -191,4 +191,34 @@ TEST_F(HealthTest, NothingToWatch) {
   EXPECT_EQ(current_target(), "versions/0.3.0");
 }
 
+// The launcher's part: a switch still "pending" long after it happened, found by a start of the
+// new version that no watcher made, goes to the previous version's entry to be watched.
+TEST_F(HealthTest, UnwatchedSwitchIsHandedToThePreviousVersion) {
+  publish("#!/bin/sh\n");
+  install_offer();
+  auto s = *services();
+  s.exe = root() / "versions/0.4.0/bin/glimmet";
+  feed::ServicesScope running_new(s);
+  auto state = *update_state::read();
+  state.attempted_at = "2026-03-01T09:05:00Z";
+  ASSERT_TRUE(update_state::write(state).ok());
+  using std::chrono::minutes;
+  const auto at = std::chrono::system_clock::from_time_t(1772355900);  // 2026-03-01T09:05:00Z
+
+  EXPECT_EQ(health::unwatched_switch(at + minutes(6)), root() / "versions/0.3.0/bin/glimmet");
+  EXPECT_FALSE(health::unwatched_switch(at + minutes(1))) << "the watcher may still be at work";
+  ::setenv(health::kWatchedVariable, "1", 1);
+  EXPECT_FALSE(health::unwatched_switch(at + minutes(6))) << "started by a watcher";
+  ::unsetenv(health::kWatchedVariable);
+  {
+    auto old = s;
+    old.exe = root() / "versions/0.3.0/bin/glimmet";
+    feed::ServicesScope running_old(old);
+    EXPECT_FALSE(health::unwatched_switch(at + minutes(6))) << "not the version switched to";
+  }
+  health::confirm_switch();
+  EXPECT_EQ(update_state::read()->status, "installed");
+  EXPECT_FALSE(health::unwatched_switch(at + minutes(6))) << "already confirmed";
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 #include "vexil_ui/shell/relaunch.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "vexil_ui/shell/dlog.h"
@@ -44,6 +49,22 @@ void relaunch_if_requested() {
 bool watch_after_update() {
   return vexil_updater::health::after_update(
       [](int pid) { return single_instance::ping() == pid; });
+}
+
+void watch_unconfirmed_switch() {
+  const auto entry = vexil_updater::health::unwatched_switch();
+  if (!entry) return;
+  // An instance that answers runs since the switch: the switch is confirmed by that answer.
+  if (single_instance::ping() != 0) {
+    vexil_updater::health::confirm_switch();
+    return;
+  }
+  dlog::log_line("update: no verdict on the switch; watching it from " + entry->string());
+  std::string path = entry->string();
+  std::string flag = vexil_updater::health::kAfterUpdateArgument;
+  char* args[] = {path.data(), flag.data(), nullptr};
+  ::execv(path.c_str(), args);
+  dlog::log_line("update: cannot start " + path + ": " + std::string(std::strerror(errno)));
 }
 
 }  // namespace vexil_ui::shell

@@ -21,4 +21,9 @@ void relaunch_if_requested();
 // this (previous) version, false when the new version runs and the entry ends.
 bool watch_after_update();
 
+// The launcher's check at a usual start: a switch that no watcher confirmed hands this start to
+// the previous version's entry as the watcher (this process is replaced); an instance that
+// already runs and answers confirms it. Returns when there is none, or when that entry cannot run.
+void watch_unconfirmed_switch();
+
 }  // namespace vexil_ui::shell
