@@ -180,7 +180,8 @@ void style_layer(const ToolStyle& style, OverlayMode kind, OverlayLayer& layer) 
 ToolStyle picture_style(const ToolStyle& style, uint32_t width, uint32_t height) {
   ToolStyle out = style;
   const float scale = float(std::min(width, height)) / 1080.0f;
-  if (scale > 1.0f && std::isfinite(style.stroke_px)) out.stroke_px = style.stroke_px * scale;
+  if (scale > 1.0f && std::isfinite(style.stroke_px))
+    out.stroke_px = std::round(style.stroke_px * scale);  // whole pixels, as the slider shows them
   return out;
 }
 

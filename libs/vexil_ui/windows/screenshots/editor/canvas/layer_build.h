@@ -36,8 +36,8 @@ struct DragSpec {
 };
 
 // The style new strokes and shapes take on a picture `width` x `height` px: the line width grows
-// with the picture beyond a screen's 1080 px (min side / 1080), so a line drawn on a very large
-// picture is as visible at the zoom that fits it as on a screenshot.
+// with the picture beyond a screen's 1080 px (min side / 1080, in whole pixels), so a line drawn
+// on a very large picture is as visible at the zoom that fits it as on a screenshot.
 tools::ToolStyle picture_style(const tools::ToolStyle& style, uint32_t width, uint32_t height);
 
 // The layer a drag from (x0, y0) to (x1, y1) makes with `tool`, or none (select, crop, too

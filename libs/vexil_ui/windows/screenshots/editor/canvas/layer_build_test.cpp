@@ -44,7 +44,7 @@ TEST(EditorLayerBuild, LineWidthFollowsThePictureScale) {
     float want;  // for a 4 px tool width
   };
   const Case cases[] = {
-      {400, 300, 4},  {1920, 1080, 4}, {3840, 2160, 8}, {8000, 8000, 4 * 8000 / 1080.0f},
+      {400, 300, 4},  {1920, 1080, 4}, {3840, 2160, 8}, {8000, 8000, 30},  // 29.6, in whole pixels
       {8000, 500, 4},  // a long strip: its short side is a screen's
   };
   for (const Case& c : cases) {
