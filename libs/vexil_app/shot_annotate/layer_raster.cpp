@@ -197,12 +197,23 @@ uint32_t blur_radius(const std::optional<float>& set, float sk, float fallback, 
   return static_cast<uint32_t>(r < 3 ? 2 : std::min(r, most));
 }
 
+// The strengths a redaction takes when none is set. A box is drawn around what it hides, so a
+// line of text is about as tall as the box's smaller side or less: a cell of a third of that
+// side (at least 10 px) spans a whole glyph, and a blur radius of half of it (at least 8 px)
+// spreads each glyph over its neighbours. Either way no character is left to read.
+int default_mosaic_cell(const PixelBox& box) {
+  return std::clamp(int_part(std::min(box.width, box.height) / 3.0f), 10, 32);
+}
+float default_blur_radius(const PixelBox& box) {
+  return std::fmax(std::min(box.width, box.height) / 2.0f, 8.0f);
+}
+
 void draw_mosaic(const Target& t, const OverlayLayer& l, const DrawScales& sc) {
   const PixelBox box = overlay::layer_bounds(l, float(t.w), float(t.h));
   const auto& content = l.content();
   const int cell = content.mosaic_cell > 0.0f
                        ? int_part(std::fmax(std::round(sc.sk * content.mosaic_cell), 2.0f))
-                       : std::clamp(int_part(std::min(box.width, box.height) / 12.0f), 8, 24);
+                       : default_mosaic_cell(box);
   const uint32_t c = static_cast<uint32_t>(std::max(cell, 0));
   switch (content.mosaic_style) {
     case OverlayMosaicStyle::classic:
@@ -221,8 +232,7 @@ void draw_mosaic(const Target& t, const OverlayLayer& l, const DrawScales& sc) {
       return;
     case OverlayMosaicStyle::blur_smooth:
     case OverlayMosaicStyle::blur_secure: {
-      uint32_t r =
-          blur_radius(content.blur_radius, sc.sk, std::min(box.width, box.height) * 0.0625f, 64);
+      uint32_t r = blur_radius(content.blur_radius, sc.sk, default_blur_radius(box), 64);
       if (content.mosaic_style == OverlayMosaicStyle::blur_secure) {
         shuffle_tiles(t.px, t.w, t.h, std::max(c, 6u), box);
         r = std::min(r, 60u) + 4;
@@ -236,8 +246,7 @@ void draw_blur(const Target& t, const OverlayLayer& l, const DrawScales& sc) {
   const auto& content = l.content();
   if (content.points.size() < 2) {
     const PixelBox box = overlay::layer_bounds(l, float(t.w), float(t.h));
-    const uint32_t r =
-        blur_radius(content.blur_radius, sc.sk, std::min(box.width, box.height) / 20.0f, 64);
+    const uint32_t r = blur_radius(content.blur_radius, sc.sk, default_blur_radius(box), 64);
     return box_blur_region(t.px, t.w, t.h, r, box);
   }
   // A blur brush: blur the stroke's surroundings, then put back every pixel outside the brush.

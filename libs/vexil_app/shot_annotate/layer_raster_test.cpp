@@ -111,8 +111,9 @@ TEST(DrawLayer, MosaicCellFromTheBoxOrTheScaledSetting) {
     uint32_t want_cell;
   };
   const Case cases[] = {
-      {240, 120, 120, 60, 0, kOne, 8},                           // 60 / 12 = 5, raised to 8
-      {800, 800, 600, 600, 0, kOne, 24},                         // 50, lowered to 24
+      {240, 120, 120, 60, 0, kOne, 20},                          // 60 / 3 = 20
+      {240, 120, 120, 18, 0, kOne, 10},                          // 18 / 3 = 6, raised to 10
+      {800, 800, 600, 600, 0, kOne, 32},                         // 200, lowered to 32
       {160, 90, 80, 40, 10, draw_scales(1920, 1080, 3840), 20},  // 10 x sk 2
       {160, 90, 80, 40, 0.6f, kOne, 2},                          // round(0.6) = 1, raised to 2
   };
@@ -128,27 +129,33 @@ TEST(DrawLayer, MosaicCellFromTheBoxOrTheScaledSetting) {
 }
 
 TEST(DrawLayer, BlurPatchRadiusAndSecureShuffle) {
-  // Box 80 x 40: smooth blur radius 40 x 0.0625 = 2.5 -> 2; secure shuffles tiles of 8 (the
-  // mosaic cell) first and blurs with min(r, 60) + 4 = 6.
+  // Box 80 x 40: smooth blur radius 40 / 2 = 20; secure shuffles tiles of 13 (the mosaic cell,
+  // 40 / 3) first and blurs with min(r, 60) + 4 = 24.
   const Img before = noise(160, 80, 5);
   OverlayLayer l = boxed(OverlayMode::mosaic, 160, 80, 80, 40);
   const PixelBox box{40, 20, 80, 40};
   l.content_mut().mosaic_style = overlay::OverlayMosaicStyle::blur_smooth;
   Img img = before, want = before;
   draw(img, OverlayMode::mosaic, l);
-  box_blur_region(want.px, 160, 80, 2, box);
+  box_blur_region(want.px, 160, 80, 20, box);
   EXPECT_EQ(img.px, want.px);
 
   l.content_mut().mosaic_style = overlay::OverlayMosaicStyle::blur_secure;
   img = before;
   want = before;
   draw(img, OverlayMode::mosaic, l);
-  shuffle_tiles(want.px, 160, 80, 8, box);
-  box_blur_region(want.px, 160, 80, 6, box);
+  shuffle_tiles(want.px, 160, 80, 13, box);
+  box_blur_region(want.px, 160, 80, 24, box);
   EXPECT_EQ(img.px, want.px);
 
-  // A blur layer without points: radius min(w, h) / 20, or the content's scaled by sk.
+  // A blur layer without points: radius min(w, h) / 2 (at least 8), or the content's scaled
+  // by sk.
   OverlayLayer b = boxed(OverlayMode::blur, 160, 80, 80, 40);
+  img = before;
+  want = before;
+  draw(img, OverlayMode::blur, b);
+  box_blur_region(want.px, 160, 80, 20, box);
+  EXPECT_EQ(img.px, want.px);
   b.content_mut().blur_radius = 5.0f;
   img = before;
   want = before;

@@ -148,6 +148,11 @@ void mosaic_dots(std::span<uint8_t> pixels, uint32_t width, uint32_t height, uin
   for_each_cell(g, e, [&](uint32_t, uint32_t, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
     auto m = average(c, x0, x1, y0, y1);
     pixel_ops::Rgb3 col{float(m[2]), float(m[1]), float(m[0])};
+    // Nothing of the picture stays between the dots: the cell is first filled with its mean
+    // lightened halfway to white, the dot in the mean drawn over that.
+    std::array<uint8_t, 3> backdrop;
+    for (int k = 0; k < 3; ++k) backdrop[k] = static_cast<uint8_t>(m[k] + (255 - m[k]) / 2);
+    fill_rect(c, x0, x1, y0, y1, backdrop);
     float cx = (float(x0) + float(x1)) / 2.0f, cy = (float(y0) + float(y1)) / 2.0f;
     auto ys = pixel_ops::clip_range(cy - (q + 1.0f), cy + q + 1.0f, rows);
     auto xs = pixel_ops::clip_range(cx - (q + 1.0f), cx + q + 1.0f, width);

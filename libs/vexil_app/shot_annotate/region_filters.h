@@ -1,6 +1,6 @@
 // Filters that rewrite a rectangle of a BGRA image in place: the box blur of blur patches and of
-// the spotlight, the mean colour of a rectangle, the five cell mosaics and the tile shuffle of
-// secure blurs. They change blue, green and red only (the dots mosaic also sets alpha where it
+// the spotlight, the mean colour of a rectangle, the five cell mosaics (the dots on their cells'
+// lightened means, nothing of the picture between them) and the tile shuffle of secure blurs. They change blue, green and red only (the dots mosaic also sets alpha where it
 // paints) and never touch a pixel outside the region, except the dots, which may overhang it.
 #pragma once
 

@@ -251,16 +251,20 @@ TEST(MosaicFrost, SameImageSamePictureAndBrightnessOffsetPerCell) {
   EXPECT_EQ(a.b(27, 5), plain.b(27, 5));
 }
 
-TEST(MosaicDots, DotOfTheCellMeanWithImageBetweenDots) {
-  // One 4x4 cell (cell 4): mean 160 / 16 = 10, dot radius 1.44 around (2, 2).
+TEST(MosaicDots, DotOfTheCellMeanOverItsLightenedMean) {
+  // One 4x4 cell (cell 4): mean 160 / 16 = 10, dot radius 1.44 around (2, 2). Between the dots
+  // the cell is its mean lightened halfway to white (10 + 245 / 2 = 132): nothing of the picture
+  // is left there.
   Img img(4, 4, 0, 7);
   img.b(1, 1) = 160;
   mosaic_dots(img.span(), 4, 4, 3, {0, 0, 4, 4});
   EXPECT_EQ(img.b(1, 1), 10);  // distance 0.71: full coverage
   EXPECT_EQ(img.at(1, 1)[3], 255);
-  EXPECT_EQ(img.b(0, 1), 3);  // distance 1.58: coverage 0.359 of 10
-  EXPECT_EQ(img.b(0, 0), 0);  // distance 2.12: untouched, alpha too
+  EXPECT_NEAR(img.b(0, 1), 132 - 0.359 * 122, 1.5);  // distance 1.58: coverage 0.359
+  EXPECT_EQ(img.b(0, 0), 132);  // distance 2.12: the backdrop, alpha untouched
   EXPECT_EQ(img.at(0, 0)[3], 7);
+  EXPECT_EQ(img.at(0, 0)[1], 127);  // green and red: mean 0 lightened
+  EXPECT_EQ(img.at(0, 0)[2], 127);
 }
 
 TEST(ShuffleTiles, PermutesPixelsInsideTheRegionOnly) {

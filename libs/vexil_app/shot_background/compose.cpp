@@ -183,10 +183,9 @@ std::optional<std::array<uint32_t, 4>> empty_border_box(std::span<const uint8_t>
   if (width < 8 || height < 8 || !bgra::holds(px.size(), width, height)) return std::nullopt;
   // Scanned inwards from each edge, so a shot without a border costs a few pixels, not a pass
   // over the whole picture.
-  auto content = [&](uint32_t x, uint32_t y) {
-    const uint8_t* p = px.data() + (size_t{y} * width + x) * 4;
-    return p[3] != 0 && (p[0] > 8 || p[1] > 8 || p[2] > 8);
-  };
+  // Any pixel that is not fully transparent is content, however dark: a dark window's edge is
+  // part of what was selected.
+  auto content = [&](uint32_t x, uint32_t y) { return px[(size_t{y} * width + x) * 4 + 3] != 0; };
   auto row_has = [&](uint32_t y) {
     for (uint32_t x = 0; x < width; ++x)
       if (content(x, y)) return true;

@@ -55,7 +55,7 @@ CardPose pose_of(const shot_3d::Shot3d& three_d);
 shot_package::BackgroundStyle build_3d_stage(const std::optional<shot_package::BackgroundStyle>& style,
                                              const shot_3d::Shot3d& three_d);
 
-// The shot without a border of transparent or near-black pixels, when one is worth cutting
+// The shot without a border of fully transparent pixels, when one is worth cutting
 // (something cut, at least 8 x 8 left, at least a tenth of the area kept).
 std::optional<bgra::Image> trim_empty_border(std::span<const uint8_t> pixels, uint32_t width,
                                              uint32_t height);

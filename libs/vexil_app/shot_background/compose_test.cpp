@@ -35,25 +35,50 @@ std::vector<uint8_t> filled(uint32_t w, uint32_t h, uint8_t v) {
 }
 
 TEST(ComposeTrim, BorderCutOnlyWhenWorthIt) {
-  // A 4-px black border around grey content.
+  // A 4-px transparent border around grey content.
   std::vector<uint8_t> shot(40 * 30 * 4, 0);
   for (uint32_t y = 0; y < 30; ++y)
     for (uint32_t x = 0; x < 40; ++x) {
       uint8_t* p = shot.data() + (y * 40 + x) * 4;
-      p[3] = 255;
-      if (x >= 4 && x < 36 && y >= 4 && y < 26) p[0] = p[1] = p[2] = 128;
+      if (x >= 4 && x < 36 && y >= 4 && y < 26) p[0] = p[1] = p[2] = p[3] = 128;
     }
   const auto trimmed = trim_empty_border(shot, 40, 30);
   ASSERT_TRUE(trimmed);
   EXPECT_EQ(trimmed->width, 32u);
   EXPECT_EQ(trimmed->height, 22u);
-  EXPECT_FALSE(trim_empty_border(filled(40, 30, 0), 40, 30));  // all black
+  EXPECT_FALSE(trim_empty_border(filled(40, 30, 0), 40, 30));  // all transparent
   // A dot of content keeps less than a tenth: not cut.
   auto dot = filled(100, 100, 0);
   for (uint32_t y = 10; y < 20; ++y)
     for (uint32_t x = 10; x < 20; ++x) std::fill_n(dot.data() + (y * 100 + x) * 4, 4, uint8_t{200});
   EXPECT_FALSE(trim_empty_border(dot, 100, 100));
   EXPECT_FALSE(trim_empty_border(filled(7, 40, 200), 7, 40));
+}
+
+TEST(ComposeTrim, OpaqueDarkEdgesAreContent) {
+  // A dark window with light text in the middle: opaque black, near-black and nearly
+  // transparent edges all stay, whatever their width.
+  struct Case {
+    uint8_t edge_value;
+    uint8_t edge_alpha;
+  };
+  for (const Case c : {Case{0, 255}, Case{6, 255}, Case{0, 1}}) {
+    std::vector<uint8_t> shot(size_t{400} * 300 * 4);
+    for (uint32_t y = 0; y < 300; ++y)
+      for (uint32_t x = 0; x < 400; ++x) {
+        uint8_t* p = shot.data() + (size_t{y} * 400 + x) * 4;
+        const bool text = x >= 150 && x < 250 && y >= 140 && y < 160;
+        p[0] = p[1] = p[2] = text ? 255 : c.edge_value;
+        p[3] = text ? 255 : c.edge_alpha;
+      }
+    EXPECT_FALSE(empty_border_box(shot, 400, 300)) << int(c.edge_value) << " " << int(c.edge_alpha);
+    EXPECT_FALSE(trim_empty_border(shot, 400, 300));
+    const auto composed = compose_background(shot, 400, 300, std::nullopt, std::nullopt,
+                                             std::nullopt);
+    ASSERT_TRUE(composed.ok());
+    EXPECT_EQ(composed.value().width, 400u);
+    EXPECT_EQ(composed.value().height, 300u);
+  }
 }
 
 TEST(ComposeCorners, ClipIsHardAndBlitIsRounded) {

@@ -25,6 +25,12 @@ namespace screenshot = vexil_app::screenshot;
 using AppPtr = QPointer<state::AppState>;
 using CaptureResult = vexil_core::Result<screenshot::CapturedShot, screenshot::ScreenshotError>;
 
+// Append captures handed over by the picker and not yet delivered.
+int& captures_running() {
+  static int running = 0;
+  return running;
+}
+
 FinishedShot to_shot(screenshot::CapturedShot captured) {
   FinishedShot shot;
   shot.cursor = captured.cursor;
@@ -119,6 +125,10 @@ bool append_capture_to_annotate(state::AppState& app, uint64_t seq, const Finish
   return matched;
 }
 
+void give_back_abandoned_append(state::AppState& app) {
+  if (app.append_target && captures_running() == 0) cancel_annotate_append(app);
+}
+
 void cancel_annotate_append(state::AppState& app) {
   const auto target = std::exchange(app.append_target, std::nullopt);
   if (!target) return;
@@ -159,6 +169,7 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
       return windows::shot_services().capture(target, settings);
     }();
     return [app, result = std::move(result), at_start]() mutable {
+      --captures_running();
       if (app.isNull()) return;
       if (!result) {
         append_failed(*app, result.error().message());
@@ -168,8 +179,10 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
     };
   };
   auto failed = [app = AppPtr(&app)](const std::string& text) {
+    --captures_running();
     if (!app.isNull()) append_failed(*app, text);
   };
+  ++captures_running();
   if (from_still) {
     shell::in_lane(shell::Lane::Capture, std::move(work), std::move(failed));
     return;

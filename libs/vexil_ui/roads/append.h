@@ -25,6 +25,9 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
 bool append_capture_to_annotate(state::AppState& app, uint64_t seq, const FinishedShot& shot);
 // Abandons a pending append: the target is forgotten and the editors come back.
 void cancel_annotate_append(state::AppState& app);
+// Gives the editor back when an append is pending, no picker is left to hand an area over and no
+// capture for it is running (a picker closed without a selection).
+void give_back_abandoned_append(state::AppState& app);
 // The settings an appended capture runs with: never scaled down, never saved to a file.
 vexil_app::settings::Settings append_settings(const vexil_app::settings::Settings& settings);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vexil_ui/flow/flow.h"
+#include "vexil_ui/roads/append.h"
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
@@ -32,6 +33,8 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
     flow::close_source_pickers(app_);
     windows::screenshots::area_picker::close_area_pickers(app_);
     windows::close_shot_pickers(app_);
+    // An editor hidden for Add capture comes back with its work.
+    cancel_annotate_append(app_);
     cancel_timed_shot(app_);
     app_.shot_intent = state::ShotIntent::Default;
     windows::shot_runtime().pending_picker_annotations.reset();
@@ -63,10 +66,13 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
       if (view) view->navigate(uint8_t(key), shift);
   }
   bool nothing_left() override {
-    return !any_open(app_.window_pickers) && !any_open(app_.display_pickers) &&
-           app_.area_picker_window.isNull() && !any_open(app_.shot_area_pickers) &&
-           !any_open(app_.shot_window_pickers) && app_.shot_countdown.isNull() &&
-           !windows::screenshots::scrolling::scroll_bar_open(app_);
+    const bool none = !any_open(app_.window_pickers) && !any_open(app_.display_pickers) &&
+                      app_.area_picker_window.isNull() && !any_open(app_.shot_area_pickers) &&
+                      !any_open(app_.shot_window_pickers) && app_.shot_countdown.isNull() &&
+                      !windows::screenshots::scrolling::scroll_bar_open(app_);
+    // Every picker went away without handing an area over: the hidden editor comes back.
+    if (none) give_back_abandoned_append(app_);
+    return none;
   }
 
  private:

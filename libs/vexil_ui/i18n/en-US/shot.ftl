@@ -48,6 +48,7 @@ shot-annotate = Annotate
 shot-annotate-color-copy = Tab to copy
 shot-annotate-destructive = Mosaic and blur change the pixels for good once saved
 shot-annotate-menu = Menu
+shot-annotate-text-placeholder = Text
 shot-annotate-title = Annotate
 shot-annotate-too-tall = This image is too tall to annotate here
 shot-annotate-working = Processing…

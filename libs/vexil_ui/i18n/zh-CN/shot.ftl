@@ -48,6 +48,7 @@ shot-annotate = 标注
 shot-annotate-color-copy = 按 Tab 复制
 shot-annotate-destructive = 马赛克和模糊在保存后会永久改变像素
 shot-annotate-menu = 菜单
+shot-annotate-text-placeholder = 文字
 shot-annotate-title = 标注
 shot-annotate-too-tall = 图片太高，无法在此标注
 shot-annotate-working = 正在处理…

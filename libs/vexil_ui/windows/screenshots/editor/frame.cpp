@@ -66,8 +66,10 @@ std::optional<std::string> status_key(const AnnotateState& state) {
 }
 
 PresetsLabel presets_label(const AnnotateState& state) {
-  // The preset list comes with the presets menu; until then a chosen preset shows its id.
-  if (state.chosen_bg_preset) return {*state.chosen_bg_preset, false};
+  // A chosen preset shows its name, never its id; a name not known (yet) shows the menu's title.
+  if (state.chosen_bg_preset && !state.chosen_bg_preset_name.empty())
+    return {state.chosen_bg_preset_name, false};
+  if (state.chosen_bg_preset) return {"shot-bg-presets", true};
   const bool plain =
       !state.background && !state.watermark && state.transform.is_identity() && !state.shot3d;
   return {plain ? "shot-bg-preset-none" : "shot-bg-presets", true};

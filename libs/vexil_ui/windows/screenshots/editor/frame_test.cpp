@@ -88,6 +88,13 @@ TEST(EditorFrame, StatusPresetsAndCopyFeedback) {
   EXPECT_EQ(presets_label(s).text, "shot-bg-preset-none");
   s.transform.flip_h = true;
   EXPECT_EQ(presets_label(s).text, "shot-bg-presets");
+  // A chosen preset shows its name, never its id.
+  s.chosen_bg_preset = "s1a27b01f67b";
+  EXPECT_EQ(presets_label(s).text, "shot-bg-presets");
+  EXPECT_TRUE(presets_label(s).is_key);
+  s.chosen_bg_preset_name = "Ocean";
+  EXPECT_EQ(presets_label(s).text, "Ocean");
+  EXPECT_FALSE(presets_label(s).is_key);
 
   const auto now = std::chrono::steady_clock::now();
   EXPECT_EQ(copy_feedback_key(now - 1100ms, now), "shot-picker-color-copied");

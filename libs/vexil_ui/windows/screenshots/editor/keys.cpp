@@ -49,6 +49,9 @@ KeyOutcome key_action(const AnnotateState& state, const KeyInput& k) {
     return {};
   }
   if (n == "escape") {
+    // A drag in progress ends first (the crop and the cut band end their own way).
+    if (state.drag && tools::current_tool(state) != AnnotateTool::crop && !state.slice_band)
+      return {KeyAction::ClearSelection};
     if (state.variant_row != uint8_t(AnnotateTool::none)) return {KeyAction::CloseVariantRow};
     if (state.open_menu || state.popover != 9 || state.preset_name_open)
       return {KeyAction::ClosePopup};
@@ -190,9 +193,11 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
       state.preset_name_open = false;
       state.default_chooser_open = false;
       return redraw();
-    case KeyAction::ClearSelection:
-      cancel_interaction(state);
-      return redraw();
+    case KeyAction::ClearSelection: {
+      KeyEffects e = redraw();
+      e.layers_changed = cancel_interaction(state);
+      return e;
+    }
     case KeyAction::EditText:
       if (state.selected_layer) layers::begin_text_edit(state, *state.selected_layer, false);
       return text_changed();

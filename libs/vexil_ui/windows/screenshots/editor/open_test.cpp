@@ -38,9 +38,11 @@ Shot bordered() {
   std::vector<uint8_t> px(size_t(40) * 30 * 4, 0);
   for (uint32_t y = 0; y < 30; ++y)
     for (uint32_t x = 0; x < 40; ++x) {
+      // Grey content inside a 4 px fully transparent border.
       uint8_t* p = px.data() + (y * 40 + x) * 4;
+      if (x < 4 || x >= 36 || y < 4 || y >= 26) continue;
+      p[0] = p[1] = p[2] = 128;
       p[3] = 255;
-      if (x >= 4 && x < 36 && y >= 4 && y < 26) p[0] = p[1] = p[2] = 128;
     }
   s.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
   return s;

@@ -219,9 +219,36 @@ void toggle_layer_selection(AnnotateState& state, std::size_t index) {
   }
 }
 
-void cancel_interaction(AnnotateState& state) {
+bool end_drag_without_trace(AnnotateState& state) {
+  const bool dragging = state.drag.has_value();
+  if (dragging) {
+    // A move, resize or bend changes the list as it runs; a shape being drawn is only shown.
+    const AnnotateDrag& d = *state.drag;
+    if (state.drag_undo && state.drag_undo->layers) {
+      state.doc.replace_layers(*state.drag_undo->layers);
+    } else if (d.layers_at_press) {
+      // A drag that moved already took its undo step (the record as the press found it): that
+      // step goes with the drag.
+      if (d.moved && !state.undo_stack.empty() &&
+          state.undo_stack.back().layers == d.layers_at_press)
+        state.undo_stack.pop_back();
+      state.doc.replace_layers(*d.layers_at_press);
+    }
+    state.preview_dirty = true;
+  }
   state.drag.reset();
+  state.drag_undo.reset();
+  state.drag_points.clear();
+  state.stroke_band.reset();
+  state.capture_drag_before.reset();
+  state.overlay_drag_before.reset();
+  return dragging;
+}
+
+bool cancel_interaction(AnnotateState& state) {
+  const bool dragging = end_drag_without_trace(state);
   clear_selection(state);
+  return dragging;
 }
 
 Deleted delete_selection(AnnotateState& state) {

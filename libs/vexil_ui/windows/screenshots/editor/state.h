@@ -181,6 +181,9 @@ struct AnnotateState {
   std::optional<vexil_app::shot_package::OutSize> output_size;
   uint8_t output_size_tab = 0;
   std::optional<std::string> chosen_bg_preset;
+  // The chosen preset's name as its button shows it; empty until known (the window reads it from
+  // the preset's file once when a look is opened with only the preset's id).
+  std::string chosen_bg_preset_name;
   // The output-size field being typed (false width, true height) and its text.
   bool output_size_axis = false;
   std::optional<std::string> output_size_input;
@@ -314,8 +317,12 @@ std::vector<std::size_t> selected_layers(const AnnotateState& state);
 std::vector<std::size_t> group_members(const AnnotateState& state, std::size_t index);
 // Shift-click on a layer: selects its whole group with it as primary, or deselects the group.
 void toggle_layer_selection(AnnotateState& state, std::size_t index);
-// Escape: drops the drag and every selection.
-void cancel_interaction(AnnotateState& state);
+// Ends the drag in progress leaving the record as its press found it (the layers put back, the
+// stroke and the moves forgotten); true when one was running.
+bool end_drag_without_trace(AnnotateState& state);
+// Escape: ends the drag without a trace (the layers as its press found them) and drops every
+// selection. True when a drag was running: the picture must be composed again.
+bool cancel_interaction(AnnotateState& state);
 
 // What Delete did. Removing a capture or an overlay is answered to the caller, which owns those
 // operations; removing layers happens here with one undo step.

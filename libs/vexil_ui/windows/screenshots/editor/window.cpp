@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/dlog.h"
@@ -373,6 +374,14 @@ void ShotAnnotateView::sync() {
   redo_->set_on(buttons.redo);
   menu_->set_active(state_.popover == 8);
 
+  // A look opened with only its preset's id: the name is read from the preset's file, once.
+  if (state_.chosen_bg_preset && state_.chosen_bg_preset_name.empty() &&
+      preset_name_read_for_ != *state_.chosen_bg_preset) {
+    preset_name_read_for_ = *state_.chosen_bg_preset;
+    namespace store = vexil_app::shot_bg_preset;
+    if (auto preset = store::load_preset_in(store::presets_dir(), preset_name_read_for_))
+      state_.chosen_bg_preset_name = preset->name;
+  }
   const PresetsLabel label = presets_label(state_);
   presets_label_->setText(label.is_key ? i18n::manager::t(label.text)
                                        : QString::fromStdString(label.text));

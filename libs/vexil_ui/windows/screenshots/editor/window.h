@@ -206,6 +206,8 @@ class ShotAnnotateView : public QWidget {
   kit::BarButton* redo_ = nullptr;
   QWidget* presets_ = nullptr;
   QLabel* presets_label_ = nullptr;
+  // The preset whose name was last read from its file for the presets button.
+  std::string preset_name_read_for_;
   QWidget* zoom_chip_ = nullptr;
   QLabel* zoom_label_ = nullptr;
   QWidget* layer_panel_ = nullptr;

@@ -38,6 +38,9 @@ QPushButton* chip(const theme::ThemePalette& palette, const QString& id, const Q
   b->setObjectName(id);
   b->setFixedHeight(24);
   b->setCursor(Qt::PointingHandCursor);
+  // A click leaves the keyboard where it was: the tab builds its rows again after a choice, and
+  // a focused chip going away would send the focus (and the panel's scroll) elsewhere.
+  b->setFocusPolicy(Qt::TabFocus);
   const QColor bg =
       selected ? colour(palette[Role::Accent], 0.18f) : colour(palette[Role::Text], 0.06f);
   const QColor fg = selected ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.85f);

@@ -179,6 +179,7 @@ class PresetMenu : public QFrame {
             return;
           }
           menu.state().chosen_bg_preset = (*result)->id;
+          menu.state().chosen_bg_preset_name = (*result)->name;
           menu.name_text_ = (*result)->name;
           menu.state().preset_name_open = false;
           menu.look_changed({true, true});

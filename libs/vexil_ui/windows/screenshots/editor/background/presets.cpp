@@ -137,6 +137,7 @@ Effect apply_preset(AnnotateState& state, const ShotBgPreset& preset) {
   state.shot_corner_radius = preset.bg ? preset.bg->canvas_radius : preset.canvas_radius;
   set_size_group(state);
   state.chosen_bg_preset = preset.id;
+  state.chosen_bg_preset_name = preset.name;
   state.preset_name_open = false;
   state.default_chooser_open = false;
   state.preview_dirty = true;

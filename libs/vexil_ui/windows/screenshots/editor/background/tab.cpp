@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <mutex>
@@ -174,7 +177,7 @@ class BackgroundTab : public QWidget {
       apply(slot == 7 ? set_stop_color(state(), panel_, hex) : set_bg_color(state(), 0, hex));
     });
     color_editor_ = editor;
-    editor->show();
+    editor->show_beside(this);
   }
 
   void choose_image() {
@@ -476,7 +479,17 @@ class BackgroundTab : public QWidget {
         outer, state(), palette(), [this](Effect effect) { apply(effect); }, devicePixelRatioF());
   }
 
+  // The panel's vertical scroll bar, when the tab sits in a scroll area.
+  QScrollBar* scroll_bar() const {
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w)) return area->verticalScrollBar();
+    return nullptr;
+  }
+
   void rebuild() {
+    // The panel stays where the user scrolled it while the rows are made again.
+    QPointer<QScrollBar> bar(scroll_bar());
+    const int scrolled = bar ? bar->value() : 0;
     drop(layout());
     auto* outer = static_cast<QVBoxLayout*>(layout());
     outer->setSpacing(10);
@@ -504,6 +517,12 @@ class BackgroundTab : public QWidget {
     add_sliders(outer, bg.has_value());
     if (bg) add_align_and_size(outer, *bg);
     outer->addStretch();
+    // After the new rows are laid out (the layout requests queued by now come first).
+    if (bar) {
+      QTimer::singleShot(0, this, [bar, scrolled] {
+        if (bar) bar->setValue(scrolled);
+      });
+    }
   }
 
   TabHost host_;

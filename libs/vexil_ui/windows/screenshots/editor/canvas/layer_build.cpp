@@ -5,6 +5,7 @@
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_annotate/text_layout.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 
@@ -176,6 +177,14 @@ void style_layer(const ToolStyle& style, OverlayMode kind, OverlayLayer& layer) 
   }
 }
 
+ToolStyle picture_style(const ToolStyle& style, uint32_t width, uint32_t height) {
+  ToolStyle out = style;
+  const float scale = float(std::min(width, height)) / 1080.0f;
+  if (scale > 1.0f && std::isfinite(style.stroke_px))
+    out.stroke_px = std::round(style.stroke_px * scale);  // whole pixels, as the slider shows them
+  return out;
+}
+
 std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc& doc,
                                        const DragSpec& d) {
   const auto kind = kind_for(style, d);
@@ -220,6 +229,11 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
   }
   if (*kind == OverlayMode::box || *kind == OverlayMode::outline || *kind == OverlayMode::circle)
     entry.layer.shape = constrained_shape(style.shape, d.shift);
+  if (*kind == OverlayMode::arrow) {
+    // A press just past the picture's edge starts the arrow on the edge: both ends, and so their
+    // handles, stay on the picture.
+    for (float* v : {&x0, &y0, &x1, &y1}) *v = std::isfinite(*v) ? std::clamp(*v, 0.0f, 1.0f) : 0;
+  }
   vexil_app::shot_annotate::apply_drag_geometry(entry.layer, *kind, {x0, y0}, {x1, y1}, W, H);
   if (on_band && *kind == OverlayMode::highlighter) entry.layer.round = 0.5f;
   if (*kind == OverlayMode::arrow && entry.layer.path_kind == OverlayPathKind::curved)
@@ -240,7 +254,8 @@ OverlayPoint highlight_band_span(const BandIn& band, float x) {
 
 std::optional<ShotLayer> stroke_to_layer(const ToolStyle& style, AnnotateTool tool,
                                          std::span<const OverlayPoint> points,
-                                         const std::optional<BandIn>& band, uint32_t height) {
+                                         const std::optional<BandIn>& band, uint32_t height,
+                                         uint32_t width) {
   if (points.empty()) return std::nullopt;
   OverlayMode kind;
   switch (tool) {
@@ -279,6 +294,17 @@ std::optional<ShotLayer> stroke_to_layer(const ToolStyle& style, AnnotateTool to
   c.to = pts.back();
   c.points = std::move(pts);
   entry.layer.center = {(x0 + x1) / 2, (y0 + y1) / 2};
+  if (width > 1 && height > 1) {
+    // The box is the stroke's: its points' bounds widened by half the line on every side, so
+    // the selection and the hit area fit what is drawn.
+    const float W = float(width), H = float(height);
+    const float line =
+        std::isfinite(entry.layer.stroke_px) ? std::max(entry.layer.stroke_px, 1.0f) : 1;
+    const float w = std::max((x1 - x0) * W + line, 1.0f), h = std::max((y1 - y0) * H + line, 1.0f);
+    entry.layer.shape = vexil_app::overlay::OverlayShape::rectangle;
+    entry.layer.size = std::clamp(w / W, 1.0f / W, 4.0f);
+    entry.layer.aspect = std::clamp(h / w, 0.004f, 16.0f);
+  }
   return entry;
 }
 
@@ -326,8 +352,8 @@ ShotLayer text_layer_at(const ToolStyle& style, OverlayPoint at, uint32_t width,
   style_layer(style, OverlayMode::text, entry.layer);
   entry.layer.stroke_px = std::clamp(std::max(style.stroke_px, 14.0f), 1.0f, 192.0f);
   vexil_app::shot_annotate::apply_drag_geometry(entry.layer, OverlayMode::text, at, at, W, H);
-  const std::string text =
-      vexil_app::shot_annotate::fit_text_layer_from(entry.layer, "Text", W, H, at.x * W, at.y * H);
+  const std::string text = vexil_app::shot_annotate::fit_text_layer_from(
+      entry.layer, layers::text_placeholder(), W, H, at.x * W, at.y * H);
   entry.layer.content_mut().text = text;
   return entry;
 }

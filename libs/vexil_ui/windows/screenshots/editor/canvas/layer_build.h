@@ -35,6 +35,11 @@ struct DragSpec {
   std::span<const vexil_app::overlay::OverlayPoint> trail;  // pointer samples of the drag
 };
 
+// The style new strokes and shapes take on a picture `width` x `height` px: the line width grows
+// with the picture beyond a screen's 1080 px (min side / 1080, in whole pixels), so a line drawn
+// on a very large picture is as visible at the zoom that fits it as on a screenshot.
+tools::ToolStyle picture_style(const tools::ToolStyle& style, uint32_t width, uint32_t height);
+
 // The layer a drag from (x0, y0) to (x1, y1) makes with `tool`, or none (select, crop, too
 // small a drag). Step markers take `doc`'s next label.
 std::optional<vexil_app::shot_annotate::ShotLayer> drag_to_layer(
@@ -46,11 +51,12 @@ void style_layer(const tools::ToolStyle& style, vexil_app::overlay::OverlayMode 
                  vexil_app::overlay::OverlayLayer& layer);
 
 // The layer of a pen, blur or highlighter stroke through `points`; none without points. A
-// highlighter's size follows the text line `band` of an image `height` px tall.
+// highlighter's size follows the text line `band` of an image `height` px tall. Given the
+// image's `width` too, the layer's box is the stroke's bounds with its line.
 std::optional<vexil_app::shot_annotate::ShotLayer> stroke_to_layer(
     const tools::ToolStyle& style, tools::AnnotateTool tool,
     std::span<const vexil_app::overlay::OverlayPoint> points,
-    const std::optional<BandIn>& band = std::nullopt, uint32_t height = 1);
+    const std::optional<BandIn>& band = std::nullopt, uint32_t height = 1, uint32_t width = 1);
 
 // The point a highlighter stroke along `band` takes for the pointer at `x` (fractions): x kept
 // within the line widened by 2.2 line heights each side, y on the line's centre.

@@ -38,6 +38,58 @@ ToolStyle style_of(AnnotateTool tool) {
   return s;
 }
 
+TEST(EditorLayerBuild, LineWidthFollowsThePictureScale) {
+  struct Case {
+    uint32_t width, height;
+    float want;  // for a 4 px tool width
+  };
+  const Case cases[] = {
+      {400, 300, 4},  {1920, 1080, 4}, {3840, 2160, 8}, {8000, 8000, 30},  // 29.6, in whole pixels
+      {8000, 500, 4},  // a long strip: its short side is a screen's
+  };
+  for (const Case& c : cases) {
+    ToolStyle s = style_of(AnnotateTool::rectangle);
+    s.stroke_px = 4;
+    EXPECT_FLOAT_EQ(picture_style(s, c.width, c.height).stroke_px, c.want) << c.width;
+  }
+}
+
+TEST(EditorLayerBuild, ArrowEndsStayOnThePicture) {
+  AnnotateDoc doc;
+  // Presses reach 5 % past the edges; the arrow starts and ends on the edge nearest.
+  DragSpec d = drag(AnnotateTool::arrow, 0, 0, 100, 100);
+  d.x0 = -0.04f;
+  d.y0 = 1.03f;
+  d.x1 = 0.5f;
+  d.y1 = 0.5f;
+  auto in = drag_to_layer(style_of(AnnotateTool::arrow), doc, d);
+  ASSERT_TRUE(in);
+  EXPECT_FLOAT_EQ(in->layer.content().from.x, 0.0f);
+  EXPECT_FLOAT_EQ(in->layer.content().from.y, 1.0f);
+  EXPECT_FLOAT_EQ(in->layer.content().to.x, 0.5f);
+  d.x0 = 0.5f;
+  d.y0 = 0.5f;
+  d.x1 = 1.05f;
+  d.y1 = -0.02f;
+  auto out = drag_to_layer(style_of(AnnotateTool::arrow), doc, d);
+  ASSERT_TRUE(out);
+  EXPECT_FLOAT_EQ(out->layer.content().to.x, 1.0f);
+  EXPECT_FLOAT_EQ(out->layer.content().to.y, 0.0f);
+}
+
+TEST(EditorLayerBuild, AStrokesBoxFitsTheStroke) {
+  ToolStyle s = style_of(AnnotateTool::pen);
+  s.stroke_px = 4;
+  const vexil_app::overlay::OverlayPoint pts[] = {{0.1f, 0.2f}, {0.3f, 0.6f}, {0.5f, 0.4f}};
+  auto l = stroke_to_layer(s, AnnotateTool::pen, pts, std::nullopt, 500, 1000);
+  ASSERT_TRUE(l);
+  const auto box = vexil_app::shot_annotate::layer_pixel_box(l->layer, 1000, 500);
+  EXPECT_NEAR(box.x, 98, 0.5f);
+  EXPECT_NEAR(box.y, 98, 0.5f);
+  EXPECT_NEAR(box.width, 404, 0.5f);
+  EXPECT_NEAR(box.height, 204, 0.5f);
+}
+
 TEST(EditorLayerBuild, SmallestDragsAndKinds) {
   AnnotateDoc doc;
   const ToolStyle rect = style_of(AnnotateTool::rectangle);

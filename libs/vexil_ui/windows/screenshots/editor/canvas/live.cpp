@@ -33,13 +33,16 @@ std::vector<ShotLayer> drag_layers(const AnnotateState& state) {
   switch (state.drag->kind) {
     case kNewShape: {
       const DragSpec spec = current_drag_spec(state, trail);
-      if (auto l = drag_to_layer(state.style, state.doc, spec)) return {*l};
+      if (auto l = drag_to_layer(picture_style(state.style, state.image.width, state.image.height),
+                                 state.doc, spec))
+        return {*l};
       return {};
     }
     case kStroke: {
       const DragSpec spec = current_drag_spec(state, trail);
-      if (auto l = stroke_to_layer(state.style, tools::current_tool(state), trail, spec.band,
-                                   state.image.height))
+      if (auto l = stroke_to_layer(
+              picture_style(state.style, state.image.width, state.image.height),
+              tools::current_tool(state), trail, spec.band, state.image.height, state.image.width))
         return {*l};
       return {};
     }
@@ -75,21 +78,34 @@ std::array<Point, 4> turned_corners(const AnnotateState& s, float x, float y, fl
 
 Point mid(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
+// The layer being typed as it is shown: its box fitted to the text typed so far, from the same
+// top-left corner.
+std::optional<vexil_app::overlay::OverlayLayer> typed_layer(const AnnotateState& state) {
+  if (!state.text_edit || state.text_edit->index >= state.doc.layers().size()) return std::nullopt;
+  auto layer = state.doc.layers()[state.text_edit->index].layer;
+  const float W = image_w(state), H = image_h(state);
+  const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, W, H);
+  const std::string shown = vexil_app::shot_annotate::fit_text_layer_from(
+      layer, layers::shown_text(*state.text_edit), W, H, box.x, box.y);
+  layer.content_mut().text = shown;
+  return layer;
+}
+
+// Layer `i` as the canvas shows it (the text being typed fitted to its text).
+vexil_app::overlay::OverlayLayer shown_layer(const AnnotateState& state, std::size_t i) {
+  if (state.text_edit && state.text_edit->index == i)
+    if (auto typed = typed_layer(state)) return *typed;
+  return state.doc.layers()[i].layer;
+}
+
 }  // namespace
 
 LayerSnapshot live_layers(const AnnotateState& state) {
   auto extra = drag_layers(state);
-  const bool editing = state.text_edit && state.text_edit->index < state.doc.layers().size();
-  if (extra.empty() && !editing) return state.doc.snapshot();
+  auto typed = typed_layer(state);
+  if (extra.empty() && !typed) return state.doc.snapshot();
   auto list = std::make_shared<LayerList>(state.doc.layers());
-  if (editing) {
-    auto& layer = (*list)[state.text_edit->index].layer;
-    const float W = image_w(state), H = image_h(state);
-    const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, W, H);
-    const std::string shown = vexil_app::shot_annotate::fit_text_layer_from(
-        layer, layers::shown_text(*state.text_edit), W, H, box.x, box.y);
-    layer.content_mut().text = shown;
-  }
+  if (typed) (*list)[state.text_edit->index].layer = std::move(*typed);
   for (auto& l : extra) list->push_back(std::move(l));
   return list;
 }
@@ -194,7 +210,7 @@ std::vector<SelectionMark> selection_marks(const AnnotateState& state) {
       out.push_back(std::move(mark));
       continue;
     }
-    const auto box = vexil_app::shot_annotate::layer_pixel_box(entry.layer, W, H);
+    const auto box = vexil_app::shot_annotate::layer_pixel_box(shown_layer(state, i), W, H);
     mark.corners = turned_corners(state, box.x, box.y, box.width, box.height, entry.layer.rotate);
     const bool editing = state.text_edit && state.text_edit->index == i;
     if (!editing && entry.mode == OverlayMode::text) {
@@ -220,8 +236,9 @@ std::vector<SelectionMark> selection_marks(const AnnotateState& state) {
 }
 
 std::optional<Rect> text_input_box(const AnnotateState& state) {
-  if (!state.text_edit || state.text_edit->index >= state.doc.layers().size()) return std::nullopt;
-  const auto& layer = state.doc.layers()[state.text_edit->index].layer;
+  const auto typed = typed_layer(state);
+  if (!typed) return std::nullopt;
+  const auto& layer = *typed;
   const float W = image_w(state), H = image_h(state);
   const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, W, H);
   const Point a = image_to_view(state, {box.x / W, box.y / H});

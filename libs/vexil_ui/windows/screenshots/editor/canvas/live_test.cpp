@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
@@ -54,6 +57,46 @@ TEST(EditorLive, TheDragsLayerAndTypedTextAreComposed) {
   s.text_edit->buffer = "New";
   EXPECT_EQ(live_layers(s)->at(0).layer.content().text, "New");
   EXPECT_EQ(s.doc.layers()[0].layer.content().text, "Old");
+}
+
+TEST(EditorLive, TheTypingBoxFollowsTheText) {
+  AnnotateState s = fresh();
+  s.doc.layers_mut() = {text_layer_at(s.style, {0.1f, 0.2f}, 1000, 500)};
+  layers::begin_text_edit(s, 0, false);
+  s.text_edit->buffer = "Hi";
+  const auto first = text_input_box(s);
+  ASSERT_TRUE(first);
+  s.text_edit->buffer = "Hi there, a longer line of words";
+  const auto longer = text_input_box(s);
+  ASSERT_TRUE(longer);
+  // The box grows to the right from the same corner, around the text drawn.
+  EXPECT_GT(longer->width, first->width * 4);
+  EXPECT_NEAR(longer->x, first->x, 0.5f);
+  EXPECT_NEAR(longer->y, first->y, 0.5f);
+  const auto shown =
+      vexil_app::shot_annotate::layer_pixel_box(live_layers(s)->at(0).layer, 1000, 500);
+  EXPECT_NEAR(longer->width, shown.width, 1.0f);
+  EXPECT_NEAR(longer->height, shown.height, 1.0f);
+  // A line break makes it taller.
+  s.text_edit->buffer += "\nand a second line";
+  EXPECT_GT(text_input_box(s)->height, longer->height + 4);
+}
+
+TEST(EditorLive, TheTextPlaceholderIsInTheCurrentLanguage) {
+  struct Case {
+    const char* language;
+    const char* placeholder;
+  };
+  for (const Case c : {Case{"zh-CN", "\u6587\u5b57"}, Case{"en-US", "Text"}}) {
+    i18n::manager::init(c.language);
+    AnnotateState s = fresh();
+    s.doc.layers_mut() = {text_layer_at(s.style, {0.1f, 0.2f}, 1000, 500)};
+    EXPECT_EQ(s.doc.layers()[0].layer.content().text, c.placeholder);
+    layers::begin_text_edit(s, 0, false);
+    s.text_edit->buffer.clear();
+    EXPECT_EQ(live_layers(s)->at(0).layer.content().text, c.placeholder);
+  }
+  i18n::manager::init(std::nullopt);
 }
 
 TEST(EditorLive, HandlesOfSelectedLayers) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/keys.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -279,6 +281,78 @@ TEST(EditorPointer, LosingTheWindowDropsTheDrag) {
   EXPECT_FALSE(s.drag.has_value());
   EXPECT_FALSE(s.space_held);
   EXPECT_TRUE(s.doc.layers().empty());
+}
+
+TEST(EditorPointer, NewLinesOnALargePictureAreDrawnWider) {
+  // A 4320 px square picture (four times a screen's 1080): the rectangle and the pen stroke drawn
+  // on it take four times the tool's width, live and stored alike.
+  Shot shot;
+  shot.width = 4320;
+  shot.height = 4320;
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(4320) * 4320 * 4, 0xF0);
+  for (const AnnotateTool tool : {AnnotateTool::rectangle, AnnotateTool::pen}) {
+    AnnotateState s = new_state(shot, {}, OpeningLook{}, false);
+    s.canvas_bounds_slot = {0, 0, 1000, 1000};
+    s.preview_size = {1000, 1000};
+    tools::select_tool(s, tool, nullptr);
+    const float width = s.style.stroke_px;
+    press(s, at(0.1f, 0.1f));
+    move(s, at(0.3f, 0.4f));
+    ASSERT_EQ(live_layers(s)->size(), 1u);
+    EXPECT_FLOAT_EQ(live_layers(s)->back().layer.stroke_px, std::min(width * 4, 64.0f));
+    release(s, at(0.3f, 0.4f));
+    ASSERT_EQ(s.doc.layers().size(), 1u);
+    EXPECT_FLOAT_EQ(s.doc.layers()[0].layer.stroke_px, std::min(width * 4, 64.0f));
+    EXPECT_FLOAT_EQ(s.style.stroke_px, width);  // the tool keeps its own width
+  }
+}
+
+TEST(EditorPointer, EscapeOrLostFocusMidDragLeavesNoTrace) {
+  // Drawing a shape, a stroke, moving a layer and resizing it by its corner: ended by Escape or
+  // by the window losing the focus before the release, the record is as the press found it.
+  struct Case {
+    AnnotateTool tool;
+    Point from, to;
+    bool by_escape;
+  };
+  const Case cases[] = {
+      {AnnotateTool::rectangle, {0.1f, 0.1f}, {0.3f, 0.3f}, true},
+      {AnnotateTool::pen, {0.1f, 0.6f}, {0.3f, 0.8f}, true},
+      {AnnotateTool::select, {0.5f, 0.5f}, {0.7f, 0.6f}, true},
+      {AnnotateTool::select, {0.45f, 0.4f}, {0.3f, 0.2f}, true},
+      {AnnotateTool::select, {0.5f, 0.5f}, {0.7f, 0.6f}, false},
+      {AnnotateTool::rectangle, {0.1f, 0.1f}, {0.3f, 0.3f}, false},
+  };
+  for (const Case& c : cases) {
+    AnnotateState s = fresh();
+    s.doc.layers_mut() = {box_at(0.5f, 0.5f)};
+    tools::select_tool(s, c.tool, nullptr);
+    if (c.tool == AnnotateTool::select) s.selected_layer = 0;
+    const auto before = s.doc.layers();
+    press(s, at(c.from.x, c.from.y));
+    ASSERT_TRUE(s.drag.has_value()) << int(c.tool);
+    PointerInput to = at(c.to.x, c.to.y);
+    move(s, to);
+    // The drag shows (or has already made) a change.
+    EXPECT_FALSE(*live_layers(s) == before) << int(c.tool);
+    if (c.by_escape) {
+      KeyInput escape;
+      escape.name = "escape";
+      const KeyEffects e = press_key(s, escape);
+      EXPECT_TRUE(e.layers_changed);  // the picture is composed again, without the drag
+    } else {
+      drop_drag(s);
+    }
+    EXPECT_FALSE(s.drag.has_value());
+    EXPECT_TRUE(s.drag_points.empty());
+    EXPECT_TRUE(s.doc.layers() == before) << int(c.tool) << " " << c.by_escape;
+    EXPECT_TRUE(*live_layers(s) == before);
+    EXPECT_TRUE(s.undo_stack.empty());
+    // The button's release afterwards stores nothing.
+    release(s, to);
+    EXPECT_TRUE(s.doc.layers() == before);
+    EXPECT_TRUE(s.undo_stack.empty());
+  }
 }
 
 }  // namespace

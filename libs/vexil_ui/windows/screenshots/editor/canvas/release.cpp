@@ -113,13 +113,16 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
         erase_mosaic(state, spec);
         break;
       }
-      if (auto layer = drag_to_layer(state.style, state.doc, spec)) append(state, {*layer});
+      if (auto layer = drag_to_layer(
+              picture_style(state.style, state.image.width, state.image.height), state.doc, spec))
+        append(state, {*layer});
       break;
     }
     case kStroke: {
       const DragSpec spec = current_drag_spec(state, trail);
-      if (auto layer = stroke_to_layer(state.style, tools::current_tool(state), trail, spec.band,
-                                       state.image.height))
+      if (auto layer = stroke_to_layer(
+              picture_style(state.style, state.image.width, state.image.height),
+              tools::current_tool(state), trail, spec.band, state.image.height, state.image.width))
         append(state, {*layer});
       break;
     }
@@ -178,10 +181,7 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
 }
 
 void drop_drag(AnnotateState& state) {
-  state.drag.reset();
-  state.drag_undo.reset();
-  state.drag_points.clear();
-  state.stroke_band.reset();
+  end_drag_without_trace(state);
   state.space_held = false;
   state.alt_held = false;
   state.control_held = false;

@@ -173,10 +173,19 @@ void CanvasView::ensure_scaled(const QSize& target) {
     scaled_ = QPixmap();
     return;
   }
+  if (image_.size() == target) {
+    scaled_ = QPixmap::fromImage(image_);
+    return;
+  }
+  // A source far larger than the canvas (a very large picture before its working copy is
+  // composed) is first sampled down to twice the target, so the smooth pass costs what the
+  // canvas shows, not what the picture holds.
+  QImage source = image_;
+  const QSize twice = target * 2;
+  if (source.width() > twice.width() * 2 && source.height() > twice.height() * 2)
+    source = source.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   scaled_ =
-      QPixmap::fromImage(image_.size() == target ? image_
-                                                 : image_.scaled(target, Qt::IgnoreAspectRatio,
-                                                                 Qt::SmoothTransformation));
+      QPixmap::fromImage(source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {

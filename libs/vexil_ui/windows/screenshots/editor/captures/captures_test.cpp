@@ -78,8 +78,8 @@ TEST(StackedCaptures, AOnePixelCaptureIsAFailedShot) {
   }
 }
 
-TEST(StackedCaptures, TrimmingCutsDarkBordersAndKeepsThePixelScale) {
-  // 40 x 30 px shot at 2 px per point, content at x 4..35, y 2..25 on black.
+TEST(StackedCaptures, TrimmingCutsTransparentBordersAndKeepsThePixelScale) {
+  // 40 x 30 px shot at 2 px per point, content at x 4..35, y 2..25 on transparent pixels.
   Shot shot = solid(40, 30, 5);
   shot.rect = {100, 50, 20, 15};
   auto px = std::make_shared<std::vector<uint8_t>>(size_t(40) * 30 * 4, 0);

@@ -4,6 +4,7 @@
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_annotate/text_layout.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
@@ -131,7 +132,7 @@ bool cancel_text(AnnotateState& state) {
   state.preview_dirty = true;
   if (!is_text_layer(state, edit.index) || !trimmed(edit.buffer).empty()) return true;
   const std::string& own = state.doc.layers()[edit.index].layer.content().text;
-  if (own == kTextPlaceholder || trimmed(own).empty()) {
+  if (own == kTextPlaceholder || own == text_placeholder() || trimmed(own).empty()) {
     if (edit.created && !state.undo_stack.empty()) {
       state.undo_stack.pop_back();
     } else {
@@ -168,8 +169,12 @@ bool text_backspace(AnnotateState& state) {
   return true;
 }
 
+std::string text_placeholder() {
+  return i18n::manager::lookup_message("shot-annotate-text-placeholder");
+}
+
 std::string shown_text(const TextEdit& edit) {
-  return edit.buffer.empty() ? std::string(kTextPlaceholder) : edit.buffer;
+  return edit.buffer.empty() ? text_placeholder() : edit.buffer;
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor::layers

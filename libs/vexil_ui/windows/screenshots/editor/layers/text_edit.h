@@ -12,7 +12,9 @@
 
 namespace vexil_ui::windows::screenshots::editor::layers {
 
-// The placeholder of a text layer the text tool makes.
+// The placeholder a new text layer shows until something is typed, in the current language; a
+// layer whose own text is it (or the English one) counts as empty.
+std::string text_placeholder();
 inline constexpr std::string_view kTextPlaceholder = "Text";
 inline constexpr std::size_t kTextMaxChars = 200;
 

@@ -149,8 +149,14 @@ std::function<uint64_t()>& package_clock() {
   return clock;
 }
 
+double pixels_per_point(const Shot& shot) {
+  // A picture opened from a file covered no rectangle of the screen: one pixel per point.
+  if (!(shot.rect.width >= 1)) return 1;
+  return std::max(double(shot.width) / shot.rect.width, 1.0);
+}
+
 Shot pin_shot(const Shot& source, vexil_app::bgra::Image picture) {
-  const double scale = std::max(double(source.width) / std::max(source.rect.width, 1.0), 1.0);
+  const double scale = pixels_per_point(source);
   Shot pin;
   pin.width = picture.width;
   pin.height = picture.height;
@@ -175,7 +181,7 @@ sp::ShotPackageInput package_input(const AnnotateState& state) {
   in.width = shot.width;
   in.height = shot.height;
   // Pixels per point: the shot's pixel width over the width it covered on screen.
-  in.device_pixel_ratio = std::max(double(shot.width) / std::max(shot.rect.width, 1.0), 1.0);
+  in.device_pixel_ratio = pixels_per_point(shot);
   in.mode = shot.mode;
   if (shot.rect.width > 0 && shot.rect.height > 0) in.capture_rect = shot.rect;
   in.created_at = state.created_at;

@@ -49,6 +49,10 @@ std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job);
 // Seconds since 1970 for the package saves (tests fix it).
 std::function<uint64_t()>& package_clock();
 
+// Pixels per point of a shot: its pixel width over the width it covered on screen, at least 1; 1
+// for a picture opened from a file (no screen rectangle).
+double pixels_per_point(const Shot& shot);
+
 // The shot a pin window gets for the finished picture: baked, no file, the source's mode and
 // origin, its size in points (pixels over the source's pixels per point); `unedited` carries the
 // plain shot.

@@ -139,6 +139,22 @@ TEST(EditorOutput, PinShotSizeInPoints) {
   EXPECT_EQ(pin.unbaked->pixels, source.pixels);
 }
 
+TEST(EditorOutput, PackagePixelRatioOfCapturesAndOpenedFiles) {
+  // A capture keeps its pixels per point; a picture opened from a file (no screen rectangle)
+  // and a rectangle wider than the pixels count one.
+  struct Case {
+    double rect_width;
+    double ratio;
+  };
+  for (const Case c : {Case{0, 1}, Case{0.5, 1}, Case{400, 2}, Case{800, 1}, Case{1600, 1}}) {
+    Shot shot = grey_shot(800, 20);
+    shot.rect = {0, 0, c.rect_width, c.rect_width > 0 ? 10.0 : 0.0};
+    AnnotateState state = new_state(shot, {}, OpeningLook{}, true);
+    EXPECT_DOUBLE_EQ(pixels_per_point(shot), c.ratio) << c.rect_width;
+    EXPECT_DOUBLE_EQ(package_input(state).device_pixel_ratio, c.ratio) << c.rect_width;
+  }
+}
+
 TEST(EditorOutput, SuggestedNamesAndFolders) {
   AnnotateState state = new_state(grey_shot(4, 4), {}, OpeningLook{}, false);
   vexil_core::testing::TempDir dir("annotate-names");

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/screenshots/editor/overlays/panel.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -31,13 +32,16 @@ class OverlayPanel : public kit::TabPanel {
     col->setContentsMargins(14, 14, 14, 14);
     col->setSpacing(12);
     col->addWidget(kit::section_label(t("shot-overlay-title"), pal, this));
-    auto* buttons = new QHBoxLayout;
+    // Two buttons a row: the panel is narrow and "Swap with base" must show whole.
+    auto* buttons = new QGridLayout;
     buttons->setSpacing(6);
+    int placed = 0;
     auto add_button = [&](const char* id, const char* key, std::function<void()> click) {
       auto* b = new kit::TabChip(id, t(key), pal, std::move(click), this, 26);
       b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
       b->set_padding(2);
-      buttons->addWidget(b, 1);
+      buttons->addWidget(b, placed / 2, placed % 2);
+      ++placed;
     };
     add_button("shot-ov-replace", "shot-overlay-replace", [this, replace] {
       if (host_.state->selected_overlay && replace) replace();

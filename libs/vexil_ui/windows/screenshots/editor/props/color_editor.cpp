@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -67,8 +68,14 @@ ColorEditor::ColorEditor(const std::string& start, const theme::ThemePalette& pa
     val_ = hsv->v;
   }
   setAutoFillBackground(true);
+  // The window's own colours: the field's text and caret in the theme's text colour, never the
+  // desktop style's (dark text on the dark surface).
   QPalette colours = this->palette();
+  const QColor text_colour = theme::to_qcolor(palette[theme::Role::Text]);
   colours.setColor(QPalette::Window, theme::to_qcolor(palette[theme::Role::Surface]));
+  colours.setColor(QPalette::WindowText, text_colour);
+  colours.setColor(QPalette::Text, text_colour);
+  colours.setColor(QPalette::Base, theme::to_qcolor(palette[theme::Role::Surface]));
   setPalette(colours);
 
   auto* column = new QVBoxLayout(this);
@@ -106,6 +113,8 @@ ColorEditor::ColorEditor(const std::string& start, const theme::ThemePalette& pa
   row->addWidget(sample_);
   field_ = new text::InputLine(this, 9);
   field_->setObjectName("shot-color-editor-hex");
+  field_->setPalette(colours);
+  field_->set_colors(text_colour, theme::to_qcolor(palette[theme::Role::Accent]));
   row->addWidget(field_, 1);
   auto* done = new Chip(
       "common-done", i18n::manager::t("common-done"), palette, [this] { finish(); }, this, 26);
@@ -126,6 +135,22 @@ ColorEditor::ColorEditor(const std::string& start, const theme::ThemePalette& pa
   QObject::connect(field_, &text::InputLine::committed, this, [this] { finish(); });
   changed(true);
   field_->set_text(hex());
+}
+
+void ColorEditor::show_beside(const QWidget* anchor) {
+  adjustSize();
+  if (anchor != nullptr) {
+    // Left of the panel that opened it, level with its top, inside that screen's free area.
+    const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
+    QPoint at(corner.x() - width() - 8, corner.y());
+    if (const QScreen* screen = anchor->screen()) {
+      const QRect area = screen->availableGeometry();
+      at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+      at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    }
+    move(at);
+  }
+  show();
 }
 
 std::string ColorEditor::hex() const { return theme::hsv_to_hex(hue_, sat_, val_); }

@@ -24,6 +24,9 @@ class ColorEditor : public QWidget {
   // The edit ended (runs once).
   void on_done(std::function<void()> fn) { done_ = std::move(fn); }
 
+  // Shows the editor beside `anchor` (the panel it belongs to), on that panel's screen.
+  void show_beside(const QWidget* anchor);
+
   float hue() const { return hue_; }
   float saturation() const { return sat_; }
   float value() const { return val_; }

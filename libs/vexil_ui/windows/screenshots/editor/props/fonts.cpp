@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "vexil_ui/windows/screenshots/editor/props/ops.h"
 #include "vexil_ui/windows/screenshots/editor/props/sections.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
@@ -66,6 +67,7 @@ Effect set_font(AnnotateState& state, const std::string& family) {
     return {true, false, true};
   push_undo(state);
   state.doc.layers_mut()[*s.index].layer.content_mut().font = family;
+  fit_text_box(state, *s.index);
   state.preview_dirty = true;
   state.changed = true;
   return {true, true, true};

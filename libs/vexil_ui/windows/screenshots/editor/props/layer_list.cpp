@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
@@ -297,9 +299,27 @@ const QPixmap& LayerList::thumbnail(const std::shared_ptr<const std::vector<uint
     return kNone;
   auto found = thumbs_.find(pixels.get());
   if (found != thumbs_.end() && found->second.first.lock() == pixels) return found->second.second;
-  // BGRA bytes are ARGB32 words on this byte order.
-  const QImage image(pixels->data(), int(width), int(height), int(width) * 4,
-                     QImage::Format_ARGB32);
+  // BGRA bytes are ARGB32 words on this byte order. A picture far larger than the thumbnail is
+  // sampled down to four times its size first: the smooth pass then costs what the thumbnail
+  // shows, not what the picture holds (an 8000 px capture would block the window for seconds).
+  const double step = std::max(1.0, std::min(double(width) / (4.0 * kThumb.width()),
+                                             double(height) / (4.0 * kThumb.height())));
+  QImage image;
+  if (step > 1.5) {
+    const int sw = std::max(1, int(double(width) / step));
+    const int sh = std::max(1, int(double(height) / step));
+    image = QImage(sw, sh, QImage::Format_ARGB32);
+    for (int y = 0; y < sh; ++y) {
+      const uint8_t* row =
+          pixels->data() + std::size_t(uint64_t(y) * height / uint64_t(sh)) * width * 4;
+      uchar* out = image.scanLine(y);
+      for (int x = 0; x < sw; ++x)
+        std::memcpy(out + std::size_t(x) * 4,
+                    row + std::size_t(uint64_t(x) * width / uint64_t(sw)) * 4, 4);
+    }
+  } else {
+    image = QImage(pixels->data(), int(width), int(height), int(width) * 4, QImage::Format_ARGB32);
+  }
   QPixmap thumb =
       QPixmap::fromImage(image.scaled(kThumb, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   auto& slot = thumbs_[pixels.get()];

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "vexil_app/shot_annotate/text_layout.h"
 #include "vexil_ui/windows/screenshots/editor/props/sections.h"
 #include "vexil_ui/windows/screenshots/editor/tools/tools.h"
 
@@ -36,6 +37,7 @@ bool write_layer(AnnotateState& state,
   if (!index) return false;
   push_undo(state);
   write(state.doc.layers_mut()[*index]);
+  fit_text_box(state, *index);
   state.preview_dirty = true;
   state.changed = true;
   return true;
@@ -118,6 +120,18 @@ void write_tool_value(ToolStyle& tool, SliderKind kind, float v, bool spotlight)
 
 }  // namespace
 
+void fit_text_box(AnnotateState& state, std::size_t index) {
+  if (index >= state.doc.layers().size()) return;
+  auto& entry = state.doc.layers_mut()[index];
+  if (entry.mode != OverlayMode::text) return;
+  // Typed text is fitted as it is shown; the edit's end fits the layer itself.
+  if (state.text_edit && state.text_edit->index == index) return;
+  const std::string text = entry.layer.content().text;
+  vexil_app::shot_annotate::fit_text_layer(entry.layer, text,
+                                           float(std::max<uint32_t>(state.image.width, 1)),
+                                           float(std::max<uint32_t>(state.image.height, 1)));
+}
+
 Effect apply_slot_color(AnnotateState& state, uint8_t slot, std::string_view hex) {
   const auto colour = OverlayColor::parse(hex);
   if (!colour) return {};
@@ -192,6 +206,7 @@ Effect drag_style_slider(AnnotateState& state, uint8_t kind, float x, float left
     state.style_drag_layer = *index;
     state.style_drag_value = value;
     write_layer_value(state.doc.layers_mut()[*index].layer, SliderKind(kind), value);
+    fit_text_box(state, *index);
     state.preview_dirty = true;
     return {true, true, false};
   }
@@ -221,6 +236,7 @@ Effect release_style_slider(AnnotateState& state, uint8_t kind) {
   push_undo_snapshot(state, before ? std::move(*before) : snapshot(state));
   auto& entry = state.doc.layers_mut()[index];
   write_layer_value(entry.layer, SliderKind(kind), v);
+  fit_text_box(state, index);
   write_tool_value(state.style, SliderKind(kind), v, entry.mode == OverlayMode::highlight);
   state.preview_dirty = true;
   state.changed = true;

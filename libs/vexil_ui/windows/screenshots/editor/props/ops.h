@@ -29,6 +29,10 @@ struct PanelCommands {
   std::function<void()> edit_text;  // start typing into the selected text layer
 };
 
+// Fits the box of text layer `index` to its text in its current size, weight and font (its
+// top-left corner stays), so the box, its handles and the hit area cover the text drawn.
+void fit_text_box(AnnotateState& state, std::size_t index);
+
 // A swatch of `slot` was chosen. Slot 0 the layer colour, 1 the text background, 2 the number of
 // step markers; text that is no colour changes nothing. Other slots belong to other panels.
 Effect apply_slot_color(AnnotateState& state, uint8_t slot, std::string_view hex);

@@ -181,7 +181,7 @@ void PropsPanel::open_color_editor(uint8_t slot) {
     if (commands_.changed) commands_.changed(effect);
   });
   color_editor_ = editor;
-  editor->show();
+  editor->show_beside(this);
   if (commands_.changed) commands_.changed(Effect{true, false, false});
 }
 

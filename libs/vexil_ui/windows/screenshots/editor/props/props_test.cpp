@@ -6,6 +6,10 @@
 #include <chrono>
 #include <cmath>
 
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_app/shot_annotate/text_layout.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 #include "vexil_ui/windows/screenshots/editor/props/fonts.h"
 #include "vexil_ui/windows/screenshots/editor/props/layer_rows.h"
@@ -315,6 +319,58 @@ TEST(PropsSliders, ReleaseWritesOnceAndOnlyForTheDraggingSlider) {
   EXPECT_TRUE(idle.remember);
   EXPECT_FALSE(idle.layers);
   EXPECT_EQ(s.undo_stack.size(), 1u);
+}
+
+TEST(PropsText, TheBoxFollowsTheTextAfterEveryStyleChange) {
+  // A text layer "Hello" on a wide canvas, selected; each change of size, weight or font refits
+  // its box from the same corner, and a click on the text now drawn hits it.
+  struct Case {
+    const char* name;
+    std::function<void(AnnotateState&)> change;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"size slider drag and release",
+       [](AnnotateState& s) {
+         drag_style_slider(s, uint8_t(SliderKind::text_size), 100, 0, 100);
+         release_style_slider(s, uint8_t(SliderKind::text_size));
+       },
+       true},
+      {"bold", [](AnnotateState& s) { toggle_bold(s); }, true},
+      {"font", [](AnnotateState& s) { set_font(s, "DejaVu Serif"); }, false},
+  };
+  for (const Case& c : cases) {
+    Shot shot;
+    shot.width = 1600;
+    shot.height = 400;
+    shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(1600) * 400 * 4, 0x80);
+    AnnotateState s = new_state(shot, {"#EF4444"}, OpeningLook{}, false);
+    s.canvas_bounds_slot = {0, 0, 1600, 400};
+    s.preview_size = {1600, 400};
+    s.doc.layers_mut() = {canvas::text_layer_at(s.style, {0.05f, 0.1f}, 1600, 400)};
+    s.doc.layers_mut()[0].layer.content_mut().text = "Hello";
+    fit_text_box(s, 0);
+    s.selected_layer = 0;
+    namespace sa = vexil_app::shot_annotate;
+    const auto before = sa::layer_pixel_box(layer0(s), 1600, 400);
+    c.change(s);
+    const auto after = sa::layer_pixel_box(layer0(s), 1600, 400);
+    EXPECT_NEAR(after.x, before.x, 0.5f) << c.name;
+    EXPECT_NEAR(after.y, before.y, 0.5f) << c.name;
+    // The box is the one the text in its new style takes.
+    OverlayLayer fitted = layer0(s);
+    sa::fit_text_layer_from(fitted, "Hello", 1600, 400, after.x, after.y);
+    const auto want = sa::layer_pixel_box(fitted, 1600, 400);
+    EXPECT_NEAR(after.width, want.width, 0.5f) << c.name;
+    EXPECT_NEAR(after.height, want.height, 0.5f) << c.name;
+    if (c.grows) {
+      EXPECT_GT(after.width, before.width) << c.name;
+      // A click on the strip the text grew into (outside the old box) now selects it.
+      const float x = before.x + before.width + (after.width - before.width) / 2;
+      const Point far{x / 1600, (after.y + after.height * 0.3f) / 400};
+      EXPECT_EQ(canvas::hit_test_at(s, far).kind, canvas::HitKind::Layer) << c.name;
+    }
+  }
 }
 
 TEST(PropsSliders, WithoutALayerTheToolDefaultFollowsAtOnce) {

@@ -1,0 +1,186 @@
+// An 8000×8000 picture in the editor on an X server: the time from asking for the editor to the
+// canvas showing the composed picture, a rectangle drawn by an XTest drag (press to the layer
+// stored and drawn), and Copy (to the PNG on the clipboard). Beside each, the longest stretch the
+// main thread went without running its event loop, measured by a 5 ms timer. Targets: open ≤ 2 s,
+// copy ≤ 3 s, no block over 50 ms. Five runs each; the counters give the median and the slowest.
+//
+// Needs an X11 display of 1920×1080 or more, e.g.
+//   Xvfb :N -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMimeData>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/editor_driver.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/editor/open.h"
+#include "vexil_ui/windows/screenshots/editor/registry.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
+
+namespace {
+
+using namespace vexil_ui;
+using Clock = std::chrono::steady_clock;
+using windows::screenshots::editor::ShotAnnotateView;
+
+constexpr uint32_t kSide = 8000;
+
+// A screenshot-like picture: light bands, dark "text" runs and a few coloured panels.
+windows::FinishedShot large_shot() {
+  auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(kSide) * kSide * 4);
+  for (uint32_t y = 0; y < kSide; ++y) {
+    uint8_t* row = pixels->data() + size_t(y) * kSide * 4;
+    const bool text_row = (y % 40) >= 12 && (y % 40) < 26;
+    for (uint32_t x = 0; x < kSide; ++x) {
+      uint8_t* p = row + size_t(x) * 4;
+      const bool ink = text_row && ((x / 9) % 7) < 5 && ((x * 7 + y * 3) % 11) < 6;
+      const uint8_t v = ink ? 40 : uint8_t(235 + (y / 400) % 10);
+      p[0] = uint8_t(v - ((x / 1000) % 3) * 20);
+      p[1] = v;
+      p[2] = uint8_t(v - ((y / 1000) % 2) * 15);
+      p[3] = 255;
+    }
+  }
+  windows::FinishedShot shot;
+  shot.width = kSide;
+  shot.height = kSide;
+  shot.pixels = std::move(pixels);
+  shot.path = std::filesystem::path("/tmp/large.png");
+  return shot;
+}
+
+// The longest gap between ticks of a 5 ms timer while it runs.
+class BlockWatch {
+ public:
+  BlockWatch() {
+    timer_.setInterval(5);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const auto now = Clock::now();
+      longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+      last_ = now;
+    });
+  }
+  void start() {
+    longest_ = 0;
+    last_ = Clock::now();
+    timer_.start();
+  }
+  double stop() {
+    timer_.stop();
+    return longest_;
+  }
+
+ private:
+  QTimer timer_;
+  Clock::time_point last_;
+  double longest_ = 0;
+};
+
+template <class Done>
+bool wait_for(Done done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QEventLoop loop;
+    QTimer::singleShot(2, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_LargePicture(benchmark::State& st) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) return st.SkipWithError("no XTest on $DISPLAY");
+  testing::ScopedAppState app;
+  testing::EditorDriver driver(*app, input);
+  const windows::FinishedShot shot = large_shot();
+  BlockWatch watch;
+  std::vector<double> open_ms, open_block, drag_ms, drag_block, copy_ms, copy_block;
+  for (auto _ : st) {
+    // Open: until the canvas shows the composed picture.
+    watch.start();
+    auto start = Clock::now();
+    windows::screenshots::editor::open_for_image(*app, shot);
+    ShotAnnotateView* editor = nullptr;
+    const bool opened = wait_for(
+        [&] {
+          auto list = windows::screenshots::editor::editor_windows(*app);
+          editor = list.empty() ? nullptr : list.back();
+          return editor != nullptr && editor->isVisible() && editor->picture_composed();
+        },
+        60000);
+    open_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    open_block.push_back(watch.stop());
+    if (!opened) return st.SkipWithError("the editor did not show the picture within 60 s");
+    driver.activate(editor);
+
+    // A rectangle: from the press to the layer stored and the picture composed again.
+    driver.tap('r');
+    watch.start();
+    start = Clock::now();
+    driver.drag(driver.screen_at(editor, 0.2f, 0.2f), driver.screen_at(editor, 0.5f, 0.6f));
+    const bool drawn = wait_for(
+        [&] { return editor->record().doc.layers().size() == 1 && !editor->record().drag; }, 60000);
+    wait_for([&] { return editor->picture_composed(); }, 60000);
+    drag_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    drag_block.push_back(watch.stop());
+    if (!drawn) return st.SkipWithError("the rectangle was not stored");
+
+    // Copy: until the PNG is on the clipboard.
+    QApplication::clipboard()->setText("-");
+    watch.start();
+    start = Clock::now();
+    editor->copy_picture();
+    const bool copied = wait_for(
+        [&] {
+          const QMimeData* data = QApplication::clipboard()->mimeData();
+          return !editor->record().saving && data != nullptr && data->hasFormat("image/png");
+        },
+        120000);
+    copy_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    copy_block.push_back(watch.stop());
+    if (!copied) return st.SkipWithError("the copy did not reach the clipboard");
+
+    editor->record().closed = true;
+    editor->close();
+    app->annotate_windows.clear();
+    wait_for([] { return false; }, 300);
+  }
+  st.counters["open_ms"] = median(open_ms);
+  st.counters["open_block_ms"] = *std::max_element(open_block.begin(), open_block.end());
+  st.counters["drag_ms"] = median(drag_ms);
+  st.counters["drag_block_ms"] = *std::max_element(drag_block.begin(), drag_block.end());
+  st.counters["copy_ms"] = median(copy_ms);
+  st.counters["copy_block_ms"] = *std::max_element(copy_block.begin(), copy_block.end());
+}
+BENCHMARK(BM_LargePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::x11_qt_app();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,184 @@
+// The editor's roads on an X server with the program's hotkey listener running: Add capture
+// cancelled by Escape and then by a right click gives the hidden editor back with its layers;
+// Escape in the middle of a drag leaves the canvas as it was; an area over a dark window with
+// light text in its middle opens at the size dragged.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/roads/append.h"
+#include "vexil_ui/roads/picker_watch.h"
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/run/hotkey_task.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/editor_driver.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/x11/hotkeys.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+class EditorRoadsX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::x11_qt_app();
+    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    ASSERT_NE(fixture_, nullptr);
+    // A dark window with a line of light "text" in its middle.
+    const xcb_window_t dark = fixture_->window(800, 200, 400, 300, 0x000000);
+    fixture_->child(dark, 120, 140, 160, 20, 0xf0f0f0);
+    fixture_->sync();
+  }
+  void SetUp() override {
+    previous_ = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
+    screenshots::area_picker::install();
+    ASSERT_TRUE(input_.ok());
+    app_->settings.screenshot.takeover_prompted = true;
+    app_->settings.screenshot.clean_desktop = false;
+    roads::install_app_watch_target();
+    captures::append_starter() = [](state::AppState& app, uint64_t seq) {
+      roads::start_annotate_append(app, seq);
+    };
+    // The program's own hotkey listener: its key monitors are armed while a picker is open.
+    flow::reset_shot_hotkey_debounce();
+    task_ = std::make_unique<run::HotkeyTask>(*app_, flow::start_shot_hotkeys(*app_));
+    task_->start();
+    if (app_->hotkeys) app_->hotkeys->set_waker(task_->waker());
+    QTest::qWait(300);
+  }
+  void TearDown() override {
+    task_.reset();
+    captures::append_starter() = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
+    app_->annotate_windows.clear();
+    screenshots::area_picker::close_area_pickers(*app_);
+    flow::install_capture_flow(std::move(previous_));
+    QTest::qWait(50);
+  }
+
+  bool picker_shown() {
+    return QTest::qWaitFor(
+        [&] {
+          return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
+                 app_->shot_area_pickers[0]->windowHandle() &&
+                 app_->shot_area_pickers[0]->windowHandle()->isExposed();
+        },
+        5000);
+  }
+  bool pickers_gone() {
+    return QTest::qWaitFor(
+        [&] {
+          for (const auto& p : app_->shot_area_pickers)
+            if (!p.isNull() && p->isVisible()) return false;
+          return true;
+        },
+        5000);
+  }
+
+  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  testing::ScopedAppState app_;
+  vexil_capture::testing::XTestInput input_;
+  testing::EditorDriver driver_{*app_, input_};
+  std::unique_ptr<flow::CaptureFlow> previous_;
+  std::unique_ptr<run::HotkeyTask> task_;
+};
+
+TEST_F(EditorRoadsX11, CancelledAddCaptureGivesTheEditorBackWithItsLayers) {
+  vexil_core::testing::TempDir dir("annotate-append-cancel");
+  ShotAnnotateView* editor = driver_.open_plain(dir.path());
+  ASSERT_NE(editor, nullptr);
+  driver_.tap(XK_r);
+  driver_.drag(driver_.screen_at(editor, 0.2f, 0.2f), driver_.screen_at(editor, 0.6f, 0.7f));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().doc.layers().size() == 1; }, 3000));
+  const auto layers = editor->record().doc.layers();
+  auto* button = editor->findChild<QWidget*>("shot-annotate-add-capture");
+  ASSERT_NE(button, nullptr);
+
+  // Escape, then a right click: each time the picker goes and the editor is mapped again.
+  struct Step {
+    const char* name;
+    std::function<void()> cancel;
+  };
+  const Step steps[] = {
+      {"escape", [&] { driver_.tap(XK_Escape); }},
+      {"right click",
+       [&] {
+         input_.move_pointer(1500, 800);
+         input_.button(3);
+         input_.sync();
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    driver_.click(button->mapToGlobal(button->rect().center()));
+    ASSERT_TRUE(picker_shown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isVisible(); }, 3000));
+    EXPECT_EQ(app_->append_target, editor->annotate_seq());
+    step.cancel();
+    ASSERT_TRUE(pickers_gone());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return editor->isVisible() && x11::window_is_visible(editor); }, 5000));
+    EXPECT_FALSE(app_->append_target);
+    EXPECT_TRUE(editor->record().doc.layers() == layers);
+    EXPECT_EQ(editor->record().captures.size(), 1u);
+  }
+}
+
+TEST_F(EditorRoadsX11, EscapeMidDragLeavesTheCanvasAsItWas) {
+  vexil_core::testing::TempDir dir("annotate-escape-drag");
+  ShotAnnotateView* editor = driver_.open_plain(dir.path());
+  ASSERT_NE(editor, nullptr);
+  QTest::qWait(200);
+  const QImage before = editor->canvas()->grab().toImage();
+  driver_.tap(XK_r);
+  const QPoint from = driver_.screen_at(editor, 0.2f, 0.2f),
+               to = driver_.screen_at(editor, 0.7f, 0.8f);
+  driver_.move(from);
+  input_.button_down(1);
+  input_.sync();
+  QTest::qWait(30);
+  driver_.move((from + to) / 2);
+  driver_.move(to);
+  // The shape is drawn live while the button is down.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->canvas()->grab().toImage() != before; }, 3000));
+  driver_.tap(XK_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->record().drag.has_value(); }, 3000));
+  input_.button_up(1);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->canvas()->grab().toImage() == before; }, 3000));
+  EXPECT_TRUE(editor->record().doc.layers().empty());
+  EXPECT_TRUE(editor->record().undo_stack.empty());
+  // Nothing is left to select where the shape was.
+  driver_.tap(XK_v);
+  driver_.click(driver_.screen_at(editor, 0.2f, 0.5f));
+  EXPECT_FALSE(editor->record().selected_layer);
+}
+
+TEST_F(EditorRoadsX11, ADarkEdgedAreaOpensAtTheSizeSelected) {
+  flow::open_shot_area_picker_with(*app_, state::ShotPickerMode::Area);
+  ASSERT_TRUE(picker_shown());
+  driver_.drag(QPoint(800, 200), QPoint(1200, 500));
+  ShotAnnotateView* editor = driver_.wait_editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->record().image.width, 400u);
+  EXPECT_EQ(editor->record().image.height, 300u);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor
