@@ -86,7 +86,6 @@ vexil_core::Result<fs::path, std::string> create_bundle(const fs::path& bundle, 
 
 // A file of a few megabytes made at the start and removed just before the event database and the
 // manifest are closed, so a disk that fills up during the take still has room for them.
-constexpr const char* kReserveName = ".reserve";
 constexpr size_t kReserveBytes = 8u << 20;
 
 class Reserve {
@@ -179,7 +178,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   if (!created.ok()) return reply_failed(created.error().message());
   session_store::SessionWriter writer(std::move(created.value()), bundle);
   (void)recovery::write_recording_lock(bundle);
-  Reserve reserve(bundle / kReserveName);
+  Reserve reserve(bundle / recovery::kReserveName);
   watch.mark("writer");
 
   auto [event_tx, event_rx] = vexil_core::channel<vc::CaptureEvent>();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/recordings/capture_bar/state.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -58,6 +59,12 @@ std::string fps_text(float fps) {
   std::array<char, 48> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), fps);
   return std::string(buffer.data(), result.ptr) + " fps";
+}
+
+std::string fps_line(float fps, uint64_t dropped) {
+  if (dropped == 0) return fps_text(fps);
+  return fps_text(fps) + " \u00B7 " +
+         i18n::manager::lookup_message("record-dropped-frames", {{"count", dropped}});
 }
 
 bool fps_low(float fps) { return fps < 36.0f; }
