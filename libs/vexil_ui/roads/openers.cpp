@@ -129,7 +129,7 @@ void wire_recording_windows() {
   w.hide_record_bar = [](state::AppState& app) {
     if (QWidget* bar = app.record_bar_window.data()) bar->close();
     app.record_bar_window.clear();
-    close_speaker_notes(app);
+    windows::recordings::speaker_notes::close(app);
   };
   w.sync_area_guide = [](state::AppState& app) { sync_area_guide(app); };
   w.close_area_guide = [](state::AppState& app) { close_area_guide(app); };

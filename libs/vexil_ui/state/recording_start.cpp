@@ -163,7 +163,8 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
   shell::defer(&app, [self] {
     if (!self) return;
     run_step(recording_windows().sync_area_guide, *self);
-    run_step(recording_windows().open_record_bar, *self);
+    // A take that already records with its bars off the display keeps them off.
+    if (!self->bars_hidden) run_step(recording_windows().open_record_bar, *self);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_core/process.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/flow/flow.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/recording.h"
@@ -67,6 +68,8 @@ TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
 
   vexil_core::testing::TempDir dir("display-take");
   testing::ScopedAppState app;
+  // The capture flow wires the windows when first used: wired now, the tray stays in place.
+  (void)flow::capture_flow();
   flow::wire_recording_windows();
   // The tray that gives the way back to a hidden bar (this server has no panel to hold one).
   state::recording_windows().bars_can_hide = [] { return true; };
@@ -81,8 +84,6 @@ TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
   s.recording.show_speaker_notes = true;
 
   state::start_or_countdown(*app);
-  ASSERT_TRUE(wait_for(
-      [&] { return !app->record_bar_window.isNull() || app->phase == RecordPhase::Recording; }));
   ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Recording; }));
   run_for(300);
   EXPECT_TRUE(app->bars_hidden);

@@ -56,8 +56,10 @@ MeterTone meter_tone(float fraction) {
 }
 
 std::string fps_text(float fps) {
+  // Two decimals at most: a measured rate such as 3.8394575 reads 3.84.
+  const float shown = std::round(fps * 100.0f) / 100.0f;
   std::array<char, 48> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), fps);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), shown);
   return std::string(buffer.data(), result.ptr) + " fps";
 }
 
