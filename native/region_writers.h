@@ -24,9 +24,12 @@ void vexil_region_mp4_free(VexilRegionMp4* h);
 
 VexilRegionWebp* vexil_region_webp_open(const char* path, int32_t frame_count, char* err,
                                         int32_t err_len);
-// Every frame shows for max(delay_ms, 20) ms; all frames share the first frame's size.
+// Frames are shown at their time `t_ms` relative to the first frame's; one less than 20 ms after
+// the frame before it is left out; the last shows for max(delay_ms, 20) ms. All frames share the
+// first frame's size.
 bool vexil_region_webp_append_bgra(VexilRegionWebp* h, const uint8_t* pixels, int32_t width,
-                                   int32_t height, int32_t delay_ms, char* err, int32_t err_len);
+                                   int32_t height, int64_t t_ms, int32_t delay_ms, char* err,
+                                   int32_t err_len);
 bool vexil_region_webp_finish(VexilRegionWebp* h, char* err, int32_t err_len);
 void vexil_region_webp_free(VexilRegionWebp* h);
 

@@ -1,5 +1,6 @@
 // The animated WebP writer of area-recording exports: libwebp's animation encoder, lossy, every
-// frame of the first frame's size; the file is written in one piece at the finish.
+// frame of the first frame's size, each placed at its recording time; the file is written in one
+// piece at the finish.
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ extern "C" {
 using vexil_native::region_writers::fail;
 using vexil_native::region_writers::put_error;
 
+namespace {
+constexpr int32_t kMinFrameMs = 20;
+}
+
 struct VexilRegionWebp {
   std::string path;
   int32_t remaining = 0;
@@ -27,7 +32,9 @@ struct VexilRegionWebp {
   WebPConfig config{};
   int32_t width = 0;
   int32_t height = 0;
-  int64_t timestamp_ms = 0;
+  int64_t first_t_ms = 0;
+  int64_t last_ms = -1;  // where the last frame added starts, from the first frame
+  int32_t last_delay_ms = 20;
   bool open = true;
 
   ~VexilRegionWebp() {
@@ -60,8 +67,8 @@ extern "C" VexilRegionWebp* vexil_region_webp_open(const char* path, int32_t fra
 }
 
 extern "C" bool vexil_region_webp_append_bgra(VexilRegionWebp* h, const uint8_t* pixels,
-                                              int32_t width, int32_t height, int32_t delay_ms,
-                                              char* err, int32_t err_len) {
+                                              int32_t width, int32_t height, int64_t t_ms,
+                                              int32_t delay_ms, char* err, int32_t err_len) {
   if (h == nullptr || !h->open || pixels == nullptr) {
     return fail(err, err_len, "webp writer is not open");
   }
@@ -81,6 +88,15 @@ extern "C" bool vexil_region_webp_append_bgra(VexilRegionWebp* h, const uint8_t*
   } else if (width != h->width || height != h->height) {
     return fail(err, err_len, "webp frame size differs from the first frame");
   }
+  if (h->last_ms < 0) h->first_t_ms = t_ms;
+  const int64_t at = t_ms - h->first_t_ms;
+  h->last_delay_ms = std::max(delay_ms, kMinFrameMs);
+  // Players stretch very short frames, so one that follows its predecessor too closely is left
+  // out: the frames around it keep their times and the length stays right.
+  if (h->last_ms >= 0 && at < h->last_ms + kMinFrameMs) {
+    --h->remaining;
+    return true;
+  }
   WebPPicture picture;
   if (!WebPPictureInit(&picture)) return fail(err, err_len, "could not build WebP frame");
   picture.use_argb = 1;
@@ -91,13 +107,13 @@ extern "C" bool vexil_region_webp_append_bgra(VexilRegionWebp* h, const uint8_t*
     return fail(err, err_len, "could not build WebP frame");
   }
   const bool added =
-      WebPAnimEncoderAdd(h->encoder, &picture, static_cast<int>(h->timestamp_ms), &h->config) != 0;
+      WebPAnimEncoderAdd(h->encoder, &picture, static_cast<int>(at), &h->config) != 0;
   WebPPictureFree(&picture);
   if (!added) {
     const char* why = WebPAnimEncoderGetError(h->encoder);
     return fail(err, err_len, std::string("could not add WebP frame: ") + (why ? why : ""));
   }
-  h->timestamp_ms += std::max(delay_ms, 20);
+  h->last_ms = at;
   --h->remaining;
   return true;
 }
@@ -108,7 +124,8 @@ extern "C" bool vexil_region_webp_finish(VexilRegionWebp* h, char* err, int32_t 
   WebPData data;
   WebPDataInit(&data);
   const bool assembled =
-      WebPAnimEncoderAdd(h->encoder, nullptr, static_cast<int>(h->timestamp_ms), nullptr) &&
+      WebPAnimEncoderAdd(h->encoder, nullptr, static_cast<int>(h->last_ms + h->last_delay_ms),
+                         nullptr) &&
       WebPAnimEncoderAssemble(h->encoder, &data);
   WebPAnimEncoderDelete(h->encoder);
   h->encoder = nullptr;

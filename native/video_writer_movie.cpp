@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,9 +21,17 @@ namespace {
 
 constexpr int kAvioBufferBytes = 1 << 16;
 
+// Tests: the byte count past which a movie's writes fail as on a full disk; negative: never.
+std::atomic<int64_t> g_fail_writes_after{-1};
+
 int write_to_file(void* opaque, uint8_t* buf, int size) {
   auto* e = static_cast<Impl*>(opaque);
   size_t left = static_cast<size_t>(size);
+  const int64_t limit = g_fail_writes_after.load(std::memory_order_relaxed);
+  if (limit >= 0 && e->bytes_written + left > static_cast<uint64_t>(limit)) {
+    e->write_errno = ENOSPC;
+    return AVERROR(ENOSPC);
+  }
   while (left > 0) {
     const ssize_t n = ::write(e->fd, buf, left);
     if (n < 0) {
@@ -243,3 +252,7 @@ std::string finish_movie(Impl* e) {
 }
 
 }  // namespace vexil_native::video_writer
+
+extern "C" void vexil_vt_encoder_fail_writes_after(int64_t bytes) {
+  vexil_native::video_writer::g_fail_writes_after.store(bytes, std::memory_order_relaxed);
+}

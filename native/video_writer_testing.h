@@ -32,6 +32,10 @@ void vexil_vt_encoder_refuse_profiles(VexilVtEncoderImpl* enc, unsigned mask);
 /* The average bit rate in bits per second for a movie of `width` x `height` at `fps`. */
 uint64_t vexil_vt_encoder_bit_rate(int32_t width, int32_t height, int32_t fps);
 
+/* Every movie's writes past its first `bytes` bytes fail as on a full disk (ENOSPC), for the tests
+ * of a take whose disk fills up; a negative value ends this. Process-wide. */
+void vexil_vt_encoder_fail_writes_after(int64_t bytes);
+
 /* How many frames libx265 encodes at once on `processors`. */
 int vexil_vt_encoder_frame_threads(int32_t processors);
 

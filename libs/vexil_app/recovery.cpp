@@ -104,7 +104,10 @@ vexil_core::Result<void, std::string> write_recording_lock(const fs::path& dir) 
   return {};
 }
 
-void clear_recording_lock(const fs::path& dir) { (void)::unlink((dir / kLockName).c_str()); }
+void clear_recording_lock(const fs::path& dir) {
+  (void)::unlink((dir / kLockName).c_str());
+  (void)::unlink((dir / kReserveName).c_str());
+}
 
 std::vector<IncompleteRecording> find_incomplete_recordings_in(const fs::path& folder) {
   std::vector<IncompleteRecording> out;

@@ -18,6 +18,8 @@
 namespace vexil_app::recovery {
 
 inline constexpr const char* kLockName = ".recording";
+// Room a running recording keeps aside to close its bundle on a full disk; it goes with the lock.
+inline constexpr const char* kReserveName = ".reserve";
 // Bundles this large are offered without a lock marker.
 inline constexpr uint64_t kUnmarkedMinBytes = 65536;
 

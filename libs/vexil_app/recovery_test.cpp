@@ -185,7 +185,9 @@ TEST(Restore, ManifestFromTheTracksPresent) {
   wav.replace(0, 4, "RIFF");
   write(b / "audio_sys.wav", wav);
   ASSERT_TRUE(write_recording_lock(b).ok());
+  write(b / kReserveName, std::string(4096, '\0'));  // the room the take kept aside
   ASSERT_EQ(recover_recording(b).value(), b);
+  EXPECT_FALSE(fs::exists(b / kReserveName));
   const auto manifest =
       session_store::manifest_from_json(vexil_core::fs::read_file(b / "session.json").value());
   ASSERT_TRUE(manifest.ok());

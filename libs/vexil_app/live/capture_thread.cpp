@@ -1,6 +1,8 @@
 #include "vexil_app/live/capture_thread.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -82,6 +84,37 @@ vexil_core::Result<fs::path, std::string> create_bundle(const fs::path& bundle, 
   return Err{errno_text(EEXIST)};
 }
 
+// A file of a few megabytes made at the start and removed just before the event database and the
+// manifest are closed, so a disk that fills up during the take still has room for them.
+constexpr size_t kReserveBytes = 8u << 20;
+
+class Reserve {
+ public:
+  explicit Reserve(fs::path path) : path_(std::move(path)) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    made_ = true;
+    // Real blocks, not a hole: the space must be taken now to be given back later.
+    if (::posix_fallocate(fd, 0, static_cast<off_t>(kReserveBytes)) != 0) {
+      const std::vector<char> zeros(1 << 16, 0);
+      for (size_t done = 0; done < kReserveBytes; done += zeros.size())
+        if (::write(fd, zeros.data(), zeros.size()) < 0) break;
+    }
+    ::close(fd);
+  }
+  ~Reserve() { release(); }
+  Reserve(const Reserve&) = delete;
+  Reserve& operator=(const Reserve&) = delete;
+  void release() {
+    if (made_) ::unlink(path_.c_str());
+    made_ = false;
+  }
+
+ private:
+  fs::path path_;
+  bool made_ = false;
+};
+
 struct Restorer {
   const CaptureServices& services;
   ~Restorer() {
@@ -92,11 +125,22 @@ struct Restorer {
 
 }  // namespace
 
-uint64_t required_disk_bytes(unsigned audio_tracks, std::optional<std::chrono::milliseconds> max) {
+uint64_t recording_bytes_per_second(std::optional<std::pair<uint32_t, uint32_t>> screen,
+                                    unsigned audio_tracks) {
+  const uint64_t video =
+      screen ? vc::encoder::VtMovEncoder::bits_per_second(screen->first, screen->second,
+                                                          static_cast<int32_t>(kScreenFps)) /
+                   8
+             : 0;
+  return video + 192'000ull * audio_tracks;
+}
+
+uint64_t required_disk_bytes(uint64_t bytes_per_second,
+                             std::optional<std::chrono::milliseconds> max) {
   const uint64_t secs =
       max ? static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(*max).count())
           : 600;
-  return (7'500'000ull + 192'000ull * audio_tracks) * secs;
+  return bytes_per_second * secs / 4 * 5 + kReserveBytes;
 }
 
 vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ctx) {
@@ -120,7 +164,10 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   // Disk, folder, event database, marker.
   auto free = services.free_disk_space(cfg.bundle);
   if (!free.ok()) return reply_failed(SessionError::io(free.error()).message());
-  const uint64_t need = required_disk_bytes(audio_tracks, cfg.max_duration);
+  const uint64_t need = required_disk_bytes(
+      recording_bytes_per_second(cfg.screen || ios ? std::optional(cfg.video_size) : std::nullopt,
+                                 audio_tracks),
+      cfg.max_duration);
   if (need > free.value())
     return reply_failed(SessionError::not_enough_disk(need, free.value()).message());
   auto made = create_bundle(cfg.bundle, cfg.keep_title);
@@ -131,6 +178,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   if (!created.ok()) return reply_failed(created.error().message());
   session_store::SessionWriter writer(std::move(created.value()), bundle);
   (void)recovery::write_recording_lock(bundle);
+  Reserve reserve(bundle / recovery::kReserveName);
   watch.mark("writer");
 
   auto [event_tx, event_rx] = vexil_core::channel<vc::CaptureEvent>();
@@ -142,6 +190,8 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   auto camera_cell = std::make_shared<WriterCell>();
   camera_cell->writer.emplace(bundle / "camera.mov", kCameraFps);
   auto screen_frames = std::make_shared<std::atomic<uint64_t>>(0);
+  auto dropped_frames = std::make_shared<std::atomic<uint64_t>>(0);
+  auto failure = std::make_shared<WriteFailure>();
   auto camera_on = std::make_shared<std::atomic<bool>>(true);
   auto mic_muted = std::make_shared<std::atomic<bool>>(false);
   auto sys_muted = std::make_shared<std::atomic<bool>>(false);
@@ -181,7 +231,8 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     (void)writer.events().set_track_meta("camera", kCameraFps, std::nullopt, std::nullopt);
     camera = services.make_camera(cfg.camera_index, std::max<uint32_t>(cfg.camera_max_size.first, 2),
                                   std::max<uint32_t>(cfg.camera_max_size.second, 2));
-    auto started = camera->start(camera_frame_handler(*sample_tx, camera_on, ctx.preview, camera_cell));
+    auto started = camera->start(
+        camera_frame_handler(*sample_tx, camera_on, ctx.preview, camera_cell, failure));
     if (!started.ok()) {
       camera_failed(started.error().message());
       camera.reset();
@@ -268,7 +319,8 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     }
     auto started = cfg.screen
                        ? screen->start(cfg.target,
-                                       screen_frame_handler(*sample_tx, screen_cell, screen_frames),
+                                       screen_frame_handler(*sample_tx, screen_cell, screen_frames,
+                                                            failure, dropped_frames),
                                        [](vc::CaptureEvent) {})
                        : screen->start_audio_only(cfg.target);
     if (!started.ok()) {
@@ -327,8 +379,13 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
         camera_on->store(c->enabled, std::memory_order_relaxed);
       }
     }
-    drain_events(event_rx, writer.events());
-    drain_samples(sample_rx, writer.events());
+    drain_events(event_rx, writer.events(), failure.get());
+    drain_samples(sample_rx, writer.events(), failure.get());
+    if (failure->failed.load(std::memory_order_relaxed)) {
+      // A writer that cannot write ends the take: what was written is finished and kept.
+      if (auto text = failure->first_message()) set_fatal_error(telemetry, *text);
+      break;
+    }
     if (camera) {
       if (auto setup = camera->take_setup_result(); setup && !setup->ok())
         camera_failed(setup->error().message());
@@ -354,6 +411,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     telemetry.value.bundle_bytes = bundle_bytes;
     telemetry.value.events = writer.events().events_appended();
     telemetry.value.screen_frames = count;
+    telemetry.value.dropped_frames = dropped_frames->load(std::memory_order_relaxed);
     telemetry.value.screen_fps = fps;
   }
 
@@ -367,8 +425,8 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   }
   if (screen) screen->stop_size_follower();
   for (const int64_t until = now_ns() + kDrainNs;;) {
-    drain_events(event_rx, writer.events());
-    drain_samples(sample_rx, writer.events());
+    drain_events(event_rx, writer.events(), failure.get());
+    drain_samples(sample_rx, writer.events(), failure.get());
     const int64_t left = until - now_ns();
     if (left <= 0) break;
     std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left, kDrainStepNs)));
@@ -382,8 +440,8 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     if (auto stopped = screen->stop(); !stopped.ok())
       set_fatal_error(telemetry, stopped.error().message());
   }
-  drain_events(event_rx, writer.events());
-  drain_samples(sample_rx, writer.events());
+  drain_events(event_rx, writer.events(), failure.get());
+  drain_samples(sample_rx, writer.events(), failure.get());
   {
     std::lock_guard lock(sys_cell->mu);
     if (sys_cell->sink) {
@@ -402,7 +460,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   if (camera) {
     (void)camera->stop();
     camera.reset();
-    auto taken = take_video_writer(std::move(camera_cell), &camera_count);
+    auto taken = take_video_writer(camera_cell, &camera_count);
     if (!taken.ok()) {
       set_fatal_error(telemetry, taken.error());
       camera_count = 0;
@@ -417,16 +475,17 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   uint64_t screen_count = 0;
   session_store::CanvasSize canvas{kDefaultWidth, kDefaultHeight};
   {
-    auto taken = take_video_writer(std::move(screen_cell), &screen_count);
+    auto taken = take_video_writer(screen_cell, &screen_count);
     if (!taken.ok()) {
       set_fatal_error(telemetry, taken.error());
       return Err{taken.error()};
     }
     if (const auto dims = taken.value().dimensions()) {
       canvas = {dims->first, dims->second};
+      // A movie that could not be finished still holds its closed fragments: it stays listed.
       if (auto finished = taken.value().finish(); !finished.ok()) {
+        failure->report("screen movie", finished.error().message());
         set_fatal_error(telemetry, finished.error().message());
-        return Err{finished.error().message()};
       }
     } else {
       std::error_code ec;
@@ -446,9 +505,11 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   if (cfg.mic) manifest.tracks.push_back({TrackKind::MicAudio, "audio_mic.wav"});
   if (sys) manifest.tracks.push_back({TrackKind::SystemAudio, "audio_sys.wav"});
   manifest.pauses = pauses;
-  drain_events(event_rx, writer.events());
-  drain_samples(sample_rx, writer.events());
+  drain_events(event_rx, writer.events(), failure.get());
+  drain_samples(sample_rx, writer.events(), failure.get());
   const uint64_t events = writer.events().events_appended();
+  // The room kept aside at the start lets the database and the manifest close on a full disk.
+  reserve.release();
   if (auto finished = std::move(writer).finish(manifest); !finished.ok())
     return Err{finished.error().message()};
   recovery::clear_recording_lock(bundle);
@@ -461,8 +522,16 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     telemetry.value.screen_frames = screen_count;
     telemetry.value.finished = true;
   }
-  return LiveSummary{bundle, std::chrono::milliseconds(duration), bundle_bytes, events,
-                     screen_count, camera_count};
+  LiveSummary summary;
+  summary.bundle = bundle;
+  summary.duration = std::chrono::milliseconds(duration);
+  summary.bundle_bytes = bundle_bytes;
+  summary.events = events;
+  summary.screen_frames = screen_count;
+  summary.camera_frames = camera_count;
+  summary.dropped_frames = dropped_frames->load(std::memory_order_relaxed);
+  summary.ended_by = failure->first_message();
+  return summary;
 }
 
 }  // namespace vexil_app::live

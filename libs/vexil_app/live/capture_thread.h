@@ -37,8 +37,15 @@ struct ThreadContext {
 // restored on every way out.
 vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ctx);
 
-// The bytes the start needs free: (7,500,000 + 192,000 × audio tracks) × seconds (600 without
-// a planned length).
-uint64_t required_disk_bytes(unsigned audio_tracks, std::optional<std::chrono::milliseconds> max);
+// What a take writes a second at most: the screen movie's bit rate for frames of `width` ×
+// `height` at 60 a second (nothing without a screen track) and 192,000 bytes for each WAV track
+// (48 kHz, 16-bit stereo).
+uint64_t recording_bytes_per_second(std::optional<std::pair<uint32_t, uint32_t>> screen,
+                                    unsigned audio_tracks);
+
+// The bytes the start needs free: that rate for the planned length (600 s without one) with a
+// quarter more for margin, plus the room kept aside to close the bundle on a full disk.
+uint64_t required_disk_bytes(uint64_t bytes_per_second,
+                             std::optional<std::chrono::milliseconds> max);
 
 }  // namespace vexil_app::live

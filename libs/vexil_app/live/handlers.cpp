@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <variant>
 
 namespace vexil_app::live {
@@ -47,28 +46,56 @@ CameraPreview make_preview(const vc::VideoFrame& frame) {
 
 namespace {
 
-// Writes `frame` when the cell is free; the index written, or none.
+// Writes `frame` when the cell is free; the index written, or none. A failure is reported once
+// and ends the writing of every later frame.
 std::optional<uint64_t> try_write(WriterCell& cell, const vc::VideoFrame& frame,
-                                  const char* error_prefix) {
+                                  WriteFailure& failure, const char* kind, bool* busy = nullptr) {
+  if (failure.failed.load(std::memory_order_relaxed)) return std::nullopt;
   std::unique_lock lock(cell.mu, std::try_to_lock);
-  if (!lock.owns_lock() || !cell.writer) return std::nullopt;
-  auto written = cell.writer->write_frame(frame);
-  if (!written.ok()) {
-    stderr_line(error_prefix, written.error().message());
+  if (!lock.owns_lock()) {
+    if (busy) *busy = true;
     return std::nullopt;
   }
-  if (!written.value()) return std::nullopt;
+  if (!cell.writer) return std::nullopt;
+  auto written = cell.writer->write_frame(frame);
+  if (!written.ok()) {
+    failure.report(kind, written.error().message());
+    return std::nullopt;
+  }
+  if (!written.value()) {
+    if (busy) *busy = true;
+    return std::nullopt;
+  }
   cell.frames = *written.value() + 1;
   return written.value();
 }
 
 }  // namespace
 
+void WriteFailure::report(const std::string& kind, const std::string& text) {
+  std::lock_guard lock(mu);
+  if (!first) first = text;
+  failed.store(true, std::memory_order_relaxed);
+  if (std::find(logged.begin(), logged.end(), kind) != logged.end()) return;
+  logged.push_back(kind);
+  stderr_line((kind + " write failed, the recording ends: ").c_str(), text);
+}
+
+std::optional<std::string> WriteFailure::first_message() {
+  std::lock_guard lock(mu);
+  return first;
+}
+
 vc::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter cell,
-                                   std::shared_ptr<std::atomic<uint64_t>> counter) {
-  return [samples = std::move(samples), cell = std::move(cell),
-          counter = std::move(counter)](vc::VideoFrame frame) {
-    if (auto idx = try_write(*cell, frame, "screen frame encode and write failed: ")) {
+                                   std::shared_ptr<std::atomic<uint64_t>> counter,
+                                   SharedFailure failure,
+                                   std::shared_ptr<std::atomic<uint64_t>> dropped) {
+  return [samples = std::move(samples), cell = std::move(cell), counter = std::move(counter),
+          failure = std::move(failure), dropped = std::move(dropped)](vc::VideoFrame frame) {
+    bool busy = false;
+    auto idx = try_write(*cell, frame, *failure, "screen movie", &busy);
+    if (busy && dropped) dropped->fetch_add(1, std::memory_order_relaxed);
+    if (idx) {
       counter->store(*idx + 1, std::memory_order_relaxed);
       samples.send(vc::SampleTime{vc::SampleTime::Video{kScreenTrack, *idx, frame.t_ns}});
     }
@@ -77,15 +104,16 @@ vc::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter c
 
 vc::FrameSink camera_frame_handler(SampleChannel::Sender samples,
                                    std::shared_ptr<std::atomic<bool>> enabled,
-                                   std::shared_ptr<PreviewSlot> preview, SharedWriter cell) {
-  return [samples = std::move(samples), enabled = std::move(enabled),
-          preview = std::move(preview), cell = std::move(cell)](vc::VideoFrame frame) {
+                                   std::shared_ptr<PreviewSlot> preview, SharedWriter cell,
+                                   SharedFailure failure) {
+  return [samples = std::move(samples), enabled = std::move(enabled), preview = std::move(preview),
+          cell = std::move(cell), failure = std::move(failure)](vc::VideoFrame frame) {
     if (!enabled->load(std::memory_order_relaxed)) return;
     {
       std::unique_lock lock(preview->mu, std::try_to_lock);
       if (lock.owns_lock() && !preview->preview) preview->preview = make_preview(frame);
     }
-    if (auto idx = try_write(*cell, frame, "camera frame encode and write failed: "))
+    if (auto idx = try_write(*cell, frame, *failure, "camera movie"))
       samples.send(vc::SampleTime{vc::SampleTime::Video{kCameraTrack, *idx, frame.t_ns}});
   };
 }
@@ -104,14 +132,28 @@ vc::AudioSink system_audio_handler(std::shared_ptr<SystemAudioCell> cell) {
   };
 }
 
-void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer) {
+namespace {
+
+void database_failed(WriteFailure* failure, const char* what, const std::string& text) {
+  if (failure)
+    failure->report("event database", text);
+  else
+    stderr_line(what, text);
+}
+
+}  // namespace
+
+void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer,
+                  WriteFailure* failure) {
   for (auto next = rx.try_recv(); next.ok(); next = rx.try_recv()) {
     auto appended = writer.append(std::move(next.value()));
-    if (!appended.ok()) stderr_line("event write failed: ", appended.error().message());
+    if (!appended.ok())
+      database_failed(failure, "event write failed: ", appended.error().message());
   }
 }
 
-void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writer) {
+void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writer,
+                   WriteFailure* failure) {
   for (auto next = rx.try_recv(); next.ok(); next = rx.try_recv()) {
     vexil_core::Result<void, session_store::SessionError> r{};
     if (const auto* v = std::get_if<vc::SampleTime::Video>(&next.value().record)) {
@@ -122,15 +164,12 @@ void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writ
       r = writer.append_audio_sample(static_cast<TrackKind>(std::min<uint8_t>(a.track, 3)),
                                      a.t_ns, a.samples, a.sample_rate, a.channels);
     }
-    if (!r.ok()) stderr_line("timeline sample write failed: ", r.error().message());
+    if (!r.ok()) database_failed(failure, "timeline sample write failed: ", r.error().message());
   }
 }
 
-vexil_core::Result<vc::encoder::VtMovEncoder, std::string> take_video_writer(SharedWriter cell,
-                                                                            uint64_t* frames) {
-  if (cell.use_count() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (cell.use_count() != 1)
-    return vexil_core::Err{std::string("encoder is still in use; cannot finish")};
+vexil_core::Result<vc::encoder::VtMovEncoder, std::string> take_video_writer(
+    const SharedWriter& cell, uint64_t* frames) {
   std::lock_guard lock(cell->mu);
   if (frames) *frames = cell->frames;
   if (!cell->writer) return vexil_core::Err{std::string("encoder is still in use; cannot finish")};

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vexil_app/live/records.h"
 #include "vexil_app/live/services.h"
@@ -49,18 +50,36 @@ struct PreviewSlot {
   std::optional<CameraPreview> preview;
 };
 
+// The first failure to write a frame, shared by the frame handlers and the thread: the take ends
+// on it, frames after it are not written, and each kind of failure reaches the log once.
+struct WriteFailure {
+  std::atomic<bool> failed{false};
+  std::mutex mu;
+  std::optional<std::string> first;
+  std::vector<std::string> logged;  // the kinds already logged
+
+  // Notes a failure of `kind` ("screen", "camera", ...); logs it when it is the first of its kind.
+  void report(const std::string& kind, const std::string& text);
+  std::optional<std::string> first_message();
+};
+using SharedFailure = std::shared_ptr<WriteFailure>;
+
 // The system-audio writer behind the mutex its handler and the thread share.
 struct SystemAudioCell {
   std::mutex mu;
   std::unique_ptr<SystemAudioSink> sink;
 };
 
+// A frame that finds the writer busy is dropped and counted in `dropped`; a failing writer is
+// reported to `failure` and takes no frame after that.
 vexil_capture::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter cell,
-                                              std::shared_ptr<std::atomic<uint64_t>> counter);
+                                              std::shared_ptr<std::atomic<uint64_t>> counter,
+                                              SharedFailure failure,
+                                              std::shared_ptr<std::atomic<uint64_t>> dropped);
 vexil_capture::FrameSink camera_frame_handler(SampleChannel::Sender samples,
                                               std::shared_ptr<std::atomic<bool>> enabled,
                                               std::shared_ptr<PreviewSlot> preview,
-                                              SharedWriter cell);
+                                              SharedWriter cell, SharedFailure failure);
 // Key presses only with `record_keystrokes`; moves and clicks always.
 vexil_capture::EventSink event_handler(EventChannel::Sender events, bool record_keystrokes);
 vexil_capture::AudioSink system_audio_handler(std::shared_ptr<SystemAudioCell> cell);
@@ -69,14 +88,18 @@ vexil_capture::AudioSink system_audio_handler(std::shared_ptr<SystemAudioCell> c
 // are short).
 CameraPreview make_preview(const vexil_capture::VideoFrame& frame);
 
-// Empty a channel into the event database without waiting; write errors go to standard error.
-void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer);
-void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writer);
+// Empty a channel into the event database without waiting; a write error is reported to
+// `failure` (or, without one, goes to standard error).
+void drain_events(EventChannel::Receiver& rx, session_store::EventWriter& writer,
+                  WriteFailure* failure = nullptr);
+void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writer,
+                   WriteFailure* failure = nullptr);
 
-// The writer, once the caller holds the last reference to the cell (one retry after 50 ms);
-// else "encoder is still in use; cannot finish".
+// Takes the writer out of the cell under its lock, so a handler still running finishes its frame
+// first and every later call finds the cell empty and writes nothing. "encoder is still in use;
+// cannot finish" when the cell holds no writer.
 vexil_core::Result<vexil_capture::encoder::VtMovEncoder, std::string> take_video_writer(
-    SharedWriter cell, uint64_t* frames = nullptr);
+    const SharedWriter& cell, uint64_t* frames = nullptr);
 
 // Keeps the first fatal message.
 void set_fatal_error(TelemetryCell& telemetry, std::string text);

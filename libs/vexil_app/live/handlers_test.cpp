@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "vexil_core/testing/temp_dir.h"
@@ -47,7 +48,7 @@ TEST(CameraHandler, SwitchedOffWritesAndPreviewsNothing) {
   auto slot = std::make_shared<PreviewSlot>();
   auto cell = std::make_shared<WriterCell>();
   cell->writer.emplace(tmp / "camera.mov", 30);
-  auto handler = camera_frame_handler(tx, enabled, slot, cell);
+  auto handler = camera_frame_handler(tx, enabled, slot, cell, std::make_shared<WriteFailure>());
   handler(frame(64, 48));
   EXPECT_FALSE(slot->preview);
   EXPECT_EQ(cell->frames, 0u);
@@ -72,18 +73,49 @@ TEST(EventHandler, KeyPressesOnlyWhenAsked) {
   }
 }
 
-TEST(WriterCell, StillSharedCannotFinish) {
+TEST(WriterCell, HandOverLeavesTheHandlerNothingToWrite) {
   TempDir tmp("handlers");
+  auto [tx, rx] = vexil_core::channel<vc::SampleTime>();
   auto cell = std::make_shared<WriterCell>();
   cell->writer.emplace(tmp / "screen.mov", 60);
-  SharedWriter held_by_handler = cell;
-  auto taken = take_video_writer(cell);
-  ASSERT_FALSE(taken.ok());
-  EXPECT_EQ(taken.error(), "encoder is still in use; cannot finish");
-  held_by_handler.reset();
-  auto cell2 = std::make_shared<WriterCell>();
-  cell2->writer.emplace(tmp / "screen.mov", 60);
-  EXPECT_TRUE(take_video_writer(std::move(cell2)).ok());
+  auto count = std::make_shared<std::atomic<uint64_t>>(0);
+  auto handler = screen_frame_handler(tx, cell, count, std::make_shared<WriteFailure>(),
+                                      std::make_shared<std::atomic<uint64_t>>(0));
+  handler(frame(64, 48));
+  ASSERT_EQ(count->load(), 1u);
+  // Taken while the handler still holds the cell: no waiting on who else holds it.
+  uint64_t frames = 0;
+  auto taken = take_video_writer(cell, &frames);
+  ASSERT_TRUE(taken.ok()) << taken.error();
+  EXPECT_EQ(frames, 1u);
+  handler(frame(64, 48));
+  EXPECT_EQ(count->load(), 1u);
+  EXPECT_TRUE(taken.value().finish().ok());
+  EXPECT_GT(fs::file_size(tmp / "screen.mov"), 0u);
+  EXPECT_FALSE(take_video_writer(cell).ok());
+}
+
+TEST(WriteFailure, FirstFailureStopsTheWritesAndIsLoggedOncePerKind) {
+  TempDir tmp("handlers");
+  auto [tx, rx] = vexil_core::channel<vc::SampleTime>();
+  auto failure = std::make_shared<WriteFailure>();
+  auto cell = std::make_shared<WriterCell>();
+  // A folder that does not exist: the movie cannot be created.
+  cell->writer.emplace(tmp / "gone" / "screen.mov", 60);
+  auto handler = screen_frame_handler(tx, cell, std::make_shared<std::atomic<uint64_t>>(0), failure,
+                                      std::make_shared<std::atomic<uint64_t>>(0));
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 50; ++i) handler(frame(64, 48));
+  failure->report("event database", "disk I/O error");
+  failure->report("event database", "disk I/O error");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(failure->failed.load());
+  ASSERT_TRUE(failure->first_message());
+  EXPECT_NE(failure->first_message()->find("cannot create the movie file"), std::string::npos);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("screen movie write failed"), std::string::npos);
+  EXPECT_NE(err.find("event database write failed"), std::string::npos);
+  EXPECT_FALSE(rx.try_recv().ok());
 }
 
 TEST(FatalError, FirstMessageStays) {

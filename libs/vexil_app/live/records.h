@@ -26,6 +26,8 @@ struct LiveConfig {
   vexil_capture::CaptureTarget target = vexil_capture::CaptureTarget::Display{};
   // Planned length; only the disk-space estimate uses it (600 s when absent).
   std::optional<std::chrono::milliseconds> max_duration;
+  // The expected size of the screen frames; the disk-space estimate uses it.
+  std::pair<uint32_t, uint32_t> video_size{1920, 1080};
   uint32_t camera_index = 0;  // position in the camera list
   std::pair<uint32_t, uint32_t> camera_max_size{1920, 1080};  // each side raised to at least 2
   bool mic = false;           // "audio_mic.wav"
@@ -61,6 +63,7 @@ struct LiveTelemetry {
   uint64_t bundle_bytes = 0;                 // size of everything under the bundle folder
   uint64_t events = 0;                       // input events accepted by the event database
   uint64_t screen_frames = 0;                // frames written to "screen.mov"
+  uint64_t dropped_frames = 0;               // screen frames the busy writer could not take
   float screen_fps = 0;
   bool camera_failed = false;  // the camera was asked for but did not start
   bool finished = false;       // the manifest has been written
@@ -83,6 +86,9 @@ struct LiveSummary {
   uint64_t events = 0;
   uint64_t screen_frames = 0;  // 0 without "screen.mov"
   uint64_t camera_frames = 0;  // 0 without "camera.mov"
+  uint64_t dropped_frames = 0;  // screen frames the busy writer could not take
+  // The write failure that ended the take early; what was written before it is kept.
+  std::optional<std::string> ended_by;
 };
 
 }  // namespace vexil_app::live

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "native/video_writer_testing.h"
 #include "vexil_app/live/capture_thread.h"
 #include "vexil_app/session_store/session.h"
 #include "vexil_app/testing/live_services.h"
@@ -69,16 +70,57 @@ TEST(BundlePath, StampThenNumbered) {
   EXPECT_EQ(next_bundle_path_in(tmp.path(), stamp), tmp / "Glimmet-2026-03-01-09-05-07-3.quorrel");
 }
 
+TEST(DiskNeed, FollowsTheMovieRateOfTheChosenSources) {
+  constexpr uint64_t kReserve = 8u << 20;
+  struct Case {
+    std::optional<std::pair<uint32_t, uint32_t>> screen;
+    unsigned audio;
+    std::optional<std::chrono::milliseconds> planned;
+    uint64_t per_second, need;
+  };
+  for (const Case& c : {
+           // 1080p60: 10 Mbit/s; 600 s without a planned length, a quarter more for margin.
+           Case{std::pair{1920u, 1080u}, 0, std::nullopt, 1'250'000, 937'500'000 + kReserve},
+           Case{std::pair{1920u, 1080u}, 2, std::nullopt, 1'634'000, 1'225'500'000 + kReserve},
+           // 4K hits the 36 Mbit/s ceiling; a planned minute needs a tenth of the default.
+           Case{std::pair{3840u, 2160u}, 0, std::chrono::minutes(1), 4'500'000,
+                337'500'000 + kReserve},
+           // Sound only.
+           Case{std::nullopt, 1, std::nullopt, 192'000, 144'000'000 + kReserve},
+       }) {
+    const uint64_t rate = recording_bytes_per_second(c.screen, c.audio);
+    EXPECT_EQ(rate, c.per_second) << c.audio;
+    EXPECT_EQ(required_disk_bytes(rate, c.planned), c.need) << c.audio;
+  }
+}
+
+TEST(SessionStart, ThreeGigabytesFreeIsEnoughForAnHdTake) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  fake->free_bytes = 3'000'000'000ull;
+  LiveConfig c = display_config(tmp / "hd.quorrel");
+  c.mic = true;
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_TRUE(started.ok()) << started.error();
+  LiveSession session = std::move(started.value());
+  for (int i = 0; i < 400 && session.telemetry().screen_frames < 10; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  auto summary = std::move(session).stop();
+  ASSERT_TRUE(summary.ok()) << summary.error();
+  EXPECT_FALSE(summary.value().ended_by);
+  EXPECT_GE(summary.value().screen_frames, 10u);
+  EXPECT_TRUE(fs::exists(tmp / "hd.quorrel" / "session.json"));
+}
+
 TEST(SessionStart, RefusedStartsLeaveNoHandle) {
   TempDir tmp("live");
-  EXPECT_EQ(required_disk_bytes(2, std::nullopt), 4'730'400'000u);
   auto fake = std::make_shared<FakeCapture>();
   fake->free_bytes = 1000;
   LiveConfig c = display_config(tmp / "a.quorrel");
   c.mic = true;
   auto started = LiveSession::start(c, testing::fake_services(fake));
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error(), "not enough disk space: need 4730400000 bytes, 1000 available");
+  EXPECT_EQ(started.error(), "not enough disk space: need 1233888608 bytes, 1000 available");
   EXPECT_FALSE(fs::exists(tmp / "a.quorrel"));
   EXPECT_EQ(fake->noted(), std::vector<std::string>{"restore_stage"});
 
@@ -251,6 +293,59 @@ TEST(Session, StopFailuresStillFinishTheBundle) {
   auto summary = std::move(started.value()).stop();
   ASSERT_TRUE(summary.ok());
   EXPECT_TRUE(fs::exists(tmp / "F.quorrel" / "session.json"));
+}
+
+// Threads of this process with `name`.
+int threads_named(const std::string& name) {
+  int n = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++n;
+  }
+  return n;
+}
+
+TEST(Session, AFailingMovieWriterEndsTheTakeAndKeepsIt) {
+  TempDir tmp("live");
+  auto fake = std::make_shared<FakeCapture>();
+  LiveConfig c = display_config(tmp / "Full.quorrel");
+  c.mic = true;
+  // The header fits; the first fragment (two seconds in) finds the disk full.
+  vexil_vt_encoder_fail_writes_after(4096);
+  ::testing::internal::CaptureStderr();
+  auto started = LiveSession::start(c, testing::fake_services(fake));
+  ASSERT_TRUE(started.ok()) << started.error();
+  LiveSession session = std::move(started.value());
+  // No Stop: the take ends by itself and says why.
+  for (int i = 0; i < 1200 && !session.telemetry().finished; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const LiveTelemetry t = session.telemetry();
+  auto summary = std::move(session).stop();
+  vexil_vt_encoder_fail_writes_after(-1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(t.finished);
+  ASSERT_TRUE(t.fatal_error);
+  EXPECT_NE(t.fatal_error->find("No space left on device"), std::string::npos) << *t.fatal_error;
+  ASSERT_TRUE(summary.ok()) << summary.error();
+  ASSERT_TRUE(summary.value().ended_by);
+  EXPECT_NE(summary.value().ended_by->find("No space left on device"), std::string::npos);
+  // One line for the failure, however many frames came after it.
+  size_t lines = 0;
+  for (size_t at = err.find("the recording ends"); at != std::string::npos;
+       at = err.find("the recording ends", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << err;
+  // Closed and listed: the manifest is there, the marker and the reserve are gone.
+  const auto m = manifest_of(tmp / "Full.quorrel");
+  EXPECT_EQ(kinds(m), (std::vector<TrackKind>{TrackKind::Screen, TrackKind::MicAudio,
+                                              TrackKind::SystemAudio}));
+  EXPECT_FALSE(fs::exists(tmp / "Full.quorrel" / ".recording"));
+  EXPECT_FALSE(fs::exists(tmp / "Full.quorrel" / ".reserve"));
+  EXPECT_TRUE(fs::exists(tmp / "Full.quorrel" / "events.sqlite"));
+  // Nothing of the take keeps running.
+  EXPECT_EQ(threads_named("vexil-venc"), 0);
+  EXPECT_EQ(threads_named("vexil-live"), 0);
 }
 
 TEST(Session, DroppedHandleFinishesOnItsOwn) {

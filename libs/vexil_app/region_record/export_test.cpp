@@ -272,11 +272,33 @@ TEST(RegionWriters, Mp4RatesFloorAtTenAndSmallOrEmptyFail) {
   vexil_region_mp4_free(h);
 }
 
-TEST(RegionWriters, WebpLoopsWithAtLeast20MsFrames) {
+// The end time of every frame of an animated WebP file, in milliseconds.
+std::vector<int> webp_end_times(const std::filesystem::path& path) {
+  const auto bytes = read_bytes(path);
+  WebPData data{bytes.data(), bytes.size()};
+  WebPAnimDecoderOptions opts;
+  if (!WebPAnimDecoderOptionsInit(&opts)) return {};
+  WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &opts);
+  if (dec == nullptr) return {};
+  std::vector<int> stamps;
+  while (WebPAnimDecoderHasMoreFrames(dec)) {
+    uint8_t* buf = nullptr;
+    int ts = 0;
+    if (!WebPAnimDecoderGetNext(dec, &buf, &ts)) break;
+    stamps.push_back(ts);
+  }
+  WebPAnimDecoderDelete(dec);
+  return stamps;
+}
+
+TEST(RegionWriters, WebpLoopsAndKeepsTheRecordedTimes) {
   vexil_core::testing::TempDir dir("region-webp");
-  std::vector<std::vector<uint8_t>> px{pattern(40, 30, 0), pattern(40, 30, 1), pattern(40, 30, 2)};
+  std::vector<std::vector<uint8_t>> px;
+  for (uint32_t i = 0; i < 5; ++i) px.push_back(pattern(40, 30, i));
   const auto path = dir / "a.webp";
-  ASSERT_TRUE(rx::write_bgra_webp(path, 10, views_of(px, 40, 30, {0, 10, 20}), go_on).ok());
+  // Uneven times as a recording has them; the frame 10 ms after its predecessor is left out.
+  ASSERT_TRUE(
+      rx::write_bgra_webp(path, 100, views_of(px, 40, 30, {0, 250, 260, 700, 1000}), go_on).ok());
   const auto bytes = read_bytes(path);
   ASSERT_GE(bytes.size(), 12u);
   EXPECT_EQ(find(bytes, "RIFF"), 0u);
@@ -284,25 +306,63 @@ TEST(RegionWriters, WebpLoopsWithAtLeast20MsFrames) {
   const size_t anim = find(bytes, "ANIM");
   ASSERT_NE(anim, std::string::npos);
   EXPECT_EQ(bytes[anim + 12] | (bytes[anim + 13] << 8), 0) << "loop count 0: forever";
+  EXPECT_EQ(webp_end_times(path), (std::vector<int>{250, 700, 1000, 1100}))
+      << "each frame until the next one's time; the last for the given delay";
 
-  WebPData data{bytes.data(), bytes.size()};
-  WebPAnimDecoderOptions opts;
-  ASSERT_TRUE(WebPAnimDecoderOptionsInit(&opts));
-  WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &opts);
-  ASSERT_NE(dec, nullptr);
-  WebPAnimInfo info;
-  ASSERT_TRUE(WebPAnimDecoderGetInfo(dec, &info));
-  EXPECT_EQ(info.frame_count, 3u);
-  EXPECT_EQ(info.canvas_width, 40u);
-  std::vector<int> stamps;
-  while (WebPAnimDecoderHasMoreFrames(dec)) {
-    uint8_t* buf = nullptr;
-    int ts = 0;
-    ASSERT_TRUE(WebPAnimDecoderGetNext(dec, &buf, &ts));
-    stamps.push_back(ts);
+  // Frames too close to keep apart: the last of them shows at least 20 ms.
+  ASSERT_TRUE(rx::write_bgra_webp(path, 10, views_of(px, 40, 30, {0, 10, 20}), go_on).ok());
+  EXPECT_EQ(webp_end_times(path), (std::vector<int>{20, 40}));
+}
+
+// The length of a GIF file in milliseconds.
+int gif_length_ms(const std::filesystem::path& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return -1;
+  int t = 0;
+  if (DGifSlurp(gif) == GIF_OK) {
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      GraphicsControlBlock gcb;
+      if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) t += gcb.DelayTime * 10;
+    }
   }
-  WebPAnimDecoderDelete(dec);
-  EXPECT_EQ(stamps, (std::vector<int>{20, 40, 60})) << "10 ms frames last 20 ms";
+  DGifCloseFile(gif, &error);
+  return t;
+}
+
+TEST(RegionExport, TheThreeFormatsOfOneClipLastAsLongAsTheClip) {
+  vexil_core::testing::TempDir dir("region-export");
+  // About 9.3 s captured at an uneven pace (33 to 61 ms apart), as a busy recording is.
+  std::vector<uint64_t> times;
+  for (uint64_t t = 0, i = 0; t <= 9300; t += 33 + (i * 7) % 29, ++i) times.push_back(t);
+  std::vector<RegionFrame> frames;
+  for (uint64_t t : times)
+    frames.push_back(
+        RegionFrame::from_bgra(t, pattern(64, 48, static_cast<uint32_t>(t % 5)), 64, 48).value());
+  for (const uint32_t fps : {10u, 15u}) {
+    const auto kept = select_frames(frames, whole(), fps);
+    ASSERT_FALSE(kept.empty());
+    // The clip lasts from its first kept frame to the end of its last one.
+    const double clip_ms = double(kept.back()->t_ms - kept.front()->t_ms) + 1000.0 / fps;
+    const double frame_ms = 1000.0 / fps;
+    ASSERT_TRUE(
+        encode_region_gif_progress(dir / "c.gif", frames, {}, whole(), fps, 75, nullptr).ok());
+    auto mp4_written =
+        encode_region_mp4_progress(dir / "c.mp4", frames, {}, whole(), fps, 75, nullptr);
+    ASSERT_TRUE(mp4_written.ok()) << mp4_written.error();
+    ASSERT_TRUE(
+        encode_region_webp_progress(dir / "c.webp", frames, {}, whole(), fps, 75, nullptr).ok());
+    const double gif = gif_length_ms(dir / "c.gif");
+    const auto webp_ends = webp_end_times(dir / "c.webp");
+    ASSERT_FALSE(webp_ends.empty());
+    const double webp = webp_ends.back();
+    const double mp4 = std::stod(ffprobe({"-v", "error", "-show_entries", "format=duration", "-of",
+                                          "default=nw=1:nk=1", (dir / "c.mp4").string()})) *
+                       1000.0;
+    EXPECT_NEAR(gif, clip_ms, frame_ms) << fps;
+    EXPECT_NEAR(mp4, clip_ms, frame_ms) << fps;
+    EXPECT_NEAR(webp, clip_ms, frame_ms) << fps;
+  }
 }
 
 TEST(RegionWriters, GifTimesLoopAndAbort) {

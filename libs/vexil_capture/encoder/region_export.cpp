@@ -207,8 +207,9 @@ Result<void, CaptureError> webp_impl(const std::filesystem::path& path, uint32_t
   auto appended = drive(
       frames, "webp", progress,
       [&](const ExportFrame& f) -> Result<void, CaptureError> {
+        const auto t_ms = static_cast<int64_t>(std::min<uint64_t>(f.t_ms, INT64_MAX));
         if (!vexil_region_webp_append_bgra(webp, f.pixels.data(), static_cast<int32_t>(f.width),
-                                           static_cast<int32_t>(f.height), delay, err.data(),
+                                           static_cast<int32_t>(f.height), t_ms, delay, err.data(),
                                            static_cast<int32_t>(err.size()))) {
           return Err{native_error(err)};
         }

@@ -38,7 +38,8 @@ vexil_core::Result<void, CaptureError> write_bgra_mp4(const std::filesystem::pat
                                                       int32_t fps,
                                                       std::span<const ExportFrame> frames,
                                                       const ExportProgress& progress);
-// Every frame shows for max(delay_ms, 20) ms; the file loops forever.
+// Frames keep their recording times, made relative to the first (one less than 20 ms after the
+// frame before it is left out); the last shows for max(delay_ms, 20) ms; the file loops forever.
 vexil_core::Result<void, CaptureError> write_bgra_webp(const std::filesystem::path& path,
                                                        uint32_t delay_ms,
                                                        std::span<const ExportFrame> frames,

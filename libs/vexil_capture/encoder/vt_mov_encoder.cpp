@@ -1,10 +1,13 @@
 #include "vexil_capture/encoder/vt_mov_encoder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "native/video_writer.h"
+#include "native/video_writer_testing.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_capture::encoder {
@@ -84,6 +87,13 @@ vexil_core::Result<std::optional<uint64_t>, CaptureError> VtMovEncoder::write_fr
   const uint64_t after = vexil_vt_encoder_frames(handle_);
   if (after > before) return std::optional<uint64_t>(after - 1);
   return std::optional<uint64_t>();
+}
+
+uint64_t VtMovEncoder::bits_per_second(uint32_t width, uint32_t height, int32_t fps) {
+  const auto side = [](uint32_t v) {
+    return static_cast<int32_t>(std::min<uint32_t>(v, static_cast<uint32_t>(INT32_MAX)));
+  };
+  return vexil_vt_encoder_bit_rate(side(width), side(height), fps);
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> VtMovEncoder::dimensions() const {

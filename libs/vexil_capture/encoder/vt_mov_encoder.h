@@ -41,6 +41,9 @@ class VtMovEncoder {
   vexil_core::Result<void, CaptureError> finish();
 
   const std::filesystem::path& path() const { return path_; }
+  // The average bit rate the writer asks of the encoder for frames of `width` × `height` at
+  // `fps`, in bits per second.
+  static uint64_t bits_per_second(uint32_t width, uint32_t height, int32_t fps);
   // The native writer once the first frame opened it, for tests that use its seams.
   VexilVtEncoderImpl* native_handle() const { return handle_; }
 

@@ -1,5 +1,6 @@
 #include "vexil_ui/flow/openers.h"
 
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/app/about/about.h"
 #include "vexil_ui/windows/app/permissions/opener.h"
 #include "vexil_ui/windows/app/settings/opener.h"
@@ -16,6 +18,7 @@
 #include "vexil_ui/windows/recordings/camera_pip/opener.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/recordings/record_bar/opener.h"
+#include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 
@@ -114,8 +117,20 @@ void wire_recording_windows() {
   w.switch_to_capture_control_bar = [](state::AppState& app) {
     switch_to_capture_control_bar(app);
   };
-  w.reveal_bundle = [](state::AppState& app) { reveal_project_in_finder(app); };
+  // A saved take is announced with its name and a way to its folder; the folder opens only when
+  // the user asks.
+  w.reveal_bundle = [](state::AppState& app) {
+    if (!app.settings.last_bundle) return;
+    windows::recordings::record_bar::open_saved_toast(*app.settings.last_bundle,
+                                                      theme::is_dark(app.settings.general.theme));
+  };
   w.open_record_bar = [](state::AppState& app) { open_record_bar(app); };
+  w.bars_can_hide = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+  w.hide_record_bar = [](state::AppState& app) {
+    if (QWidget* bar = app.record_bar_window.data()) bar->close();
+    app.record_bar_window.clear();
+    windows::recordings::speaker_notes::close(app);
+  };
   w.sync_area_guide = [](state::AppState& app) { sync_area_guide(app); };
   w.close_area_guide = [](state::AppState& app) { close_area_guide(app); };
   w.close_camera_pip = [](state::AppState& app) { close_camera_pip(app); };

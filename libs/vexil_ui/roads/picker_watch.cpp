@@ -30,6 +30,9 @@ class AppWatchTarget : public windows::picker_watch::WatchTarget {
   explicit AppWatchTarget(state::AppState& app) : app_(app) {}
 
   void cancel_capture() override {
+    // An area recording that runs is stopped and kept, never thrown away with the pickers.
+    for (const auto& view : area_pickers())
+      if (view && view->take_cancel_from_watch()) return;
     flow::close_source_pickers(app_);
     windows::screenshots::area_picker::close_area_pickers(app_);
     windows::close_shot_pickers(app_);

@@ -4,6 +4,7 @@
 #include "vexil_ui/state/recording.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "vexil_app/live/session.h"
@@ -21,6 +22,11 @@ using recording_steps::whole_ms;
 constexpr auto kTick = std::chrono::milliseconds(250);
 
 }  // namespace
+
+uint64_t measured_bytes_per_second(uint64_t bytes, uint64_t active_ms, uint64_t configured) {
+  if (active_ms < 10'000 || bytes == 0) return configured;
+  return std::max<uint64_t>(bytes * 1000 / active_ms / 4 * 5, 1);
+}
 
 RecordingWindows& recording_windows() {
   static RecordingWindows windows;
@@ -99,8 +105,10 @@ void tick_recording(AppState& app, Clock::time_point now) {
       return;
     }
   }
-  app.disk_warning = disk_warning_for(app.recording_free_bytes(),
-                                      recording_bytes_per_second(app.live_sys_audio, app.live_mic));
+  app.disk_warning = disk_warning_for(
+      app.recording_free_bytes(),
+      measured_bytes_per_second(app.recorded_bytes, elapsed_ms(app, now),
+                                recording_bytes_per_second(app.live_sys_audio, app.live_mic)));
 }
 
 void recording_tick_task(AppState& app) {

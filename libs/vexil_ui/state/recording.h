@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vexil_app::live {
@@ -39,6 +40,20 @@ void reset_to_idle(AppState& app);
 void recover_incomplete(AppState& app);
 void discard_incomplete(AppState& app);
 
+// A display take with "Hide Capture Bar" keeps the record bar and the speaker notes off the
+// recorded display, when the tray gives the way back to them.
+bool display_take_hides_bars(const AppState& app);
+
+// The rate a running take shows, with a quarter more for margin, once it has run ten seconds;
+// `configured` before that.
+uint64_t measured_bytes_per_second(uint64_t bytes, uint64_t active_ms, uint64_t configured);
+
+// The message shown when a write failure ended a take early (the bundle was kept).
+std::string ended_early_message(const std::string& failure);
+
+// The message that refuses a start when `free` bytes are fewer than `need`, or none.
+std::optional<std::string> not_enough_disk_message(uint64_t need, uint64_t free);
+
 // "mm:ss" up to 59:59, then "h:mm:ss".
 std::string format_elapsed_ms(uint64_t ms);
 std::string format_elapsed(const AppState& app, Clock::time_point now = Clock::now());
@@ -58,6 +73,11 @@ struct RecordingWindows {
   std::function<void(AppState&)> reveal_bundle;
   // The record bar, the area guide and the camera bubble that accompany a take.
   std::function<void(AppState&)> open_record_bar;
+  // Closes the record bar and the speaker notes while the take goes on (`bars_hidden`).
+  std::function<void(AppState&)> hide_record_bar;
+  // Whether the bar may leave the screen: the tray icon is there to stop the take or bring the
+  // bar back. Unset: it may not.
+  std::function<bool()> bars_can_hide;
   std::function<void(AppState&)> sync_area_guide;
   std::function<void(AppState&)> close_area_guide;
   std::function<void(AppState&)> close_camera_pip;

@@ -10,6 +10,7 @@
 #include "vexil_app/live/session.h"
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_core/quit.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/recording_steps.h"
@@ -30,6 +31,13 @@ using recording_steps::run_step;
 using recording_steps::sync_capture_exclusion;
 
 }  // namespace
+
+std::string ended_early_message(const std::string& failure) {
+  if (failure.find("No space left on device") != std::string::npos ||
+      failure.find("database or disk is full") != std::string::npos)
+    return i18n::manager::lookup_message("error-recording-disk-full");
+  return i18n::manager::lookup_message("error-recording-write-failed", {{"error", failure}});
+}
 
 void begin_save(AppState& app) {
   std::shared_ptr<live::LiveSession> session = std::move(app.live);
@@ -82,6 +90,7 @@ void begin_save(AppState& app) {
               SavedRecording{summary.bundle, static_cast<uint64_t>(summary.duration.count())};
           app.write_settings();
           app.last_error.reset();
+          if (summary.ended_by) app.last_error = ended_early_message(*summary.ended_by);
           app.resumed_at.reset();
           app.live_mic = app.live_sys_audio = app.live_camera = false;
           app.live.reset();

@@ -2,10 +2,13 @@
 // started off the main thread with the capture services in use; a take stopped while it was still
 // starting is cleaned away once it has started.
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "vexil_app/library.h"
+#include "vexil_app/live/capture_thread.h"
 #include "vexil_app/live/session.h"
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_capture/sources.h"
@@ -52,7 +55,10 @@ void sync_bars(AppState& app) {
   sync_capture_exclusion();
   if (active_phase(app.phase)) {
     run_step(recording_windows().sync_area_guide, app);
-    run_step(recording_windows().open_record_bar, app);
+    if (app.bars_hidden)
+      run_step(recording_windows().hide_record_bar, app);
+    else
+      run_step(recording_windows().open_record_bar, app);
   } else {
     run_step(recording_windows().close_area_guide, app);
     run_step(recording_windows().switch_to_capture_control_bar, app);
@@ -74,7 +80,38 @@ void stop_and_clean(std::shared_ptr<live::LiveSession> session, bool keep_title)
   });
 }
 
+// The size of the frames `target` gives, for the disk-space estimate (1920 × 1080 when unknown).
+std::pair<uint32_t, uint32_t> expected_video_size(const vexil_capture::CaptureTarget& target) {
+  using Target = vexil_capture::CaptureTarget;
+  const std::pair<uint32_t, uint32_t> fallback{1920, 1080};
+  if (const auto* d = std::get_if<Target::Display>(&target.value)) {
+    auto displays = vexil_capture::sources::list_displays();
+    if (!displays.ok()) return fallback;
+    for (const auto& shown : displays.value())
+      if (shown.id == d->id) return {shown.width, shown.height};
+  } else if (const auto* w = std::get_if<Target::Window>(&target.value)) {
+    if (auto bounds = vexil_capture::sources::window_bounds(w->id))
+      return {static_cast<uint32_t>(std::max(bounds->width, 2.0)),
+              static_cast<uint32_t>(std::max(bounds->height, 2.0))};
+  } else if (const auto* a = std::get_if<Target::Area>(&target.value)) {
+    return {std::max(a->width, 2u), std::max(a->height, 2u)};
+  }
+  return fallback;
+}
+
 }  // namespace
+
+bool display_take_hides_bars(const AppState& app) {
+  const auto& can_hide = recording_windows().bars_can_hide;
+  return app.settings.last_source == RecordSource::Display && app.settings.recording.hide_vexil &&
+         can_hide && can_hide();
+}
+
+std::optional<std::string> not_enough_disk_message(uint64_t need, uint64_t free) {
+  if (need <= free) return std::nullopt;
+  return i18n::manager::lookup_message(
+      "error-disk-not-enough", {{"size", format_bytes(need)}, {"free", format_bytes(free)}});
+}
 
 void install_capture_services(std::function<live::CaptureServices()> make) {
   services_maker() = std::move(make);
@@ -126,7 +163,8 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
   shell::defer(&app, [self] {
     if (!self) return;
     run_step(recording_windows().sync_area_guide, *self);
-    run_step(recording_windows().open_record_bar, *self);
+    // A take that already records with its bars off the display keeps them off.
+    if (!self->bars_hidden) run_step(recording_windows().open_record_bar, *self);
   });
 }
 
@@ -206,6 +244,19 @@ void begin_recording(AppState& app) {
   config.screen = rec.screen || ios;
   config.record_keystrokes = rec.capture_keystrokes;
   config.include_menu_bar = rec.include_menu_bar;
+  config.video_size = expected_video_size(*target);
+  // Checked here too, so the refusal reads in the user's language and units.
+  const unsigned audio_tracks = (config.mic ? 1u : 0u) + (config.system_audio ? 1u : 0u);
+  const uint64_t need = live::required_disk_bytes(
+      live::recording_bytes_per_second(
+          config.screen ? std::optional(config.video_size) : std::nullopt, audio_tracks),
+      config.max_duration);
+  if (auto refused = not_enough_disk_message(need, app.recording_free_bytes())) {
+    app.last_error = *refused;
+    app.phase = RecordPhase::Idle;
+    app.notify();
+    return;
+  }
 
   app.bundle_path = config.bundle;
   app.starting = true;
@@ -254,7 +305,9 @@ void begin_recording(AppState& app) {
           app.active_ms = 0;
           app.recorded_bytes = 0;
           app.live_fps = 60.0f;
-          app.bars_hidden = false;
+          // A display take records all that is on it: with "Hide Capture Bar" the record bar and
+          // the notes leave it until the user asks for the bar again.
+          app.bars_hidden = display_take_hides_bars(app);
           app.last_error.reset();
         }
         app.notify();

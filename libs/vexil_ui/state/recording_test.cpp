@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "native/video_writer_testing.h"
 #include "vexil_app/live/services.h"
 #include "vexil_app/testing/live_services.h"
 #include "vexil_core/testing/temp_dir.h"
@@ -148,6 +149,53 @@ TEST_F(RecordingTest, TakeIsSavedAndRevealed) {
   EXPECT_FALSE(app_->last_error);
 }
 
+TEST_F(RecordingTest, DisplayTakesLeaveTheBarOffTheRecordedDisplayWhenAsked) {
+  struct Case {
+    RecordSource source;
+    bool hide_vexil, tray, bar_hidden;
+  };
+  app_->settings.last_area = vexil_app::settings::CaptureArea{100, 100, 320, 240};
+  for (const Case& c : {Case{RecordSource::Display, true, true, true},
+                        // Without a tray nothing would stop the take or bring the bar back.
+                        Case{RecordSource::Display, true, false, false},
+                        Case{RecordSource::Display, false, true, false},
+                        Case{RecordSource::Area, true, true, false}}) {
+    int hidden = 0;
+    recording_windows().hide_record_bar = [&](AppState&) { ++hidden; };
+    recording_windows().open_record_bar = [](AppState&) {};
+    recording_windows().bars_can_hide = [&c] { return c.tray; };
+    app_->settings.last_source = c.source;
+    app_->settings.recording.hide_vexil = c.hide_vexil;
+    start_or_countdown(*app_);
+    ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+    EXPECT_EQ(app_->bars_hidden, c.bar_hidden) << int(c.source) << c.hide_vexil << c.tray;
+    EXPECT_EQ(hidden > 0, c.bar_hidden) << int(c.source) << c.hide_vexil << c.tray;
+    stop_sequence(*app_);
+    ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+    recording_windows().hide_record_bar = nullptr;
+    recording_windows().open_record_bar = nullptr;
+    recording_windows().bars_can_hide = nullptr;
+  }
+}
+
+TEST_F(RecordingTest, AFullDiskStopsTheTakeWithOneTranslatedMessage) {
+  vexil_vt_encoder_fail_writes_after(4096);
+  start_or_countdown(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  // The tick notices the ended take, saves it and tells why.
+  ASSERT_TRUE(wait_for(
+      [&] {
+        tick_recording(*app_);
+        return app_->phase == RecordPhase::Idle;
+      },
+      30s));
+  vexil_vt_encoder_fail_writes_after(-1);
+  ASSERT_TRUE(app_->last_saved);
+  EXPECT_TRUE(fs::exists(app_->last_saved->bundle / "session.json"));
+  EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-recording-disk-full"));
+  EXPECT_FALSE(app_->bars_hidden);
+}
+
 TEST_F(RecordingTest, StopWhileStartingRemovesTheNewBundle) {
   start_or_countdown(*app_);
   ASSERT_EQ(app_->phase, RecordPhase::Starting);
@@ -186,28 +234,71 @@ TEST_F(RecordingTest, RetakeKeepsTheFolderWithoutCountdown) {
 }
 
 TEST_F(RecordingTest, DiskWarningFollowsTheTracksOfTheTake) {
-  // 60,256,000 bit/s with system sound: 7,532,000 bytes a second.
-  const uint64_t rate = 7'532'000;
+  // A 1080p movie at 10 Mbit/s and the system sound's WAV: 1,442,000 bytes a second.
+  const uint64_t rate = 1'442'000;
   EXPECT_EQ(recording_bytes_per_second(true, false), rate);
   StateServices services = testing::ScopedAppState::fixed_services();
-  uint64_t free = rate * 60 - 1;
+  uint64_t free = 0;
   services.free_disk_space = [&free](const fs::path&) -> vexil_core::Result<uint64_t, std::string> {
     return free;
   };
   testing::ScopedAppState app(services);
   app->phase = RecordPhase::Recording;
   app->live_sys_audio = true;
+  // Below 300 MiB critical, below 1 GiB low, with the minutes at the configured rate.
+  struct Case {
+    uint64_t free;
+    bool warned, critical;
+    uint64_t minutes;
+  };
+  for (const Case& c :
+       {Case{314'572'799, true, true, 3}, Case{314'572'800, true, false, 3},
+        Case{1'073'741'823, true, false, 12}, Case{1'073'741'824, false, false, 0}}) {
+    free = c.free;
+    tick_recording(*app);
+    ASSERT_EQ(app->disk_warning.has_value(), c.warned) << c.free;
+    if (!c.warned) continue;
+    EXPECT_EQ(app->disk_warning->critical, c.critical) << c.free;
+    EXPECT_EQ(app->disk_warning->minutes, c.minutes) << c.free;
+  }
+  // After ten seconds the take's own rate counts: 260 KB/s measured is 325 KB/s with the margin,
+  // so the same free space lasts far longer than the configured rate says.
+  free = 419'430'400;  // 400 MiB
   tick_recording(*app);
   ASSERT_TRUE(app->disk_warning);
-  EXPECT_TRUE(app->disk_warning->critical);
-  free = rate * 60;
+  EXPECT_EQ(app->disk_warning->minutes, 4u);
+  app->active_ms = 20'000;
+  app->resumed_at.reset();
+  app->recorded_bytes = 5'200'000;
+  EXPECT_EQ(measured_bytes_per_second(app->recorded_bytes, 20'000, rate), 325'000u);
+  EXPECT_EQ(measured_bytes_per_second(app->recorded_bytes, 9'999, rate), rate) << "too early";
   tick_recording(*app);
   ASSERT_TRUE(app->disk_warning);
-  EXPECT_FALSE(app->disk_warning->critical);
-  free = rate * 300;
-  tick_recording(*app);
-  EXPECT_FALSE(app->disk_warning);
+  EXPECT_EQ(app->disk_warning->minutes, 21u);
   app->phase = RecordPhase::Idle;
+}
+
+TEST(RecordingMessages, DiskAndWriteFailuresReadInTheUsersLanguage) {
+  testing::ScopedAppState app;
+  for (const char* lang : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(lang));
+    const std::string lang_text(lang);
+    auto refused = not_enough_disk_message(1'233'888'608, 12'582'912);
+    ASSERT_TRUE(refused) << lang;
+    EXPECT_NE(refused->find("1.1 GB"), std::string::npos) << *refused;
+    EXPECT_NE(refused->find("12.0 MB"), std::string::npos) << *refused;
+    EXPECT_EQ(refused->find("bytes"), std::string::npos) << *refused;
+    EXPECT_FALSE(not_enough_disk_message(100, 100));
+    const std::string full = ended_early_message("movie write failed: No space left on device");
+    const std::string other = ended_early_message("movie write failed: Input/output error");
+    EXPECT_NE(full, other);
+    EXPECT_EQ(full.find("No space"), std::string::npos) << full;
+    EXPECT_NE(other.find("Input/output error"), std::string::npos) << other;
+    // Each language its own text.
+    const bool cjk = full.find("\xe7\xa3\x81") != std::string::npos;  // "disk" in Chinese
+    EXPECT_EQ(cjk, lang_text == "zh-CN") << full;
+  }
+  i18n::manager::init(std::nullopt);
 }
 
 TEST_F(RecordingTest, InterruptedBundleIsRestoredOrDiscarded) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "vexil_app/library.h"
+#include "vexil_app/live/capture_thread.h"
 #include "vexil_app/recovery.h"
 #include "vexil_capture/sys.h"
 #include "vexil_core/panic.h"
@@ -74,10 +75,8 @@ std::string format_bytes(uint64_t n) {
 }
 
 uint64_t recording_bytes_per_second(bool sys_audio, bool mic) {
-  uint64_t bits = 60'000'000;
-  if (sys_audio) bits += 256'000;
-  if (mic) bits += 256'000;
-  return bits / 8;
+  return vexil_app::live::recording_bytes_per_second(std::pair<uint32_t, uint32_t>{1920, 1080},
+                                                     (sys_audio ? 1u : 0u) + (mic ? 1u : 0u));
 }
 
 std::optional<DiskWarning> disk_warning_for(uint64_t free_bytes, uint64_t bytes_per_second) {

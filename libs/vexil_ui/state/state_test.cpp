@@ -27,19 +27,22 @@ TEST(FormatBytesTest, UnitsOfPowersOf1024) {
 }
 
 TEST(DiskWarningTest, ThresholdsOfTheScreenOnlyRate) {
+  // A 1080p movie at 10 Mbit/s; each WAV track 192,000 bytes a second more.
   const uint64_t rate = recording_bytes_per_second(false, false);
-  EXPECT_EQ(rate, 7'500'000u);
-  EXPECT_EQ(recording_bytes_per_second(true, true), 7'564'000u);
+  EXPECT_EQ(rate, 1'250'000u);
+  EXPECT_EQ(recording_bytes_per_second(true, true), 1'634'000u);
 
-  auto at_59_seconds = disk_warning_for(449'999'999, rate);
+  // Under a minute left is critical whatever the bytes.
+  auto at_59_seconds = disk_warning_for(74'999'999, 1'250'000);
   ASSERT_TRUE(at_59_seconds);
   EXPECT_TRUE(at_59_seconds->critical);
   EXPECT_EQ(at_59_seconds->minutes, 0u);
-  auto at_one_minute = disk_warning_for(450'000'000, rate);
+  // A fast rate: a minute left but more than 300 MiB is low, not critical.
+  auto at_one_minute = disk_warning_for(450'000'000, 7'500'000);
   ASSERT_TRUE(at_one_minute);
   EXPECT_FALSE(at_one_minute->critical);
   EXPECT_EQ(at_one_minute->minutes, 1u);
-  EXPECT_FALSE(disk_warning_for(2'250'000'000, rate));
+  EXPECT_FALSE(disk_warning_for(1'073'741'824, rate));
 }
 
 // A state over a temporary configuration folder with fixed system answers.

@@ -140,19 +140,20 @@ TEST_F(RecordingPage, HeadroomFollowsFreeSpaceAndTracks) {
     int level;
   };
   const Case cases[] = {
-      {4'538'400'000, "4.2 GB \u00b7 10 min", 2},
-      {4'538'399'999, "4.2 GB \u00b7 9 min", 1},
-      {453'839'999, "432.8 MB \u00b7 0 min", 0},
+      // A 1080p movie at 10 Mbit/s and two WAV tracks: 1,634,000 bytes a second.
+      {980'400'000, "935.0 MB \u00b7 10 min", 2},
+      {980'399'999, "935.0 MB \u00b7 9 min", 1},
+      {98'039'999, "93.5 MB \u00b7 0 min", 0},
       {-1, "0 B \u00b7 0 min", 0},
   };
   for (const Case& c : cases) {
     headroom_reads(c.free, c.text);
     EXPECT_EQ(level(), c.level) << c.free;
   }
-  // Both audio tracks off: 7,500,000 bytes a second.
+  // Both audio tracks off: 1,250,000 bytes a second.
   app_->settings.recording.sys_audio_mode = SysAudioMode::Off;
   app_->settings.recording.mic = false;
-  headroom_reads(4'500'000'000, "4.2 GB \u00b7 10 min");
+  headroom_reads(750'000'000, "715.3 MB \u00b7 10 min");
   EXPECT_EQ(level(), 2);
 }
 

@@ -50,7 +50,9 @@ TEST_F(AreaGuide, AreaGuideOpensOnceAroundTheArea) {
   flow::sync_area_guide(*app_);
   ASSERT_NE(guide(), nullptr);
   const QPointer<AreaFrameView> first = guide();
-  EXPECT_EQ(first->geometry(), QRect(96, 46, 408, 308));
+  // The label's band above the border: nothing of the guide inside the area.
+  EXPECT_EQ(first->geometry(), QRect(96, 24, 408, 330));
+  EXPECT_FALSE(first->mask().intersects(QRect(4, 26, 400, 300)));
   EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Area Guide"));
   EXPECT_FALSE(first->full_display());
   EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -65,7 +67,9 @@ TEST_F(AreaGuide, AreaGuideOpensOnceAroundTheArea) {
   run_for(5);
   EXPECT_TRUE(first.isNull());
   ASSERT_NE(guide(), nullptr);
-  EXPECT_EQ(guide()->geometry(), QRect(-4, -4, 648, 488));
+  // At the top of the screen the band goes below.
+  EXPECT_EQ(guide()->geometry(), QRect(-4, -4, 648, 510));
+  EXPECT_FALSE(guide()->mask().intersects(QRect(4, 4, 640, 480)));
 }
 
 TEST_F(AreaGuide, AGuideWhoseWindowWentReopens) {

@@ -18,12 +18,19 @@ namespace vexil_ui::windows::recordings::area_frame {
 bool guide_wanted(bool area_picker_open, uint8_t phase, uint8_t source, bool has_area) {
   constexpr uint8_t kDisplay = 0;
   constexpr uint8_t kArea = 2;
+  constexpr uint8_t kStarting = 2;
   if (area_picker_open || phase < 1 || phase > 4) return false;
-  return source == kDisplay || (source == kArea && has_area);
+  return (source == kDisplay && phase <= kStarting) || (source == kArea && has_area);
 }
 
+bool label_above(const FrameRect& area) { return area.y >= kFrameGrow + kLabelBand; }
+
 FrameRect guide_window_rect(const GuideTarget& target) {
-  return target.full_display ? target.rect : frame_window_rect(target.rect);
+  if (target.full_display) return target.rect;
+  FrameRect r = frame_window_rect(target.rect);
+  if (label_above(target.rect)) r.y -= kLabelBand;
+  r.height += kLabelBand;
+  return r;
 }
 
 FrameRect display_guide_rect(double x, double y, double width, double height) {

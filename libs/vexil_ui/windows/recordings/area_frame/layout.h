@@ -29,19 +29,27 @@ std::string frame_label(uint32_t width, uint32_t height);
 namespace vexil_ui::windows::recordings::area_frame {
 
 // What a recording's guide marks: a whole display (corner brackets, flush with it) or an area
-// (a border 4 points outside it, with its size).
+// (a border 4 points outside it, with its size in a band outside the border). Nothing of an
+// area's guide lies inside the area, so none of it is recorded.
 struct GuideTarget {
   FrameRect rect;
   bool full_display = false;
   friend bool operator==(const GuideTarget&, const GuideTarget&) = default;
 };
 
-// The guide shows while no recording area picker is open, the phase is counting down, starting,
-// recording or paused (1 to 4), and the source is a display (0) or an area (2) with a stored
-// area.
+// The guide shows while no recording area picker is open and the source is an area (2) with a
+// stored area, counting down, starting, recording or paused (phases 1 to 4), or a display (0)
+// only while counting down or starting (1, 2): its brackets lie on the recorded display.
 bool guide_wanted(bool area_picker_open, uint8_t phase, uint8_t source, bool has_area);
 
-// The window of a guide: the display exactly, or the area grown by 4 on every side.
+// The height of the band that holds an area guide's size label, outside the border.
+inline constexpr int32_t kLabelBand = 22;
+// The label's band lies above the area when the area leaves room for it on the screen (its top
+// at least kFrameGrow + kLabelBand down), else below it.
+bool label_above(const FrameRect& area);
+
+// The window of a guide: the display exactly, or the area grown by 4 on every side and by the
+// label's band above or below.
 FrameRect guide_window_rect(const GuideTarget& target);
 
 // A display's bounds as a guide marks them: the origin truncated, the size at least 1.

@@ -25,10 +25,12 @@ TEST(AreaGuideLayout, WantedOnlyForDisplaysAndStoredAreasWhileATakeIsUnderWay) {
     bool has_area, wanted;
   };
   const Case cases[] = {
-      {false, 3, 0, false, true},  {false, 3, 2, true, true},   {false, 3, 2, false, false},
-      {false, 3, 1, true, false},  {false, 3, 3, true, false},  {true, 3, 0, false, false},
+      // A display's brackets lie on what is recorded: shown while counting down and starting.
+      {false, 1, 0, false, true},  {false, 2, 0, false, true},  {false, 3, 0, false, false},
+      {false, 4, 0, false, false}, {false, 3, 2, true, true},   {false, 3, 2, false, false},
+      {false, 3, 1, true, false},  {false, 3, 3, true, false},  {true, 1, 0, false, false},
       {false, 0, 0, false, false}, {false, 5, 0, false, false}, {false, 1, 2, true, true},
-      {false, 4, 0, false, true},  {false, 6, 0, false, false},
+      {false, 4, 2, true, true},   {false, 6, 0, false, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(guide_wanted(c.picker, c.phase, c.source, c.has_area), c.wanted)
@@ -36,7 +38,12 @@ TEST(AreaGuideLayout, WantedOnlyForDisplaysAndStoredAreasWhileATakeIsUnderWay) {
 }
 
 TEST(AreaGuideLayout, AreaGrowsDisplayIsFlushWithFourBrackets) {
-  EXPECT_EQ(guide_window_rect({{100, 50, 400, 300}, false}), (FrameRect{96, 46, 408, 308}));
+  // The label's band above the area, or below it when the area starts too near the top.
+  EXPECT_EQ(guide_window_rect({{100, 50, 400, 300}, false}), (FrameRect{96, 24, 408, 330}));
+  EXPECT_EQ(guide_window_rect({{100, 26, 400, 300}, false}), (FrameRect{96, 0, 408, 330}));
+  EXPECT_EQ(guide_window_rect({{100, 25, 400, 300}, false}), (FrameRect{96, 21, 408, 330}));
+  EXPECT_TRUE(label_above({100, 26, 400, 300}));
+  EXPECT_FALSE(label_above({0, 0, 400, 300}));
   EXPECT_EQ(guide_window_rect({{1920, 0, 1280, 1024}, true}), (FrameRect{1920, 0, 1280, 1024}));
   EXPECT_EQ(display_guide_rect(10.7, -5.5, 0.4, 800.9), (FrameRect{10, -5, 1, 800}));
   const CornerMark tl = corner_mark(1280, 1024, true, true);

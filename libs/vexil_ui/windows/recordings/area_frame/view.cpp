@@ -52,6 +52,22 @@ AreaFrameView::AreaFrameView(state::AppState& app, const GuideTarget& target)
   });
 }
 
+QRect AreaFrameView::ring_rect() const {
+  if (app_ == nullptr || full_display_) return rect();
+  return label_above(area_) ? rect().adjusted(0, kLabelBand, 0, 0)
+                            : rect().adjusted(0, 0, 0, -kLabelBand);
+}
+
+QRectF AreaFrameView::label_rect() const {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(10);
+  const int text = QFontMetrics(font).horizontalAdvance(
+      QString::fromStdString(frame_label(area_.width, area_.height)));
+  // In the band, 2 points clear of the border: never over the recorded area.
+  const qreal y = label_above(area_) ? 1 : height() - kLabelBand + 3;
+  return QRectF(2, y, text + 12, 18);
+}
+
 bool AreaFrameView::check_wanted() {
   if (closing_) return false;
   if (app_ == nullptr || guide_wanted_now(*app_)) return true;
@@ -71,16 +87,21 @@ void AreaFrameView::resizeEvent(QResizeEvent* event) {
       const CornerMark m = corner_mark(width(), height(), top, left);
       for (const Bar& b : {m.horizontal, m.vertical}) shape += QRect(b.x, b.y, b.width, b.height);
     }
+  } else if (app_ != nullptr) {
+    // The border ring around the area and the size label in its band outside it.
+    const int ring = static_cast<int>(kBorderWidth) + 1;
+    const QRect around = ring_rect();
+    shape = QRegion(around) - QRegion(around.adjusted(ring, ring, -ring, -ring));
+    shape += label_rect().toAlignedRect();
   } else {
     // The border ring and the size label in the top-left corner.
     const int ring = static_cast<int>(kBorderWidth) + 1;
     shape = QRegion(rect()) - QRegion(rect().adjusted(ring, ring, -ring, -ring));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(app_ != nullptr ? 10 : 11);
+    font.setPixelSize(11);
     const int text = QFontMetrics(font).horizontalAdvance(
         QString::fromStdString(frame_label(area_.width, area_.height)));
-    shape += app_ != nullptr ? QRect(6, 4, text + 12, 18)
-                             : QRect(kFrameGrow + 4, kFrameGrow + 4, text + 12, 20);
+    shape += QRect(kFrameGrow + 4, kFrameGrow + 4, text + 12, 20);
   }
   setMask(shape);
 }
@@ -104,12 +125,12 @@ void AreaFrameView::paintEvent(QPaintEvent*) {
     }
     painter.setPen(QPen(red, kBorderWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
+    painter.drawRoundedRect(QRectF(ring_rect()).adjusted(1, 1, -1, -1), 2, 2);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(10);
     painter.setFont(font);
     const QString text = QString::fromStdString(frame_label(area_.width, area_.height));
-    const QRectF label(6, 4, painter.fontMetrics().horizontalAdvance(text) + 12, 18);
+    const QRectF label = label_rect();
     if (label.right() < width() && label.bottom() < height()) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(theme::to_qcolor(p.window_background()));

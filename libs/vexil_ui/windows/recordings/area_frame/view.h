@@ -36,6 +36,9 @@ class AreaFrameView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A recording's area guide: the window part the border rings, and where the size label sits.
+  QRect ring_rect() const;
+  QRectF label_rect() const;
   FrameRect area_;
   state::AppState* app_ = nullptr;
   bool full_display_ = false;

@@ -147,12 +147,11 @@ TEST_F(RecorderView, RecordStopAndLeave) {
   EXPECT_GT(inside.green(), 150);
   EXPECT_LT(inside.red(), 60);
 
-  // Escape leaves area recording; the annotate bar comes back.
+  // Escape in playback closes the pickers: no still of the desktop is left behind.
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(view_.get(), &esc);
-  EXPECT_EQ(sap::region_recorder(*view_), nullptr);
-  EXPECT_FALSE(view_->picker().region_recording);
-  EXPECT_TRUE(sap::annotate_bar_visible(view_->picker()));
+  EXPECT_TRUE(view_->picker().closing);
+  EXPECT_FALSE(view_->isVisible());
 }
 
 TEST_F(RecorderView, TheBarsRecordButtonStartsRecording) {

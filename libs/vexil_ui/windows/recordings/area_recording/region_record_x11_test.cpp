@@ -330,6 +330,41 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   app_->settings.general.hide_dock_icon = false;
 }
 
+TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackClosesThePickers) {
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
+  QTest::qWait(1200);
+  // A right click on the dimmed desktop around the area.
+  input_.move_pointer(100, 900);
+  input_.sync();
+  QTest::qWait(60);
+  input_.button(3);
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  EXPECT_GE(r->state()->rec.frames.size(), 4u);
+  ASSERT_TRUE(wait_for_region_window(*view));
+  // A cancel the pickers' watch relays (the same right click seen on the whole display) keeps
+  // the clip in playback too.
+  EXPECT_TRUE(view->take_cancel_from_watch());
+  QTest::qWait(300);
+  ASSERT_EQ(app_->shot_area_pickers.size(), 1u);
+  ASSERT_FALSE(app_->shot_area_pickers[0].isNull());
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+
+  // Escape in playback: the pickers close, and no still of the desktop stays behind.
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& handle : app_->shot_area_pickers)
+          if (!handle.isNull() && handle->isVisible()) return false;
+        return true;
+      },
+      3000));
+}
+
 TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {
   QWidget bar;
   bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);

@@ -15,6 +15,7 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu_rows.h"
 #include "vexil_ui/windows/shared/relative_time.h"
+#include "vexil_ui/windows/shared/reveal.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 
@@ -52,7 +53,11 @@ void fill_recordings(QWidget* list, const std::optional<std::vector<RecordingEnt
                        "font-size:12px;color:%1;text-align:left;}"
                        "QPushButton:hover{background:%2;}")
             .arg(theme::css_color(p[Role::Text]), theme::css_color(p[Role::FillSubtle])));
-    QObject::connect(row, &QPushButton::clicked, row, [dismiss] { dismiss(); });
+    // The recording opens where it lies: shown in the file manager.
+    QObject::connect(row, &QPushButton::clicked, row, [dismiss, path = r.path] {
+      dismiss();
+      reveal_in_file_manager(path, "home recent recording");
+    });
     rows->addWidget(row);
   }
 }

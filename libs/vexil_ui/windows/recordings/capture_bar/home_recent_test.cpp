@@ -17,6 +17,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/shared/reveal.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 namespace {
@@ -76,8 +77,17 @@ TEST_F(HomeRecent, LoadingThenTheNewestFive) {
             nullptr);
   EXPECT_EQ(window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r5.quorrel")),
             nullptr);
+  // A recent recording opens where it lies: the file manager shows it.
+  std::vector<QString> shown;
+  const RevealServices saved = reveal_services();
+  reveal_services().show_items = [&](const QString& uri, std::function<void()>) {
+    shown.push_back(uri);
+    return true;
+  };
   first->click();
+  reveal_services() = saved;
   EXPECT_EQ(dismissed_, 1);
+  EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("file:///tmp/r0.quorrel")});
 }
 
 TEST_F(HomeRecent, EmptySaysSoAndHomeBringsTheBar) {

@@ -56,6 +56,8 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // The bar never takes focus: without this its buttons' tips would never show.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::NoFocus);
   setAcceptDrops(true);

@@ -108,7 +108,7 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
   const WindowFacts f = facts(guide->winId());
   EXPECT_TRUE(f.override_redirect);
   EXPECT_EQ(f.input_rectangles, 0) << "clicks go through the guide";
-  EXPECT_EQ(guide->geometry(), QRect(96, 46, 408, 308));
+  EXPECT_EQ(guide->geometry(), QRect(96, 24, 408, 330));
 }
 
 // Not a check: pictures of the bar in each phase for a person to look at.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/recordings/capture_bar/state.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -55,9 +56,17 @@ MeterTone meter_tone(float fraction) {
 }
 
 std::string fps_text(float fps) {
+  // Two decimals at most: a measured rate such as 3.8394575 reads 3.84.
+  const float shown = std::round(fps * 100.0f) / 100.0f;
   std::array<char, 48> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), fps);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), shown);
   return std::string(buffer.data(), result.ptr) + " fps";
+}
+
+std::string fps_line(float fps, uint64_t dropped) {
+  if (dropped == 0) return fps_text(fps);
+  return fps_text(fps) + " \u00B7 " +
+         i18n::manager::lookup_message("record-dropped-frames", {{"count", dropped}});
 }
 
 bool fps_low(float fps) { return fps < 36.0f; }

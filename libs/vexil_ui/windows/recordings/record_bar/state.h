@@ -36,6 +36,8 @@ MeterTone meter_tone(float fraction);
 
 // "60 fps", "59.94 fps", "35.9 fps": the value in its shortest decimal form.
 std::string fps_text(float fps);
+// The rate and, once the writer had to drop frames, how many: "58.2 fps · 14 dropped".
+std::string fps_line(float fps, uint64_t dropped);
 // Below 36 frames a second the rate shows in the warning colour.
 bool fps_low(float fps);
 

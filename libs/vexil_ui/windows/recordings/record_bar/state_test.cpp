@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_ui/i18n/i18n.h"
+
 namespace vexil_ui::windows::recordings::record_bar {
 namespace {
 
@@ -50,6 +52,10 @@ TEST(RecordBarFps, ShortestFormAndWarningBelow36) {
   EXPECT_EQ(fps_text(36.0f), "36 fps");
   EXPECT_FALSE(fps_low(36.0f));
   EXPECT_EQ(fps_text(60.0f), "60 fps");
+  EXPECT_EQ(fps_text(3.8394575f), "3.84 fps") << "a measured rate, cut to two decimals";
+  i18n::manager::init(std::string("en-US"));
+  EXPECT_EQ(fps_line(60.0f, 0), "60 fps");
+  EXPECT_EQ(fps_line(58.5f, 14), "58.5 fps \u00B7 14 dropped");
   EXPECT_EQ(fps_text(59.94f), "59.94 fps");
 }
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "vexil_app/live/session.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -82,6 +83,8 @@ RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // The bar never takes focus: without this its buttons' tips would never show.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::NoFocus);
   translucent_ = x11::compositing_manager_running();
@@ -357,7 +360,8 @@ void RecordBarView::update_texts() {
         QStringLiteral("color:%1;background:transparent;").arg(css(p[Role::TextSecondary])));
   }
   if (fps_ != nullptr) {
-    fps_->setText(QString::fromStdString(fps_text(app_.live_fps)));
+    const uint64_t dropped = app_.live ? app_.live->telemetry().dropped_frames : 0;
+    fps_->setText(QString::fromStdString(fps_line(app_.live_fps, dropped)));
     const Role ink = fps_low(app_.live_fps) ? Role::Warning : Role::TextSecondary;
     fps_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(p[ink])));
     fps_->setProperty("warning", fps_low(app_.live_fps));

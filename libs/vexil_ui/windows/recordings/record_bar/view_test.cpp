@@ -103,6 +103,8 @@ TEST_F(RecordBar, OpensOnceCentredAboveTheBottomOfThePrimaryScreen) {
   EXPECT_EQ(bar()->y(), d.y() + d.height() - 56 - 28);
   EXPECT_NE(button("bar-cancel-start"), nullptr);
   EXPECT_EQ(button("bar-pause"), nullptr);
+  // The bar never has the focus, yet its buttons' tips show.
+  EXPECT_TRUE(bar()->testAttribute(Qt::WA_AlwaysShowToolTips));
 
   // A bar whose window went away is no bar: the next spawn makes one.
   bar()->close();

@@ -8,11 +8,11 @@ namespace vexil_ui::windows::recordings::speaker_notes {
 
 namespace ti = text::textinput;
 
-std::optional<Point> notes_origin(const std::optional<Rect>& primary) {
+std::optional<Point> notes_origin(const std::optional<Rect>& primary, double bar_width) {
   if (!primary) return std::nullopt;
   const Rect& d = *primary;
-  const double bar_left = d.x + (d.width - kBarWidth) / 2;
-  double left = bar_left + kBarWidth + kMargin;
+  const double bar_left = d.x + (d.width - bar_width) / 2;
+  double left = bar_left + bar_width + kMargin;
   if (left > d.x + d.width - kMargin - kWidth) left = bar_left - kMargin - kWidth;
   double top = d.y + d.height - kBottomGap - kBarHeight + kBarHeight - kHeight;
   left = std::max(left, d.x + kMargin);

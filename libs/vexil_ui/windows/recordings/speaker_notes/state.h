@@ -41,7 +41,7 @@ struct Point {
 // The window's top-left corner on the primary screen `primary`: right of the rectangle when it
 // keeps 12 from the right edge, else left of it; bottom level with the rectangle's; at least 12
 // from the screen's left and top edges. None without a screen (the window is centred).
-std::optional<Point> notes_origin(const std::optional<Rect>& primary);
+std::optional<Point> notes_origin(const std::optional<Rect>& primary, double bar_width = kBarWidth);
 
 // What the recording's source is, as far as the notes care.
 enum class Source { Display, Window, Area, Other };

@@ -24,6 +24,11 @@ TEST(SpeakerNotesPlacement, BesideTheBarOrLeftOfItOrAtTheEdge) {
     EXPECT_EQ(*o, c.origin) << c.screen.width << "x" << c.screen.height;
   }
   EXPECT_FALSE(notes_origin(std::nullopt).has_value());
+  // Beside the bar as wide as it really is: clear of its right-hand buttons.
+  const auto beside = notes_origin(Rect{0, 0, 1920, 1080}, 470);
+  ASSERT_TRUE(beside);
+  EXPECT_EQ(*beside, (Point{(1920 + 470) / 2 + 12, 692}));
+  EXPECT_GE(beside->x, (1920 + 470) / 2.0);
 }
 
 TEST(SpeakerNotesPlacement, ARecordingShowsTheNotesOnlyWhereItCoversThem) {

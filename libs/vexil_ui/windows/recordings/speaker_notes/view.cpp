@@ -26,10 +26,12 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/text/selectable.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/recordings/record_bar/state.h"
 #include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/x11/win.h"
 
@@ -46,6 +48,21 @@ constexpr double kRadius = 14;
 constexpr int kHeaderHeight = 36;
 constexpr int kPad = 12;
 constexpr int kFontPixels = 13;
+
+std::optional<QPoint>& moved_to() {
+  static std::optional<QPoint> at;
+  return at;
+}
+
+// The record bar's width: the open bar's, else what the bar will take.
+double record_bar_width(const state::AppState& app) {
+  if (const QWidget* bar = app.record_bar_window.data()) return bar->width();
+  return record_bar::estimate_record_bar_size(
+             "00:00", false,
+             app.settings.recording.bar_style == vexil_app::settings::RecordBarStyle::Labeled,
+             i18n::manager::lookup_message("record-preparing"))
+      .width;
+}
 
 const theme::ThemePalette& notes_palette(const state::AppState& app) {
   return theme::palette_for(app.settings.general.theme);
@@ -402,12 +419,17 @@ SpeakerNotesView::SpeakerNotesView(state::AppState& app)
   body_->setWidget(pad);
   column->addWidget(body_, 1);
 
-  if (auto origin = notes_origin([]() -> std::optional<Rect> {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen == nullptr) return std::nullopt;
-        const QRect g = screen->geometry();
-        return Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
-      }())) {
+  if (moved_to()) {
+    // Where the user last put the notes, kept while the program runs.
+    move(*moved_to());
+  } else if (auto origin = notes_origin(
+                 []() -> std::optional<Rect> {
+                   QScreen* screen = QGuiApplication::primaryScreen();
+                   if (screen == nullptr) return std::nullopt;
+                   const QRect g = screen->geometry();
+                   return Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+                 }(),
+                 record_bar_width(app_))) {
     move(static_cast<int>(std::lround(origin->x)), static_cast<int>(std::lround(origin->y)));
   }
 
@@ -421,7 +443,10 @@ SpeakerNotesView::SpeakerNotesView(state::AppState& app)
   // place.
   auto* refresh = new QTimer(this);
   refresh->setInterval(400);
-  connect(refresh, &QTimer::timeout, this, [this] { render(); });
+  connect(refresh, &QTimer::timeout, this, [this, placed = pos()] {
+    if (pos() != placed) moved_to() = pos();
+    render();
+  });
   refresh->start();
   render();
 }
@@ -433,9 +458,14 @@ bool SpeakerNotesView::visible_in_recording_now() const {
   if (const auto& a = app_.settings.last_area)
     area = Rect{double(a->x), double(a->y), double(a->width), double(a->height)};
   const QRect g = frameGeometry();
+  const Source source = source_of(app_);
+  // With "Hide Capture Bar" (and a tray to come back from) the notes leave a recorded display
+  // once the take records; only notes shown again during the take are in it.
+  const bool recording =
+      app_.phase == state::RecordPhase::Recording || app_.phase == state::RecordPhase::Paused;
+  if (!recording && state::display_take_hides_bars(app_)) return false;
   return visible_in_recording(
-      source_of(app_), area,
-      Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+      source, area, Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
 }
 
 QString SpeakerNotesView::note_text() const {

@@ -18,6 +18,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
@@ -162,11 +163,24 @@ TEST_F(SpeakerNotes, TheHeaderSaysWhetherTheRecordingShowsTheNotes) {
   auto* note = notes()->findChild<QLabel*>(QStringLiteral("notes-note"));
   EXPECT_EQ(note->text(), QStringLiteral("Not included in export"));
   EXPECT_EQ(notes()->placeholder_text(), i18n::manager::t("record-notes-hint"));
-  // A display recording shows the whole screen, the notes too.
+  // A display recording shows the whole screen, the notes too, unless "Hide Capture Bar" takes
+  // them off the display when it records; notes shown again during that take are in it.
   app_->settings.last_source = RecordSource::Display;
+  app_->settings.recording.hide_vexil = false;
   app_->notify();
   EXPECT_EQ(note->text(), QStringLiteral("Visible in this recording"));
   EXPECT_FALSE(notes()->placeholder_text().contains(QStringLiteral("Put passwords")));
+  app_->settings.recording.hide_vexil = true;
+  app_->notify();
+  EXPECT_EQ(note->text(), QStringLiteral("Visible in this recording")) << "no tray: they stay";
+  state::recording_windows().bars_can_hide = [] { return true; };
+  app_->notify();
+  EXPECT_EQ(note->text(), QStringLiteral("Not included in export"));
+  app_->phase = state::RecordPhase::Recording;
+  app_->notify();
+  EXPECT_EQ(note->text(), QStringLiteral("Visible in this recording"));
+  app_->phase = state::RecordPhase::Idle;
+  state::recording_windows().bars_can_hide = nullptr;
   // An area away from the notes does not.
   app_->settings.last_source = RecordSource::Area;
   app_->settings.last_area = vexil_app::settings::CaptureArea{0, 0, 100, 100};

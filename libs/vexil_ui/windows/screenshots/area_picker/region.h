@@ -31,8 +31,13 @@ bool region_take_press(ShotAreaPickerView& view, PointF at);
 // Pointer moves with the left button held and the release: the playback bar's timeline drags.
 bool region_take_move(ShotAreaPickerView& view, PointF at, bool left_held);
 bool region_take_release(ShotAreaPickerView& view);
-// The toolbar's keys; Escape leaves area recording.
+// The toolbar's keys. Escape closes the open export, dialog or menu first; then a running
+// recording stops into playback (its clip kept), playback closes the pickers, and before a start
+// it leaves area recording.
 bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event);
+// A right click or a cancel while a recording runs: it stops into playback and keeps its clip.
+// Answers whether it was taken.
+bool region_take_cancel(ShotAreaPickerView& view);
 void paint_region(ShotAreaPickerView& view, QPainter& painter);
 // The panel closes or is parked: the recording goes with it.
 void end_region_recording(ShotAreaPickerView& view);

@@ -386,7 +386,11 @@ void ShotAreaPickerView::apply(Outcome outcome) {
 }
 
 void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) return cancel();
+  if (event->button() == Qt::RightButton) {
+    // A running area recording stops and keeps its clip instead of going with the pickers.
+    if (region_take_cancel(*this)) return;
+    return cancel();
+  }
   if (event->button() != Qt::LeftButton) return;
   // The scrolling capture's bar has the area: presses change nothing.
   if (state_.scroll_locked || (!app_.isNull() && !app_->shot_scroll_bar.isNull())) return;

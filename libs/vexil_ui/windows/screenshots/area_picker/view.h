@@ -70,6 +70,12 @@ class ShotAreaPickerView : public QWidget {
   // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,
   // only for the letters C, D, F, Q, S, T and the two shortcuts.
   bool take_dwell_from_watch(uint8_t kind);
+  // A cancel the pickers' watch saw (Escape, a right click anywhere): an area recording that runs
+  // stops into playback and keeps its clip, and a clip in playback stays; answers whether it was
+  // taken (view_region.cpp).
+  bool take_cancel_from_watch();
+  // Closes the pickers at once, not through the watch (Escape in an area recording's playback).
+  void cancel_pickers();
   // The open menu's items as last laid out (tests read them).
   const std::vector<screenshots::dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
   // A preset just named: loaded into this picker's open fixed-size editor (view_fixed.cpp).

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
@@ -32,6 +33,10 @@ namespace {
 namespace srr = recordings::area_recording;
 
 constexpr uint8_t kRecordArea = 13;
+// The recorder's phases as the panel keeps them (RegionPhase).
+constexpr uint8_t kRecordingPhase = 2;
+constexpr uint8_t kPausedPhase = 3;
+constexpr uint8_t kPlaybackPhase = 4;
 
 state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
 
@@ -240,8 +245,13 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
   srr::RegionRecorder* r = region_recorder(view);
   if (r == nullptr) return false;
   if (event.key() == Qt::Key_Escape) {
-    // In steps: the running export, the dialog, a menu, then area recording itself.
-    if (!r->escape()) r->dispatch(srr::kExitRegionRecording, 0);
+    // In steps: the running export, the dialog, a menu; then the take is kept, playback closes
+    // the pickers, and before a start area recording itself is left.
+    if (r->escape() || region_take_cancel(view)) return true;
+    if (view.picker_state().region_phase == kPlaybackPhase)
+      view.cancel_pickers();
+    else
+      r->dispatch(srr::kExitRegionRecording, 0);
     return true;
   }
   if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
@@ -249,6 +259,29 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
   if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
     return r->key(char32_t(U'a' + (event.key() - Qt::Key_A)));
   return false;
+}
+
+bool region_take_cancel(ShotAreaPickerView& view) {
+  srr::RegionRecorder* r = region_recorder(view);
+  if (r == nullptr) return false;
+  const uint8_t phase = view.picker_state().region_phase;
+  if (phase != kRecordingPhase && phase != kPausedPhase) return false;
+  // Stop: a clip with frames goes to playback, an empty one back to the bar with its notice.
+  r->dispatch(srr::kStartStop, 0);
+  return true;
+}
+
+bool ShotAreaPickerView::take_cancel_from_watch() {
+  if (region_take_cancel(*this)) return true;
+  // A clip in playback is closed from its own window (its Close button, Escape there), not by a
+  // right click elsewhere, which would throw it away.
+  return region_recorder(*this) != nullptr && picker_state().region_phase == kPlaybackPhase;
+}
+
+void ShotAreaPickerView::cancel_pickers() {
+  if (state_.mode == state::ShotPickerMode::Append && !app_.isNull())
+    flow::cancel_annotate_append(*app_);
+  close_all();
 }
 
 void paint_region(ShotAreaPickerView& view, QPainter& painter) {

@@ -1,0 +1,115 @@
+// A whole-display take on a real X server with the record bar and the speaker notes asked for:
+// they show while the take starts and leave the display once it records, so the movie holds the
+// desktop alone. The desktop is one flat colour; a frame decoded from the movie must be that
+// colour everywhere, which it is not if any pixel of a bar, the notes or the guide got in.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "vexil_app/live/services.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_core/process.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/recording.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/widgets/widgets.h"
+
+namespace vexil_ui::windows::recordings::record_bar {
+namespace {
+
+namespace fs = std::filesystem;
+using state::RecordPhase;
+
+void run_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+template <class F>
+bool wait_for(F done, int ms = 10000) {
+  for (int i = 0; i < ms / 10 && !done(); ++i) run_for(10);
+  return done();
+}
+
+// The last frame of `movie` as packed RGB24 of `w` × `h`; empty when it cannot be decoded.
+std::vector<uint8_t> last_frame_rgb(const fs::path& movie, const fs::path& out, int w, int h) {
+  auto run = vexil_core::process::system_runner().run(
+      "ffmpeg", {"-v", "error", "-y", "-sseof", "-0.5", "-i", movie.string(), "-frames:v", "1",
+                 "-f", "rawvideo", "-pix_fmt", "rgb24", out.string()});
+  if (!run.ok() || !run.value().success()) return {};
+  std::ifstream f(out, std::ios::binary);
+  std::vector<uint8_t> px{std::istreambuf_iterator<char>(f), {}};
+  if (px.size() != size_t(w) * size_t(h) * 3) return {};
+  return px;
+}
+
+TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
+  testing::x11_qt_app();
+  i18n::manager::init(std::string("en-US"));
+  widgets::set_animations_enabled(false);
+  auto fixture = vexil_capture::testing::X11Fixture::open();
+  ASSERT_NE(fixture, nullptr);
+  // The desktop: one flat colour over the whole display.
+  fixture->window(0, 0, 1920, 1080, 0x3060a0);
+  fixture->sync();
+
+  vexil_core::testing::TempDir dir("display-take");
+  testing::ScopedAppState app;
+  // The capture flow wires the windows when first used: wired now, the tray stays in place.
+  (void)flow::capture_flow();
+  flow::wire_recording_windows();
+  // The tray that gives the way back to a hidden bar (this server has no panel to hold one).
+  state::recording_windows().bars_can_hide = [] { return true; };
+  state::install_capture_services([] { return vexil_app::live::CaptureServices::linux_default(); });
+  auto& s = app->settings;
+  s.advanced.recordings_folder = dir.path();
+  s.last_source = vexil_app::settings::RecordSource::Display;
+  s.recording.countdown_secs = 0;
+  s.recording.sys_audio_mode = vexil_app::settings::SysAudioMode::Off;
+  s.recording.screen = true;
+  s.recording.hide_vexil = true;
+  s.recording.show_speaker_notes = true;
+
+  state::start_or_countdown(*app);
+  ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Recording; }));
+  run_for(300);
+  EXPECT_TRUE(app->bars_hidden);
+  EXPECT_TRUE(app->record_bar_window.isNull() || !app->record_bar_window->isVisible());
+  EXPECT_TRUE(app->speaker_notes_window.isNull() || !app->speaker_notes_window->isVisible());
+  EXPECT_TRUE(app->area_guide_window.isNull() || !app->area_guide_window->isVisible());
+  run_for(1500);
+  state::stop_sequence(*app);
+  ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Idle; }, 30000));
+  ASSERT_TRUE(app->last_saved);
+  const fs::path movie = app->last_saved->bundle / "screen.mov";
+  ASSERT_TRUE(fs::exists(movie));
+
+  const auto px = last_frame_rgb(movie, dir / "frame.rgb", 1920, 1080);
+  ASSERT_FALSE(px.empty());
+  // Every pixel the desktop's colour, within what the encoder's rounding leaves.
+  size_t off = 0;
+  for (size_t i = 0; i < px.size(); i += 3) {
+    const bool near = std::abs(px[i] - 0x30) <= 12 && std::abs(px[i + 1] - 0x60) <= 12 &&
+                      std::abs(px[i + 2] - 0xa0) <= 12;
+    if (!near) ++off;
+  }
+  EXPECT_EQ(off, 0u) << "pixels that are not the desktop";
+  state::install_capture_services(nullptr);
+  state::recording_windows() = {};
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::record_bar
