@@ -61,8 +61,9 @@ void note_windows_hidden(std::span<const ScreenRect> rects) {
 
 RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& area,
                              std::span<const uint64_t> excluded, RepaintLimits limits) {
-  const bool noted = noted_over(area, limits.recent);
-  if (!noted && excluded.empty()) return RepaintWait::NotNeeded;
+  // Only a window of ours taken off the screen lately is waited for: one that stays mapped (a
+  // pin beside a scrolling capture) is nobody's to hide, and every frame would wait for it.
+  if (!noted_over(area, limits.recent)) return RepaintWait::NotNeeded;
   auto opened = Connection::open(display_name);
   if (!opened.ok()) return RepaintWait::NotNeeded;
   const Connection& conn = *opened.value();
@@ -81,21 +82,13 @@ RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& 
   }
   // Our windows over the area: those still showing are waited for.
   std::set<xcb_window_t> showing;
-  bool ours_over = noted;
   const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   for (uint64_t id : excluded) {
     if (id == 0 || id > 0xffffffffu) continue;
     const auto w = static_cast<xcb_window_t>(id);
     xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &structure);
     const auto p = placed(conn, w);
-    if (!p || !p->rect.intersects(area)) continue;
-    ours_over = true;
-    if (p->viewable) showing.insert(w);
-  }
-  if (!ours_over) {
-    if (damage != XCB_NONE) xcb_damage_destroy(c, damage);
-    xcb_flush(c);
-    return RepaintWait::NotNeeded;
+    if (p && p->viewable && p->rect.intersects(area)) showing.insert(w);
   }
 
   const auto deadline = start + limits.total;

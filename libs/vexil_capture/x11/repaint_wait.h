@@ -38,9 +38,9 @@ enum class RepaintWait : uint8_t {
   TimedOut,   // the bound passed first (a window of ours still showed, or drawing went on)
 };
 
-// Before grabbing `area` (root coordinates) on `display_name`: waits for the windows of
-// `excluded` over the area to be unmapped and, when one of them was or a rectangle noted lately
-// lies over it, for the drawing there to stop. Blocks the calling thread (not the interface's).
+// Before grabbing `area` (root coordinates) on `display_name`: when a rectangle noted lately lies
+// over the area, waits for the windows of `excluded` over it to be unmapped and for the drawing
+// there to stop. Blocks the calling thread (not the interface's).
 RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& area,
                              std::span<const uint64_t> excluded, RepaintLimits limits = {});
 
