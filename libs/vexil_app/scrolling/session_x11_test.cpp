@@ -40,13 +40,14 @@ class ScrollingClient {
  public:
   ScrollingClient(std::vector<uint8_t> page, uint32_t page_w, uint32_t page_h, bool sideways,
                   std::vector<uint8_t> toolbar = {}, uint32_t toolbar_rows = 0,
-                  bool with_pid = true)
+                  bool with_pid = true, uint32_t click = kClick)
       : fx_(X11Fixture::open()),
         page_(std::move(page)),
         toolbar_(std::move(toolbar)),
         page_w_(page_w),
         page_h_(page_h),
         toolbar_rows_(toolbar_rows),
+        click_(click),
         sideways_(sideways) {
     if (!fx_) return;
     xcb_connection_t* c = fx_->conn().raw();
@@ -108,8 +109,8 @@ class ScrollingClient {
           const uint8_t button = reinterpret_cast<xcb_button_press_event_t*>(ev)->detail;
           const bool forward = button == (sideways_ ? 7 : 5);
           const bool back = button == (sideways_ ? 6 : 4);
-          if (forward) offset_ = std::min(offset_ + kClick, max_offset());
-          if (back) offset_ = offset_ >= kClick ? offset_ - kClick : 0;
+          if (forward) offset_ = std::min(offset_ + click_, max_offset());
+          if (back) offset_ = offset_ >= click_ ? offset_ - click_ : 0;
           if (forward || back) ++clicks_;
           redraw = redraw || forward || back;
         }
@@ -121,7 +122,7 @@ class ScrollingClient {
 
   std::unique_ptr<X11Fixture> fx_;
   std::vector<uint8_t> page_, toolbar_;
-  uint32_t page_w_, page_h_, toolbar_rows_;
+  uint32_t page_w_, page_h_, toolbar_rows_, click_;
   bool sideways_;
   xcb_window_t window_ = 0;
   xcb_gcontext_t gc_ = 0;
@@ -158,7 +159,7 @@ uint64_t preview_generation(ScrollPreview& preview) {
   return preview.thumbnail ? preview.thumbnail->generation : 0;
 }
 
-// A Manual capture while the test scrolls the client ten clicks at a time, each batch once the
+// A Manual capture while the test scrolls the client eight clicks at a time, each batch once the
 // run has stitched the one before.
 ScrollResult capture_manual(const ScrollingClient& client) {
   auto control = std::make_shared<ScrollControl>();
@@ -182,7 +183,7 @@ ScrollResult capture_manual(const ScrollingClient& client) {
   while (input.ok() && client.offset() < client.max_offset()) {
     const uint64_t generation = preview_generation(*preview);
     const uint32_t before = client.offset();
-    for (int i = 0; i < 10; ++i) input.button(5);  // at the pointer: the run put it on the area
+    for (int i = 0; i < 8; ++i) input.button(5);  // at the pointer: the run put it on the area
     input.sync();
     if (!wait_for([&] { return client.offset() > before; })) {
       ADD_FAILURE() << "the client did not scroll from " << before;
@@ -299,15 +300,16 @@ TEST_F(ScrollSessionX11, SidewaysCaptureScrollsRight) {
   EXPECT_EQ(log.back(), "scroll.session: auto done reason=match_not_found size=6000x600 grew=true");
 }
 
-// 3,000 lines that differ only in their numbers, ten pixels apart: every step of 120 rows is a
-// whole number of lines, where a sampled comparison sees the frame as unchanged or joins at a
-// look-alike line.
+// 3,000 lines that differ only in their numbers, ten pixels apart, scrolled 48 rows a click (an
+// automatic step of 144 rows): a sampled comparison joins such frames at look-alike lines.
 TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
   constexpr uint32_t kLines = 3000, kPitch = 10;
   const auto lines = vexil_app::testing::numbered_lines_page(kLines, kViewW, kPitch, 9);
-  // The recogniser reads the page itself: what it misses there is no fault of the capture.
-  ScrollResult page{lines.pixels, lines.width, lines.height};
-  ASSERT_EQ(numbering_faults(line_numbers(page, kPitch), kLines), "");
+  // Glyphs 9 pixels high are at the recogniser's limit (it may take a 9 for a 3): the page itself,
+  // read the same way, is the reference, and it must give one number a line.
+  const ScrollResult page{lines.pixels, lines.width, lines.height, false, true};
+  const std::vector<uint32_t> on_page = line_numbers(page, kPitch);
+  ASSERT_EQ(on_page.size(), kLines);
   struct Case {
     ScrollMode mode;
     bool with_pid;
@@ -318,7 +320,7 @@ TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
         Case{ScrollMode::Manual, true, "manual"},
         Case{ScrollMode::Manual, false, "manual, no _NET_WM_PID"}}) {
     SCOPED_TRACE(c.name);
-    ScrollingClient client(lines.pixels, kViewW, lines.height, false, {}, 0, c.with_pid);
+    ScrollingClient client(lines.pixels, kViewW, lines.height, false, {}, 0, c.with_pid, 48);
     ASSERT_TRUE(client.ok());
     const ScrollResult r =
         c.mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
@@ -326,7 +328,10 @@ TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
     EXPECT_EQ(r.height, lines.height);
     EXPECT_TRUE(r.grew);
     EXPECT_TRUE(r.pixels == lines.pixels);
-    EXPECT_EQ(numbering_faults(line_numbers(r, kPitch), kLines), "");
+    // Every line number as the recogniser reads the page, in order, none missing or repeated.
+    const std::vector<uint32_t> read = line_numbers(r, kPitch);
+    EXPECT_EQ(read.size(), kLines);
+    EXPECT_TRUE(read == on_page) << numbering_faults(read, kLines);
   }
 }
 

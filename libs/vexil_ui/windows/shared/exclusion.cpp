@@ -95,7 +95,8 @@ SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
   const QString t = title.trimmed();
   if (is_settings_title(t)) return SharingType::ReadOnly;
   // "Capture Glimmet" off: no other window of ours is in a still.
-  if (!flags.include_own_windows && !flags.recording_active) return SharingType::None;
+  if (!flags.include_own_windows && !flags.recording_active && !flags.bar_shareable)
+    return SharingType::None;
   if (flags.bar_window_number >= 1 && flags.bar_window_number == window_id)
     return shown_if(flags.bar_shareable);
   if (t == QLatin1String("Vexil Record Bar") || t == QLatin1String("Vexil Area Guide"))

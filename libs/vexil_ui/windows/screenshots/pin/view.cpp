@@ -442,8 +442,8 @@ void ShotPinView::zoom_by(float factor) {
     const QRect r = on->availableGeometry();
     screen = {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
   }
-  const ZoomedFrame z = zoom_frame({f.x(), f.y(), view_size_.width, view_size_.height},
-                                   display_width_, display_height_, factor, screen);
+  const ZoomedFrame z =
+      zoom_frame({f.x(), f.y(), w(), h()}, display_width_, display_height_, factor, screen);
   zoom_ = z.zoom;
   view_size_ = {z.frame.width, z.frame.height};
   x11::set_window_frame(this, z.frame.x, z.frame.y, z.frame.width, z.frame.height);
