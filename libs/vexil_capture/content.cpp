@@ -1,7 +1,9 @@
 #include "vexil_capture/content.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "vexil_capture/sources.h"
@@ -113,7 +115,11 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
                                                            const ShareableContent& content,
                                                            const CaptureFilterOptions& options,
                                                            ContentProvider& provider) {
-  vexil_core::diag::SINK.log("screen display length = " + std::to_string(content.displays.size()));
+  // Written when the number of displays changes, not on every capture.
+  static std::atomic<size_t> logged_displays{SIZE_MAX};
+  if (logged_displays.exchange(content.displays.size()) != content.displays.size())
+    vexil_core::diag::SINK.log("screen display length = " +
+                               std::to_string(content.displays.size()));
   using R = vexil_core::Result<CapturePlan, CaptureError>;
   const auto n_displays = content.displays.size();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "vexil_capture/sources.h"
@@ -132,8 +133,15 @@ TEST(BuildFilter, DisplayTargets) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(),
             "capture target unavailable: display index 1 does not exist (1 displays available)");
-  EXPECT_EQ(vexil_core::testing::captured_log(),
-            (std::vector<std::string>{"screen display length = 1", "screen display length = 1"}));
+  // Once for a number of displays, again when it changes.
+  content.displays.push_back(display(1920, 0, 1920, 1080));
+  ASSERT_TRUE(build_filter(CaptureTarget::Display{1}, content, {}, provider).ok());
+  ASSERT_TRUE(build_filter(CaptureTarget::Display{1}, content, {}, provider).ok());
+  const auto log = vexil_core::testing::captured_log();
+  EXPECT_LE(log.size(), 2u);
+  EXPECT_EQ(log.back(), "screen display length = 2");
+  EXPECT_EQ(static_cast<size_t>(std::count(log.begin(), log.end(), "screen display length = 1")),
+            log.size() - 1);
 }
 
 TEST(BuildFilter, AreaPlacement) {

@@ -12,6 +12,8 @@ std::optional<size_t> bgra_byte_size(uint64_t width, uint64_t height) {
   return static_cast<size_t>(width * height * 4);
 }
 
+std::optional<CursorImage> ContentProvider::cursor_image() { return std::nullopt; }
+
 int32_t ContentProvider::own_pid() const { return static_cast<int32_t>(getpid()); }
 
 vexil_core::Result<BgraImage, std::string> ContentProvider::grab_display_into(

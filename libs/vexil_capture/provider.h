@@ -93,6 +93,16 @@ struct Point {
   double y = 0;
 };
 
+// The pointer's image as the screen shows it.
+struct CursorImage {
+  std::vector<uint8_t> pixels;  // BGRA with premultiplied alpha, rows packed
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int32_t hot_x = 0;  // the hot spot within the image
+  int32_t hot_y = 0;
+  Point at;  // where the hot spot is, in global points
+};
+
 class ContentProvider {
  public:
   virtual ~ContentProvider() = default;
@@ -103,6 +113,8 @@ class ContentProvider {
   // The windows now on screen, front to back; empty when the list cannot be read.
   virtual std::vector<OnScreenWindow> on_screen_windows() = 0;
   virtual std::optional<Point> pointer_location() = 0;
+  // The pointer's current image and place; none where it cannot be read (the default).
+  virtual std::optional<CursorImage> cursor_image();
   // The process id of the frontmost (active) application.
   virtual std::optional<int32_t> frontmost_pid() = 0;
   // The process id the provider treats as the program's own.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_app/screenshot/cursor.h"
 #include "vexil_app/screenshot/history.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_capture/sources.h"
@@ -180,7 +181,13 @@ vexil_core::Result<CapturedShot, ScreenshotError> finish_capture(
     vexil_capture::ContentProvider& pointer) {
   CapturedShot shot;
   if (settings.screenshot.include_cursor) {
-    if (auto p = pointer.pointer_location()) shot.cursor = std::pair{p->x, p->y};
+    // The pointer is drawn into the pixels that are saved and shown.
+    if (auto image = pointer.cursor_image()) {
+      shot.cursor = std::pair{image->at.x, image->at.y};
+      draw_cursor(still, *image);
+    } else if (auto p = pointer.pointer_location()) {
+      shot.cursor = std::pair{p->x, p->y};
+    }
   }
   if (settings.screenshot.auto_save_to_file) {
     const CaptureRect rect{still.rect.x, still.rect.y, still.rect.width, still.rect.height};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -122,6 +123,34 @@ TEST_F(Pipeline, RetinaOneXWithoutSavingScalesTheStillOnly) {
   EXPECT_FALSE(shot->saved_path.has_value());
   EXPECT_EQ(shot->cursor, (std::pair{12.5, 70.0}));
   EXPECT_FALSE(stdfs::exists(shots_));
+}
+
+TEST_F(Pipeline, IncludeCursorDrawsThePointerIntoTheSavedShot) {
+  vexil_capture::CursorImage arrow;
+  arrow.width = arrow.height = 3;
+  arrow.hot_x = arrow.hot_y = 1;
+  arrow.at = {20, 30};
+  arrow.pixels.assign(3 * 3 * 4, 0);
+  for (size_t i = 0; i < arrow.pixels.size(); i += 4) arrow.pixels[i + 3] = 255;  // black
+  provider_.cursor = arrow;
+  for (const bool include : {false, true}) {
+    SCOPED_TRACE(include);
+    settings_.screenshot.include_cursor = include;
+    auto shot = ScreenshotPipeline::capture(CaptureTarget::Display{0}, settings_, services_);
+    ASSERT_TRUE(shot.ok()) << shot.error().message();
+    auto file = testing::decode_png(testing::read_file(*shot->saved_path));
+    ASSERT_TRUE(file.has_value());
+    // Two pixels a point: the 3 × 3 image covers pixels 38..43 across and 58..63 down.
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+      const uint8_t* p = &file->bgra[(size_t{y} * file->width + x) * 4];
+      return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<uint8_t, 3> black{0, 0, 0};
+    for (auto [x, y] : {std::pair{38u, 58u}, {40u, 60u}, {43u, 63u}})
+      EXPECT_EQ(pixel(x, y) == black, include) << x << "," << y;
+    EXPECT_NE(pixel(44, 60), black);
+    EXPECT_EQ(shot->cursor.has_value(), include);
+  }
 }
 
 TEST_F(Pipeline, CleanDesktopHidesTheIconsForTheShotAndPutsThemBack) {

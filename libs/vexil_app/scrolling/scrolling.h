@@ -1,9 +1,12 @@
 // The frame stitcher of scrolling captures: joins the frames of a page that scrolls into one long
 // image. Each new frame is compared with the previous one; the stitcher finds how many of the new
 // frame's top rows repeat what was already seen (allowing for a fixed toolbar at the top) and
-// appends only the rows below them. It always stitches downwards: a sideways capture transposes
-// every frame first and the result back at the end. It also makes the small preview images the
-// scrolling-capture window shows while a capture runs.
+// appends only the rows below them. Where the overlap repeats the last frame row for row (every
+// pixel of every row, compared by row hashes) that join is taken, preferring among repeats the
+// step the last push made; only where no overlap repeats exactly (smooth scrolling, a blinking
+// caret) does a sampled comparison choose. It always stitches downwards: a sideways capture
+// transposes every frame first and the result back at the end. It also makes the small preview
+// images the scrolling-capture window shows while a capture runs.
 //
 // Pixels are BGRA, 4 bytes a pixel, rows packed end to end. Only blue, green and red are compared:
 // the difference of two pixels is |ΔB| + |ΔG| + |ΔR| over 3 samples.
@@ -83,11 +86,14 @@ class Stitcher {
  private:
   Stitcher() = default;
   // Appends the frame's rows from `first_row` to its end, then cuts the result to max_height_.
-  PushOutcome append_from(std::span<const uint8_t> frame, SampledFrame sampled, uint32_t first_row);
+  PushOutcome append_from(std::span<const uint8_t> frame, SampledFrame sampled,
+                          std::vector<uint64_t> hashes, uint32_t first_row);
 
   std::vector<uint8_t> result_rows_;
   std::vector<uint8_t> last_frame_;
   SampledFrame last_sampled_;
+  std::vector<uint64_t> last_hashes_;  // row_hashes of last_frame_
+  uint32_t last_rows_ = 0;             // rows the last accepted frame added
   uint64_t max_overlap_pct_ = 96;
   uint64_t min_overlap_pct_ = 18;
   uint32_t width_ = 0;
@@ -102,6 +108,18 @@ class Stitcher {
 // None when the frame does not hold width × height pixels.
 std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
                                            uint32_t height);
+
+// One hash per row of a width × height frame over blue, green and red (alpha ignored); empty when
+// the frame does not hold width × height pixels.
+std::vector<uint64_t> row_hashes(std::span<const uint8_t> frame, uint32_t width, uint32_t height);
+
+// The first row of `next` that shows content not yet seen, where the overlap repeats the bottom of
+// `last` row for row (hashes of row_hashes, one frame size); the same fixed bands at the top are
+// tried as find_overlap tries. Where several overlaps repeat exactly (a page of repeating rows),
+// the one that adds `expected_rows` new rows wins when there is one (0: none expected), else the
+// largest. None when no overlap repeats exactly.
+std::optional<uint32_t> find_exact_overlap(std::span<const uint64_t> last,
+                                           std::span<const uint64_t> next, uint32_t expected_rows);
 
 // The first row of `next` that shows content not yet seen at the bottom of `last` (both width ×
 // height), including the fixed band at the top that the search trimmed; none when no overlap is

@@ -98,7 +98,9 @@ vexil_core::Result<ScrollCaptureSession, ScrollError> ScrollCaptureSession::begi
       std::to_string(s.target_.window) + " bundle=" + s.target_.bundle_id.value_or("") +
       " inject=(" + coordinate_text(s.inject_x_) + "," + coordinate_text(s.inject_y_) + ")");
   s.services_.warp_pointer(s.inject_x_, s.inject_y_);
-  if (const int32_t pid = SCROLL_TARGET_PID.load(); pid > 0) s.services_.activate_pid(pid);
+  // Only this capture's own target is brought forward: the process recorded by an earlier capture
+  // may own a window over the area (the target here may have no process id at all).
+  if (s.target_.pid > 0) s.services_.activate_pid(s.target_.pid);
 
   // Stitching runs downwards: a sideways capture joins transposed frames.
   const uint32_t w = s.horizontal_ ? first->height : first->width;
@@ -226,7 +228,7 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::build_result
     r.height = stitcher.total_height();
     r.pixels = stitcher.take_result_rows();
   }
-  if (const int32_t pid = SCROLL_TARGET_PID.load(); pid > 0) services_.activate_pid(pid);
+  if (target_.pid > 0) services_.activate_pid(target_.pid);
   return r;
 }
 

@@ -243,6 +243,26 @@ TEST_F(ScrollSession, APageThatStopsEndsAfterEightMissesWithTheWholePage) {
   EXPECT_EQ(preview->thumbnail->height, 750u);
 }
 
+TEST_F(ScrollSession, ATargetWithoutAProcessIdScrollsAndNoEarlierTargetIsBroughtForward) {
+  // An earlier capture recorded another program; this window carries no _NET_WM_PID.
+  SCROLL_TARGET_PID.store(999);
+  FakeDesk desk(3000, 800);
+  ScrollServices services = desk.services();
+  services.focus_target = [](double, double) {
+    return std::optional<ScrollTarget>(ScrollTarget{88, 0, {}});
+  };
+  auto s = ScrollCaptureSession::begin(desk.params(), std::move(services));
+  ASSERT_TRUE(s);
+  auto r = std::move(*s).run();
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->grew);
+  EXPECT_EQ(r->pixels, desk.expected(3000));
+  EXPECT_TRUE(desk.activated.empty());  // the window of process 999 may lie over the area
+  EXPECT_EQ(
+      lines_with("target"),
+      std::vector<std::string>{"scroll.session: target pid=0 window=88 bundle= inject=(410,320)"});
+}
+
 TEST_F(ScrollSession, EveryStepScrollsThreeClicksAndWaitsForThePageToSettle) {
   FakeDesk desk;
   desk.animation = 2;  // after a scroll, two captures still show the page moving

@@ -1,16 +1,25 @@
-// Scrolling captures on the Xvfb server: a client window of another process id shows part of a
-// noise page and moves it 40 pixels for each wheel click, redrawing at once. An Auto capture over
-// it must give back the whole page.
+// Scrolling captures on the Xvfb server: a client window of another process id (or of none) shows
+// part of a page and moves it 40 pixels for each wheel click, redrawing at once. An Auto capture
+// over it, or a Manual one while the test scrolls, must give back the whole page.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "vexil_app/scrolling/session.h"
+#include "vexil_app/testing/lines_page.h"
 #include "vexil_app/testing/noise_page.h"
+#include "vexil_capture/ocr.h"
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/testing/log_capture.h"
 #include "vexil_core/testing/servers.h"
 
@@ -30,13 +39,15 @@ constexpr uint32_t kOtherPid = 4321;
 class ScrollingClient {
  public:
   ScrollingClient(std::vector<uint8_t> page, uint32_t page_w, uint32_t page_h, bool sideways,
-                  std::vector<uint8_t> toolbar = {}, uint32_t toolbar_rows = 0)
+                  std::vector<uint8_t> toolbar = {}, uint32_t toolbar_rows = 0,
+                  bool with_pid = true, uint32_t click = kClick)
       : fx_(X11Fixture::open()),
         page_(std::move(page)),
         toolbar_(std::move(toolbar)),
         page_w_(page_w),
         page_h_(page_h),
         toolbar_rows_(toolbar_rows),
+        click_(click),
         sideways_(sideways) {
     if (!fx_) return;
     xcb_connection_t* c = fx_->conn().raw();
@@ -44,7 +55,7 @@ class ScrollingClient {
     const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_EXPOSURE;
     xcb_change_window_attributes(c, window_, XCB_CW_EVENT_MASK, &events);
     fx_->set_net_wm_name(window_, "reader");
-    fx_->set_pid(window_, kOtherPid);
+    if (with_pid) fx_->set_pid(window_, kOtherPid);  // Tk and Xt windows carry none
     gc_ = xcb_generate_id(c);
     xcb_create_gc(c, gc_, window_, 0, nullptr);
     fx_->map(window_);
@@ -58,8 +69,7 @@ class ScrollingClient {
   }
   bool ok() const { return fx_ != nullptr; }
   uint32_t clicks() const { return clicks_; }
-
- private:
+  uint32_t offset() const { return offset_; }
   uint32_t max_offset() const {
     return sideways_ ? page_w_ - kViewW : page_h_ - (kViewH - toolbar_rows_);
   }
@@ -99,8 +109,8 @@ class ScrollingClient {
           const uint8_t button = reinterpret_cast<xcb_button_press_event_t*>(ev)->detail;
           const bool forward = button == (sideways_ ? 7 : 5);
           const bool back = button == (sideways_ ? 6 : 4);
-          if (forward) offset_ = std::min(offset_ + kClick, max_offset());
-          if (back) offset_ = offset_ >= kClick ? offset_ - kClick : 0;
+          if (forward) offset_ = std::min(offset_ + click_, max_offset());
+          if (back) offset_ = offset_ >= click_ ? offset_ - click_ : 0;
           if (forward || back) ++clicks_;
           redraw = redraw || forward || back;
         }
@@ -112,11 +122,11 @@ class ScrollingClient {
 
   std::unique_ptr<X11Fixture> fx_;
   std::vector<uint8_t> page_, toolbar_;
-  uint32_t page_w_, page_h_, toolbar_rows_;
+  uint32_t page_w_, page_h_, toolbar_rows_, click_;
   bool sideways_;
   xcb_window_t window_ = 0;
   xcb_gcontext_t gc_ = 0;
-  uint32_t offset_ = 0;
+  std::atomic<uint32_t> offset_{0};
   std::atomic<uint32_t> clicks_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -143,6 +153,111 @@ class ScrollSessionX11 : public ::testing::Test {
     vexil_core::testing::start_log_capture();
   }
 };
+
+uint64_t preview_generation(ScrollPreview& preview) {
+  std::lock_guard lock(preview.mu);
+  return preview.thumbnail ? preview.thumbnail->generation : 0;
+}
+
+// A Manual capture while the test scrolls the client eight clicks at a time, each batch once the
+// run has stitched the one before.
+ScrollResult capture_manual(const ScrollingClient& client) {
+  auto control = std::make_shared<ScrollControl>();
+  auto preview = std::make_shared<ScrollPreview>();
+  auto session = ScrollCaptureSession::begin(
+      {{kX, kY, kViewW, kViewH}, control, preview, 32768, false, ScrollMode::Manual});
+  EXPECT_TRUE(session) << session.error().message();
+  if (!session) return {};
+  std::optional<vexil_core::Result<ScrollResult, ScrollError>> result;
+  std::thread run([&] { result.emplace(std::move(*session).run()); });
+  vexil_capture::testing::XTestInput input;
+  EXPECT_TRUE(input.ok());
+  auto wait_for = [](auto condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  };
+  while (input.ok() && client.offset() < client.max_offset()) {
+    const uint64_t generation = preview_generation(*preview);
+    const uint32_t before = client.offset();
+    for (int i = 0; i < 8; ++i) input.button(5);  // at the pointer: the run put it on the area
+    input.sync();
+    if (!wait_for([&] { return client.offset() > before; })) {
+      ADD_FAILURE() << "the client did not scroll from " << before;
+      break;
+    }
+    if (!wait_for([&] { return preview_generation(*preview) > generation; })) {
+      ADD_FAILURE() << "the run stitched nothing after " << client.offset();
+      break;
+    }
+  }
+  control->stop = true;
+  run.join();
+  EXPECT_TRUE(result && *result) << (result && !*result ? result->error().message() : "");
+  return result && *result ? std::move(**result) : ScrollResult{};
+}
+
+// The line numbers text recognition reads in the first columns of a page of numbered lines,
+// top to bottom: bands of lines, grey, enlarged four times smoothly for the recogniser.
+std::vector<uint32_t> line_numbers(const ScrollResult& r, uint32_t pitch) {
+  constexpr uint32_t kColumns = 30, kScale = 4, kBandLines = 250, kMargin = 16;
+  std::vector<uint32_t> numbers;
+  auto grey = [&](int64_t x, int64_t y) {
+    x = std::clamp<int64_t>(x, 0, r.width - 1);
+    y = std::clamp<int64_t>(y, 0, r.height - 1);
+    const uint8_t* p = &r.pixels[(size_t(y) * r.width + size_t(x)) * 4];
+    return (p[0] + p[1] + p[2]) / 3.0;
+  };
+  for (uint32_t top = 0; top < r.height; top += kBandLines * pitch) {
+    const uint32_t rows = std::min(kBandLines * pitch, r.height - top);
+    const uint32_t w = kColumns * kScale + 2 * kMargin, h = rows * kScale + 2 * kMargin;
+    std::vector<uint8_t> band(size_t{w} * h * 4, 255);
+    for (uint32_t y = 0; y < rows * kScale; ++y) {
+      const double sy = (y + 0.5) / kScale - 0.5;
+      const auto y0 = static_cast<int64_t>(std::floor(sy));
+      const double fy = sy - double(y0);
+      for (uint32_t x = 0; x < kColumns * kScale; ++x) {
+        const double sx = (x + 0.5) / kScale - 0.5;
+        const auto x0 = static_cast<int64_t>(std::floor(sx));
+        const double fx = sx - double(x0);
+        const int64_t t = top;
+        const double v = (grey(x0, t + y0) * (1 - fx) + grey(x0 + 1, t + y0) * fx) * (1 - fy) +
+                         (grey(x0, t + y0 + 1) * (1 - fx) + grey(x0 + 1, t + y0 + 1) * fx) * fy;
+        uint8_t* out = &band[(size_t{y + kMargin} * w + x + kMargin) * 4];
+        out[0] = out[1] = out[2] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+      }
+    }
+    auto layout = vexil_capture::recognize_layout(band, w, h);
+    EXPECT_TRUE(layout) << layout.error().message();
+    if (!layout) return numbers;
+    for (const auto& line : layout->lines) {
+      std::string digits;
+      for (char c : line.text) {
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+        if (c == 'O' || c == 'o') digits += '0';
+      }
+      if (!digits.empty())
+        numbers.push_back(static_cast<uint32_t>(std::stoul(digits.substr(0, 6))));
+    }
+  }
+  return numbers;
+}
+
+// Where the numbers read back differ from 1, 2, ..., count: the first few, for the message.
+std::string numbering_faults(const std::vector<uint32_t>& numbers, uint32_t count) {
+  std::ostringstream out;
+  int shown = 0;
+  for (uint32_t i = 0; i < std::max<size_t>(numbers.size(), count) && shown < 8; ++i) {
+    const uint32_t got = i < numbers.size() ? numbers[i] : 0;
+    if (got == i + 1) continue;
+    out << " line " << i + 1 << " read as " << got << ";";
+    ++shown;
+  }
+  return out.str();
+}
 
 TEST_F(ScrollSessionX11, AutoCaptureScrollsThroughTheWholePage) {
   const auto page = noise_page(kViewW, 6000, 21);
@@ -183,6 +298,41 @@ TEST_F(ScrollSessionX11, SidewaysCaptureScrollsRight) {
   const auto log = vexil_core::testing::captured_log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "scroll.session: auto done reason=match_not_found size=6000x600 grew=true");
+}
+
+// 3,000 lines that differ only in their numbers, ten pixels apart, scrolled 48 rows a click (an
+// automatic step of 144 rows): a sampled comparison joins such frames at look-alike lines.
+TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
+  constexpr uint32_t kLines = 3000, kPitch = 10;
+  const auto lines = vexil_app::testing::numbered_lines_page(kLines, kViewW, kPitch, 9);
+  // Glyphs 9 pixels high are at the recogniser's limit (it may take a 9 for a 3): the page itself,
+  // read the same way, is the reference, and it must give one number a line.
+  const ScrollResult page{lines.pixels, lines.width, lines.height, false, true};
+  const std::vector<uint32_t> on_page = line_numbers(page, kPitch);
+  ASSERT_EQ(on_page.size(), kLines);
+  struct Case {
+    ScrollMode mode;
+    bool with_pid;
+    const char* name;
+  };
+  for (const Case c :
+       {Case{ScrollMode::Auto, true, "auto"}, Case{ScrollMode::Auto, false, "auto, no _NET_WM_PID"},
+        Case{ScrollMode::Manual, true, "manual"},
+        Case{ScrollMode::Manual, false, "manual, no _NET_WM_PID"}}) {
+    SCOPED_TRACE(c.name);
+    ScrollingClient client(lines.pixels, kViewW, lines.height, false, {}, 0, c.with_pid, 48);
+    ASSERT_TRUE(client.ok());
+    const ScrollResult r =
+        c.mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
+    EXPECT_EQ(r.width, kViewW);
+    EXPECT_EQ(r.height, lines.height);
+    EXPECT_TRUE(r.grew);
+    EXPECT_TRUE(r.pixels == lines.pixels);
+    // Every line number as the recogniser reads the page, in order, none missing or repeated.
+    const std::vector<uint32_t> read = line_numbers(r, kPitch);
+    EXPECT_EQ(read.size(), kLines);
+    EXPECT_TRUE(read == on_page) << numbering_faults(read, kLines);
+  }
 }
 
 }  // namespace

@@ -104,6 +104,47 @@ void reserve_result(std::vector<uint8_t>& rows, uint64_t bytes) {
 
 }  // namespace
 
+std::vector<uint64_t> row_hashes(std::span<const uint8_t> frame, uint32_t width, uint32_t height) {
+  std::vector<uint64_t> out;
+  if (!bgra::holds(frame.size(), width, height)) return out;
+  out.resize(height);
+  for (uint64_t y = 0; y < height; ++y) {
+    const uint8_t* p = frame.data() + offset(y, 0, width);
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t x = 0; x < width; ++x, p += 4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      h = (h ^ (v & 0x00ffffffu)) * 1099511628211ull;
+      h ^= h >> 29;
+    }
+    out[y] = h;
+  }
+  return out;
+}
+
+std::optional<uint32_t> find_exact_overlap(std::span<const uint64_t> last,
+                                           std::span<const uint64_t> next, uint32_t expected_rows) {
+  const auto height = static_cast<uint32_t>(last.size());
+  if (height < kMinRows || next.size() != last.size()) return std::nullopt;
+  for (uint32_t percent : kTrimPercents) {
+    const auto trim =
+        static_cast<uint32_t>(std::min<uint64_t>(height / 3, uint64_t{percent} * height / 100));
+    const uint32_t avail = height - trim;
+    if (avail < kMinRows) continue;
+    const uint32_t lo = std::max<uint32_t>(avail / 20, 1);
+    const auto hi = static_cast<uint32_t>(uint64_t{avail} * 98 / 100);
+    std::optional<uint32_t> largest;
+    for (uint32_t k = lo; k <= hi; ++k) {
+      // Every row of the overlap, not a sample of them: lines that differ by one digit differ.
+      if (!std::equal(last.end() - k, last.end(), next.begin() + trim)) continue;
+      if (expected_rows > 0 && height - (trim + k) == expected_rows) return trim + k;
+      largest = k;
+    }
+    if (largest) return trim + *largest;
+  }
+  return std::nullopt;
+}
+
 std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
                                            uint32_t height) {
   if (!bgra::holds(frame.size(), width, height)) return std::nullopt;
@@ -237,6 +278,7 @@ std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+  s.last_hashes_ = row_hashes(first_frame, width, height);
   s.last_frame_ = std::move(first_frame);
   s.last_sampled_ = std::move(*sampled);
   s.width_ = width;
@@ -253,7 +295,12 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
   // last_frame_ always holds width × height pixels; a frame of another size cannot be compared.
   if (frame.size() != last_frame_.size()) return PushOutcome::of(Kind::Unmatched);
 
-  if (width_ > 0 && height_ > 0) {
+  std::vector<uint64_t> hashes = row_hashes(frame, width_, height_);
+  if (hashes == last_hashes_) return PushOutcome::of(Kind::Identical);
+  // Rows that repeat the last frame's exactly are joined where every overlapping row agrees; a
+  // sparse sample cannot tell lines apart that differ in a few pixels.
+  const auto exact = find_exact_overlap(last_hashes_, hashes, last_rows_);
+  if (!exact && width_ > 0 && height_ > 0) {
     Samples s;
     for (uint64_t y = 0; y < height_; y += 16) {
       add_row_plain(s, last_frame_.data() + offset(y, 0, width_),
@@ -264,11 +311,18 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
 
   auto next = sample_columns(frame, width_, height_);
   if (!next) return PushOutcome::of(Kind::Unmatched);  // no memory for the samples
-  const auto overlap = find_overlap(last_sampled_, *next);
+  const auto overlap = exact ? exact : find_overlap(last_sampled_, *next);
   if (!overlap || uint64_t{*overlap} * 100 < min_overlap_pct_ * height_)
     return PushOutcome::of(Kind::Unmatched);
 
-  if (uint64_t{*overlap} * 100 < max_overlap_pct_ * height_ && *overlap < height_ && width_ > 0) {
+  if (exact) {
+    // Rows that repeat exactly prove the motion, however short: the last step at the end of a
+    // page may be a few rows, and they are new. Motion shows in any row below the overlap that
+    // differs from the last frame's row there.
+    if (!std::equal(hashes.begin() + *overlap, hashes.end(), last_hashes_.begin() + *overlap))
+      return append_from(frame, std::move(*next), std::move(hashes), *overlap);
+  } else if (!exact && uint64_t{*overlap} * 100 < max_overlap_pct_ * height_ &&
+             *overlap < height_ && width_ > 0) {
     // Do the rows below the overlap show something new? (A frame can match at an overlap while
     // the page underneath did not move, for example when only a toolbar changed.)
     const uint32_t new_rows = height_ - *overlap;
@@ -284,16 +338,17 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
                      next->pixels.data() + offset(y, 0, cols), cols);
     }
     if (s.count == 0 || s.mean_or(0) >= kMatchLimit)
-      return append_from(frame, std::move(*next), *overlap);
+      return append_from(frame, std::move(*next), std::move(hashes), *overlap);
   }
 
   std::copy(frame.begin(), frame.end(), last_frame_.begin());
   last_sampled_ = std::move(*next);
+  last_hashes_ = std::move(hashes);
   return PushOutcome::of(Kind::NoMotion);
 }
 
 PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame sampled,
-                                  uint32_t first_row) {
+                                  std::vector<uint64_t> hashes, uint32_t first_row) {
   const uint32_t new_rows = height_ - first_row;
   // Rows past max_height would be cut again at once: append only those that stay.
   const uint32_t room = max_height_ > total_height_ ? max_height_ - total_height_ : 0;
@@ -328,6 +383,8 @@ PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame s
   }
   std::copy(frame.begin(), frame.end(), last_frame_.begin());
   last_sampled_ = std::move(sampled);
+  last_hashes_ = std::move(hashes);
+  last_rows_ = new_rows;
   if (uint64_t{total_height_} + new_rows < max_height_) {
     total_height_ += new_rows;
     return PushOutcome::appended(new_rows);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
+#include <span>
 
 #include "vexil_app/scrolling/scrolling.h"
+#include "vexil_app/testing/lines_page.h"
 #include "vexil_app/testing/noise_page.h"
 
 namespace vexil_app::scrolling {
@@ -66,6 +69,7 @@ struct ScrollCase {
   uint32_t d;
   bool transposed;
   PushOutcome expected;
+  bool noisy = false;  // every pixel of the new frame off by a little: no row repeats exactly
 };
 
 TEST(Stitcher, OneScrolledFrameByDistance) {
@@ -75,8 +79,13 @@ TEST(Stitcher, OneScrolledFrameByDistance) {
       {400, false, PushOutcome::appended(400)},
       {820, false, PushOutcome::appended(820)},        // an overlap of exactly 18 %
       {830, false, PushOutcome::of(Kind::Unmatched)},  // 17 %
-      {40, false, PushOutcome::of(Kind::NoMotion)},    // an overlap of exactly 96 %
-      {20, false, PushOutcome::of(Kind::NoMotion)},
+      // Short steps: rows that repeat exactly are new rows however few; a near match must
+      // leave more than 4 % new.
+      {40, false, PushOutcome::appended(40)},
+      {20, false, PushOutcome::appended(20)},
+      {400, false, PushOutcome::appended(400), true},
+      {40, false, PushOutcome::of(Kind::NoMotion), true},  // an overlap of exactly 96 %
+      {20, false, PushOutcome::of(Kind::NoMotion), true},
       {20, true, PushOutcome::appended(20)},          // 98 % is below the sideways 99 %
       {850, true, PushOutcome::appended(850)},        // 15 % is above the sideways 10 %
       {900, true, PushOutcome::appended(900)},        // exactly 10 %
@@ -84,17 +93,23 @@ TEST(Stitcher, OneScrolledFrameByDistance) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "d=" << c.d << " transposed=" << c.transposed);
+    SCOPED_TRACE(c.noisy ? "noisy" : "exact");
     Stitcher s = start(p, 0, 32768, c.transposed);
-    EXPECT_EQ(s.push(p.frame(c.d)), c.expected);
+    std::vector<uint8_t> next = p.frame(c.d);
+    if (c.noisy)
+      for (size_t i = 0; i < next.size(); i += 4) next[i] = uint8_t(next[i] ^ 3);
+    EXPECT_EQ(s.push(next), c.expected);
     if (c.expected.kind == Kind::Appended) {
       EXPECT_EQ(s.total_height(), kH + c.d);
-      EXPECT_EQ(s.result_rows(), p.frame(0, kH + c.d));
-      EXPECT_EQ(s.last_frame(), p.frame(c.d));
+      EXPECT_EQ(s.last_frame(), next);
+      if (!c.noisy) {
+        EXPECT_EQ(s.result_rows(), p.frame(0, kH + c.d));
+      }
     } else {
       EXPECT_EQ(s.total_height(), kH);
       EXPECT_EQ(s.result_rows(), p.frame(0));
       // NoMotion takes the frame as the last one; Unmatched leaves everything.
-      EXPECT_EQ(s.last_frame(), p.frame(c.expected.kind == Kind::NoMotion ? c.d : 0));
+      EXPECT_EQ(s.last_frame(), c.expected.kind == Kind::NoMotion ? next : p.frame(0));
     }
   }
 }
@@ -125,6 +140,60 @@ TEST(Stitcher, AFixedHeaderIsMatchedBelowAndKeptOnce) {
   EXPECT_EQ(s->push(frame(1700)), PushOutcome::appended(600));
   EXPECT_EQ(s->total_height(), 2700u);
   EXPECT_EQ(s->result_rows(), stacked(header.pixels, content.frame(0, 2600)));
+}
+
+// Lines that differ only in their number: a comparison of every 8th column of 24 rows sees many
+// overlaps as equally good; the join must be the one where every row agrees.
+TEST(Stitcher, PagesOfLookAlikeLinesAreJoinedWhereEveryRowAgrees) {
+  const auto lines = vexil_app::testing::numbered_lines_page(400, 300, 12, 10);
+  const Page p{lines.pixels, lines.width};
+  constexpr uint32_t kFrame = 700;
+  struct Case {
+    uint32_t step;  // rows scrolled per push
+    const char* what;
+  };
+  for (const Case c : {Case{144, "whole lines"}, Case{150, "half a line"}, Case{37, "short steps"},
+                       Case{500, "long steps"}}) {
+    SCOPED_TRACE(c.what);
+    auto s = Stitcher::start(p.frame(0, kFrame), p.width, kFrame, 32768, false);
+    ASSERT_TRUE(s);
+    uint32_t top = 0;
+    while (top + kFrame < lines.height) {
+      const uint32_t next = std::min(top + c.step, lines.height - kFrame);
+      EXPECT_EQ(s->push(p.frame(next, kFrame)), PushOutcome::appended(next - top)) << "at " << next;
+      top = next;
+    }
+    EXPECT_EQ(s->total_height(), lines.height);
+    EXPECT_TRUE(s->result_rows() == lines.pixels);
+  }
+}
+
+TEST(Stitcher, ExactOverlapPrefersTheExpectedStepAmongRepeats) {
+  // Rows repeat every 10: overlaps of k, k ± 10, ... all agree row for row.
+  std::vector<uint64_t> page(400);
+  for (size_t i = 0; i < page.size(); ++i) page[i] = i % 10;
+  const std::span<const uint64_t> last(page.data(), 100), next(page.data() + 30, 100);
+  struct Case {
+    uint32_t expected;
+    std::optional<uint32_t> first_new_row;
+  };
+  const Case cases[] = {
+      {0, 90},   // nothing expected: the largest overlap that agrees
+      {30, 70},  // the step of the last push
+      {33, 90},  // no agreeing overlap gives it: the largest
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(find_exact_overlap(last, next, c.expected), c.first_new_row);
+  }
+  // Distinct rows have one answer, hint or not; no repeat at all has none; short frames none.
+  std::vector<uint64_t> distinct(400);
+  for (size_t i = 0; i < distinct.size(); ++i) distinct[i] = i;
+  const std::span<const uint64_t> a(distinct.data(), 100), b(distinct.data() + 30, 100);
+  EXPECT_EQ(find_exact_overlap(a, b, 0), 70u);
+  EXPECT_EQ(find_exact_overlap(a, b, 45), 70u);
+  EXPECT_FALSE(find_exact_overlap(a, std::span<const uint64_t>(distinct.data() + 300, 100), 0));
+  EXPECT_FALSE(find_exact_overlap(a.first(15), b.first(15), 0));
 }
 
 TEST(Stitcher, RowsThatDidNotMoveBelowTheOverlapAreNoMotion) {

@@ -42,6 +42,8 @@ class FakeContentProvider : public ContentProvider {
       bool on_screen_only) override;
   std::vector<OnScreenWindow> on_screen_windows() override { return on_screen; }
   std::optional<Point> pointer_location() override { return pointer; }
+  std::optional<CursorImage> cursor;
+  std::optional<CursorImage> cursor_image() override { return cursor; }
   std::optional<int32_t> frontmost_pid() override { return frontmost; }
   int32_t own_pid() const override { return own; }
   vexil_core::Result<BgraImage, std::string> grab_display(

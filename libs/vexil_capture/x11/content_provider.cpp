@@ -1,6 +1,7 @@
 #include "vexil_capture/x11/content_provider.h"
 
 #include <xcb/composite.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/displays.h"
 #include "vexil_capture/x11/grab.h"
+#include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_capture/x11/window_list.h"
 
 namespace vexil_capture::x11 {
@@ -154,6 +156,38 @@ std::optional<Point> X11ContentProvider::pointer_location() {
   return Point{double(p->root_x), double(p->root_y)};
 }
 
+std::optional<CursorImage> X11ContentProvider::cursor_image() {
+  auto s = session();
+  if (!s.ok()) return std::nullopt;
+  const Connection& conn = *s.value()->conn;
+  xcb_connection_t* c = conn.raw();
+  if (!conn.has_extension(&xcb_xfixes_id)) return std::nullopt;
+  // XFixes answers only after the client said which version it speaks.
+  reply(xcb_xfixes_query_version_reply, c, xcb_xfixes_query_version(c, 4, 0));
+  auto image = reply(xcb_xfixes_get_cursor_image_reply, c, xcb_xfixes_get_cursor_image(c));
+  if (!image || image->width == 0 || image->height == 0) return std::nullopt;
+  const uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+  const int n = xcb_xfixes_get_cursor_image_cursor_image_length(image.get());
+  const size_t pixels = size_t{image->width} * image->height;
+  if (argb == nullptr || n < 0 || size_t(n) < pixels) return std::nullopt;
+  CursorImage out;
+  out.width = image->width;
+  out.height = image->height;
+  out.hot_x = image->xhot;
+  out.hot_y = image->yhot;
+  out.at = {double(image->x), double(image->y)};
+  out.pixels.resize(pixels * 4);
+  for (size_t i = 0; i < pixels; ++i) {
+    // Premultiplied ARGB in a 32-bit word: blue, green, red, alpha from the low byte up.
+    const uint32_t v = argb[i];
+    out.pixels[i * 4 + 0] = uint8_t(v);
+    out.pixels[i * 4 + 1] = uint8_t(v >> 8);
+    out.pixels[i * 4 + 2] = uint8_t(v >> 16);
+    out.pixels[i * 4 + 3] = uint8_t(v >> 24);
+  }
+  return out;
+}
+
 std::optional<int32_t> X11ContentProvider::frontmost_pid() {
   auto s = session();
   if (!s.ok()) return std::nullopt;
@@ -170,10 +204,11 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display(
 }
 
 vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display_into(
-    const ContentDisplay& display, const PixelRect& area, const std::vector<uint64_t>&,
-    std::vector<uint8_t> reuse) {
+    const ContentDisplay& display, const PixelRect& area,
+    const std::vector<uint64_t>& excluded_windows, std::vector<uint8_t> reuse) {
   // A root-window grab shows every mapped window, the program's own included: X11 cannot leave
-  // single windows out of it, so own windows that must not show are hidden before the capture.
+  // single windows out of it, so own windows that must not show are hidden before the capture,
+  // and the grab waits till they are off the area and what lay under them is drawn again.
   auto s = session();
   if (!s.ok()) return vexil_core::Err{x11_session_needed(s.error()).message()};
   Session& session = *s.value();
@@ -184,6 +219,7 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_display_into
   if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) {
     return vexil_core::Err{std::string("area lies outside the screen")};
   }
+  wait_for_repaint(session.conn->display_name(), {x, y, area.width, area.height}, excluded_windows);
   return session.grabber->grab(session.conn->root(), *session.root_format, int32_t(x), int32_t(y),
                                area.width, area.height, std::move(reuse));
 }

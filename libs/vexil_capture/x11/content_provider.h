@@ -25,6 +25,8 @@ class X11ContentProvider final : public ContentProvider {
       bool on_screen_only) override;
   std::vector<OnScreenWindow> on_screen_windows() override;
   std::optional<Point> pointer_location() override;
+  // From XFixes: the image of the cursor now shown, with its hot spot.
+  std::optional<CursorImage> cursor_image() override;
   std::optional<int32_t> frontmost_pid() override;
   vexil_core::Result<BgraImage, std::string> grab_display(
       const ContentDisplay& display, const PixelRect& area,

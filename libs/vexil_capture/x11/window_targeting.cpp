@@ -241,7 +241,8 @@ std::optional<ScrollTarget> focus_scroll_target(double x, double y, bool click,
   auto conn = open_connection();
   if (window_known && chosen) {
     activate_pid(chosen->pid);
-    if (conn && pid >= 1 && chosen->window != 0)
+    // A window without _NET_WM_PID (Tk, Xt, ...) is raised by its own id.
+    if (conn && chosen->window != 0)
       activate_window(*conn, static_cast<xcb_window_t>(chosen->window));
   }
   if (!click || !conn) return chosen;

@@ -45,6 +45,7 @@
 #include "vexil_ui/windows/screenshots/window_picker/view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -135,6 +136,8 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
   const uint64_t session = from_still ? shot_runtime().picker_session : 0;
   static uint64_t next_run = 0;
   const uint64_t run = ++next_run;
+  // The windows hidden for the picker stay hidden until the job below ends.
+  windows::hold_home_hidden();
   // Picker annotations are drawn in the shot's own pixels: such a shot keeps its plain look.
   const auto& pending = shot_runtime().pending_picker_annotations;
   const bool annotated = session != 0 && pending && pending->session == session;
@@ -165,6 +168,7 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
     vexil_core::timeline::mark("capture done");
     return [app, result = std::move(result), finished = std::move(finished), run]() mutable {
       held_exclusions().erase(run);
+      windows::release_home_hidden();
       vexil_core::timeline::mark("windows shown");
       if (app.isNull()) return;
       if (!result) {
@@ -179,6 +183,7 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
   // A capture that throws (memory ran out) fails like any other.
   auto failed = [app = AppPtr(&app), run](const std::string& text) {
     held_exclusions().erase(run);
+    windows::release_home_hidden();
     if (app.isNull()) return;
     app->last_error = text;
     fail("shot capture", text);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QThread>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -15,7 +16,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <span>
+#include <vector>
 
+#include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_ui/x11/connection.h"
 
 namespace vexil_ui::x11 {
@@ -238,14 +242,67 @@ void raise_and_activate(QWidget* window) {
 
 bool native_access() { return main_thread_connection() != nullptr; }
 
+namespace {
+
+// The window manager forgets a window's _NET_WM_STATE (above, sticky, ...) when the window is
+// unmapped, and reads it again from the property when the window is mapped: kept across.
+constexpr char kStateBeforeUnmap[] = "vexil_wm_state_before_unmap";
+
+std::vector<uint32_t> wm_state_atoms(xcb_connection_t* c, xcb_window_t id) {
+  std::vector<uint32_t> atoms;
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  if (state == XCB_ATOM_NONE) return atoms;
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr),
+      &std::free);
+  if (!reply || reply->format != 32) return atoms;
+  const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+  const int n = xcb_get_property_value_length(reply.get()) / 4;
+  atoms.assign(data, data + std::max(n, 0));
+  return atoms;
+}
+
+}  // namespace
+
 void map_window(QWidget* window) {
-  if (xcb_connection_t* c = native(window))
-    xcb_map_window(c, static_cast<xcb_window_t>(window->winId()));
+  xcb_connection_t* c = native(window);
+  if (c == nullptr) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const QVariant kept = window->property(kStateBeforeUnmap);
+  if (kept.isValid()) {
+    std::vector<uint32_t> atoms;
+    for (const QVariant& a : kept.toList()) atoms.push_back(a.toUInt());
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    if (state != XCB_ATOM_NONE)
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                          static_cast<uint32_t>(atoms.size()), atoms.data());
+    window->setProperty(kStateBeforeUnmap, QVariant());
+  }
+  xcb_map_window(c, id);
 }
 
 void unmap_window(QWidget* window) {
-  if (xcb_connection_t* c = native(window))
-    xcb_unmap_window(c, static_cast<xcb_window_t>(window->winId()));
+  xcb_connection_t* c = native(window);
+  if (c == nullptr) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  QVariantList kept;
+  for (uint32_t a : wm_state_atoms(c, id)) kept.push_back(a);
+  window->setProperty(kStateBeforeUnmap, kept);
+  xcb_unmap_window(c, id);
+  // A reparenting window manager learns of the withdrawal from this event (ICCCM 4.1.4).
+  xcb_unmap_notify_event_t ev{};
+  ev.response_type = XCB_UNMAP_NOTIFY;
+  ev.event = root_window(c);
+  ev.window = id;
+  ev.from_configure = 0;
+  xcb_send_event(c, 0, ev.event,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+}
+
+void note_hidden_for_still(const QRect& global) {
+  const vexil_capture::x11::ScreenRect r{global.x(), global.y(), global.width(), global.height()};
+  vexil_capture::x11::note_windows_hidden(std::span(&r, 1));
 }
 
 bool window_mapped(const QWidget* window) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QColor;
+class QRect;
 class QWidget;
 
 namespace vexil_ui::x11 {
@@ -52,8 +53,13 @@ std::optional<QPointF> window_origin_on_root(const QWidget* window);
 // Mapping behind Qt's back, for the capture exclusion: the window leaves the screen and comes back
 // without Qt's idea of it changing. Both are queued; `flush_requests` sends them,
 // `sync_with_server` also waits until the server has handled them.
+// The window manager's state of the window (_NET_WM_STATE: above, sticky, ...) is kept across:
+// it comes back as it was.
 void map_window(QWidget* window);
 void unmap_window(QWidget* window);
+// A still is about to be taken: the area of a window just unmapped (global coordinates) is drawn
+// again by the windows below before the still's grab goes on.
+void note_hidden_for_still(const QRect& global);
 // The window is mapped on the server (viewable, or waiting for a parent).
 bool window_mapped(const QWidget* window);
 void flush_requests();

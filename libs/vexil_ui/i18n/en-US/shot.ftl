@@ -426,6 +426,7 @@ shot-scroll-done = Done
 shot-scroll-failed = Scrolling capture failed — try Manual and scroll yourself
 shot-scroll-manual-hint = Scroll the area, then Done
 shot-scroll-need-ax = Scrolling capture needs the XTEST extension of the X server
+shot-scroll-nothing-new = Nothing new was captured — scroll the area, then Done
 shot-scroll-ready = Area selected
 shot-scroll-running = Scrolling…
 shot-scroll-start = Start Capture

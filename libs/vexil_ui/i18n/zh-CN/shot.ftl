@@ -417,6 +417,7 @@ shot-scroll-done = 完成
 shot-scroll-failed = 滚动截图失败——请改用手动模式自行滚动
 shot-scroll-manual-hint = 滚动该区域，然后点按“完成”
 shot-scroll-need-ax = 滚动截图需要 X 服务器的 XTEST 扩展
+shot-scroll-nothing-new = 没有截取到新内容——请滚动该区域，然后点按“完成”
 shot-scroll-ready = 已选择区域
 shot-scroll-running = 正在滚动…
 shot-scroll-start = 开始截取

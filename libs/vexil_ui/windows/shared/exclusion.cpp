@@ -22,8 +22,6 @@ namespace {
 constexpr char kSharingProperty[] = "vexil_sharing";
 // Untitled panels below this size in either direction are bars' helpers.
 constexpr double kSmallPanel = 400;
-// Two frames at 60 Hz: a compositing manager redraws the screen without the unmapped windows.
-constexpr unsigned long kCompositorFramesMs = 34;
 
 const std::array<const char*, 10> kCaptureUiTitles = {"Vexil Shot",
                                                       "Vexil Camera",
@@ -96,6 +94,9 @@ SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
   const auto shown_if = [](bool flag) { return flag ? SharingType::ReadOnly : SharingType::None; };
   const QString t = title.trimmed();
   if (is_settings_title(t)) return SharingType::ReadOnly;
+  // "Capture Glimmet" off: no other window of ours is in a still.
+  if (!flags.include_own_windows && !flags.recording_active && !flags.bar_shareable)
+    return SharingType::None;
   if (flags.bar_window_number >= 1 && flags.bar_window_number == window_id)
     return shown_if(flags.bar_shareable);
   if (t == QLatin1String("Vexil Record Bar") || t == QLatin1String("Vexil Area Guide"))
@@ -119,10 +120,18 @@ void set_window_sharing(QWidget* window, SharingType type) {
   window->setProperty(kSharingProperty, static_cast<int>(type));
 }
 
+bool is_tray_icon_window(const QWidget* w) {
+  return w != nullptr && w->inherits("QSystemTrayIconSys");
+}
+
 void apply_window_sharing() {
   if (!on_main_thread() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
     return;
   for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (is_tray_icon_window(w)) {
+      set_window_sharing(w, SharingType::ReadOnly);
+      continue;
+    }
     // The flags are read afresh for every window.
     const int64_t id =
         w->testAttribute(Qt::WA_WState_Created) ? static_cast<int64_t>(w->winId()) : 0;
@@ -192,12 +201,12 @@ StillExclusion hide_excluded_for_still() {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) continue;
     if (window_sharing(w) != SharingType::None) continue;
     if (!x11::window_mapped(w)) continue;
+    // The grab of the still waits, on its own thread, till the area is drawn again.
+    x11::note_hidden_for_still(w->frameGeometry());
     x11::unmap_window(w);
     guard.state_->hidden.emplace_back(w);
   }
   x11::sync_with_server();
-  if (!guard.state_->hidden.empty() && x11::compositing_manager_running())
-    QThread::msleep(kCompositorFramesMs);
   return guard;
 }
 

@@ -56,7 +56,8 @@ SharingFlags current_sharing_flags();
 // looked up again whenever the catalogues change).
 bool is_settings_title(const QString& title);
 
-// The rule for one window: settings always shown; the bar (by id), the record bar, the area
+// The rule for one window: settings always shown; with "Capture Glimmet" off (and no recording
+// running) every other window kept out; else the bar (by id), the record bar, the area
 // guide and untitled windows under 400 × 400 follow the bar flag; other non-capture-UI windows
 // are shown; the OCR window follows the recording or the include-own-windows flag; the rest of
 // the capture UI follows the recording flag.
@@ -67,8 +68,11 @@ SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
 SharingType window_sharing(const QWidget* window);
 void set_window_sharing(QWidget* window, SharingType type);
 
-// Marks every top-level window of the application by `sharing_for`. Main thread only.
+// Marks every top-level window of the application by `sharing_for`; the tray icon (embedded in
+// the panel's tray, never over the screen's content) always shows. Main thread only.
 void apply_window_sharing();
+// Qt's tray icon window (its class QSystemTrayIconSys): a window embedded in the panel's tray.
+bool is_tray_icon_window(const QWidget* w);
 
 // A window holding the keyboard grab carries this property set to true: unmapping it for a still
 // ends its grab on the server, so the grab is taken again when the window is mapped back.
@@ -101,10 +105,10 @@ class StillExclusion {
   std::unique_ptr<State> state_;
 };
 
-// Marks the windows (`apply_window_sharing`), unmaps the excluded ones and waits one X round
-// trip (and two frames more when a compositing manager runs), so a still grabbed afterwards
-// shows none of them. Main thread only; off it, or without an X11 display, the guard holds
-// nothing.
+// Marks the windows (`apply_window_sharing`), unmaps the excluded ones (keeping their window
+// manager state) and waits one X round trip; the grab of the still then waits, on its own
+// thread, until what lay under them is drawn again. Main thread only; off it, or without an X11
+// display, the guard holds nothing.
 [[nodiscard]] StillExclusion hide_excluded_for_still();
 
 // True while a `StillExclusion` holds the screen.

@@ -37,19 +37,23 @@ TEST(Exclusion, WindowsByTitleSizeAndFlags) {
       {"Vexil Shot Toast", {360, 44}, 1, &none, kOut},
       {"Vexil Overlay", big, 2, &none, kOut},
       {"Vexil Overlay 2", big, 3, &none, kOut},
-      {"Vexil Overlay2", big, 3, &none, kShown},
+      // "Capture Glimmet" off: every window of ours but Settings stays out.
+      {"Vexil Overlay2", big, 3, &none, kOut},
       {"Vexil Shot", {40, 40}, 4, &none, kOut},
       {"Vexil Shot OCR", big, 5, &none, kOut},
       {"Vexil Record Bar", {400, 60}, 6, &none, kOut},
       {"", {200, 50}, 7, &none, kOut},
       {"", {399, 800}, 7, &none, kOut},
-      {"", {500, 500}, 8, &none, kShown},
-      {"", {400, 400}, 8, &none, kShown},
+      {"", {500, 500}, 8, &none, kOut},
+      {"", {400, 400}, 8, &none, kOut},
       {"Settings", big, 9, &none, kShown},
       {"设置", big, 9, &none, kShown},
-      {"Screenshot History", big, 10, &none, kShown},
+      {"Screenshot History", big, 10, &none, kOut},
       {" Vexil Shot Toast ", {360, 44}, 11, &none, kOut},
-      // Including own windows lets only the OCR window in.
+      // Including own windows lets ordinary windows and the OCR window in, no other capture UI.
+      {"Vexil Overlay2", big, 3, &include_own, kShown},
+      {"", {500, 500}, 8, &include_own, kShown},
+      {"Screenshot History", big, 10, &include_own, kShown},
       {"Vexil Shot OCR", big, 5, &include_own, kShown},
       {"Vexil Shot Toast", {360, 44}, 1, &include_own, kOut},
       // A recording lets the capture UI in; the record bar follows its own flag.

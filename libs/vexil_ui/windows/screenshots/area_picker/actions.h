@@ -53,6 +53,8 @@ struct Effects {
   std::optional<vexil_app::settings::FixedSizePreset> name_draft;
   // The selection becomes a clip recorder (region.h).
   bool record_area = false;
+  // The fixed-size presets manager opens; the picker takes the mouse again when it closes.
+  bool open_preset_manager = false;
   // Whether the key or press was taken (the event stops there).
   bool taken = false;
 

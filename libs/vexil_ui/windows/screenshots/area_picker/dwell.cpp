@@ -118,6 +118,7 @@ Effects apply_dwell(PickerState& s, const DwellAction& a,
     case kOpenFixedManager:
       close_dwell_menu(s);
       s.preset_manager = true;
+      out.open_preset_manager = out.repaint = out.taken = true;
       return out;
     default:
       break;

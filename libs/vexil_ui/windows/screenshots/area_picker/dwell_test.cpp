@@ -222,13 +222,15 @@ TEST(DwellActions, EditorOpensOnTheSelectionAndEscapeBringsTheMenuBack) {
   EXPECT_EQ(s.dwell_page, kPageMain);
 }
 
-// On the area picker the manage entry shows the picker's own preset list, not a window.
-TEST(DwellActions, ManageShowsThePresetListOverThePicker) {
+// The manage entry opens the presets manager window; the picker leaves the mouse to it until
+// it closes (or Escape).
+TEST(DwellActions, ManageOpensThePresetsManager) {
   vexil_app::settings::ScreenshotSettings settings = with_presets();
   PickerState s = with_menu();
   const Effects out = apply_dwell(s, DwellAction::of(kOpenFixedManager), settings, kW, kH);
   EXPECT_FALSE(s.dwell_menu_at);
   EXPECT_TRUE(s.preset_manager);
+  EXPECT_TRUE(out.open_preset_manager);
   EXPECT_FALSE(out.save_settings);
   escape_chain(s, false, Clock::time_point{});
   EXPECT_FALSE(s.preset_manager);

@@ -361,5 +361,31 @@ TEST_F(FixedCardView, SaveAsPresetOpensTheNamingWindow) {
   delete app_->fixed_size_name_window.data();
 }
 
+// "Manage presets…" opens the manager window from the menu and from the card; the picker takes
+// the mouse again once the window is closed.
+TEST_F(FixedCardView, ManagePresetsOpensTheManagerFromTheMenuAndTheCard) {
+  for (const bool from_card : {false, true}) {
+    SCOPED_TRACE(from_card ? "card" : "menu");
+    open_menu();
+    app_->shot_area_pickers = {view_.data()};
+    if (from_card) {
+      click_item("dwell-fixed-edit");
+      click_card("fixed-preset-btn");
+      click_card("fixed-pre-manage");
+    } else {
+      click_item("dwell-fixed-preset");  // the fixed-size page lists the presets and "Manage…"
+      click_item("dwell-fixed-manage");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->fixed_size_manager_window.isNull(); }, 2000));
+    EXPECT_TRUE(app_->fixed_size_manager_window->isVisible());
+    EXPECT_TRUE(view_->picker().preset_manager);
+    app_->fixed_size_manager_window->close();  // deleted on close
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->picker().preset_manager; }, 2000));
+    EXPECT_TRUE(view_->isVisible());
+    app_->shot_area_pickers.clear();
+    delete view_.data();
+  }
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

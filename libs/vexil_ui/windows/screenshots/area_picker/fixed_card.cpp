@@ -58,6 +58,7 @@ Effects press_fixed_card(PickerState& s, std::string_view id,
   } else if (id == "fixed-pre-manage") {
     e.presets_open = false;
     s.preset_manager = true;
+    out.open_preset_manager = true;
   } else if (id.starts_with("fixed-pre-") && id != "fixed-pre-save") {
     const std::string_view index = id.substr(10);
     size_t i = 0;

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/area_picker/hints.h"
+#include "vexil_ui/windows/screenshots/dwell/action.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -104,6 +107,31 @@ RectF edge_bar(uint8_t edge, const RectF& r, float t) {
   }
 }
 
+namespace {
+
+// The hint pill at the top left (the append banner centred at the top).
+void add_hint(std::vector<Item>& items, const PickerState& s, float W) {
+  uint8_t lang = dwell::kFollowInterface;
+  if (state::has_app_state())
+    if (const auto target = state::app_state().settings.screenshot.translate_target_lang)
+      lang = static_cast<uint8_t>(*target);
+  lang = dwell::resolve_translate_target(lang, i18n::manager::current_locale().tag());
+  Item hint;
+  hint.text = hint_text(s, lang);
+  if (hint.text.empty()) return;
+  hint.id = ItemId::ModeHint;
+  hint.kind = ItemKind::Label;
+  const float width = mono_text_width(hint.text, 11) + 28;
+  const bool banner = s.mode == state::ShotPickerMode::Append;
+  hint.rect = {banner ? (W - width) / 2 : 24, banner ? 20.0f : 24.0f, width, kLabelHeight + 8};
+  hint.fill = kSurface;
+  hint.border = kText;
+  hint.z = 5;
+  items.push_back(hint);
+}
+
+}  // namespace
+
 std::vector<Item> layout(const PickerState& s, float W, float H,
                          std::chrono::steady_clock::time_point now) {
   std::vector<Item> items;
@@ -121,6 +149,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   if (!sel) {
     items.push_back(fill(ItemId::Dim, {0, 0, W, H},
                          Rgba{0, 0, 0, has_still ? kPlainDimAlpha : kNoStillAlpha}, 1));
+    add_hint(items, s, W);
     add_loupe(items, s, W, H, now);
     return items;
   }
@@ -171,6 +200,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   label.border = kText;
   label.z = 5;
   if (!s.region_recording) {
+    add_hint(items, s, W);
     items.push_back(label);
     add_chip(items, s, *sel, W, H, now);
     add_loupe(items, s, W, H, now);

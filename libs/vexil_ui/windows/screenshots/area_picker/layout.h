@@ -47,6 +47,7 @@ enum class ItemId : uint8_t {
   Loupe,
   ColourChip,
   ScrollHint,
+  ModeHint,
 };
 
 enum class ItemKind : uint8_t { Still, Fill, Frame, Label, Loupe, Chip };

@@ -78,6 +78,8 @@ class ShotAreaPickerView : public QWidget {
   void cancel_pickers();
   // The open menu's items as last laid out (tests read them).
   const std::vector<screenshots::dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
+  // The presets manager opened from this picker closed: the picker takes the mouse again.
+  void preset_manager_closed();
   // A preset just named: loaded into this picker's open fixed-size editor (view_fixed.cpp).
   void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
   // The fixed-size card's items as last laid out (view_fixed.cpp; tests read them).
@@ -205,5 +207,9 @@ class ShotAreaPickerView : public QWidget {
   bool keys_grabbed_ = false;
   uint32_t display_id_ = 0;
 };
+
+// Opens the fixed-size presets manager above the pickers (view_fixed.cpp): the pickers step
+// aside while it is open and take the mouse again when it closes.
+void open_preset_manager_over_pickers(state::AppState& app);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -140,6 +140,7 @@ void ShotAreaPickerView::perform(Effects effects) {
   if (effects.save_shot && app != nullptr)
     save_annotated_shot_task(*app, std::move(*effects.save_shot));
   if (effects.cancel_request) picker_monitors::picker_right_click();
+  if (effects.open_preset_manager && app != nullptr) open_preset_manager_over_pickers(*app);
   if (effects.record_area) {
     PickerAction record;
     record.kind = 13;

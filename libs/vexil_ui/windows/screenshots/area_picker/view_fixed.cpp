@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/fixed_card.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
+#include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
 #include "vexil_ui/windows/screenshots/fixed_size/name_window.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -110,6 +112,36 @@ void ShotAreaPickerView::load_preset_into_card(const vexil_app::settings::FixedS
   screenshots::fixed_size::load_preset_into_editor(*state_.fixed, preset, state_.fixed->x,
                                                    state_.fixed->y);
   relayout();
+}
+
+void ShotAreaPickerView::preset_manager_closed() {
+  if (!state_.preset_manager) return;
+  state_.preset_manager = false;
+  relayout();
+  update();
+}
+
+void open_preset_manager_over_pickers(state::AppState& app) {
+  // After the press or menu choice has been handled: the pickers step aside for the window and
+  // come back, taking the mouse again, when it closes.
+  QTimer::singleShot(0, &app, [app = QPointer<state::AppState>(&app)] {
+    if (app.isNull()) return;
+    auto* manager = screenshots::fixed_size::open_fixed_size_manager(*app);
+    if (manager == nullptr) {
+      for (const auto& window : app->shot_area_pickers)
+        if (auto* view = dynamic_cast<ShotAreaPickerView*>(window.data()))
+          view->preset_manager_closed();
+      return;
+    }
+    hide_picker_windows(*app);
+    QObject::connect(manager, &QObject::destroyed, app.data(), [app] {
+      if (app.isNull()) return;
+      show_picker_windows(*app);
+      for (const auto& window : app->shot_area_pickers)
+        if (auto* view = dynamic_cast<ShotAreaPickerView*>(window.data()))
+          view->preset_manager_closed();
+    });
+  });
 }
 
 bool ShotAreaPickerView::press_fixed_card_at(PointF at) {

@@ -48,6 +48,28 @@ float zoom_for_size(uint32_t display_width, uint32_t display_height, SizeF size)
   return std::clamp(static_cast<float>(z), kMinZoom, kMaxZoom);
 }
 
+ZoomedFrame zoom_frame(const FrameF& current, uint32_t display_width, uint32_t display_height,
+                       float factor, const FrameF& screen) {
+  // The current size's own zoom, below the smallest button zoom too (a fitted pin of a large
+  // shot): the step starts there, and the minimum window size bounds it.
+  const SizeF base = base_size(display_width, display_height);
+  const double from = base.width > 0 && base.height > 0
+                          ? (current.width / base.width + current.height / base.height) / 2
+                          : 1.0;
+  const auto zoom = static_cast<float>(std::clamp(from * factor, 0.01, double{kMaxZoom}));
+  SizeF size = zoomed_size(display_width, display_height, zoom);
+  if (screen.width > 0 && screen.height > 0) {
+    const double k = std::min({1.0, screen.width / size.width, screen.height / size.height});
+    size = {size.width * k, size.height * k};
+  }
+  FrameF f{current.x, current.y, size.width, size.height};
+  if (screen.width > 0 && screen.height > 0) {
+    f.x = std::clamp(f.x, screen.x, std::max(screen.x, screen.x + screen.width - size.width));
+    f.y = std::clamp(f.y, screen.y, std::max(screen.y, screen.y + screen.height - size.height));
+  }
+  return {f, zoom_for_size(display_width, display_height, size)};
+}
+
 namespace {
 
 SizeF from_height(double h0, double a) {

@@ -56,6 +56,17 @@ SizeF zoomed_size(uint32_t display_width, uint32_t display_height, float zoom);
 // The zoom a window of `size` stands for: the mean of both axes over the base, clamped.
 float zoom_for_size(uint32_t display_width, uint32_t display_height, SizeF size);
 
+// A zoom button pressed on a pin showing `current`: one step of `factor` from the zoom its
+// current size stands for (a fitted pin grows from its fitted size). The new size fits inside
+// `screen` (the aspect kept) and the frame lies inside it, the top-left corner kept where it can
+// be, so the pin's buttons stay reachable. An empty `screen` limits nothing.
+struct ZoomedFrame {
+  FrameF frame;
+  float zoom = 1;
+};
+ZoomedFrame zoom_frame(const FrameF& current, uint32_t display_width, uint32_t display_height,
+                       float factor, const FrameF& screen);
+
 // Edges and corners in the order of their stored values; None: no resize in progress.
 enum class PinResizeEdge : uint8_t {
   Top,

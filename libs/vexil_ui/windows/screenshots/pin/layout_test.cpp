@@ -46,6 +46,39 @@ TEST(PinLayout, ZoomSteps) {
   EXPECT_EQ(zoomed_size(200, 100, 0.35f), (SizeF{80, 60}));  // the minimums, not 70 x 35
 }
 
+TEST(PinLayout, ZoomButtonsStepFromTheCurrentSizeAndStayOnScreen) {
+  const FrameF screen{0, 0, 1920, 1080};
+  struct Case {
+    const char* name;
+    FrameF current;
+    float factor;
+    FrameF expected;
+  };
+  const Case cases[] = {
+      // A 1920 x 1080 shot fitted to 432 x 243: one "+" is a quarter larger, not 2400 x 1350.
+      {"fitted pin, in", {120, 120, 432, 243}, 1.25f, {120, 120, 540, 303.75}},
+      {"fitted pin, out", {120, 120, 432, 243}, 0.8f, {120, 120, 345.6, 194.4}},
+      // At full size "+" would pass the screen: the largest size that fits, moved onto it.
+      {"full size, in", {300, 200, 1920, 1080}, 1.25f, {0, 0, 1920, 1080}},
+      // Near the right edge the pin moves left so its buttons stay reachable.
+      {"at the edge", {1700, 900, 432, 243}, 1.25f, {1380, 776.25, 540, 303.75}},
+      // The smallest window size bounds a zoom out.
+      {"tiny", {10, 10, 80, 60}, 0.8f, {10, 10, 80, 60}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ZoomedFrame z = zoom_frame(c.current, 1920, 1080, c.factor, screen);
+    EXPECT_NEAR(z.frame.x, c.expected.x, 0.01);
+    EXPECT_NEAR(z.frame.y, c.expected.y, 0.01);
+    EXPECT_NEAR(z.frame.width, c.expected.width, 0.01);
+    EXPECT_NEAR(z.frame.height, c.expected.height, 0.01);
+    EXPECT_FLOAT_EQ(z.zoom, zoom_for_size(1920, 1080, {z.frame.width, z.frame.height}));
+  }
+  // Without a screen only the zoom limit bounds it.
+  EXPECT_EQ(zoom_frame({0, 0, 1920, 1080}, 1920, 1080, 1.25f, {}).frame,
+            (FrameF{0, 0, 2400, 1350}));
+}
+
 TEST(PinLayout, ResizeKeepsTheAspectAndTheOppositeSide) {
   using E = PinResizeEdge;
   const FrameF pin{100, 100, 400, 200};  // 2:1

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <system_error>
 
 #include "vexil_app/screenshot/screenshot.h"
@@ -432,12 +433,20 @@ void ShotPinView::end_resize() {
 }
 
 void ShotPinView::zoom_by(float factor) {
-  zoom_ = zoom_step(zoom_, factor);
-  const SizeF size = zoomed_size(display_width_, display_height_, zoom_);
-  view_size_ = size;
   const std::optional<QRectF> frame = x11::window_frame(this);
-  const QPointF origin = frame ? frame->topLeft() : QPointF(kPinOrigin, kPinOrigin);
-  x11::set_window_frame(this, origin.x(), origin.y(), size.width, size.height);
+  const QRectF f = frame ? *frame : QRectF(geometry());
+  FrameF screen;
+  const QScreen* on = QGuiApplication::screenAt(f.center().toPoint());
+  if (on == nullptr) on = QGuiApplication::primaryScreen();
+  if (on != nullptr) {
+    const QRect r = on->availableGeometry();
+    screen = {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+  }
+  const ZoomedFrame z =
+      zoom_frame({f.x(), f.y(), w(), h()}, display_width_, display_height_, factor, screen);
+  zoom_ = z.zoom;
+  view_size_ = {z.frame.width, z.frame.height};
+  x11::set_window_frame(this, z.frame.x, z.frame.y, z.frame.width, z.frame.height);
   update();
 }
 

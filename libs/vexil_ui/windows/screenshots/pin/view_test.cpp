@@ -242,9 +242,11 @@ TEST_F(ShotPin, ZoomButtonsKeepTheCorner) {
   QTest::mouseMove(pin, QPoint(150, 100));
   const FrameF button = part_frame(PinPart::ZoomIn, pin->width(), pin->height());
   const QPoint in(static_cast<int>(button.x + 12), static_cast<int>(button.y + 12));
+  // The pin opened fitted at 320 x 160: one "+" is a quarter larger than that.
+  ASSERT_EQ(pin->size(), QSize(320, 160));
   QTest::mouseClick(pin, Qt::LeftButton, {}, in);
-  EXPECT_FLOAT_EQ(pin->zoom(), 1.25f);
-  EXPECT_EQ(pin->size(), QSize(500, 250));
+  EXPECT_FLOAT_EQ(pin->zoom(), 1.0f);
+  EXPECT_EQ(pin->size(), QSize(400, 200));
   EXPECT_EQ(pin->geometry().topLeft(), QPoint(120, 120));
 }
 

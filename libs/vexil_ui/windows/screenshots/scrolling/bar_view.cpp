@@ -122,9 +122,26 @@ void ShotScrollBarView::refresh() {
     row_->addWidget(button);
     buttons_.push_back(button);
   }
+  fit_width();
   row_->activate();
   elide_status();
   update();
+}
+
+void ShotScrollBarView::fit_width() {
+  // The bar grows (to the right) to show its whole message, up to a limit past which it elides.
+  constexpr int kMaxWidth = 720;
+  status_->ensurePolished();
+  int needed = row_->contentsMargins().left() + row_->contentsMargins().right() +
+               status_->fontMetrics().horizontalAdvance(status_text_) + 16 + 24;
+  for (QPushButton* button : buttons_) {
+    button->ensurePolished();
+    needed += button->sizeHint().width() + row_->spacing();
+  }
+  const int width = std::clamp(needed, kBarWidth, kMaxWidth);
+  if (width == this->width()) return;
+  setFixedSize(width, kBarHeight);
+  if (!translucent_) setMask(QRegion(strip_path(rect()).toFillPolygon().toPolygon()));
 }
 
 void ShotScrollBarView::click(std::string_view id) {

@@ -47,6 +47,8 @@ class ShotScrollBarView : public QWidget {
  private:
   void apply(BarEffect effect);
   void elide_status();
+  // Widens the bar to its message, within a limit.
+  void fit_width();
 
   Area area_;
   bool dark_;

@@ -133,9 +133,10 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
     case OutcomeKind::Succeeded:
       break;
   }
-  if (!manual && !stopped && !outcome.grew) {
+  if (!outcome.grew) {
+    // One frame is not a scrolling capture: the bar stays to try again, nothing is delivered.
     if (bar_open) {
-      fx.bar_message = "shot-scroll-try-manual";
+      fx.bar_message = !manual && !stopped ? "shot-scroll-try-manual" : "shot-scroll-nothing-new";
       fx.close_preview = true;
     }
     return fx;

@@ -135,9 +135,13 @@ TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
        true, false},
       {"did not grow, closed", flat, true, false, false, false, false, false, none, none, false,
        false},
-      // Stopped by the user: even a single frame is delivered.
-      {"stopped", flat, true, false, true, true, false, false, none, none, false, true},
-      {"manual", flat, true, true, true, true, false, false, none, none, false, true},
+      // Stopped by the user before anything new came: a message, never a one-frame result.
+      {"stopped", flat, true, false, true, true, false, false, "shot-scroll-nothing-new", none,
+       true, false},
+      {"manual", flat, true, true, true, true, false, false, "shot-scroll-nothing-new", none, true,
+       false},
+      {"manual, closed", flat, true, true, true, false, false, false, none, none, false, false},
+      {"manual grew", grew, true, true, true, true, false, false, none, none, false, true},
       {"grew", grew, true, false, false, false, false, false, none, none, false, true},
   };
   for (const Case& c : cases) {

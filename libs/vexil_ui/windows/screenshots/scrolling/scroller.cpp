@@ -315,6 +315,7 @@ void close_shot_scroller(state::AppState& app) {
   close_shot_scroll_bar(app);
   screenshots::area_picker::close_area_pickers(app);
   close_shot_pickers(app);
+  show_home_after_shot();
   if (auto restore = screenshots::area_picker::picker_services().restore_desktop) restore();
   auto activate = scroller_services().activate_target;
   if (!activate) return;

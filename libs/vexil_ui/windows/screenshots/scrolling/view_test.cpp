@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
@@ -338,17 +339,31 @@ TEST_F(ShotScroller, AFailedSaveClosesAllAndPresentsNothing) {
   EXPECT_TRUE(vt::logged("shot scroll save: err=", true));
 }
 
-TEST_F(ShotScroller, StopDuringAnAutoRunDeliversEvenOneFrame) {
+// Stopping an automatic run before anything new came, or ending a manual one not scrolled, says
+// so on the bar and delivers no one-frame shot.
+TEST_F(ShotScroller, StoppingBeforeAnythingNewCameSaysSoAndDeliversNothing) {
   fake_->wait_for_stop = true;
   fake_->grew = false;
-  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, true);
-  ASSERT_TRUE(wait_until([&] { return fake_->runs == 1; }));
-  ASSERT_NE(bar(), nullptr);
-  EXPECT_EQ(bar()->state().phase, ScrollPhase::Auto);
-  ASSERT_TRUE(wait_until([&] { return preview() != nullptr && preview()->generation() == 1; }));
-  bar()->click("shot-scroll-stop");
-  ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }));
-  EXPECT_EQ(flow_.calls().back(), "present_shot 500x600");
+  struct Case {
+    bool autoscroll;
+    ScrollPhase phase;
+    const char* button;
+  };
+  for (const Case c : {Case{true, ScrollPhase::Auto, "shot-scroll-stop"},
+                       Case{false, ScrollPhase::Manual, "shot-scroll-done"}}) {
+    SCOPED_TRACE(c.button);
+    const int runs = fake_->runs;
+    open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, c.autoscroll);
+    ASSERT_TRUE(wait_until([&] { return fake_->runs == runs + 1; }));
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_EQ(bar()->state().phase, c.phase);
+    ASSERT_TRUE(wait_until([&] { return preview() != nullptr && preview()->generation() == 1; }));
+    bar()->click(c.button);
+    ASSERT_TRUE(wait_until([&] { return bar()->state().phase == ScrollPhase::Ready; }));
+    EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-nothing-new"));
+    EXPECT_TRUE(flow_.calls().empty());
+    close_shot_scroller(*app_);
+  }
 }
 
 TEST_F(ShotScroller, AnAutoRunThatDidNotMoveOffersManual) {
@@ -357,6 +372,16 @@ TEST_F(ShotScroller, AnAutoRunThatDidNotMoveOffersManual) {
   ASSERT_TRUE(wait_until(
       [&] { return bar() && bar()->state().phase == ScrollPhase::Ready && fake_->runs == 1; }));
   EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-try-manual"));
+  // The whole message shows, in both languages: the bar is as wide as it needs.
+  for (const char* locale : {"en-US", "zh-CN"}) {
+    SCOPED_TRACE(locale);
+    i18n::manager::init(std::string(locale));
+    bar()->refresh();
+    const auto* label = bar()->findChild<QLabel*>("shot-scroll-status");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), i18n::manager::t("shot-scroll-try-manual"));
+  }
+  i18n::manager::init(std::nullopt);
   EXPECT_EQ(preview(), nullptr);
   EXPECT_TRUE(flow_.calls().empty());
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
@@ -42,6 +43,12 @@ bool offer(const state::WindowList& list, uint8_t action) {
   return false;
 }
 
+std::vector<QPointer<QWidget>>& hidden_home() {
+  static std::vector<QPointer<QWidget>> windows;
+  return windows;
+}
+int g_home_holds = 0;
+
 }  // namespace
 
 PickerSlots& picker_slots() {
@@ -71,6 +78,14 @@ void close_shot_pickers(state::AppState& app) {
   state::REVEAL_SUPPRESSED.store(false, std::memory_order_release);
   state::REVEAL_REQUESTED.store(false, std::memory_order_release);
   if (picker_slots().forget_scroll_zorder) picker_slots().forget_scroll_zorder();
+  // A capture started from the picker holds the windows until its still is taken; a cancel shows
+  // them at once. Either way after the handler that closed the pickers has run.
+  shell::defer([app = QPointer<state::AppState>(&app)] {
+    if (app.isNull() || g_home_holds > 0 || !app->shot_area_pickers.empty() ||
+        !app->shot_window_pickers.empty() || !app->shot_scroll_bar.isNull())
+      return;
+    show_home_after_shot();
+  });
 }
 
 bool broadcast_picker_action(state::AppState& app, uint8_t action) {
@@ -91,9 +106,24 @@ void hide_home_for_shot(state::AppState& app) {
     // Panels, tool windows and raised windows stay; only ordinary windows leave.
     const Qt::WindowType type = w->windowType();
     const bool ordinary = type == Qt::Window || type == Qt::Dialog;
-    if (!ordinary || (w->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    if (!ordinary || (w->windowFlags() & Qt::WindowStaysOnTopHint) || is_tray_icon_window(w))
+      continue;  // hiding the tray icon takes it out of the tray for good
     w->hide();
+    hidden_home().emplace_back(w);
   }
+}
+
+void show_home_after_shot() {
+  std::vector<QPointer<QWidget>> windows;
+  windows.swap(hidden_home());
+  for (const QPointer<QWidget>& w : windows)
+    if (!w.isNull() && !w->isVisible()) w->show();
+}
+
+void hold_home_hidden() { ++g_home_holds; }
+
+void release_home_hidden() {
+  if (g_home_holds > 0 && --g_home_holds == 0) show_home_after_shot();
 }
 
 }  // namespace vexil_ui::windows

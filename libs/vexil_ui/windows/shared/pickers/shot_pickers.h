@@ -57,7 +57,15 @@ void close_shot_pickers(state::AppState& app);
 // submenu only the submenu's actions are applied. True when a picker took part.
 bool broadcast_picker_action(state::AppState& app, uint8_t action);
 // Our ordinary windows leave the screen before a shot, unless the user lets them in; the
-// settings window and panels stay.
+// settings window, panels and the tray icon stay. The windows it hides are remembered for
+// `show_home_after_shot`.
 void hide_home_for_shot(state::AppState& app);
+// Shows again the windows `hide_home_for_shot` took off the screen and that are still open.
+void show_home_after_shot();
+// A capture taking its still keeps the hidden windows off the screen: held from the start of
+// the capture job to its end. Closing the pickers shows them again (on the next turn of the
+// event loop) only when no capture holds them and no picker or scrolling bar is up.
+void hold_home_hidden();
+void release_home_hidden();
 
 }  // namespace vexil_ui::windows

@@ -17,8 +17,20 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shared/drag.h"
 
+// Qt's tray icon window goes by this class name; a stand-in of the same name.
+class QSystemTrayIconSys : public QWidget {
+  Q_OBJECT
+};
+
 namespace vexil_ui::windows {
 namespace {
+
+// Runs the deferred work queued so far: deferred closures run in order.
+void run_deferred() {
+  bool ran = false;
+  shell::defer([&ran] { ran = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 2000));
+}
 
 class RecordingPicker : public PickerWindow {
  public:
@@ -108,6 +120,52 @@ TEST(ShotPickers, HideHomeKeepsSettingsAndPanels) {
   EXPECT_FALSE(state::INCLUDE_OWN_WINDOWS);
 }
 
+TEST(ShotPickers, WhatAShotHidesComesBackOnEveryRoadButTheTrayIsNeverHidden) {
+  testing::qt_app();
+  testing::ScopedAppState app;
+  app->settings.screenshot.include_vexil = false;
+  QSystemTrayIconSys tray;
+  struct Road {
+    const char* name;
+    bool capture;  // a capture job holds the windows past the pickers' close
+  };
+  for (const Road road : {Road{"cancelled", false}, Road{"captured", true}}) {
+    SCOPED_TRACE(road.name);
+    QWidget history;
+    auto* closed = new QWidget;
+    history.setWindowTitle("History");
+    for (QWidget* w : {static_cast<QWidget*>(&history), closed, static_cast<QWidget*>(&tray)})
+      w->show();
+    hide_home_for_shot(*app);
+    EXPECT_TRUE(tray.isVisible());
+    EXPECT_FALSE(history.isVisible());
+    EXPECT_FALSE(closed->isVisible());
+    delete closed;  // a window closed meanwhile is passed over
+
+    close_shot_pickers(*app);
+    if (road.capture) hold_home_hidden();  // the job starts in the handler that closed them
+    run_deferred();
+    if (road.capture) {
+      EXPECT_FALSE(history.isVisible());  // still being taken
+      release_home_hidden();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history.isVisible(); }, 1000));
+    EXPECT_TRUE(tray.isVisible());
+  }
+  // A picker opened again keeps them hidden: closing the one before it shows nothing.
+  QWidget history;
+  history.show();
+  hide_home_for_shot(*app);
+  close_shot_pickers(*app);
+  RecordingPicker picker(PickerWindow::Kind::Area);
+  app->shot_area_pickers.push_back(&picker);
+  run_deferred();
+  EXPECT_FALSE(history.isVisible());
+  app->shot_area_pickers.clear();
+  show_home_after_shot();
+  EXPECT_TRUE(history.isVisible());
+}
+
 TEST(DeferredCaptureActions, RunAfterTheirHandler) {
   testing::qt_app();
   std::vector<std::string> order;
@@ -141,3 +199,5 @@ TEST(ShotDrag, PictureFitsAndNothingStartsWithoutAButton) {
 
 }  // namespace
 }  // namespace vexil_ui::windows
+
+#include "shot_pickers_test.moc"
