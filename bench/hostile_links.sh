@@ -74,12 +74,13 @@ ok=1
 rows=(
   "png 16384^2 to capture-text|glimmet://capture-text?filepath=$work/big.png|20|3145728"
   "two of them|glimmet://capture-text?filepath=$work/big.png glimmet://capture-text?filepath=$work/big.png|30|3145728"
-  "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|20|3145728"
   "truncated jpeg 16000^2|glimmet://open-annotate?filepath=$work/cut.jpg|5|524288"
   "gif 1x1 screen 65535^2 frame|glimmet://open-annotate?filepath=$work/frame.gif glimmet://open-annotate?filepath=$work/frame.gif|5|524288"
   "tiff LONG8|glimmet://open-annotate?filepath=$work/long8.tif|3|524288"
   "563-byte package 16384^2|glimmet://open-annotate?filepath=$work/tiny.glim glimmet://open-annotate?filepath=$work/tiny.glim glimmet://open-annotate?filepath=$work/tiny.glim|5|524288"
   "package with a 60 MB wallpaper|glimmet://open-annotate?filepath=$work/wall.glim|5|786432"
+  # Last: the editor keeps this picture open.
+  "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|20|3145728"
 )
 printf '%-34s %12s %14s %12s %s\n' input "peak kB" "longest s" "after s" result
 for row in "${rows[@]}"; do
