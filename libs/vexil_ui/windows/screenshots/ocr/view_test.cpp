@@ -335,10 +335,12 @@ TEST_F(ShotOcrViewTest, TranslationFailuresToastAndKeepTheShot) {
     serve(c.route);
     if (!c.base.empty()) translate_base_url() = [base = c.base] { return base; };
     if (!c.proxy.empty()) vexil_net::http::set_proxy(c.proxy);
+    // Only the stalled answer runs into the time limit; the rest get room on a busy machine.
+    translate_time_limit_secs() = std::string(c.toast) == "shot-translate-timeout" ? 1 : 20;
     auto* view = open_translate();
     ASSERT_TRUE(view->translation()->working) << c.name;
     EXPECT_TRUE(child("ocr-translate-overlay")->isVisible()) << c.name;
-    ASSERT_TRUE(wait_for([&] { return !window()->translation()->working; })) << c.name;
+    ASSERT_TRUE(wait_for([&] { return !window()->translation()->working; }, 30000)) << c.name;
     vexil_net::http::set_proxy(std::nullopt);
     EXPECT_EQ(toast(), i18n::manager::t(c.toast)) << c.name;
     EXPECT_FALSE(window()->translation()->translated_image) << c.name;
@@ -346,6 +348,7 @@ TEST_F(ShotOcrViewTest, TranslationFailuresToastAndKeepTheShot) {
     EXPECT_FALSE(child("ocr-translate-overlay")->isVisible()) << c.name;
     translate_base_url() = [this] { return server_.url("/"); };
   }
+  translate_time_limit_secs() = 1;
   // Each kind its own text: no connection, certificate, proxy, timeout, server error, unreadable
   // answer, and the service's refusal.
   std::set<std::string> texts;
