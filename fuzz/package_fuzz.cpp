@@ -19,8 +19,8 @@ const std::filesystem::path& scratch() {
   static const std::filesystem::path dir = [] {
     auto d =
         std::filesystem::temp_directory_path() / ("package-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d / "run");
-    ::setenv("XDG_RUNTIME_DIR", (d / "run").c_str(), 1);  // extracted wallpapers stay here
+    std::filesystem::create_directories(d / "cache");
+    ::setenv("XDG_CACHE_HOME", (d / "cache").c_str(), 1);  // extracted wallpapers stay here
     return d;
   }();
   return dir;

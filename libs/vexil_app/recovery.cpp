@@ -33,6 +33,13 @@ bool exists_nofollow(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
+// A pipe, socket or device in a recording folder would block whoever opens or
+// reads it, so only plain files (never through a link) are touched.
+bool regular_nofollow(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 uint32_t be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
@@ -153,15 +160,18 @@ vexil_core::Result<fs::path, std::string> recover_recording(const fs::path& dir)
   session_store::SessionManifest manifest;
   manifest.canvas = {kDefaultWidth, kDefaultHeight};
   if (auto screen = session_store::resolve_track_path(dir, {}, TrackKind::Screen)) {
+    if (!regular_nofollow(*screen))
+      return Err{std::string("the screen track is not a regular file")};
     if (auto size = probe_track_size_of_file(*screen))
       manifest.canvas = {size->first, size->second};
     manifest.tracks.push_back({TrackKind::Screen, track_file_name(*screen, "screen.mov")});
   }
-  if (auto camera = session_store::resolve_track_path(dir, {}, TrackKind::Camera))
+  if (auto camera = session_store::resolve_track_path(dir, {}, TrackKind::Camera);
+      camera && regular_nofollow(*camera))
     manifest.tracks.push_back({TrackKind::Camera, track_file_name(*camera, "camera.mov")});
   for (auto [kind, name] : {std::pair{TrackKind::MicAudio, "audio_mic.wav"},
                             std::pair{TrackKind::SystemAudio, "audio_sys.wav"}}) {
-    if (!fs::exists(dir / name, ec)) continue;
+    if (!regular_nofollow(dir / name)) continue;
     (void)repair_wav_header(dir / name);
     manifest.tracks.push_back({kind, name});
   }
@@ -203,7 +213,9 @@ std::optional<std::pair<uint32_t, uint32_t>> probe_track_size(std::span<const ui
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> probe_track_size_of_file(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a pipe swapped in after the check still cannot hold the open.
+  if (!regular_nofollow(file)) return std::nullopt;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   std::optional<std::pair<uint32_t, uint32_t>> out;
@@ -226,7 +238,7 @@ std::optional<std::pair<uint32_t, uint32_t>> probe_track_size_of_file(const fs::
 }
 
 vexil_core::Result<void, std::string> repair_wav_header(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return Err{errno_text(errno)};
   struct stat st {};
   auto fail = [fd](int err) -> vexil_core::Result<void, std::string> {
@@ -234,6 +246,7 @@ vexil_core::Result<void, std::string> repair_wav_header(const fs::path& file) {
     return Err{errno_text(err)};
   };
   if (::fstat(fd, &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   char magic[4] = {};
   if (size <= 43 || ::pread(fd, magic, 4, 0) != 4 || std::string_view(magic, 4) != "RIFF") {

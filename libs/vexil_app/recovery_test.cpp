@@ -217,6 +217,31 @@ TEST(Restore, ManifestFromTheTracksPresent) {
   EXPECT_EQ(recover_recording(tmp / "Link.quorrel").error(), "not a valid recording directory");
 }
 
+// A pipe in place of a track must never be opened for reading: nobody writes
+// to it, so the open (or the first read) would block the caller for good.
+TEST(Restore, PipesInPlaceOfTracksAreNeverRead) {
+  TempDir tmp("recovery");
+  const fs::path b = tmp / "p.quorrel";
+  fs::create_directory(b);
+  ASSERT_EQ(::mkfifo((b / "screen.mov").c_str(), 0600), 0);
+  EXPECT_FALSE(probe_track_size_of_file(b / "screen.mov"));
+  EXPECT_FALSE(repair_wav_header(b / "screen.mov").ok());
+  EXPECT_EQ(recover_recording(b).error(), "the screen track is not a regular file");
+  EXPECT_FALSE(fs::exists(b / "session.json"));
+
+  // A pipe as the sound track next to a real screen track: restored without it.
+  fs::remove(b / "screen.mov");
+  const auto mov = movie({tkhd(0, 800, 600)});
+  write(b / "screen.mov", std::string(mov.begin(), mov.end()));
+  ASSERT_EQ(::mkfifo((b / "audio_mic.wav").c_str(), 0600), 0);
+  ASSERT_TRUE(recover_recording(b).ok());
+  const auto manifest =
+      session_store::manifest_from_json(vexil_core::fs::read_file(b / "session.json").value());
+  ASSERT_TRUE(manifest.ok());
+  ASSERT_EQ(manifest.value().tracks.size(), 1u);
+  EXPECT_EQ(manifest.value().canvas, (session_store::CanvasSize{800, 600}));
+}
+
 TEST(Discard, OnlyInterruptedBundlesOfTheFolder) {
   TempDir tmp("recovery");
   const fs::path root = tmp.path();

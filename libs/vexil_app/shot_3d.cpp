@@ -371,7 +371,9 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
   }
   const double k = clamp01((16.0 - settings.aperture) / 14.8);
   const double q = k * k;
-  const auto [rx, ry] = dof_blur_radii(settings);
+  // Plain locals rather than a structured binding: the lambdas below capture them.
+  const std::array<int, 2> radii = dof_blur_radii(settings);
+  const int rx = radii[0], ry = radii[1];
 
   // Depths of the card's corners and of the focus point.
   const double ca = std::cos(double{pose.yaw}) * std::sin(double{pose.pitch});
@@ -399,7 +401,7 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
     try {
       off_blend.resize(256 * 256);
     } catch (const std::bad_alloc&) {
-      return vexil_core::Err(bgra::AllocError{256, 256});
+      return vexil_core::Err{bgra::AllocError{256, 256}};
     }
     for (int p = 0; p < 256; ++p)
       for (int blurred = 0; blurred < 256; ++blurred)
@@ -423,7 +425,7 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
     belows.resize(below_bytes * bands);
     band_sums.resize(stride * bands);
   } catch (const std::bad_alloc&) {
-    return vexil_core::Err(bgra::AllocError{width, uint64_t{window + uint32_t(ry) + 1} * bands});
+    return vexil_core::Err{bgra::AllocError{width, uint64_t{window + uint32_t(ry) + 1} * bands}};
   }
   auto blur_row = [&](int64_t j, uint8_t* out) {
     const uint32_t source = uint32_t(std::clamp<int64_t>(j, 0, height - 1));
@@ -447,7 +449,7 @@ vexil_core::Result<void, bgra::AllocError> apply_dof(std::span<uint8_t> pixels, 
   try {
     column_centres.resize(width);
   } catch (const std::bad_alloc&) {
-    return vexil_core::Err(bgra::AllocError{width, 1});
+    return vexil_core::Err{bgra::AllocError{width, 1}};
   }
   for (uint32_t x = 0; x < width; ++x) column_centres[x] = float((x + 0.5) / width);
   const pixel_ops::TruncDiv div(window);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <span>
 
 #include "vexil_app/config.h"
@@ -97,19 +98,22 @@ bool picture_signature(std::string_view b) {
          (b.size() >= 3 && starts_with(b, "\xFF\xD8\xFF"));
 }
 
-// PNG, JPEG or WebP only, sides checked from the header before any pixel buffer exists.
-TranslateOutcome decode_answer_image(std::span<const uint8_t> bytes) {
+// PNG, JPEG or WebP only, sides checked from the header (and against what the data can hold)
+// before any pixel buffer exists.
+TranslateOutcome decode_answer_image(std::span<const uint8_t> bytes, uint64_t max_pixels) {
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const bool webp = view.size() >= 12 && starts_with(view, "RIFF") && view.substr(8, 4) == "WEBP";
   if (!(starts_with(view, "\x89PNG") || starts_with(view, "\xFF\xD8\xFF") || webp))
-    return fail(Kind::Failed);
+    return fail(Kind::Unreadable);
   auto size = vexil_app::shot_image_overlay::image_header_size(bytes);
-  if (!size.ok() || !size->has_value()) return fail(Kind::Failed);
+  if (!size.ok() || !size->has_value()) return fail(Kind::Unreadable);
   const auto [w, h] = **size;
   if (w == 0 || h == 0) return fail(Kind::Empty);
-  if (w > kMaxAnswerSide || h > kMaxAnswerSide) return fail(Kind::Failed);
+  if (w > kMaxAnswerSide || h > kMaxAnswerSide || uint64_t{w} * h > max_pixels)
+    return fail(Kind::Unreadable);
+  if (!vexil_app::shot_image_overlay::check_image_bytes(bytes).ok()) return fail(Kind::Unreadable);
   auto image = vexil_app::shot_image_overlay::decode_image_bgra(bytes);
-  if (!image.ok()) return fail(Kind::Failed);
+  if (!image.ok()) return fail(Kind::Unreadable);
   if (image->width == 0 || image->height == 0) return fail(Kind::Empty);
   TranslateOutcome out;
   out.image = TranslatedImage{std::move(image->pixels), image->width, image->height};
@@ -121,6 +125,64 @@ bool clean_header_value(std::string_view v) {
   for (unsigned char c : v)
     if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
   return true;
+}
+
+// A text from elsewhere (a server, the network library) as one log line: control characters as
+// \xNN.
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+bool contains_nocase(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) ==
+                                  std::tolower(static_cast<unsigned char>(word[k])))
+      ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+TranslateOutcome logged(TranslateOutcome out, std::string_view detail = {}) {
+  if (!out.image) {
+    std::string line = "translate: failed: ";
+    line += kind_name(out.error.kind);
+    if (!detail.empty()) line += ": " + printable(detail);
+    if (out.error.message) line += " (service: " + printable(*out.error.message) + ")";
+    shell::dlog::log_line(line);
+  }
+  return out;
+}
+
+// The pixel size of the PNG sent (its header).
+std::pair<uint32_t, uint32_t> sent_size(const std::vector<uint8_t>& png) {
+  auto size = vexil_app::shot_image_overlay::image_header_size(png);
+  if (!size.ok() || !*size) return {1, 1};
+  return {(*size)->width, (*size)->height};
+}
+
+// A proxy from the environment, which libcurl uses when none is configured.
+bool environment_proxy() {
+  for (const char* name :
+       {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "HTTP_PROXY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -199,12 +261,22 @@ std::optional<std::vector<uint8_t>> encode_png(const std::vector<uint8_t>& pixel
   return std::move(*png);
 }
 
-TranslateOutcome parse_image_answer(std::string_view body, std::string_view content_type) {
+uint64_t max_answer_pixels(uint64_t sent) {
+  return std::min<uint64_t>(std::max<uint64_t>(sent, 1) * 4,
+                            uint64_t{kMaxAnswerSide} * kMaxAnswerSide);
+}
+
+TranslateOutcome parse_image_answer(std::string_view body, std::string_view content_type,
+                                    uint64_t max_pixels) {
   const bool not_json =
       content_type.find("json") == std::string_view::npos && (body.empty() || body.front() != '{');
   if (picture_signature(body) || not_json)
     return decode_answer_image(
-        std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+        std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()), max_pixels);
+  // A record that does not parse is an unreadable answer, not an empty one.
+  if (auto parsed = vexil_core::json::parse_value(body);
+      !parsed.ok() || parsed->kind() != Value::Kind::Object)
+    return fail(Kind::Unreadable);
   const ImageJsonBody json = read_body(body);
   if ((json.ok && !*json.ok) || json.error) return fail(Kind::Service, error_rule(json));
   const std::optional<std::string>& chosen = json.image ? json.image
@@ -219,8 +291,8 @@ TranslateOutcome parse_image_answer(std::string_view body, std::string_view cont
     }
   }
   auto bytes = decode_base64(rest);
-  if (!bytes) return fail(Kind::Failed);
-  return decode_answer_image(*bytes);
+  if (!bytes) return fail(Kind::Unreadable);
+  return decode_answer_image(*bytes, max_pixels);
 }
 
 std::optional<std::string> image_error_message(std::string_view body) {
@@ -234,12 +306,13 @@ TranslateOutcome translate_pixels(const TranslateRequest& request, const std::st
                                   unsigned time_limit_secs) {
   static const std::vector<uint8_t> none;
   auto png = encode_png(request.pixels ? *request.pixels : none, request.width, request.height);
-  if (!png) return fail(Kind::Failed);
+  if (!png) return logged(fail(Kind::Failed), "the picture could not be encoded");
 
   std::vector<std::string> headers = {"Accept: image/png, application/json", "X-App-Id: Glimmet"};
   const std::string_view token = trim(request.access_token);
   const std::string_view id = trim(request.installation_id);
-  if (!clean_header_value(token) || !clean_header_value(id)) return fail(Kind::Failed);
+  if (!clean_header_value(token) || !clean_header_value(id))
+    return logged(fail(Kind::Failed), "credentials hold control characters");
   if (!token.empty()) headers.push_back("Authorization: Bearer " + std::string(token));
   if (!id.empty()) headers.push_back("X-Installation-Id: " + std::string(id));
 
@@ -255,12 +328,90 @@ TranslateOutcome translate_pixels(const TranslateRequest& request, const std::st
   url += "/shot/translate/image";
 
   shell::dlog::log_line("translate: contacting shot image translate server");
-  auto answer = http::agent(time_limit_secs, false).post_form(url, form);
-  if (!answer.ok()) return fail(Kind::Failed);
+  const auto client = http::agent(time_limit_secs, false);
+  const bool via_proxy = client.proxy().has_value() || environment_proxy();
+  auto answer = client.post_form(url, form);
+  if (!answer.ok())
+    return logged(fail(transport_failure_kind(answer.error(), via_proxy)), answer.error());
   const long status = answer->status;
-  if (status >= 200 && status <= 299) return parse_image_answer(answer->body, answer->content_type);
-  if (status >= 400 && status <= 499) return fail(Kind::Service, image_error_message(answer->body));
-  return fail(Kind::Failed);
+  const std::string status_text = "HTTP status " + std::to_string(status);
+  if (status >= 200 && status <= 299) {
+    const uint64_t sent = uint64_t{sent_size(*png).first} * sent_size(*png).second;
+    return logged(parse_image_answer(answer->body, answer->content_type, max_answer_pixels(sent)),
+                  status_text);
+  }
+  // A proxy that wants credentials, or refuses the request.
+  if (status == 407) return logged(fail(Kind::Proxy), status_text);
+  if (status >= 400 && status <= 499)
+    return logged(fail(Kind::Service, image_error_message(answer->body)), status_text);
+  return logged(fail(Kind::Server), status_text);
+}
+
+TranslateError::Kind transport_failure_kind(std::string_view error, bool via_proxy) {
+  if (contains_nocase(error, "proxy") || contains_nocase(error, "CONNECT tunnel"))
+    return Kind::Proxy;
+  if (contains_nocase(error, "certificate") || contains_nocase(error, "SSL") ||
+      contains_nocase(error, "TLS"))
+    return Kind::Certificate;
+  if (contains_nocase(error, "timed out") || contains_nocase(error, "timeout"))
+    return Kind::Timeout;
+  if (contains_nocase(error, "over the limit")) return Kind::Unreadable;
+  // Reached, then cut off: the server's doing.
+  if (contains_nocase(error, "recv failure") || contains_nocase(error, "send failure") ||
+      contains_nocase(error, "receiving data") || contains_nocase(error, "empty reply"))
+    return Kind::Server;
+  if (contains_nocase(error, "resolve") || contains_nocase(error, "connect") ||
+      contains_nocase(error, "network") || contains_nocase(error, "refused") ||
+      contains_nocase(error, "unreachable"))
+    return via_proxy ? Kind::Proxy : Kind::NoConnection;
+  return Kind::Failed;
+}
+
+const char* kind_name(TranslateError::Kind kind) {
+  switch (kind) {
+    case Kind::Service:
+      return "refused by the service";
+    case Kind::Failed:
+      return "request not made";
+    case Kind::Empty:
+      return "no picture in the answer";
+    case Kind::NoConnection:
+      return "no connection";
+    case Kind::Certificate:
+      return "certificate";
+    case Kind::Proxy:
+      return "proxy";
+    case Kind::Timeout:
+      return "timeout";
+    case Kind::Server:
+      return "server error";
+    case Kind::Unreadable:
+      return "unreadable answer";
+  }
+  return "failed";
+}
+
+const char* message_id(const TranslateError& error) {
+  switch (error.kind) {
+    case Kind::Empty:
+      return "shot-translate-empty";
+    case Kind::NoConnection:
+      return "shot-translate-no-connection";
+    case Kind::Certificate:
+      return "shot-translate-certificate";
+    case Kind::Proxy:
+      return "shot-translate-proxy";
+    case Kind::Timeout:
+      return "shot-translate-timeout";
+    case Kind::Server:
+      return "shot-translate-server";
+    case Kind::Unreadable:
+      return "shot-translate-unreadable";
+    case Kind::Service:
+    case Kind::Failed:
+      break;
+  }
+  return "shot-translate-failed";
 }
 
 }  // namespace vexil_ui::translate_client

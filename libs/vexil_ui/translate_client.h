@@ -20,7 +20,23 @@ using vexil_app::settings::TranslateLang;
 const char* lang_code(TranslateLang lang);
 
 struct TranslateError {
-  enum class Kind : uint8_t { Service, Failed, Empty };
+  // Service: the service refused (4xx or an error record); Failed: the request could not be made
+  // here (the picture, the credentials); Empty: an answer without a picture; NoConnection: the
+  // service could not be reached; Certificate: the secure connection failed (an untrusted or
+  // wrong certificate); Proxy: the proxy could not be reached or refused; Timeout: no whole
+  // answer within the time limit; Server: a server error (5xx) or an unexpected status;
+  // Unreadable: an answer that is no picture or record this client reads, or one too large.
+  enum class Kind : uint8_t {
+    Service,
+    Failed,
+    Empty,
+    NoConnection,
+    Certificate,
+    Proxy,
+    Timeout,
+    Server,
+    Unreadable
+  };
   Kind kind = Kind::Failed;
   // The service's own text, for Service only, when it gave one.
   std::optional<std::string> message;
@@ -69,8 +85,24 @@ TranslateOutcome translate_pixels(const TranslateRequest& request, const std::st
 std::optional<std::vector<uint8_t>> encode_png(const std::vector<uint8_t>& pixels, uint32_t width,
                                                uint32_t height);
 
-// Reads a 2xx answer body with its Content-Type.
-TranslateOutcome parse_image_answer(std::string_view body, std::string_view content_type);
+// Most pixels of a translated picture: the answer to a picture of `sent` pixels may have up to
+// four times as many (the service may scale it up), never more than kMaxAnswerSide squared.
+uint64_t max_answer_pixels(uint64_t sent);
+
+// Reads a 2xx answer body with its Content-Type; a picture of more than `max_pixels` is Unreadable.
+TranslateOutcome parse_image_answer(std::string_view body, std::string_view content_type,
+                                    uint64_t max_pixels = uint64_t{kMaxAnswerSide} *
+                                                          kMaxAnswerSide);
+
+// The kind of a failed exchange, from the HTTP client's error text; `via_proxy` when a proxy was
+// configured (a connection that fails is then the proxy's).
+TranslateError::Kind transport_failure_kind(std::string_view error, bool via_proxy);
+
+// The message catalogue id that tells the user what failed.
+const char* message_id(const TranslateError& error);
+
+// The failure's name in the log ("no connection", "certificate", ...).
+const char* kind_name(TranslateError::Kind kind);
 // The service message of a 4xx answer body.
 std::optional<std::string> image_error_message(std::string_view body);
 

@@ -178,7 +178,7 @@ TEST_F(TranslateClientTest, AnswersByStatusTypeAndBody) {
        "application/json",
        "{\"image\":\"data:image/webp;base64," + base64(png) + "\"}",
        false,
-       Kind::Failed,
+       Kind::Unreadable,
        {}},
       {"image before png",
        200,
@@ -200,13 +200,20 @@ TEST_F(TranslateClientTest, AnswersByStatusTypeAndBody) {
       {"blank error, message", 200, "application/json", "{\"error\":\"  \",\"message\":\"busy\"}",
        false, Kind::Service, "busy"},
       {"no picture", 200, "application/json", "{\"ok\":true}", false, Kind::Empty, {}},
-      {"broken json", 200, "application/json", "{oops", false, Kind::Empty, {}},
-      {"bad base64", 200, "application/json", "{\"image\":\"QUJD RA==\"}", false, Kind::Failed, {}},
+      {"broken json", 200, "application/json", "{oops", false, Kind::Unreadable, {}},
+      {"json array", 200, "application/json", "[1]", false, Kind::Unreadable, {}},
+      {"bad base64",
+       200,
+       "application/json",
+       "{\"image\":\"QUJD RA==\"}",
+       false,
+       Kind::Unreadable,
+       {}},
       {"404 html", 404, "text/html", "<html>nope</html>", false, Kind::Service, {}},
       {"429 json", 429, "application/json", "{\"message\":\"slow down\"}", false, Kind::Service,
        "slow down"},
-      {"503", 503, "text/plain", "down", false, Kind::Failed, {}},
-      {"gif body", 200, "image/gif", "GIF89a\x01\x00\x01\x00", false, Kind::Failed, {}},
+      {"503", 503, "text/plain", "down", false, Kind::Server, {}},
+      {"gif body", 200, "image/gif", "GIF89a\x01\x00\x01\x00", false, Kind::Unreadable, {}},
   };
   for (const auto& c : cases) {
     Route r;
@@ -235,7 +242,7 @@ TEST_F(TranslateClientTest, TransportFailures) {
       port = gone.port();
     }
     auto out = tc::translate_pixels(request, "http://127.0.0.1:" + std::to_string(port), 1);
-    EXPECT_EQ(out.error.kind, Kind::Failed);
+    EXPECT_EQ(out.error.kind, Kind::NoConnection);
   }
   {
     Route slow;
@@ -244,7 +251,7 @@ TEST_F(TranslateClientTest, TransportFailures) {
     server.set_route("/shot/translate/image", slow);
     auto out = tc::translate_pixels(request, server.url("/"), 1);
     EXPECT_FALSE(out.image);
-    EXPECT_EQ(out.error.kind, Kind::Failed);
+    EXPECT_EQ(out.error.kind, Kind::Timeout);
   }
   {
     Route big;
@@ -254,7 +261,7 @@ TEST_F(TranslateClientTest, TransportFailures) {
     big.body.resize(tc::kMaxAnswerBytes + 1, '\0');
     auto out = answer_with(big);
     EXPECT_FALSE(out.image);
-    EXPECT_EQ(out.error.kind, Kind::Failed);
+    EXPECT_EQ(out.error.kind, Kind::Unreadable);
     big.body.resize(tc::kMaxAnswerBytes);  // exactly at the cap: read, then decoded
     EXPECT_TRUE(answer_with(big).image);
   }
@@ -266,7 +273,7 @@ TEST_F(TranslateClientTest, RedirectsAreNotFollowed) {
   moved.status = 302;
   moved.headers = {"Location: " + elsewhere.url("/api/v1/shot/translate/image")};
   auto out = answer_with(moved);
-  EXPECT_EQ(out.error.kind, Kind::Failed);
+  EXPECT_EQ(out.error.kind, Kind::Server);
   EXPECT_TRUE(elsewhere.requests().empty());
 }
 
@@ -277,7 +284,48 @@ TEST_F(TranslateClientTest, HugePictureHeaderFailsBeforeDecoding) {
   Route r;
   r.body = header;
   r.headers = {"Content-Type: image/png"};
-  EXPECT_EQ(answer_with(r).error.kind, Kind::Failed);
+  EXPECT_EQ(answer_with(r).error.kind, Kind::Unreadable);
+}
+
+// The answer to a small selection cannot be a huge picture: at most four times the pixels sent.
+TEST_F(TranslateClientTest, AnswerPictureIsBoundByThePictureSent) {
+  EXPECT_EQ(tc::max_answer_pixels(750 * 250), 750u * 250 * 4);
+  EXPECT_EQ(tc::max_answer_pixels(uint64_t{1} << 40),
+            uint64_t{tc::kMaxAnswerSide} * tc::kMaxAnswerSide);
+  Route r;
+  r.headers = {"Content-Type: image/png"};
+  r.body = png_file(16, 12);  // 8 x 6 sent: four times as many pixels
+  EXPECT_TRUE(answer_with(r).image);
+  r.body = png_file(17, 12);
+  EXPECT_EQ(answer_with(r).error.kind, Kind::Unreadable);
+}
+
+// The HTTP client's texts (libcurl's) sorted into what the user is told.
+TEST(TranslateFailureKinds, FromTheClientsText) {
+  struct Case {
+    const char* text;
+    bool via_proxy;
+    Kind kind;
+  } cases[] = {
+      {"Could not resolve host: translate.example", false, Kind::NoConnection},
+      {"Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server", false,
+       Kind::NoConnection},
+      {"Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server", true,
+       Kind::Proxy},
+      {"Could not resolve proxy: proxy.example", true, Kind::Proxy},
+      {"CONNECT tunnel failed, response 403", true, Kind::Proxy},
+      {"SSL certificate problem: self-signed certificate", false, Kind::Certificate},
+      {"SSL: no alternative certificate subject name matches target host name 'x'", false,
+       Kind::Certificate},
+      {"error:0A00010B:SSL routines::wrong version number", false, Kind::Certificate},
+      {"Operation timed out after 1001 milliseconds with 0 bytes received", false, Kind::Timeout},
+      {"answer body over the limit", false, Kind::Unreadable},
+      {"Empty reply from server", false, Kind::Server},
+      {"Recv failure: Connection reset by peer", false, Kind::Server},
+      {"invalid header value", false, Kind::Failed},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tc::transport_failure_kind(c.text, c.via_proxy), c.kind) << c.text;
 }
 
 TEST(TranslateBase64, StrictDecoding) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <mutex>
 
 #include "vexil_app/screenshot/capture_rect_json.h"
+#include "vexil_app/screenshot/history_files.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 
@@ -238,27 +240,64 @@ bool ScreenshotLibrary::prune_entries() {
   return entries_.size() != before;
 }
 
-void ScreenshotLibrary::save() const {
-  if (file_unreadable_) return;
+vexil_core::Result<void, std::error_code> ScreenshotLibrary::save() const {
+  if (file_unreadable_) return vexil_core::Err{std::make_error_code(std::errc::permission_denied)};
   auto text = serialize(entries_);
-  if (!text) return;
-  (void)vexil_core::fs::write_file_atomic(file(), *text);
+  if (!text) return vexil_core::Err{std::make_error_code(std::errc::illegal_byte_sequence)};
+  // Private like the other stored files: it names every shot of the user.
+  return vexil_core::fs::write_file_atomic(file(), *text, 0600);
 }
 
 void ScreenshotLibrary::prune() {
   HistoryLock lock(lock_file());
   load();
-  if (prune_entries()) save();
+  if (prune_entries()) (void)save();
 }
 
-void ScreenshotLibrary::record(ShotEntry entry) {
+void ScreenshotLibrary::record(ShotEntry entry) { (void)try_record(std::move(entry)); }
+
+vexil_core::Result<void, std::error_code> ScreenshotLibrary::try_record(ShotEntry entry) {
   HistoryLock lock(lock_file());
   load();
   prune_entries();
   if (entry.capture_rect && !finite_rect(*entry.capture_rect)) entry.capture_rect.reset();
   entries_.insert(entries_.begin(), std::move(entry));
   if (limit_ && entries_.size() > *limit_) entries_.resize(*limit_);
-  save();
+  return save();
+}
+
+size_t ScreenshotLibrary::adopt_unlisted() {
+  HistoryLock lock(lock_file());
+  std::vector<FoundShot> found = recover_shot_files(folder_, kFileName);
+  load();
+  if (file_unreadable_) return 0;
+  bool changed = prune_entries();
+  // Listed files by identity, so that a path spelt another way (a linked folder) still matches.
+  std::vector<std::pair<dev_t, ino_t>> listed;
+  for (const ShotEntry& e : entries_) {
+    struct stat st;
+    if (!has_nul(e.path) && ::stat(e.path.c_str(), &st) == 0)
+      listed.emplace_back(st.st_dev, st.st_ino);
+  }
+  const uint64_t min_created = cutoff();
+  size_t added = 0;
+  for (FoundShot& f : found) {
+    struct stat st;
+    if (f.modified_unix < min_created || ::stat(f.path.c_str(), &st) != 0) continue;
+    if (std::find(listed.begin(), listed.end(), std::pair{st.st_dev, st.st_ino}) != listed.end())
+      continue;
+    ShotEntry entry{std::move(f.path),        f.modified_unix, f.width, f.height,
+                    ShotCaptureMode::Display, std::nullopt,    false};
+    // Newest first: before the first entry that is older.
+    auto at = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const ShotEntry& e) { return e.created_unix < entry.created_unix; });
+    entries_.insert(at, std::move(entry));
+    listed.emplace_back(st.st_dev, st.st_ino);
+    ++added;
+  }
+  if (limit_ && entries_.size() > *limit_) entries_.resize(*limit_);
+  if (added > 0 || changed) (void)save();
+  return added;
 }
 
 std::vector<ShotEntry> ScreenshotLibrary::list() {
@@ -294,7 +333,7 @@ void ScreenshotLibrary::update_entry(const stdfs::path& path, uint32_t width, ui
     e.height = height;
     e.baked = baked;
     e.capture_rect.reset();
-    save();
+    (void)save();
     return;
   }
 }
@@ -316,7 +355,7 @@ size_t ScreenshotLibrary::delete_many(std::span<const stdfs::path> paths) {
       if (same_path(e.path, p)) return true;
     return false;
   });
-  if (removed > 0) save();
+  if (removed > 0) (void)save();
   return removed;
 }
 
@@ -327,7 +366,7 @@ void ScreenshotLibrary::clear() {
   const FolderDeleter deleter(folder_, {kFileName, kLockFileName});
   for (const ShotEntry& e : entries_) deleter.remove(e.path);
   entries_.clear();
-  save();
+  (void)save();
 }
 
 }  // namespace vexil_app::screenshot

@@ -19,10 +19,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "vexil_app/screenshot/capture_rect.h"
 #include "vexil_app/screenshot/capture_mode.h"
+#include "vexil_app/screenshot/capture_rect.h"
 #include "vexil_core/json/error.h"
 #include "vexil_core/result.h"
 
@@ -69,6 +70,16 @@ class ScreenshotLibrary {
   // Prunes, puts `entry` first, caps at the limit and writes the file. A rectangle that is not
   // finite is not stored.
   void record(ShotEntry entry);
+  // record, telling whether the history file was written (it is not when it exists but cannot
+  // be read, or when the write fails, e.g. on a full disk).
+  vexil_core::Result<void, std::error_code> try_record(ShotEntry entry);
+  // Puts back what a process killed while saving left in the folder: a complete PNG left under a
+  // temporary name of a writer that no longer runs is moved to its own name (or the next free
+  // "-N" one), an incomplete one removed; then every complete shot PNG of the folder named as the
+  // pipeline names them ("Glimmet-<stamp>[-N].png") that the history does not list is added,
+  // dated by its modification time (one older than the retention stays out). The number of
+  // entries added. Blocks on the folder's I/O; meant for the start of the program.
+  size_t adopt_unlisted();
   // The entries after prune, newest first.
   std::vector<ShotEntry> list();
   // At most `n` unexpired entries whose file status can be read; writes nothing.
@@ -110,7 +121,7 @@ class ScreenshotLibrary {
   uint64_t cutoff() const;
   // Drops expired and gone entries and caps at the limit; true when the list changed.
   bool prune_entries();
-  void save() const;
+  vexil_core::Result<void, std::error_code> save() const;
 
   std::optional<size_t> limit_;
   std::filesystem::path folder_;

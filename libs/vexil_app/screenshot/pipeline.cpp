@@ -234,9 +234,20 @@ ShotPath ScreenshotPipeline::record_saved(stdfs::path path, uint32_t width, uint
   VEXIL_TRY(make_folder(folder));
   const uint32_t retention = std::max<uint32_t>(settings.screenshot.history_retention_days, 1);
   ScreenshotLibrary library = ScreenshotLibrary::read(folder, retention, std::nullopt);
-  library.record(ShotEntry{path, unix_now(), width, height, mode, rect, false});
+  // A shot the history cannot list is reported failed; its file stays, and the next start lists
+  // it again.
+  if (auto recorded =
+          library.try_record(ShotEntry{path, unix_now(), width, height, mode, rect, false});
+      !recorded.ok())
+    return Err{ScreenshotError::io(recorded.error())};
   vexil_core::timeline::mark("history written");
   return path;
+}
+
+size_t ScreenshotPipeline::adopt_unlisted_shots(const settings::Settings& settings) {
+  const uint32_t retention = std::max<uint32_t>(settings.screenshot.history_retention_days, 1);
+  return ScreenshotLibrary::read(settings.screenshot.screenshot_dir(), retention, std::nullopt)
+      .adopt_unlisted();
 }
 
 StillAndLayout ScreenshotPipeline::capture_text_layout(const CaptureTarget& target,

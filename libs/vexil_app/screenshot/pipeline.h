@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,9 +18,9 @@
 #include <string>
 #include <utility>
 
+#include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_app/screenshot/capture_rect.h"
 #include "vexil_app/screenshot/screenshot.h"
-#include "vexil_app/screenshot/capture_mode.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_capture/still.h"
 
@@ -89,10 +90,15 @@ class ScreenshotPipeline {
                           ShotCaptureMode mode, std::optional<CaptureRect> rect,
                           const settings::Settings& settings, std::filesystem::path path);
   // Adds a saved file to the history of the screenshot folder (wherever the file is). A history
-  // file that cannot be written is not reported.
+  // file that cannot be written is an error (the file stays).
   static ShotPath record_saved(std::filesystem::path path, uint32_t width, uint32_t height,
                                ShotCaptureMode mode, std::optional<CaptureRect> rect,
                                const settings::Settings& settings);
+
+  // Puts back into the history of the screenshot folder the shots a killed process left
+  // unlisted or under temporary names (ScreenshotLibrary::adopt_unlisted); how many. For the
+  // start of the program, off the main thread.
+  static size_t adopt_unlisted_shots(const settings::Settings& settings);
 
   // A still with its recognised text or QR codes; the desktop is not tidied.
   static StillAndLayout capture_text_layout(const vexil_capture::CaptureTarget& target,

@@ -350,24 +350,24 @@ vexil_core::Result<ComposedShot, std::string> compose_background(
   width = std::max(width, 1u);
   height = std::max(height, 1u);
   if (!bgra::holds(pixels.size(), width, height))
-    return Err(std::string("shot pixels do not match their size"));
+    return Err{std::string("shot pixels do not match their size")};
   bgra::Image image;
   if (auto trimmed = trim_empty_border(pixels, width, height)) {
     image = std::move(*trimmed);
   } else {
     auto copy = bgra::copy(pixels.first(size_t{width} * height * 4), width, height);
-    if (!copy) return Err(copy.error().message());
+    if (!copy) return Err{copy.error().message()};
     image = {std::move(*copy), width, height};
   }
   if (image.height > kMaxInputHeight)
-    return Err("image too tall for background: " + std::to_string(image.height) + "px");
+    return Err{"image too tall for background: " + std::to_string(image.height) + "px"};
 
   CardPose pose;
   BackgroundStyle working;
   if (three_d) {
     if (std::abs(three_d->roll_deg) > 0.15f) {
       auto rolled = shot_3d::roll_bgra(image.pixels, image.width, image.height, three_d->roll_deg);
-      if (!rolled) return Err(rolled.error().message());
+      if (!rolled) return Err{rolled.error().message()};
       image.pixels = std::move(*rolled);
     }
     pose = pose_of(*three_d);
@@ -386,8 +386,8 @@ vexil_core::Result<ComposedShot, std::string> compose_background(
   const Canvas canvas = canvas_for(image.width, image.height, working.padding, out_size);
   const uint32_t W = canvas.w, H = canvas.h;
   if (uint64_t{W} * H > kMaxCanvasPixels)
-    return Err("background canvas too large: " + std::to_string(W) + "x" + std::to_string(H) +
-               "px");
+    return Err{"background canvas too large: " + std::to_string(W) + "x" + std::to_string(H) +
+               "px"};
 
   const std::shared_ptr<const RgbaImage> bitmap = baked_background(working, W, H);
 
@@ -428,18 +428,18 @@ vexil_core::Result<ComposedShot, std::string> compose_background(
   request.screen_width = image.width;
   request.screen_height = image.height;
   auto rendered = vexil_render::still_export::try_still_pixels(request);
-  if (!rendered) return Err(rendered.error());
+  if (!rendered) return Err{rendered.error()};
   std::vector<uint8_t> out = std::move(*rendered);
 
   const CardPlacement placement = place_shot_card(working, image.width, image.height, W, H, pose);
   if (three_d && placement.quad) {
     if (three_d->reflection > 0.02f) {
       auto done = shot_3d::apply_reflection(out, W, H, *placement.quad, three_d->reflection);
-      if (!done) return Err(done.error().message());
+      if (!done) return Err{done.error().message()};
     }
     if (three_d->aperture < 7.4f) {
       auto done = shot_3d::apply_dof(out, W, H, *placement.quad, {pose.yaw, pose.pitch}, *three_d);
-      if (!done) return Err(done.error().message());
+      if (!done) return Err{done.error().message()};
     }
   }
   const float scale = std::max(static_cast<float>(std::max(W, H)) / 1600.0f, 1.0f);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "vexil_app/screenshot/history.h"
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/shot_package.h"
 
@@ -108,6 +109,7 @@ std::optional<bgra::Image> resize_nearest(const bgra::Image& image, uint32_t wid
 }
 
 std::optional<bgra::Image> load_thumbnail(const stdfs::path& path, uint32_t max_w, uint32_t max_h) {
+  std::optional<shot_image_overlay::DecodeBudget::Lease> lease;  // held until the thumbnail is made
   std::optional<bgra::Image> image;
   if (shot_package::is_shot_package_path(path)) {
     image = shot_package::load_shot_package_preview(path);
@@ -115,8 +117,13 @@ std::optional<bgra::Image> load_thumbnail(const stdfs::path& path, uint32_t max_
     if (image)
       for (size_t i = 0; i + 3 < image->pixels.size(); i += 4)
         std::swap(image->pixels[i], image->pixels[i + 2]);
-  } else {
-    image = decode_still(path);
+  } else if (is_image_path(path)) {
+    // Within the picture budget: a page of thumbnails of huge pictures decodes one at a time.
+    auto decoded =
+        shot_image_overlay::decode_file_within(path, shot_image_overlay::picture_budget());
+    if (!decoded.ok()) return std::nullopt;
+    lease.emplace(std::move(decoded->second));
+    image = std::move(decoded->first);
   }
   if (!image || !bgra::holds(image->pixels.size(), image->width, image->height))
     return std::nullopt;

@@ -58,6 +58,41 @@ std::optional<Size> header_size(Format format, Bytes bytes) {
   return std::nullopt;
 }
 
+// Pixels a decoder may make up beyond what the data can hold: a picture cut short is filled with
+// grey by its decoder, up to this much (64 MB as BGRA).
+constexpr uint64_t kFillPixels = uint64_t{1} << 24;
+
+// The most pixels one byte of compressed data can stand for, per format: deflate expands at most
+// 1032 times and a PNG pixel takes at least one bit; a Huffman-coded JPEG spends at least one bit
+// on each 8 x 8 block's DC value; a GIF code of at least a byte and a half gives at most 4096
+// pixels. Arithmetic-coded JPEGs and TIFF's fax codings can do far better and get a wide bound.
+// WebP and HEIF: none (their sides are small enough already).
+std::optional<uint64_t> pixels_per_byte(Format format, Bytes bytes) {
+  switch (format) {
+    case Format::Png:
+      return uint64_t{1032} * 8;
+    case Format::Jpeg:
+      return jpeg_arithmetic(bytes) ? uint64_t{1} << 16 : uint64_t{512};
+    case Format::Gif:
+      return uint64_t{4096};
+    case Format::Tiff:
+      return uint64_t{1} << 19;
+    default:
+      return std::nullopt;
+  }
+}
+
+// A header claiming more pixels than the file's data can hold, beyond a bounded fill, is refused:
+// decoding it would cost the full picture's memory and time for a few bytes.
+std::optional<std::string> check_data_holds(Format format, Size size, Bytes bytes) {
+  const std::optional<uint64_t> ratio = pixels_per_byte(format, bytes);
+  if (!ratio) return std::nullopt;
+  const uint64_t pixels = size.width * size.height;  // both checked to be within kMaxDecodePixels
+  if (pixels <= kFillPixels || (pixels - kFillPixels) / *ratio <= bytes.size()) return std::nullopt;
+  return "image too large: " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+         " pixels in " + std::to_string(bytes.size()) + " bytes";
+}
+
 }  // namespace
 
 bool is_allocation_error(std::string_view error) {
@@ -75,6 +110,14 @@ Result<std::optional<ImageSize>, std::string> image_header_size(std::span<const 
       ImageSize{static_cast<uint32_t>(size->width), static_cast<uint32_t>(size->height)});
 }
 
+Result<ImageSize, std::string> check_image_bytes(std::span<const uint8_t> bytes) {
+  const Format format = sniff(bytes);
+  VEXIL_TRY_ASSIGN(std::optional<ImageSize> size, image_header_size(bytes));
+  if (!size) return Err{std::string("image header cut short")};
+  if (auto bad = check_data_holds(format, Size{size->width, size->height}, bytes)) return Err{*bad};
+  return *size;
+}
+
 Result<void, std::string> check_image_header(std::span<const uint8_t> bytes) {
   auto size = image_header_size(bytes);
   if (!size.ok()) return Err{size.error()};
@@ -86,8 +129,10 @@ Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> byte
   if (format == Format::Unknown) return Err{std::string("unsupported image format")};
   // The WebP and HEIF decoders read their headers first themselves.
   if (format != Format::Webp && format != Format::Heif)
-    if (auto size = header_size(format, bytes))
+    if (auto size = header_size(format, bytes)) {
       if (auto bad = check_size(*size)) return Err{*bad};
+      if (auto bad = check_data_holds(format, *size, bytes)) return Err{*bad};
+    }
   try {
     switch (format) {
       case Format::Png:

@@ -1,6 +1,9 @@
 #include "vexil_app/shot_image_overlay/decode_budget.h"
 
+#include <span>
 #include <utility>
+
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 
 namespace vexil_app::shot_image_overlay {
 
@@ -62,6 +65,36 @@ vexil_core::Result<void, std::string> DecodeBudget::Lease::reserve(uint64_t byte
   state_->held = state_->held - bytes_ + bytes;
   bytes_ = bytes;
   return {};
+}
+
+DecodeBudget& picture_budget() {
+  static DecodeBudget budget;
+  return budget;
+}
+
+vexil_core::Result<std::pair<bgra::Image, DecodeBudget::Lease>, std::string> decode_file_within(
+    const std::filesystem::path& path, DecodeBudget& budget) {
+  using vexil_core::Err;
+  std::optional<DecodeBudget::Lease> lease = budget.admit();
+  if (!lease) return Err{std::string("busy: too many pictures are on their way")};
+  auto bytes = read_image_file(path);
+  if (!bytes.ok()) return Err{bytes.error()};
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                      bytes->size());
+  auto size = image_header_size(data);
+  if (!size.ok()) return Err{size.error()};
+  if (*size) {
+    auto room = lease->reserve(uint64_t{(*size)->width} * (*size)->height * 4);
+    if (!room.ok()) return Err{room.error()};
+  }
+  auto image = decode_image_bgra(data);
+  *bytes = std::string();
+  if (!image.ok()) return Err{image.error()};
+  if (lease->bytes() == 0) {
+    auto room = lease->reserve(image->pixels.size());
+    if (!room.ok()) return Err{room.error()};
+  }
+  return std::pair<bgra::Image, DecodeBudget::Lease>(std::move(*image), std::move(*lease));
 }
 
 }  // namespace vexil_app::shot_image_overlay

@@ -8,11 +8,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "vexil_app/bgra.h"
 #include "vexil_core/result.h"
 
 namespace vexil_app::shot_image_overlay {
@@ -64,5 +67,16 @@ class DecodeBudget {
  private:
   std::shared_ptr<State> state_;
 };
+
+// The one budget of the program's picture work: pictures brought in through commands, text
+// recognition, thumbnails. Default limits.
+DecodeBudget& picture_budget();
+
+// A picture file decoded within `budget`: admitted as one request ("busy: ..." when too many
+// are), its decoded bytes reserved from its header before decoding (waiting for room), then
+// decoded. The lease keeps the bytes counted until it goes. Errors: decode_image_bgra_path's,
+// or the budget's "busy: ...".
+vexil_core::Result<std::pair<bgra::Image, DecodeBudget::Lease>, std::string> decode_file_within(
+    const std::filesystem::path& path, DecodeBudget& budget);
 
 }  // namespace vexil_app::shot_image_overlay

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
+
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/testing/settings_fixtures.h"
 
 namespace vexil_app::shot_image_overlay {
 namespace {
@@ -73,6 +77,35 @@ TEST(DecodeBudget, APictureLargerThanTheCapGoesAloneOnly) {
   EXPECT_EQ(budget.held_bytes(), 1000u);
   moved.reset();
   EXPECT_EQ(budget.held_bytes(), 0u);
+}
+
+// A file decoded within a budget: counted from its header while it is held, refused as busy when
+// no request can be admitted, and nothing held once let go.
+TEST(DecodeBudget, FilesDecodeWithinTheBudget) {
+  settings::testing::TempDir dir;
+  std::vector<uint8_t> px(size_t{6} * 5 * 4, 0x40);
+  const auto png = screenshot::encode_image(px, 6, 5, settings::ShotExportFormat::Png, 90).value();
+  const auto file = dir.path() / "a.png";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+
+  DecodeBudget budget({.max_requests = 1, .max_bytes = 1000, .max_wait = 5s});
+  {
+    auto decoded = decode_file_within(file, budget);
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ(decoded->first.width, 6u);
+    EXPECT_EQ(budget.held_bytes(), 6u * 5 * 4);
+    // The one request is taken: the next is refused at once.
+    auto busy = decode_file_within(file, budget);
+    ASSERT_FALSE(busy.ok());
+    EXPECT_EQ(busy.error().rfind("busy: ", 0), 0u);
+  }
+  EXPECT_EQ(budget.held_bytes(), 0u);
+  EXPECT_EQ(budget.admitted(), 0u);
+  // A refused picture leaves nothing held either.
+  std::ofstream(dir.path() / "junk.png") << "junk";
+  EXPECT_FALSE(decode_file_within(dir.path() / "junk.png", budget).ok());
+  EXPECT_EQ(budget.admitted(), 0u);
 }
 
 }  // namespace

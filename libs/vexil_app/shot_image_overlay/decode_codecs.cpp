@@ -207,10 +207,14 @@ Decoded decode_gif(Bytes bytes) {
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map) return Err{std::string("GIF: no colour table")};
-    auto out = allocate(sw, sh);
-    if (!out.ok()) return out;
     const int fw = std::max(desc.Width, 0);
     const int fh = std::max(desc.Height, 0);
+    // Every row of a frame costs decoding, even the rows off the screen: a frame far larger than
+    // its screen is refused like a picture of that size.
+    if (auto bad = check_size({static_cast<uint64_t>(fw), static_cast<uint64_t>(fh)}))
+      return Err{*bad};
+    auto out = allocate(sw, sh);
+    if (!out.ok()) return out;
     std::vector<GifPixelType> line(static_cast<size_t>(fw));
     // Rows of an interlaced frame arrive in four passes.
     std::vector<int> order;
@@ -221,6 +225,10 @@ Decoded decode_gif(Bytes bytes) {
     } else {
       for (int y = 0; y < fh; ++y) order.push_back(y);
     }
+    // Rows after the last one that lands on the screen are not decoded at all.
+    while (!order.empty() &&
+           (int64_t{desc.Top} + order.back() < 0 || int64_t{desc.Top} + order.back() >= sh))
+      order.pop_back();
     for (int row : order) {
       if (fw > 0 && DGifGetLine(gif, line.data(), fw) == GIF_ERROR)
         return Err{gif_error(gif->Error)};

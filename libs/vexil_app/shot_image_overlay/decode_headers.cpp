@@ -38,6 +38,17 @@ std::optional<Size> png_size(Bytes b) {
 
 // Walks the markers up to the first frame header (SOF0..SOF15 but DHT, JPG and DAC).
 std::optional<Size> jpeg_size(Bytes b) {
+  const std::optional<size_t> at = jpeg_frame_header(b);
+  if (!at) return std::nullopt;
+  return Size{be16(&b[*at + 7]), be16(&b[*at + 5])};
+}
+
+bool jpeg_arithmetic(Bytes b) {
+  const std::optional<size_t> at = jpeg_frame_header(b);
+  return at && b[*at + 1] >= 0xc9;  // SOF9 and after (DHT 0xc4, DAC 0xcc never start a frame)
+}
+
+std::optional<size_t> jpeg_frame_header(Bytes b) {
   size_t at = 2;
   while (at + 4 <= b.size()) {
     if (b[at] != 0xff) return std::nullopt;
@@ -54,7 +65,7 @@ std::optional<Size> jpeg_size(Bytes b) {
         marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
     if (sof) {
       if (at + 9 > b.size()) return std::nullopt;
-      return Size{be16(&b[at + 7]), be16(&b[at + 5])};
+      return at;
     }
     at += 2 + be16(&b[at + 2]);
   }
@@ -147,7 +158,7 @@ std::optional<Size> tiff_size(Bytes b) {
       value = u16(at + value_at);
     } else if (type == 4) {  // LONG
       value = u32(at + value_at);
-    } else if (type == 16) {  // LONG8
+    } else if (type == 16 && big) {  // LONG8: an 8-byte value field exists only in BigTIFF
       value = u64(at + value_at);
     } else {
       continue;

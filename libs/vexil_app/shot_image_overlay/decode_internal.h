@@ -34,6 +34,10 @@ std::optional<std::string> check_size(Size s);
 // The sizes the headers claim, read by our own parsing; nothing when the bytes end before them.
 std::optional<Size> png_size(Bytes b);
 std::optional<Size> jpeg_size(Bytes b);
+// Where the frame header (SOFn marker) of a JPEG starts, when its size fields are present.
+std::optional<size_t> jpeg_frame_header(Bytes b);
+// True when the frame is arithmetic-coded (SOF9 to SOF15).
+bool jpeg_arithmetic(Bytes b);
 std::optional<Size> gif_size(Bytes b);
 std::optional<Size> tiff_size(Bytes b);
 // Counts the scans (SOS markers) of a JPEG stream, stopping once there are more than `limit`.

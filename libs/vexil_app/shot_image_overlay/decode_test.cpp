@@ -352,11 +352,36 @@ TEST(DecodeImage, HeadersClaimingGiganticPicturesAreRefusedFirst) {
   const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0xe8, 0xfd, 0xe8, 0xfd};
   EXPECT_EQ(decode_error(gif), "image too large: 65000 x 65000 pixels");
 
-  // At the limit a picture is allowed past the header check (and then fails as truncated).
+  // At the limit a picture is allowed past the header check (and then fails as broken), given
+  // enough bytes that its data could hold it.
   Bytes edge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   be32(edge, 7680);
   be32(edge, 32768);
+  edge.resize(32 << 10);
   EXPECT_EQ(decode_error(edge).rfind("PNG: ", 0), 0u);
+}
+
+// A classic TIFF has 4-byte value fields; an 8-byte type there must not be read as 8 bytes.
+// The entry ends the data, so reading its value as 8 bytes would run past the buffer.
+TEST(DecodeImage, TiffEightByteTypeOnlyInBigTiff) {
+  auto classic = [](uint16_t type) {
+    Bytes t = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
+    for (uint16_t tag : {256, 257})
+      t.insert(t.end(), {static_cast<uint8_t>(tag & 0xff), static_cast<uint8_t>(tag >> 8),
+                         static_cast<uint8_t>(type), 0, 1, 0, 0, 0, 0xa0, 0x86, 0x01, 0});
+    return t;  // exactly as long as the directory: no bytes after the last entry
+  };
+  EXPECT_EQ(decode_error(classic(4)), "image too large: 100000 x 100000 pixels");
+  const Bytes long8 = classic(16);
+  EXPECT_NE(decode_error(long8), "image too large: 100000 x 100000 pixels");
+  // The same sizes as LONG8 in a BigTIFF directory are read.
+  Bytes big = {'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  for (uint16_t tag : {256, 257}) {
+    big.insert(big.end(), {static_cast<uint8_t>(tag & 0xff), static_cast<uint8_t>(tag >> 8), 16, 0,
+                           1, 0, 0, 0, 0, 0, 0, 0});
+    big.insert(big.end(), {0xa0, 0x86, 0x01, 0, 0, 0, 0, 0});
+  }
+  EXPECT_EQ(decode_error(big), "image too large: 100000 x 100000 pixels");
 }
 
 TEST(DecodeImage, PathReadsRegularFilesOnly) {

@@ -96,6 +96,12 @@ vexil_core::Result<void, std::string> check_image_header(std::span<const uint8_t
 vexil_core::Result<std::optional<ImageSize>, std::string> image_header_size(
     std::span<const uint8_t> bytes);
 
+// The whole bytes of a picture: a known format whose header is complete, claims a size within
+// the limit, and no more pixels than its data can hold (decode_image_bgra refuses such a picture
+// with "image too large: W x H pixels in N bytes"). The size, or decode_image_bgra's error, or
+// "image header cut short".
+vexil_core::Result<ImageSize, std::string> check_image_bytes(std::span<const uint8_t> bytes);
+
 // The bytes of a picture file: a regular file of at most kMaxDecodeFileBytes, else the file
 // system's text or "file too large" (told from the size before reading).
 vexil_core::Result<std::string, std::string> read_image_file(const std::filesystem::path& path);

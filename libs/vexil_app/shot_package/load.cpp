@@ -95,8 +95,9 @@ class Pictures {
     bytes = std::vector<uint8_t>();
     if (!image.ok()) {
       if (shot_image_overlay::is_allocation_error(image.error()))
-        return Err{name + ": " + image.error()};
-      vexil_core::diag::SINK.log("package: " + name + " left out: " + image.error());
+        return Err{printable_name(name) + ": " + image.error()};
+      vexil_core::diag::SINK.log("package: " + printable_name(name) +
+                                 " left out: " + image.error());
       return std::optional<Picture>();
     }
     if (!fits(image->pixels.size())) return too_large();
@@ -106,7 +107,7 @@ class Pictures {
           Picture{std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels)),
                   image->width, image->height});
     } catch (const std::bad_alloc&) {
-      return Err{name + ": out of memory"};
+      return Err{printable_name(name) + ": out of memory"};
     }
   }
 
@@ -139,23 +140,33 @@ bool private_folder(const stdfs::path& folder) {
   return true;
 }
 
-// Removes extracted wallpapers older than a week.
-void prune_old_wallpapers(const stdfs::path& folder) {
+// Removes extracted wallpapers older than a week, and the oldest beyond the newest `keep`.
+void prune_old_wallpapers(const stdfs::path& folder, size_t keep) {
   std::error_code ec;
   const auto now = stdfs::file_time_type::clock::now();
+  std::vector<std::pair<stdfs::file_time_type, stdfs::path>> kept;
   for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code entry_ec;
-    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+    if (it->is_symlink(entry_ec) || !it->is_regular_file(entry_ec)) continue;
     const auto written = it->last_write_time(entry_ec);
-    if (!entry_ec && now - written > kWallpaperMaxAge) stdfs::remove(it->path(), entry_ec);
+    if (entry_ec) continue;
+    if (now - written > kWallpaperMaxAge)
+      stdfs::remove(it->path(), entry_ec);
+    else
+      kept.emplace_back(written, it->path());
   }
+  if (kept.size() <= keep) return;
+  std::sort(kept.begin(), kept.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t i = keep; i < kept.size(); ++i) stdfs::remove(kept[i].second, ec);
 }
 
 std::optional<stdfs::path> extract_wallpaper(const stdfs::path& package, const std::string& entry,
                                              std::span<const uint8_t> bytes) {
   const stdfs::path folder = wallpaper_dir();
   if (!private_folder(folder)) return std::nullopt;
-  prune_old_wallpapers(folder);
+  // Room for this one among the newest.
+  prune_old_wallpapers(folder, kMaxExtractedWallpapers - 1);
   std::string stem = package.stem().string();
   if (stem.empty() || !vexil_core::utf8::valid(stem)) stem = "shot";
   // Only the last component of the entry name: "../../w.png" stays inside the folder.
@@ -175,13 +186,21 @@ Result<bgra::Image, std::string> decode_bgra(std::span<const uint8_t> bytes) {
 }
 
 stdfs::path wallpaper_dir() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') return stdfs::path(runtime) / "glimmet-wallpapers";
   const char* cache = std::getenv("XDG_CACHE_HOME");
   if (cache && cache[0] == '/') return stdfs::path(cache) / "Glimmet" / "wallpapers";
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return stdfs::path(home) / ".cache" / "Glimmet" / "wallpapers";
   return stdfs::path(".glimmet") / "wallpapers";
+}
+
+void release_extracted_wallpaper(const stdfs::path& file) {
+  std::error_code ec;
+  const stdfs::path folder = stdfs::weakly_canonical(wallpaper_dir(), ec);
+  if (ec || file.filename().empty()) return;
+  const stdfs::path parent = stdfs::weakly_canonical(file.parent_path(), ec);
+  if (ec || parent != folder) return;
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(file.c_str());
 }
 
 namespace {
@@ -214,10 +233,11 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
   if (over) return too_large();
   // The archive's errors name the entry; the decoder's do not.
   if (!background_bytes.ok())
-    return Err{refused_head ? src + ": " + background_bytes.error() : background_bytes.error()};
+    return Err{refused_head ? printable_name(src) + ": " + background_bytes.error()
+                            : background_bytes.error()};
   auto decoded = decode_bgra(*background_bytes);
   background_bytes = std::vector<uint8_t>();
-  if (!decoded.ok()) return Err{src + ": " + decoded.error()};
+  if (!decoded.ok()) return Err{printable_name(src) + ": " + decoded.error()};
   if (decoded->pixels.size() > pixel_budget) return too_large();
   LoadedShotPackage out;
   out.path = path;
@@ -237,13 +257,25 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
   // 6. The wallpaper: only an entry of the archive.
   if (project.background.style && project.background.style->wallpaper) {
     std::optional<std::string>& wallpaper = project.background.style->wallpaper;
-    auto bytes = zip.read(*wallpaper, kMaxWallpaperBytes);
+    // Only a picture is written out: its header is checked before the entry inflates, the whole
+    // of it before the file is written.
+    auto picture_head = [](std::span<const uint8_t> head) -> Result<void, std::string> {
+      VEXIL_TRY_ASSIGN(auto size, shot_image_overlay::image_header_size(head));
+      if (size && uint64_t{size->width} * size->height > kMaxWallpaperPixels)
+        return Err{"wallpaper too large: " + std::to_string(size->width) + " x " +
+                   std::to_string(size->height) + " pixels"};
+      return {};
+    };
+    auto bytes = zip.read(*wallpaper, kMaxWallpaperBytes, picture_head);
+    if (bytes.ok())
+      if (auto checked = shot_image_overlay::check_image_bytes(bytes_of(*bytes)); !checked.ok())
+        bytes = Err{checked.error()};
     std::optional<stdfs::path> file;
     if (bytes.ok()) file = extract_wallpaper(path, *wallpaper, bytes_of(*bytes));
     if (file) {
       wallpaper = vexil_core::utf8::lossy(file->native());
     } else {
-      vexil_core::diag::SINK.log("package: wallpaper " + *wallpaper + " dropped: " +
+      vexil_core::diag::SINK.log("package: wallpaper " + printable_name(*wallpaper) + " dropped: " +
                                  (bytes.ok() ? std::string("cannot be extracted") : bytes.error()));
       wallpaper.reset();
     }

@@ -47,6 +47,7 @@ class LoadPackage : public ::testing::Test {
  protected:
   TempDir dir_;
   ScopedEnv runtime_{"XDG_RUNTIME_DIR", (dir_ / "run").string()};
+  ScopedEnv cache_{"XDG_CACHE_HOME", (dir_ / "cache").string()};
   std::string background_ = as_text(png_of(4, 3));
 
   stdfs::path package(std::string project,
@@ -259,7 +260,7 @@ TEST_F(LoadPackage, RoundTripKeepsEveryField) {
   ASSERT_EQ(loaded.captures.size(), 3u);
   ASSERT_EQ(loaded.overlays.size(), 2u);
   const stdfs::path extracted = *loaded.project.background.style->wallpaper;
-  EXPECT_EQ(extracted.parent_path(), dir_ / "run" / "glimmet-wallpapers");
+  EXPECT_EQ(extracted.parent_path(), dir_ / "cache" / "Glimmet" / "wallpapers");
   EXPECT_EQ(read_text(extracted), as_text(wallpaper_png));
 
   // Save the loaded state again.
@@ -416,7 +417,7 @@ TEST_F(LoadPackage, NamesAreLookedUpInTheArchiveOnly) {
       {{"../../w.png", as_text(png_of(2, 2))}}));
   ASSERT_TRUE(inside.ok()) << inside.error();
   const stdfs::path wallpaper = *inside->project.background.style->wallpaper;
-  EXPECT_EQ(wallpaper.parent_path(), dir_ / "run" / "glimmet-wallpapers");
+  EXPECT_EQ(wallpaper.parent_path(), dir_ / "cache" / "Glimmet" / "wallpapers");
   EXPECT_EQ(wallpaper.filename().string().substr(wallpaper.filename().string().size() - 6),
             "-w.png");
   EXPECT_FALSE(stdfs::exists(dir_.path().parent_path() / "w.png"));

@@ -165,8 +165,9 @@ struct LoadedShotPackage {
 };
 
 // Opens a package. project.json and the base image must read; captures and overlays whose image
-// is missing or broken are left out, and so is a wallpaper that is no entry of the archive. An
-// embedded wallpaper is extracted to wallpaper_dir() and the style names that file. A package
+// is missing or broken are left out, and so is a wallpaper that is no entry of the archive or
+// no picture of at most kMaxWallpaperPixels. An embedded wallpaper is extracted to
+// wallpaper_dir() and the style names that file. A package
 // with two entries of one name is refused. Layers that name one entry share its pixels, decoded
 // once. A package whose pictures need more than `pixel_budget` bytes (told from each picture's
 // header before its entry inflates, and from what decodes), or whose pictures cannot be
@@ -180,8 +181,17 @@ std::optional<bgra::Image> load_shot_package_preview(const std::filesystem::path
 // The decoder of package images (format from the bytes).
 vexil_core::Result<bgra::Image, std::string> decode_bgra(std::span<const uint8_t> bytes);
 
-// The folder of extracted wallpapers, private to the user: $XDG_RUNTIME_DIR/glimmet-wallpapers,
-// else the XDG cache folder's Glimmet/wallpapers.
+// The folder of extracted wallpapers, private to the user: the XDG cache folder's
+// Glimmet/wallpapers (on disk: the runtime folder is memory).
 std::filesystem::path wallpaper_dir();
+
+// Most pixels of an extracted wallpaper (an 8K picture has 33 million).
+inline constexpr uint64_t kMaxWallpaperPixels = uint64_t{1} << 26;
+// Most extracted wallpapers kept; the oldest go first.
+inline constexpr size_t kMaxExtractedWallpapers = 16;
+
+// Removes a wallpaper extracted by load_shot_package, once the package using it is closed. Only
+// regular files inside wallpaper_dir() are removed; anything else is left alone.
+void release_extracted_wallpaper(const std::filesystem::path& file);
 
 }  // namespace vexil_app::shot_package

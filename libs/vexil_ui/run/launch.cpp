@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_app/screenshot/pipeline.h"
 #include "vexil_capture/permissions.h"
 #include "vexil_core/thread.h"
 #include "vexil_ui/actions/quit.h"
@@ -108,6 +109,14 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   } else {
     vexil_app::recording_stage::restore_in_background();
   }
+  // Shots that a killed process left unlisted, or under temporary names, back into the history.
+  shell::in_background([settings = s.settings]() -> std::function<void()> {
+    const size_t adopted =
+        vexil_app::screenshot::ScreenshotPipeline::adopt_unlisted_shots(settings);
+    if (adopted > 0)
+      shell::dlog::log_line("history: listed " + std::to_string(adopted) + " unlisted shot(s)");
+    return {};
+  });
   if (hooks.action_handlers) hooks.action_handlers(s);
   if (hooks.hotkeys) hooks.hotkeys(s);
   if (hooks.status_item) {

@@ -231,7 +231,7 @@ TEST_F(Url, AnImageOverTheSizeLimitIsRefusedFromItsHeader) {
   EXPECT_FALSE(us::load_image_file(path));
   run("glimmet://add-quick-access-overlay?filepath=" + path);
   ASSERT_TRUE(wait_for_toast());
-  EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-too-large"});
   EXPECT_TRUE(flow.calls().empty());
 }
 

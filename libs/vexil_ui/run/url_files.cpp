@@ -52,11 +52,11 @@ uint64_t bgra_bytes(uint32_t width, uint32_t height) { return uint64_t{width} * 
 
 void toast(const char* key) { services().toast(key); }
 
-// One log line with the path (escaped) and the reason, and the failure toast.
+// One log line with the path (escaped) and the reason, and the toast that tells it.
 void refuse_picture(const std::string& file, const std::string& reason) {
   shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
                         escape_controls(reason));
-  toast("shot-failed");
+  toast(refusal_message_id(reason));
   shell::return_freed_memory();  // a decode may have come far before it was refused
 }
 
@@ -108,32 +108,50 @@ void present_sink(AppState& app, flow::ShotImage image) {
 }
 
 void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
-  shell::in_background([file = path.string(), keep_linebreaks]() -> std::function<void()> {
-    std::optional<std::string> text;
-    auto image = load_image_file(file);
-    if (image.ok()) {
-      auto recognised = vexil_capture::recognize_text(image->bgra, image->width, image->height);
-      if (recognised.ok()) text = std::move(recognised.value());
-    } else {
-      shell::dlog::log_line("url scheme: picture refused: " + escape_controls(file) + ": " +
-                            escape_controls(image.error()));
-    }
-    return [text = std::move(text), keep_linebreaks] {
-      if (!state::has_app_state()) return;
-      if (!text) {
-        toast("shot-failed");
-        return;
-      }
-      QString out = QString::fromStdString(*text);
-      if (!keep_linebreaks) out = single_spaced(out);
-      if (out.trimmed().isEmpty()) {
-        toast("shot-ocr-empty");
-        return;
-      }
-      QGuiApplication::clipboard()->setText(out);
-      toast("shot-text-copied");
-    };
-  });
+  std::string file = path.string();
+  auto admitted = picture_budget().admit();
+  if (!admitted) {
+    refuse_picture(file, "busy: too many pictures are on their way");
+    return;
+  }
+  auto lease =
+      std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
+  shell::in_background(
+      [file, keep_linebreaks, lease = std::move(lease)]() mutable -> std::function<void()> {
+        std::optional<std::string> text;
+        std::string refused;
+        auto image = load_image_file(file, std::move(lease), kMaxTextPixels);
+        if (image.ok()) {
+          auto recognised = vexil_capture::recognize_text(image->bgra, image->width, image->height);
+          if (recognised.ok()) text = std::move(recognised.value());
+        } else {
+          refused = image.error();
+        }
+        image = vexil_core::Err{
+            std::string()};  // the pixels and their lease go here, off the main thread
+        return [text = std::move(text), refused, file, keep_linebreaks] {
+          if (!state::has_app_state()) return;
+          if (!refused.empty()) {
+            refuse_picture(file, refused);
+            return;
+          }
+          if (!text) {
+            toast("shot-failed");
+            return;
+          }
+          QString out = QString::fromStdString(*text);
+          if (!keep_linebreaks) out = single_spaced(out);
+          if (out.trimmed().isEmpty()) {
+            toast("shot-ocr-empty");
+            return;
+          }
+          QGuiApplication::clipboard()->setText(out);
+          toast("shot-text-copied");
+        };
+      },
+      [file](const std::string& error) {
+        if (state::has_app_state()) refuse_picture(file, error);
+      });
 }
 
 void image_from_clipboard() {
@@ -180,8 +198,8 @@ void package_flow(const std::filesystem::path& path) {
     return [package, error, path] {
       if (!state::has_app_state()) return;
       if (!package) {
-        shell::dlog::log_line("url scheme: shot-package-open-failed " + path.string() +
-                              ": err=" + error);
+        shell::dlog::log_line("url scheme: shot-package-open-failed " +
+                              escape_controls(path.string()) + ": err=" + escape_controls(error));
         toast("shot-package-open-failed");
         return;
       }
@@ -204,13 +222,20 @@ void open_file(const std::filesystem::path& path) {
 }
 
 vexil_app::shot_image_overlay::DecodeBudget& picture_budget() {
-  static vexil_app::shot_image_overlay::DecodeBudget budget;
-  return budget;
+  return vexil_app::shot_image_overlay::picture_budget();
+}
+
+const char* refusal_message_id(const std::string& reason) {
+  if (reason.starts_with("image too large") || reason.starts_with("file too large"))
+    return "shot-picture-too-large";
+  if (reason.starts_with("busy")) return "shot-picture-busy";
+  return "shot-failed";
 }
 
 vexil_core::Result<flow::ShotImage, std::string> load_image_file(
     const std::string& path,
-    std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease) {
+    std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease,
+    uint64_t max_pixels) {
   namespace overlay = vexil_app::shot_image_overlay;
   using vexil_core::Err;
   // Regular files only (a FIFO or a device would block or never end), refused from their size.
@@ -221,6 +246,9 @@ vexil_core::Result<flow::ShotImage, std::string> load_image_file(
   flow::ShotImage shot;
   shot.path = path;
   auto size = overlay::image_header_size(data);
+  if (size.ok() && *size && uint64_t{(*size)->width} * (*size)->height > max_pixels)
+    return Err{"image too large: " + std::to_string((*size)->width) + " x " +
+               std::to_string((*size)->height) + " pixels"};
   if (size.ok()) {
     if (lease && *size) {
       auto room = lease->reserve(bgra_bytes((*size)->width, (*size)->height));
@@ -238,7 +266,8 @@ vexil_core::Result<flow::ShotImage, std::string> load_image_file(
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) return Err{size.error()};
     const QSize claimed = reader.size();
-    if (claimed.isValid() && too_many_pixels(claimed.width(), claimed.height()))
+    if (claimed.isValid() && (too_many_pixels(claimed.width(), claimed.height()) ||
+                              uint64_t(claimed.width()) * uint64_t(claimed.height()) > max_pixels))
       return Err{"image too large: " + std::to_string(claimed.width()) + " x " +
                  std::to_string(claimed.height()) + " pixels"};
     if (lease && claimed.isValid()) {

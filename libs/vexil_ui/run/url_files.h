@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,10 +22,20 @@ namespace vexil_ui::run::url_commands {
 // Reads and decodes an image file on the calling thread: regular files only, within the
 // decoder's file and pixel caps (checked from the file's size and the picture's header before
 // anything is decoded). With `lease` the decoded bytes are first reserved from its budget
-// (waiting for room) and the image holds the lease. The error says why the picture was refused.
+// (waiting for room) and the image holds the lease. A picture of more than `max_pixels` is
+// refused from its header. The error says why the picture was refused.
 vexil_core::Result<flow::ShotImage, std::string> load_image_file(
     const std::string& path,
-    std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease = nullptr);
+    std::shared_ptr<vexil_app::shot_image_overlay::DecodeBudget::Lease> lease = nullptr,
+    uint64_t max_pixels = UINT64_MAX);
+
+// Most pixels of a picture whose text is recognised (8192 x 8192): the recogniser works on
+// several copies of it.
+inline constexpr uint64_t kMaxTextPixels = uint64_t{1} << 26;
+
+// The message catalogue id of the toast for a picture refused for `reason`: too large, busy, or
+// the general failure.
+const char* refusal_message_id(const std::string& reason);
 
 // The budget of pictures users bring in through commands: requests admitted at once and
 // decoded bytes waiting for their next step.
@@ -43,7 +54,8 @@ void present_sink(state::AppState& app, flow::ShotImage image);
 // handed to `sink`; refused, it is logged with its reason and told with a toast.
 void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink);
 // The text recognised in the picture at `path`, on the clipboard; single-spaced unless
-// `keep_linebreaks`.
+// `keep_linebreaks`. Read and recognised on the pool within the picture budget and
+// kMaxTextPixels.
 void text_from_file(const std::filesystem::path& path, bool keep_linebreaks);
 // The clipboard's picture in the editor.
 void image_from_clipboard();

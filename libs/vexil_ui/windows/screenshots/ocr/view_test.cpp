@@ -2,7 +2,11 @@
 // with the mouse, copying, and the translation task against a loopback service.
 #include "vexil_ui/windows/screenshots/ocr/view.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,8 +16,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <set>
+#include <thread>
 
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_net/http.h"
 #include "vexil_net/testing/loopback_http.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
@@ -62,6 +69,43 @@ std::string png_file(uint32_t w, uint32_t h) {
       vexil_app::screenshot::encode_image(px, w, h, vexil_app::settings::ShotExportFormat::Png, 0);
   return std::string(png->begin(), png->end());
 }
+
+// A server that answers every connection at once with plain HTTP, whatever was sent: asked for
+// TLS, the client finds no TLS there.
+class PlainServer {
+ public:
+  PlainServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      return;
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      while (true) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        static const char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+        (void)!::write(c, kAnswer, sizeof kAnswer - 1);
+        ::close(c);
+      }
+    });
+  }
+  ~PlainServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
 
 class ShotOcrViewTest : public ::testing::Test {
  protected:
@@ -254,11 +298,14 @@ TEST_F(ShotOcrViewTest, AnnotateRefusesTallShotsAndHandsOnTheRest) {
   EXPECT_TRUE(app_->shot_ocr_window.isNull());
 }
 
+// Each kind of failure has its own message.
 TEST_F(ShotOcrViewTest, TranslationFailuresToastAndKeepTheShot) {
   struct Case {
     const char* name;
     Route route;
-    int port_gone;  // a refused port instead of the server
+    // Instead of the server: a base URL ("https" asks a plain server for TLS), a proxy.
+    std::string base;
+    std::string proxy;
     const char* toast;
   };
   Route not_found = route(404, "<html/>");
@@ -271,26 +318,42 @@ TEST_F(ShotOcrViewTest, TranslationFailuresToastAndKeepTheShot) {
   oversized.chunked = true;
   Route oops = route(200, "{oops");
   oops.headers = {"Content-Type: application/json"};
-  Case cases[] = {{"refused", {}, 1, "shot-translate-failed"},
-                  {"404", not_found, 0, "shot-translate-failed"},
-                  {"503", down, 0, "shot-translate-failed"},
-                  {"timeout", slow, 0, "shot-translate-failed"},
-                  {"oversized", oversized, 0, "shot-translate-failed"},
-                  {"{oops", oops, 0, "shot-translate-empty"}};
+  Route needs_login = route(407, "");
+  PlainServer plain;
+  const std::string tls = "https://127.0.0.1:" + std::to_string(plain.port());
+  Case cases[] = {{"refused", {}, "http://127.0.0.1:1", "", "shot-translate-no-connection"},
+                  {"404", not_found, "", "", "shot-translate-failed"},
+                  {"503", down, "", "", "shot-translate-server"},
+                  {"timeout", slow, "", "", "shot-translate-timeout"},
+                  {"oversized", oversized, "", "", "shot-translate-unreadable"},
+                  {"{oops", oops, "", "", "shot-translate-unreadable"},
+                  {"not tls", route(200, png_file(2, 2)), tls, "", "shot-translate-certificate"},
+                  {"proxy gone", {}, "", "http://127.0.0.1:1", "shot-translate-proxy"},
+                  {"proxy login", needs_login, "", "", "shot-translate-proxy"}};
   for (auto& c : cases) {
     close_shot_toast(*app_);
     serve(c.route);
-    if (c.port_gone) translate_base_url() = [] { return std::string("http://127.0.0.1:1"); };
+    if (!c.base.empty()) translate_base_url() = [base = c.base] { return base; };
+    if (!c.proxy.empty()) vexil_net::http::set_proxy(c.proxy);
+    // Only the stalled answer runs into the time limit; the rest get room on a busy machine.
+    translate_time_limit_secs() = std::string(c.toast) == "shot-translate-timeout" ? 1 : 20;
     auto* view = open_translate();
     ASSERT_TRUE(view->translation()->working) << c.name;
     EXPECT_TRUE(child("ocr-translate-overlay")->isVisible()) << c.name;
-    ASSERT_TRUE(wait_for([&] { return !window()->translation()->working; })) << c.name;
+    ASSERT_TRUE(wait_for([&] { return !window()->translation()->working; }, 30000)) << c.name;
+    vexil_net::http::set_proxy(std::nullopt);
     EXPECT_EQ(toast(), i18n::manager::t(c.toast)) << c.name;
     EXPECT_FALSE(window()->translation()->translated_image) << c.name;
     EXPECT_EQ(window()->current_backdrop().picture, Backdrop::Picture::Shot) << c.name;
     EXPECT_FALSE(child("ocr-translate-overlay")->isVisible()) << c.name;
     translate_base_url() = [this] { return server_.url("/"); };
   }
+  translate_time_limit_secs() = 1;
+  // Each kind its own text: no connection, certificate, proxy, timeout, server error, unreadable
+  // answer, and the service's refusal.
+  std::set<std::string> texts;
+  for (const auto& c : cases) texts.insert(c.toast);
+  EXPECT_EQ(texts.size(), 7u);
 }
 
 TEST_F(ShotOcrViewTest, WorkingOverlayNamesTheLanguage) {

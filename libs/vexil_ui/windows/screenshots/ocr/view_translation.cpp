@@ -71,10 +71,8 @@ void ShotOcrView::take_translation(uint64_t generation, TranslateResult result) 
       app_->ocr_shot = std::make_shared<const FinishedShot>(result_shot());
       app_->notify();
     }
-  } else if (outcome.error.kind == translate_client::TranslateError::Kind::Empty) {
-    open_shot_toast(i18n::manager::t("shot-translate-empty"));
   } else {
-    open_shot_toast(i18n::manager::t("shot-translate-failed"));
+    open_shot_toast(i18n::manager::t(translate_client::message_id(outcome.error)));
   }
   refresh();
 }

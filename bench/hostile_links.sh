@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The agent fed hostile files through links, as a script or another user could: for each input
+# (a table below), the agent's peak RSS while it handles the input, the longest answer time of
+# hand-offs sent every 50 ms meanwhile (a hand-off is answered on the main thread, so this bounds
+# the main thread's longest block from above), and the answer time of one hand-off right after.
+# Targets: peak RSS within the budget given per row, hand-offs answered within 1 s, the agent up.
+# Needs an X11 display (DISPLAY), python3 and the built program.
+# Usage: bench/hostile_links.sh [build folder]
+set -u
+build=${1:-build}
+glimmet=$(realpath "$build/app/glimmet")
+work=$(mktemp -d /tmp/glimmet-hostile-XXXXXX)
+trap 'kill "$agent" 2>/dev/null; wait "$agent" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+python3 - "$work" <<'PY'
+import struct, sys, zlib, zipfile, io
+d = sys.argv[1]
+def chunk(t, b):
+    return struct.pack(">I", len(b)) + t + b + struct.pack(">I", zlib.crc32(t + b) & 0xffffffff)
+def png(w, h, depth, colour, rows):
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour, 0, 0, 0))
+            + chunk(b"IDAT", rows) + chunk(b"IEND", b""))
+# 16384 x 16384, one bit a pixel, all white: 33 KB of file, 1 GiB of BGRA.
+z = zlib.compressobj(9)
+row = b"\0" + b"\xff" * (16384 // 8)
+big = png(16384, 16384, 1, 0, b"".join(z.compress(row) for _ in range(16384)) + z.flush())
+open(f"{d}/big.png", "wb").write(big)
+# A JPEG cut after 5.9 KB whose header says 16000 x 16000.
+sof = b"\xff\xc0" + struct.pack(">HBHHB", 11, 8, 16000, 16000, 1) + b"\x01\x11\x00"
+open(f"{d}/cut.jpg", "wb").write((b"\xff\xd8" + sof).ljust(5900, b"\x55"))
+# A GIF of a 1 x 1 screen and a 65535 x 65535 frame.
+gif = b"GIF89a" + struct.pack("<HHBBB", 1, 1, 0x80, 0, 0) + b"\0\0\0\xff\xff\xff"
+gif += b"," + struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) + b"\x02"
+gif += (b"\xff" + b"\x00" * 255) * 11000
+open(f"{d}/frame.gif", "wb").write(gif)
+# A classic TIFF whose last entry is an 8-byte type.
+t = b"II*\0\x08\0\0\0\x02\0"
+for tag in (256, 257):
+    t += struct.pack("<HHI", tag, 16, 1) + struct.pack("<I", 100000)
+open(f"{d}/long8.tif", "wb").write(t)
+# Packages: a tiny one whose background claims 16384 x 16384, one with a 60 MB wallpaper of zeros.
+def package(path, entries):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as zf:
+        for name, data in entries:
+            zf.writestr(name, data)
+    open(path, "wb").write(buf.getvalue())
+header = png(16384, 16384, 8, 6, b"")[:33] + b"\0" * 64
+package(f"{d}/tiny.glim", [("project.json", b'{"meta":{"canvas":[16384,16384]},"background":{}}'),
+                           ("background.png", header)])
+small = png(4, 3, 8, 2, zlib.compress((b"\0" + b"\x80" * 12) * 3))
+package(f"{d}/wall.glim", [("project.json",
+                            b'{"meta":{"canvas":[4,3]},"background":{"style":{"wallpaper":"w.png"}}}'),
+                           ("background.png", small), ("w.png", b"\0" * (60 << 20))])
+PY
+
+"$glimmet" >"$work/agent.log" 2>&1 &
+agent=$!
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/glim.tarnell.app" ] && break; sleep 0.1; done
+sleep 2
+pid=$agent
+kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$pid/status"; }
+now() { date +%s.%N; }
+handoff() {  # seconds a hand-off takes to be answered
+  local t0; t0=$(now)
+  "$glimmet" 'glimmet://show-desktop-icons' 2>>"$work/handoff.err" || echo "hand-off failed" >>"$work/handoff.err"
+  echo "$(now) - $t0" | bc
+}
+
+ok=1
+# name | links | settle seconds | peak RSS target (kB)
+rows=(
+  "png 16384^2 to capture-text|glimmet://capture-text?filepath=$work/big.png|20|3145728"
+  "two of them|glimmet://capture-text?filepath=$work/big.png glimmet://capture-text?filepath=$work/big.png|30|3145728"
+  "truncated jpeg 16000^2|glimmet://open-annotate?filepath=$work/cut.jpg|5|524288"
+  "gif 1x1 screen 65535^2 frame|glimmet://open-annotate?filepath=$work/frame.gif glimmet://open-annotate?filepath=$work/frame.gif|5|524288"
+  "tiff LONG8|glimmet://open-annotate?filepath=$work/long8.tif|3|524288"
+  "563-byte package 16384^2|glimmet://open-annotate?filepath=$work/tiny.glim glimmet://open-annotate?filepath=$work/tiny.glim glimmet://open-annotate?filepath=$work/tiny.glim|5|524288"
+  "package with a 60 MB wallpaper|glimmet://open-annotate?filepath=$work/wall.glim|5|786432"
+  # Last: the editor keeps this picture open.
+  "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|20|3145728"
+)
+printf '%-34s %12s %14s %12s %s\n' input "peak kB" "longest s" "after s" result
+for row in "${rows[@]}"; do
+  IFS='|' read -r name links settle target <<<"$row"
+  echo 5 >"/proc/$pid/clear_refs" 2>/dev/null  # resets the peak to the present size
+  # shellcheck disable=SC2086
+  "$glimmet" $links 2>>"$work/handoff.err"
+  longest=0
+  end=$(echo "$(now) + $settle" | bc)
+  while [ "$(echo "$(now) < $end" | bc)" = 1 ]; do
+    t=$(handoff)
+    [ "$(echo "$t > $longest" | bc)" = 1 ] && longest=$t
+    sleep 0.05
+  done
+  after=$(handoff)
+  peak=$(kb VmHWM)
+  result=ok
+  kill -0 "$pid" 2>/dev/null || result="agent gone"
+  [ "${peak:-0}" -le "$target" ] || result="peak over $target kB"
+  [ "$(echo "$longest <= 1" | bc)" = 1 ] && [ "$(echo "$after <= 1" | bc)" = 1 ] || result="slow hand-off"
+  [ "$result" = ok ] || ok=0
+  printf '%-34s %12s %14.3f %12.3f %s\n' "$name" "$peak" "$longest" "$after" "$result"
+  xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
+done
+echo "wallpapers in the runtime folder: $(find "$XDG_RUNTIME_DIR" -name '*wall*' | wc -l)"
+echo "refusals logged: $(grep -c 'refused\|open-failed' "$work/agent.log" 2>/dev/null || echo 0)"
+echo "load: $(uptime)"
+[ $ok = 1 ] && echo PASS || { echo FAIL; tail -20 "$work/agent.log"; cat "$work/handoff.err"; exit 1; }

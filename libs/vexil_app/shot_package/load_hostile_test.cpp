@@ -1,0 +1,155 @@
+// Packages made to hurt: wallpapers that are no pictures or far too large, names that would forge
+// log lines, and the bounds on what extracted wallpapers may leave on disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+#include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/shot_package/shot_package.h"
+#include "vexil_app/shot_package/zip_archive.h"
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/diag.h"
+
+namespace vexil_app::shot_package {
+namespace {
+
+namespace stdfs = std::filesystem;
+using settings::testing::ScopedEnv;
+using settings::testing::TempDir;
+using settings::testing::write_text;
+
+std::string png_text(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> px(size_t{w} * h * 4, 0x80);
+  const auto png = encode_png(px, w, h).value();
+  return std::string(png.begin(), png.end());
+}
+
+std::string png_header(uint32_t w, uint32_t h) {
+  std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (uint32_t v : {w, h})
+    for (int s : {24, 16, 8, 0}) b.push_back(static_cast<char>(v >> s));
+  b += std::string("\x08\x06\0\0\0", 5);
+  return b;
+}
+
+class HostilePackage : public ::testing::Test {
+ protected:
+  // `json_name`: the entry's name as written in project.json, when it needs escaping there.
+  stdfs::path package(const std::string& wallpaper_entry, const std::string& wallpaper_bytes,
+                      const std::string& json_name = {}) {
+    ZipArchiveWriter zip;
+    const std::string project = R"({"meta": {"canvas": [4, 3]}, "background": {"style": )"
+                                R"({"wallpaper": ")" +
+                                (json_name.empty() ? wallpaper_entry : json_name) + R"("}}})";
+    EXPECT_TRUE(zip.add("project.json", project).ok());
+    EXPECT_TRUE(zip.add("background.png", png_text(4, 3)).ok());
+    EXPECT_TRUE(zip.add(wallpaper_entry, wallpaper_bytes).ok());
+    const auto archive = zip.finish().value();
+    const stdfs::path path = dir_ / ("p" + std::to_string(count_++) + ".glim");
+    write_text(path, std::string(archive.begin(), archive.end()));
+    return path;
+  }
+  std::vector<stdfs::path> extracted() {
+    std::vector<stdfs::path> out;
+    std::error_code ec;
+    for (stdfs::directory_iterator it(wallpaper_dir(), ec), end; !ec && it != end; it.increment(ec))
+      out.push_back(it->path());
+    return out;
+  }
+
+  TempDir dir_;
+  ScopedEnv runtime_{"XDG_RUNTIME_DIR", (dir_ / "run").string()};
+  ScopedEnv cache_{"XDG_CACHE_HOME", (dir_ / "cache").string()};
+  int count_ = 0;
+};
+
+TEST_F(HostilePackage, OnlyPicturesOfBoundedSizeAreExtracted) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool extracted;
+  } cases[] = {
+      // 60 MB of zeros deflate to about 60 KB: the probe's 72 KB package.
+      {"60 MB of zeros", std::string(60 << 20, '\0'), false},
+      {"text", "just some words", false},
+      {"header of 16384^2", png_header(16384, 16384) + std::string(4096, '\0'), false},
+      {"header over the wallpaper limit", png_header(10000, 10000) + std::string(900 << 10, 'x'),
+       false},
+      {"a real picture", png_text(64, 32), true},
+  };
+  for (const Case& c : cases) {
+    auto loaded = load_shot_package(package("wall.png", c.bytes));
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.error();
+    const auto& wallpaper = loaded->project.background.style->wallpaper;
+    EXPECT_EQ(wallpaper.has_value(), c.extracted) << c.name;
+    EXPECT_EQ(extracted().size(), c.extracted ? 1u : 0u) << c.name;
+    if (wallpaper) {
+      EXPECT_EQ(stdfs::path(*wallpaper).parent_path(), dir_ / "cache" / "Glimmet" / "wallpapers");
+      release_extracted_wallpaper(*wallpaper);
+      EXPECT_TRUE(extracted().empty()) << c.name;
+    }
+  }
+  // Nothing ever lands in the runtime folder, which is memory.
+  EXPECT_FALSE(stdfs::exists(dir_ / "run"));
+}
+
+TEST_F(HostilePackage, ExtractedWallpapersAreBoundedInNumber) {
+  for (size_t i = 0; i < kMaxExtractedWallpapers + 5; ++i)
+    ASSERT_TRUE(load_shot_package(package("w" + std::to_string(i) + ".png", png_text(2, 2))).ok());
+  EXPECT_EQ(extracted().size(), kMaxExtractedWallpapers);
+}
+
+TEST_F(HostilePackage, ReleaseRemovesOnlyExtractedWallpapers) {
+  const stdfs::path elsewhere = dir_ / "keep.png";
+  write_text(elsewhere, "x");
+  release_extracted_wallpaper(elsewhere);
+  EXPECT_TRUE(stdfs::exists(elsewhere));
+  auto loaded = load_shot_package(package("w.png", png_text(2, 2)));
+  ASSERT_TRUE(loaded.ok());
+  const stdfs::path file = *loaded->project.background.style->wallpaper;
+  release_extracted_wallpaper(file.parent_path() / ".." / "wallpapers" / file.filename());
+  EXPECT_FALSE(stdfs::exists(file));
+  release_extracted_wallpaper(wallpaper_dir());  // the folder itself stays
+  EXPECT_TRUE(stdfs::is_directory(wallpaper_dir()));
+}
+
+TEST(PackageNames, ControlCharactersCannotForgeLogLines) {
+  struct Case {
+    std::string raw, shown;
+  } cases[] = {
+      {"plain.png", "plain.png"},
+      {"a\nb.png", "a\\nb.png"},
+      {"a\r\n00:00:01 forged line", "a\\r\\n00:00:01 forged line"},
+      {std::string("t\tnul\0x", 7), "t\\tnul\\x00x"},
+      {"esc\x1b[31m", "esc\\x1b[31m"},
+      {"back\\slash", "back\\\\slash"},
+      {"\xe4\xb8\xad.png", "\xe4\xb8\xad.png"},  // UTF-8 text as it is
+  };
+  for (const Case& c : cases) EXPECT_EQ(printable_name(c.raw), c.shown);
+}
+
+// The lines below the interface go to one sink, set once per process: collected here.
+std::mutex g_lines_mu;
+std::vector<std::string> g_lines;
+
+TEST_F(HostilePackage, EntryNamesReachTheLogEscaped) {
+  static const bool installed = vexil_core::diag::SINK.set([](std::string_view line) {
+    std::lock_guard lock(g_lines_mu);
+    g_lines.emplace_back(line);
+  });
+  if (!installed) GTEST_SKIP() << "the log sink of this process is taken";
+  auto loaded = load_shot_package(package("w\nforged.png", "not a picture", "w\\nforged.png"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  std::lock_guard lock(g_lines_mu);
+  ASSERT_FALSE(g_lines.empty());
+  for (const std::string& line : g_lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_NE(std::find_if(g_lines.begin(), g_lines.end(),
+                         [](const std::string& l) { return l.find("w\\nforged.png") != l.npos; }),
+            g_lines.end());
+}
+
+}  // namespace
+}  // namespace vexil_app::shot_package

@@ -1,0 +1,162 @@
+// Hostile files handed to the agent through links: each is refused before it costs its claimed
+// size, with a toast that says why and a log line that says what, and nothing stays held in the
+// picture budget; a normal picture handed over right after still opens.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vexil_app/shot_package/zip_archive.h"
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/run/url_commands.h"
+#include "vexil_ui/run/url_files.h"
+#include "vexil_ui/run/url_services.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/qt_app.h"
+
+namespace {
+
+namespace vt = vexil_ui::testing;
+namespace us = vexil_ui::run::url_commands;
+using vt::logged;
+
+void be16(std::string& b, uint32_t v) { b += {char(v >> 8), char(v)}; }
+void be32(std::string& b, uint32_t v) {
+  for (int s : {24, 16, 8, 0}) b.push_back(static_cast<char>(v >> s));
+}
+void le16(std::string& b, uint32_t v) { b += {char(v), char(v >> 8)}; }
+
+std::string png_header(uint32_t w, uint32_t h) {
+  std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  be32(b, w);
+  be32(b, h);
+  b += std::string("\x08\x06\0\0\0", 5);
+  return b;
+}
+
+struct Hostile : ::testing::Test {
+  Hostile() {
+    us::UrlServices s;
+    s.displays = [] { return std::vector<QRect>{{0, 0, 1920, 1080}}; };
+    s.pointer = [] { return QPoint(10, 10); };
+    s.choose_file = [](const QString&, std::function<void(std::optional<std::string>)>) {};
+    s.toast = [this](const char* key) { toasts.push_back(key); };
+    us::set_services(s);
+    app->settings.screenshot.takeover_prompted = true;
+  }
+  ~Hostile() override {
+    us::set_services(std::nullopt);
+    for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    const std::string path = (dir.path() / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  bool wait_for_toasts(size_t n) {
+    return QTest::qWaitFor([&] { return toasts.size() >= n; }, 20000);
+  }
+
+  vt::QtAppFirst qt;
+  vexil_app::settings::testing::TempDir dir;
+  vt::ScopedAppState app;
+  vt::ScopedCaptureFlow flow;
+  std::vector<std::string> toasts;
+};
+
+TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
+  // A JPEG whose header says 16000 x 16000, cut after 5.9 KB.
+  std::string jpeg("\xff\xd8\xff\xc0", 4);
+  be16(jpeg, 11);
+  jpeg.push_back(8);
+  be16(jpeg, 16000);
+  be16(jpeg, 16000);
+  jpeg += std::string("\x01\x01\x11\x00", 4);
+  jpeg.resize(5900, '\x55');
+  // A GIF of a 1 x 1 screen whose frame is 65535 x 65535.
+  std::string gif("GIF89a", 6);
+  le16(gif, 1);
+  le16(gif, 1);
+  gif += std::string("\x80\0\0\0\0\0\xff\xff\xff,", 10);
+  for (int i = 0; i < 2; ++i) le16(gif, 0);
+  for (int i = 0; i < 2; ++i) le16(gif, 65535);
+  gif += std::string("\0\x02", 2);
+  gif.resize(64 << 10, '\0');
+  // A classic TIFF whose last entry is an 8-byte type.
+  std::string tiff("II*\0\x08\0\0\0\x02\0", 10);
+  for (uint16_t tag : {256, 257})
+    tiff += std::string{char(tag & 0xff), char(tag >> 8), 16, 0, 1, 0, 0, 0, '\xa0', '\x86', 1, 0};
+  // A 16384 x 16384 picture (enough bytes that its data could hold it) for text recognition.
+  const std::string huge = png_header(16384, 16384) + std::string(40 << 10, '\0');
+  // A package of a few hundred bytes whose background claims 16384 x 16384.
+  vexil_app::shot_package::ZipArchiveWriter zip;
+  ASSERT_TRUE(zip.add("project.json", R"({"meta":{"canvas":[16384,16384]},"background":{}})").ok());
+  ASSERT_TRUE(zip.add("background.png", png_header(16384, 16384) + std::string(64, '\0')).ok());
+  const auto archive = zip.finish().value();
+
+  struct Case {
+    const char* name;
+    std::string link;
+    const char* toast;
+    std::string reason;  // in the log line
+  } cases[] = {
+      {"truncated jpeg", "open-annotate?filepath=" + file("cut.jpg", jpeg),
+       "shot-picture-too-large", "image too large: 16000 x 16000 pixels in 5900 bytes"},
+      {"gif frame", "open-annotate?filepath=" + file("frame.gif", gif), "shot-picture-too-large",
+       "image too large: 65535 x 65535 pixels"},
+      {"tiff long8", "pin?filepath=" + file("long8.tif", tiff), "shot-failed", "picture refused"},
+      {"text of a huge picture", "capture-text?filepath=" + file("huge.png", huge),
+       "shot-picture-too-large", "image too large: 16384 x 16384 pixels"},
+      {"tiny package",
+       "open-annotate?filepath=" + file("tiny.glim", {archive.begin(), archive.end()}),
+       "shot-package-open-failed", "image too large: 16384 x 16384 pixels in"},
+  };
+  for (const Case& c : cases) {
+    toasts.clear();
+    flow.calls().clear();
+    us::handle("glimmet://" + c.link);
+    ASSERT_TRUE(wait_for_toasts(1)) << c.name;
+    EXPECT_EQ(toasts, std::vector<std::string>{c.toast}) << c.name;
+    EXPECT_TRUE(logged(c.reason, true)) << c.name;
+    EXPECT_TRUE(flow.calls().empty()) << c.name;
+    EXPECT_TRUE(QTest::qWaitFor([] { return us::picture_budget().admitted() == 0; }, 5000))
+        << c.name;
+    EXPECT_EQ(us::picture_budget().held_bytes(), 0u) << c.name;
+  }
+
+  // A normal picture right after opens.
+  QImage small(40, 30, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  const std::string ok = (dir.path() / "ok.png").string();
+  ASSERT_TRUE(small.save(QString::fromStdString(ok), "PNG"));
+  flow.calls().clear();
+  us::handle("glimmet://pin?filepath=" + ok);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 20000));
+  EXPECT_EQ(flow.calls().back(), "open_shot_pin_with 40x30");
+}
+
+// A flood of text links to one large picture: the budget admits a bounded number at once and
+// refuses the rest as busy; every link is answered.
+TEST_F(Hostile, AFloodOfTextLinksIsAdmittedWithinTheBudget) {
+  const std::string huge = file("huge.png", png_header(16384, 16384) + std::string(40 << 10, '\0'));
+  const size_t links = us::picture_budget().limits().max_requests * 3;
+  size_t most_admitted = 0;
+  for (size_t i = 0; i < links; ++i) {
+    us::handle("glimmet://capture-text?filepath=" + huge);
+    most_admitted = std::max(most_admitted, us::picture_budget().admitted());
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toasts.size() >= links; }, 60000));
+  EXPECT_LE(most_admitted, us::picture_budget().limits().max_requests);
+  for (const std::string& t : toasts)
+    EXPECT_TRUE(t == "shot-picture-too-large" || t == "shot-picture-busy") << t;
+  EXPECT_TRUE(QTest::qWaitFor([] { return us::picture_budget().admitted() == 0; }, 5000));
+}
+
+}  // namespace
