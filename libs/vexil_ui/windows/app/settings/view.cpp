@@ -135,12 +135,29 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   auto* column = new QVBoxLayout(tabs_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  // One tab; the other pages open by their tab names.
-  auto* screenshots = new Tab(SettingsPage::Screenshot, Icon::Camera, "shot-settings",
-                              [this] { return page_ == SettingsPage::Screenshot; });
-  connect(screenshots, &QAbstractButton::clicked, this,
-          [this] { show_page(SettingsPage::Screenshot); });
-  column->addWidget(screenshots);
+  // A tab for every page that has a tab name, in page order; the AI page opens only from its
+  // own callers.
+  struct TabEntry {
+    SettingsPage page;
+    Icon icon;
+    const char* label_key;
+  };
+  static constexpr TabEntry kTabs[] = {
+      {SettingsPage::General, Icon::Gear, "settings-general"},
+      {SettingsPage::Recording, Icon::Scan, "settings-tab-recording"},
+      {SettingsPage::Screenshot, Icon::Camera, "shot-settings"},
+      {SettingsPage::Editing, Icon::PencilSimple, "settings-tab-editing"},
+      {SettingsPage::Export, Icon::UploadSimple, "settings-tab-export"},
+      {SettingsPage::Shortcuts, Icon::Keyboard, "settings-tab-shortcuts"},
+      {SettingsPage::Transcription, Icon::ClosedCaptioning, "settings-transcription"},
+      {SettingsPage::Advanced, Icon::SlidersHorizontal, "settings-advanced"},
+  };
+  for (const TabEntry& entry : kTabs) {
+    const SettingsPage page = entry.page;
+    auto* tab = new Tab(page, entry.icon, entry.label_key, [this, page] { return page_ == page; });
+    connect(tab, &QAbstractButton::clicked, this, [this, page] { show_page(page); });
+    column->addWidget(tab);
+  }
   column->addStretch(1);
   root->addWidget(tabs_);
 

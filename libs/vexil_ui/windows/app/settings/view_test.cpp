@@ -126,9 +126,23 @@ TEST_F(SettingsWindow, OneWindowCountedOnceStartingOnScreenshots) {
   EXPECT_EQ(first->page(), SettingsPage::Screenshot);
   EXPECT_EQ(first->size(), QSize(900, 700));
   EXPECT_EQ(first->minimumSize(), QSize(720, 520));
+  // Every page with a tab name has a tab, in page order; the AI page has none.
   const auto tabs = first->findChild<QWidget*>("settings-tabs")->findChildren<QAbstractButton*>();
-  ASSERT_EQ(tabs.size(), 1);
-  EXPECT_EQ(tabs[0]->objectName(), "settings-tab-screenshot");
+  const QStringList expected = {"general", "recording",  "screenshot",    "editing",
+                                "export",  "shortcuts",  "transcription", "advanced"};
+  ASSERT_EQ(tabs.size(), expected.size());
+  for (qsizetype i = 0; i < tabs.size(); ++i) {
+    EXPECT_EQ(tabs[i]->objectName(), "settings-tab-" + expected[i]);
+    EXPECT_FALSE(tabs[i]->text().isEmpty()) << i;
+  }
+  // A click on a tab shows its page; the AI page is never reached from the column.
+  for (QAbstractButton* tab : tabs) {
+    tab->click();
+    const auto name = tab->objectName().mid(int(sizeof("settings-tab-") - 1)).toStdString();
+    EXPECT_EQ(first->page(), from_tab(name).value()) << name;
+    EXPECT_NE(first->page(), SettingsPage::Ai);
+  }
+  tabs[2]->click();
   first->close();
   run_for(0);
   EXPECT_EQ(app_->app_window_count, 0u);
