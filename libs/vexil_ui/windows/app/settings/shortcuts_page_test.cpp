@@ -169,6 +169,20 @@ TEST_F(ShortcutsPage, KeysRecordAndApplyAtOnce) {
             "action will have no shortcut.");
   EXPECT_EQ(find<QAbstractButton>(QStringLiteral("shortcut-keep-owner"))->text(),
             "Keep for Capture Area");
+  // Both answers are read whole, in either language.
+  for (const char* locale : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(locale));
+    view()->resync();
+    QCoreApplication::sendPostedEvents();
+    find(QStringLiteral("shortcut-conflict-card"))->layout()->activate();
+    for (const char* id : {"shortcut-keep-owner", "shortcut-use-here"}) {
+      auto* answer = find<QAbstractButton>(QString::fromLatin1(id));
+      EXPECT_LE(answer->fontMetrics().horizontalAdvance(answer->text()) + 16, answer->width())
+          << locale << " " << answer->text().toStdString();
+    }
+  }
+  i18n::manager::init(std::string("en-US"));
+  view()->resync();
   press(Qt::Key_5, Qt::ControlModifier);  // ignored while asked
   press(Qt::Key_Escape);
   EXPECT_FALSE(scrim->isVisible());
