@@ -29,7 +29,7 @@ namespace vt = vexil_ui::testing;
 // The controls of a page: buttons (chips, switches, tabs of a group), fields and chip groups.
 bool is_control(const QWidget* w) {
   return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
-         qobject_cast<const ChipGroup*>(w);
+         dynamic_cast<const ChipGroup*>(w) != nullptr;
 }
 
 TEST(SettingsLayoutX11, EveryControlOfEveryPageLiesInsideTheBody) {
