@@ -26,16 +26,16 @@ QString load_notice_text(const vexil_app::settings::LoadNotice& notice) {
   const std::string path = notice.kept_as ? notice.kept_as->string() : std::string("-");
   std::string text;
   if (notice.all_reset) {
-    text = i18n::manager::lookup_message("settings-notice-reset-all", {{"path", path}});
+    text = i18n::manager::lookup_message("settings-notice-reset-all", {{"kept", path}});
   } else if (notice.reset_fields.empty()) {
-    text = i18n::manager::lookup_message("settings-notice-damaged", {{"path", path}});
+    text = i18n::manager::lookup_message("settings-notice-damaged", {{"kept", path}});
   } else {
     std::string fields;
     const std::string separator = i18n::manager::lookup_message("list-separator");
     for (const std::string& field : notice.reset_fields)
       fields += (fields.empty() ? "" : separator) + field;
     text = i18n::manager::lookup_message("settings-notice-reset-some",
-                                         {{"fields", fields}, {"path", path}});
+                                         {{"list", fields}, {"kept", path}});
   }
   return QString::fromStdString(text);
 }

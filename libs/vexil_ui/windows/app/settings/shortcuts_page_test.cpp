@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -95,7 +96,14 @@ TEST_F(ShortcutsPage, GroupsRowsHintsAndChips) {
   for (int g = 0; g < 3; ++g) {
     QWidget* card = find(QStringLiteral("shortcut-card-%1").arg(g), page);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->findChildren<QAbstractButton*>().size(), rows[g]) << g;
+    // A key chip and its clear control per row.
+    int chips = 0, clears = 0;
+    for (QAbstractButton* b : card->findChildren<QAbstractButton*>()) {
+      chips += b->objectName().startsWith("key-");
+      clears += b->objectName().startsWith("clear-");
+    }
+    EXPECT_EQ(chips, rows[g]) << g;
+    EXPECT_EQ(clears, rows[g]) << g;
     int dividers = 0;
     for (QWidget* w : card->findChildren<QWidget*>())
       dividers += dynamic_cast<Divider*>(w) != nullptr;
