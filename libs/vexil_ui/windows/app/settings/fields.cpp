@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <system_error>
 
@@ -203,8 +204,11 @@ bool InputBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == line_) {
     if (event->type() == QEvent::FocusOut) {
       commit();
-      // The box shows what was stored (a port past 65535 is stored as 65535), in text colour.
-      if (palette_) sync(*palette_);
+      // Once the line has let go: the box shows what was stored (a port past 65535 is stored
+      // as 65535), in the text colour.
+      QTimer::singleShot(0, this, [this] {
+        if (palette_) sync(*palette_);
+      });
     }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
   }
