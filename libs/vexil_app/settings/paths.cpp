@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -149,6 +150,23 @@ stdfs::path settings_path() { return config_dir() / "settings.json"; }
 stdfs::path backup_path(const stdfs::path& settings_file) {
   stdfs::path out = settings_file;
   out.replace_extension("json.bak");
+  return out;
+}
+
+std::vector<stdfs::path> kept_copies(const stdfs::path& settings_file) {
+  const std::string stem = backup_path(settings_file).filename().string() + "-";
+  std::vector<stdfs::path> out;
+  std::error_code ec;
+  stdfs::path folder = settings_file.parent_path();
+  if (folder.empty()) folder = ".";
+  for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= stem.size() || !name.starts_with(stem)) continue;
+    // "-YYYYMMDD-HHMMSS" and an optional "-NN": digits and dashes only.
+    if (name.find_first_not_of("0123456789-", stem.size()) != std::string::npos) continue;
+    out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -1,7 +1,8 @@
 // The program's one persistent configuration: the `Settings` record and its file settings.json
-// in the configuration folder. Loading is strict (a file that does not read is kept as
-// settings.json.bak and the defaults are used), migrates old flat keys and applies fixed
-// repairs; saving writes the whole record in its fixed key order through a temporary file.
+// in the configuration folder. Loading keeps what reads (a value that does not read takes its
+// default, a damaged file is kept aside under a name of its own), migrates old flat keys and
+// applies fixed repairs; saving writes the whole record in its fixed key order through a
+// temporary file.
 // The sections live in general.h, recording.h, screenshot.h and
 // shortcuts.h; their stored form in json.h.
 #pragma once
@@ -33,6 +34,25 @@ struct SettingsIoError {
   std::string to_string() const { return detail.empty() ? code.message() : detail; }
 };
 
+// What a load found wrong with the settings file, for the user to hear of once.
+struct LoadNotice {
+  // Nothing of the file could be read: every setting has its default.
+  bool all_reset = false;
+  // The values that took their defaults (dotted paths such as "screenshot.include_cursor").
+  // Empty with all_reset, and for a cut-off file whose lost end cannot be named.
+  std::vector<std::string> reset_fields;
+  // Where the file as it was is kept; none when it could not be kept.
+  std::optional<std::filesystem::path> kept_as;
+
+  friend bool operator==(const LoadNotice&, const LoadNotice&) = default;
+};
+
+// The notice of the first load that found the file damaged since the last call; none after.
+std::optional<LoadNotice> take_load_notice();
+
+// settings.json longer than this is not read (it is treated as a file that does not read).
+inline constexpr uint64_t kMaxSettingsBytes = 4u << 20;
+
 struct Settings {
   GeneralSettings general;
   RecordingSettings recording;
@@ -54,10 +74,14 @@ struct Settings {
   // Every section at the defaults of its table.
   static Settings default_() { return {}; }
 
-  // settings.json of config_dir(). Never fails: a file that cannot be read gives the defaults;
-  // one that does not read as settings is copied to settings.json.bak and gives the defaults.
+  // settings.json of config_dir(). Never fails. No file gives the defaults. In a file that reads
+  // only in part, each value that does not read takes its default and is logged; the rest keep
+  // theirs, and the installation id is kept while the text holds one. A damaged file is kept
+  // beside it as "settings.json.bak-<UTC date>-<time>" (a copy when part of it was read, else
+  // moved away, folders and over-long files included; the newest three are kept, and a copy
+  // equal to the newest is not made again) and leaves a notice for take_load_notice().
   static Settings load();
-  // The same for the settings file `file` (its backup beside it).
+  // The same for the settings file `file` (its kept copies beside it).
   static Settings load_from(const std::filesystem::path& file);
 
   // Writes the whole record to settings.json of config_dir(), creating the folder (private to
@@ -95,8 +119,11 @@ std::optional<std::filesystem::path> data_home();
 std::optional<std::filesystem::path> cache_home();
 // config_dir() / "settings.json".
 std::filesystem::path settings_path();
-// The backup beside a settings file: "settings.json.bak".
+// The stem of the kept copies of a settings file: "settings.json.bak". Each copy's name is the
+// stem followed by "-YYYYMMDD-HHMMSS" (UTC) and, when that name is taken, "-NN".
 std::filesystem::path backup_path(const std::filesystem::path& settings_file);
+// The kept copies of a settings file, oldest first.
+std::vector<std::filesystem::path> kept_copies(const std::filesystem::path& settings_file);
 // The XDG videos folder (~/Videos when user-dirs.dirs names none) joined with "Glimmet";
 // without a home folder "./Glimmet".
 std::filesystem::path default_recordings_dir();

@@ -1,14 +1,23 @@
-// Loading and saving settings.json: the strict read, the backup of a file that does not read,
-// the migration of old flat keys, the load repairs, the finite guard of stored floats and the
-// private, atomic save.
+// Loading and saving settings.json: the strict read, the field-by-field read of a damaged file
+// and its kept copies, the migration of old flat keys, the load repairs, the finite guard of
+// stored floats and the private, atomic save.
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <span>
 #include <utility>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_app/settings/json.h"
+#include "vexil_app/settings/salvage.h"
+#include "vexil_app/settings/settings.h"
+#include "vexil_core/diag.h"
 #include "vexil_core/fs.h"
 
 namespace vexil_app::settings {
@@ -23,6 +32,8 @@ constexpr unsigned kPrivateFile = 0600;
 // settings.json may nest this many levels deep, the root included.
 constexpr int kMaxLevels = 128;
 constexpr mode_t kPrivateFolder = 0700;
+// Kept copies of damaged settings files beside the file.
+constexpr std::size_t kKeptCopies = 3;
 
 void finite_or_default(float& v, float fallback) {
   if (!std::isfinite(v)) v = fallback;
@@ -145,6 +156,107 @@ vexil_core::Result<void, SettingsIoError> save_file(const Settings& s, const std
   return {};
 }
 
+std::mutex g_notice_mutex;
+std::optional<LoadNotice> g_notice;
+
+void leave_notice(LoadNotice notice) {
+  std::lock_guard lock(g_notice_mutex);
+  if (!g_notice) g_notice = std::move(notice);
+}
+
+std::string utc_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+  return text;
+}
+
+// Keeps the file as it was under a name no earlier copy has: a copy of `bytes`, or the file
+// itself moved when `bytes` is null. Only the newest three copies stay. None when it failed.
+std::optional<stdfs::path> keep_aside(const stdfs::path& file, const std::string* bytes) {
+  const std::string base = backup_path(file).string() + "-" + utc_stamp();
+  // Copies of the same second are numbered after the last one, so names keep their order even
+  // once older copies are gone.
+  int first = 0;
+  for (const stdfs::path& copy : kept_copies(file)) {
+    const std::string name = copy.string();
+    if (name == base) first = std::max(first, 1);
+    if (name.size() == base.size() + 3 && name.starts_with(base + "-"))
+      first = std::max(first, std::atoi(name.c_str() + base.size() + 1) + 1);
+  }
+  for (int n = first; n < 100; ++n) {
+    std::string name = base;
+    if (n > 0) {
+      char suffix[8];
+      std::snprintf(suffix, sizeof suffix, "-%02d", n);
+      name += suffix;
+    }
+    bool taken = false;
+    if (bytes != nullptr) {
+      auto written = vexil_core::fs::write_new_file(
+          name, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+          kPrivateFile);
+      if (!written.ok()) {
+        if (written.error() != std::errc::file_exists) return std::nullopt;
+        taken = true;
+      }
+    } else if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EEXIST) return std::nullopt;
+      taken = true;
+    }
+    if (taken) continue;
+    std::vector<stdfs::path> copies = kept_copies(file);
+    std::error_code ec;
+    for (std::size_t i = 0; i + kKeptCopies < copies.size(); ++i)
+      if (stdfs::is_regular_file(stdfs::symlink_status(copies[i], ec)))
+        stdfs::remove(copies[i], ec);
+    return stdfs::path(name);
+  }
+  return std::nullopt;
+}
+
+// True when the newest kept copy holds exactly `bytes`.
+bool newest_copy_holds(const stdfs::path& file, const std::string& bytes) {
+  const std::vector<stdfs::path> copies = kept_copies(file);
+  if (copies.empty()) return false;
+  auto newest = vexil_core::fs::read_file(copies.back(), kMaxSettingsBytes);
+  return newest.ok() && *newest == bytes;
+}
+
+// The settings of a text that does not read as a whole: what reads of it, the rest defaults.
+Settings salvage_text(const stdfs::path& file, const std::string& bytes) {
+  std::string_view text = bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  LoadNotice notice;
+  Settings s;
+  if (auto doc = salvage::parse_prefix(text, kMaxLevels)) {
+    salvage::Salvaged salvaged = salvage::read_field_by_field(*doc);
+    s = std::move(salvaged.settings);
+    migrate_old_keys(*doc, s);
+    repair(s);
+    for (const std::string& field : salvaged.reset)
+      vexil_core::diag::SINK.log("settings: " + field + " does not read; it takes its default");
+    notice.reset_fields = std::move(salvaged.reset);
+  } else {
+    vexil_core::diag::SINK.log("settings: nothing of settings.json reads; every setting is reset");
+    s = Settings::default_();
+    repair(s);
+    notice.all_reset = true;
+  }
+  // The id goes with the installation: one still written in the text is kept.
+  if (s.general.installation_id.empty())
+    if (auto id = salvage::find_installation_id(text)) s.general.installation_id = *id;
+  // The damaged file stays in place until the next save; a copy equal to the newest one was
+  // made (and told) by an earlier load.
+  if (!newest_copy_holds(file, bytes)) {
+    notice.kept_as = keep_aside(file, &bytes);
+    leave_notice(std::move(notice));
+  }
+  return s;
+}
+
 }  // namespace
 
 vexil_core::Result<void, std::error_code> create_private_folder(const stdfs::path& folder) {
@@ -187,17 +299,37 @@ vexil_core::Result<Settings, json::ReadError> read_settings_json(std::string_vie
   return s;
 }
 
+std::optional<LoadNotice> take_load_notice() {
+  std::lock_guard lock(g_notice_mutex);
+  return std::exchange(g_notice, std::nullopt);
+}
+
 Settings Settings::load() { return load_from(settings_path()); }
 
 Settings Settings::load_from(const stdfs::path& file) {
-  auto bytes = vexil_core::fs::read_file(file);
-  if (!bytes.ok()) return Settings::default_();
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return Settings::default_();
+  // A folder or an over-long file in the file's place is moved away unread; a pipe, socket or
+  // device is left alone.
+  const bool folder = S_ISDIR(st.st_mode);
+  if (!folder && !S_ISREG(st.st_mode)) return Settings::default_();
+  if (folder || static_cast<uint64_t>(st.st_size) > kMaxSettingsBytes) {
+    vexil_core::diag::SINK.log(folder ? "settings: a folder stands in the place of settings.json"
+                                      : "settings: settings.json is too long to read");
+    leave_notice({true, {}, keep_aside(file, nullptr)});
+    return Settings::default_();
+  }
+  auto bytes = vexil_core::fs::read_file(file, kMaxSettingsBytes);
+  if (!bytes.ok()) {
+    vexil_core::diag::SINK.log("settings: settings.json could not be read: " +
+                               bytes.error().message());
+    return Settings::default_();
+  }
   auto read = read_settings_json(*bytes);
   if (read.ok()) return std::move(*read);
-  // Keep the file as it was for the user; a failure to write the copy changes nothing.
-  (void)vexil_core::fs::write_file_atomic(backup_path(file), std::string_view(*bytes),
-                                          kPrivateFile);
-  return Settings::default_();
+  vexil_core::diag::SINK.log("settings: settings.json does not read as a whole: " +
+                             read.error().to_string());
+  return salvage_text(file, *bytes);
 }
 
 vexil_core::Result<void, SettingsIoError> Settings::save() const {

@@ -123,7 +123,11 @@ TEST(SettingsDocument, StoredFloatsThatAreNotFiniteAreWrittenAsTheirDefaults) {
 class SettingsFile : public ::testing::Test {
  protected:
   stdfs::path file() const { return dir_ / "settings.json"; }
-  stdfs::path backup() const { return dir_ / "settings.json.bak"; }
+  // The newest kept copy of a damaged file, or a path that does not exist.
+  stdfs::path backup() const {
+    const auto copies = kept_copies(file());
+    return copies.empty() ? dir_ / "none" : copies.back();
+  }
   TempDir dir_;
 };
 
@@ -131,10 +135,7 @@ TEST_F(SettingsFile, NoFileGivesDefaultsAndWritesNothing) {
   EXPECT_EQ(Settings::load_from(file()), Settings::default_());
   EXPECT_FALSE(stdfs::exists(backup()));
   EXPECT_FALSE(stdfs::exists(file()));
-  // A folder in the file's place reads as no file.
-  stdfs::create_directory(file());
-  EXPECT_EQ(Settings::load_from(file()), Settings::default_());
-  EXPECT_FALSE(stdfs::exists(backup()));
+  EXPECT_FALSE(take_load_notice().has_value());
 }
 
 TEST_F(SettingsFile, UnreadableDocumentsAreKeptAsBackupByteForByte) {
@@ -151,19 +152,23 @@ TEST_F(SettingsFile, UnreadableDocumentsAreKeptAsBackupByteForByte) {
   };
   for (const std::string& text : cases) {
     write_text(file(), text);
-    stdfs::remove(backup());
-    EXPECT_EQ(Settings::load_from(file()), Settings::default_()) << text;
+    (void)take_load_notice();
+    (void)Settings::load_from(file());
     ASSERT_TRUE(stdfs::exists(backup())) << text;
     EXPECT_EQ(read_text(backup()), text);
     EXPECT_EQ(mode_of(backup()), 0600u);
+    EXPECT_TRUE(take_load_notice().has_value()) << text;
     // settings.json itself is left as it was.
     EXPECT_EQ(read_text(file()), text);
   }
-  // A newer rejection replaces the older backup.
-  write_text(backup(), "old backup, much longer than the new one");
+  // A newer damaged file is kept beside the older copy, which stays as it was.
+  const stdfs::path older = backup();
   write_text(file(), "nope");
   (void)Settings::load_from(file());
   EXPECT_EQ(read_text(backup()), "nope");
+  EXPECT_NE(backup(), older);
+  EXPECT_EQ(read_text(older), cases[std::size(cases) - 1]);
+  (void)take_load_notice();
 }
 
 // A hand-edited number too large for a 32-bit float costs nothing else: the file loads (no

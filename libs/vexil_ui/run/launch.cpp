@@ -19,6 +19,7 @@
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
+#include "vexil_ui/windows/app/settings/notices.h"
 #include "vexil_ui/windows/app/updater/updater.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
@@ -81,6 +82,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   s.refresh_permissions();
   i18n::manager::boot(s.settings.general.locale);
   state::set_app_handle(&s);
+  windows::app::settings::watch_settings_file(s);
   flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
   windows::screenshots::editor::captures::append_starter() =
       [](state::AppState& app, uint64_t seq) { roads::start_annotate_append(app, seq); };

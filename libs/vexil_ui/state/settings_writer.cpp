@@ -22,7 +22,31 @@ void report_failure(const std::string& error) {
   (void)!::write(2, line.data(), line.size());
 }
 
+std::optional<std::string>& save_error_cell() {
+  static std::optional<std::string> error;
+  return error;
+}
+
+std::function<void(bool)>& save_listener_cell() {
+  static std::function<void(bool)> listener;
+  return listener;
+}
+
 }  // namespace
+
+const std::optional<std::string>& settings_save_error() { return save_error_cell(); }
+
+void set_settings_save_listener(std::function<void(bool failed_now)> listener) {
+  save_listener_cell() = std::move(listener);
+}
+
+bool record_settings_save(std::optional<std::string> error) {
+  const bool failed_now = error && !save_error_cell();
+  const bool changed = error != save_error_cell();
+  save_error_cell() = std::move(error);
+  if (save_listener_cell()) save_listener_cell()(failed_now);
+  return changed;
+}
 
 struct SettingsWriter::Shared {
   struct Job {
@@ -31,12 +55,18 @@ struct SettingsWriter::Shared {
     vexil_core::QuitBarrier::Hold hold;
   };
   SaveFn save;
+  ResultFn told;
   std::mutex mu;
   std::condition_variable cv;
   std::deque<Job> queue;
   bool busy = false;
   bool closing = false;
   std::optional<vexil_core::JoinHandle> thread;
+
+  void tell(const vexil_core::Result<void, std::string>& saved) {
+    if (!told) return;
+    told(saved.ok() ? std::nullopt : std::optional<std::string>(saved.error()));
+  }
 
   void run() {
     std::unique_lock lock(mu);
@@ -49,6 +79,7 @@ struct SettingsWriter::Shared {
       lock.unlock();
       auto saved = save(job.settings);
       if (!saved.ok() && !job.quiet) report_failure(saved.error());
+      tell(saved);
       lock.lock();
       busy = false;
       cv.notify_all();
@@ -81,6 +112,7 @@ void SettingsWriter::save(const vexil_app::settings::Settings& settings, bool qu
     // No writer thread could be started: save in place rather than lose the change.
     auto saved = shared_->save(settings);
     if (!saved.ok() && !quiet) report_failure(saved.error());
+    shared_->tell(saved);
     return;
   }
   {
@@ -88,6 +120,11 @@ void SettingsWriter::save(const vexil_app::settings::Settings& settings, bool qu
     shared_->queue.push_back({settings, quiet, vexil_core::QUIT_BARRIER.hold()});
   }
   shared_->cv.notify_all();
+}
+
+void SettingsWriter::on_result(ResultFn fn) {
+  std::lock_guard lock(shared_->mu);
+  shared_->told = std::move(fn);
 }
 
 void SettingsWriter::wait_idle() {

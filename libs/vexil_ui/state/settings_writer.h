@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "vexil_core/result.h"
@@ -19,6 +20,8 @@ class SettingsWriter {
  public:
   using SaveFn =
       std::function<vexil_core::Result<void, std::string>(const vexil_app::settings::Settings&)>;
+  // Told after every save, on the writer thread: none when it was written, else the error.
+  using ResultFn = std::function<void(std::optional<std::string> error)>;
 
   // `save` runs on the writer thread (Settings::save unless given).
   explicit SettingsWriter(SaveFn save = {});
@@ -30,6 +33,8 @@ class SettingsWriter {
   // Queues a copy. A failure prints "write settings.json failed: <error>" to standard error unless
   // `quiet`.
   void save(const vexil_app::settings::Settings& settings, bool quiet = false);
+  // Sets the listener of save results (before the first save).
+  void on_result(ResultFn fn);
   // Waits until every queued save has been written.
   void wait_idle();
 
@@ -37,5 +42,13 @@ class SettingsWriter {
   struct Shared;
   std::shared_ptr<Shared> shared_;
 };
+
+// The outcome of the running state's settings saves, on the main thread: the error of the latest
+// save (none once one went through) and a listener told after each save, with `failed_now` when
+// it failed after one that went through.
+const std::optional<std::string>& settings_save_error();
+void set_settings_save_listener(std::function<void(bool failed_now)> listener);
+// Records a save's outcome and tells the listener; true when the error changed.
+bool record_settings_save(std::optional<std::string> error);
 
 }  // namespace vexil_ui::state

@@ -126,6 +126,15 @@ AppState::AppState(StateServices services, QObject* parent)
   if (!services_.find_incomplete_recordings)
     services_.find_incomplete_recordings = system.find_incomplete_recordings;
   writer_ = std::make_unique<SettingsWriter>(services_.save_settings);
+  writer_->on_result([this](std::optional<std::string> error) {
+    // The writer ends before the state goes; a result still queued then is dropped with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, error = std::move(error)] {
+          if (record_settings_save(error)) notify();
+        },
+        Qt::QueuedConnection);
+  });
 
   settings = settings::Settings::load();
   i18n::manager::init(settings.general.locale);

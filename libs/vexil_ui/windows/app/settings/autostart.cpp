@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "vexil_core/fs.h"
@@ -15,6 +16,9 @@ namespace vexil_ui::windows::app::settings::autostart {
 namespace {
 
 namespace stdfs = std::filesystem;
+
+// The line that marks an entry this program wrote, wherever its launcher was then.
+constexpr std::string_view kOwnMark = "X-Glimmet-Autostart=true";
 
 std::string exec_line(const std::string& text) {
   std::istringstream lines(text);
@@ -47,13 +51,20 @@ stdfs::path entry_path() {
 
 stdfs::path launcher() {
   const stdfs::path agent = QCoreApplication::applicationFilePath().toStdString();
-  return agent.parent_path() / "glimmet";
+  // The stable path the menu entry names too, so the entry follows updates.
+  return shell::desktop_entry::launcher_path(agent.parent_path() / "glimmet");
 }
 
 std::string entry_text(const stdfs::path& exe) {
   std::string text = shell::desktop_entry::desktop_file_text(exe);
   if (text.empty()) return {};
-  return text + "X-GNOME-Autostart-enabled=true\n";
+  return text + "X-GNOME-Autostart-enabled=true\n" + std::string(kOwnMark) + "\n";
+}
+
+bool is_ours(const std::string& text, const stdfs::path& exe) {
+  if (text.find(std::string("\n") + std::string(kOwnMark) + "\n") != std::string::npos) return true;
+  const std::string ours = exec_line(entry_text(exe));
+  return !ours.empty() && exec_line(text) == ours;
 }
 
 bool enable(const stdfs::path& exe) {
@@ -61,7 +72,15 @@ bool enable(const stdfs::path& exe) {
   if (text.empty()) return false;
   const stdfs::path path = entry_path();
   std::error_code ec;
-  if (stdfs::exists(path, ec) && read_text(path) == text) return true;
+  if (stdfs::exists(path, ec)) {
+    const std::string present = read_text(path);
+    if (present == text) return true;
+    // Someone else's entry of the same name (the user's own, say) is left as it is.
+    if (!is_ours(present, exe)) {
+      shell::dlog::log_line("autostart: " + path.string() + " is not ours; left as it is");
+      return true;
+    }
+  }
   stdfs::create_directories(path.parent_path(), ec);
   auto written = vexil_core::fs::write_file_atomic(path, text, 0644);
   if (!written.ok()) {
@@ -75,8 +94,7 @@ bool disable(const stdfs::path& exe) {
   const stdfs::path path = entry_path();
   std::error_code ec;
   if (!stdfs::exists(path, ec)) return true;
-  const std::string ours = exec_line(entry_text(exe));
-  if (ours.empty() || exec_line(read_text(path)) != ours) return true;  // not ours: kept
+  if (!is_ours(read_text(path), exe)) return true;  // not ours: kept
   if (!stdfs::remove(path, ec) && ec) {
     shell::dlog::log_line("autostart: remove failed: " + ec.message());
     return false;

@@ -1,7 +1,10 @@
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/app/settings/kit.h"
@@ -100,6 +103,8 @@ class ConflictPrompt : public QWidget, public Synced {
   SettingsView& view_;
   QWidget* card_;
   Label* body_ = nullptr;
+  QBoxLayout* answers_ = nullptr;
+  std::array<AnswerButton*, 2> buttons_{};
   const theme::ThemePalette* palette_ = nullptr;
 };
 
@@ -121,7 +126,8 @@ ConflictPrompt::ConflictPrompt(SettingsView& view)
   body->setObjectName(QStringLiteral("shortcut-conflict-body"));
   body->setWordWrap(true);
   column->addWidget(body);
-  auto* answers = new QHBoxLayout;
+  auto* answers = new QBoxLayout(QBoxLayout::LeftToRight);
+  answers_ = answers;
   answers->setSpacing(10);
   auto* keep = new AnswerButton(QStringLiteral("shortcut-keep-owner"), false, [this] {
     const auto& conflict = view_.recorder().conflict();
@@ -139,6 +145,7 @@ ConflictPrompt::ConflictPrompt(SettingsView& view)
   connect(use, &QAbstractButton::clicked, this, [this] { view_.use_binding_here(); });
   answers->addWidget(keep, 1);
   answers->addWidget(use, 1);
+  buttons_ = {keep, use};
   column->addLayout(answers);
   hide();
 }
@@ -159,7 +166,14 @@ void ConflictPrompt::sync(const theme::ThemePalette& palette) {
   const bool open = view_.recorder().conflict().has_value();
   // The wrapped body takes the lines it needs inside the fixed-width card.
   body_->setText(body_text());
-  body_->setMinimumHeight(body_->heightForWidth(card_->width() - 40));
+  const int inner = card_->width() - 40;
+  body_->setMinimumHeight(body_->text().isEmpty() ? 0 : std::max(0, body_->heightForWidth(inner)));
+  // The answers side by side while both labels fit their half, else one above the other.
+  for (AnswerButton* b : buttons_) b->sync(palette);
+  bool fit = true;
+  for (AnswerButton* b : buttons_)
+    fit = fit && b->fontMetrics().horizontalAdvance(b->text()) + 16 <= (inner - 10) / 2;
+  answers_->setDirection(fit ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   if (open) {
     setGeometry(view_.rect());
     raise();

@@ -50,19 +50,16 @@ Switch* export_switch(state::AppState& app, const char* id, bool QuickExportSett
 QWidget* compression_block(state::AppState& app) {
   auto* block = new QWidget;
   auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(16, 14, 16, 14);
-  column->setSpacing(10);
-  auto* line = new QHBoxLayout;
-  line->setSpacing(12);
-  line->addWidget(row_icon(Icon::FilmStrip));
-  line->addWidget(row_label(message("settings-compression"), message("settings-compression-hint")),
-                  1);
-  line->addWidget(enum_chips(app, "cmp", 360, kCompressions, &QuickExportSettings::compression, [] {
-    std::vector<QString> labels;
-    for (const char* key : kCompressionKeys) labels.push_back(i18n::manager::t(key));
-    return labels;
-  }));
-  column->addLayout(line);
+  column->setContentsMargins(0, 0, 0, 14);
+  column->setSpacing(0);
+  // The row wraps its chips under the label when the page is narrow.
+  column->addWidget(setting_row(
+      Icon::FilmStrip, message("settings-compression"), message("settings-compression-hint"),
+      enum_chips(app, "cmp", 360, kCompressions, &QuickExportSettings::compression, [] {
+        std::vector<QString> labels;
+        for (const char* key : kCompressionKeys) labels.push_back(i18n::manager::t(key));
+        return labels;
+      })));
   auto* hint = new Label(
       [&app] {
         const auto i = static_cast<std::size_t>(app.settings.quick_export.compression);
@@ -71,7 +68,7 @@ QWidget* compression_block(state::AppState& app) {
       Role::TextSecondary, 12);
   hint->setObjectName(QStringLiteral("cmp-hint"));
   hint->setWordWrap(true);
-  hint->setContentsMargins(44, 0, 0, 0);
+  hint->setContentsMargins(60, 0, 16, 0);
   column->addWidget(hint);
   return block;
 }

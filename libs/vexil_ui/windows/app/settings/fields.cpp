@@ -2,8 +2,11 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+#include <memory>
 #include <system_error>
 
 #include "vexil_core/utf8.h"
@@ -71,23 +74,31 @@ QWidget* folder_control(SettingsView& view, const QString& path_id, const QStrin
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
+  // Long paths lose their middle, so the last folder stays in sight; the tooltip has it all.
+  constexpr int kPathWidth = 160;
+  auto cell = std::make_shared<QPointer<QLabel>>();
   auto* path = new Label(
-      [&app, current] {
-        return QString::fromStdString(vexil_core::utf8::lossy(current(app).string()));
+      [&app, current, cell] {
+        const QString full = QString::fromStdString(vexil_core::utf8::lossy(current(app).string()));
+        if (!*cell) return full;
+        (*cell)->setToolTip(full);
+        return (*cell)->fontMetrics().elidedText(full, Qt::ElideMiddle, kPathWidth);
       },
       Role::TextSecondary, 11);
+  *cell = path;
   path->setObjectName(path_id);
   QFont mono = path->font();
   mono.setFamily(QStringLiteral("monospace"));
   mono.setStyleHint(QFont::Monospace);
   path->setFont(mono);
-  path->setMaximumWidth(160);
+  path->setMaximumWidth(kPathWidth);
   line->addWidget(path);
   auto* button = new SmallButton(button_id, message("settings-choose"), Role::Text, 28);
-  QObject::connect(button, &QAbstractButton::clicked, box, [&view, chosen, refused] {
+  QObject::connect(button, &QAbstractButton::clicked, box, [&view, chosen, refused, current] {
     QPointer<SettingsView> weak(&view);
     SettingsView::folder_chooser()(
         &view, i18n::manager::t("common-choose"),
+        QString::fromStdString(vexil_core::utf8::lossy(current(view.app()).string())),
         [weak, chosen, refused](std::optional<QByteArray> picked) {
           if (!picked || picked->isEmpty() || !weak) return;
           const std::string bytes = picked->toStdString();
@@ -191,7 +202,14 @@ void InputBox::paintEvent(QPaintEvent*) {
 
 bool InputBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == line_) {
-    if (event->type() == QEvent::FocusOut) commit();
+    if (event->type() == QEvent::FocusOut) {
+      commit();
+      // Once the line has let go: the box shows what was stored (a port past 65535 is stored
+      // as 65535), in the text colour.
+      QTimer::singleShot(0, this, [this] {
+        if (palette_) sync(*palette_);
+      });
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
   }
   return QWidget::eventFilter(watched, event);

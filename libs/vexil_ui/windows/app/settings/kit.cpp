@@ -1,12 +1,15 @@
 #include "vexil_ui/windows/app/settings/kit.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/windows/app/settings/row_layout.h"
 
 namespace vexil_ui::windows::app::settings {
 
@@ -132,7 +135,9 @@ QWidget* row_label(Text title, Text hint) {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  column->addWidget(new Label(std::move(title), Role::Text, 14, 500));
+  auto* title_label = new Label(std::move(title), Role::Text, 14, 500);
+  title_label->setWordWrap(true);
+  column->addWidget(title_label);
   auto* hint_label = new Label(std::move(hint), Role::TextSecondary, 12);
   hint_label->setWordWrap(true);
   hint_label->setMinimumHeight(hint_label->fontMetrics().height());
@@ -143,12 +148,10 @@ QWidget* row_label(Text title, Text hint) {
 QWidget* setting_row(Icon icon, Text title, Text hint, QWidget* control) {
   auto* row = new QWidget;
   row->setMinimumHeight(64);
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(16, 12, 16, 12);
-  line->setSpacing(12);
-  line->addWidget(row_icon(icon), 0, Qt::AlignVCenter);
-  line->addWidget(row_label(std::move(title), std::move(hint)), 1, Qt::AlignVCenter);
-  if (control) line->addWidget(control, 0, Qt::AlignVCenter);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  row->setSizePolicy(policy);
+  new SettingRowLayout(row, row_icon(icon), row_label(std::move(title), std::move(hint)), control);
   return row;
 }
 
@@ -199,6 +202,7 @@ ChipGroup::ChipGroup(const QString& id, int width, Labels labels, Selected selec
       selected_(std::move(selected)),
       on_click_(std::move(on_click)) {
   setObjectName(id);
+  base_width_ = width;
   setFixedSize(width, 32);
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(2, 2, 2, 2);
@@ -219,8 +223,17 @@ void ChipGroup::sync(const theme::ThemePalette& palette) {
       static_cast<QHBoxLayout*>(layout())->addWidget(chip, 1);
       chips_.push_back(chip);
     }
-    if (width_for_) setFixedWidth(width_for_(labels.size()));
+    if (width_for_) base_width_ = width_for_(labels.size());
   }
+  // Equal chips, each wide enough for the longest label in this language.
+  QFont chip_font = font();
+  chip_font.setPixelSize(12);
+  chip_font.setWeight(QFont::Medium);
+  const QFontMetrics metrics(chip_font);
+  int widest = 0;
+  for (const QString& label : labels)
+    widest = std::max(widest, metrics.horizontalAdvance(label) + 16);
+  setFixedWidth(std::max(base_width_, int(labels.size()) * widest + 4));
   const std::optional<std::size_t> selected = selected_();
   for (std::size_t i = 0; i < chips_.size(); ++i) {
     auto* chip = static_cast<Chip*>(chips_[i]);
@@ -260,7 +273,8 @@ void Switch::paintEvent(QPaintEvent*) {
   if (underMouse()) p.setOpacity(0.92);
   const bool is_on = on_();
   p.setPen(Qt::NoPen);
-  p.setBrush(colour_of(palette_, is_on ? Role::Accent : Role::FillSubtle));
+  // Off, the track is a strong border colour so it shows on a white card too.
+  p.setBrush(colour_of(palette_, is_on ? Role::Accent : Role::BorderStrong));
   p.drawRoundedRect(QRectF(rect()), 13, 13);
   p.setBrush(Qt::white);
   // 2 of border and 3 of padding on each side.
@@ -346,7 +360,13 @@ void Swatch::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool lit = highlighted_ && highlighted_();
-  p.setPen(QPen(colour_of(palette_, lit ? Role::Accent : Role::BorderStrong), 2));
+  // A swatch close to the card's own colour (black on the dark card, white on the light one)
+  // gets a ring in the secondary text colour so it can be seen.
+  const QColor fill = QColor::fromRgb(rgb_ & 0xFFFFFF);
+  const QColor card = colour_of(palette_, Role::Surface);
+  const bool blends = std::abs(fill.lightness() - card.lightness()) < 64;
+  const Role ring = lit ? Role::Accent : (blends ? Role::TextSecondary : Role::BorderStrong);
+  p.setPen(QPen(colour_of(palette_, ring), 2));
   p.setBrush(QColor::fromRgb(rgb_ & 0xFFFFFF));
   p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
 }

@@ -130,6 +130,7 @@ class ChipGroup : public QWidget, public Synced {
   Selected selected_;
   std::function<void(std::size_t)> on_click_;
   std::function<int(std::size_t)> width_for_;
+  int base_width_ = 0;
   std::vector<QAbstractButton*> chips_;
   const theme::ThemePalette* palette_ = nullptr;
 };

@@ -2,7 +2,6 @@
 // desktop is tidied while a full display is recorded, the recordings folder, and the recording
 // time the free space of that folder still allows (measured off the main thread).
 #include <QApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +18,7 @@
 #include "vexil_ui/windows/app/settings/fields.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/pages.h"
+#include "vexil_ui/windows/app/settings/row_layout.h"
 #include "vexil_ui/windows/app/settings/view.h"
 
 namespace vexil_ui::windows::app::settings {
@@ -126,15 +126,15 @@ class ItemChips : public QWidget, public Synced {
         {"mb-hear", "settings-mb-icon-hearing", &HideMenuBarIcons::hearing},
         {"mb-user", "settings-mb-icon-user-switcher", &HideMenuBarIcons::user_switcher},
     };
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
-    int i = 0;
-    for (const Item& item : kItems) {
-      grid->addWidget(new ItemChip(app, item.id, item.label, item.flag), i / 5, i % 5,
-                      Qt::AlignLeft);
-      ++i;
-    }
-    column->addLayout(grid);
+    // The chips wrap to the page's width.
+    auto* chips = new QWidget;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    chips->setSizePolicy(policy);
+    auto* flow = new FlowLayout(chips, 8);
+    for (const Item& item : kItems)
+      flow->addWidget(new ItemChip(app, item.id, item.label, item.flag));
+    column->addWidget(chips);
   }
   void sync(const theme::ThemePalette&) override {
     setVisible(app_.settings.recording.hide_system_icons);

@@ -61,6 +61,67 @@ class KeyChip : public QAbstractButton, public Synced {
   const theme::ThemePalette* palette_ = nullptr;
 };
 
+// The clear control beside a chip: shown while the slot has a binding; a click empties the slot.
+class ClearButton : public QAbstractButton, public Synced {
+ public:
+  ClearButton(SettingsView& view, ShortcutSlot slot) : view_(view), slot_(slot) {
+    setObjectName(
+        QStringLiteral("clear-%1-%2")
+            .arg(QLatin1String(slot_info(slot).table), QLatin1String(slot_info(slot).key)));
+    setFixedSize(24, 24);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, [this] { view_.clear_binding(slot_); });
+  }
+
+  void sync(const theme::ThemePalette& palette) override {
+    palette_ = &palette;
+    setToolTip(i18n::manager::t("settings-shortcut-clear"));
+    setAccessibleName(toolTip());
+    const std::string& binding = app_shortcut(view_.app().settings.shortcuts, slot_);
+    // Kept in the layout while hidden, so the chips stay in one column.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+    setVisible(!vexil_core::utf8::trim(binding).empty());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!palette_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(theme::to_qcolor((*palette_)[Role::FillSubtle]));
+      p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    QPen pen(theme::to_qcolor((*palette_)[Role::TextSecondary]), 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const QPointF c = QRectF(rect()).center();
+    p.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
+    p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
+  }
+
+ private:
+  SettingsView& view_;
+  ShortcutSlot slot_;
+  const theme::ThemePalette* palette_ = nullptr;
+};
+
+// The key chip and its clear control.
+QWidget* chip_with_clear(SettingsView& view, ShortcutSlot slot) {
+  auto* box = new QWidget;
+  auto* line = new QHBoxLayout(box);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(4);
+  line->addWidget(new KeyChip(view, slot));
+  line->addWidget(new ClearButton(view, slot));
+  return box;
+}
+
 }  // namespace
 
 QString slot_key_caps(std::string_view binding, ShortcutSlot slot) {
@@ -104,12 +165,15 @@ QWidget* shortcut_chip_card(SettingsView& view, const char* title,
   for (const ShortcutRowSpec& spec : rows) {
     const ShortcutSlot slot = spec.slot;
     Text hint = [&view, slot] {
-      if (view.recorder().slot() != slot) return i18n::manager::t("settings-click-to-rebind");
-      return i18n::manager::t(is_shot_hotkey_slot(slot) ? "settings-press-shot-shortcut"
-                                                        : "settings-press-key");
+      const ShortcutRecorder& recorder = view.recorder();
+      if (recorder.slot() != slot) return i18n::manager::t("settings-click-to-rebind");
+      if (recorder.refused()) return i18n::manager::t("settings-shortcut-needs-modifier");
+      if (is_shot_hotkey_slot(slot)) return i18n::manager::t("settings-press-shot-shortcut");
+      return i18n::manager::t(needs_chord_modifier(slot) ? "settings-press-global-key"
+                                                         : "settings-press-key");
     };
-    card->add(
-        setting_row(Icon::Keyboard, message(spec.label), std::move(hint), new KeyChip(view, slot)));
+    card->add(setting_row(Icon::Keyboard, message(spec.label), std::move(hint),
+                          chip_with_clear(view, slot)));
   }
   return card;
 }

@@ -72,6 +72,27 @@ const SlotInfo& slot_info(ShortcutSlot slot) { return kSlots[slot < kSlotCount ?
 
 bool is_shot_hotkey_slot(ShortcutSlot slot) { return slot >= 20 && slot <= 26; }
 
+bool needs_chord_modifier(ShortcutSlot slot) { return slot <= 7 || is_shot_hotkey_slot(slot); }
+
+bool has_chord_modifier(std::string_view binding) {
+  const std::string normal = normalize_binding(binding);
+  if (normal.starts_with("double-")) return true;
+  // Every part before the last is a modifier.
+  std::string_view rest = normal;
+  for (std::size_t dash = rest.find('-'); dash != std::string_view::npos && dash + 1 < rest.size();
+       dash = rest.find('-')) {
+    const std::string_view part = rest.substr(0, dash);
+    if (part == "ctrl" || part == "alt" || part == "cmd") return true;
+    rest.remove_prefix(dash + 1);
+  }
+  return false;
+}
+
+bool is_clearing_key(std::string_view binding) {
+  const std::string normal = normalize_binding(binding);
+  return normal == "backspace" || normal == "delete";
+}
+
 std::string normalize_key_name(std::string_view text) {
   const std::string name = lower_ascii(vexil_core::utf8::trim(text));
   if (name == "cmd" || name == "win" || name == "super" || name == "command" || name == "platform")
@@ -198,6 +219,7 @@ ShortcutRecorder::ShortcutRecorder(Clock clock) : clock_(std::move(clock)) {
 }
 
 void ShortcutRecorder::begin(ShortcutSlot slot) {
+  refused_ = false;
   pending_tap_.reset();
   conflict_.reset();
   slot_ = slot < kSlotCount ? slot : kNoSlot;
@@ -205,6 +227,7 @@ void ShortcutRecorder::begin(ShortcutSlot slot) {
 
 RecorderEffects ShortcutRecorder::end(RecorderEffects effects) {
   slot_ = kNoSlot;
+  refused_ = false;
   pending_tap_.reset();
   conflict_.reset();
   effects.ended = true;
@@ -238,10 +261,18 @@ RecorderEffects ShortcutRecorder::commit(std::string_view binding,
   if (conflict_ || !recording()) return {};
   const bool double_tap = normalize_binding(binding).starts_with("double-");
   if (!double_tap) pending_tap_.reset();
+  if (is_clearing_key(binding)) return clear(slot_);
   // A double tap only for the screenshot hotkeys; nothing the hotkey parser refuses; never quit.
   if (vexil_core::utf8::trim(binding).empty() || (double_tap && !is_shot_hotkey_slot(slot_)) ||
       !vexil_capture::hotkeys::parse_chord(binding) || is_quit_chord(binding, slot_))
     return {};
+  if (needs_chord_modifier(slot_) && !has_chord_modifier(binding)) {
+    refused_ = true;
+    RecorderEffects refused;
+    refused.redraw = true;
+    return refused;
+  }
+  refused_ = false;
   std::optional<ShortcutSlot> owner = find_owner(shortcuts, binding, slot_);
   if (!owner && !double_tap && is_shot_hotkey_slot(slot_) && probe_ && probe_(binding))
     owner = kNoSlot;
@@ -253,6 +284,14 @@ RecorderEffects ShortcutRecorder::commit(std::string_view binding,
   }
   RecorderEffects effects;
   effects.writes.emplace_back(slot_, std::string(binding));
+  return end(std::move(effects));
+}
+
+RecorderEffects ShortcutRecorder::clear(ShortcutSlot slot) {
+  if (slot >= kSlotCount) return {};
+  RecorderEffects effects;
+  effects.writes.emplace_back(slot, std::string());
+  // Ending puts the key bindings and hotkeys back in, now without this slot's.
   return end(std::move(effects));
 }
 

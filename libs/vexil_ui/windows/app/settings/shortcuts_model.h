@@ -33,6 +33,14 @@ const SlotInfo& slot_info(ShortcutSlot slot);
 
 // Slots 20 to 26: the global screenshot hotkeys, the only ones that take a modifier double tap.
 bool is_shot_hotkey_slot(ShortcutSlot slot);
+// The global slots (recording 0 to 7, the screenshot hotkeys): a binding there needs Ctrl, Alt
+// or Super (Shift alone is not enough), or is a double tap, so no bare key is taken from other
+// programs.
+bool needs_chord_modifier(ShortcutSlot slot);
+// The binding holds Ctrl, Alt or Super (in either reading), or is a double tap.
+bool has_chord_modifier(std::string_view binding);
+// Backspace or Delete alone: while recording, they clear the slot.
+bool is_clearing_key(std::string_view binding);
 
 // The canonical name of one key or modifier: trimmed, ASCII lower case, the aliases of cmd, alt,
 // ctrl and caps_lock mapped.
@@ -101,6 +109,8 @@ class ShortcutRecorder {
   ShortcutSlot slot() const { return slot_; }
   bool recording() const { return slot_ != kNoSlot; }
   const std::optional<ShortcutConflict>& conflict() const { return conflict_; }
+  // The last key of this recording was refused for want of a modifier.
+  bool refused() const { return refused_; }
 
   // A click on a chip: the recording moves to `slot`, a pending answer is dropped.
   void begin(ShortcutSlot slot);
@@ -109,9 +119,12 @@ class ShortcutRecorder {
   // A lone modifier press (its binding name in the slot's reading).
   RecorderEffects modifier(std::string_view name,
                            const vexil_app::settings::ShortcutSettings& shortcuts);
-  // A keystroke's binding text, or a double tap the hotkey listener saw.
+  // A keystroke's binding text, or a double tap the hotkey listener saw. Backspace or Delete
+  // alone clears the slot; a key a global slot cannot take is refused and the recording goes on.
   RecorderEffects commit(std::string_view binding,
                          const vexil_app::settings::ShortcutSettings& shortcuts);
+  // Empties `slot` (the clear control of its chip); a recording or question ends.
+  RecorderEffects clear(ShortcutSlot slot);
   // The two answers to a conflict.
   RecorderEffects use_here();
   RecorderEffects keep_owner();
@@ -126,6 +139,7 @@ class ShortcutRecorder {
   ShortcutSlot slot_ = kNoSlot;
   std::optional<std::pair<std::string, std::chrono::steady_clock::time_point>> pending_tap_;
   std::optional<ShortcutConflict> conflict_;
+  bool refused_ = false;
 };
 
 // The double-tap window, the limit included.

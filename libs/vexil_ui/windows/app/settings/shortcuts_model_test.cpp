@@ -240,6 +240,70 @@ TEST(Recorder, ChordHeldByAnotherProgramAsksFirst) {
   EXPECT_EQ(probed, (std::vector<std::string>{"cmd-shift-8", "cmd-shift-8"}));
 }
 
+// Global slots (recording, screenshot hotkeys) take no bare key: Shift alone is not enough, a
+// double tap is. In-app slots take any key. Backspace or Delete alone clears whatever the slot.
+TEST(Recorder, GlobalSlotsRefuseBareKeysAndBackspaceOrDeleteClears) {
+  struct Case {
+    ShortcutSlot slot;
+    const char* binding;
+    const char* stored;  // nullptr: refused, the recording goes on
+  };
+  const Case cases[] = {
+      {0, "r", nullptr},
+      {0, "shift-r", nullptr},
+      {0, "f5", nullptr},
+      {7, "space", nullptr},
+      {20, "shift-4", nullptr},
+      {20, "backspace-x", nullptr},  // no key of that name
+      {0, "alt-shift-9", "alt-shift-9"},
+      {20, "cmd-7", "cmd-7"},
+      {20, "ctrl-f9", "ctrl-f9"},
+      {20, "double-alt", "double-alt"},
+      {8, "k", "k"},               // in the editor
+      {27, "shift-x", "shift-x"},  // a key of the dwell picker, not a global hotkey
+      {20, "backspace", ""},
+      {0, "Delete", ""},
+      {8, "backspace", ""},
+      {21, "alt-backspace", "alt-backspace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.binding) + " in slot " + std::to_string(c.slot));
+    Rig rig;
+    const std::string before = app_shortcut(rig.settings, c.slot);
+    rig.recorder.begin(c.slot);
+    rig.key(c.binding);
+    if (c.stored == nullptr) {
+      EXPECT_TRUE(rig.recorder.recording());
+      EXPECT_EQ(rig.recorder.refused(),
+                needs_chord_modifier(c.slot) && std::string_view(c.binding) != "backspace-x");
+      EXPECT_EQ(app_shortcut(rig.settings, c.slot), before);
+      EXPECT_EQ(rig.installs, 0);
+      // A refusal is no end: a good chord after it is stored.
+      rig.key("alt-ctrl-shift-f12");
+      EXPECT_EQ(app_shortcut(rig.settings, c.slot), "alt-ctrl-shift-f12");
+      EXPECT_FALSE(rig.recorder.refused());
+    } else {
+      EXPECT_FALSE(rig.recorder.recording());
+      EXPECT_EQ(app_shortcut(rig.settings, c.slot), c.stored);
+      EXPECT_EQ(rig.installs, 1);
+    }
+  }
+}
+
+// The clear control empties a slot whether or not it is recording, and the bindings go back in.
+TEST(Recorder, ClearControlEmptiesTheSlot) {
+  Rig rig;
+  rig.apply(rig.recorder.clear(21));
+  EXPECT_EQ(rig.settings.screenshot.fullscreen, "");
+  EXPECT_EQ(rig.installs, 1);
+  rig.recorder.begin(0);
+  rig.apply(rig.recorder.clear(1));
+  EXPECT_EQ(rig.settings.recording.stop, "");
+  EXPECT_EQ(rig.settings.recording.start, "cmd-r");
+  EXPECT_FALSE(rig.recorder.recording());
+  EXPECT_EQ(rig.installs, 2);
+}
+
 TEST(Recorder, EndsOnlyOnce) {
   Rig rig;
   rig.apply(rig.recorder.escape());  // nothing to end

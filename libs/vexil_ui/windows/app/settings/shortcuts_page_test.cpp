@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -95,7 +96,14 @@ TEST_F(ShortcutsPage, GroupsRowsHintsAndChips) {
   for (int g = 0; g < 3; ++g) {
     QWidget* card = find(QStringLiteral("shortcut-card-%1").arg(g), page);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->findChildren<QAbstractButton*>().size(), rows[g]) << g;
+    // A key chip and its clear control per row.
+    int chips = 0, clears = 0;
+    for (QAbstractButton* b : card->findChildren<QAbstractButton*>()) {
+      chips += b->objectName().startsWith("key-");
+      clears += b->objectName().startsWith("clear-");
+    }
+    EXPECT_EQ(chips, rows[g]) << g;
+    EXPECT_EQ(clears, rows[g]) << g;
     int dividers = 0;
     for (QWidget* w : card->findChildren<QWidget*>())
       dividers += dynamic_cast<Divider*>(w) != nullptr;
@@ -169,6 +177,20 @@ TEST_F(ShortcutsPage, KeysRecordAndApplyAtOnce) {
             "action will have no shortcut.");
   EXPECT_EQ(find<QAbstractButton>(QStringLiteral("shortcut-keep-owner"))->text(),
             "Keep for Capture Area");
+  // Both answers are read whole, in either language.
+  for (const char* locale : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(locale));
+    view()->resync();
+    QCoreApplication::sendPostedEvents();
+    find(QStringLiteral("shortcut-conflict-card"))->layout()->activate();
+    for (const char* id : {"shortcut-keep-owner", "shortcut-use-here"}) {
+      auto* answer = find<QAbstractButton>(QString::fromLatin1(id));
+      EXPECT_LE(answer->fontMetrics().horizontalAdvance(answer->text()) + 16, answer->width())
+          << locale << " " << answer->text().toStdString();
+    }
+  }
+  i18n::manager::init(std::string("en-US"));
+  view()->resync();
   press(Qt::Key_5, Qt::ControlModifier);  // ignored while asked
   press(Qt::Key_Escape);
   EXPECT_FALSE(scrim->isVisible());

@@ -18,6 +18,7 @@
 #include "vexil_capture/x11/keymap.h"
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -129,6 +130,75 @@ TEST(ShortcutsX11, RecordedChordWorksAtOnceAndAGrabbedOneIsAsked) {
   EXPECT_FALSE(view->recorder().recording());
   view->close();
   QTest::qWait(50);
+}
+
+// Backspace while recording empties the slot and nothing grabs Backspace, so other programs still
+// get it; a bare letter is refused with a hint and the recording goes on.
+TEST(ShortcutsX11, BackspaceClearsTheSlotAndABareKeyIsRefused) {
+  vexil_capture::testing::XTestInput input;
+  if (!input.ok()) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
+  vt::x11_qt_app();
+  vt::ScopedAppState app(vt::ScopedAppState::fixed_services());
+  vt::ScopedCaptureFlow flow;
+  app->settings.screenshot.takeover_prompted = true;
+  vexil_ui::flow::reset_shot_hotkey_debounce();
+  vexil_ui::run::hotkey_task(*app);
+  ASSERT_TRUE(app->hotkeys);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_4); }, 10000));
+
+  vexil_ui::windows::app::settings::open_settings_tab(*app, std::string("shortcuts"));
+  auto* view = qobject_cast<SettingsView*>(app->settings_window.data());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+  view->findChild<QAbstractButton*>("shortcut-group-1")->click();
+  QWidget* page = view->page_widget(view->page());
+
+  // A bare letter: refused, the row says why, nothing stored, still recording.
+  page->findChild<QAbstractButton*>("key-shift-cmd-4")->click();
+  ASSERT_TRUE(view->recorder().recording());
+  input.chord({XK_a});
+  input.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->recorder().refused(); }, 5000));
+  EXPECT_TRUE(view->recorder().recording());
+  EXPECT_EQ(app->settings.shortcuts.screenshot.area, "shift-cmd-4");
+  bool hint_shown = false;
+  for (QLabel* label : page->findChildren<QLabel*>())
+    hint_shown |= label->isVisible() &&
+                  label->text() == vexil_ui::i18n::manager::t("settings-shortcut-needs-modifier");
+  EXPECT_TRUE(hint_shown);
+  // Shift alone is no modifier for a global shortcut either.
+  input.chord({XK_Shift_L, XK_b});
+  input.sync();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view->recorder().recording());
+  EXPECT_EQ(app->settings.shortcuts.screenshot.area, "shift-cmd-4");
+
+  // Backspace: the slot is empty and the recording over.
+  input.chord({XK_BackSpace});
+  input.sync();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return app->settings.shortcuts.screenshot.area.empty(); }, 5000));
+  EXPECT_FALSE(view->recorder().recording());
+  EXPECT_FALSE(page->findChild<QAbstractButton*>("clear-screenshot-area")->isVisible());
+  // The listener is back (its other chords grabbed again) and holds no Backspace.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return input.key_grabbed_elsewhere(kShiftSuper, XK_3); }, 5000));
+  EXPECT_FALSE(input.key_grabbed_elsewhere(kShiftSuper, XK_4));
+  for (uint16_t mods : {uint16_t(0), uint16_t(XCB_MOD_MASK_SHIFT)})
+    EXPECT_FALSE(input.key_grabbed_elsewhere(mods, XK_BackSpace)) << mods;
+  EXPECT_FALSE(input.key_grabbed_elsewhere(0, XK_Delete));
+
+  // The clear control of another chip empties it too, and lets go of its chord.
+  page->findChild<QAbstractButton*>("clear-screenshot-fullscreen")->click();
+  EXPECT_TRUE(app->settings.shortcuts.screenshot.fullscreen.empty());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !input.key_grabbed_elsewhere(kShiftSuper, XK_3); }, 5000));
+  EXPECT_TRUE(flow.calls().empty());
+  view->close();
+  QTest::qWait(0);
 }
 
 }  // namespace

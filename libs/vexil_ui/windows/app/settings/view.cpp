@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -18,10 +20,12 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/menu/key_bindings.h"
+#include "vexil_ui/state/settings_writer.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/app/settings/grab_probe.h"
 #include "vexil_ui/windows/app/settings/key_capture.h"
 #include "vexil_ui/windows/app/settings/kit.h"
+#include "vexil_ui/windows/app/settings/notices.h"
 #include "vexil_ui/windows/app/settings/pages.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
@@ -40,8 +44,14 @@ FolderChooser& chooser_cell() {
 }
 
 // The Qt folder prompt: non-modal, folders only, one at a time per call.
-void qt_folder_chooser(QWidget* parent, const QString& accept, FolderAnswer answer) {
+void qt_folder_chooser(QWidget* parent, const QString& accept, const QString& start,
+                       FolderAnswer answer) {
   auto* dialog = new QFileDialog(parent);
+  // The folder in effect, else its nearest existing parent, else home.
+  QDir folder(start);
+  while (!folder.exists() && folder.cdUp()) {
+  }
+  dialog->setDirectory(folder.exists() && !start.isEmpty() ? folder : QDir::home());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -135,18 +145,46 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   auto* column = new QVBoxLayout(tabs_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  // One tab; the other pages open by their tab names.
-  auto* screenshots = new Tab(SettingsPage::Screenshot, Icon::Camera, "shot-settings",
-                              [this] { return page_ == SettingsPage::Screenshot; });
-  connect(screenshots, &QAbstractButton::clicked, this,
-          [this] { show_page(SettingsPage::Screenshot); });
-  column->addWidget(screenshots);
+  // A tab for every page that has a tab name, in page order; the AI page opens only from its
+  // own callers.
+  struct TabEntry {
+    SettingsPage page;
+    Icon icon;
+    const char* label_key;
+  };
+  static constexpr TabEntry kTabs[] = {
+      {SettingsPage::General, Icon::Gear, "settings-general"},
+      {SettingsPage::Recording, Icon::Scan, "settings-tab-recording"},
+      {SettingsPage::Screenshot, Icon::Camera, "shot-settings"},
+      {SettingsPage::Editing, Icon::PencilSimple, "settings-tab-editing"},
+      {SettingsPage::Export, Icon::UploadSimple, "settings-tab-export"},
+      {SettingsPage::Shortcuts, Icon::Keyboard, "settings-tab-shortcuts"},
+      {SettingsPage::Transcription, Icon::ClosedCaptioning, "settings-transcription"},
+      {SettingsPage::Advanced, Icon::SlidersHorizontal, "settings-advanced"},
+  };
+  for (const TabEntry& entry : kTabs) {
+    const SettingsPage page = entry.page;
+    auto* tab = new Tab(page, entry.icon, entry.label_key, [this, page] { return page_ == page; });
+    connect(tab, &QAbstractButton::clicked, this, [this, page] { show_page(page); });
+    column->addWidget(tab);
+  }
   column->addStretch(1);
   root->addWidget(tabs_);
 
+  auto* body_column = new QVBoxLayout;
+  body_column->setContentsMargins(0, 0, 0, 0);
+  body_column->setSpacing(10);
+  banner_ = new QLabel;
+  banner_->setObjectName(QStringLiteral("settings-banner"));
+  banner_->setWordWrap(true);
+  banner_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  banner_->setMargin(10);
+  banner_->hide();
+  body_column->addWidget(banner_);
   stack_ = new QStackedWidget;
   stack_->setObjectName(QStringLiteral("settings-body"));
-  root->addWidget(stack_, 1);
+  body_column->addWidget(stack_, 1);
+  root->addLayout(body_column, 1);
 
   conflict_prompt_ = conflict_prompt(*this);
   // Another program's grab is only known on the X server.
@@ -259,8 +297,23 @@ void SettingsView::resync() {
   sync_tree(tabs_, colours);
   if (QWidget* current = page_widget(page_)) sync_tree(current, colours);
   sync_tree(conflict_prompt_, colours);
+  sync_banner(colours);
   // Pages out of sight sync when they show again.
   update();
+}
+
+void SettingsView::sync_banner(const theme::ThemePalette& colours) {
+  const QString text = settings_banner_text();
+  banner_->setText(text);
+  const auto& save_error = state::settings_save_error();
+  banner_->setToolTip(save_error ? QString::fromStdString(*save_error) : QString());
+  banner_->setVisible(!text.isEmpty());
+  banner_->setStyleSheet(
+      QStringLiteral(
+          "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; }")
+          .arg(theme::to_qcolor(colours[Role::Text]).name(QColor::HexArgb),
+               theme::to_qcolor(colours[Role::Surface]).name(QColor::HexArgb),
+               theme::to_qcolor(colours[Role::Warning]).name(QColor::HexArgb)));
 }
 
 void SettingsView::changeEvent(QEvent* event) {
@@ -313,6 +366,8 @@ void SettingsView::take_captured_shot_shortcut() {
   const std::string binding = std::exchange(app_.captured_shortcut, std::nullopt).value();
   commit_binding(binding);
 }
+
+void SettingsView::clear_binding(ShortcutSlot slot) { apply(recorder_.clear(slot)); }
 
 void SettingsView::use_binding_here() { apply(recorder_.use_here()); }
 

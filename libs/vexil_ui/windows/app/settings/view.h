@@ -19,6 +19,7 @@
 class QStackedWidget;
 class QScrollArea;
 class QKeyEvent;
+class QLabel;
 
 namespace vexil_app::settings {
 struct Settings;
@@ -37,9 +38,10 @@ void change_setting(state::AppState& app,
 
 // The answer of a folder prompt: the chosen path's bytes, or none when cancelled or failed.
 using FolderAnswer = std::function<void(std::optional<QByteArray> path)>;
-// Opens a folder prompt over `parent` with `accept` on its confirm button; answers later.
-using FolderChooser =
-    std::function<void(QWidget* parent, const QString& accept, FolderAnswer answer)>;
+// Opens a folder prompt over `parent` with `accept` on its confirm button, showing `start` (the
+// folder in effect) first; answers later.
+using FolderChooser = std::function<void(QWidget* parent, const QString& accept,
+                                         const QString& start, FolderAnswer answer)>;
 
 class SettingsView : public QWidget {
   Q_OBJECT
@@ -75,6 +77,8 @@ class SettingsView : public QWidget {
   void commit_binding(std::string_view binding);
   // Takes the chord the hotkey listener reported for this recording, if any.
   void take_captured_shot_shortcut();
+  // The clear control of a slot's chip: the slot is emptied and saved.
+  void clear_binding(ShortcutSlot slot);
   void use_binding_here();
   void keep_binding_owner();
   // Ends a recording or a question without storing.
@@ -115,6 +119,7 @@ class SettingsView : public QWidget {
   QWidget* make_page(SettingsPage page);
   void capture_key(const QKeyEvent& event);
   void apply(RecorderEffects effects);
+  void sync_banner(const theme::ThemePalette& colours);
 
   state::AppState& app_;
   SettingsPage page_ = SettingsPage::Screenshot;
@@ -126,6 +131,7 @@ class SettingsView : public QWidget {
   bool sync_queued_ = false;
   ShortcutRecorder recorder_;
   QWidget* conflict_prompt_ = nullptr;
+  QLabel* banner_ = nullptr;
 };
 
 }  // namespace vexil_ui::windows::app::settings

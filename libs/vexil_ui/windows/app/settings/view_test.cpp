@@ -126,9 +126,23 @@ TEST_F(SettingsWindow, OneWindowCountedOnceStartingOnScreenshots) {
   EXPECT_EQ(first->page(), SettingsPage::Screenshot);
   EXPECT_EQ(first->size(), QSize(900, 700));
   EXPECT_EQ(first->minimumSize(), QSize(720, 520));
+  // Every page with a tab name has a tab, in page order; the AI page has none.
   const auto tabs = first->findChild<QWidget*>("settings-tabs")->findChildren<QAbstractButton*>();
-  ASSERT_EQ(tabs.size(), 1);
-  EXPECT_EQ(tabs[0]->objectName(), "settings-tab-screenshot");
+  const QStringList expected = {"general", "recording",  "screenshot",    "editing",
+                                "export",  "shortcuts",  "transcription", "advanced"};
+  ASSERT_EQ(tabs.size(), expected.size());
+  for (qsizetype i = 0; i < tabs.size(); ++i) {
+    EXPECT_EQ(tabs[i]->objectName(), "settings-tab-" + expected[i]);
+    EXPECT_FALSE(tabs[i]->text().isEmpty()) << i;
+  }
+  // A click on a tab shows its page; the AI page is never reached from the column.
+  for (QAbstractButton* tab : tabs) {
+    tab->click();
+    const auto name = tab->objectName().mid(int(sizeof("settings-tab-") - 1)).toStdString();
+    EXPECT_EQ(first->page(), from_tab(name).value()) << name;
+    EXPECT_NE(first->page(), SettingsPage::Ai);
+  }
+  tabs[2]->click();
   first->close();
   run_for(0);
   EXPECT_EQ(app_->app_window_count, 0u);
@@ -414,6 +428,22 @@ TEST_F(SettingsWindow, OpenAtLoginWritesAndRemovesOnlyOurEntry) {
   std::ofstream(entry) << "[Desktop Entry]\nExec=/opt/other/glimmet\n";
   EXPECT_TRUE(autostart::disable(autostart::launcher()));
   EXPECT_TRUE(stdfs::exists(entry));
+
+  // Turning it on leaves the user's own entry alone; one of ours from another launcher path is
+  // replaced (and removed when turned off).
+  const auto text_of = [&] {
+    std::ifstream file(entry);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+  };
+  EXPECT_TRUE(autostart::enable(autostart::launcher()));
+  EXPECT_EQ(text_of(), "[Desktop Entry]\nExec=/opt/other/glimmet\n");
+  const std::string older = autostart::entry_text("/opt/glimmet/versions/1.0/bin/glimmet");
+  std::ofstream(entry) << older;
+  EXPECT_TRUE(autostart::enable(autostart::launcher()));
+  EXPECT_EQ(text_of(), autostart::entry_text(autostart::launcher()));
+  std::ofstream(entry) << older;
+  EXPECT_TRUE(autostart::disable(autostart::launcher()));
+  EXPECT_FALSE(stdfs::exists(entry));
 }
 
 TEST_F(SettingsWindow, TakeoverOffWithDefaultKeysStopsSwallowing) {
@@ -455,10 +485,16 @@ TEST_F(SettingsWindow, SystemThemeFollowsTheDesktop) {
 
 TEST_F(SettingsWindow, FolderChoiceCancelledRefusedOrStored) {
   std::optional<QByteArray> answer;
+  QStringList starts;
   SettingsView::set_folder_chooser(
-      [&](QWidget*, const QString&, FolderAnswer reply) { reply(answer); });
+      [&](QWidget*, const QString&, const QString& start, FolderAnswer reply) {
+        starts.push_back(start);
+        reply(answer);
+      });
   open_on(SettingsPage::Screenshot);
   click("pick-shot-dir");
+  // The prompt starts in the folder in effect.
+  EXPECT_EQ(starts.back().toStdString(), app_->settings.screenshot.screenshot_dir().string());
   EXPECT_EQ(app_->settings.screenshot.save_dir, std::nullopt);
   answer = QByteArray("/tmp/shots-\xff\xfe");
   click("pick-shot-dir");
@@ -474,6 +510,8 @@ TEST_F(SettingsWindow, FolderChoiceCancelledRefusedOrStored) {
   click("pick-shot-dir");
   EXPECT_EQ(app_->settings.screenshot.save_dir, dir.path().string());
   EXPECT_EQ(saves_.take(*app_).size(), 1u);
+  click("pick-shot-dir");
+  EXPECT_EQ(starts.back().toStdString(), dir.path().string());
 }
 
 // The fields, in boxes of their own on the open window.

@@ -1,0 +1,67 @@
+#include "vexil_ui/windows/app/settings/notices.h"
+
+#include <QObject>
+#include <QTimer>
+#include <optional>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/settings_writer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+
+namespace vexil_ui::windows::app::settings {
+
+namespace {
+
+// The load notice of this run (main thread).
+std::optional<vexil_app::settings::LoadNotice>& run_notice() {
+  static std::optional<vexil_app::settings::LoadNotice> notice;
+  return notice;
+}
+
+}  // namespace
+
+QString load_notice_text(const vexil_app::settings::LoadNotice& notice) {
+  const std::string path = notice.kept_as ? notice.kept_as->string() : std::string("-");
+  std::string text;
+  if (notice.all_reset) {
+    text = i18n::manager::lookup_message("settings-notice-reset-all", {{"kept", path}});
+  } else if (notice.reset_fields.empty()) {
+    text = i18n::manager::lookup_message("settings-notice-damaged", {{"kept", path}});
+  } else {
+    std::string fields;
+    const std::string separator = i18n::manager::lookup_message("list-separator");
+    for (const std::string& field : notice.reset_fields)
+      fields += (fields.empty() ? "" : separator) + field;
+    text = i18n::manager::lookup_message("settings-notice-reset-some",
+                                         {{"list", fields}, {"kept", path}});
+  }
+  return QString::fromStdString(text);
+}
+
+QString settings_banner_text() {
+  if (state::settings_save_error()) return i18n::manager::t("settings-notice-save-failed");
+  if (run_notice()) return load_notice_text(*run_notice());
+  return {};
+}
+
+void forget_load_notice() { run_notice().reset(); }
+
+void watch_settings_file(state::AppState& app) {
+  if (auto notice = vexil_app::settings::take_load_notice()) {
+    run_notice() = std::move(notice);
+    // Once the loop runs, so the toast finds the program's state. The toast is short; the
+    // settings window's banner has the whole notice.
+    QTimer::singleShot(0, &app, [] {
+      if (run_notice()) open_shot_toast(i18n::manager::t("settings-notice-toast"));
+    });
+  }
+  state::set_settings_save_listener([&app](bool failed_now) {
+    // The open settings window shows the failure in its banner.
+    if (failed_now && !app.settings_window)
+      open_shot_toast(i18n::manager::t("settings-notice-save-failed"));
+  });
+}
+
+}  // namespace vexil_ui::windows::app::settings

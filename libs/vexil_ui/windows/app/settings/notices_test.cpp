@@ -1,0 +1,178 @@
+// What the user is told about the settings file: a failed save in the window's banner (or a
+// toast with the window closed) until a save goes through again, and the notice of a damaged
+// file in their language.
+#include "vexil_ui/windows/app/settings/notices.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <mutex>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/settings_writer.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/app/settings/opener.h"
+#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+
+namespace vexil_ui::windows::app::settings {
+namespace {
+
+using vexil_app::settings::Settings;
+
+// A writer that fails while `fail` is set, and the saves it was given.
+struct FailingDisk {
+  std::mutex mutex;
+  bool fail = false;
+  std::vector<Settings> saved;
+
+  state::StateServices services() {
+    state::StateServices s = vexil_ui::testing::ScopedAppState::fixed_services();
+    s.save_settings = [this](const Settings& settings) -> vexil_core::Result<void, std::string> {
+      std::lock_guard lock(mutex);
+      saved.push_back(settings);
+      if (fail) return vexil_core::err(std::string("Is a directory"));
+      return {};
+    };
+    return s;
+  }
+  void set_fail(bool on) {
+    std::lock_guard lock(mutex);
+    fail = on;
+  }
+};
+
+class SettingsNotices : public ::testing::Test {
+ protected:
+  SettingsNotices() : app_(disk_.services()) {
+    vexil_ui::testing::qt_app();
+    widgets::set_animations_enabled(false);
+    app_->settings.screenshot.takeover_prompted = true;
+    (void)vexil_app::settings::take_load_notice();
+    // Other tests' failed saves are not this one's.
+    (void)state::record_settings_save(std::nullopt);
+    watch_settings_file(*app_);
+  }
+  ~SettingsNotices() override {
+    if (SettingsView* v = view()) v->close();
+    close_shot_toast(*app_);
+    state::set_settings_save_listener(nullptr);
+    (void)state::record_settings_save(std::nullopt);
+    forget_load_notice();
+    i18n::manager::init(std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  SettingsView* view() { return qobject_cast<SettingsView*>(app_->settings_window.data()); }
+  QLabel* banner() { return view()->findChild<QLabel*>("settings-banner"); }
+  // A change of the copy and its save, its outcome delivered.
+  void change() {
+    change_setting(*app_, [](Settings& s) { s.editing.smooth_cursor = !s.editing.smooth_cursor; });
+    app_->flush_settings();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  FailingDisk disk_;
+  vexil_ui::testing::ScopedAppState app_;
+};
+
+TEST_F(SettingsNotices, AFailedSaveShowsUntilTheNextChangeIsSaved) {
+  open_settings_page(*app_, SettingsPage::Editing);
+  ASSERT_NE(banner(), nullptr);
+  EXPECT_FALSE(banner()->isVisibleTo(view()));
+
+  disk_.set_fail(true);
+  change();
+  EXPECT_TRUE(banner()->isVisibleTo(view()));
+  EXPECT_EQ(banner()->text(), i18n::manager::t("settings-notice-save-failed"));
+  EXPECT_EQ(banner()->toolTip(), "Is a directory");
+  // The open window tells it; no toast on top.
+  EXPECT_EQ(app_->shot_toast_window.data(), nullptr);
+
+  // In the user's language.
+  i18n::manager::init(std::string("zh-CN"));
+  view()->resync();
+  EXPECT_EQ(banner()->text(), i18n::manager::t("settings-notice-save-failed"));
+  EXPECT_NE(banner()->text(), i18n::manager::t_every_language("settings-notice-save-failed")[0]);
+  i18n::manager::init(std::nullopt);
+
+  // The next change is saved again, with the earlier one in it; the banner goes.
+  const bool smooth = app_->settings.editing.smooth_cursor;
+  disk_.set_fail(false);
+  change();
+  EXPECT_FALSE(banner()->isVisibleTo(view()));
+  std::lock_guard lock(disk_.mutex);
+  ASSERT_EQ(disk_.saved.size(), 2u);
+  EXPECT_EQ(disk_.saved.back().editing.smooth_cursor, !smooth);
+}
+
+TEST_F(SettingsNotices, AFailedSaveWithTheWindowClosedOpensAToastOnce) {
+  disk_.set_fail(true);
+  change();
+  ASSERT_NE(app_->shot_toast_window.data(), nullptr);
+  close_shot_toast(*app_);
+  change();  // still failing: told once
+  EXPECT_EQ(app_->shot_toast_window.data(), nullptr);
+  disk_.set_fail(false);
+  change();
+  disk_.set_fail(true);
+  change();  // failing again after a good save: told again
+  EXPECT_NE(app_->shot_toast_window.data(), nullptr);
+}
+
+TEST_F(SettingsNotices, ADamagedFileIsToldAtStartAndInTheWindow) {
+  forget_load_notice();
+  vexil_app::settings::testing::TempDir dir;
+  const auto file = dir / "settings.json";
+  vexil_app::settings::testing::write_text(
+      file, R"({"general": {"theme": "light", "installation_id": "a-1"},
+               "screenshot": {"include_cursor": "yes"}})");
+  (void)Settings::load_from(file);
+  watch_settings_file(*app_);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app_->shot_toast_window.data() != nullptr; }, 5000));
+
+  open_settings(*app_);
+  ASSERT_NE(banner(), nullptr);
+  EXPECT_TRUE(banner()->isVisibleTo(view()));
+  const QString text = banner()->text();
+  EXPECT_TRUE(text.contains("screenshot.include_cursor")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString(dir.path().string()))) << text.toStdString();
+
+  i18n::manager::init(std::string("zh-CN"));
+  view()->resync();
+  EXPECT_NE(banner()->text(), text);
+  EXPECT_TRUE(banner()->text().contains("screenshot.include_cursor"));
+}
+
+TEST(SettingsNoticeText, EachKindOfNotice) {
+  vexil_ui::testing::qt_app();
+  i18n::manager::init(std::string("en-US"));
+  struct Case {
+    vexil_app::settings::LoadNotice notice;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {{true, {}, std::filesystem::path("/c/settings.json.bak-1")},
+       "Your settings file could not be read"},
+      {{false, {}, std::filesystem::path("/c/settings.json.bak-1")},
+       "Your settings file was damaged"},
+      {{false, {"a.b", "c"}, std::filesystem::path("/c/settings.json.bak-1")},
+       "Some settings could not be read"},
+  };
+  for (const Case& c : cases) {
+    const QString text = load_notice_text(c.notice);
+    EXPECT_TRUE(text.startsWith(c.starts)) << text.toStdString();
+    EXPECT_TRUE(text.contains("/c/settings.json.bak-1")) << text.toStdString();
+  }
+  EXPECT_TRUE(load_notice_text(cases[2].notice).contains("a.b, c"));
+  i18n::manager::init(std::nullopt);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::app::settings
