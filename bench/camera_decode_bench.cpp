@@ -1,5 +1,5 @@
 // Camera frames of 1920 × 1080 to BGRA: YUYV and MJPEG through the camera decoder, beside the
-// conversion written literally as designed (to RGB, 3 bytes a pixel, then to BGRA; MJPEG decoded
+// plain two-step conversion (to RGB, 3 bytes a pixel, then to BGRA; MJPEG decoded
 // to RGB by the same JPEG library) in the same run. Targets: YUYV ≤ 5 ms and at least twice as
 // fast as the literal loop; MJPEG ≤ 10 ms.
 #include <benchmark/benchmark.h>

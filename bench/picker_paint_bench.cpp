@@ -46,15 +46,23 @@ void send(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
   QApplication::sendEvent(&w, &event);
 }
 
+// The panels the benchmarks share; main closes them before the application object goes (a window
+// left to the static destructors would outlive it).
+std::vector<std::unique_ptr<picker::ShotAreaPickerView>>& open_views() {
+  static std::vector<std::unique_ptr<picker::ShotAreaPickerView>> views;
+  return views;
+}
+
 // A picker panel over a 4K still, shown and painted once; the repetitions share it, so each times
 // one move of a drag already under way rather than the first paint of a new panel.
-std::unique_ptr<picker::ShotAreaPickerView> shown_view(picker::PickerState initial) {
+picker::ShotAreaPickerView* shown_view(picker::PickerState initial) {
   auto view = std::make_unique<picker::ShotAreaPickerView>(nullptr, std::move(initial));
   view->setAttribute(Qt::WA_DeleteOnClose, false);
   view->resize(kW, kH);
   view->show();
   QApplication::processEvents();
-  return view;
+  open_views().push_back(std::move(view));
+  return open_views().back().get();
 }
 
 // One move of a drag: the state follows the pointer and only the changed items repaint.
@@ -149,5 +157,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  open_views().clear();
   return 0;
 }

@@ -23,8 +23,6 @@ std::atomic<uint64_t> in_place{0};
 struct Runtime {
   int (*get_threads)() = nullptr;
   void (*set_threads)(int) = nullptr;
-  int (*get_levels)() = nullptr;
-  void (*set_levels)(int) = nullptr;
   void (*set_dynamic)(int) = nullptr;
 };
 
@@ -33,20 +31,18 @@ const Runtime& runtime() {
     Runtime r;
     r.get_threads = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
     r.set_threads = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    r.get_levels = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-    r.set_levels =
-        reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
     r.set_dynamic = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
     return r;
   }();
   return found;
 }
 
-// Even where a region does come to the runtime (a library calling it by another road), no team is
-// formed and the runtime does not look at the load for it.
+// Even where a region does come to the runtime (a library calling it by another road), its team
+// is a team of one: the thread's own setting, which regions nested in it inherit. The limit of
+// active levels is left alone: it is one setting for the whole process, and changing it here
+// would change the teams of every other thread.
 void one_thread_in_runtime() {
   const Runtime& omp = runtime();
-  if (omp.set_levels != nullptr) omp.set_levels(0);
   if (omp.set_threads != nullptr) omp.set_threads(1);
 }
 
@@ -54,7 +50,6 @@ void one_thread_in_runtime() {
 
 SerialScope::SerialScope() : was_serial_(serial_here) {
   const Runtime& omp = runtime();
-  if (omp.get_levels != nullptr) previous_levels_ = omp.get_levels();
   if (omp.get_threads != nullptr) previous_threads_ = omp.get_threads();
   one_thread_in_runtime();
   serial_here = true;
@@ -64,7 +59,6 @@ SerialScope::~SerialScope() {
   serial_here = was_serial_;
   const Runtime& omp = runtime();
   if (previous_threads_ > 0 && omp.set_threads != nullptr) omp.set_threads(previous_threads_);
-  if (previous_levels_ >= 0 && omp.set_levels != nullptr) omp.set_levels(previous_levels_);
 }
 
 void serial_for_good() {
@@ -101,9 +95,15 @@ extern "C" __attribute__((visibility("default"))) void GOMP_parallel(void (*fn)(
                                                                      unsigned num_threads,
                                                                      unsigned flags) {
   using Entry = void (*)(void (*)(void*), void*, unsigned, unsigned);
-  if (vexil_capture::ocr_openmp::serial_here) {
-    vexil_capture::ocr_openmp::in_place.fetch_add(1, std::memory_order_relaxed);
+  namespace omp = vexil_capture::ocr_openmp;
+  if (omp::serial_here) {
+    omp::in_place.fetch_add(1, std::memory_order_relaxed);
+    // A region nested in a section of ours is not that section: a `sections` construct inside it
+    // belongs to the runtime, which must hand out its numbers.
+    const omp::InPlaceSections outer = omp::sections_here;
+    omp::sections_here = {};
     fn(data);
+    omp::sections_here = outer;
     return;
   }
   static const auto entry = runtime_entry<Entry>("GOMP_parallel");

@@ -13,7 +13,9 @@
 namespace vexil_capture::ocr_openmp {
 
 // For the lifetime of the object, the calling thread runs OpenMP parallel regions in place, as one
-// thread; the thread's own OpenMP settings come back afterwards.
+// thread; the thread's own OpenMP setting comes back afterwards. Other threads are not affected.
+// The regions come here through the GNU runtime's entry points this library defines; which ones
+// Tesseract calls is checked by ocr_openmp_test against the loaded libtesseract.
 class SerialScope {
  public:
   SerialScope();
@@ -24,7 +26,6 @@ class SerialScope {
  private:
   bool was_serial_ = false;
   int previous_threads_ = 0;
-  int previous_levels_ = -1;
 };
 
 // The calling thread runs OpenMP parallel regions in place from now on (for threads that only read

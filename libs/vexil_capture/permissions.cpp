@@ -1,6 +1,7 @@
 #include "vexil_capture/permissions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "vexil_capture/content.h"
@@ -81,6 +82,21 @@ PermissionState camera_state_from(const std::vector<bool>& device_accessible) {
 PermissionStatus probe_fast() { return status_from(gather(/*fetch_content=*/false)); }
 
 PermissionStatus probe() { return status_from(gather(/*fetch_content=*/true)); }
+
+PermissionState probe_input_monitoring() {
+  // A display that answered with XInput2 keeps it for as long as the program runs on it: once
+  // granted, the answer is not asked for again, so the once-a-second keep-alive makes no round
+  // trips to the server (an idle program does not wake for them).
+  static std::atomic<bool> granted{false};
+  if (granted.load(std::memory_order_acquire)) return PermissionState::Granted;
+  const x11::ServerAnswer server = x11::probe_x_server();
+  Answers a;
+  a.x_server = server.answers;
+  a.xinput2 = server.xinput2;
+  const PermissionState state = status_from(a).input_monitoring;
+  if (state == PermissionState::Granted) granted.store(true, std::memory_order_release);
+  return state;
+}
 
 void request(PermissionKind kind) {
   vexil_core::diag::SINK.log(std::string("permission request for ") + kind_name(kind) +

@@ -37,6 +37,9 @@ struct PermissionStatus {
 PermissionStatus probe_fast();
 // Screen recording confirmed by fetching the shareable content.
 PermissionStatus probe();
+// The input-monitoring answer of probe_fast alone (an X display with XInput2), without the sound
+// server and camera probes: for the hotkeys' once-a-second keep-alive.
+PermissionState probe_input_monitoring();
 // Whether the default audio input is a Bluetooth device (PulseAudio "device.bus"); false when
 // that cannot be told.
 bool default_mic_is_bluetooth();

@@ -18,6 +18,7 @@
 #include "vexil_ui/keys/shortcut_label.h"
 #include "vexil_ui/shell/brand.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
 
 namespace vexil_ui::status_item {
@@ -250,7 +251,7 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
 void forget_sender() { sender().reset(); }
 
 void send_command(uint8_t code) {
-  if (sender()) (void)sender()->send(code);
+  if (sender() && sender()->send(code)) state::wake_dock_task();
 }
 
 void set_current(std::function<void()> remove) { cell() = std::move(remove); }

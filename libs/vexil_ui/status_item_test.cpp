@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "vexil_ui/flow/hotkeys.h"
@@ -135,6 +136,26 @@ TEST_F(StatusItem, TwoChoicesInOnePeriodAreBothPerformedInOrder) {
   task->tick();
   EXPECT_EQ(flow.calls(),
             (std::vector<std::string>{"open_shot_window_picker", "open_shot_history"}));
+}
+
+// A started task keeps no timer that would wake an idle program: a menu choice, and a code sent
+// from another thread, wake it with a queued call and are performed on the next pass.
+TEST_F(StatusItem, AStartedTaskIsWokenByWhatIsSentAndKeepsNoTimer) {
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  task->start();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // its first pass
+  EXPECT_TRUE(task->findChildren<QTimer*>().isEmpty());
+  for (QAction* a : si::current_menu()->actions())
+    if (a->objectName() == "shot-menu-window") a->trigger();
+  std::thread([] { si::send_command(si::kShotHistory); }).join();
+  EXPECT_TRUE(flow.calls().empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_EQ(flow.calls(),
+            (std::vector<std::string>{"open_shot_window_picker", "open_shot_history"}));
+  delete task;
+  si::send_command(si::kShotHistory);  // the task is gone: the wake does nothing
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_EQ(flow.calls().size(), 2u);
 }
 
 TEST_F(StatusItem, NoTrayOnTheSessionLogsAndWaits) {

@@ -1,4 +1,4 @@
-// The camera conversion written literally as the design states it (frame to RGB, 3 bytes a pixel,
+// The camera conversion in its plain two-step form (frame to RGB, 3 bytes a pixel,
 // then RGB to BGRA): the yardstick of the fast decoders in tests and benchmarks.
 #pragma once
 

@@ -82,6 +82,11 @@ void X11Fixture::delete_property(xcb_window_t w, const std::string& prop) {
   xcb_delete_property(conn_->raw(), w, conn_->atom(prop));
 }
 
+void X11Fixture::set_override_redirect(xcb_window_t w) {
+  const uint32_t on = 1;
+  xcb_change_window_attributes(conn_->raw(), w, XCB_CW_OVERRIDE_REDIRECT, &on);
+}
+
 void X11Fixture::map(xcb_window_t w) { xcb_map_window(conn_->raw(), w); }
 
 void X11Fixture::unmap(xcb_window_t w) { xcb_unmap_window(conn_->raw(), w); }

@@ -36,6 +36,9 @@ class X11Fixture {
   void set_u32_list(xcb_window_t w, const std::string& prop, const char* type,
                     const std::vector<uint32_t>& values);
   void delete_property(xcb_window_t w, const std::string& prop);
+  // Keeps a window manager off the window (set before it is mapped): it stays where it was put,
+  // unframed, and no manager raises it over other windows.
+  void set_override_redirect(xcb_window_t w);
   void map(xcb_window_t w);
   void unmap(xcb_window_t w);
   void destroy(xcb_window_t w);

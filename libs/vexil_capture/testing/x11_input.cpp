@@ -96,7 +96,7 @@ bool XTestInput::key_grabbed_elsewhere(uint16_t modifiers, uint32_t keysym) {
 }
 
 FixtureWindow::FixtureWindow(int x, int y, int width, int height, const std::string& title,
-                             int32_t pid)
+                             int32_t pid, bool unmanaged)
     : fixture_(X11Fixture::open()) {
   if (!fixture_) return;
   window_ = fixture_->window(static_cast<int16_t>(x), static_cast<int16_t>(y),
@@ -107,6 +107,7 @@ FixtureWindow::FixtureWindow(int x, int y, int width, int height, const std::str
   fixture_->set_net_wm_name(window_, title);
   fixture_->set_wm_name(window_, title);
   fixture_->set_pid(window_, static_cast<uint32_t>(pid));
+  if (unmanaged) fixture_->set_override_redirect(window_);
   fixture_->map(window_);
   fixture_->sync();
 }

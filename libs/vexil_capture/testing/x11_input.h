@@ -48,8 +48,11 @@ class XTestInput {
 // A mapped top-level window (on a fixture connection of its own) that logs what it receives.
 class FixtureWindow {
  public:
-  // Without a window manager the window is placed where asked and can be given the focus.
-  FixtureWindow(int x, int y, int width, int height, const std::string& title, int32_t pid);
+  // Without a window manager the window is placed where asked and can be given the focus. An
+  // `unmanaged` one (override-redirect) is placed where asked under a window manager too, which
+  // then never frames, moves or raises it.
+  FixtureWindow(int x, int y, int width, int height, const std::string& title, int32_t pid,
+                bool unmanaged = false);
   ~FixtureWindow();
   FixtureWindow(const FixtureWindow&) = delete;
   FixtureWindow& operator=(const FixtureWindow&) = delete;

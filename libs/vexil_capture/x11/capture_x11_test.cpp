@@ -276,6 +276,7 @@ TEST_F(X11Capture, PermissionsWhereTheServerAnswers) {
   const auto fast = permissions::probe_fast();
   EXPECT_EQ(fast.screen_recording, permissions::PermissionState::Granted);
   EXPECT_EQ(fast.input_monitoring, permissions::PermissionState::Granted);  // Xvfb has XInput 2
+  EXPECT_EQ(permissions::probe_input_monitoring(), fast.input_monitoring);
   const auto full = permissions::probe();
   EXPECT_EQ(full.screen_recording, permissions::PermissionState::Granted);
 }

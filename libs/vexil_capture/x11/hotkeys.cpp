@@ -1,7 +1,10 @@
 // The hotkey thread and its owner: an InputWatch on a connection of its own, grabs of the
-// consumed chords, and the 50 ms slices in which the thread looks at its stop flags.
+// consumed chords, and the wake with which a stop or a change of bindings reaches the thread
+// while it waits for the server (it sleeps otherwise, so an idle program does not wake for it).
 #include "vexil_capture/x11/hotkeys.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -19,7 +22,8 @@ std::atomic<std::shared_ptr<HotkeyTap>>& ACTIVE_HOTKEY_TAP =
 
 namespace {
 
-constexpr auto kSlice = 50ms;
+// How long the thread waits for the server or a wake before it looks at its flags anyway.
+constexpr auto kIdleWait = 10s;
 
 // Set when a hotkey thread found a display without XInput2: a new thread would fare no better.
 std::atomic<bool> g_xinput_missing{false};
@@ -36,10 +40,25 @@ const char* bool_text(bool b) { return b ? "true" : "false"; }
 
 class HotkeyTap {
  public:
-  explicit HotkeyTap(std::unique_ptr<InputWatch> watch) : watch_(std::move(watch)) {}
+  explicit HotkeyTap(std::unique_ptr<InputWatch> watch)
+      : watch_(std::move(watch)), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~HotkeyTap() {
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+  }
+  HotkeyTap(const HotkeyTap&) = delete;
+  HotkeyTap& operator=(const HotkeyTap&) = delete;
 
   InputWatch& watch() { return *watch_; }
   bool disabled() const { return disabled_.load(); }
+  // The eventfd the thread waits on beside the server (-1 when none could be made: the thread
+  // then looks at its flags every kIdleWait only).
+  int wake_fd() const { return wake_fd_; }
+  // Ends the thread's wait now (any thread): it looks at its flags again.
+  void poke() {
+    if (wake_fd_ < 0) return;
+    const uint64_t one = 1;
+    (void)!::write(wake_fd_, &one, sizeof one);
+  }
 
   // Grabs every consumed chord (for each NumLock and CapsLock combination) in place of the
   // earlier grabs, or releases them all when nothing is to be consumed. False when the server
@@ -78,6 +97,7 @@ class HotkeyTap {
 
   void disable() {
     std::lock_guard lock(mu_);
+    poke();
     if (disabled_.exchange(true)) return;
     xcb_connection_t* c = watch_->connection();
     xcb_ungrab_key(c, XCB_GRAB_ANY, watch_->root(), XCB_MOD_MASK_ANY);
@@ -87,9 +107,19 @@ class HotkeyTap {
 
  private:
   std::unique_ptr<InputWatch> watch_;
+  int wake_fd_ = -1;
   std::mutex mu_;
   std::atomic<bool> disabled_{false};
 };
+
+namespace {
+
+// Wakes the running thread after its bindings or its stop flag changed.
+void poke_active_tap() {
+  if (auto tap = ACTIVE_HOTKEY_TAP.load()) tap->poke();
+}
+
+}  // namespace
 
 void disable_tap(HotkeyTap& tap) { tap.disable(); }
 
@@ -131,6 +161,8 @@ void run_tap_thread(std::shared_ptr<HotkeyTapState> state, std::shared_ptr<std::
   uint64_t revision = 0;
   listen_only->store(!grab_for(*tap, *state, revision));
   dead->store(false);
+  // Stored before the first look at the stop flags: a stopper sets its flag before it takes the
+  // active tap out, so either it finds this tap (and wakes it) or this thread sees the flag.
   ACTIVE_HOTKEY_TAP.store(tap);
 
   auto stopping = [&] { return stop->load() || HOTKEYS_SHUT_DOWN.load(); };
@@ -147,7 +179,7 @@ void run_tap_thread(std::shared_ptr<HotkeyTapState> state, std::shared_ptr<std::
     handlers.on_mapping_changed = [&] { listen_only->store(!grab_for(*tap, *state, revision)); };
     while (!stopping()) {
       if (state->revision.load() != revision) listen_only->store(!grab_for(*tap, *state, revision));
-      if (!tap->watch().pump(kSlice, handlers)) {
+      if (!tap->watch().pump(kIdleWait, handlers, tap->wake_fd())) {
         dead->store(true);  // the server went away
         break;
       }
@@ -218,6 +250,7 @@ void GlobalHotkeys::update(const BindingTexts& texts, bool consume) {
                              " entries, consume=" + bool_text(consume));
   state_->consume.store(consume);
   state_->revision.fetch_add(1);
+  poke_active_tap();
   {
     std::lock_guard lock(state_->tracker_mu);
     state_->double_tap_tracker.reset();
@@ -230,6 +263,7 @@ uint64_t GlobalHotkeys::set_capturing(bool capturing) {
                                         : state_->capture_generation.load();
   state_->capturing.store(capturing);
   state_->revision.fetch_add(1);  // chords are not grabbed while a shortcut is recorded
+  poke_active_tap();
   std::lock_guard lock(state_->tracker_mu);
   state_->double_tap_tracker.reset();
   return generation;
@@ -251,17 +285,17 @@ void GlobalHotkeys::ensure_alive() {
   vexil_core::diag::SINK.log(std::string("hotkey tap respawn (dead=") + bool_text(dead) +
                              " thread_gone=" + bool_text(gone) + " upgrade=" + bool_text(upgrade) +
                              ")");
-  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();
   stop_->store(true);
+  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();
   thread_.reset();
   spawn_tap_thread();
 }
 
 void GlobalHotkeys::release() {
   if (!state_) return;  // moved from
-  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();
   stop_->store(true);
-  thread_.reset();  // detached; it ends within one slice
+  if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();  // wakes the thread
+  thread_.reset();  // detached; it ends as soon as it wakes
   state_.reset();
 }
 

@@ -88,7 +88,7 @@ struct HotkeyTapState {
 };
 
 // Set once when the program quits, never cleared: from then on every key passes, no thread is
-// started and a running one ends at its next slice.
+// started and a running one ends once shut_down_hotkeys wakes it.
 inline std::atomic<bool> HOTKEYS_SHUT_DOWN{false};
 
 // The keyboard watch of one hotkey thread: its X connection and key grabs.
@@ -97,7 +97,7 @@ class HotkeyTap;
 // still be ending while the process exits.
 extern std::atomic<std::shared_ptr<HotkeyTap>>& ACTIVE_HOTKEY_TAP;
 // Turns a tap off for good: its grabs are released (synchronously, so another client may take
-// the keys at once) and its events are ignored from then on.
+// the keys at once), its events are ignored from then on and its thread is woken.
 void disable_tap(HotkeyTap& tap);
 // The quit path: sets HOTKEYS_SHUT_DOWN, then takes the active tap out and disables it.
 void shut_down_hotkeys();

@@ -2,6 +2,7 @@
 
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
@@ -139,7 +140,7 @@ void InputWatch::handle(void* raw, const Handlers& h) {
   }
 }
 
-bool InputWatch::pump(std::chrono::milliseconds timeout, const Handlers& handlers) {
+bool InputWatch::pump(std::chrono::milliseconds timeout, const Handlers& handlers, int wake_fd) {
   bool any = false;
   while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_->raw())) {
     handle(ev, handlers);
@@ -147,8 +148,12 @@ bool InputWatch::pump(std::chrono::milliseconds timeout, const Handlers& handler
     any = true;
   }
   if (!any) {
-    pollfd pfd{xcb_get_file_descriptor(conn_->raw()), POLLIN, 0};
-    ::poll(&pfd, 1, static_cast<int>(timeout.count()));
+    pollfd pfds[2] = {{xcb_get_file_descriptor(conn_->raw()), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    ::poll(pfds, wake_fd >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
+    if (wake_fd >= 0 && (pfds[1].revents & POLLIN) != 0) {
+      uint64_t count = 0;
+      (void)!::read(wake_fd, &count, sizeof count);
+    }
     while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_->raw())) {
       handle(ev, handlers);
       std::free(ev);

@@ -30,6 +30,7 @@ int g_signal_pipe[2] = {-1, -1};
 
 std::atomic<int> g_watchdogs{0};
 std::atomic<ExitFn> g_exit{nullptr};
+std::atomic<GraceFn> g_grace{nullptr};
 
 // A save that takes longer than this is given up on rather than keeping a quitting process.
 constexpr auto kBarrierLimit = std::chrono::seconds(30);
@@ -96,7 +97,11 @@ bool should_terminate() {
 
 void quit_watchdog() {
   (void)vexil_core::QUIT_BARRIER.wait_clear(kBarrierLimit);
-  std::this_thread::sleep_for(kTerminateGrace);
+  if (GraceFn grace = g_grace.load()) {
+    grace(kTerminateGrace);
+  } else {
+    std::this_thread::sleep_for(kTerminateGrace);
+  }
   shell::dlog::log_line("quit: terminate stalled, exiting");
   // An installed update starts even when the event loop never came back.
   shell::relaunch_if_requested();
@@ -111,6 +116,8 @@ void quit_watchdog() {
 int watchdog_starts() { return g_watchdogs.load(); }
 
 void set_watchdog_exit(ExitFn exit_fn) { g_exit.store(exit_fn); }
+
+void set_watchdog_grace(GraceFn grace_fn) { g_grace.store(grace_fn); }
 
 void catch_termination_signals() {
   if (g_signal_pipe[0] >= 0) return;

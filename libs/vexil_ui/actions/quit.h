@@ -3,6 +3,8 @@
 // the native quit, whose watchdog makes sure the process ends.
 #pragma once
 
+#include <chrono>
+
 namespace vexil_ui::actions {
 
 // The quit step: stops the global hotkeys (and, later, a running recording).
@@ -35,6 +37,10 @@ int watchdog_starts();
 // What the watchdog calls to end the process (std::_Exit unless replaced; tests replace it).
 using ExitFn = void (*)(int code);
 void set_watchdog_exit(ExitFn exit_fn);
+// How the watchdog waits out the termination's grace (a sleep unless replaced; tests replace it
+// to see the wait asked for without spending it).
+using GraceFn = void (*)(std::chrono::milliseconds grace);
+void set_watchdog_grace(GraceFn grace_fn);
 
 // Catches SIGTERM, SIGINT and SIGHUP into a pipe from now on; watch_termination_signals() later
 // turns what arrives into system_terminate() on the main thread.

@@ -65,19 +65,26 @@ TEST(NativeQuitTest, QuitCommandThenObserverQuitsOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 log, 2 watchdogs, 4 status item, 8 flags";
 }
 
+// The watchdog waits for the pending save, then asks for the three seconds' grace (not spent
+// here: the test's grace only notes that the save was on disk when it was asked for).
 TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
   vexil_app::settings::testing::TempDir tmp;
   const stdfs::path& dir = tmp.path();
   const stdfs::path err = dir / "stderr.txt";
-  const stdfs::path saved = dir / "saved";
-  const auto start = std::chrono::steady_clock::now();
+  static stdfs::path saved;
+  saved = dir / "saved";
   int status = in_child([&] {
     int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(fd, 2);
     actions::set_watchdog_exit(nullptr);
+    actions::set_watchdog_grace([](std::chrono::milliseconds grace) {
+      vexil_ui::shell::dlog::log_line("test grace " + std::to_string(grace.count()) + " ms" +
+                                      (stdfs::exists(saved) ? " after the save" : " before it"));
+    });
     vexil_ui::shell::dlog::set_verbose(true);
     vexil_ui::state::SettingsWriter writer([&](const vexil_app::settings::Settings&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      // A slow save: the watchdog must be waiting for it by the time it lands.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       (void)vexil_core::fs::write_file_atomic(saved, "done");
       return vexil_core::Result<void, std::string>();
     });
@@ -86,14 +93,13 @@ TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
     for (;;) ::pause();  // the termination never comes
     return 1;
   });
-  const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(stdfs::exists(saved));
-  EXPECT_GE(took, std::chrono::milliseconds(4400));  // the save, then three seconds
   auto text = vexil_core::fs::read_file(err);
   ASSERT_TRUE(text.ok());
   ASSERT_FALSE(text->empty());
+  EXPECT_NE(text->find("] test grace 3000 ms after the save\n"), std::string::npos) << *text;
   const std::string last = text->substr(text->rfind('\n', text->size() - 2) + 1);
   EXPECT_TRUE(last.ends_with("] quit: terminate stalled, exiting\n")) << *text;
 }

@@ -152,7 +152,7 @@ void begin_shot_shortcut_capture(state::AppState& app) {
 
 void keep_shot_hotkeys_alive(state::AppState& app) {
   if (app.hotkeys) app.hotkeys->ensure_alive();
-  const auto input = vexil_capture::permissions::probe_fast().input_monitoring;
+  const auto input = vexil_capture::permissions::probe_input_monitoring();
   if (input != app.permissions.input_monitoring) {
     app.permissions.input_monitoring = input;
     app.notify();

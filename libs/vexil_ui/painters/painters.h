@@ -3,7 +3,7 @@
 // Small drawings windows place in their canvases: the loading spinner, the colour picker's hue
 // bar and saturation-value square, the mosaic style glyphs, the editor's crop frame and filled
 // rectangle paths. Each is a pure function giving the quads or paths to paint, beside a paint
-// function that draws them with the stroke the design asks for.
+// function that draws them with the stroke its window uses.
 
 #include <QColor>
 #include <QPainterPath>

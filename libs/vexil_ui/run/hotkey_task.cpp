@@ -45,14 +45,13 @@ std::function<void()> HotkeyTask::waker() {
 
 void HotkeyTask::start() {
   auto* timer = new QTimer(this);
-  timer->setInterval(100);
+  timer->setInterval(1000);
   connect(timer, &QTimer::timeout, this, &HotkeyTask::tick);
   timer->start();
 }
 
 void HotkeyTask::tick() {
-  ++ticks_;
-  if (ticks_ % 10 == 0 && !services_.quitting()) services_.keep_alive(app_);
+  if (!services_.quitting()) services_.keep_alive(app_);
   drain();
 }
 

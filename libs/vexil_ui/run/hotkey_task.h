@@ -1,8 +1,8 @@
 // The hotkey task: on the main thread it drains what the hotkey listener sent, dispatches each
 // kind once per drain in the order of first arrival, hands the last recorded shortcut of the
 // current capture to the state and, once a second unless quitting, makes sure the listener runs.
-// The listener wakes it with a queued call as soon as it sent something; the 100 ms timer
-// drains as well, in case a wake is lost.
+// The listener wakes it with a queued call as soon as it sent something; the one-second timer
+// that keeps the listener alive drains as well, in case a wake is lost.
 #pragma once
 
 #include <QObject>
@@ -29,11 +29,11 @@ class HotkeyTask : public QObject {
   };
   static Services system();
 
-  // Lives as a child of `app`; `start` runs the 100 ms timer.
+  // Lives as a child of `app`; `start` runs the one-second timer.
   HotkeyTask(state::AppState& app, flow::HotkeyReceivers receivers, Services services = system());
   ~HotkeyTask() override;
   void start();
-  // One period of the timer: the keep-alive every tenth, then a drain.
+  // One period of the timer: the keep-alive unless quitting, then a drain.
   void tick();
   // Takes what the listener sent and acts on it.
   void drain();
@@ -46,7 +46,6 @@ class HotkeyTask : public QObject {
   state::AppState& app_;
   flow::HotkeyReceivers receivers_;
   Services services_;
-  uint32_t ticks_ = 0;
   std::atomic<bool> wake_queued_{false};  // one queued drain at a time
   struct WakeTarget {
     std::mutex mu;

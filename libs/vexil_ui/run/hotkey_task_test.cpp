@@ -73,14 +73,14 @@ TEST(HotkeyTask, OnlyTheLastCaptureOfTheCurrentNumberApplies) {
   EXPECT_EQ(f.notifications, 1);
 }
 
-TEST(HotkeyTask, KeepAliveOnceASecondUntilQuitBeganWhileDispatchGoesOn) {
+TEST(HotkeyTask, KeepAliveEachPeriodUntilQuitBeganWhileDispatchGoesOn) {
   Fixture f;
-  for (int i = 0; i < 20; ++i) f.task->tick();
-  EXPECT_EQ(f.keep_alives, 2);
+  for (int i = 0; i < 3; ++i) f.task->tick();
+  EXPECT_EQ(f.keep_alives, 3);
   f.quitting = true;
   f.kinds->send(ShotHotkey::Ocr);
-  for (int i = 0; i < 10; ++i) f.task->tick();
-  EXPECT_EQ(f.keep_alives, 2);
+  for (int i = 0; i < 3; ++i) f.task->tick();
+  EXPECT_EQ(f.keep_alives, 3);
   EXPECT_EQ(f.dispatched, std::vector<ShotHotkey>{ShotHotkey::Ocr});
 }
 

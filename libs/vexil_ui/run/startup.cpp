@@ -141,7 +141,10 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   if (claim.kind == shell::single_instance::Claim::Kind::Listening)
     server = std::make_unique<shell::single_instance::Server>(
         claim.listen_fd, [](const std::string& url) { open_urls({url}); },
-        [] { state::REVEAL_REQUESTED.store(true); });
+        [] {
+          state::REVEAL_REQUESTED.store(true);
+          state::wake_dock_task();
+        });
   actions::watch_termination_signals();
 
   // 14. The event loop, with the launch as its first event.

@@ -1,6 +1,6 @@
 #include "vexil_ui/run/tray_task.h"
 
-#include <QTimer>
+#include <QMetaObject>
 #include <vector>
 
 #include "vexil_core/quit.h"
@@ -16,16 +16,30 @@
 namespace vexil_ui::run {
 
 TrayTask::TrayTask(state::AppState& app, status_item::CodeReceiver codes)
-    : QObject(&app), app_(app), codes_(std::move(codes)) {}
+    : QObject(&app), app_(app), codes_(std::move(codes)), target_(std::make_shared<WakeTarget>()) {
+  target_->task = this;
+}
+
+TrayTask::~TrayTask() {
+  std::lock_guard lock(target_->mu);
+  target_->task = nullptr;
+}
 
 void TrayTask::start() {
-  auto* timer = new QTimer(this);
-  timer->setInterval(80);
-  connect(timer, &QTimer::timeout, this, &TrayTask::tick);
-  timer->start();
+  state::set_dock_task_wake([target = target_] {
+    std::lock_guard lock(target->mu);
+    if (target->task != nullptr) target->task->wake();
+  });
+  wake();
+}
+
+void TrayTask::wake() {
+  if (wake_queued_.exchange(true, std::memory_order_acq_rel)) return;
+  QMetaObject::invokeMethod(this, &TrayTask::tick, Qt::QueuedConnection);
 }
 
 void TrayTask::tick() {
+  wake_queued_.store(false, std::memory_order_release);
   std::vector<uint8_t> codes;
   for (auto next = codes_.try_recv(); next.ok(); next = codes_.try_recv())
     codes.push_back(next.value());

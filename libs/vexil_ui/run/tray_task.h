@@ -1,10 +1,14 @@
-// The status-item task: every 80 ms on the main thread it performs the codes the status item's
-// menu and double click sent, the reveal request of a reopen and the activation change an
-// area-recording playback waits for.
+// The status-item task: on the main thread it performs the codes the status item's menu and
+// double click sent, the reveal request of a reopen and the activation change an area-recording
+// playback waits for. It has no timer: each sender wakes it (state::wake_dock_task) with a queued
+// call, so an idle program does not wake for it.
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "vexil_ui/status_item.h"
 
@@ -16,15 +20,24 @@ namespace vexil_ui::run {
 
 class TrayTask : public QObject {
  public:
-  // Lives as a child of `app`; `start` runs the 80 ms timer.
+  // Lives as a child of `app`; `start` installs its wake and queues a first pass.
   TrayTask(state::AppState& app, status_item::CodeReceiver codes);
+  ~TrayTask() override;
   void start();
-  // One period.
+  // One pass: everything sent or requested so far.
   void tick();
+  // Queues a pass on the main thread (any thread; one queued pass at a time).
+  void wake();
 
  private:
   state::AppState& app_;
   status_item::CodeReceiver codes_;
+  std::atomic<bool> wake_queued_{false};
+  struct WakeTarget {
+    std::mutex mu;
+    TrayTask* task = nullptr;
+  };
+  std::shared_ptr<WakeTarget> target_;
 };
 
 // Performs one code of the tray command channel.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -175,6 +176,20 @@ TEST_F(Url, AWakeFromAnotherThreadRunsTheTaskAtOnce) {
   }
   vexil_ui::run::wake_url_task();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+// The command line's links are queued before the task starts: its first queued call takes them.
+// The task keeps no timer, so an idle program does not wake for it.
+TEST_F(Url, LinksQueuedBeforeTheTaskRunOnItsFirstPassWithoutATimer) {
+  auto [tx, rx] = vexil_core::channel<std::string>();
+  tx.send("glimmet://capture-window");
+  vt::ScopedAppState own;
+  own->settings.screenshot.takeover_prompted = true;
+  vexil_ui::run::url_task(*own, std::move(rx));
+  EXPECT_EQ(flow.calls(), Calls{});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_EQ(flow.calls(), (Calls{"open_shot_window_picker"}));
+  EXPECT_TRUE(own->findChildren<QTimer*>().isEmpty());
 }
 
 TEST_F(Url, TextFromAFile) {

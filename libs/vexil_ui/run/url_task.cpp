@@ -1,6 +1,6 @@
 #include "vexil_ui/run/url_task.h"
 
-#include <QTimer>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,22 +37,22 @@ void drain_urls(UrlReceiver& urls) {
 
 void url_task(state::AppState& app, UrlReceiver urls) {
   auto receiver = std::make_shared<UrlReceiver>(std::move(urls));
-  auto* timer = new QTimer(&app);
-  timer->setInterval(50);
-  QObject::connect(timer, &QTimer::timeout, &app, [receiver] { drain_urls(*receiver); });
-  timer->start();
-  // A URL handed over wakes the task at once with a queued call; the timer stays for what comes
-  // without a wake. The anchor clears the wake before the queue it posts to goes.
+  // No timer: every sender wakes the task (open_urls), and the URLs queued before it started (the
+  // command line's) are drained by the first queued call. An idle program does not wake for it.
+  // The anchor clears the wake before the queue it posts to goes.
   auto* anchor = new QObject(&app);
   QObject::connect(anchor, &QObject::destroyed, [] {
     std::lock_guard lock(g_wake_mu);
     g_wake = nullptr;
   });
-  std::lock_guard lock(g_wake_mu);
-  g_wake = [anchor, receiver] {
-    QMetaObject::invokeMethod(
-        anchor, [receiver] { drain_urls(*receiver); }, Qt::QueuedConnection);
-  };
+  {
+    std::lock_guard lock(g_wake_mu);
+    g_wake = [anchor, receiver] {
+      QMetaObject::invokeMethod(
+          anchor, [receiver] { drain_urls(*receiver); }, Qt::QueuedConnection);
+    };
+  }
+  wake_url_task();
 }
 
 }  // namespace vexil_ui::run

@@ -2,11 +2,30 @@
 
 #include <QGuiApplication>
 #include <QThread>
+#include <mutex>
+#include <utility>
 
 #include "vexil_core/quit.h"
 #include "vexil_ui/state/state.h"
 
 namespace vexil_ui::state {
+
+namespace {
+
+std::mutex g_wake_mu;
+std::function<void()> g_wake;
+
+}  // namespace
+
+void set_dock_task_wake(std::function<void()> wake) {
+  std::lock_guard lock(g_wake_mu);
+  g_wake = std::move(wake);
+}
+
+void wake_dock_task() {
+  std::lock_guard lock(g_wake_mu);
+  if (g_wake) g_wake();
+}
 
 void set_dock_icon_hidden(bool hidden) {
   DOCK_ICON_HIDDEN.store(hidden, std::memory_order_release);
@@ -31,6 +50,7 @@ void on_application_active(bool active) {
   } else if (picker_activation) {
     ACTIVATION_CHANGE.store(1);
   }
+  wake_dock_task();
 }
 
 }  // namespace vexil_ui::state

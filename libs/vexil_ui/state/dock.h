@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace vexil_ui::state {
 
@@ -23,6 +24,12 @@ inline std::atomic<bool>& dock_reveal_request = REVEAL_REQUESTED;
 // 0 nothing pending, 1 the program lost the active state, 2 it became active; written only while
 // the area picker needs the program active (`picker_activation`).
 inline std::atomic<uint8_t> ACTIVATION_CHANGE{0};
+
+// The status-item task's wake: whoever sets REVEAL_REQUESTED or ACTIVATION_CHANGE calls
+// `wake_dock_task` (any thread) so the task takes them at once; it keeps no timer. The task sets
+// the wake while it lives and clears it (empty function) when it goes.
+void set_dock_task_wake(std::function<void()> wake);
+void wake_dock_task();
 
 // Stores the flag only: there is no Dock and no activation policy to change.
 void set_dock_icon_hidden(bool hidden);

@@ -111,23 +111,39 @@ void tick_recording(AppState& app, Clock::time_point now) {
                                 recording_bytes_per_second(app.live_sys_audio, app.live_mic)));
 }
 
+namespace {
+
+bool recording_under_way(RecordPhase phase) {
+  switch (phase) {
+    case RecordPhase::Countdown:
+    case RecordPhase::Recording:
+    case RecordPhase::Paused:
+    case RecordPhase::Saving:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void recording_tick_task(AppState& app) {
   auto* timer = new QTimer(&app);
   timer->setInterval(kTick);
-  QObject::connect(timer, &QTimer::timeout, &app, [&app] {
-    switch (app.phase) {
-      case RecordPhase::Countdown:
-      case RecordPhase::Recording:
-      case RecordPhase::Paused:
-      case RecordPhase::Saving:
-        tick_recording(app);
-        app.notify();
-        break;
-      default:
-        break;
+  QObject::connect(timer, &QTimer::timeout, &app, [&app, timer] {
+    if (!recording_under_way(app.phase)) {
+      timer->stop();  // an idle program does not wake for it
+      return;
     }
+    tick_recording(app);
+    app.notify();
   });
-  timer->start();
+  // The timer runs only while a recording is under way: a change of the state into one of its
+  // phases starts it, its own first tick in another phase stops it.
+  QObject::connect(&app, &AppState::changed, timer, [&app, timer] {
+    if (recording_under_way(app.phase) && !timer->isActive()) timer->start();
+  });
+  if (recording_under_way(app.phase)) timer->start();
 }
 
 }  // namespace vexil_ui::state

@@ -17,6 +17,7 @@
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/shared/dialogs.h"
@@ -52,21 +53,8 @@ void sync_server() {
   std::free(xcb_get_input_focus_reply(conn(), xcb_get_input_focus(conn()), nullptr));
 }
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Waits until `done` or two seconds passed, running the event loop.
-template <class Done>
-bool wait_for(Done done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 2000) run_for(5);
-  return done();
-}
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 // The root window's pixels of `r` (BGRX, 32 bits per pixel on the 24-bit screen).
 std::vector<uint32_t> grab_root(const QRect& r) {

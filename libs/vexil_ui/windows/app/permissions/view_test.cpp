@@ -20,17 +20,13 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/app/permissions/state.h"
 
 namespace vexil_ui::windows::app::permissions {
 namespace {
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 TEST(PermissionRows, FourRowsWithTheirButtonsAndStates) {
   PermissionStatus s;

@@ -19,6 +19,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/fields.h"
@@ -34,12 +35,7 @@ using vexil_app::settings::ProxyKind;
 using vexil_app::settings::ProxySettings;
 using vexil_app::settings::Settings;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 const std::string kBullet = "\u2022";
 std::string bullets(size_t n) {

@@ -14,6 +14,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
@@ -26,11 +27,7 @@ namespace {
 using vexil_app::settings::RecordBarStyle;
 using vexil_app::settings::SysAudioMode;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using vexil_ui::testing::run_for;
 
 // The free space the fake answers; -1 answers an error.
 std::atomic<int64_t> g_free{0};

@@ -21,6 +21,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/run/shell_hooks.h"
+#include "vexil_ui/run/url_task.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_app.h"
@@ -111,6 +112,7 @@ TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
   EXPECT_EQ(view->page(), SettingsPage::Screenshot);
 
   ASSERT_TRUE(sender.send("glimmet://open-settings?tab=general"));
+  run::wake_url_task();  // as a hand-off does: the task has no timer
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->page() == SettingsPage::General; }, 3000));
   EXPECT_EQ(app->settings_window.data(), view);
   EXPECT_EQ(app->app_window_count, 1u);

@@ -14,6 +14,7 @@
 #include "vexil_ui/menu/key_bindings.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
@@ -28,12 +29,7 @@ using vexil_app::settings::ShortcutSettings;
 using vexil_ui::actions::Action;
 using vexil_ui::actions::ActionKind;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 bool bindings_installed() { return !menu::key_for(Action{ActionKind::QuitApp}).isEmpty(); }
 

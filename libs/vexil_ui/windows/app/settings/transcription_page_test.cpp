@@ -15,6 +15,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/fields.h"
@@ -32,11 +33,7 @@ using vexil_app::settings::WhisperModel;
 using vexil_app::settings::testing::ScopedEnv;
 using vexil_app::settings::testing::TempDir;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using vexil_ui::testing::run_for;
 
 std::string bullets(size_t n) {
   std::string out;

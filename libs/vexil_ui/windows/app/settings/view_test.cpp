@@ -18,6 +18,7 @@
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/ime.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -34,12 +35,7 @@ namespace {
 using vexil_app::settings::Settings;
 namespace stdfs = std::filesystem;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 // The saves the writer thread made, in order; a failing writer when asked.
 struct Saves {

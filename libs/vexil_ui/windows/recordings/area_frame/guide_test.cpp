@@ -12,6 +12,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/area_frame/opener.h"
 #include "vexil_ui/windows/recordings/area_frame/view.h"
 
@@ -21,12 +22,7 @@ namespace {
 using vexil_app::settings::CaptureArea;
 using vexil_app::settings::RecordSource;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 class AreaGuide : public ::testing::Test {
  protected:

@@ -19,18 +19,14 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 
 namespace vexil_ui::windows::recordings::area_picker {
 namespace {
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 class AreaPicker : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/camera_pip/layout.h"
 #include "vexil_ui/windows/recordings/camera_pip/opener.h"
 
@@ -24,12 +25,7 @@ namespace {
 
 using vexil_app::live::CameraPreview;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 // A 320 × 180 frame, black but for a white column at `bar`.
 CameraPreview frame_with_bar(uint32_t bar, uint32_t width = 320, uint32_t height = 180) {

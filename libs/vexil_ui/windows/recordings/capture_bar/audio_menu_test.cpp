@@ -19,6 +19,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/capture_bar/state.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -27,11 +28,7 @@ namespace {
 using vexil_app::settings::SysAudioMode;
 using vexil_capture::sources::AppSource;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using vexil_ui::testing::run_for;
 
 TEST(SysAudioMenu, GrowsRightWithinTheScreen) {
   EXPECT_EQ(grown_menu_x(100, 574, 0, 1920), 100);

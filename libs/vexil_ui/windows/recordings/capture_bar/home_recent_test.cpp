@@ -17,6 +17,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/shared/reveal.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
@@ -24,11 +25,7 @@ namespace {
 
 using vexil_app::library::RecordingEntry;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using vexil_ui::testing::run_for;
 
 class HomeRecent : public ::testing::Test {
  protected:

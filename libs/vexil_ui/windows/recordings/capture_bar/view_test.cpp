@@ -26,6 +26,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/capture_bar/drops.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
@@ -39,18 +40,8 @@ namespace {
 namespace stdfs = std::filesystem;
 using vexil_app::settings::RecordBarStyle;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-template <class F>
-bool wait_for(F done, int ms = 3000) {
-  for (int i = 0; i < ms / 5 && !done(); ++i) run_for(5);
-  return done();
-}
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 uint32_t crc32(const unsigned char* data, std::size_t n) {
   uint32_t c = 0xFFFFFFFFu;

@@ -18,6 +18,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/area_frame/view.h"
@@ -29,17 +30,8 @@ namespace {
 
 using state::RecordPhase;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-template <class F>
-bool wait_for(F done, int ms = 3000) {
-  for (int i = 0; i < ms / 10 && !done(); ++i) run_for(10);
-  return done();
-}
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 struct WindowFacts {
   bool override_redirect = false;

@@ -22,6 +22,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/record_bar/opener.h"
 
@@ -31,12 +32,7 @@ namespace {
 using state::RecordPhase;
 using Clock = std::chrono::steady_clock;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 int count_log(const std::string& text) {
   int n = 0;

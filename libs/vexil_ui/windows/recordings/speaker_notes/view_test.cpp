@@ -23,6 +23,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 
 namespace vexil_ui::windows::recordings::speaker_notes {
@@ -31,12 +32,7 @@ namespace {
 using vexil_app::settings::RecordSource;
 using vexil_app::settings::Settings;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 class SpeakerNotes : public ::testing::Test {
  protected:

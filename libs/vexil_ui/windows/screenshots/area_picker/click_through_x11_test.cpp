@@ -29,7 +29,8 @@ TEST(PickerClickThroughX11, InjectedInputPassesThroughThePanelUntilTheNextSync) 
   testing::x11_qt_app();
   vexil_capture::testing::XTestInput input;
   ASSERT_TRUE(input.ok());
-  vexil_capture::testing::FixtureWindow below(0, 0, 800, 600, "below", 4242);
+  // Unmanaged, so a window manager neither moves it nor raises it over the panel on a click.
+  vexil_capture::testing::FixtureWindow below(0, 0, 800, 600, "below", 4242, /*unmanaged=*/true);
   PickerState state;
   ShotAreaPickerView panel(nullptr, state);
   panel.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -52,15 +53,13 @@ TEST(PickerClickThroughX11, InjectedInputPassesThroughThePanelUntilTheNextSync) 
 
   vexil_capture::sources::IGNORE_MOUSE_DEPTH.fetch_add(1);
   panel.set_hole(std::nullopt);
-  QTest::qWait(50);
-  EXPECT_EQ(input_rectangles(panel.winId()), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return input_rectangles(panel.winId()) == 0; }, 10000));
   EXPECT_TRUE(click_reaches_below(500, 100));
   vexil_capture::sources::IGNORE_MOUSE_DEPTH.fetch_sub(1);
   // Still passing through until the panel syncs again.
   EXPECT_TRUE(click_reaches_below(500, 120));
   panel.set_hole(Area{100, 100, 200, 200});
-  QTest::qWait(50);
-  EXPECT_GT(input_rectangles(panel.winId()), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return input_rectangles(panel.winId()) > 0; }, 10000));
   EXPECT_FALSE(click_reaches_below(500, 100));
   // The hole still lets its clicks through.
   EXPECT_TRUE(click_reaches_below(150, 150));

@@ -16,6 +16,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/card/opener.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -24,18 +25,8 @@ namespace {
 
 using vexil_app::shot_delivery::ShotImage;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-template <class F>
-bool wait_for(F done, int ms = 2000) {
-  for (int i = 0; i < ms / 10 && !done(); ++i) run_for(10);
-  return done();
-}
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 ShotImage solid(uint32_t w, uint32_t h, double rect_w) {
   ShotImage shot;

@@ -28,6 +28,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/history/layout.h"
 #include "vexil_ui/windows/screenshots/history/opener.h"
@@ -45,18 +46,8 @@ using vexil_app::screenshot::CaptureRect;
 using vexil_app::screenshot::ScreenshotLibrary;
 using vexil_app::screenshot::ShotCaptureMode;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-template <class F>
-bool wait_for(F done, int ms = 3000) {
-  for (int i = 0; i < ms / 5 && !done(); ++i) run_for(5);
-  return done();
-}
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 uint64_t now_unix() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(

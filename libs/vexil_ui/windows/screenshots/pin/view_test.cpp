@@ -23,6 +23,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/pin/drag_file.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -32,19 +33,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Runs the loop until `done` holds or two seconds pass.
-template <class F>
-bool wait_for(F done) {
-  for (int i = 0; i < 200 && !done(); ++i) run_for(10);
-  return done();
-}
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 ShotImage solid(uint32_t w, uint32_t h, double rect_w) {
   ShotImage shot;

@@ -29,6 +29,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
@@ -154,11 +155,7 @@ class PageClient {
   std::thread thread_;
 };
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using vexil_ui::testing::run_for;
 
 template <class Pred>
 bool wait_until(Pred pred, int ms) {

@@ -21,6 +21,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
@@ -35,12 +36,7 @@ namespace scrolling = vexil_app::scrolling;
 using namespace vexil_ui;
 using namespace vexil_ui::windows::screenshots::scrolling;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 template <class Pred>
 bool wait_until(Pred pred, int ms = 5000) {

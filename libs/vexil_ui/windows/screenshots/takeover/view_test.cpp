@@ -14,16 +14,13 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace vexil_ui::windows::screenshots::takeover {
 namespace {
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 TEST(ShotTakeover, OneWindowOneAnswerNeverAskedAgain) {
   vexil_ui::testing::qt_app();
@@ -76,18 +73,17 @@ TEST(ShotTakeover, WaitsUntilThePickerIsClosed) {
   EXPECT_TRUE(capture_in_progress(*app));
   open_shot_takeover_prompt_after_capture(*app, 10);
   open_shot_takeover_prompt_after_capture(*app, 10);
-  run_for(400);
+  run_for(100);  // ten of the requests' 10 ms looks
   EXPECT_TRUE(app->shot_takeover_window.isNull());
   delete picker;
   EXPECT_FALSE(capture_in_progress(*app));
-  run_for(400);
-  ASSERT_FALSE(app->shot_takeover_window.isNull());
+  ASSERT_TRUE(wait_for([&] { return !app->shot_takeover_window.isNull(); }));
   QWidget* prompt = app->shot_takeover_window.data();
   prompt->findChild<QPushButton*>(QStringLiteral("takeover-accept"))->click();
-  run_for(20);
+  ASSERT_TRUE(wait_for([&] { return app->shot_takeover_window.isNull(); }));
   // Answered before a late request fires: nothing opens again.
   open_shot_takeover_prompt_after_capture(*app, 10);
-  run_for(300);
+  run_for(100);
   EXPECT_TRUE(app->shot_takeover_window.isNull());
 }
 

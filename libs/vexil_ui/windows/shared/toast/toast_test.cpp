@@ -10,6 +10,7 @@
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 
 namespace {
@@ -17,13 +18,7 @@ namespace {
 using namespace vexil_ui;
 using windows::toast::ShotToastView;
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-  // Deletes asked for outside a running loop wait for an explicit turn.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
 
 int open_toasts() {
   int n = 0;

@@ -1,0 +1,16 @@
+// Waiting in tests of windows: for a condition while the event loop runs, or for the event loop to
+// run a while (timers of the code under test fire in it). Tests wait for conditions; run_for is
+// for the few that check that something does not happen within a time.
+#pragma once
+
+#include <functional>
+
+namespace vexil_ui::testing {
+
+// Runs the event loop for `ms`, then the deletes asked for outside a running loop.
+void run_for(int ms);
+
+// Runs the event loop until `done` holds or `limit_ms` passed; returns done() at the end.
+bool wait_for(const std::function<bool()>& done, int limit_ms = 10000);
+
+}  // namespace vexil_ui::testing
