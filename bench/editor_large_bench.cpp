@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <algorithm>
@@ -114,6 +115,14 @@ void BM_LargePicture(benchmark::State& st) {
   testing::ScopedAppState app;
   testing::EditorDriver driver(*app, input);
   const windows::FinishedShot shot = large_shot();
+  // The program has shown windows (the tray's menu, a picker) before any editor opens: a plain
+  // window shown first takes Qt's one-time start-up (fonts, style, accessibility) off the timing.
+  {
+    QLabel label("Glimmet");
+    label.show();
+    wait_for([&] { return label.isVisible(); }, 5000);
+    wait_for([] { return false; }, 200);
+  }
   BlockWatch watch;
   std::vector<double> open_ms, open_block, drag_ms, drag_block, copy_ms, copy_block;
   for (auto _ : st) {

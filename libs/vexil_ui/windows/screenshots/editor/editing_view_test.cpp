@@ -10,10 +10,12 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/view.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/picture/picture.h"
 #include "vexil_ui/windows/screenshots/editor/tools/bar.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 
@@ -65,6 +67,12 @@ class EditorEditingView : public ::testing::Test {
                     Qt::NoModifier);
     QApplication::sendEvent(c, &end);
     QTest::mouseRelease(c, Qt::LeftButton, {}, b.toPoint());
+  }
+  void move_to(QPointF p) {
+    QWidget* c = view_->canvas();
+    QMouseEvent move(QEvent::MouseMove, p, c->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(c, &move);
   }
   void ime(const QString& preedit, const QString& commit) {
     QInputMethodEvent event(preedit, {});
@@ -191,6 +199,62 @@ TEST_F(EditorEditingView, CopyAndPasteCarryLayersBetweenEditors) {
   QApplication::sendEvent(other, &paste);
   EXPECT_EQ(other->record().doc.layers().size(), 1u);
   delete other;
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+// A drag draws its shape into a copy of the picture, putting back only where the shape was: after
+// a large shape shrinks or turns, the picture shown is exactly the picture
+// before the drag with the shape where it is now (no trail of where it was).
+TEST_F(EditorEditingView, ADragDrawnLiveLeavesNoTrailWhereTheShapeWas) {
+  struct Case {
+    const char* name;
+    AnnotateTool tool;
+    bool fill;
+    QPointF large_end, small_start, small_end;
+  };
+  const Case cases[] = {
+      {"shrinks", AnnotateTool::rectangle, false, {0.95, 0.95}, {0.05, 0.1}, {0.3, 0.45}},
+      {"filled shrinks", AnnotateTool::rectangle, true, {0.95, 0.95}, {0.05, 0.1}, {0.15, 0.75}},
+      {"arrow turns", AnnotateTool::arrow, false, {0.95, 0.95}, {0.05, 0.1}, {0.75, 0.15}},
+  };
+  auto* canvas = view_->canvas();
+  const auto at = [&](QPointF p) { return canvas_px(float(p.x()), float(p.y())); };
+  view_->refresh_picture();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The picture shown before the drag: composed with the earlier shapes.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return view_->picture_composed() && !canvas->shows_live_picture() && !canvas->scaling();
+    }));
+    const Pixels before = canvas->shown_pixels();
+    const Size size = rec().preview_size;
+    ASSERT_TRUE(before);
+    view_->choose_tool(c.tool);
+    rec().style.fill = c.fill;
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at(c.small_start));
+    move_to(at(c.large_end));
+    // The first live picture lands once its copy is made off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->shown_pixels() != before; }));
+    move_to(at(c.small_end));
+    const auto split = canvas::live_split(rec());
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->moving.size(), 1u);
+    const Pixels expected =
+        picture::compose_over(before, size, split->moving, rec().image.width, rec().image.height);
+    ASSERT_TRUE(expected);
+    const Pixels shown = canvas->shown_pixels();
+    ASSERT_EQ(shown->size(), expected->size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown->size(); ++i) differing += (*shown)[i] != (*expected)[i];
+    EXPECT_EQ(differing, 0u);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(c.small_end));
+  }
+  EXPECT_EQ(rec().doc.layers().size(), std::size(cases));
 }
 
 }  // namespace

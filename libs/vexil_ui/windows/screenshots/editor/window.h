@@ -164,6 +164,13 @@ class ShotAnnotateView : public QWidget {
                     bool replace);
   void layers_changed();
   bool draw_live();
+  // Draws the dragged layers straight into the live picture (a copy of the drag's static
+  // picture), putting back only where they were before; false where that cannot be done.
+  bool draw_in_place(std::span<const vexil_app::shot_annotate::ShotLayer> moving);
+  // Copies the drag's static picture into the live picture on the worker pool.
+  void start_live_copy();
+  // Forgets the live picture (its buffer is kept for the next drag's copy).
+  void drop_live_pixels();
   QRect live_bounds(std::span<const vexil_app::shot_annotate::ShotLayer> layers) const;
   void start_base(vexil_app::shot_annotate::LayerSnapshot layers);
   void after_text_change();
@@ -196,6 +203,18 @@ class ShotAnnotateView : public QWidget {
   Size base_size_;
   std::optional<picture::CardBox> base_card_;
   QRect live_dirty_;
+  // True while the canvas shows the drag's static picture as it is (nothing drawn over it yet).
+  bool live_shows_base_ = false;
+  // The static picture with the dragged layers drawn in, and where (picture px) it differs from
+  // the static picture.
+  std::shared_ptr<std::vector<uint8_t>> live_pixels_;
+  QRect live_drawn_;
+  // The copy being made (its number: a newer static picture drops it), a copy that failed, and
+  // the buffer of the last drag.
+  uint64_t live_copy_job_ = 0;
+  bool live_copying_ = false;
+  bool live_copy_failed_ = false;
+  std::shared_ptr<std::vector<uint8_t>> spare_pixels_;
   QWidget* root_ = nullptr;
   QWidget* top_bar_ = nullptr;
   tools::ToolBar* tool_bar_ = nullptr;

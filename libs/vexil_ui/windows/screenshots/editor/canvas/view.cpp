@@ -6,10 +6,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
@@ -28,6 +30,19 @@ namespace {
 // Above this many pixels the picture is drawn scaled from the source instead of from a cached
 // pixmap (a zoomed picture can be far larger than the screen).
 constexpr qint64 kMaxCachedPixels = qint64{4096} * 4096;
+// Pictures of more pixels than this are scaled for the canvas on the worker pool: a smooth pass
+// over them takes tens of milliseconds or more, which the window must not wait for.
+constexpr qint64 kScaleInBackgroundPixels = qint64{3000} * 1500;
+
+// `source` scaled to `target` for the canvas. A source far larger than the target (a very large
+// picture before its working copy is composed) is first sampled down to twice the target, so the
+// smooth pass costs what the canvas shows, not what the picture holds.
+QImage scale_for_canvas(QImage source, const QSize& target) {
+  const QSize twice = target * 2;
+  if (source.width() > twice.width() * 2 && source.height() > twice.height() * 2)
+    source = source.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 Point local_to_window(const QWidget* w, QPointF p) {
   const QPointF in_window = w->mapTo(w->window(), p);
@@ -126,6 +141,8 @@ void CanvasView::set_picture(Pixels pixels, Size size) {
   }
   live_ = false;
   scaled_valid_ = false;
+  scaling_ = false;
+  ++scale_job_;
   update();
 }
 
@@ -136,6 +153,8 @@ void CanvasView::set_live_picture(Pixels pixels, Size size, QRect dirty) {
   image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
                   QImage::Format_ARGB32_Premultiplied);
   live_ = true;
+  scaling_ = false;
+  ++scale_job_;
   update(dirty);
 }
 
@@ -167,25 +186,48 @@ QRect CanvasView::picture_rect_local() const {
 
 void CanvasView::ensure_scaled(const QSize& target) {
   if (scaled_valid_ && scaled_.size() == target) return;
-  scaled_valid_ = true;
+  if (scaling_ && scaling_target_ == target) return;
   if (image_.isNull() || target.isEmpty() ||
       qint64(target.width()) * target.height() > kMaxCachedPixels) {
+    scaled_valid_ = true;
     scaled_ = QPixmap();
     return;
   }
   if (image_.size() == target) {
+    scaled_valid_ = true;
     scaled_ = QPixmap::fromImage(image_);
     return;
   }
-  // A source far larger than the canvas (a very large picture before its working copy is
-  // composed) is first sampled down to twice the target, so the smooth pass costs what the
-  // canvas shows, not what the picture holds.
-  QImage source = image_;
-  const QSize twice = target * 2;
-  if (source.width() > twice.width() * 2 && source.height() > twice.height() * 2)
-    source = source.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  scaled_ =
-      QPixmap::fromImage(source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  if (qint64(image_.width()) * image_.height() > kScaleInBackgroundPixels) {
+    scaled_valid_ = false;
+    scaled_ = QPixmap();
+    scale_in_background(target);
+    return;
+  }
+  scaled_valid_ = true;
+  scaled_ = QPixmap::fromImage(scale_for_canvas(image_, target));
+}
+
+void CanvasView::scale_in_background(const QSize& target) {
+  const uint64_t job = ++scale_job_;
+  scaling_ = true;
+  scaling_target_ = target;
+  QPointer<CanvasView> self(this);
+  // The pixels are held by the job, so the image it wraps stays valid while it runs.
+  shell::in_background(
+      [self, job, target, pixels = pixels_, source = image_]() -> std::function<void()> {
+        auto scaled = std::make_shared<QImage>(scale_for_canvas(source, target));
+        return [self, job, target, scaled, pixels] {
+          if (self.isNull() || self->scale_job_ != job) return;
+          self->scaling_ = false;
+          self->scaled_valid_ = true;
+          self->scaled_ = QPixmap::fromImage(*scaled);
+          if (self->picture_rect_local().size() == target) self->update();
+        };
+      },
+      [self, job](const std::string&) {
+        if (!self.isNull() && self->scale_job_ == job) self->scaling_ = false;
+      });
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
@@ -210,10 +252,11 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   }
   if (image_.isNull()) return;
   if (!live_) ensure_scaled(picture.size());
-  if (!live_ && !scaled_.isNull()) {
+  if (!live_ && !scaled_.isNull() && scaled_.size() == picture.size()) {
     painter.drawPixmap(exposed, scaled_, exposed.translated(-picture.topLeft()));
   } else {
-    // Zoomed far in, or a live picture: only the exposed part of the source is scaled.
+    // Zoomed far in, a live picture, or a large picture whose scaled copy is on its way: only
+    // the exposed part of the source is scaled.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double sx = double(image_.width()) / picture.width();
     const double sy = double(image_.height()) / picture.height();

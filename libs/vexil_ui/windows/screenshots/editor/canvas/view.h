@@ -2,7 +2,8 @@
 // checkerboard where the output can be transparent. The wheel pans, a touchpad's pixel scroll
 // and Ctrl+wheel zoom about the pointer; a drag on empty canvas while zoomed (or with Space
 // held) pans. The picture is scaled once per picture, zoom or size into a pixmap and paint draws
-// only the exposed rectangle.
+// only the exposed rectangle. A large picture is scaled on the worker pool; until that lands, the
+// exposed part is drawn straight from the picture.
 #pragma once
 
 #include <QElapsedTimer>
@@ -38,6 +39,13 @@ class CanvasView : public QWidget {
   void on_readout_changed(std::function<void()> fn) { readout_changed_ = std::move(fn); }
   // The area the last paint event covered (tests check partial repaints).
   QRect last_paint_rect() const { return last_paint_rect_; }
+  // The pixels shown now (the composed picture, or a drag's live picture).
+  const Pixels& shown_pixels() const { return pixels_; }
+  bool shows_live_picture() const { return live_; }
+  // Where the whole picture lies, in canvas px (it may reach beyond the canvas when zoomed).
+  QRect picture_rect() const { return picture_rect_local(); }
+  // True while a scaled copy of the picture is being made on the worker pool.
+  bool scaling() const { return scaling_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +61,8 @@ class CanvasView : public QWidget {
  private:
   QRect picture_rect_local() const;
   void ensure_scaled(const QSize& target);
+  // Starts scaling the picture to `target` on the worker pool.
+  void scale_in_background(const QSize& target);
   void changed();
   void pointer_outcome(bool recompose, bool redraw);
   void update_cursor();
@@ -73,6 +83,10 @@ class CanvasView : public QWidget {
   bool live_ = false;
   QPixmap scaled_;
   bool scaled_valid_ = false;
+  // The scaling job in flight: its number (a newer picture or size drops older results).
+  uint64_t scale_job_ = 0;
+  bool scaling_ = false;
+  QSize scaling_target_;
   QRect last_paint_rect_;
   QElapsedTimer clicks_;
   QPointF last_press_;

@@ -492,7 +492,8 @@ void AnnotateContent::sync() {
     // The mosaic section's own row.
     if (*key == 0 && kind == SliderKind::blur) key = "shot-props-blur";
     if (*key == 0 && kind == SliderKind::mosaic_cell) key = "shot-props-cell";
-    row->show_value(t(key), shown_value(state_, kind));
+    row->show_value(t(key), shown_value(state_, kind),
+                    kind == SliderKind::stroke ? stroke_slider_reach(state_) : 1.0f);
   }
   const std::string colour = shown_color(state_);
   const auto parsed = OverlayColor::parse(colour);

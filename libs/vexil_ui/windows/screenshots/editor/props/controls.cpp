@@ -300,9 +300,9 @@ SliderRow::SliderRow(SliderKind kind, const theme::ThemePalette& palette, QWidge
   column->addWidget(track_);
 }
 
-void SliderRow::show_value(const QString& label, float value) {
+void SliderRow::show_value(const QString& label, float value, float reach) {
   if (label_->text() != label) label_->setText(label);
-  const SliderReading reading = slider_reading(uint8_t(kind_), value);
+  const SliderReading reading = slider_reading(uint8_t(kind_), value, reach);
   const QString text =
       reading.is_auto ? i18n::manager::t("shot-value-auto") : QString::fromStdString(reading.text);
   if (value_->text() != text) value_->setText(text);

@@ -88,7 +88,7 @@ class SwatchRows : public QWidget {
 class SliderRow : public QWidget {
  public:
   SliderRow(SliderKind kind, const theme::ThemePalette& palette, QWidget* parent);
-  void show_value(const QString& label, float value);
+  void show_value(const QString& label, float value, float reach = 1);
   kit::TrackSlider* track() const { return track_; }
 
  private:

@@ -194,8 +194,11 @@ Effect apply_transparent(AnnotateState& state, uint8_t slot) {
 Effect drag_style_slider(AnnotateState& state, uint8_t kind, float x, float left, float width) {
   if (kind >= kNoSlider) return {};
   const float t = std::clamp((x - left) / std::max(width, 1.0f), 0.0f, 1.0f);
-  const float value = tools::slider_value(kind, std::isfinite(t) ? t : 0.0f);
+  float value = tools::slider_value(kind, std::isfinite(t) ? t : 0.0f);
   if (const auto index = valid_selection(state)) {
+    // A layer's width on a large picture: the range reaches as far as the picture's scale.
+    const float reach = kind == uint8_t(SliderKind::stroke) ? stroke_slider_reach(state) : 1.0f;
+    if (reach > 1 && std::isfinite(t)) value = std::round(1 + (20 * reach - 1) * t);
     if (state.style_drag_slider == kind && state.style_drag_layer == *index &&
         state.style_drag_value == value)
       return {};

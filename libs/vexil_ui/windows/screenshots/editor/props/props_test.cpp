@@ -205,6 +205,36 @@ TEST(PropsValues, SliderTextsAndKnobs) {
   }
 }
 
+// On a picture larger than a screen a layer's width is in its px (the tool's 4 px line is drawn 30
+// px wide on 8000 px): the stroke slider reaches that far beyond its 1-20 range, so the knob is
+// not pinned at its end and the end gives a width as much wider. The tool's own width and a
+// screen-sized picture keep 1-20.
+TEST(PropsChoosers, TheStrokeSliderReachesAsFarAsTheLayerWidthsOfTheirPicture) {
+  struct Case {
+    uint32_t side;
+    bool selected;
+    float reach;  // 0: min side / 1080
+  };
+  const Case cases[] = {
+      {8000, true, 0}, {3000, true, 0}, {1080, true, 1}, {400, true, 1}, {8000, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    AnnotateState s = c.selected ? with_selected(M::outline) : with_tool("rectangle");
+    s.image.width = c.side;
+    s.image.height = c.side + 500;
+    const float reach = c.reach > 0 ? c.reach : float(c.side) / 1080.0f;
+    EXPECT_NEAR(stroke_slider_reach(s), reach, 1e-4);
+    // A 30 px line sits inside the range on the large pictures.
+    const SliderReading r = slider_reading(uint8_t(SliderKind::stroke), 30, reach);
+    EXPECT_NEAR(r.max, 20 * reach, 1e-3);
+    EXPECT_EQ(r.fraction<1, reach> 1.5f);
+    // The end of the track gives the widest line of the range, in whole px when stretched.
+    drag_style_slider(s, uint8_t(SliderKind::stroke), 100, 0, 100);
+    const float end = c.selected ? layer0(s).stroke_px : s.style.stroke_px;
+    EXPECT_EQ(end, reach > 1 ? std::round(20 * reach) : 20);
+  }
+}
+
 TEST(PropsChoosers, ThicknessChips) {
   const std::pair<float, float> cases[] = {{19, 24}, {32, 24}, {33, 40},
                                            {4, 14},  {6, 14},  {14, 14}};

@@ -262,7 +262,13 @@ bool mosaic_blurs(vexil_app::overlay::OverlayMosaicStyle style) {
          style == vexil_app::overlay::OverlayMosaicStyle::blur_secure;
 }
 
-SliderReading slider_reading(uint8_t kind, float value) {
+float stroke_slider_reach(const AnnotateState& state) {
+  if (subject_layer(state, subject_of(state)) == nullptr) return 1;
+  const float scale = float(std::min(state.image.width, state.image.height)) / 1080.0f;
+  return std::isfinite(scale) ? std::max(scale, 1.0f) : 1.0f;
+}
+
+SliderReading slider_reading(uint8_t kind, float value, float reach) {
   struct Range {
     float min, max;
   };
@@ -270,12 +276,13 @@ SliderReading slider_reading(uint8_t kind, float value) {
                                       {4, 32}, {2, 24},    {0, 24},   {1.5f, 8}};
   const Range range = kRanges[std::min<uint8_t>(kind, 7)];
   SliderReading out{range.min, range.max, 0, {}, false};
+  if (kind == 0 && reach > 1) out.max = range.max * reach;
   float knob = value;
   if ((kind == 4 || kind == 5) && !(value > 0)) {
     out.is_auto = true;
     knob = kind == 4 ? 14.0f : 10.0f;
   }
-  const float f = (knob - range.min) / (range.max - range.min);
+  const float f = (knob - out.min) / (out.max - out.min);
   out.fraction = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
   if (out.is_auto) return out;
   switch (kind) {

@@ -118,7 +118,12 @@ struct SliderReading {
   std::string text;
   bool is_auto = false;
 };
-SliderReading slider_reading(uint8_t kind, float value);
+// `reach` stretches the stroke slider's range (stroke_slider_reach).
+SliderReading slider_reading(uint8_t kind, float value, float reach = 1);
+// How far the stroke slider reaches (a factor of its range): a layer's width on a picture larger
+// than a screen is in that picture's px, as drawn at the tool's width times the picture's scale,
+// so the slider reaches as far beyond its usual range; 1 for the tool's own width.
+float stroke_slider_reach(const AnnotateState& state);
 
 // The thickness chip (14, 24 or 40) nearest a stroke width; ties go to 24.
 float thickness_chip(float width);
