@@ -1,5 +1,6 @@
 // The frame of a timed area shot on a real X server: placed 4 points outside the area, never
-// managed and never taking a click; cancelling closes it with the countdown and leaves another
+// managed and never taking a click, drawing only its border and size (the area stays visible
+// without a compositing manager); cancelling closes it with the countdown and leaves another
 // area guide (a recording's) alone.
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
@@ -76,6 +77,58 @@ TEST(AreaFrameX11, TimedAreaShotShowsTheFrameAndCancelClosesOnlyIt) {
   EXPECT_TRUE(guide.isVisible());
   roads::cancel_timed_shot(*app);  // nothing left to close
   EXPECT_TRUE(guide.isVisible());
+}
+
+// The screen's pixel at (x, y) as 0xRRGGBB.
+uint32_t screen_pixel(int x, int y) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  uint32_t rgb = 0;
+  if (auto* img = xcb_get_image_reply(
+          c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0U),
+          nullptr)) {
+    if (xcb_get_image_data_length(img) >= 4) {
+      const uint8_t* p = xcb_get_image_data(img);
+      rgb = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    }
+    std::free(img);
+  }
+  xcb_disconnect(c);
+  return rgb;
+}
+
+void paint_root(uint32_t rgb) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &rgb);
+  xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+}
+
+// Without a compositing manager a translucent window shows black where it draws nothing: the
+// frame is cut to its border and label, so the area and the desktop around show through.
+TEST(AreaFrameX11, TheFrameShowsOnlyItsBorderAndTheAreaStaysVisible) {
+  testing::x11_qt_app();
+  testing::ScopedAppState app;
+  constexpr uint32_t kDesk = 0x3c7a5e;
+  paint_root(kDesk);
+  roads::start_timed_shot(*app, 30, vexil_capture::CaptureTarget::Area{100, 50, 400, 300},
+                          state::ShotIntent::Default);
+  ASSERT_FALSE(app->shot_area_frame.isNull());
+  QWidget* frame = app->shot_area_frame.data();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  // Drawn: the border 4 points outside the area.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen_pixel(300, 47) != kDesk; }, 2000))
+      << "the top border is drawn";
+  const struct {
+    int x, y;
+    const char* where;
+  } inside[] = {{300, 200, "the middle of the area"},
+                {102, 340, "inside the bottom-left corner"},
+                {497, 52, "inside the top-right corner"}};
+  for (const auto& p : inside) EXPECT_EQ(screen_pixel(p.x, p.y), kDesk) << p.where;
+  roads::cancel_timed_shot(*app);
 }
 
 TEST(AreaFrameX11, ANewFrameReplacesTheOldOne) {
