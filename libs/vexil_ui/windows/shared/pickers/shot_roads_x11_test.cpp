@@ -120,7 +120,7 @@ size_t pixels_not(const DecodedImage& img, uint32_t rgb) {
   return n;
 }
 
-const std::string kPin = "Vexil Shot Pin";
+const std::string kPin = "Pinned Screenshot";
 
 // A tray, openbox, a plain desktop of one colour and the program in a private home.
 class ShotRoadsX11 : public ::testing::Test {
@@ -160,6 +160,8 @@ class ShotRoadsX11 : public ::testing::Test {
     shot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_end");
     vt::end_process(app_);
     vt::end_process(wm_);
+    // The server's own desktop again for the tests that follow on it.
+    if (fx_) restore_desk();
   }
 
   xcb_connection_t* c() const { return fx_->conn().raw(); }
@@ -167,6 +169,12 @@ class ShotRoadsX11 : public ::testing::Test {
   void paint_desk(uint32_t rgb) const {
     const uint32_t values[] = {rgb};
     xcb_change_window_attributes(c(), fx_->conn().root(), XCB_CW_BACK_PIXEL, values);
+    xcb_clear_area(c(), 0, fx_->conn().root(), 0, 0, 0, 0);
+    fx_->sync();
+  }
+  void restore_desk() const {
+    const uint32_t none[] = {XCB_BACK_PIXMAP_NONE};
+    xcb_change_window_attributes(c(), fx_->conn().root(), XCB_CW_BACK_PIXMAP, none);
     xcb_clear_area(c(), 0, fx_->conn().root(), 0, 0, 0, 0);
     fx_->sync();
   }
