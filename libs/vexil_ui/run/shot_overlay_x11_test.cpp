@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 using vexil_capture::testing::wait_until;
 
 constexpr const char* kCardTitle = "Vexil Shot Overlay";
-constexpr const char* kPinTitle = "Vexil Shot Pin";
+constexpr const char* kPinTitle = "Pinned Screenshot";
 
 using vexil_ui::testing::KillOnExit;
 

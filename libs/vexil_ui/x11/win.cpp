@@ -358,4 +358,28 @@ void make_window_sticky(QWidget* window, bool mapped) {
   xcb_flush(c);
 }
 
+void skip_taskbar(QWidget* window) {
+  if (window == nullptr || !native_access()) return;
+  xcb_connection_t* c = app_connection();
+  if (c == nullptr) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  intern_atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  std::vector<xcb_atom_t> atoms;
+  if (auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64),
+                                       nullptr)) {
+    const auto* got = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    atoms.assign(got, got + xcb_get_property_value_length(r) / 4);
+    std::free(r);
+  }
+  // Qt keeps the states it finds when it maps the window.
+  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+    const xcb_atom_t a = atom(c, name);
+    if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                      static_cast<uint32_t>(atoms.size()), atoms.data());
+  xcb_flush(c);
+}
+
 }  // namespace vexil_ui::x11

@@ -20,6 +20,7 @@ namespace vexil_ui::windows {
 namespace {
 
 constexpr char kSharingProperty[] = "vexil_sharing";
+constexpr char kRoleProperty[] = "vexil_window_role";
 // Untitled panels below this size in either direction are bars' helpers.
 constexpr double kSmallPanel = 400;
 
@@ -109,6 +110,16 @@ SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
   return shown_if(flags.recording_active);
 }
 
+void set_window_role(QWidget* window, const char* role) {
+  if (window != nullptr) window->setProperty(kRoleProperty, QString::fromLatin1(role));
+}
+
+QString window_role(const QWidget* window) {
+  if (window == nullptr) return {};
+  const QVariant role = window->property(kRoleProperty);
+  return role.isValid() ? role.toString() : window->windowTitle();
+}
+
 SharingType window_sharing(const QWidget* window) {
   if (window == nullptr) return SharingType::ReadOnly;
   const QVariant v = window->property(kSharingProperty);
@@ -135,7 +146,7 @@ void apply_window_sharing() {
     // The flags are read afresh for every window.
     const int64_t id =
         w->testAttribute(Qt::WA_WState_Created) ? static_cast<int64_t>(w->winId()) : 0;
-    set_window_sharing(w, sharing_for(w->windowTitle(), QSizeF(w->frameGeometry().size()), id,
+    set_window_sharing(w, sharing_for(window_role(w), QSizeF(w->frameGeometry().size()), id,
                                       current_sharing_flags()));
   }
 }
@@ -226,7 +237,7 @@ bool own_window_may_show() {
 void show_unless_held(QWidget* window) {
   if (window == nullptr) return;
   if (g_holds > 0 && on_main_thread() &&
-      sharing_for(window->windowTitle(), QSizeF(window->size()), 0, current_sharing_flags()) ==
+      sharing_for(window_role(window), QSizeF(window->size()), 0, current_sharing_flags()) ==
           SharingType::None) {
     g_held_back.emplace_back(window);
     return;

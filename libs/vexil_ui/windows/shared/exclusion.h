@@ -64,6 +64,12 @@ bool is_settings_title(const QString& title);
 SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
                         const SharingFlags& flags);
 
+// The name a window of the capture UI is known by (one of the names `is_capture_ui_title`
+// knows), kept apart from the title the user sees in the window manager's lists.
+void set_window_role(QWidget* window, const char* role);
+// The window's role, else its title.
+QString window_role(const QWidget* window);
+
 // The mark a top-level window carries (a dynamic property); windows never marked count as shown.
 SharingType window_sharing(const QWidget* window);
 void set_window_sharing(QWidget* window, SharingType type);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <optional>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/testing/qt_app.h"
 
 namespace {
 
@@ -71,6 +73,21 @@ TEST(Exclusion, WindowsByTitleSizeAndFlags) {
     EXPECT_EQ(sharing_for(QString::fromUtf8(c.title), c.size, c.id, *c.flags), c.expected)
         << '"' << c.title << "\" " << c.size.width() << "x" << c.size.height();
   }
+}
+
+// A window the user sees under a title of their language is still known by its role.
+TEST(Exclusion, TheRoleDecidesOverTheTitle) {
+  vexil_ui::testing::qt_app();
+  SharingFlags include_own;
+  include_own.include_own_windows = true;
+  QWidget pin;
+  pin.setWindowTitle(QStringLiteral("Pinned Screenshot"));
+  EXPECT_EQ(window_role(&pin), QStringLiteral("Pinned Screenshot")) << "no role: the title";
+  EXPECT_EQ(sharing_for(window_role(&pin), QSizeF(600, 400), 0, include_own), kShown);
+  set_window_role(&pin, "Vexil Shot Pin");
+  EXPECT_EQ(window_role(&pin), QStringLiteral("Vexil Shot Pin"));
+  EXPECT_EQ(sharing_for(window_role(&pin), QSizeF(600, 400), 0, include_own), kOut);
+  EXPECT_EQ(window_role(nullptr), QString());
 }
 
 TEST(Exclusion, TheSettingsTitleInEitherLanguage) {

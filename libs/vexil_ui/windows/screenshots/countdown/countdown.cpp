@@ -81,6 +81,8 @@ void ShotCountdownView::paintEvent(QPaintEvent* /*event*/) {
 
 void ShotCountdownView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Sent before the window is mapped: the task bar never lists it.
+  x11::skip_taskbar(this);
   if (placed_) return;
   placed_ = true;
   windows::place_toast_window(this);

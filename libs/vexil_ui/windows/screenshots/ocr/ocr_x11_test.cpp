@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 #include "vexil_ui/x11/hotkeys.h"
 
@@ -153,7 +154,8 @@ TEST_F(OcrEndToEndX11, HotkeyDragShowsTheRecognisedLineAndCopiesIt) {
   }
   ASSERT_TRUE(shown);
   ShotOcrView* view = window();
-  EXPECT_EQ(view->windowTitle(), "Vexil Shot OCR");
+  EXPECT_EQ(view->windowTitle(), "Recognized Text");
+  EXPECT_EQ(windows::window_role(view), "Vexil Shot OCR");
   EXPECT_EQ(view->geometry().topLeft(), QPoint(190, 168));
   std::vector<std::string> texts;
   for (const auto& line : view->lines().lines) texts.push_back(line.text);

@@ -49,7 +49,8 @@ ShotOcrView::ShotOcrView(state::AppState& app, FinishedShot shot, vexil_capture:
       shot_(std::move(shot)),
       lines_(std::move(layout)) {
   setObjectName(QStringLiteral("shot-ocr"));
-  setWindowTitle(QStringLiteral("Vexil Shot OCR"));
+  set_window_role(this, kOcrRole);
+  setWindowTitle(i18n::manager::t("shot-ocr-window-title"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);

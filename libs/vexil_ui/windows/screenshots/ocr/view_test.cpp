@@ -28,6 +28,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 
@@ -175,7 +176,8 @@ TEST_F(ShotOcrViewTest, PlacedOverTheCaptureAndReplacedByTheNext) {
   auto* first = open_text({}, make_shot(100, 10, 30, 20, 30, 20));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->geometry(), QRect(100, 0, 48, 114));
-  EXPECT_EQ(first->windowTitle(), "Vexil Shot OCR");
+  EXPECT_EQ(first->windowTitle(), "Recognized Text");
+  EXPECT_EQ(windows::window_role(first), "Vexil Shot OCR");
   QPointer<ShotOcrView> gone(first);
   auto* second = open_text(three_lines());
   EXPECT_NE(second, first);

@@ -163,6 +163,8 @@ ShotPinView* blank_pin_window(state::AppState& app) {
 void show_blank_pin_off_screen(state::AppState& app) {
   ShotPinView* view = blank_pin_window(app);
   view->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+  // No pin to the user or to window lists: untitled (its role keeps it out of stills).
+  view->setWindowTitle(QString());
   view->move(-10000, -10000);
   QObject::connect(view, &ShotPinView::first_painted, view, &QObject::deleteLater,
                    Qt::QueuedConnection);

@@ -21,6 +21,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/pin/drag_file.h"
 #include "vexil_ui/windows/shared/drag.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -99,7 +100,8 @@ ShotPinView::ShotPinView(state::AppState& app, PinShot shot,
       display_width_(display_width),
       display_height_(display_height),
       opacity_(initial_opacity(last_pin_opacity())) {
-  setWindowTitle(QString::fromLatin1(kPinTitle));
+  set_window_role(this, kPinTitle);
+  setWindowTitle(i18n::manager::t("shot-pin-window-title"));
   setObjectName(QStringLiteral("shot-pin"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);

@@ -26,6 +26,7 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/pin/drag_file.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::pin {
@@ -78,7 +79,8 @@ class ShotPin : public ::testing::Test {
 TEST_F(ShotPin, OpensAtItsPlaceOrNotAtAll) {
   ShotPinView* pin = open(solid(100, 50, 100));
   ASSERT_NE(pin, nullptr);
-  EXPECT_EQ(pin->windowTitle(), QStringLiteral("Vexil Shot Pin"));
+  EXPECT_EQ(pin->windowTitle(), QStringLiteral("Pinned Screenshot"));
+  EXPECT_EQ(windows::window_role(pin), QStringLiteral("Vexil Shot Pin"));
   EXPECT_EQ(pin->geometry().topLeft(), QPoint(120, 120));
   EXPECT_EQ(app_->shot_pins.size(), 1u);
   EXPECT_TRUE(pin->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));

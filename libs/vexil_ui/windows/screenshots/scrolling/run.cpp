@@ -135,6 +135,7 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
   }
   if (!outcome.grew) {
     // One frame is not a scrolling capture: the bar stays to try again, nothing is delivered.
+    fx.log = "shot scroll: nothing new";
     if (bar_open) {
       fx.bar_message = !manual && !stopped ? "shot-scroll-try-manual" : "shot-scroll-nothing-new";
       fx.close_preview = true;

@@ -158,6 +158,8 @@ TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
   EXPECT_EQ(plan_finish(failed, true, false, false, true, false).log,
             "shot scroll: err=capture failed");
   EXPECT_FALSE(plan_finish(grew, true, false, false, true, false).save);
+  EXPECT_EQ(plan_finish(flat, true, true, true, true, true).log, "shot scroll: nothing new");
+  EXPECT_EQ(plan_finish(grew, true, false, false, true, true).log, std::nullopt);
 }
 
 TEST(ScrollRunFinish, DeliveryAfterTheSave) {

@@ -220,7 +220,7 @@ TEST_F(FrozenScreenX11, ChooserAskedForUnderAPickerWaitsAndEscapeFromElsewhereEn
 // window of a recognition, which also stays above ordinary windows): the chooser that waited
 // comes back in front of it, focused.
 TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOpened) {
-  const std::string kTextWindow = "Vexil Shot OCR";
+  const std::string kTextWindow = "Recognized Text";
   // Large enough to be read (the server's scalable Type 1 fonts, package fonts-urw-base35).
   pid_t text =
       vt::spawn_program({"xmessage", "-fn", "-*-helvetica-bold-r-normal--36-*-*-*-p-*-iso8859-1",

@@ -1,0 +1,401 @@
+// The screenshot roads as a user meets them on a plain X11 desktop (openbox, no compositing
+// manager, a tray): whatever a capture hides comes back, pins stay above, and a still holds what
+// the screen showed minus the program's own windows, with the pointer drawn when asked.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vexil_app/testing/image_decode.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/content_provider.h"
+#include "vexil_core/testing/servers.h"
+#include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/tray_host.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+namespace vt = vexil_ui::testing;
+using vexil_app::testing::DecodedImage;
+using vexil_capture::testing::X11Fixture;
+using vexil_capture::testing::XTestInput;
+
+// The desktop's colour, and the one it had when the pin was taken.
+constexpr uint32_t kDesk = 0x2a6f4e;
+constexpr uint32_t kPinned = 0xc03a7a;
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+  auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(r);
+  return a;
+}
+
+std::string window_name(xcb_connection_t* c, xcb_window_t w) {
+  for (xcb_atom_t prop : {intern(c, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+    auto* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    std::string name;
+    if (r != nullptr && xcb_get_property_value_length(r) > 0)
+      name.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                  size_t(xcb_get_property_value_length(r)));
+    std::free(r);
+    if (!name.empty()) return name;
+  }
+  return {};
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t w) {
+  auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+  const bool v = attrs != nullptr && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attrs);
+  return v;
+}
+
+// The first viewable window named `name` in the tree under `w`.
+std::optional<xcb_window_t> viewable_named(xcb_connection_t* c, xcb_window_t w,
+                                           const std::string& name) {
+  auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+  if (tree == nullptr) return std::nullopt;
+  const xcb_window_t* kids = xcb_query_tree_children(tree);
+  std::optional<xcb_window_t> found;
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+    if (!viewable(c, kids[i])) continue;
+    if (window_name(c, kids[i]) == name)
+      found = kids[i];
+    else
+      found = viewable_named(c, kids[i], name);
+  }
+  std::free(tree);
+  return found;
+}
+
+std::vector<xcb_atom_t> atoms_of(xcb_connection_t* c, xcb_window_t w, const char* prop) {
+  auto* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, w, intern(c, prop), XCB_ATOM_ATOM, 0, 64), nullptr);
+  std::vector<xcb_atom_t> atoms;
+  if (r != nullptr) {
+    const auto* ids = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    atoms.assign(ids, ids + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return atoms;
+}
+
+uint32_t rgb_at(const DecodedImage& img, uint32_t x, uint32_t y) {
+  const uint8_t* p = &img.bgra[(size_t{y} * img.width + x) * 4];
+  return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+// How many pixels of `img` differ from `rgb`.
+size_t pixels_not(const DecodedImage& img, uint32_t rgb) {
+  size_t n = 0;
+  for (uint32_t y = 0; y < img.height; ++y)
+    for (uint32_t x = 0; x < img.width; ++x) n += rgb_at(img, x, y) != rgb;
+  return n;
+}
+
+const std::string kPin = "Pinned Screenshot";
+
+// A tray, openbox, a plain desktop of one colour and the program in a private home.
+class ShotRoadsX11 : public ::testing::Test {
+ protected:
+  void SetUp() override { start("\"include_cursor\": false"); }
+  void start(const std::string& screenshot_settings, size_t launches = 1) {
+    fx_ = X11Fixture::open();
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
+    tray_ = std::make_unique<vt::TrayHost>();
+    ASSERT_TRUE(tray_->ok());
+    wm_ = vt::spawn_program({"openbox", "--sm-disable"});
+    if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
+    std::this_thread::sleep_for(500ms);
+    paint_desk(kDesk);
+    program_.write_settings(
+        "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
+        (root() / "shots").string() + "\", \"takeover_prompted\": true, " + screenshot_settings +
+        "}}");
+    app_ = program_.start({});
+    ASSERT_GT(app_, 0);
+    ASSERT_TRUE(program_.wait_for("---- app launched ----", 10s, launches));
+    for (int i = 0; i < 100 && icons_.empty(); ++i) icons_ = tray_->pump(50);
+    ASSERT_EQ(icons_.size(), 1u) << "the tray icon docked";
+  }
+  void restart(const std::string& screenshot_settings) {
+    TearDown();
+    tray_.reset();
+    fx_.reset();
+    icons_.clear();
+    start(screenshot_settings, 2);
+  }
+  void TearDown() override {
+    // What the program did, for a failure's reader.
+    if (HasFailure())
+      for (const auto& line : program_.log_lines())
+        std::fprintf(stderr, "  log: %s\n", line.text.c_str());
+    shot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_end");
+    vt::end_process(app_);
+    vt::end_process(wm_);
+    // The server's own desktop again for the tests that follow on it.
+    if (fx_) restore_desk();
+  }
+
+  xcb_connection_t* c() const { return fx_->conn().raw(); }
+  stdfs::path root() const { return program_.root(); }
+  void paint_desk(uint32_t rgb) const {
+    const uint32_t values[] = {rgb};
+    xcb_change_window_attributes(c(), fx_->conn().root(), XCB_CW_BACK_PIXEL, values);
+    xcb_clear_area(c(), 0, fx_->conn().root(), 0, 0, 0, 0);
+    fx_->sync();
+  }
+  void restore_desk() const {
+    const uint32_t none[] = {XCB_BACK_PIXMAP_NONE};
+    xcb_change_window_attributes(c(), fx_->conn().root(), XCB_CW_BACK_PIXMAP, none);
+    xcb_clear_area(c(), 0, fx_->conn().root(), 0, 0, 0, 0);
+    fx_->sync();
+  }
+  void hand_off(const std::string& url) const {
+    pid_t second = program_.start({url});
+    ASSERT_GT(second, 0);
+    vt::wait_exit(second, 10s);
+  }
+  bool logged_prefix(const std::string& prefix) const {
+    for (const auto& line : program_.log_lines())
+      if (line.text.starts_with(prefix)) return true;
+    return false;
+  }
+  std::optional<xcb_window_t> showing(const std::string& name) const {
+    return viewable_named(c(), fx_->conn().root(), name);
+  }
+  // The tray icon is docked, exists and is on the screen.
+  bool tray_icon_shown() {
+    tray_->pump(50);
+    return icons_.size() == 1 && tray_->exists(icons_[0]) && viewable(c(), icons_[0]);
+  }
+  std::vector<stdfs::path> shots() const {
+    std::vector<stdfs::path> files;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(root() / "shots", ec))
+      if (e.path().extension() == ".png") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  // The newest shot once it decodes.
+  std::optional<DecodedImage> newest_shot(size_t before) const {
+    std::optional<DecodedImage> img;
+    eventually(
+        [&] {
+          const auto files = shots();
+          if (files.size() <= before) return false;
+          img = vexil_app::testing::decode_png(vexil_app::testing::read_file(files.back()));
+          return img.has_value();
+        },
+        15s);
+    return img;
+  }
+  void shot(const std::string& what) const {
+    if (const char* dir = std::getenv("VEXIL_ROADS_SHOTS")) {
+      pid_t p =
+          vt::spawn_program({"import", "-window", "root", std::string(dir) + "/" + what + ".png"});
+      if (p > 0) ::waitpid(p, nullptr, 0);
+    }
+  }
+  void press(uint32_t keysym) const {
+    XTestInput input;
+    input.key_down(keysym);
+    input.key_up(keysym);
+    input.sync();
+  }
+  // A pin of the desktop's area at (x, y), then the desktop painted another colour: the pin
+  // shows a colour the desktop no longer has.
+  xcb_window_t pin_at(int x, int y) {
+    paint_desk(kPinned);
+    std::this_thread::sleep_for(200ms);
+    hand_off("glimmet://capture-area?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
+             "&width=300&height=200&action=pin");
+    std::optional<xcb_window_t> pin;
+    EXPECT_TRUE(eventually([&] { return (pin = showing(kPin)).has_value(); }, 10s)) << "pinned";
+    paint_desk(kDesk);
+    return pin.value_or(XCB_WINDOW_NONE);
+  }
+
+  vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
+  std::unique_ptr<X11Fixture> fx_;
+  std::unique_ptr<vt::TrayHost> tray_;
+  std::vector<uint32_t> icons_;
+  pid_t wm_ = -1;
+  pid_t app_ = -1;
+};
+
+// A scrolling capture hides the program's windows while it runs; done or cancelled, the tray
+// icon stays where it is.
+TEST_F(ShotRoadsX11, TheTrayIconStaysAfterAScrollingCaptureDoneOrCancelled) {
+  // Run over a window that never scrolls (over the bare desktop openbox would switch desktops on
+  // the wheel): the run ends by itself.
+  const xcb_window_t page = fx_->window(0, 0, 600, 500, 0xe8e8e8);
+  ASSERT_TRUE(eventually([&] { return viewable(c(), page); }));
+  std::this_thread::sleep_for(300ms);
+  auto* at = xcb_translate_coordinates_reply(
+      c(), xcb_translate_coordinates(c(), page, fx_->conn().root(), 0, 0), nullptr);
+  ASSERT_NE(at, nullptr);
+  const int px = at->dst_x, py = at->dst_y;
+  std::free(at);
+  hand_off("glimmet://scrolling-capture?x=" + std::to_string(px + 50) +
+           "&y=" + std::to_string(py + 50) + "&width=400&height=300&start=yes&autoscroll=yes");
+  ASSERT_TRUE(eventually([&] { return logged_prefix("url scheme: ScrollingCapture"); }));
+  ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll").has_value(); }, 10s))
+      << "the run started";
+  EXPECT_TRUE(tray_icon_shown()) << "during a scrolling run";
+  // The run stops by itself; its bar stays with the run's message until closed.
+  EXPECT_TRUE(eventually([&] { return program_.logged("shot scroll: nothing new"); }, 20s));
+  shot("scrolling_done");
+  press(XK_Escape);
+  EXPECT_TRUE(eventually([&] { return !showing("Vexil Shot Scroll").has_value(); }))
+      << "the bar closed";
+  EXPECT_TRUE(tray_icon_shown()) << "after a scrolling run";
+
+  // The area picker of a scrolling capture, left with Escape.
+  hand_off("glimmet://scrolling-capture");
+  ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }));
+  std::this_thread::sleep_for(300ms);
+  shot("scrolling_picker");
+  press(XK_Escape);
+  EXPECT_TRUE(eventually([&] { return !showing("Vexil Overlay 0").has_value(); }));
+  EXPECT_TRUE(tray_icon_shown()) << "after a cancelled scrolling capture";
+}
+
+TEST_F(ShotRoadsX11, APinStaysAboveAfterAFullScreenShotByItsHotkey) {
+  const xcb_window_t pin = pin_at(700, 400);
+  ASSERT_NE(pin, XCB_WINDOW_NONE);
+  const xcb_atom_t above = intern(c(), "_NET_WM_STATE_ABOVE");
+  auto is_above = [&] {
+    const auto state = atoms_of(c(), pin, "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), above) != state.end();
+  };
+  ASSERT_TRUE(eventually(is_above)) << "a pin is above other windows";
+  for (int i = 0; i < 2; ++i) {
+    const size_t before = shots().size();
+    XTestInput input;
+    ASSERT_TRUE(input.ok());
+    input.chord({XK_Super_L, XK_Shift_L, XK_3});
+    input.sync();
+    ASSERT_TRUE(newest_shot(before).has_value()) << "full-screen shot " << i;
+    EXPECT_TRUE(eventually([&] { return showing(kPin).has_value(); })) << "the pin came back";
+    EXPECT_TRUE(eventually(is_above)) << "still above after shot " << i;
+  }
+  shot("pin_after_fullscreen");
+}
+
+// Without a compositing manager the grab must wait until what lay under the hidden windows is
+// drawn again: twenty shots in a row, none holds a pixel of the pin or of History.
+TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
+  ASSERT_NE(pin_at(700, 400), XCB_WINDOW_NONE);
+  hand_off("glimmet://open-history");
+  ASSERT_TRUE(eventually([&] { return program_.logged("url scheme: OpenHistory"); }));
+  std::this_thread::sleep_for(1s);
+  shot("pin_and_history");
+  // Clear of the tray's corner and of the toast's.
+  const std::string area = "glimmet://capture-area?x=150&y=100&width=1400&height=800";
+  for (int i = 0; i < 20; ++i) {
+    const size_t before = shots().size();
+    hand_off(area);
+    const auto img = newest_shot(before);
+    ASSERT_TRUE(img.has_value()) << "shot " << i;
+    ASSERT_EQ(img->width, 1400u);
+    EXPECT_EQ(pixels_not(*img, kDesk), 0u) << "shot " << i << " holds pixels of our windows";
+    ASSERT_TRUE(eventually([&] { return showing(kPin).has_value(); })) << "the pin came back";
+  }
+}
+
+// "Capture Glimmet" is off by default: the capture bar stays out of a full-screen shot.
+TEST_F(ShotRoadsX11, AFullScreenShotHoldsNoPixelOfTheCaptureBar) {
+  hand_off("glimmet://capture");
+  std::optional<xcb_window_t> bar;
+  ASSERT_TRUE(eventually([&] { return (bar = showing("Glimmet Capture Bar")).has_value(); }));
+  std::this_thread::sleep_for(500ms);
+  shot("capture_bar");
+  auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), *bar), nullptr);
+  auto* at = xcb_translate_coordinates_reply(
+      c(), xcb_translate_coordinates(c(), *bar, fx_->conn().root(), 0, 0), nullptr);
+  ASSERT_TRUE(geo != nullptr && at != nullptr);
+  const int bx = at->dst_x, by = at->dst_y, bw = geo->width, bh = geo->height;
+  std::free(geo);
+  std::free(at);
+  const size_t before = shots().size();
+  hand_off("glimmet://capture-fullscreen");
+  const auto img = newest_shot(before);
+  ASSERT_TRUE(img.has_value());
+  ASSERT_EQ(img->width, 1920u);
+  size_t bar_pixels = 0;
+  for (int y = std::max(by, 0); y < std::min(by + bh, int(img->height)); ++y)
+    for (int x = std::max(bx, 0); x < std::min(bx + bw, int(img->width)); ++x)
+      bar_pixels += rgb_at(*img, uint32_t(x), uint32_t(y)) != kDesk;
+  EXPECT_EQ(bar_pixels, 0u) << "the bar at " << bx << "," << by << " " << bw << "x" << bh;
+}
+
+// With "Include cursor" the pointer's image is in the shot, its hot spot at the pointer; without
+// it the desktop under the pointer is untouched.
+TEST_F(ShotRoadsX11, ThePointerIsInTheShotAtThePointerWhenAsked) {
+  for (const bool include : {false, true}) {
+    SCOPED_TRACE(include ? "include cursor" : "no cursor");
+    if (include) restart("\"include_cursor\": true");
+    XTestInput input;
+    ASSERT_TRUE(input.ok());
+    input.move_pointer(900, 500);
+    input.sync();
+    vexil_capture::x11::X11ContentProvider provider;
+    std::optional<vexil_capture::CursorImage> cursor;
+    ASSERT_TRUE(eventually([&] {
+      cursor = provider.cursor_image();
+      return cursor && cursor->at.x == 900 && cursor->at.y == 500;
+    }));
+    const size_t before = shots().size();
+    hand_off("glimmet://capture-area?x=800&y=400&width=200&height=200");
+    const auto img = newest_shot(before);
+    ASSERT_TRUE(img.has_value());
+    ASSERT_EQ(img->width, 200u);
+    // Where the cursor is opaque the shot has its colour; elsewhere the desktop's.
+    size_t opaque = 0, matching = 0;
+    for (uint32_t y = 0; y < cursor->height; ++y)
+      for (uint32_t x = 0; x < cursor->width; ++x) {
+        const uint8_t* p = &cursor->pixels[(size_t{y} * cursor->width + x) * 4];
+        if (p[3] != 255) continue;
+        ++opaque;
+        const uint32_t want = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        const uint32_t sx = 100 - uint32_t(cursor->hot_x) + x;
+        const uint32_t sy = 100 - uint32_t(cursor->hot_y) + y;
+        matching += rgb_at(*img, sx, sy) == (include ? want : kDesk);
+      }
+    ASSERT_GT(opaque, 10u) << "the pointer has an image";
+    EXPECT_EQ(matching, opaque);
+    if (!include) {
+      EXPECT_EQ(pixels_not(*img, kDesk), 0u);
+    }
+  }
+}
+
+}  // namespace
