@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "vexil_app/live/session.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/recording_steps.h"
 #include "vexil_ui/state/state.h"
 
@@ -103,6 +104,12 @@ void tick_recording(AppState& app, Clock::time_point now) {
       app.last_error = *t.fatal_error;
       begin_save(app);
       return;
+    }
+    // The take goes on without the computer's sound: said once, when it is known.
+    if (t.system_audio_error && app.live_sys_audio) {
+      app.live_sys_audio = false;
+      if (const auto& tell = recording_windows().tell)
+        tell(app, i18n::manager::lookup_message("record-no-system-audio"));
     }
   }
   app.disk_warning = disk_warning_for(

@@ -82,6 +82,8 @@ struct RecordingWindows {
   std::function<void(AppState&)> close_area_guide;
   std::function<void(AppState&)> close_camera_pip;
   std::function<void(AppState&)> reveal_editor_loading;
+  // Tells the user something about the running take (a short notice, already translated).
+  std::function<void(AppState&, const std::string&)> tell;
   // Marks the program's windows shown or kept out of captures after a change of phase.
   std::function<void()> sync_capture_exclusion;
 };

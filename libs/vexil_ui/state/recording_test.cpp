@@ -196,6 +196,24 @@ TEST_F(RecordingTest, AFullDiskStopsTheTakeWithOneTranslatedMessage) {
   EXPECT_FALSE(app_->bars_hidden);
 }
 
+TEST_F(RecordingTest, ATakeWithoutTheComputersSoundGoesOnAndSaysSo) {
+  fake_->system_audio_error = "Connection refused";
+  std::vector<std::string> told;
+  recording_windows().tell = [&](AppState&, const std::string& text) { told.push_back(text); };
+  start_or_countdown(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  for (int i = 0; i < 3; ++i) tick_recording(*app_);
+  EXPECT_EQ(told,
+            std::vector<std::string>{i18n::manager::lookup_message("record-no-system-audio")});
+  EXPECT_FALSE(app_->live_sys_audio);
+  stop_sequence(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+  recording_windows().tell = nullptr;
+  ASSERT_TRUE(app_->last_saved);
+  EXPECT_TRUE(fs::exists(app_->last_saved->bundle / "session.json"));
+  EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-recording-no-system-audio"));
+}
+
 TEST_F(RecordingTest, StopWhileStartingRemovesTheNewBundle) {
   start_or_countdown(*app_);
   ASSERT_EQ(app_->phase, RecordPhase::Starting);
