@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "vexil_app/live/session.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -118,10 +119,21 @@ void tick_recording(AppState& app, Clock::time_point now) {
                                 recording_bytes_per_second(app.live_sys_audio, app.live_mic)));
 }
 
+bool tick_idle(AppState& app) {
+  if (app.phase != RecordPhase::Idle) return false;
+  const auto disk = app.disk_warning;
+  const bool bluetooth = app.bluetooth_mic_warning;
+  app.refresh_preflight_warnings();
+  return app.disk_warning != disk || app.bluetooth_mic_warning != bluetooth;
+}
+
 void recording_tick_task(AppState& app) {
   auto* timer = new QTimer(&app);
   timer->setInterval(kTick);
-  QObject::connect(timer, &QTimer::timeout, &app, [&app] {
+  auto idle_ticks = std::make_shared<unsigned>(0);
+  QObject::connect(timer, &QTimer::timeout, &app, [&app, idle_ticks] {
+    // Idle, the warnings are looked at again every two seconds.
+    if (app.phase == RecordPhase::Idle && ++*idle_ticks % 8 == 0 && tick_idle(app)) app.notify();
     switch (app.phase) {
       case RecordPhase::Countdown:
       case RecordPhase::Recording:

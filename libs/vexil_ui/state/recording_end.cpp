@@ -98,6 +98,8 @@ void begin_save(AppState& app) {
           app.live_mic = app.live_sys_audio = app.live_camera = false;
           app.live.reset();
           app.phase = RecordPhase::Idle;
+          // The take's own warning ends with it.
+          app.refresh_preflight_warnings();
           app.bundle_path.reset();
           app.bars_hidden = false;
           sync_capture_exclusion();

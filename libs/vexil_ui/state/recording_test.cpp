@@ -251,6 +251,37 @@ TEST_F(RecordingTest, RetakeKeepsTheFolderWithoutCountdown) {
   EXPECT_EQ(bundles(), std::vector<fs::path>{bundle});
 }
 
+// A warning goes when its cause does: freed space clears the idle bar's warning, and a take's
+// warning ends with the take.
+TEST_F(RecordingTest, IdleWarningsFollowTheDiskAsItIsNow) {
+  StateServices services = testing::ScopedAppState::fixed_services();
+  uint64_t free = 100ull << 20;
+  services.free_disk_space = [&free](const fs::path&) -> vexil_core::Result<uint64_t, std::string> {
+    return free;
+  };
+  testing::ScopedAppState app(services);
+  app->refresh_preflight_warnings();
+  ASSERT_TRUE(app->disk_warning);
+  EXPECT_FALSE(tick_idle(*app)) << "nothing changed";
+  free = 50ull << 30;
+  EXPECT_TRUE(tick_idle(*app));
+  EXPECT_FALSE(app->disk_warning);
+  free = 10ull << 20;
+  app->phase = RecordPhase::Recording;
+  EXPECT_FALSE(tick_idle(*app)) << "a running take keeps its own warning";
+  EXPECT_FALSE(app->disk_warning);
+  app->phase = RecordPhase::Idle;
+}
+
+TEST_F(RecordingTest, ATakesDiskWarningEndsWithIt) {
+  start_or_countdown(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  app_->disk_warning = DiskWarning{"0 B", 0, true};
+  stop_sequence(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+  EXPECT_FALSE(app_->disk_warning) << "the fake disk has a terabyte free";
+}
+
 TEST_F(RecordingTest, DiskWarningFollowsTheTracksOfTheTake) {
   // A 1080p movie at 10 Mbit/s and the system sound's WAV: 1,442,000 bytes a second.
   const uint64_t rate = 1'442'000;
