@@ -14,6 +14,8 @@
 
 #include "vexil_app/project/capture_event.h"
 #include "vexil_app/session_store/events_db.h"
+#include "vexil_app/session_store/movie_length.h"
+#include "vexil_app/session_store/session.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
@@ -199,6 +201,11 @@ std::string project_title(const fs::path& dir) {
 }
 
 std::optional<uint64_t> peek_event_duration_ms(const fs::path& dir) {
+  // What plays is what the movie holds: after a crash the database may list frames and events
+  // the movie never received.
+  if (auto screen = session_store::resolve_track_path(dir, {}, session_store::TrackKind::Screen)) {
+    if (auto played = session_store::movie_duration_ms_of_file(*screen)) return played;
+  }
   const auto media = session_store::peek_duration_ms(dir);
   auto events = session_store::max_t_ms(dir);
   if (!events) events = jsonl_last_t_ms(dir);

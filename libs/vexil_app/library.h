@@ -50,8 +50,9 @@ vexil_core::Result<std::string, std::string> sanitize_project_title(std::string_
 std::optional<std::string> read_project_title(const std::filesystem::path& dir);
 // The title, else the folder's stem, else "Untitled".
 std::string project_title(const std::filesystem::path& dir);
-// The length of the recording: the later of the media's end and the last event, from the event
-// database or, in older bundles, the last complete line of "events.jsonl".
+// The length of the recording: how long its screen movie plays when it has one that can be read;
+// else the later of the media's end and the last event, from the event database or, in older
+// bundles, the last complete line of "events.jsonl".
 std::optional<uint64_t> peek_event_duration_ms(const std::filesystem::path& dir);
 // The bytes of the regular files under `dir`; links, sockets and devices count 0 and are never
 // followed.

@@ -16,6 +16,7 @@
 #include "vexil_app/live/session.h"
 #include "vexil_app/recovery.h"
 #include "vexil_app/session_store/session_writer.h"
+#include "vexil_capture/wav.h"
 
 namespace vexil_app::live {
 
@@ -41,6 +42,13 @@ constexpr uint32_t kDefaultHeight = 1080;
 
 void stderr_line(const char* prefix, const std::string& text) {
   std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+}
+
+// A sound file with more than its header.
+bool holds_samples(const fs::path& wav) {
+  std::error_code ec;
+  const auto size = fs::file_size(wav, ec);
+  return !ec && size > vc::wav::kHeaderBytes;
 }
 
 std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
@@ -298,34 +306,64 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     if (mic) (void)mic->stop();
     mic.reset();
   };
+  // The computer's sound is one track among others: when it cannot be had (no sound server, the
+  // chosen app gone), the take goes on without it and says so; alone, it fails the start.
+  bool sys_running = sys;
+  auto drop_system_audio = [&](const std::string& error) {
+    {
+      std::lock_guard lock(sys_cell->mu);
+      if (sys_cell->sink) (void)sys_cell->sink->stop();
+      sys_cell->sink.reset();
+    }
+    std::error_code ec;
+    fs::remove(bundle / "audio_sys.wav", ec);
+    sys_running = false;
+    stderr_line("system audio not started (the other tracks go on): ", error);
+    std::lock_guard lock(telemetry.mu);
+    telemetry.value.system_audio_error = error;
+  };
+  const bool others_record = cfg.screen || cfg.mic || camera;
   if (sys) {
     (void)writer.events().set_track_meta("sys", std::nullopt, 48000, 2);
     auto sink = services.make_system_audio(
         AudioParams{bundle / "audio_sys.wav", clock, sys_muted, *sample_tx});
     auto started = sink->start();
     if (!started.ok()) {
-      stop_audio();
-      return fail_started(started.error().message());
+      if (!others_record) {
+        stop_audio();
+        return fail_started(started.error().message());
+      }
+      drop_system_audio(started.error().message());
+    } else {
+      std::lock_guard lock(sys_cell->mu);
+      sys_cell->sink = std::move(sink);
     }
-    std::lock_guard lock(sys_cell->mu);
-    sys_cell->sink = std::move(sink);
   }
   watch.mark("sys audio");
 
   if (screen) {
-    if (sys) {
+    // The picture starts first; the sound joins it, so a sound that fails leaves the picture.
+    if (cfg.screen) {
+      auto started = screen->start(
+          cfg.target,
+          screen_frame_handler(*sample_tx, screen_cell, screen_frames, failure, dropped_frames),
+          [](vc::CaptureEvent) {});
+      if (!started.ok()) {
+        stop_audio();
+        return fail_started(started.error().message());
+      }
+    }
+    if (sys_running) {
       screen->set_audio_sink(system_audio_handler(sys_cell));
       screen->set_audio_app(cfg.audio_app);
-    }
-    auto started = cfg.screen
-                       ? screen->start(cfg.target,
-                                       screen_frame_handler(*sample_tx, screen_cell, screen_frames,
-                                                            failure, dropped_frames),
-                                       [](vc::CaptureEvent) {})
-                       : screen->start_audio_only(cfg.target);
-    if (!started.ok()) {
-      stop_audio();
-      return fail_started(started.error().message());
+      auto started = screen->start_audio_only(cfg.target);
+      if (!started.ok()) {
+        if (!others_record) {
+          stop_audio();
+          return fail_started(started.error().message());
+        }
+        drop_system_audio(started.error().message());
+      }
     }
   }
   watch.mark("capture start");
@@ -502,8 +540,11 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
                                         static_cast<double>(canvas.height)};
   if (screen_count > 0) manifest.tracks.push_back({TrackKind::Screen, "screen.mov"});
   if (camera_count > 0) manifest.tracks.push_back({TrackKind::Camera, "camera.mov"});
-  if (cfg.mic) manifest.tracks.push_back({TrackKind::MicAudio, "audio_mic.wav"});
-  if (sys) manifest.tracks.push_back({TrackKind::SystemAudio, "audio_sys.wav"});
+  // A sound file that holds no samples (only its header) is no track.
+  if (cfg.mic && holds_samples(bundle / "audio_mic.wav"))
+    manifest.tracks.push_back({TrackKind::MicAudio, "audio_mic.wav"});
+  if (sys_running && holds_samples(bundle / "audio_sys.wav"))
+    manifest.tracks.push_back({TrackKind::SystemAudio, "audio_sys.wav"});
   manifest.pauses = pauses;
   drain_events(event_rx, writer.events(), failure.get());
   drain_samples(sample_rx, writer.events(), failure.get());
@@ -531,6 +572,10 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   summary.camera_frames = camera_count;
   summary.dropped_frames = dropped_frames->load(std::memory_order_relaxed);
   summary.ended_by = failure->first_message();
+  {
+    std::lock_guard lock(telemetry.mu);
+    summary.system_audio_error = telemetry.value.system_audio_error;
+  }
   return summary;
 }
 

@@ -66,6 +66,8 @@ struct LiveTelemetry {
   uint64_t dropped_frames = 0;               // screen frames the busy writer could not take
   float screen_fps = 0;
   bool camera_failed = false;  // the camera was asked for but did not start
+  // Why the computer's sound, asked for, is not recorded while the other tracks are.
+  std::optional<std::string> system_audio_error;
   bool finished = false;       // the manifest has been written
 
   friend bool operator==(const LiveTelemetry&, const LiveTelemetry&) = default;
@@ -89,6 +91,8 @@ struct LiveSummary {
   uint64_t dropped_frames = 0;  // screen frames the busy writer could not take
   // The write failure that ended the take early; what was written before it is kept.
   std::optional<std::string> ended_by;
+  // Why the computer's sound, asked for, was left out of the take.
+  std::optional<std::string> system_audio_error;
 };
 
 }  // namespace vexil_app::live

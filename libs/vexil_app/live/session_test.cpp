@@ -259,6 +259,66 @@ TEST(Session, CameraRefusingWarnsAndRecordsOn) {
   EXPECT_EQ(std::count(k.begin(), k.end(), TrackKind::Camera), 0);
 }
 
+// The computer's sound that cannot be had (no sound server) leaves the other tracks recording and
+// says why; alone it fails the start. A sound file without samples is not listed.
+TEST(Session, MissingSoundIsLeftOutAndTold) {
+  struct Case {
+    const char* name;
+    bool screen, mic, mic_hears, sys;
+    bool sys_refused;
+    bool starts;
+    std::vector<TrackKind> tracks;
+  };
+  const std::vector<Case> cases = {
+      {"screen, refused sound", true, false, true, true, true, true, {TrackKind::Screen}},
+      {"microphone, refused sound", false, true, true, true, true, true, {TrackKind::MicAudio}},
+      {"refused sound alone", false, false, true, true, true, false, {}},
+      {"silent microphone", true, true, false, false, false, true, {TrackKind::Screen}},
+      {"screen and sound",
+       true,
+       false,
+       true,
+       true,
+       false,
+       true,
+       {TrackKind::Screen, TrackKind::SystemAudio}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp("live");
+    auto fake = std::make_shared<FakeCapture>();
+    fake->mic_hears = c.mic_hears;
+    if (c.sys_refused) fake->system_audio_error = "Connection refused";
+    LiveConfig config = display_config(tmp / "S.quorrel");
+    config.screen = c.screen;
+    config.mic = c.mic;
+    config.system_audio = c.sys;
+    auto started = LiveSession::start(config, testing::fake_services(fake));
+    if (!c.starts) {
+      ASSERT_FALSE(started.ok());
+      EXPECT_NE(started.error().find("Connection refused"), std::string::npos);
+      EXPECT_FALSE(fs::exists(tmp / "S.quorrel"));
+      continue;
+    }
+    ASSERT_TRUE(started.ok()) << started.error();
+    const auto told = started.value().telemetry().system_audio_error;
+    EXPECT_EQ(told.has_value(), c.sys_refused);
+    if (told) {
+      EXPECT_NE(told->find("Connection refused"), std::string::npos);
+    }
+    for (int i = 0; c.screen && i < 400 && started.value().telemetry().screen_frames < 3; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto summary = std::move(started.value()).stop();
+    ASSERT_TRUE(summary.ok()) << summary.error();
+    EXPECT_EQ(summary.value().system_audio_error.has_value(), c.sys_refused);
+    EXPECT_FALSE(summary.value().ended_by);
+    EXPECT_EQ(kinds(manifest_of(tmp / "S.quorrel")), c.tracks);
+    if (c.sys_refused) {
+      EXPECT_FALSE(fs::exists(tmp / "S.quorrel" / "audio_sys.wav"));
+    }
+  }
+}
+
 TEST(Session, PausesAreListedAndLeftOutOfTheDuration) {
   TempDir tmp("live");
   auto fake = std::make_shared<FakeCapture>();

@@ -28,7 +28,7 @@ class FakeScreen final : public live::ScreenSource {
     events_ = std::move(sink);
     return {};
   }
-  void set_audio_sink(vc::AudioSink sink) override { audio_ = std::move(sink); }
+  void set_audio_sink(vc::AudioSink sink) override { pending_audio_ = std::move(sink); }
   void set_audio_app(std::optional<std::string>) override {}
   CaptureStatus start(const vc::CaptureTarget&, vc::FrameSink frames, vc::EventSink) override {
     fake_->note("screen start");
@@ -36,9 +36,17 @@ class FakeScreen final : public live::ScreenSource {
     run(true);
     return {};
   }
+  // The sound joins a running picture, or runs alone.
   CaptureStatus start_audio_only(const vc::CaptureTarget&) override {
     fake_->note("screen audio only");
-    run(false);
+    if (fake_->system_audio_error)
+      return vexil_core::Err{vc::CaptureError::encoder("failed to start system audio capture: " +
+                                                       *fake_->system_audio_error)};
+    {
+      std::lock_guard lock(audio_mu_);
+      audio_ = pending_audio_;
+    }
+    if (!thread_.joinable()) run(false);
     return {};
   }
   CaptureStatus stop() override {
@@ -46,7 +54,10 @@ class FakeScreen final : public live::ScreenSource {
     if (thread_.joinable()) (void)thread_.join();
     frames_ = nullptr;
     events_ = nullptr;
-    audio_ = nullptr;
+    {
+      std::lock_guard lock(audio_mu_);
+      audio_ = nullptr;
+    }
     if (fake_->screen_stop_error && !stopped_once_) {
       stopped_once_ = true;
       return vexil_core::Err{vc::CaptureError::other(*fake_->screen_stop_error)};
@@ -79,7 +90,10 @@ class FakeScreen final : public live::ScreenSource {
           frames_(std::move(f));
           fake_->frames_sent.fetch_add(1);
         }
-        if (audio_ && i % 3 == 0) audio_(vc::AudioChunk{std::vector<int16_t>(2400 * 2, 0), t_ns, 48000, 2});
+        if (i % 3 == 0) {
+          std::lock_guard lock(audio_mu_);
+          if (audio_) audio_(vc::AudioChunk{std::vector<int16_t>(2400 * 2, 0), t_ns, 48000, 2});
+        }
         std::this_thread::sleep_until(start + std::chrono::microseconds(16667 * (i + 1)));
       }
     });
@@ -90,6 +104,8 @@ class FakeScreen final : public live::ScreenSource {
   vc::clock::SessionClock clock_;
   vc::FrameSink frames_;
   vc::EventSink events_;
+  vc::AudioSink pending_audio_;
+  std::mutex audio_mu_;
   vc::AudioSink audio_;
   std::atomic<bool> stop_{false};
   bool stopped_once_ = false;
@@ -111,14 +127,16 @@ class FakeCamera final : public live::CameraSource {
   std::shared_ptr<FakeCapture> fake_;
 };
 
-// Writes a header-only WAV file on start, like a microphone that heard nothing.
+// Writes a WAV file on start: a header and a little silence, or the header alone (a microphone
+// that heard nothing).
 class FakeMic final : public live::MicSource {
  public:
   FakeMic(std::shared_ptr<FakeCapture> fake, std::filesystem::path path)
       : fake_(std::move(fake)), path_(std::move(path)) {}
   CaptureStatus start() override {
     if (fake_->mic_error) return vexil_core::Err{vc::CaptureError::other(*fake_->mic_error)};
-    std::ofstream(path_, std::ios::binary) << std::string("RIFF") + std::string(40, '\0');
+    std::ofstream(path_, std::ios::binary)
+        << std::string("RIFF") + std::string(fake_->mic_hears ? 40 + 960 : 40, '\0');
     return {};
   }
   CaptureStatus stop() override { return {}; }

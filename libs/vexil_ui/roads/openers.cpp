@@ -21,6 +21,7 @@
 #include "vexil_ui/windows/recordings/record_bar/saved_toast.h"
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::flow {
 
@@ -136,6 +137,9 @@ void wire_recording_windows() {
   w.close_camera_pip = [](state::AppState& app) { close_camera_pip(app); };
   w.reveal_editor_loading = [](state::AppState& app) { reveal_editor_loading(app); };
   w.sync_capture_exclusion = [] { windows::sync_capture_exclusion(); };
+  w.tell = [](state::AppState&, const std::string& text) {
+    windows::open_shot_toast(QString::fromStdString(text));
+  };
 }
 
 }  // namespace vexil_ui::flow

@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "vexil_app/live/session.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/recording_steps.h"
 #include "vexil_ui/state/state.h"
 
@@ -104,6 +106,12 @@ void tick_recording(AppState& app, Clock::time_point now) {
       begin_save(app);
       return;
     }
+    // The take goes on without the computer's sound: said once, when it is known.
+    if (t.system_audio_error && app.live_sys_audio) {
+      app.live_sys_audio = false;
+      if (const auto& tell = recording_windows().tell)
+        tell(app, i18n::manager::lookup_message("record-no-system-audio"));
+    }
   }
   app.disk_warning = disk_warning_for(
       app.recording_free_bytes(),
@@ -125,7 +133,19 @@ bool recording_under_way(RecordPhase phase) {
   }
 }
 
+bool idle_with_a_warning(const AppState& app) {
+  return app.phase == RecordPhase::Idle && (app.disk_warning || app.bluetooth_mic_warning);
+}
+
 }  // namespace
+
+bool tick_idle(AppState& app) {
+  if (app.phase != RecordPhase::Idle) return false;
+  const auto disk = app.disk_warning;
+  const bool bluetooth = app.bluetooth_mic_warning;
+  app.refresh_preflight_warnings();
+  return app.disk_warning != disk || app.bluetooth_mic_warning != bluetooth;
+}
 
 void recording_tick_task(AppState& app) {
   auto* timer = new QTimer(&app);
@@ -138,12 +158,22 @@ void recording_tick_task(AppState& app) {
     tick_recording(app);
     app.notify();
   });
-  // The timer runs only while a recording is under way: a change of the state into one of its
-  // phases starts it, its own first tick in another phase stops it.
-  QObject::connect(&app, &AppState::changed, timer, [&app, timer] {
+  // While idle, a warning on show is looked at again every two seconds so that it goes when its
+  // cause does; with no warning this timer sleeps too.
+  auto* idle_timer = new QTimer(&app);
+  idle_timer->setInterval(8 * kTick);
+  QObject::connect(idle_timer, &QTimer::timeout, &app, [&app, idle_timer] {
+    if (tick_idle(app)) app.notify();
+    if (!idle_with_a_warning(app)) idle_timer->stop();
+  });
+  // The timers run only while there is something to follow: a change of the state starts them,
+  // their own first tick with nothing to do stops them.
+  QObject::connect(&app, &AppState::changed, timer, [&app, timer, idle_timer] {
     if (recording_under_way(app.phase) && !timer->isActive()) timer->start();
+    if (idle_with_a_warning(app) && !idle_timer->isActive()) idle_timer->start();
   });
   if (recording_under_way(app.phase)) timer->start();
+  if (idle_with_a_warning(app)) idle_timer->start();
 }
 
 }  // namespace vexil_ui::state

@@ -27,6 +27,9 @@ void cancel_countdown(AppState& app);
 void begin_recording(AppState& app);
 void toggle_pause(AppState& app, Clock::time_point now = Clock::now());
 void tick_recording(AppState& app, Clock::time_point now = Clock::now());
+// While no take runs: the free-space and microphone warnings follow the disk and the devices as
+// they are now. True when a warning came, went or changed.
+bool tick_idle(AppState& app);
 // Stops the session and saves the bundle; without a session back to idle.
 void begin_save(AppState& app);
 // Recording: the running segment is added first; Paused: begin_save; other phases nothing.
@@ -82,6 +85,8 @@ struct RecordingWindows {
   std::function<void(AppState&)> close_area_guide;
   std::function<void(AppState&)> close_camera_pip;
   std::function<void(AppState&)> reveal_editor_loading;
+  // Tells the user something about the running take (a short notice, already translated).
+  std::function<void(AppState&, const std::string&)> tell;
   // Marks the program's windows shown or kept out of captures after a change of phase.
   std::function<void()> sync_capture_exclusion;
 };

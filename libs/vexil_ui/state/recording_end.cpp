@@ -90,11 +90,16 @@ void begin_save(AppState& app) {
               SavedRecording{summary.bundle, static_cast<uint64_t>(summary.duration.count())};
           app.write_settings();
           app.last_error.reset();
-          if (summary.ended_by) app.last_error = ended_early_message(*summary.ended_by);
+          if (summary.ended_by)
+            app.last_error = ended_early_message(*summary.ended_by);
+          else if (summary.system_audio_error)
+            app.last_error = i18n::manager::lookup_message("error-recording-no-system-audio");
           app.resumed_at.reset();
           app.live_mic = app.live_sys_audio = app.live_camera = false;
           app.live.reset();
           app.phase = RecordPhase::Idle;
+          // The take's own warning ends with it.
+          app.refresh_preflight_warnings();
           app.bundle_path.reset();
           app.bars_hidden = false;
           sync_capture_exclusion();

@@ -196,6 +196,24 @@ TEST_F(RecordingTest, AFullDiskStopsTheTakeWithOneTranslatedMessage) {
   EXPECT_FALSE(app_->bars_hidden);
 }
 
+TEST_F(RecordingTest, ATakeWithoutTheComputersSoundGoesOnAndSaysSo) {
+  fake_->system_audio_error = "Connection refused";
+  std::vector<std::string> told;
+  recording_windows().tell = [&](AppState&, const std::string& text) { told.push_back(text); };
+  start_or_countdown(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  for (int i = 0; i < 3; ++i) tick_recording(*app_);
+  EXPECT_EQ(told,
+            std::vector<std::string>{i18n::manager::lookup_message("record-no-system-audio")});
+  EXPECT_FALSE(app_->live_sys_audio);
+  stop_sequence(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+  recording_windows().tell = nullptr;
+  ASSERT_TRUE(app_->last_saved);
+  EXPECT_TRUE(fs::exists(app_->last_saved->bundle / "session.json"));
+  EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-recording-no-system-audio"));
+}
+
 TEST_F(RecordingTest, StopWhileStartingRemovesTheNewBundle) {
   start_or_countdown(*app_);
   ASSERT_EQ(app_->phase, RecordPhase::Starting);
@@ -231,6 +249,37 @@ TEST_F(RecordingTest, RetakeKeepsTheFolderWithoutCountdown) {
   EXPECT_EQ(app_->bundle_path, bundle);
   EXPECT_EQ(format_elapsed(*app_, *app_->resumed_at), "00:00");
   EXPECT_EQ(bundles(), std::vector<fs::path>{bundle});
+}
+
+// A warning goes when its cause does: freed space clears the idle bar's warning, and a take's
+// warning ends with the take.
+TEST_F(RecordingTest, IdleWarningsFollowTheDiskAsItIsNow) {
+  StateServices services = testing::ScopedAppState::fixed_services();
+  uint64_t free = 100ull << 20;
+  services.free_disk_space = [&free](const fs::path&) -> vexil_core::Result<uint64_t, std::string> {
+    return free;
+  };
+  testing::ScopedAppState app(services);
+  app->refresh_preflight_warnings();
+  ASSERT_TRUE(app->disk_warning);
+  EXPECT_FALSE(tick_idle(*app)) << "nothing changed";
+  free = 50ull << 30;
+  EXPECT_TRUE(tick_idle(*app));
+  EXPECT_FALSE(app->disk_warning);
+  free = 10ull << 20;
+  app->phase = RecordPhase::Recording;
+  EXPECT_FALSE(tick_idle(*app)) << "a running take keeps its own warning";
+  EXPECT_FALSE(app->disk_warning);
+  app->phase = RecordPhase::Idle;
+}
+
+TEST_F(RecordingTest, ATakesDiskWarningEndsWithIt) {
+  start_or_countdown(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  app_->disk_warning = DiskWarning{"0 B", 0, true};
+  stop_sequence(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
+  EXPECT_FALSE(app_->disk_warning) << "the fake disk has a terabyte free";
 }
 
 TEST_F(RecordingTest, DiskWarningFollowsTheTracksOfTheTake) {

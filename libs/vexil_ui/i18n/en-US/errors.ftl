@@ -8,6 +8,7 @@ error-disk-low = Storage is running low (about { $free } left · ~{ $minutes } m
 error-disk-not-enough = Not enough free space to record: about { $size } needed, { $free } free. Free up disk space or choose another recordings folder.
 error-logo-decode = Could not decode logo.png
 error-recording-disk-full = The disk is full, so the recording was stopped. Everything recorded up to then was saved.
+error-recording-no-system-audio = System audio could not be captured, so this recording has none. The other tracks were saved.
 error-recording-write-failed = The recording could not be written ({ $error }), so it was stopped. Everything recorded up to then was saved.
 error-recover-failed = Recovery failed: { $error }
 error-select-a-track = Turn on at least one of screen, microphone, camera or system audio

@@ -19,6 +19,7 @@ record-hide-camera-preview = Hide camera preview
 record-ios-camera-perm = Recording iPhone / iPad needs Camera access (same as QuickTime)
 record-no-camera = No camera found
 record-no-ios-device = No device found. Plug in and tap Refresh, or wait a few seconds.
+record-no-system-audio = Recording without system audio
 record-no-windows = No windows found. Turn on Screen Recording in System Settings.
 record-notes-hint = Prompter text is not included in the export. Put passwords, accounts, and talking points here.
 record-notes-hint-visible = Prompter text. This recording shows the notes: keep passwords out of them.

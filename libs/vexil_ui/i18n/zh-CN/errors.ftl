@@ -8,6 +8,7 @@ error-disk-low = 存储空间不足（约剩 { $free } · 约可录制 { $minute
 error-disk-not-enough = 可用空间不足，无法录制：约需 { $size }，剩余 { $free }。请释放磁盘空间或选择其他录制文件夹。
 error-logo-decode = 无法解码 logo.png
 error-recording-disk-full = 磁盘已满，录制已停止。此前录制的内容均已保存。
+error-recording-no-system-audio = 无法捕获系统音频，因此本录制不含系统声音。其他轨道均已保存。
 error-recording-write-failed = 无法写入录制内容（{ $error }），录制已停止。此前录制的内容均已保存。
 error-recover-failed = 恢复失败：{ $error }
 error-select-a-track = 请至少开启屏幕、麦克风、摄像头或系统音频中的一项

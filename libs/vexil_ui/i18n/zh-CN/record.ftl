@@ -19,6 +19,7 @@ record-hide-camera-preview = 隐藏摄像头预览
 record-ios-camera-perm = 录制 iPhone / iPad 需要摄像头权限（与 QuickTime 相同）
 record-no-camera = 未找到摄像头
 record-no-ios-device = 未找到设备。请连接设备后点按“刷新”，或稍候几秒。
+record-no-system-audio = 正在录制，没有系统音频
 record-no-windows = 未找到窗口。请在系统设置中开启屏幕录制权限。
 record-notes-hint = 提词内容不会出现在导出文件中。可在此记下密码、账号和讲解要点。
 record-notes-hint-visible = 提词内容。本次录制会拍到备注窗口，请勿在此填写密码。

@@ -75,7 +75,7 @@ SizeF estimate_bar_size(const BarLabels& l, bool labeled, bool screenshot, bool 
 
 double extra_height(const ExtraRows& rows) {
   return (rows.disk_warning ? 26 : 0) + (rows.recovery_banner ? 116 : 0) +
-         (rows.bluetooth ? 26 : 0) + (rows.error ? 28 : 0);
+         (rows.bluetooth ? 26 : 0) + (rows.error ? 28 : 0) + std::max(rows.wrapped, 0.0);
 }
 
 PointF bar_origin(double sx, double sy, double sw, double sh, double width, double height) {

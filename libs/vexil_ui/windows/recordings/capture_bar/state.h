@@ -50,8 +50,10 @@ struct ExtraRows {
   bool recovery_banner = false;
   bool bluetooth = false;
   bool error = false;
+  // What the rows' wrapped lines past their first add.
+  double wrapped = 0;
 };
-// 26 disk, 116 banner, 26 Bluetooth, 28 error.
+// 26 disk, 116 banner, 26 Bluetooth, 28 error, and the wrapped lines.
 double extra_height(const ExtraRows& rows);
 
 // Centred on the screen, its bottom edge 28 above the screen's bottom.

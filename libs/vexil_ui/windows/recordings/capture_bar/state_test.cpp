@@ -58,6 +58,7 @@ TEST(CaptureBarSize, ExtraRowsAddTheirHeights) {
   EXPECT_EQ(extra_height({}), 0);
   EXPECT_EQ(extra_height({false, true, false, false}), 116);
   EXPECT_EQ(extra_height({true, true, true, true}), 196);
+  EXPECT_EQ(extra_height({true, false, false, true, 28}), 26 + 28 + 28);
 }
 
 TEST(CaptureBarPlacement, CentredTwentyEightAboveTheBottom) {

@@ -97,7 +97,8 @@ SizeF CaptureBarView::wanted_size() const {
   const bool clean = !screenshot && app_.settings.last_source == RecordSource::Display;
   SizeF size = estimate_bar_size(current_labels(), labeled, screenshot, clean);
   size.height += extra_height({app_.disk_warning.has_value(), app_.incomplete.has_value(),
-                               app_.bluetooth_mic_warning, app_.last_error.has_value()});
+                               app_.bluetooth_mic_warning, app_.last_error.has_value(),
+                               wrapped_rows_height(size.width)});
   return size;
 }
 

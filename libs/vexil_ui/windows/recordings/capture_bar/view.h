@@ -48,6 +48,11 @@ class CaptureBarView : public QWidget {
   QString layout_key() const;
   void build_tray();
   void sync_rows();
+  // The rows' texts as shown, and the height their lines past the first add at `width`.
+  QString banner_text() const;
+  double wrapped_rows_height(double width) const;
+  // What the banner needs beyond its room for two lines at the bar's `width`.
+  double banner_growth(double width) const;
   void place();
   void on_tick();
   void rehearse_menus_soon();

@@ -1,11 +1,14 @@
 // The rows under the tray: the banner that offers an interrupted recording back (restore or
 // discard), and the lines that warn of low disk space, a Bluetooth microphone and the last error.
 // Each row comes and goes with its state; the bar grows upwards by it.
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/recording.h"
@@ -19,7 +22,58 @@ namespace {
 
 using theme::Role;
 
+constexpr int kRowFontPx = 11;
+constexpr int kBannerHeight = 108;  // room for the title, two lines and the buttons
+constexpr int kBannerOutside = 20;  // the banner's margins in the bar
+
+// The height a row's lines past the first take at `width`: measured on its label once it exists,
+// else estimated from the row font.
+double extra_lines_height(const QWidget& bar, const QLabel* label, const QString& text,
+                          double width) {
+  if (text.isEmpty() || width < 40) return 0;
+  if (label != nullptr)
+    return std::max(
+        0, label->heightForWidth(static_cast<int>(width)) - label->heightForWidth(QWIDGETSIZE_MAX));
+  QFont font = bar.font();
+  font.setPixelSize(kRowFontPx);
+  const QFontMetricsF metrics(font);
+  const QRectF bounds =
+      metrics.boundingRect(QRectF(0, 0, width - 24, 1e6), Qt::TextWordWrap | Qt::AlignLeft, text);
+  const double line = metrics.lineSpacing();
+  const double lines = std::max(1.0, std::ceil(bounds.height() / line - 0.01));
+  return std::ceil((lines - 1) * line);
+}
+
 }  // namespace
+
+QString CaptureBarView::banner_text() const {
+  if (!app_.incomplete) return {};
+  const auto& r = *app_.incomplete;
+  return QString::fromStdString(i18n::manager::lookup_message(
+      "record-crash-banner",
+      {i18n::Arg("name", r.title), i18n::Arg("duration", clock_text(r.duration_ms)),
+       i18n::Arg("size", state::format_bytes(r.size_bytes))}));
+}
+
+double CaptureBarView::wrapped_rows_height(double width) const {
+  double extra = 0;
+  if (app_.disk_warning)
+    extra += extra_lines_height(*this, disk_, QString::fromStdString(app_.disk_warning->message()),
+                                width);
+  if (app_.bluetooth_mic_warning)
+    extra += extra_lines_height(*this, bluetooth_, i18n::manager::t("error-bluetooth-mic"), width);
+  if (app_.last_error)
+    extra += extra_lines_height(*this, error_, QString::fromStdString(*app_.last_error), width);
+  if (app_.incomplete) extra += banner_growth(width);
+  return extra;
+}
+
+double CaptureBarView::banner_growth(double width) const {
+  if (banner_ == nullptr || banner_->layout() == nullptr) return 0;
+  const int needed =
+      banner_->layout()->totalHeightForWidth(static_cast<int>(width) - kBannerOutside);
+  return std::max(0, needed - kBannerHeight);
+}
 
 void CaptureBarView::sync_rows() {
   using i18n::manager::t;
@@ -29,7 +83,7 @@ void CaptureBarView::sync_rows() {
   if (app_.incomplete && banner_ == nullptr) {
     banner_ = new QWidget(this);
     banner_->setObjectName(QStringLiteral("crash-recovery"));
-    banner_->setFixedHeight(108);
+    banner_->setFixedHeight(kBannerHeight);
     banner_->setAttribute(Qt::WA_StyledBackground);
     banner_->setStyleSheet(
         QStringLiteral("#crash-recovery{background:%1;border:1px solid %2;"
@@ -90,17 +144,15 @@ void CaptureBarView::sync_rows() {
     banner_body_ = nullptr;
   }
   if (banner_body_ != nullptr && app_.incomplete) {
-    const auto& r = *app_.incomplete;
-    banner_body_->setText(QString::fromStdString(i18n::manager::lookup_message(
-        "record-crash-banner",
-        {i18n::Arg("name", r.title), i18n::Arg("duration", clock_text(r.duration_ms)),
-         i18n::Arg("size", state::format_bytes(r.size_bytes))})));
+    banner_body_->setText(banner_text());
+    banner_->setFixedHeight(kBannerHeight + static_cast<int>(banner_growth(wanted_size().width)));
   }
 
   auto line = [&](QLabel*& label, const char* id, bool present, const QString& text, Role colour) {
     if (present && label == nullptr) {
       label = new QLabel(this);
       label->setObjectName(QString::fromLatin1(id));
+      label->setWordWrap(true);
       label->setContentsMargins(12, 0, 12, 8);
       label->setStyleSheet(
           QStringLiteral("font-size:11px;color:%1;").arg(theme::css_color(p[colour])));

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -362,6 +363,41 @@ TEST_F(CaptureBar, RecoveryBannerGrowsTheBarAndGoesAfterRestore) {
   // The failed recovery leaves its error line.
   ASSERT_TRUE(app_->last_error.has_value());
   EXPECT_TRUE(wait_for([&] { return bar()->height() == 64 + 28; }));
+}
+
+// Long warnings, errors and banner texts wrap and the bar grows to show every line of them.
+TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
+  for (const char* language : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(language));
+    app_->disk_warning = state::DiskWarning{"12.0 MB", 0, true};
+    app_->last_error = i18n::manager::lookup_message(
+        "error-recording-write-failed",
+        {{"error", "failed to write fragment 12 of /home/user/Videos/Glimmet/Take.quorrel"}});
+    app_->incomplete = state::IncompleteRecording{dir_.path() / "gone.quorrel",
+                                                  "Product walkthrough for the quarterly review",
+                                                  195000, 2048ull << 20};
+    ASSERT_NE(open(*app_), nullptr);
+    run_for(40);
+    const SizeF wanted = bar()->wanted_size();
+    EXPECT_EQ(bar()->size(), QSize(int(wanted.width), int(wanted.height))) << language;
+    EXPECT_GT(bar()->height(), 64 + 26 + 116 + 28) << language;
+    for (const char* id : {"disk-warn", "bar-error"}) {
+      auto* label = bar()->findChild<QLabel*>(QString::fromLatin1(id));
+      ASSERT_NE(label, nullptr) << id;
+      EXPECT_TRUE(label->wordWrap()) << id;
+      EXPECT_LE(label->heightForWidth(label->width()), label->height()) << language << " " << id;
+    }
+    auto* banner = bar()->findChild<QWidget*>(QStringLiteral("crash-recovery"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_LE(banner->layout()->totalHeightForWidth(banner->width()), banner->height()) << language;
+    for (QLabel* label : banner->findChildren<QLabel*>())
+      EXPECT_LE(label->heightForWidth(label->width()), label->height()) << language;
+    close(*app_);
+    run_for(5);
+  }
+  app_->disk_warning.reset();
+  app_->last_error.reset();
+  app_->incomplete.reset();
 }
 
 TEST_F(CaptureBar, CloseButtonClosesTheBarThroughTheFlow) {

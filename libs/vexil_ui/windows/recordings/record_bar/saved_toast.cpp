@@ -9,9 +9,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "vexil_app/library.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shared/reveal.h"
 #include "vexil_ui/windows/shared/window_functions.h"
@@ -27,13 +29,19 @@ QPointer<QWidget>& slot() {
   return toast;
 }
 
-// Centred on the screen under the pointer, a little above its bottom edge.
+// Centred on the screen under the pointer, a little above its bottom edge, and above the
+// capture bar when the bar, grown by its rows, reaches that high.
 QPoint toast_origin(const QSize& size) {
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {0, 0};
   const QRect area = screen->availableGeometry();
-  return {area.x() + (area.width() - size.width()) / 2, area.bottom() - size.height() - 96};
+  int y = area.bottom() - size.height() - 96;
+  const QWidget* bar =
+      state::has_app_state() ? state::app_state().capture_bar_window.data() : nullptr;
+  if (bar != nullptr && bar->isVisible() && bar->screen() == screen)
+    y = std::min(y, bar->frameGeometry().top() - 8 - size.height());
+  return {area.x() + (area.width() - size.width()) / 2, std::max(area.top(), y)};
 }
 
 class SavedToast : public QWidget {
@@ -71,6 +79,13 @@ class SavedToast : public QWidget {
     });
     lifetime_.setSingleShot(true);
     QObject::connect(&lifetime_, &QTimer::timeout, this, [this] { close(); });
+    // The capture bar comes back and may grow after the toast has opened.
+    follow_.setInterval(100);
+    QObject::connect(&follow_, &QTimer::timeout, this, [this] {
+      const QPoint at = toast_origin(size());
+      if (at != pos()) move(at);
+    });
+    follow_.start();
   }
 
   void set_bundle(const std::filesystem::path& bundle) {
@@ -87,6 +102,7 @@ class SavedToast : public QWidget {
   QLabel* label_ = nullptr;
   QPushButton* show_ = nullptr;
   QTimer lifetime_;
+  QTimer follow_;
 };
 
 }  // namespace

@@ -7,13 +7,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shared/reveal.h"
 
@@ -68,6 +72,31 @@ TEST(SavedToast, NamesTheTakeAndShowsItsFolder) {
   i18n::manager::init(std::string("en-US"));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(shown[0].endsWith(QStringLiteral("/Glimmet-2026-12-16.quorrel")));
+}
+
+// The capture bar comes back under the notice and grows by its rows: the notice stays above it.
+TEST(SavedToast, StaysAboveTheCaptureBarAsItGrows) {
+  testing::QtAppFirst qt;
+  testing::ScopedAppState app;
+  vexil_core::testing::TempDir dir("saved-toast");
+  std::filesystem::create_directory(dir / "Take.quorrel");
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  QWidget bar(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  bar.setGeometry(area.center().x() - 200, area.bottom() - 28 - 64, 400, 64);
+  bar.show();
+  app->capture_bar_window = &bar;
+  QPointer<QWidget> toast = open_saved_toast(dir / "Take.quorrel", true);
+  ASSERT_FALSE(toast.isNull());
+  for (int grown : {0, 60, 240}) {
+    bar.setGeometry(bar.x(), area.bottom() - 28 - 64 - grown, 400, 64 + grown);
+    run_for(250);
+    EXPECT_LT(toast->geometry().bottom(), bar.frameGeometry().top()) << grown;
+  }
+  toast->close();
+  app->capture_bar_window = nullptr;
+  run_for(10);
 }
 
 }  // namespace
