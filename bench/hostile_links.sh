@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The agent fed hostile files through links, as a script or another user could: for each input
-# (a table below), the agent's peak RSS while it handles the input, the longest answer time of
-# hand-offs sent every 50 ms meanwhile (a hand-off is answered on the main thread, so this bounds
-# the main thread's longest block from above), and the answer time of one hand-off right after.
-# Targets: peak RSS within the budget given per row, hand-offs answered within 1 s, the agent up.
+# (a table below), the agent's peak RSS while it handles the input, its main thread's longest
+# block (told by the agent itself: VEXIL_MAIN_STALL_LOG), the longest answer time of hand-offs
+# sent every 50 ms meanwhile, and the answer time of one hand-off right after.
+# Targets: peak RSS within the budget given per row, no block of the main thread over 100 ms,
+# hand-offs answered within 1 s, the agent up.
 # Needs an X11 display (DISPLAY), python3 and the built program.
 # Usage: bench/hostile_links.sh [build folder]
 set -u
@@ -12,6 +13,7 @@ glimmet=$(realpath "$build/app/glimmet")
 work=$(mktemp -d /tmp/glimmet-hostile-XXXXXX)
 trap 'kill "$agent" 2>/dev/null; wait "$agent" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config
+export VEXIL_MAIN_STALL_LOG=$work/stalls
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 python3 - "$work" <<'PY'
@@ -59,7 +61,10 @@ PY
 "$glimmet" >"$work/agent.log" 2>&1 &
 agent=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/glim.tarnell.app" ] && break; sleep 0.1; done
+# Start-up and first-use costs (the first hand-off, the first toast) are paid before the table.
 sleep 2
+"$glimmet" 'glimmet://show-desktop-icons' "glimmet://open-annotate?filepath=$work/none.png" 2>/dev/null
+sleep 3
 pid=$agent
 kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$pid/status"; }
 now() { date +%s.%N; }
@@ -79,15 +84,29 @@ rows=(
   "tiff LONG8|glimmet://open-annotate?filepath=$work/long8.tif|3|524288"
   "563-byte package 16384^2|glimmet://open-annotate?filepath=$work/tiny.glim glimmet://open-annotate?filepath=$work/tiny.glim glimmet://open-annotate?filepath=$work/tiny.glim|5|524288"
   "package with a 60 MB wallpaper|glimmet://open-annotate?filepath=$work/wall.glim|5|786432"
+  # Five senders of 100 links each (one sender hands over at most 256).
+  "500 capture links at once|FLOOD:5:100:glimmet://capture-fullscreen?action=save|30|1048576"
   # Last: the editor keeps this picture open.
   "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|20|3145728"
 )
-printf '%-34s %12s %14s %12s %s\n' input "peak kB" "longest s" "after s" result
+# The longest block of the main thread (ms) that ended after the time given.
+block_since() { awk -v t="$1" '$1 >= t && $2 > m { m = $2 } END { print m + 0 }' "$VEXIL_MAIN_STALL_LOG" 2>/dev/null || echo 0; }
+printf '%-34s %12s %9s %14s %12s %s\n' input "peak kB" "block ms" "longest s" "after s" result
 for row in "${rows[@]}"; do
   IFS='|' read -r name links settle target <<<"$row"
   echo 5 >"/proc/$pid/clear_refs" 2>/dev/null  # resets the peak to the present size
-  # shellcheck disable=SC2086
-  "$glimmet" $links 2>>"$work/handoff.err"
+  started=$(now)
+  if [[ $links == FLOOD:* ]]; then
+    IFS=: read -r _ senders each link <<<"$links"
+    for _ in $(seq "$senders"); do
+      # shellcheck disable=SC2046
+      "$glimmet" $(for _ in $(seq "$each"); do echo "$link"; done) 2>>"$work/handoff.err" &
+    done
+    wait $(jobs -p | grep -vx "$agent")
+  else
+    # shellcheck disable=SC2086
+    "$glimmet" $links 2>>"$work/handoff.err"
+  fi
   longest=0
   end=$(echo "$(now) + $settle" | bc)
   while [ "$(echo "$(now) < $end" | bc)" = 1 ]; do
@@ -97,12 +116,14 @@ for row in "${rows[@]}"; do
   done
   after=$(handoff)
   peak=$(kb VmHWM)
+  block=$(block_since "$started")
   result=ok
   kill -0 "$pid" 2>/dev/null || result="agent gone"
   [ "${peak:-0}" -le "$target" ] || result="peak over $target kB"
   [ "$(echo "$longest <= 1" | bc)" = 1 ] && [ "$(echo "$after <= 1" | bc)" = 1 ] || result="slow hand-off"
+  [ "$block" -le 100 ] || result="main thread blocked $block ms"
   [ "$result" = ok ] || ok=0
-  printf '%-34s %12s %14.3f %12.3f %s\n' "$name" "$peak" "$longest" "$after" "$result"
+  printf '%-34s %12s %9s %14.3f %12.3f %s\n' "$name" "$peak" "$block" "$longest" "$after" "$result"
   xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 done
 echo "wallpapers in the runtime folder: $(find "$XDG_RUNTIME_DIR" -name '*wall*' | wc -l)"

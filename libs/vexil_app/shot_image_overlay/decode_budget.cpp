@@ -67,6 +67,13 @@ vexil_core::Result<void, std::string> DecodeBudget::Lease::reserve(uint64_t byte
   return {};
 }
 
+void DecodeBudget::Lease::count(uint64_t bytes) {
+  if (!state_) return;
+  std::lock_guard lock(state_->mutex);
+  state_->held = state_->held - bytes_ + bytes;
+  bytes_ = bytes;
+}
+
 DecodeBudget& picture_budget() {
   static DecodeBudget budget;
   return budget;

@@ -44,8 +44,12 @@ class DecodeBudget {
     ~Lease();
 
     // Waits until `bytes` fit beside what is held; an error says why it gave up ("busy: ...").
-    // Called at most once, on a thread that may block.
+    // Called on a thread that may block; a later call replaces the lease's bytes with its own
+    // (a growing total, as when one request decodes several pictures).
     vexil_core::Result<void, std::string> reserve(uint64_t bytes);
+    // Counts `bytes` as the lease's own at once, without waiting, even past the limit: pixels
+    // that exist already (a fresh capture of the screen), which later requests wait for.
+    void count(uint64_t bytes);
     uint64_t bytes() const { return bytes_; }
 
    private:

@@ -63,6 +63,21 @@ TEST(DecodeBudget, AdmissionsAreBoundedAndComeBack) {
   EXPECT_TRUE(budget.admit());
 }
 
+TEST(DecodeBudget, CountedPixelsNeverWaitButOthersWaitForThem) {
+  DecodeBudget budget({.max_requests = 8, .max_bytes = 100, .max_wait = 20ms});
+  auto held = budget.admit(), capture = budget.admit(), next = budget.admit();
+  ASSERT_TRUE(held->reserve(100).ok());
+  capture->count(80);  // over the cap beside what is held: counted all the same
+  EXPECT_EQ(budget.held_bytes(), 180u);
+  held.reset();
+  EXPECT_FALSE(next->reserve(40).ok());  // 80 + 40 is over the cap
+  EXPECT_TRUE(next->reserve(20).ok());
+  // A later total replaces the earlier one.
+  capture->count(10);
+  EXPECT_TRUE(next->reserve(90).ok());
+  EXPECT_EQ(budget.held_bytes(), 100u);
+}
+
 TEST(DecodeBudget, APictureLargerThanTheCapGoesAloneOnly) {
   DecodeBudget budget({.max_requests = 8, .max_bytes = 100, .max_wait = 20ms});
   auto small = budget.admit(), huge = budget.admit();

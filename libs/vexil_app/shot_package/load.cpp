@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <new>
 #include <set>
 
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/json.h"
 #include "vexil_app/shot_package/zip_archive.h"
@@ -39,6 +42,41 @@ uint32_t id_at(size_t i) {
 
 float stored_scale(float scale) { return scale > 0.05f && std::isfinite(scale) ? scale : 1.0f; }
 
+// Reserves a package's decoded bytes so far (a running total) in the picture budget.
+using Reserve = std::function<Result<void, std::string>(uint64_t total)>;
+
+// Extracted wallpapers in use, by file: two open packages of one name share one file.
+std::mutex g_wallpapers_mu;
+std::map<stdfs::path, size_t> g_wallpapers_in_use;
+
+// What a loaded package holds while it is used (LoadedShotPackage::in_use).
+struct PackageUse {
+  std::optional<shot_image_overlay::DecodeBudget::Lease> lease;
+  std::optional<stdfs::path> wallpaper;
+
+  void use_wallpaper(const stdfs::path& file) {
+    std::lock_guard lock(g_wallpapers_mu);
+    ++g_wallpapers_in_use[file];
+    wallpaper = file;
+  }
+  ~PackageUse() {
+    if (!wallpaper) return;
+    {
+      std::lock_guard lock(g_wallpapers_mu);
+      auto it = g_wallpapers_in_use.find(*wallpaper);
+      if (it != g_wallpapers_in_use.end() && --it->second > 0) return;
+      if (it != g_wallpapers_in_use.end()) g_wallpapers_in_use.erase(it);
+    }
+    release_extracted_wallpaper(*wallpaper);
+  }
+};
+
+// The decoded size a picture's header claims, in BGRA bytes; 0 when it does not tell.
+uint64_t claimed_bytes(std::span<const uint8_t> bytes) {
+  auto size = shot_image_overlay::image_header_size(bytes);
+  return size.ok() && *size ? uint64_t{(*size)->width} * (*size)->height * 4 : 0;
+}
+
 // A decoded picture entry, shared by every layer that names it.
 struct Picture {
   std::shared_ptr<const std::vector<uint8_t>> pixels;
@@ -51,8 +89,8 @@ struct Picture {
 // memory is an error of the whole load.
 class Pictures {
  public:
-  Pictures(const ZipArchiveReader& zip, uint64_t budget, uint64_t used)
-      : zip_(zip), budget_(budget), used_(used) {}
+  Pictures(const ZipArchiveReader& zip, uint64_t budget, uint64_t used, Reserve reserve)
+      : zip_(zip), budget_(budget), used_(used), reserve_(std::move(reserve)) {}
 
   // The entry's picture, or nothing when it is missing or does not decode.
   Result<std::optional<Picture>, std::string> get(const std::string& name) {
@@ -91,6 +129,8 @@ class Pictures {
       unread_.insert(name);
       return std::optional<Picture>();
     }
+    if (const uint64_t claimed = claimed_bytes(bytes_of(*bytes)); claimed > 0)
+      VEXIL_TRY(reserve_(used_ + claimed));
     auto image = decode_bgra(bytes_of(*bytes));
     bytes = std::vector<uint8_t>();
     if (!image.ok()) {
@@ -101,6 +141,7 @@ class Pictures {
       return std::optional<Picture>();
     }
     if (!fits(image->pixels.size())) return too_large();
+    VEXIL_TRY(reserve_(used_ + image->pixels.size()));
     used_ += image->pixels.size();
     try {
       return std::optional<Picture>(
@@ -121,6 +162,7 @@ class Pictures {
   const ZipArchiveReader& zip_;
   const uint64_t budget_;
   uint64_t used_;
+  Reserve reserve_;
   std::map<std::string, std::optional<Picture>> done_;
   // Entries that could not be read (missing, damaged, too long): a layer then tries its
   // positional name.
@@ -205,7 +247,18 @@ void release_extracted_wallpaper(const stdfs::path& file) {
 
 namespace {
 
-Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pixel_budget) {
+Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pixel_budget,
+                                            shot_image_overlay::DecodeBudget* budget) {
+  auto use = std::make_shared<PackageUse>();
+  if (budget) {
+    auto admitted = budget->admit();
+    if (!admitted) return Err{std::string("busy: too many pictures are on their way")};
+    use->lease.emplace(std::move(*admitted));
+  }
+  const Reserve reserve = [lease = &use->lease](uint64_t total) -> Result<void, std::string> {
+    if (!*lease || total <= (*lease)->bytes()) return {};
+    return (*lease)->reserve(total);
+  };
   // 1-3. The archive and its document.
   VEXIL_TRY_ASSIGN(ZipArchiveReader zip, ZipArchiveReader::open(path));
   VEXIL_TRY_ASSIGN(std::vector<uint8_t> text, zip.read("project.json", kMaxProjectBytes));
@@ -235,12 +288,16 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
   if (!background_bytes.ok())
     return Err{refused_head ? printable_name(src) + ": " + background_bytes.error()
                             : background_bytes.error()};
+  if (const uint64_t claimed = claimed_bytes(*background_bytes); claimed > 0)
+    VEXIL_TRY(reserve(claimed));
   auto decoded = decode_bgra(*background_bytes);
   background_bytes = std::vector<uint8_t>();
   if (!decoded.ok()) return Err{printable_name(src) + ": " + decoded.error()};
   if (decoded->pixels.size() > pixel_budget) return too_large();
+  VEXIL_TRY(reserve(decoded->pixels.size()));
   LoadedShotPackage out;
   out.path = path;
+  out.in_use = use;
   out.width = decoded->width;
   out.height = decoded->height;
   out.background = std::move(decoded->pixels);
@@ -273,6 +330,7 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
     std::optional<stdfs::path> file;
     if (bytes.ok()) file = extract_wallpaper(path, *wallpaper, bytes_of(*bytes));
     if (file) {
+      use->use_wallpaper(*file);
       wallpaper = vexil_core::utf8::lossy(file->native());
     } else {
       vexil_core::diag::SINK.log("package: wallpaper " + printable_name(*wallpaper) + " dropped: " +
@@ -282,7 +340,7 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
   }
 
   // 7. The stacked captures.
-  Pictures pictures(zip, pixel_budget, out.background.size());
+  Pictures pictures(zip, pixel_budget, out.background.size(), reserve);
   for (size_t i = 0; i < project.captures.size(); ++i) {
     const ShotCaptureDesc& d = project.captures[i];
     VEXIL_TRY_ASSIGN(std::optional<Picture> image,
@@ -343,11 +401,12 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
 }  // namespace
 
 Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path,
-                                                         uint64_t pixel_budget) {
+                                                         uint64_t pixel_budget,
+                                                         shot_image_overlay::DecodeBudget* budget) {
   // Every picture buffer is allocated with its failure reported; this catches the rest (lists,
   // copies), so running out of memory refuses the package instead of ending the program.
   try {
-    return load(path, pixel_budget);
+    return load(path, pixel_budget, budget);
   } catch (const std::bad_alloc&) {
     return Err{std::string("out of memory")};
   }
@@ -356,8 +415,13 @@ Result<LoadedShotPackage, std::string> load_shot_package(const stdfs::path& path
 std::optional<bgra::Image> load_shot_package_preview(const stdfs::path& path) {
   auto zip = ZipArchiveReader::open(path);
   if (!zip.ok()) return std::nullopt;
+  auto lease = shot_image_overlay::picture_budget().admit();
+  if (!lease) return std::nullopt;
   auto bytes = zip->read("background.png", kMaxImageEntryBytes);
   if (!bytes.ok()) return std::nullopt;
+  if (const uint64_t claimed = claimed_bytes(bytes_of(*bytes));
+      claimed > 0 && !lease->reserve(claimed).ok())
+    return std::nullopt;
   auto image = decode_bgra(*bytes);
   if (!image.ok()) return std::nullopt;
   for (size_t i = 0; i + 3 < image->pixels.size(); i += 4)

@@ -1,13 +1,16 @@
 // Packages made to hurt: wallpapers that are no pictures or far too large, names that would forge
-// log lines, and the bounds on what extracted wallpapers may leave on disk.
+// log lines, the bounds on what extracted wallpapers may leave on disk, and the picture budget.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_app/shot_package/zip_archive.h"
 #include "vexil_app/testing/settings_fixtures.h"
@@ -97,9 +100,49 @@ TEST_F(HostilePackage, OnlyPicturesOfBoundedSizeAreExtracted) {
 }
 
 TEST_F(HostilePackage, ExtractedWallpapersAreBoundedInNumber) {
-  for (size_t i = 0; i < kMaxExtractedWallpapers + 5; ++i)
-    ASSERT_TRUE(load_shot_package(package("w" + std::to_string(i) + ".png", png_text(2, 2))).ok());
+  std::vector<LoadedShotPackage> open;  // all still in use
+  for (size_t i = 0; i < kMaxExtractedWallpapers + 5; ++i) {
+    auto loaded = load_shot_package(package("w" + std::to_string(i) + ".png", png_text(2, 2)));
+    ASSERT_TRUE(loaded.ok());
+    open.push_back(std::move(*loaded));
+  }
   EXPECT_EQ(extracted().size(), kMaxExtractedWallpapers);
+}
+
+TEST_F(HostilePackage, WallpaperGoesWithTheLastUseOfItsPackage) {
+  const stdfs::path path = package("w.png", png_text(2, 2));
+  auto first = load_shot_package(path);
+  auto second = load_shot_package(path);  // the same package opened twice shares the file
+  ASSERT_TRUE(first.ok() && second.ok());
+  const stdfs::path file = *first->project.background.style->wallpaper;
+  auto copy = std::make_optional(*first);  // a copy shares the use
+  first = vexil_core::Err{std::string()};
+  copy.reset();
+  EXPECT_TRUE(stdfs::exists(file));
+  second = vexil_core::Err{std::string()};
+  EXPECT_FALSE(stdfs::exists(file));
+}
+
+TEST_F(HostilePackage, PicturesAreCountedInTheBudgetWhileThePackageIsUsed) {
+  shot_image_overlay::DecodeBudget budget(
+      {.max_requests = 2, .max_bytes = 1 << 20, .max_wait = std::chrono::milliseconds(0)});
+  const stdfs::path path = package("w.png", png_text(2, 2));
+  auto loaded = load_shot_package(path, kMaxPackagePixelBytes, &budget);
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_EQ(budget.admitted(), 1u);
+  EXPECT_EQ(budget.held_bytes(), loaded->background.size());
+  // Another package waits for room, here not at all: refused as busy.
+  shot_image_overlay::DecodeBudget full(
+      {.max_requests = 1, .max_bytes = 1 << 20, .max_wait = std::chrono::milliseconds(0)});
+  auto holder = full.admit();
+  ASSERT_TRUE(holder.has_value());
+  ASSERT_TRUE(holder->reserve(1 << 20).ok());
+  auto refused = load_shot_package(path, kMaxPackagePixelBytes, &full);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().starts_with("busy")) << refused.error();
+  loaded = vexil_core::Err{std::string()};
+  EXPECT_EQ(budget.admitted(), 0u);
+  EXPECT_EQ(budget.held_bytes(), 0u);
 }
 
 TEST_F(HostilePackage, ReleaseRemovesOnlyExtractedWallpapers) {

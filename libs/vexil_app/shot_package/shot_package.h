@@ -19,6 +19,7 @@
 #include "vexil_app/shot_3d.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
 #include "vexil_app/shot_canvas/shot_canvas.h"
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/shot_image_overlay/json.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/background_style.h"
@@ -162,6 +163,10 @@ struct LoadedShotPackage {
   uint32_t height = 0;
   std::vector<shot_canvas::ShotCapture> captures;
   std::vector<shot_image_overlay::ShotImageOverlay> overlays;
+  // What the package's use holds, shared by its copies and let go with the last of them: its
+  // pictures' bytes in the picture budget, and its extracted wallpaper (removed then, unless
+  // another open package extracted the same file).
+  std::shared_ptr<const void> in_use;
 };
 
 // Opens a package. project.json and the base image must read; captures and overlays whose image
@@ -171,11 +176,15 @@ struct LoadedShotPackage {
 // with two entries of one name is refused. Layers that name one entry share its pixels, decoded
 // once. A package whose pictures need more than `pixel_budget` bytes (told from each picture's
 // header before its entry inflates, and from what decodes), or whose pictures cannot be
-// allocated, is refused whole: "package too large: ..." or the allocation's text.
+// allocated, is refused whole: "package too large: ..." or the allocation's text. With a
+// `budget`, the package is one request of it and each picture's decoded bytes are reserved
+// before it decodes (waiting for room); a budget that stays full refuses it with its "busy: ...".
 vexil_core::Result<LoadedShotPackage, std::string> load_shot_package(
-    const std::filesystem::path& path, uint64_t pixel_budget = kMaxPackagePixelBytes);
+    const std::filesystem::path& path, uint64_t pixel_budget = kMaxPackagePixelBytes,
+    shot_image_overlay::DecodeBudget* budget = &shot_image_overlay::picture_budget());
 
-// The base image ("background.png") alone as RGBA for a thumbnail, or nothing.
+// The base image ("background.png") alone as RGBA for a thumbnail, within the picture budget, or
+// nothing.
 std::optional<bgra::Image> load_shot_package_preview(const std::filesystem::path& path);
 
 // The decoder of package images (format from the bytes).

@@ -17,6 +17,7 @@
 #include "vexil_app/shot_delivery/gif.h"
 #include "vexil_app/shot_delivery/load.h"
 #include "vexil_app/shot_delivery/timed_shot.h"
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_capture/content.h"
 #include "vexil_core/timeline.h"
 #include "vexil_ui/flow/openers.h"
@@ -134,6 +135,18 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
   const auto mode = screenshot::mode_of(target);
   const bool from_still = still && std::holds_alternative<CaptureTarget::Area>(target.value);
   const uint64_t session = from_still ? shot_runtime().picker_session : 0;
+  // A capture is one request of the picture budget until its pixels go (with the card or the
+  // editor that shows them): past the budget's number of requests a flood of captures is refused.
+  // Its bytes are counted without waiting, so the user's shot never waits for pictures held
+  // elsewhere, while pictures brought in wait for it.
+  auto admitted = vexil_app::shot_image_overlay::picture_budget().admit();
+  if (!admitted) {
+    shell::dlog::log_line("shot capture: refused: busy: too many pictures are held");
+    windows::open_shot_toast(i18n::manager::t("shot-picture-busy"));
+    return;
+  }
+  auto lease =
+      std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
   static uint64_t next_run = 0;
   const uint64_t run = ++next_run;
   // The windows hidden for the picker stay hidden until the job below ends.
@@ -143,7 +156,7 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
   const bool annotated = session != 0 && pending && pending->session == session;
   auto work = [app = AppPtr(&app), target = std::move(target), still = std::move(still),
                settings = std::move(settings), user_retina, mode, from_still, session, run,
-               annotated]() -> std::function<void()> {
+               annotated, lease]() -> std::function<void()> {
     CaptureResult result = [&]() -> CaptureResult {
       if (from_still) {
         const auto& area = std::get<CaptureTarget::Area>(target.value);
@@ -164,6 +177,13 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
       if (!annotated)
         finished =
             delivery::save_final_shot(std::move(*finished), shot_services().look(), &settings);
+      if (const delivery::Pixels pixels = finished->pixels) {
+        lease->count(pixels->size());
+        // The lease goes with the last holder of the pixels.
+        auto owner = std::make_shared<std::pair<delivery::Pixels, std::shared_ptr<const void>>>(
+            pixels, lease);
+        finished->pixels = delivery::Pixels(owner, owner->first.get());
+      }
     }
     vexil_core::timeline::mark("capture done");
     return [app, result = std::move(result), finished = std::move(finished), run]() mutable {

@@ -16,6 +16,7 @@
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/stall_watch.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
@@ -149,6 +150,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
                           " phase=" + state::phase_name(s.phase));
   });
   heartbeat->start();
+  shell::start_stall_watch(&s);
 
   crash::spawn_upload(s.settings.advanced);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {

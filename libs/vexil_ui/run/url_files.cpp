@@ -200,7 +200,7 @@ void package_flow(const std::filesystem::path& path) {
       if (!package) {
         shell::dlog::log_line("url scheme: shot-package-open-failed " +
                               escape_controls(path.string()) + ": err=" + escape_controls(error));
-        toast("shot-package-open-failed");
+        toast(error.starts_with("busy") ? "shot-picture-busy" : "shot-package-open-failed");
         return;
       }
       flow::open_shot_annotate_package(state::app_state(), package);

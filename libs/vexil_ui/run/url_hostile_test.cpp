@@ -159,4 +159,34 @@ TEST_F(Hostile, AFloodOfTextLinksIsAdmittedWithinTheBudget) {
   EXPECT_TRUE(QTest::qWaitFor([] { return us::picture_budget().admitted() == 0; }, 5000));
 }
 
+// Packages share the budget: with every request of it taken a package link is refused as busy;
+// once one comes back the package opens.
+TEST_F(Hostile, PackagesWaitTheirTurnInThePictureBudget) {
+  QImage small(40, 30, QImage::Format_RGB32);
+  small.fill(Qt::blue);
+  const std::string png = (dir.path() / "b.png").string();
+  ASSERT_TRUE(small.save(QString::fromStdString(png), "PNG"));
+  std::ifstream in(png, std::ios::binary);
+  const std::string background((std::istreambuf_iterator<char>(in)), {});
+  vexil_app::shot_package::ZipArchiveWriter zip;
+  ASSERT_TRUE(zip.add("project.json", R"({"meta":{"canvas":[40,30]},"background":{}})").ok());
+  ASSERT_TRUE(zip.add("background.png", background).ok());
+  const auto archive = zip.finish().value();
+  const std::string link =
+      "glimmet://open-annotate?filepath=" + file("p.glim", {archive.begin(), archive.end()});
+
+  std::vector<vexil_app::shot_image_overlay::DecodeBudget::Lease> taken;
+  while (auto lease = us::picture_budget().admit()) taken.push_back(std::move(*lease));
+  us::handle(link);
+  ASSERT_TRUE(wait_for_toasts(1));
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-busy"});
+  EXPECT_TRUE(flow.calls().empty());
+
+  taken.pop_back();
+  us::handle(link);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 20000));
+  EXPECT_EQ(flow.calls().back().rfind("open_shot_annotate_package", 0), 0u) << flow.calls().back();
+  taken.clear();
+}
+
 }  // namespace

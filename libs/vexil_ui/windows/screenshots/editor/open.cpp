@@ -133,8 +133,9 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
 
   auto* view = new ShotAnnotateView(&app, std::move(record));
   QPointer<state::AppState> weak(&app);
-  // The registry forgets the editor once its window was closed.
-  view->on_closed([weak](uint64_t seq) {
+  // The registry forgets the editor once its window was closed. What a package's use holds (its
+  // extracted wallpaper, its pictures' share of the budget) goes with the window.
+  view->on_closed([weak, in_use = package ? package->in_use : nullptr](uint64_t seq) {
     if (!weak.isNull()) unregister_shot_annotate(*weak, seq);
   });
   view->on_open_file([weak](const std::filesystem::path& path) {
