@@ -74,18 +74,28 @@ TEST_F(ComposeGl, CanvasRadiusGrowsWithTheCanvas) {
   }
 }
 
-TEST_F(ComposeGl, BlackBorderIsTrimmedButAnAllBlackShotIsNot) {
-  auto shot = solid(60, 40, 0, 0, 0);
-  for (uint32_t y = 4; y < 36; ++y)
-    for (uint32_t x = 4; x < 56; ++x) shot[(size_t{y} * 60 + x) * 4 + 1] = 200;
-  const auto trimmed = compose_background(shot, 60, 40, solid_style(0), std::nullopt, std::nullopt);
-  ASSERT_TRUE(trimmed) << trimmed.error();
-  EXPECT_EQ(trimmed->width, 52u);
-  EXPECT_EQ(trimmed->height, 32u);
-  EXPECT_NEAR(at(*trimmed, 5, 5)[1], 200, 2);
-  const auto black = compose_background(solid(60, 40, 0, 0, 0), 60, 40, solid_style(0), std::nullopt, std::nullopt);
-  ASSERT_TRUE(black) << black.error();
-  EXPECT_EQ(black->width, 60u);
+TEST_F(ComposeGl, TransparentBorderIsTrimmedButABlackOneIsContent) {
+  // A green middle inside a 4 px border: a transparent border is trimmed away, an opaque black
+  // one belongs to what the user selected and stays.
+  for (const uint8_t border_alpha : {uint8_t{0}, uint8_t{255}}) {
+    auto shot = solid(60, 40, 0, 0, 0);
+    for (uint32_t y = 0; y < 40; ++y)
+      for (uint32_t x = 0; x < 60; ++x) {
+        uint8_t* p = shot.data() + (size_t{y} * 60 + x) * 4;
+        if (x >= 4 && x < 56 && y >= 4 && y < 36)
+          p[1] = 200;
+        else
+          p[3] = border_alpha;
+      }
+    const auto composed =
+        compose_background(shot, 60, 40, solid_style(0), std::nullopt, std::nullopt);
+    ASSERT_TRUE(composed) << composed.error();
+    const bool trimmed = border_alpha == 0;
+    EXPECT_EQ(composed->width, trimmed ? 52u : 60u) << int(border_alpha);
+    EXPECT_EQ(composed->height, trimmed ? 32u : 40u) << int(border_alpha);
+    EXPECT_NEAR(at(*composed, composed->width / 2, composed->height / 2)[1], 200, 2)
+        << int(border_alpha);
+  }
 }
 
 TEST_F(ComposeGl, OneStyleAndSizeBakeOnce) {
