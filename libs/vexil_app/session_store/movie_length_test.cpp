@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ void write_movie(const fs::path& path, int frames) {
   char err[256] = {};
   VexilVtEncoderImpl* enc = vexil_vt_encoder_open(path.c_str(), 60, err, sizeof err);
   ASSERT_NE(enc, nullptr) << err;
+  const std::unique_ptr<VexilVtEncoderImpl, void (*)(VexilVtEncoderImpl*)> owned(
+      enc, vexil_vt_encoder_free);
   vexil_vt_encoder_set_drop_when_busy(enc, 0);
   std::vector<uint8_t> bgra(64 * 48 * 4);
   for (int i = 0; i < frames; ++i) {

@@ -34,6 +34,9 @@ std::set<std::string> needed_libraries(const std::string& exe) {
 }
 
 TEST(AboutLicences, EveryLinkedLibraryIsListed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build links its runtime and keeps libraries the release drops";
+#endif
   const std::set<std::string> needed = needed_libraries(VEXIL_GLIMMET_AGENT_EXE);
   ASSERT_GT(needed.size(), 10u) << "cannot read the link line of " << VEXIL_GLIMMET_AGENT_EXE;
   std::set<std::string> listed;
