@@ -17,6 +17,14 @@
 #   A test that finds its server missing skips when run by hand and fails when the run requires
 #   the servers (VEXIL_REQUIRE_SERVERS=1, which scripts/test sets, or CI set): see
 #   vexil_core/testing/servers.h.
+#
+# Unity batches (VEXIL_UNITY): each test executable compiles its files in batches of
+# VEXIL_UNITY_BATCH files joined into one translation unit, so the Qt, GoogleTest and standard
+# headers are parsed and their inline code generated once per batch instead of once per file.
+# A file that cannot share a translation unit (a helper in an anonymous namespace whose name
+# another test file uses too, a macro it defines) stays on its own: list it in its component's
+# CMakeLists before vexil_tests():
+#   set_source_files_properties(path/foo_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 set(VEXIL_LIBS_DIR "${CMAKE_SOURCE_DIR}/libs")
 set(VEXIL_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/testdata")
@@ -66,6 +74,12 @@ function(vexil_library name)
   endif()
 endfunction()
 
+function(vexil_unity target)
+  if(VEXIL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VEXIL_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(vexil_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
   file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
@@ -82,6 +96,7 @@ function(vexil_tests name)
       continue()
     endif()
     add_executable(${exe} ${files})
+    vexil_unity(${exe})
     get_target_property(library_moc ${name} AUTOMOC)
     if(library_moc)
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)
