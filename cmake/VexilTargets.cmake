@@ -13,7 +13,7 @@
 #     *_gl_test.cpp     label gl     (Mesa's software renderer)
 #   CTest runs each GoogleTest suite as one test (named after the suite) in a process of its own;
 #   each writes its XML report to test-results/ in the build folder.
-#   Test data lives in testdata/; tests find it through VEXIL_TESTDATA.
+#   Test data lives in testdata/; tests find it through vexil_core/testing/testdata.h.
 #   A test that finds its server missing skips when run by hand and fails when the run requires
 #   the servers (VEXIL_REQUIRE_SERVERS=1, which scripts/test sets, or CI set): see
 #   vexil_core/testing/servers.h.
@@ -97,6 +97,9 @@ function(vexil_tests name)
     endif()
     add_executable(${exe} ${files})
     vexil_unity(${exe})
+    # Test code is compiled once and run a few seconds: -O1 costs it nothing at run time and
+    # saves about a third of its compile time. The libraries under test keep the release level.
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)
     get_target_property(library_moc ${name} AUTOMOC)
     if(library_moc)
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)
@@ -110,7 +113,6 @@ function(vexil_tests name)
       pkg_check_modules(${var} REQUIRED IMPORTED_TARGET ${pkg})
       target_link_libraries(${exe} PRIVATE PkgConfig::${var})
     endforeach()
-    target_compile_definitions(${exe} PRIVATE VEXIL_TESTDATA="${VEXIL_TESTDATA_DIR}")
     # Tests of one server share its global state (key grabs, pointer, sinks): run them one at a time.
     set(lock "")
     if(label STREQUAL "audio")

@@ -8,6 +8,7 @@
 
 #include "vexil_core/fs.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_app::session_store {
 namespace {
@@ -16,7 +17,7 @@ namespace stdfs = std::filesystem;
 using vexil_core::testing::TempDir;
 
 std::string golden(const std::string& name) {
-  auto text = vexil_core::fs::read_file(stdfs::path(VEXIL_TESTDATA) / "session_store" / name);
+  auto text = vexil_core::fs::read_file(vexil_core::testing::testdata_dir() / "session_store" / name);
   EXPECT_TRUE(text.ok()) << name;
   return text.ok() ? *text : std::string();
 }

@@ -12,6 +12,7 @@
 #include "vexil_app/settings/json.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_app::settings {
 namespace {
@@ -24,7 +25,7 @@ using testing::TempDir;
 using testing::write_text;
 
 std::string golden_default() {
-  return read_text(stdfs::path(VEXIL_TESTDATA) / "settings" / "default.json");
+  return read_text(vexil_core::testing::testdata_dir() / "settings" / "default.json");
 }
 
 Settings read_ok(const std::string& text) {

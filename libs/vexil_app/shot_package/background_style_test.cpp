@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "vexil_core/json/json.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_app::shot_package {
 namespace {
@@ -19,7 +20,7 @@ namespace json = vexil_core::json;
 using Style = std::optional<BackgroundStyle>;
 
 std::string read_text(const std::string& name) {
-  std::ifstream in(std::string(VEXIL_TESTDATA) + "/shot_package/" + name, std::ios::binary);
+  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/shot_package/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 

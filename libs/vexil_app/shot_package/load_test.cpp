@@ -13,6 +13,7 @@
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_app/shot_package/zip_archive.h"
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_app::shot_package {
 namespace {
@@ -388,7 +389,7 @@ TEST_F(LoadPackage, DamagedPackagesFailCleanlyAndChangeNothing) {
   ASSERT_EQ(one_left->captures.size(), 1u);
   EXPECT_EQ(one_left->captures[0].id, 2u);
 
-  EXPECT_EQ(load_error(stdfs::path(VEXIL_TESTDATA) / "packages" / "two-project-json.glim"),
+  EXPECT_EQ(load_error(vexil_core::testing::testdata_dir() / "packages" / "two-project-json.glim"),
             "package has two entries named `project.json`");
   EXPECT_FALSE(load_shot_package(dir_ / "none.glim").ok());
 }

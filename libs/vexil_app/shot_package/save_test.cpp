@@ -12,6 +12,7 @@
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_app/shot_package/zip_archive.h"
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_app::shot_package {
 namespace {
@@ -95,7 +96,7 @@ TEST(SavePackage, MinimalLayoutAndDocument) {
     EXPECT_EQ(e.external, 0100644u << 16) << e.name;
   }
   const std::string golden =
-      read_text(stdfs::path(VEXIL_TESTDATA) / "shot_package" / "minimal_project.json");
+      read_text(vexil_core::testing::testdata_dir() / "shot_package" / "minimal_project.json");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(saved_project(*saved), golden);
   auto loaded = load_shot_package(*saved).value();

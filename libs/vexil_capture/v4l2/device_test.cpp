@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_capture::v4l2 {
 namespace {
@@ -25,7 +26,7 @@ uint32_t fourcc(const std::string& s) {
 
 // The recorded answers of a common USB camera, in the driver's order.
 std::vector<FormatOption> recorded_usb_camera() {
-  std::ifstream in(std::string(VEXIL_TESTDATA) + "/camera/usb_camera_formats.txt");
+  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/camera/usb_camera_formats.txt");
   std::vector<FormatOption> out;
   std::string line;
   while (std::getline(in, line)) {

@@ -11,6 +11,7 @@
 #include "vexil_ui/i18n/catalogues.h"
 #include "vexil_ui/i18n/fluent.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_ui::i18n {
 namespace {
@@ -31,7 +32,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 std::map<std::string, ListedId> listed_ids() {
-  std::ifstream file(std::string(VEXIL_TESTDATA) + "/i18n/message_ids.tsv");
+  std::ifstream file(vexil_core::testing::testdata_dir().string() + "/i18n/message_ids.tsv");
   EXPECT_TRUE(file) << "message_ids.tsv";
   std::map<std::string, ListedId> ids;
   std::string line;

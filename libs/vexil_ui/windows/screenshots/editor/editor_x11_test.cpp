@@ -44,6 +44,7 @@
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 #include "vexil_ui/x11/hotkeys.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {
   open_for_image(*app_, shot);
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
-  std::ifstream in(std::string(VEXIL_TESTDATA) + "/overlay_images/small.png", std::ios::binary);
+  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/overlay_images/small.png", std::ios::binary);
   const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   auto* data = new QMimeData;
   data->setData("image/png", QByteArray(png.data(), qsizetype(png.size())));

@@ -20,6 +20,7 @@
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/choosers.h"
+#include "vexil_core/testing/testdata.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -36,7 +37,7 @@ Shot plain_shot(uint32_t w, uint32_t h, uint8_t grey) {
   return s;
 }
 
-fs::path fixture(const char* name) { return fs::path(VEXIL_TESTDATA) / "overlay_images" / name; }
+fs::path fixture(const char* name) { return vexil_core::testing::testdata_dir() / "overlay_images" / name; }
 
 QByteArray file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

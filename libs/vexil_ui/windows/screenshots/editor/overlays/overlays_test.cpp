@@ -2,6 +2,7 @@
 // overlays, swapping with the capture underneath, the drag threshold, the opacity slider and the
 // flash comparison's generations.
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
+#include "vexil_core/testing/testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ AnnotateState editor(uint32_t w = 1000, uint32_t h = 800) {
 }
 
 std::string fixture(const char* name) {
-  return std::string(VEXIL_TESTDATA) + "/overlay_images/" + name;
+  return vexil_core::testing::testdata_dir().string() + "/overlay_images/" + name;
 }
 
 TEST(ImageOverlays, IdsFollowTheLargestPresent) {
