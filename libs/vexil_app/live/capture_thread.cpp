@@ -33,8 +33,9 @@ constexpr int64_t kMs = 1'000'000;
 constexpr auto kCommandWait = std::chrono::milliseconds(250);
 constexpr int64_t kRateEveryNs = 400 * kMs;
 constexpr int64_t kSizeEveryNs = 2000 * kMs;
-constexpr int64_t kDrainNs = 220 * kMs;
-constexpr int64_t kDrainStepNs = 20 * kMs;
+// In-flight events and samples get this long, on the machine's clock, before the capturers stop.
+constexpr auto kDrain = std::chrono::milliseconds(220);
+constexpr auto kDrainStep = std::chrono::milliseconds(20);
 constexpr uint32_t kScreenFps = 60;
 constexpr uint32_t kCameraFps = 30;
 constexpr uint32_t kDefaultWidth = 1920;
@@ -462,12 +463,12 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     open_pause.reset();
   }
   if (screen) screen->stop_size_follower();
-  for (const int64_t until = now_ns() + kDrainNs;;) {
+  for (const auto until = std::chrono::steady_clock::now() + kDrain;;) {
     drain_events(event_rx, writer.events(), failure.get());
     drain_samples(sample_rx, writer.events(), failure.get());
-    const int64_t left = until - now_ns();
-    if (left <= 0) break;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left, kDrainStepNs)));
+    const auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) break;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kDrainStep));
   }
   if (camera) {
     if (auto stopped = camera->stop(); !stopped.ok())

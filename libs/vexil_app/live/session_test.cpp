@@ -12,7 +12,9 @@
 #include "vexil_app/testing/live_services.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/testing/log_capture.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_core/testing/threads.h"
 
 namespace vexil_app::live {
 namespace {
@@ -20,7 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace vc = vexil_capture;
 using session_store::TrackKind;
+using namespace std::chrono_literals;
 using testing::FakeCapture;
+using vexil_core::testing::poll_until;
 using vexil_core::testing::TempDir;
 
 session_store::SessionManifest manifest_of(const fs::path& bundle) {
@@ -44,6 +48,16 @@ LiveConfig display_config(const fs::path& bundle) {
   c.screen = true;
   c.system_audio = true;
   return c;
+}
+
+// Sends `command` while the fake's clock stands still and returns once the thread has acted on
+// it. The thread looks at the clock when it takes a command and again before it publishes its
+// statistics; a look under way at the send comes first, so the second look after the send is at
+// the latest the one the command was timed by.
+void send_and_settle(const LiveSession& session, const FakeCapture& fake, LiveCommand command) {
+  const uint64_t before = fake.clock_reads.load();
+  session.send(std::move(command));
+  ASSERT_TRUE(poll_until([&] { return fake.clock_reads.load() >= before + 2; }));
 }
 
 // The step names of the "live::start" lines, in order.
@@ -103,8 +117,7 @@ TEST(SessionStart, ThreeGigabytesFreeIsEnoughForAnHdTake) {
   auto started = LiveSession::start(c, testing::fake_services(fake));
   ASSERT_TRUE(started.ok()) << started.error();
   LiveSession session = std::move(started.value());
-  for (int i = 0; i < 400 && session.telemetry().screen_frames < 10; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  poll_until([&] { return session.telemetry().screen_frames >= 10; });
   auto summary = std::move(session).stop();
   ASSERT_TRUE(summary.ok()) << summary.error();
   EXPECT_FALSE(summary.value().ended_by);
@@ -157,26 +170,20 @@ TEST(Session, DisplayTakeWithSoundAndClicks) {
   TempDir tmp("live");
   vexil_core::testing::start_log_capture();
   auto fake = std::make_shared<FakeCapture>();
+  fake->manual_clock = true;
   fake->events = {vc::CursorMove{1, 5, 5}, vc::Click{2, 200, 300, vc::MouseButton::Left},
                   vc::KeyPress{3, "a"}, vc::Click{4, 800, 500, vc::MouseButton::Left}};
   auto started = LiveSession::start(display_config(tmp / "T.quorrel"), testing::fake_services(fake));
   ASSERT_TRUE(started.ok()) << started.error();
-  const auto began = std::chrono::steady_clock::now();
   LiveSession session = std::move(started.value());
   EXPECT_TRUE(fs::exists(tmp / "T.quorrel" / ".recording"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  // A loaded machine (a sanitizer build beside other tests) may take longer for the frames.
-  for (int i = 0; i < 200 && session.telemetry().screen_frames <= 20; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_GT(session.telemetry().screen_frames, 20u);
-  const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now() - began)
-                       .count();
+  EXPECT_TRUE(poll_until([&] { return session.telemetry().screen_frames > 20; }));
+  fake->advance(1234ms);
   auto summary = std::move(session).stop();
   ASSERT_TRUE(summary.ok()) << summary.error();
   EXPECT_EQ(summary.value().bundle, tmp / "T.quorrel");
   EXPECT_EQ(summary.value().events, 3u);  // no key press without record_keystrokes
-  EXPECT_NEAR(double(summary.value().duration.count()), double(ran), 200);
+  EXPECT_EQ(summary.value().duration, 1234ms);
   EXPECT_GT(summary.value().screen_frames, 20u);
   EXPECT_GT(summary.value().bundle_bytes, 0u);
   const auto m = manifest_of(tmp / "T.quorrel");
@@ -306,8 +313,7 @@ TEST(Session, MissingSoundIsLeftOutAndTold) {
     if (told) {
       EXPECT_NE(told->find("Connection refused"), std::string::npos);
     }
-    for (int i = 0; c.screen && i < 400 && started.value().telemetry().screen_frames < 3; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (c.screen) poll_until([&] { return started.value().telemetry().screen_frames >= 3; });
     auto summary = std::move(started.value()).stop();
     ASSERT_TRUE(summary.ok()) << summary.error();
     EXPECT_EQ(summary.value().system_audio_error.has_value(), c.sys_refused);
@@ -322,24 +328,26 @@ TEST(Session, MissingSoundIsLeftOutAndTold) {
 TEST(Session, PausesAreListedAndLeftOutOfTheDuration) {
   TempDir tmp("live");
   auto fake = std::make_shared<FakeCapture>();
+  fake->manual_clock = true;
   auto started =
       LiveSession::start(display_config(tmp / "P.quorrel"), testing::fake_services(fake));
   ASSERT_TRUE(started.ok());
   LiveSession s = std::move(started.value());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  s.send({LiveCommand::Pause{}});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  s.send({LiveCommand::Resume{}});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  s.send({LiveCommand::Pause{}});  // still open at the stop
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  fake->advance(500ms);
+  send_and_settle(s, *fake, {LiveCommand::Pause{}});
+  fake->advance(500ms);
+  send_and_settle(s, *fake, {LiveCommand::Resume{}});
+  EXPECT_TRUE(poll_until([&] { return s.telemetry().recorded_ms == 500; }));
+  fake->advance(500ms);
+  send_and_settle(s, *fake, {LiveCommand::Pause{}});  // still open at the stop
+  fake->advance(300ms);
+  EXPECT_TRUE(poll_until([&] { return s.telemetry().recorded_ms == 1000; }));
   auto summary = std::move(s).stop();
   ASSERT_TRUE(summary.ok());
   const auto m = manifest_of(tmp / "P.quorrel");
-  ASSERT_EQ(m.pauses.size(), 2u);
-  EXPECT_NEAR(static_cast<double>(m.pauses[0].second - m.pauses[0].first), 500, 150);
-  EXPECT_NEAR(static_cast<double>(m.pauses[1].second - m.pauses[1].first), 300, 150);
-  EXPECT_NEAR(summary.value().duration.count(), 1000, 200);
+  using Span = std::pair<uint64_t, uint64_t>;
+  EXPECT_EQ(m.pauses, (std::vector<Span>{{500, 1000}, {1500, 1800}}));
+  EXPECT_EQ(summary.value().duration, 1000ms);
 }
 
 TEST(Session, StopFailuresStillFinishTheBundle) {
@@ -349,7 +357,7 @@ TEST(Session, StopFailuresStillFinishTheBundle) {
   auto started =
       LiveSession::start(display_config(tmp / "F.quorrel"), testing::fake_services(fake));
   ASSERT_TRUE(started.ok());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(poll_until([&] { return fake->frames_sent.load() >= 3; }));
   auto summary = std::move(started.value()).stop();
   ASSERT_TRUE(summary.ok());
   EXPECT_TRUE(fs::exists(tmp / "F.quorrel" / "session.json"));
@@ -378,8 +386,7 @@ TEST(Session, AFailingMovieWriterEndsTheTakeAndKeepsIt) {
   ASSERT_TRUE(started.ok()) << started.error();
   LiveSession session = std::move(started.value());
   // No Stop: the take ends by itself and says why.
-  for (int i = 0; i < 1200 && !session.telemetry().finished; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  poll_until([&] { return session.telemetry().finished; }, 30s);
   const LiveTelemetry t = session.telemetry();
   auto summary = std::move(session).stop();
   vexil_vt_encoder_fail_writes_after(-1);
@@ -415,14 +422,11 @@ TEST(Session, DroppedHandleFinishesOnItsOwn) {
     auto started =
         LiveSession::start(display_config(tmp / "D.quorrel"), testing::fake_services(fake));
     ASSERT_TRUE(started.ok());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(poll_until([&] { return fake->frames_sent.load() >= 3; }));
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(tmp / "D.quorrel" / "session.json") && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(fs::exists(tmp / "D.quorrel" / "session.json"));
+  EXPECT_TRUE(poll_until([&] { return fs::exists(tmp / "D.quorrel" / "session.json"); }));
   // The thread still has to let go of the folder before the temporary folder goes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(poll_until([] { return vexil_core::testing::threads_named("vexil-live") == 0; }));
 }
 
 }  // namespace

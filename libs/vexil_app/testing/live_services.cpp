@@ -151,6 +151,12 @@ class FakeMic final : public live::MicSource {
 
 }  // namespace
 
+FakeCapture::FakeCapture() : clock_ns(vc::clock::monotonic_now_ns()) {}
+
+void FakeCapture::advance(std::chrono::milliseconds by) {
+  clock_ns.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(by).count());
+}
+
 void FakeCapture::note(std::string call) {
   std::lock_guard lock(mu);
   calls.push_back(std::move(call));
@@ -186,6 +192,11 @@ live::CaptureServices fake_services(std::shared_ptr<FakeCapture> fake) {
   s.apply_stage = [fake](const settings::StageOptions&) { fake->note("apply_stage"); };
   s.restore_stage = [fake] { fake->note("restore_stage"); };
   s.window_owner_pid = [fake](uint64_t) { return fake->window_owner; };
+  s.monotonic_now_ns = [fake] {
+    if (!fake->manual_clock) return vc::clock::monotonic_now_ns();
+    fake->clock_reads.fetch_add(1);
+    return fake->clock_ns.load();
+  };
   return s;
 }
 

@@ -1,9 +1,11 @@
 // Scripted capturers for recording-session tests: a screen that sends small frames at 60 a
 // second and the events a test queues, a camera and audio writers that succeed or fail on demand,
-// free space, the desktop stage and window owners, each noting what was asked of it.
+// free space, the desktop stage and window owners, each noting what was asked of it; and a
+// session clock the test moves by hand.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,14 @@ struct FakeCapture {
   std::optional<int32_t> owner_given;
   std::atomic<uint64_t> frames_sent{0};
 
+  // With `manual_clock`, the session's clock (its start, pauses, length) stands still until
+  // advance() moves it; the frames still come at the machine's pace.
+  bool manual_clock = false;
+  std::atomic<int64_t> clock_ns;
+  std::atomic<uint64_t> clock_reads{0};  // how often the session looked at its clock
+
+  FakeCapture();
+  void advance(std::chrono::milliseconds by);
   void note(std::string call);
   std::vector<std::string> noted();
 };

@@ -1,6 +1,9 @@
 #include "vexil_capture/testing/x11_fixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace vexil_capture::testing {
 
@@ -22,6 +25,19 @@ xcb_window_t X11Fixture::window(int16_t x, int16_t y, uint16_t w, uint16_t h, ui
   const uint32_t values[] = {rgb};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, id, conn_->root(), x, y, w, h, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+  // WM_NORMAL_HINTS: the user chose this place and size, and the inside stays where it is
+  // (static gravity), so a window manager draws its frame around it instead of moving it.
+  constexpr uint32_t kUSPosition = 1, kUSSize = 2, kPPosition = 4, kPSize = 8, kPWinGravity = 512;
+  constexpr uint32_t kStaticGravity = 10;
+  uint32_t hints[18] = {};
+  hints[0] = kUSPosition | kUSSize | kPPosition | kPSize | kPWinGravity;
+  hints[1] = uint32_t(int32_t(x));
+  hints[2] = uint32_t(int32_t(y));
+  hints[3] = w;
+  hints[4] = h;
+  hints[17] = kStaticGravity;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                      XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
   created_.push_back(id);
   if (map_now) map(id);
   return id;
@@ -87,7 +103,48 @@ void X11Fixture::set_override_redirect(xcb_window_t w) {
   xcb_change_window_attributes(conn_->raw(), w, XCB_CW_OVERRIDE_REDIRECT, &on);
 }
 
-void X11Fixture::map(xcb_window_t w) { xcb_map_window(conn_->raw(), w); }
+void X11Fixture::map(xcb_window_t w) {
+  xcb_connection_t* c = conn_->raw();
+  xcb_map_window(c, w);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool viewable = attrs == nullptr || attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attrs);
+    if (viewable || std::chrono::steady_clock::now() > limit) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void X11Fixture::activate(xcb_window_t w) {
+  xcb_connection_t* c = conn_->raw();
+  if (!window_manager_running()) {
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    sync();
+    return;
+  }
+  const xcb_atom_t active = conn_->atom("_NET_ACTIVE_WINDOW");
+  xcb_client_message_event_t ev = {};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = w;
+  ev.type = active;
+  ev.data.data32[0] = 2;  // asked for by a pager: the manager does not second-guess it
+  ev.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, conn_->root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < limit) {
+    auto* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, conn_->root(), active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool done = r != nullptr && xcb_get_property_value_length(r) >= 4 &&
+                      *static_cast<const xcb_window_t*>(xcb_get_property_value(r)) == w;
+    std::free(r);
+    if (done) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
 
 void X11Fixture::unmap(xcb_window_t w) { xcb_unmap_window(conn_->raw(), w); }
 
@@ -96,6 +153,22 @@ void X11Fixture::destroy(xcb_window_t w) {
   created_.erase(std::remove(created_.begin(), created_.end(), w), created_.end());
 }
 
+void X11Fixture::destroy_all() {
+  for (xcb_window_t w : created_) xcb_destroy_window(conn_->raw(), w);
+  created_.clear();
+  sync();
+}
+
 void X11Fixture::sync() { conn_->sync(); }
+
+bool X11Fixture::window_manager_running() const {
+  // Test servers have one screen.
+  xcb_connection_t* c = conn_->raw();
+  auto* reply =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, conn_->atom("WM_S0")), nullptr);
+  const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
+  std::free(reply);
+  return owned;
+}
 
 }  // namespace vexil_capture::testing

@@ -1,6 +1,7 @@
 // Fixture windows for tests against a real X server: top-level windows and child windows whose
 // colours the server paints itself (background pixels), with the properties window lists read.
-// Every window made here is destroyed with the fixture.
+// Every window made here is destroyed with the fixture. Under a window manager a top-level window
+// keeps the place asked for (its frame goes around it) and is on the screen once map() returns.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ class X11Fixture {
 
   const x11::Connection& conn() const { return *conn_; }
 
-  // A top-level window filled with `rgb` (0xRRGGBB), mapped unless `map` is false.
+  // A top-level window filled with `rgb` (0xRRGGBB) with its inside at (x, y), mapped unless
+  // `map` is false.
   xcb_window_t window(int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t rgb, bool map = true);
   // A mapped child window of `parent` filled with `rgb`.
   xcb_window_t child(xcb_window_t parent, int16_t x, int16_t y, uint16_t w, uint16_t h,
@@ -39,11 +41,20 @@ class X11Fixture {
   // Keeps a window manager off the window (set before it is mapped): it stays where it was put,
   // unframed, and no manager raises it over other windows.
   void set_override_redirect(xcb_window_t w);
+  // Maps a top-level window and waits (up to five seconds) until it is viewable: at once without
+  // a window manager, once the manager has framed and shown it with one.
   void map(xcb_window_t w);
+  // Makes `w` the active window: through the window manager when one runs (_NET_ACTIVE_WINDOW,
+  // waited for), else by giving it the input focus.
+  void activate(xcb_window_t w);
   void unmap(xcb_window_t w);
   void destroy(xcb_window_t w);
+  // Destroys every window made here so far; the connection's next windows get new ids.
+  void destroy_all();
   // Waits until the server has handled every request sent so far.
   void sync();
+  // Whether a window manager runs (owns the WM_S0 selection).
+  bool window_manager_running() const;
 
  private:
   explicit X11Fixture(std::unique_ptr<x11::Connection> conn) : conn_(std::move(conn)) {}

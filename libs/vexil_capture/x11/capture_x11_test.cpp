@@ -1,5 +1,6 @@
 // Stills and lists against the Xvfb server of the x11 tests (1920 × 1080, RandR, Composite), with
-// fixture windows made through xcb. No window manager runs there.
+// fixture windows made through xcb, with or without a window manager (the fixture keeps each
+// window's inside where it was asked for).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,13 +45,37 @@ uint32_t pixel(const StillImage& s, uint32_t x, uint32_t y) {
   return ::testing::AssertionSuccess();
 }
 
+// Grabs `area` until two grabs in a row agree: a window manager may still be drawing frames
+// (a title bar losing the focus) when a window has just been mapped.
+StillImage settled_still(const CaptureTarget& area) {
+  auto last = capture_still(area);
+  for (int i = 0; i < 200 && last.ok(); ++i) {
+    auto next = capture_still(area);
+    if (!next.ok() || next->pixels == last->pixels) break;
+    last = std::move(next);
+  }
+  EXPECT_TRUE(last.ok()) << last.error().message();
+  return last.ok() ? std::move(last).value() : StillImage{};
+}
+
+// One connection for the whole suite: a window of one test never has the id of a window of an
+// earlier one (the capture's content cache may still list that one).
 class X11Capture : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { shared_ = X11Fixture::open().release(); }
+  static void TearDownTestSuite() {
+    delete shared_;
+    shared_ = nullptr;
+  }
   void SetUp() override {
-    fx_ = X11Fixture::open();
+    fx_ = shared_;
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
   }
-  std::unique_ptr<X11Fixture> fx_;
+  void TearDown() override {
+    if (fx_) fx_->destroy_all();
+  }
+  static inline X11Fixture* shared_ = nullptr;
+  X11Fixture* fx_ = nullptr;
 };
 
 TEST_F(X11Capture, AreaOfAFixtureWindowIsExactlyItsPixels) {
@@ -104,9 +129,9 @@ TEST_F(X11Capture, CoveredWindowGivesItsOwnPixels) {
   fx_->sync();
 
   // The screen shows the cover.
-  auto screen = capture_still(CaptureTarget::Area{600, 300, 200, 200});
-  ASSERT_TRUE(screen.ok()) << screen.error().message();
-  EXPECT_TRUE(filled(*screen, 50, 50, 100, 100, kMagenta));
+  const StillImage screen = settled_still(CaptureTarget::Area{600, 300, 200, 200});
+  ASSERT_EQ(screen.width, 200u);
+  EXPECT_TRUE(filled(screen, 50, 50, 100, 100, kMagenta));
 
   auto still = capture_still(CaptureTarget::Window{target}, {.window_only = true});
   ASSERT_TRUE(still.ok()) << still.error().message();
@@ -118,11 +143,18 @@ TEST_F(X11Capture, CoveredWindowGivesItsOwnPixels) {
   EXPECT_TRUE(filled(*still, 0, 100, 100, 100, kBlue));
   EXPECT_TRUE(filled(*still, 100, 100, 100, 100, kWhite));
 
-  // The grab leaves the screen as it was.
+  // The grab leaves the screen as it was: the cover stays in front. A window manager may redraw
+  // the cover's frame meanwhile (its focus), so with one only the insides are compared.
   fx_->sync();
   auto again = capture_still(CaptureTarget::Area{600, 300, 200, 200});
   ASSERT_TRUE(again.ok());
-  EXPECT_EQ(again->pixels, screen->pixels);
+  if (!fx_->window_manager_running()) {
+    EXPECT_EQ(again->pixels, screen.pixels);
+  } else {
+    EXPECT_TRUE(filled(*again, 50, 50, 100, 100, kMagenta));
+    EXPECT_TRUE(filled(*again, 0, 0, 40, 25, kRed));
+    EXPECT_TRUE(filled(*again, 160, 175, 40, 25, kWhite));
+  }
 }
 
 TEST_F(X11Capture, UncoveredAndPartlyOffScreenWindows) {
@@ -264,12 +296,13 @@ TEST_F(X11Capture, PointerWindowUnderItAndFrontmostApplication) {
   ASSERT_TRUE(around.ok()) << around.error().message();
   EXPECT_TRUE(filled(*around, 0, 0, 60, 60, kGrey));
 
-  xcb_set_input_focus(fx_->conn().raw(), XCB_INPUT_FOCUS_POINTER_ROOT, back, XCB_CURRENT_TIME);
-  fx_->sync();
+  fx_->activate(back);
   EXPECT_EQ(sys::frontmost_app_pid(), 1);
-  xcb_set_input_focus(fx_->conn().raw(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-                      XCB_CURRENT_TIME);
-  fx_->sync();
+  if (!fx_->window_manager_running()) {
+    xcb_set_input_focus(fx_->conn().raw(), XCB_INPUT_FOCUS_POINTER_ROOT,
+                        XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    fx_->sync();
+  }
 }
 
 TEST_F(X11Capture, PermissionsWhereTheServerAnswers) {

@@ -57,8 +57,10 @@ int64_t monotonic_ns() {
 
 }  // namespace
 
-DiagLog::DiagLog(std::optional<std::filesystem::path> file, int stderr_fd)
-    : file_(std::move(file)), stderr_fd_(stderr_fd) {}
+DiagLog::DiagLog(std::optional<std::filesystem::path> file, int stderr_fd, Clock clock)
+    : file_(std::move(file)),
+      stderr_fd_(stderr_fd),
+      clock_(clock ? std::move(clock) : monotonic_ns) {}
 
 DiagLog::~DiagLog() {
   int fd = fd_.load();
@@ -66,7 +68,7 @@ DiagLog::~DiagLog() {
 }
 
 void DiagLog::log_line(std::string_view message) {
-  const int64_t now = monotonic_ns();
+  const int64_t now = clock_();
   int64_t start = start_ns_.load(std::memory_order_acquire);
   if (start < 0) {
     int64_t expected = -1;

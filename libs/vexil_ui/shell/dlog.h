@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,9 +21,12 @@ inline constexpr size_t kBreadcrumbCapacity = 64;
 
 class DiagLog {
  public:
+  // Nanoseconds on a monotonic clock.
+  using Clock = std::function<int64_t()>;
+
   // `file`: where verbose lines are appended (none: standard error only); `stderr_fd`: where
-  // they are echoed.
-  explicit DiagLog(std::optional<std::filesystem::path> file, int stderr_fd = 2);
+  // they are echoed; `clock`: what the stamps count (the steady clock when empty).
+  explicit DiagLog(std::optional<std::filesystem::path> file, int stderr_fd = 2, Clock clock = {});
   ~DiagLog();
   DiagLog(const DiagLog&) = delete;
   DiagLog& operator=(const DiagLog&) = delete;
@@ -48,6 +52,7 @@ class DiagLog {
 
   std::optional<std::filesystem::path> file_;
   int stderr_fd_;
+  Clock clock_;
   std::atomic<bool> verbose_{false};
   std::atomic<int64_t> start_ns_{-1};
 

@@ -80,21 +80,23 @@ bool stamped(const std::string& line, const std::string& rest) {
 }
 
 TEST(DiagLogTest, StampsCountSecondsWithThreeDecimals) {
-  // A line written after a pause carries the seconds since the first one: at least the pause
-  // (a busy machine may add to it, never take from it).
-  DiagLog log(std::nullopt);
+  // Each line carries the time since the first one, to the nearest millisecond.
+  int64_t now_ns = 5'000'000'000;
+  DiagLog log(std::nullopt, 2, [&] { return now_ns; });
   log.log_line("first");
-  const auto t0 = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  log.log_line("later");
-  const double waited =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const std::string later = log.breadcrumbs().back();
-  const auto seconds = stamp_seconds(later);
-  ASSERT_TRUE(seconds) << later;
-  EXPECT_GE(*seconds, 1.1) << later;
-  EXPECT_LE(*seconds, waited + 0.001) << later;
-  EXPECT_EQ(later.substr(later.find(' ')), " later");
+  struct Case {
+    int64_t after_ns;
+    const char* stamp;
+  };
+  for (const Case& c : {Case{0, "+0.000s"}, Case{499'999, "+0.000s"}, Case{500'000, "+0.001s"},
+                        Case{1'100'000'000, "+1.100s"}, Case{59'999'600'000, "+60.000s"},
+                        Case{3'723'045'000'000, "+3723.045s"}}) {
+    now_ns = 5'000'000'000 + c.after_ns;
+    log.log_line("later");
+    const std::string later = log.breadcrumbs().back();
+    EXPECT_EQ(later, std::string(c.stamp) + " later") << c.after_ns;
+  }
+  EXPECT_EQ(log.breadcrumbs().front(), "+0.000s first");
 }
 
 TEST(DiagLogTest, LineEndsStayInsideOneEntry) {

@@ -135,7 +135,7 @@ TEST_F(RecordingTest, TakeIsSavedAndRevealed) {
   EXPECT_TRUE(testing::logged("begin_recording: mic=false cam=false sys=true"));
   ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
   EXPECT_TRUE(testing::logged("begin_recording: live ready"));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(wait_for([&] { return fake_->frames_sent.load() >= 3; }));  // a few frames in
   tick_recording(*app_);
   EXPECT_EQ(app_->phase, RecordPhase::Recording);
   actions::stop_recording(*app_);
@@ -242,7 +242,7 @@ TEST_F(RecordingTest, RetakeKeepsTheFolderWithoutCountdown) {
   for (int s = 1; s <= 3; ++s) tick_recording(*app_, *app_->countdown_tick + 1s);
   ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
   const fs::path bundle = *app_->bundle_path;
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(wait_for([&] { return fake_->frames_sent.load() >= 3; }));  // a few frames in
   ASSERT_TRUE(request_rerecord(*app_));
   EXPECT_EQ(app_->phase, RecordPhase::Starting);
   ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));

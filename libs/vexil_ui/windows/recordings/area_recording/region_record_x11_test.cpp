@@ -226,7 +226,8 @@ TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
   ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
   EXPECT_EQ(r->state()->capture_rect, (CaptureRect{300, 200, 400, 300}));
 
-  QTest::qWait(3000);
+  // About three seconds at 8 frames a second.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 24; }, 20000));
   const ToolbarItem* stop = nullptr;
   for (const auto& i : r->toolbar().items)
     if (i.id == "region-rec") stop = &i;
@@ -293,7 +294,7 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
-  QTest::qWait(800);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 4; }, 10000));
   stop_recording(*r);
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
   ASSERT_TRUE(wait_for_region_window(*view));
@@ -335,7 +336,7 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackClosesThePicker
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
-  QTest::qWait(1200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 5; }, 10000));
   // A right click on the dimmed desktop around the area.
   input_.move_pointer(100, 900);
   input_.sync();

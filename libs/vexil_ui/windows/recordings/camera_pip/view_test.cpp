@@ -26,6 +26,7 @@ namespace {
 using vexil_app::live::CameraPreview;
 
 using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 // A 320 × 180 frame, black but for a white column at `bar`.
 CameraPreview frame_with_bar(uint32_t bar, uint32_t width = 320, uint32_t height = 180) {
@@ -132,20 +133,23 @@ TEST_F(CameraPip, TheNewestFrameOfACameraOnItsOwnThreadShows) {
   ASSERT_TRUE(open(*app_, source_));
   std::atomic<bool> stop{false};
   std::atomic<uint32_t> last{0};
+  std::atomic<uint32_t> sent{0};
   std::thread camera([&] {
     for (uint32_t i = 0; !stop.load(); ++i) {
       const uint32_t bar = (i * 7) % 320;
       slot_.put(frame_with_bar(bar));
       last.store(bar);
+      sent.store(i + 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(33));
     }
   });
-  run_for(400);  // the bubble's own timer pulls frames meanwhile
+  // The bubble's own timer pulls frames meanwhile.
+  EXPECT_TRUE(wait_for([&] { return sent.load() >= 4 && !pip()->image().isNull(); }));
   stop.store(true);
   camera.join();
   ASSERT_FALSE(pip()->image().isNull());
-  run_for(80);  // at least one more pass after the last frame
-  EXPECT_EQ(white_column(pip()->image()), static_cast<int>(last.load()));
+  // The last frame shows once the timer's next pass took it.
+  EXPECT_TRUE(wait_for([&] { return white_column(pip()->image()) == int(last.load()); }));
 }
 
 }  // namespace

@@ -85,12 +85,16 @@ TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
 
   state::start_or_countdown(*app);
   ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Recording; }));
-  run_for(300);
+  auto gone = [](const auto& window) { return window.isNull() || !window->isVisible(); };
+  EXPECT_TRUE(wait_for([&] {
+    return app->bars_hidden && gone(app->record_bar_window) && gone(app->speaker_notes_window) &&
+           gone(app->area_guide_window);
+  }));
   EXPECT_TRUE(app->bars_hidden);
-  EXPECT_TRUE(app->record_bar_window.isNull() || !app->record_bar_window->isVisible());
-  EXPECT_TRUE(app->speaker_notes_window.isNull() || !app->speaker_notes_window->isVisible());
-  EXPECT_TRUE(app->area_guide_window.isNull() || !app->area_guide_window->isVisible());
-  run_for(1500);
+  EXPECT_TRUE(gone(app->record_bar_window));
+  EXPECT_TRUE(gone(app->speaker_notes_window));
+  EXPECT_TRUE(gone(app->area_guide_window));
+  run_for(1500);  // the desktop alone for a while: the movie ends on it
   state::stop_sequence(*app);
   ASSERT_TRUE(wait_for([&] { return app->phase == RecordPhase::Idle; }, 30000));
   ASSERT_TRUE(app->last_saved);

@@ -37,7 +37,10 @@ class DwellX11 : public ::testing::Test {
     task_ = new run::HotkeyTask(*app_, flow::start_shot_hotkeys(*app_));
     task_->start();
     if (app_->hotkeys) app_->hotkeys->set_waker(task_->waker());
-    QTest::qWait(300);
+    // The area hotkey is grabbed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); },
+        5000));
   }
 
   void TearDown() override {

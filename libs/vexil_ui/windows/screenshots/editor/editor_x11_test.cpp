@@ -107,7 +107,10 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   auto* task = new run::HotkeyTask(*app_, flow::start_shot_hotkeys(*app_));
   task->start();
   if (app_->hotkeys) app_->hotkeys->set_waker(task->waker());
-  QTest::qWait(300);  // the listener's watch is up
+  // The listener's watch is up: the area chord is grabbed.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); },
+      5000));
   input_.move_pointer(50, 50);
   // The area chord.
   input_.key_down(XK_Super_L);

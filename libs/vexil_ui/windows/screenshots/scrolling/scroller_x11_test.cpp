@@ -341,7 +341,7 @@ class ScrollingAgentX11 : public ::testing::Test {
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
     wm_ = vt::spawn_program({"openbox", "--sm-disable"});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }, 5000));
     program_.write_settings(
         "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
         "\"save_dir\": \"" +
@@ -399,6 +399,12 @@ class ScrollingAgentX11 : public ::testing::Test {
     return "glimmet://scrolling-capture?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
            "&width=800&height=600&start=true&autoscroll=" + (autoscroll ? "true" : "false");
   }
+  // Once the shot is saved and listed in the folder's history.
+  bool saved_and_listed() const {
+    if (shots().empty()) return false;
+    auto history = vexil_core::fs::read_file(root() / "shots/.vexil-shots.json");
+    return history.ok() && history->find("\"scrolling\"") != std::string::npos;
+  }
   // The long shot saved: the whole page, each row once, in order, and a "scrolling" entry.
   void expect_whole_page() const {
     const auto files = shots();
@@ -446,8 +452,7 @@ class ScrollingAgentX11 : public ::testing::Test {
 
 TEST_F(ScrollingAgentX11, AutoRunFromTheUrlSavesTheWholePage) {
   hand_off(url(true));
-  ASSERT_TRUE(eventually([&] { return !shots().empty(); }, 60000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
   expect_whole_page();
   EXPECT_TRUE(eventually([&] { return !showing("Vexil Shot Scroll"); }, 3000));
 }
@@ -457,7 +462,7 @@ TEST_F(ScrollingAgentX11, ManualRunWithTheWheelAndDone) {
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
   ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll Preview"); }, 10000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(eventually([&] { return primary_button().has_value(); }, 10000)) << "the bar drawn";
   const auto [x, y] = page_->origin();
   input.move_pointer(x + 400, y + 300);
   for (uint32_t i = 0; i < (kPageH - kViewH) / kClick + 2; ++i) {
@@ -471,8 +476,7 @@ TEST_F(ScrollingAgentX11, ManualRunWithTheWheelAndDone) {
   input.move_pointer(done->first, done->second);
   input.button(1);
   input.sync();
-  ASSERT_TRUE(eventually([&] { return !shots().empty(); }, 30000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
   expect_whole_page();
 }
 
@@ -481,7 +485,7 @@ TEST_F(ScrollingAgentX11, EscapeMidRunLeavesNothing) {
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
   ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll Preview"); }, 10000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(eventually([&] { return primary_button().has_value(); }, 10000)) << "the bar drawn";
   input.key_down(XK_Escape);
   input.key_up(XK_Escape);
   input.sync();

@@ -1,5 +1,5 @@
-// The window picker against a real X server: two overlapping windows stacked by a test window
-// manager's client list, the pointer moved through XTest.
+// The window picker against a real X server: overlapping windows stacked by the window manager
+// that runs, or without one by a client list the test writes, the pointer moved through XTest.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
@@ -38,30 +41,53 @@ class WindowPickerX11 : public ::testing::Test {
     testing::x11_qt_app();
   }
   void TearDown() override {
-    if (!fx_) return;
+    if (!fx_ || !faked_manager_) return;
     for (const char* prop : {"_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK"})
       fx_->delete_property(fx_->conn().root(), prop);
     fx_->sync();
   }
 
+  // The window manager's stacking list holds `windows`, bottom to top, when one runs; without
+  // one the test writes the list a manager would.
+  ::testing::AssertionResult stacked(const std::vector<xcb_window_t>& windows) {
+    const auto& c = fx_->conn();
+    if (fx_->window_manager_running()) {
+      const bool listed = QTest::qWaitFor(
+          [&] {
+            const auto order = c.u32_list(c.root(), "_NET_CLIENT_LIST_STACKING");
+            std::vector<xcb_window_t> ours;
+            for (uint32_t w : order)
+              if (std::find(windows.begin(), windows.end(), w) != windows.end()) ours.push_back(w);
+            return ours == windows;
+          },
+          5000);
+      return listed ? ::testing::AssertionSuccess()
+                    : ::testing::AssertionFailure() << "the manager stacks them otherwise";
+    }
+    faked_manager_ = true;
+    const xcb_window_t check = fx_->window(-100, -100, 1, 1, 0, /*map=*/false);
+    fx_->set_u32_list(check, "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
+    fx_->set_u32_list(c.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
+    fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW",
+                      std::vector<uint32_t>(windows.begin(), windows.end()));
+    fx_->sync();
+    return ::testing::AssertionSuccess();
+  }
+
   std::unique_ptr<X11Fixture> fx_;
+  bool faked_manager_ = false;
 };
 
 TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
-  const auto& c = fx_->conn();
   // A small window behind a large one: the front one wins in the overlap, larger or not.
+  const xcb_window_t past_left = fx_->window(-100, 600, 300, 200, 0x33cc66);
   const xcb_window_t small_back = fx_->window(300, 200, 200, 150, 0x3366cc);
   const xcb_window_t large_front = fx_->window(100, 100, 600, 400, 0xcc6633);
-  const xcb_window_t past_left = fx_->window(-100, 600, 300, 200, 0x33cc66);
   fx_->set_net_wm_name(small_back, "Back");
   fx_->set_net_wm_name(large_front, "Front");
   fx_->set_net_wm_name(past_left, "Left");
-  const xcb_window_t check = fx_->window(-100, -100, 1, 1, 0, /*map=*/false);
-  fx_->set_u32_list(check, "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
-  fx_->set_u32_list(c.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", {check});
-  fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW",
-                    {past_left, small_back, large_front});
   fx_->sync();
+  ASSERT_TRUE(stacked({past_left, small_back, large_front}));
 
   testing::ScopedAppState app;
   testing::ScopedCaptureFlow flow;
@@ -180,7 +206,6 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
   constexpr uint32_t kRgb = 0x30c060;
   const xcb_window_t w = fx_->window(900, 500, 240, 160, kRgb);
   fx_->sync();
-  QTest::qWait(300);  // a window manager may move it while managing it
   QScreen* screen = QGuiApplication::primaryScreen();
   xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
       fx_->conn().raw(),
@@ -189,7 +214,8 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
   const QPoint centre(at->dst_x, at->dst_y);
   std::free(at);
   ASSERT_TRUE(screen->geometry().contains(centre));
-  ASSERT_EQ(screen_color(centre), QColor(0x30, 0xc0, 0x60));
+  const QColor shown(0x30, 0xc0, 0x60);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen_color(centre) == shown; }, 5000));
 
   XTestInput input;
   ASSERT_TRUE(input.ok());
@@ -202,7 +228,6 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
       compositor.emplace();
       if (!compositor->started()) VEXIL_SERVER_MISSING() << "no xcompmgr (package xcompmgr)";
       ASSERT_TRUE(QTest::qWaitFor([] { return x11::compositing_manager_running(); }, 3000));
-      QTest::qWait(300);
     } else {
       ASSERT_FALSE(x11::compositing_manager_running()) << "a compositing manager runs";
     }
@@ -218,10 +243,17 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
     auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->still().isNull(), compositing);
-    QTest::qWait(400);
     // The mask is black at 136/255: what shows through keeps 119/255 of each channel.
-    const QColor seen = screen_color(centre);
     const auto dimmed = [](int channel) { return channel * 119 / 255; };
+    (void)QTest::qWaitFor(
+        [&] {
+          const QColor now = screen_color(centre);
+          return std::abs(now.red() - dimmed(0x30)) <= 3 &&
+                 std::abs(now.green() - dimmed(0xc0)) <= 3 &&
+                 std::abs(now.blue() - dimmed(0x60)) <= 3;
+        },
+        5000);
+    const QColor seen = screen_color(centre);
     EXPECT_NEAR(seen.red(), dimmed(0x30), 3) << compositing;
     EXPECT_NEAR(seen.green(), dimmed(0xc0), 3) << compositing;
     EXPECT_NEAR(seen.blue(), dimmed(0x60), 3) << compositing;
@@ -229,7 +261,7 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
       screen->grabWindow(0).save(QString::fromUtf8(shot) +
                                  (compositing ? "_live.png" : "_still.png"));
     close_shot_pickers(*app);
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen_color(centre) == shown; }, 5000));
   }
 }
 

@@ -133,7 +133,7 @@ class ShotRoadsX11 : public ::testing::Test {
     ASSERT_TRUE(tray_->ok());
     wm_ = vt::spawn_program({"openbox", "--sm-disable"});
     if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
     paint_desk(kDesk);
     program_.write_settings(
         "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
@@ -171,6 +171,21 @@ class ShotRoadsX11 : public ::testing::Test {
     xcb_change_window_attributes(c(), fx_->conn().root(), XCB_CW_BACK_PIXEL, values);
     xcb_clear_area(c(), 0, fx_->conn().root(), 0, 0, 0, 0);
     fx_->sync();
+  }
+  // The colour (0xRRGGBB) the screen shows at (x, y).
+  uint32_t screen_rgb(int x, int y) const {
+    auto* img =
+        xcb_get_image_reply(c(),
+                            xcb_get_image(c(), XCB_IMAGE_FORMAT_Z_PIXMAP, fx_->conn().root(),
+                                          int16_t(x), int16_t(y), 1, 1, ~0u),
+                            nullptr);
+    uint32_t rgb = 0xffffffffu;
+    if (img != nullptr && xcb_get_image_data_length(img) >= 4) {
+      const uint8_t* p = xcb_get_image_data(img);
+      rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+    std::free(img);
+    return rgb;
   }
   void restore_desk() const {
     const uint32_t none[] = {XCB_BACK_PIXMAP_NONE};
@@ -234,7 +249,7 @@ class ShotRoadsX11 : public ::testing::Test {
   // shows a colour the desktop no longer has.
   xcb_window_t pin_at(int x, int y) {
     paint_desk(kPinned);
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(eventually([&] { return screen_rgb(x + 150, y + 100) == kPinned; }));
     hand_off("glimmet://capture-area?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
              "&width=300&height=200&action=pin");
     std::optional<xcb_window_t> pin;
@@ -257,13 +272,17 @@ TEST_F(ShotRoadsX11, TheTrayIconStaysAfterAScrollingCaptureDoneOrCancelled) {
   // Run over a window that never scrolls (over the bare desktop openbox would switch desktops on
   // the wheel): the run ends by itself.
   const xcb_window_t page = fx_->window(0, 0, 600, 500, 0xe8e8e8);
-  ASSERT_TRUE(eventually([&] { return viewable(c(), page); }));
-  std::this_thread::sleep_for(300ms);
-  auto* at = xcb_translate_coordinates_reply(
-      c(), xcb_translate_coordinates(c(), page, fx_->conn().root(), 0, 0), nullptr);
-  ASSERT_NE(at, nullptr);
-  const int px = at->dst_x, py = at->dst_y;
-  std::free(at);
+  // Mapped, placed by the manager and drawn.
+  int px = 0, py = 0;
+  ASSERT_TRUE(eventually([&] {
+    if (!viewable(c(), page)) return false;
+    auto* at = xcb_translate_coordinates_reply(
+        c(), xcb_translate_coordinates(c(), page, fx_->conn().root(), 0, 0), nullptr);
+    if (at == nullptr) return false;
+    px = at->dst_x, py = at->dst_y;
+    std::free(at);
+    return screen_rgb(px + 50, py + 50) == 0xe8e8e8 && screen_rgb(px + 450, py + 350) == 0xe8e8e8;
+  }));
   hand_off("glimmet://scrolling-capture?x=" + std::to_string(px + 50) +
            "&y=" + std::to_string(py + 50) + "&width=400&height=300&start=yes&autoscroll=yes");
   ASSERT_TRUE(eventually([&] { return logged_prefix("url scheme: ScrollingCapture"); }));
