@@ -1,6 +1,7 @@
-// Scripted capturers for recording-session tests: a screen that sends small frames at 60 a
-// second and the events a test queues, a camera and audio writers that succeed or fail on demand,
-// free space, the desktop stage and window owners, each noting what was asked of it.
+// Scripted capturers for recording-session tests: a screen that sends small frames at the rate
+// asked for (60 a second at first, less when it is made slow) and the events a test queues, a
+// camera and audio writers that succeed or fail on demand, free space, the desktop stage and window
+// owners, each noting what was asked of it.
 #pragma once
 
 #include <atomic>
@@ -27,6 +28,9 @@ struct FakeCapture {
   std::optional<std::string> system_audio_error;
   std::optional<std::string> screen_stop_error;
   std::optional<int32_t> window_owner = 4242;
+  // The most frames a second the screen manages (a slow grab); it sends at the rate asked for,
+  // or at this one when that is lower.
+  uint32_t frames_capacity = 60;
   // Events the screen's monitor delivers right after it starts.
   std::vector<vexil_capture::CaptureEvent> events;
 
@@ -34,6 +38,7 @@ struct FakeCapture {
   std::vector<std::string> calls;  // "apply_stage", "restore_stage", "screen start", ...
   std::optional<int32_t> owner_given;
   std::atomic<uint64_t> frames_sent{0};
+  std::vector<uint32_t> rates_asked;  // each set_frame_rate, in order (under `mu`)
 
   void note(std::string call);
   std::vector<std::string> noted();

@@ -45,7 +45,8 @@ namespace ti = text::textinput;
 using theme::Role;
 
 constexpr double kRadius = 14;
-constexpr int kHeaderHeight = 36;
+// Two lines: the title, and under it what the recording does with the notes.
+constexpr int kHeaderHeight = 46;
 constexpr int kPad = 12;
 constexpr int kFontPixels = 13;
 
@@ -388,12 +389,18 @@ SpeakerNotesView::SpeakerNotesView(state::AppState& app)
   auto* lock = new QLabel(header_);
   lock->setObjectName(QStringLiteral("notes-lock"));
   row->addWidget(lock);
+  // The note has the width beside the lock to itself, so it reads whole in either language.
+  auto* texts = new QVBoxLayout;
+  texts->setContentsMargins(0, 0, 0, 0);
+  texts->setSpacing(0);
   title_ = new QLabel(header_);
-  row->addWidget(title_);
+  title_->setObjectName(QStringLiteral("notes-title"));
+  texts->addWidget(title_);
   note_ = new ElidedLabel(header_);
   note_->setObjectName(QStringLiteral("notes-note"));
   note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(note_, 1);
+  texts->addWidget(note_);
+  row->addLayout(texts, 1);
   auto* close = new QToolButton(header_);
   close->setObjectName(QStringLiteral("notes-close"));
   close->setFixedSize(22, 22);
@@ -553,8 +560,35 @@ void SpeakerNotesView::mousePressEvent(QMouseEvent* event) {
   area_->setFocus(Qt::MouseFocusReason);
   if (editor_.text().empty()) editor_.set_input_sel(0, 0);
   area_->update();
-  if (drag_window_on_press(event, this)) return;
-  QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  // The window moves only once the pointer travels with the button held: a move begun on the
+  // press itself outlives a quick click (the window manager waits for a release that came
+  // already) and keeps the keyboard from the notes.
+  press_at_ = event->globalPosition();
+  event->accept();
+}
+
+void SpeakerNotesView::mouseMoveEvent(QMouseEvent* event) {
+  if (!press_at_ || !(event->buttons() & Qt::LeftButton)) {
+    QWidget::mouseMoveEvent(event);
+    return;
+  }
+  event->accept();
+  if ((event->globalPosition() - *press_at_).manhattanLength() < QApplication::startDragDistance())
+    return;
+  press_at_.reset();
+  if (move_starter_)
+    move_starter_(this);
+  else
+    drag_window_with_event(this);
+}
+
+void SpeakerNotesView::mouseReleaseEvent(QMouseEvent* event) {
+  press_at_.reset();
+  QWidget::mouseReleaseEvent(event);
 }
 
 void SpeakerNotesView::resizeEvent(QResizeEvent* event) {
