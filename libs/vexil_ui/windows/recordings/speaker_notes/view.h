@@ -5,6 +5,7 @@
 // switches the notes off. Main thread only.
 #pragma once
 
+#include <QPoint>
 #include <QPointF>
 #include <QWidget>
 #include <functional>
@@ -61,6 +62,7 @@ class SpeakerNotesView : public QWidget, public text::textinput::InputHost {
 
  private:
   void render();
+  void place_beside_bar();
 
   state::AppState& app_;
   NotesEditor editor_;
@@ -72,6 +74,8 @@ class SpeakerNotesView : public QWidget, public text::textinput::InputHost {
   bool translucent_ = false;
   bool orphaned_ = false;
   std::optional<QPointF> press_at_;  // a left press in the empty part, not yet a move
+  double placed_for_ = 0;            // the record bar's width the notes were placed beside
+  QPoint placed_at_;                 // where this program last put the window
   std::function<void(QWidget*)> move_starter_;
 };
 
