@@ -1,6 +1,7 @@
 // A full recording of a 1920 × 1080 display while a window animates at 60 fps: 10 s of
-// LiveSession (screen only, 60 fps) with the frames it dropped and the CPU seconds it spent per
-// recorded second, beside ffmpeg's x11grab of the same display with the writer's settings (libx265
+// LiveSession (screen only, 60 fps) with the frames it dropped, the lowest rate it chose to keep up
+// (`lowest_fps`, 60 when it never lowered it) and the CPU seconds it spent per recorded second,
+// beside ffmpeg's x11grab of the same display with the writer's settings (libx265
 // ultrafast, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2 s fragments) in the same run.
 // ffmpeg keeps the frames as grabbed (no duplicates to fill a constant rate), so its count shows
 // what it dropped; its row carries the ratio of the two CPU figures. Both rows print in one run.
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -101,7 +103,14 @@ void BM_LiveSession(benchmark::State& state) {
       return;
     }
     const double cpu0 = cpu_seconds(RUSAGE_SELF);
-    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    // The lowest rate the session chose to keep up (60 when it never had to lower it).
+    uint32_t lowest_fps = 60;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(100ms);
+      if (auto lowered = started.value().telemetry().lowered_fps)
+        lowest_fps = std::min(lowest_fps, *lowered);
+    }
     auto summary = std::move(started.value()).stop();
     const double cpu = cpu_seconds(RUSAGE_SELF) - cpu0;
     if (!summary.ok()) {
@@ -115,6 +124,7 @@ void BM_LiveSession(benchmark::State& state) {
         100.0 * std::max(0.0, expected - static_cast<double>(summary.value().screen_frames)) /
         expected;
     state.counters["cpu_s_per_s"] = cpu / secs;
+    state.counters["lowest_fps"] = lowest_fps;
     state.counters["processors"] = usable_processors();
     g_live_cpu_s_per_s = cpu / secs;
     fs::remove_all(dir);

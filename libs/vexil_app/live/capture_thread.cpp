@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vexil_app/library.h"
+#include "vexil_app/live/frame_rate.h"
 #include "vexil_app/live/session.h"
 #include "vexil_app/recovery.h"
 #include "vexil_app/session_store/session_writer.h"
@@ -372,12 +373,14 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   // and heard, so its files are the user's alone.
   for (const char* name : {"audio_mic.wav", "audio_sys.wav"}) (void)::chmod((bundle / name).c_str(), 0600);
 
+  const bool screen_video = screen && cfg.screen;
   std::optional<std::string> input_warning = screen ? screen->input_warning() : std::nullopt;
   if (input_warning) stderr_line("warning: ", *input_warning);
   {
     std::lock_guard lock(telemetry.mu);
     telemetry.value.input_warning = input_warning;
     telemetry.value.camera_failed = cfg.camera && !camera;
+    telemetry.value.configured_fps = screen_video ? kScreenFps : 0;
   }
   watch.mark("ready");
   if (ctx.ready) ctx.ready->send(ReadyReply{true, {}, bundle});
@@ -401,6 +404,8 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
   int64_t size_mark_ns = now_ns();
   uint64_t bundle_bytes = 0;
   float fps = 0;
+  // A machine that cannot keep the screen's rate gets a lower one on purpose, not random gaps.
+  FrameRateGovernor governor(kScreenFps, now_ns());
   for (;;) {
     auto command = ctx.commands.recv_timeout(kCommandWait);
     if (!command.ok() && command.error() == vexil_core::RecvError::Disconnected) break;
@@ -437,6 +442,12 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
       rate_mark_ns = now;
       rate_mark_count = count;
     }
+    if (screen_video) {
+      if (const auto rate = governor.observe(count, now)) {
+        screen->set_frame_rate(*rate);
+        std::fprintf(stderr, "screen rate now %u fps (%u asked for)\n", *rate, kScreenFps);
+      }
+    }
     const uint64_t at = clock.t_ms_at(now);
     const uint64_t paused = paused_ms(at);
     const uint64_t recorded = at > paused ? at - paused : 0;
@@ -452,6 +463,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     telemetry.value.screen_frames = count;
     telemetry.value.dropped_frames = dropped_frames->load(std::memory_order_relaxed);
     telemetry.value.screen_fps = fps;
+    telemetry.value.lowered_fps = governor.lowered();
   }
 
   // Stopping.

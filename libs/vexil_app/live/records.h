@@ -65,6 +65,9 @@ struct LiveTelemetry {
   uint64_t screen_frames = 0;                // frames written to "screen.mov"
   uint64_t dropped_frames = 0;               // screen frames the busy writer could not take
   float screen_fps = 0;
+  // The screen rate in use when it was lowered below the configured one to keep up.
+  std::optional<uint32_t> lowered_fps;
+  uint32_t configured_fps = 0;  // the screen rate asked for (0 without a screen track)
   bool camera_failed = false;  // the camera was asked for but did not start
   // Why the computer's sound, asked for, is not recorded while the other tracks are.
   std::optional<std::string> system_audio_error;

@@ -34,6 +34,7 @@ class X11Screen final : public ScreenSource {
   CaptureStatus start_audio_only(const vc::CaptureTarget& target) override {
     return capturer_.start_audio_only(target);
   }
+  void set_frame_rate(uint32_t fps) override { capturer_.set_frame_rate(fps); }
   CaptureStatus stop() override { return capturer_.stop(); }
   std::optional<vc::Rect> capture_rect() const override { return capturer_.capture_rect(); }
   std::optional<std::string> input_warning() const override {

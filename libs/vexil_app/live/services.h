@@ -40,6 +40,8 @@ class ScreenSource {
   virtual CaptureStatus start_audio_only(const vexil_capture::CaptureTarget& target) = 0;
   // Stops following a recorded window's size (stop also does).
   virtual void stop_size_follower() {}
+  // The frames a second the running stream asks for from its next tick on.
+  virtual void set_frame_rate(uint32_t /*fps*/) {}
   virtual CaptureStatus stop() = 0;
   virtual std::optional<vexil_capture::Rect> capture_rect() const = 0;
   virtual std::optional<std::string> input_warning() const = 0;

@@ -1,5 +1,6 @@
 #include "vexil_app/testing/live_services.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -49,6 +50,11 @@ class FakeScreen final : public live::ScreenSource {
     if (!thread_.joinable()) run(false);
     return {};
   }
+  void set_frame_rate(uint32_t fps) override {
+    rate_ = fps;
+    std::lock_guard lock(fake_->mu);
+    fake_->rates_asked.push_back(fps);
+  }
   CaptureStatus stop() override {
     stop_ = true;
     if (thread_.joinable()) (void)thread_.join();
@@ -72,13 +78,15 @@ class FakeScreen final : public live::ScreenSource {
   std::optional<std::string> input_warning() const override { return std::nullopt; }
 
  private:
-  // Frames at 60 a second and 10 ms of stereo silence a tick, events once at the start.
+  // Frames at the rate asked for (no more than the fake's capacity) with 50 ms of stereo silence
+  // every 50 ms, events once at the start.
   void run(bool video) {
     stop_ = false;
     auto spawned = vexil_core::spawn_named("fake-screen", [this, video] {
       for (const auto& e : fake_->events)
         if (events_) events_(e);
-      const auto start = std::chrono::steady_clock::now();
+      auto next = std::chrono::steady_clock::now();
+      auto audio_due = next;
       for (uint64_t i = 0; !stop_; ++i) {
         const uint64_t t_ns = static_cast<uint64_t>(clock_.t_ms()) * 1'000'000;
         if (video && frames_) {
@@ -90,11 +98,14 @@ class FakeScreen final : public live::ScreenSource {
           frames_(std::move(f));
           fake_->frames_sent.fetch_add(1);
         }
-        if (i % 3 == 0) {
+        for (; audio_due <= std::chrono::steady_clock::now();
+             audio_due += std::chrono::milliseconds(50)) {
           std::lock_guard lock(audio_mu_);
           if (audio_) audio_(vc::AudioChunk{std::vector<int16_t>(2400 * 2, 0), t_ns, 48000, 2});
         }
-        std::this_thread::sleep_until(start + std::chrono::microseconds(16667 * (i + 1)));
+        const uint32_t fps = std::max<uint32_t>(std::min(rate_.load(), fake_->frames_capacity), 1);
+        next += std::chrono::microseconds(1'000'000 / fps);
+        std::this_thread::sleep_until(next);
       }
     });
     if (spawned.ok()) thread_ = std::move(spawned.value());
@@ -108,6 +119,7 @@ class FakeScreen final : public live::ScreenSource {
   std::mutex audio_mu_;
   vc::AudioSink audio_;
   std::atomic<bool> stop_{false};
+  std::atomic<uint32_t> rate_{60};
   bool stopped_once_ = false;
   vexil_core::JoinHandle thread_;
 };

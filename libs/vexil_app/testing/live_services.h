@@ -1,7 +1,7 @@
-// Scripted capturers for recording-session tests: a screen that sends small frames at 60 a
-// second and the events a test queues, a camera and audio writers that succeed or fail on demand,
-// free space, the desktop stage and window owners, each noting what was asked of it; and a
-// session clock the test moves by hand.
+// Scripted capturers for recording-session tests: a screen that sends small frames at the rate
+// asked for (60 a second at first, less when it is made slow) and the events a test queues, a
+// camera and audio writers that succeed or fail on demand, free space, the desktop stage and window
+// owners, each noting what was asked of it; and a session clock the test moves by hand.
 #pragma once
 
 #include <atomic>
@@ -29,6 +29,9 @@ struct FakeCapture {
   std::optional<std::string> system_audio_error;
   std::optional<std::string> screen_stop_error;
   std::optional<int32_t> window_owner = 4242;
+  // The most frames a second the screen manages (a slow grab); it sends at the rate asked for,
+  // or at this one when that is lower.
+  uint32_t frames_capacity = 60;
   // Events the screen's monitor delivers right after it starts.
   std::vector<vexil_capture::CaptureEvent> events;
 
@@ -36,6 +39,7 @@ struct FakeCapture {
   std::vector<std::string> calls;  // "apply_stage", "restore_stage", "screen start", ...
   std::optional<int32_t> owner_given;
   std::atomic<uint64_t> frames_sent{0};
+  std::vector<uint32_t> rates_asked;  // each set_frame_rate, in order (under `mu`)
 
   // With `manual_clock`, the session's clock (its start, pauses, length) stands still until
   // advance() moves it; the frames still come at the machine's pace.

@@ -1,5 +1,7 @@
 #include "vexil_capture/pulse/pulse.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "vexil_capture/sources.h"
@@ -52,6 +54,35 @@ bool playback_belongs_to(const PlaybackOwner& owner, const AppMatch& app) {
   if (app.id.empty()) return false;
   const std::string id = sources::ascii_lower(app.id);
   return sources::ascii_lower(owner.binary) == id || sources::ascii_lower(owner.app_name) == id;
+}
+
+std::vector<PlayingApp> playing_apps_from(const std::vector<PlaybackStream>& streams,
+                                          int32_t own_pid) {
+  std::vector<PlayingApp> out;
+  for (const PlaybackStream& s : streams) {
+    if (s.owner.pid && *s.owner.pid == own_pid) continue;
+    const std::string& id = s.owner.app_name.empty() ? s.owner.binary : s.owner.app_name;
+    if (id.empty()) continue;
+    const std::string key = sources::ascii_lower(id);
+    auto same = std::find_if(out.begin(), out.end(), [&](const PlayingApp& a) {
+      return sources::ascii_lower(a.id) == key;
+    });
+    if (same != out.end()) {
+      if (same->icon.empty()) same->icon = s.icon;
+      continue;
+    }
+    out.push_back({id, id, s.icon});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const PlayingApp& a, const PlayingApp& b) {
+    return sources::ascii_lower(a.name) < sources::ascii_lower(b.name);
+  });
+  return out;
+}
+
+std::vector<PlayingApp> playing_apps() {
+  auto streams = server_backend()->playback_streams();
+  if (!streams.ok()) return {};
+  return playing_apps_from(streams.value(), static_cast<int32_t>(::getpid()));
 }
 
 }  // namespace vexil_capture::pulse

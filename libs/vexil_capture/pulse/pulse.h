@@ -74,6 +74,26 @@ struct PlaybackOwner {
 // application name equals the app's identifier, ASCII case ignored.
 bool playback_belongs_to(const PlaybackOwner& owner, const AppMatch& app);
 
+// A program that plays sound through the server now: a client with at least one playback stream.
+struct PlayingApp {
+  std::string id;    // its application name, else its binary: what an AppMatch of it names
+  std::string name;  // what the user reads: the application name, else the binary
+  std::string icon;  // its icon name in the desktop's icon theme, empty when it gives none
+  bool operator==(const PlayingApp&) const = default;
+};
+
+// One playback stream as the server lists it.
+struct PlaybackStream {
+  PlaybackOwner owner;
+  std::string icon;  // application.icon_name
+};
+
+// The programs behind `streams`: one entry per identifier (ASCII case ignored; the first
+// stream's spelling and the first icon given), sorted by lower-cased name. Streams of process
+// `own_pid` and streams that name no program are left out.
+std::vector<PlayingApp> playing_apps_from(const std::vector<PlaybackStream>& streams,
+                                          int32_t own_pid);
+
 struct RecordRequest {
   // A source name; "@DEFAULT_SOURCE@" and "@DEFAULT_MONITOR@" name the server's defaults.
   std::string source;
@@ -107,10 +127,18 @@ class AudioBackend {
   // Connects a stream (not yet delivering); its errors are texts for the caller's own message.
   virtual vexil_core::Result<std::unique_ptr<RecordStream>, BackendError> open_record(
       RecordRequest request, RecordCallbacks callbacks) = 0;
+  // The playback streams the server has now (none for a backend that plays nothing).
+  virtual vexil_core::Result<std::vector<PlaybackStream>, BackendError> playback_streams() {
+    return std::vector<PlaybackStream>{};
+  }
 };
 
 // The PulseAudio backend on the default server. Every round trip to the server is bounded by
 // five seconds.
 std::shared_ptr<AudioBackend> server_backend();
+
+// The programs playing sound on the default server now, this process left out; empty when the
+// server cannot be asked.
+std::vector<PlayingApp> playing_apps();
 
 }  // namespace vexil_capture::pulse

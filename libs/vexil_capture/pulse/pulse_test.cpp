@@ -35,6 +35,33 @@ TEST(PlaybackOwner, MatchesByProcessIdThenByNameIgnoringCase) {
   EXPECT_FALSE(playback_belongs_to({std::nullopt, "", ""}, AppMatch{"", {}}));
 }
 
+TEST(PlayingApps, OneEntryPerProgramSortedWithoutThisProcess) {
+  const std::vector<PlaybackStream> streams = {
+      {{501, "firefox-esr", "Firefox"}, "firefox"},
+      {{501, "firefox-esr", "Firefox"}, ""},  // a second tab: still one entry
+      {{502, "mpv", ""}, ""},                 // no application name: its binary
+      {{503, "paplay", "firefox"}, "other"},  // named alike, case ignored: the first icon stays
+      {{77, "glimmet", "Glimmet"}, ""},       // this process
+      {{std::nullopt, "", ""}, ""},           // names no program
+      {{504, "spotify", "Spotify"}, ""},
+      {{505, "aplay", "Ångström"}, ""},  // not ASCII: sorted by its bytes, last
+  };
+  EXPECT_EQ(playing_apps_from(streams, 77), (std::vector<PlayingApp>{
+                                                {"Firefox", "Firefox", "firefox"},
+                                                {"mpv", "mpv", ""},
+                                                {"Spotify", "Spotify", ""},
+                                                {"Ångström", "Ångström", ""},
+                                            }));
+  EXPECT_TRUE(playing_apps_from({}, 77).empty());
+  // What a listed entry names is what recording it matches.
+  for (const PlayingApp& a : playing_apps_from(streams, 77)) {
+    bool matched = false;
+    for (const PlaybackStream& s : streams)
+      matched = matched || playback_belongs_to(s.owner, {a.id, {}});
+    EXPECT_TRUE(matched) << a.id;
+  }
+}
+
 TEST(SampleFormatNames, NameTheUnsupportedFormats) {
   EXPECT_EQ(format_name(SampleFormat::I24), "I24");
   EXPECT_EQ(format_name(SampleFormat::U8), "U8");

@@ -475,6 +475,34 @@ class ServerBackend final : public AudioBackend {
     return std::move(q.info);
   }
 
+  vexil_core::Result<std::vector<PlaybackStream>, BackendError> playback_streams() override {
+    auto loop = Loop::connect();
+    if (!loop.ok()) return vexil_core::Err{loop.error()};
+    Loop& l = *loop.value();
+    struct Query {
+      Loop* loop = nullptr;
+      std::vector<PlaybackStream> streams;
+    } q;
+    q.loop = &l;
+    Loop::Lock lock(l);
+    auto listed = l.finish(pa_context_get_sink_input_info_list(
+        l.ctx(),
+        [](pa_context*, const pa_sink_input_info* i, int eol, void* user) {
+          auto* q = static_cast<Query*>(user);
+          if (eol == 0 && i) {
+            PlaybackStream s{owner_of(*i), {}};
+            if (const char* icon = pa_proplist_gets(i->proplist, PA_PROP_APPLICATION_ICON_NAME))
+              s.icon = icon;
+            q->streams.push_back(std::move(s));
+            return;
+          }
+          q->loop->signal();
+        },
+        &q));
+    if (!listed.ok()) return vexil_core::Err{listed.error()};
+    return std::move(q.streams);
+  }
+
   vexil_core::Result<std::unique_ptr<RecordStream>, BackendError> open_record(
       RecordRequest request, RecordCallbacks callbacks) override {
     pa_sample_spec spec;

@@ -55,6 +55,14 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
       running = true;
       if (a.pid > 0) m.pids.push_back(a.pid);
     }
+    // A program the sound server knows is playing counts as running without a window of its
+    // own (a player in a terminal, a background service): its streams are matched by name.
+    if (!running) {
+      if (auto streams = backend.playback_streams(); streams.ok()) {
+        for (const PlaybackStream& s : streams.value())
+          running = running || playback_belongs_to(s.owner, AppMatch{*app, {}});
+      }
+    }
     if (!running) {
       return vexil_core::Err{
           CaptureError::target_unavailable("no running app found (" + *app + ")")};

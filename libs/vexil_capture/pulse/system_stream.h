@@ -50,7 +50,8 @@ class SystemAudioStream {
 };
 
 // Starts recording the computer's sound into `sink`: every application, or only `app` (its
-// identifier compared byte for byte with the content's applications). Without a sink nothing is
+// identifier compared byte for byte with the content's applications, or naming a program that
+// plays through the sound server now). Without a sink nothing is
 // recorded. Errors: TargetUnavailable "no display is available for system audio capture" or
 // "no running app found (<app>)", Encoder "failed to start system audio capture: ...".
 vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio_stream(

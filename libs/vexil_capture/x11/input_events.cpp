@@ -141,6 +141,12 @@ std::vector<std::string> key_press_names(const keymap::KeyEvent& event) {
   return {};
 }
 
+std::optional<std::string> key_down_name(const keymap::KeyEvent& event) {
+  const std::vector<std::string> names = key_press_names(event);
+  if (names.empty()) return std::nullopt;
+  return names.back();
+}
+
 std::vector<std::string> pressed_names_from(const std::function<bool(uint64_t code)>& is_down) {
   std::vector<std::string> out;
   for (const auto& k : kPressedKeys)

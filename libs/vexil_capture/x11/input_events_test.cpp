@@ -103,7 +103,13 @@ TEST(InputEvents, PressesOfOneKeyEvent) {
        {KeyEventType::KeyDown, keymap::kUnmappedBase + 100, kFlagShift, false},
        {"shift", "keycode:65636"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(key_press_names(c.event), c.want) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(key_press_names(c.event), c.want) << c.what;
+    // The key-down watch keeps the key that went down alone: its modifiers went down before it.
+    const std::optional<std::string> alone =
+        c.want.empty() ? std::nullopt : std::optional<std::string>(c.want.back());
+    EXPECT_EQ(key_down_name(c.event), alone) << c.what;
+  }
 }
 
 TEST(InputEvents, PressedKeyNamesTable) {

@@ -35,6 +35,11 @@ uint64_t modifier_name_flag(std::string_view name);
 // Auto-repeats, key ups and releases give nothing.
 std::vector<std::string> key_press_names(const keymap::KeyEvent& event);
 
+// The key a key event puts down, once: a plain key's own name (its held modifiers went down
+// before it), a modifier's or Caps Lock's name when it goes down; none for auto-repeats and
+// releases.
+std::optional<std::string> key_down_name(const keymap::KeyEvent& event);
+
 // The names pressed_key_names reports, for the codes `is_down` says are down, by increasing code.
 std::vector<std::string> pressed_names_from(const std::function<bool(uint64_t code)>& is_down);
 

@@ -195,5 +195,24 @@ TEST(InputMonitorNoDisplay, WarnsAndRecordsNothing) {
   EXPECT_TRUE(rec.events().empty());
 }
 
+// Taps far shorter than any sampling tick: each one is a press of its own, in order; a chord gives
+// its modifier and then its key.
+TEST_F(InputMonitorX11, KeyDownWatchKeepsEveryShortTap) {
+  auto watch = KeyDownWatch::start();
+  for (int i = 0; i < 5; ++i) input.chord({XK_a});
+  input.chord({XK_Shift_L, XK_b});
+  input.sync();
+  std::vector<std::string> seen;
+  const std::vector<std::string> want{"a", "a", "a", "a", "a", "shift", "b"};
+  EXPECT_TRUE(wait_until(
+      [&] {
+        for (auto& name : watch->take()) seen.push_back(std::move(name));
+        return seen.size() >= want.size();
+      },
+      10s));
+  EXPECT_EQ(seen, want);
+  EXPECT_TRUE(watch->take().empty()) << "taken once";
+}
+
 }  // namespace
 }  // namespace vexil_capture::x11

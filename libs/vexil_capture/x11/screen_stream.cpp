@@ -470,6 +470,12 @@ std::optional<StreamConfiguration> X11ScreenCapturer::configuration() const {
   return stream_state_->config;
 }
 
+void X11ScreenCapturer::set_frame_rate(uint32_t fps) {
+  if (!stream_state_) return;
+  std::lock_guard lock(stream_state_->mu);
+  stream_state_->config.frames_per_second = std::clamp<uint32_t>(fps, 1, 60);
+}
+
 void X11ScreenCapturer::set_audio_sink(AudioSink sink) {
   audio_sink_ = std::make_shared<AudioSinkSlot>(std::move(sink));
 }

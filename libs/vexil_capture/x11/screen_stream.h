@@ -101,6 +101,8 @@ class X11ScreenCapturer {
 
   // Applies to the next start.
   void set_tuning(StreamTuning tuning) { tuning_ = tuning; }
+  // The running stream's frames a second (1 to 60) from its next tick on; nothing while stopped.
+  void set_frame_rate(uint32_t fps);
 
   // The stream's current configuration (the window tracker changes it); none while stopped.
   std::optional<StreamConfiguration> configuration() const;

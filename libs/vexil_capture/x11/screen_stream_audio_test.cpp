@@ -1,15 +1,18 @@
 // The screen capturer's audio steps against the private sound server and the Xvfb server: one
-// application's sound picked by its WM_CLASS among two players, the fallback to every
-// application, and the sound beside a video stream.
+// application's sound picked by its WM_CLASS among two players, a windowless player listed and
+// picked by its sound-server name, the fallback to every application, and the sound beside a
+// video stream.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <thread>
 
 #include "vexil_capture/pulse/mic.h"
+#include "vexil_capture/pulse/pulse.h"
 #include "vexil_capture/pulse/system_capture.h"
 #include "vexil_capture/testing/audio_signal.h"
 #include "vexil_capture/testing/x11_fixture.h"
@@ -139,6 +142,38 @@ TEST_F(ScreenAudio, AnApplicationNotRunningFallsBackToEveryApplication) {
   auto [at_1k, at_440] = powers();
   EXPECT_GT(at_1k, at_440 / 10);
   EXPECT_GT(at_440, at_1k / 10);
+}
+
+// A program with no window at all (a player in a terminal) is listed by the sound server as a
+// playing app, and recording it keeps its sound alone.
+TEST_F(ScreenAudio, AWindowlessPlayerIsListedAndRecordedAlone) {
+  auto named = std::make_unique<testing::Child>(
+      std::vector<std::string>{"paplay", "--device=vexil_null", "--client-name=WindowlessTone",
+                               (dir_ / "tone_1k.wav").string()});
+  auto other = play("tone_440.wav");
+  ASSERT_TRUE(wait_until([] { return testing::playback_streams() >= 2; }, 10s));
+  std::vector<pulse::PlayingApp> listed;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        listed = pulse::playing_apps();
+        return std::any_of(listed.begin(), listed.end(),
+                           [](const pulse::PlayingApp& a) { return a.id == "WindowlessTone"; });
+      },
+      10s));
+  for (const auto& a : listed) EXPECT_NE(a.name, "") << "every entry has a name";
+
+  auto s = screen();
+  s->set_audio_app("WindowlessTone");
+  ::testing::internal::CaptureStderr();
+  auto started = s->start_audio_only(CaptureTarget::Display{0});
+  EXPECT_TRUE(
+      wait_until([&] { return testing::wav_bytes_written(sys_file()) >= 2 * kSecond; }, 30s));
+  EXPECT_TRUE(s->stop().ok());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started.ok()) << started.error().message();
+  EXPECT_EQ(err.find("falling back to every app"), std::string::npos) << err;
+  auto [at_1k, at_440] = powers();
+  EXPECT_GT(at_1k, 100 * at_440);  // 440 Hz at least 20 dB down
 }
 
 TEST_F(ScreenAudio, SoundRunsBesideTheScreenStream) {

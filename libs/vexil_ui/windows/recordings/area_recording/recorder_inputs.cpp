@@ -1,6 +1,6 @@
 // The system the recorder's tick reads and the grab of its area: the pointer and its buttons as
-// the X server has them (through the X11 wrapper), the keys held, and a still of the area
-// compressed as a frame.
+// the X server has them (through the X11 wrapper), the keys pressed (each tap, however short), and
+// a still of the area compressed as a frame.
 #include <memory>
 #include <optional>
 #include <utility>
@@ -26,10 +26,15 @@ class SystemInputs : public RegionInputs {
     if (!last_) return 0;
     return uint8_t((last_->left ? 1 : 0) | (last_->right ? 2 : 0) | (last_->middle ? 4 : 0));
   }
-  std::vector<std::string> pressed_keys() override { return vexil_capture::pressed_key_names(); }
+  std::vector<std::string> key_presses() override {
+    // Watched from the first tick on: a picker that never records starts no watch.
+    if (!keys_) keys_ = vexil_capture::KeyDownWatch::start();
+    return keys_->take();
+  }
 
  private:
   std::optional<x11::PointerState> last_;
+  std::unique_ptr<vexil_capture::KeyDownWatch> keys_;
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ class StillInputs : public RegionInputs {
  public:
   std::optional<std::pair<double, double>> pointer() override { return std::pair{10.0, 10.0}; }
   uint8_t buttons() override { return 0; }
-  std::vector<std::string> pressed_keys() override { return {}; }
+  std::vector<std::string> key_presses() override { return {}; }
 };
 
 void press(QWidget& w, QPointF at) {

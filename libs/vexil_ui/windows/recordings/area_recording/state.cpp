@@ -50,13 +50,10 @@ void sample_input(RegionRecordState& s, RegionInputs& inputs) {
       }
     }
   }
+  // Presses are taken every tick, so none waits for a later one; kept only with the switch on.
+  std::vector<std::string> keys = inputs.key_presses();
   if (!s.record_input) return;
-  std::vector<std::string> keys = inputs.pressed_keys();
-  for (const auto& k : keys) {
-    if (std::find(s.held_keys.begin(), s.held_keys.end(), k) == s.held_keys.end())
-      s.rec.keys.push_back({k, s.elapsed_ms});
-  }
-  s.held_keys = std::move(keys);
+  for (auto& k : keys) s.rec.keys.push_back({std::move(k), s.elapsed_ms});
 }
 
 }  // namespace
@@ -113,7 +110,6 @@ void start_region_capture(RegionRecordState& s, Instant now) {
   s.rec.cursor.clear();
   s.rec.clicks.clear();
   s.rec.keys.clear();
-  s.held_keys.clear();
 }
 
 void discard_region_capture(RegionRecordState& s) {
@@ -188,7 +184,10 @@ RegionEffects region_tick(RegionRecordState& s, Instant now, RegionInputs& input
     s.countdown_tick_at = now;
     if (before <= 1) start_region_capture(s, now);
   }
-  if (s.phase == RegionPhase::Recording) sample_input(s, inputs);
+  if (s.phase == RegionPhase::Recording)
+    sample_input(s, inputs);
+  else
+    (void)inputs.key_presses();  // keys of a pause, a countdown or playback are not the clip's
   compose_playhead_frame(s);
   if (s.phase == RegionPhase::Recording) out.push_keyframe = true;
   out.redraw = true;

@@ -85,7 +85,6 @@ struct ComposedFrame {
 struct RegionRecordState {
   // Recorded tracks.
   RegionRecording rec;
-  std::vector<std::string> held_keys;
   // Options (a mirror of the settings' RegionRecordPrefs) and the kept range.
   RegionExportOptions options;
   uint32_t delay_secs = 0;
@@ -148,7 +147,8 @@ class RegionInputs {
   virtual std::optional<std::pair<double, double>> pointer() = 0;
   // Bit 0 left, bit 1 right, bit 2 middle.
   virtual uint8_t buttons() = 0;
-  virtual std::vector<std::string> pressed_keys() = 0;
+  // The keys that went down since the last call, each press once however short.
+  virtual std::vector<std::string> key_presses() = 0;
 };
 
 // A new record for the selection (global points) with the options of `prefs`, recording at once.

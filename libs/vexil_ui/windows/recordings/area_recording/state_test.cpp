@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {
 
@@ -12,7 +14,7 @@ class FakeInputs : public RegionInputs {
  public:
   std::optional<std::pair<double, double>> pointer() override { return at; }
   uint8_t buttons() override { return mask; }
-  std::vector<std::string> pressed_keys() override { return keys; }
+  std::vector<std::string> key_presses() override { return std::exchange(keys, {}); }
 
   std::optional<std::pair<double, double>> at;
   uint8_t mask = 0;
@@ -204,7 +206,7 @@ TEST(RegionRecordTick, PointerOutsideTakesNoSamplesAndKeysCountOnce) {
   r.run(200);
   EXPECT_TRUE(r.s.rec.cursor.empty());
   EXPECT_TRUE(r.s.rec.clicks.empty());
-  ASSERT_EQ(r.s.rec.keys.size(), 1u);  // held for four ticks, counted once
+  ASSERT_EQ(r.s.rec.keys.size(), 1u);  // pressed once, counted once over four ticks
   EXPECT_EQ(r.s.rec.keys[0].key, "a");
 
   r.in.at = std::pair{200.0, 125.0};
@@ -220,8 +222,10 @@ TEST(RegionRecordTick, PointerOutsideTakesNoSamplesAndKeysCountOnce) {
   ASSERT_EQ(r.s.rec.clicks.size(), 3u);
   EXPECT_EQ(r.s.rec.clicks[1].kind, 1);
   EXPECT_EQ(r.s.rec.clicks[2].kind, 2);
-  ASSERT_EQ(r.s.rec.keys.size(), 2u);
-  EXPECT_EQ(r.s.rec.keys[1].key, "shift");
+  // Two taps between ticks (a pressed again, then shift): both kept, in order.
+  ASSERT_EQ(r.s.rec.keys.size(), 3u);
+  EXPECT_EQ(r.s.rec.keys[1].key, "a");
+  EXPECT_EQ(r.s.rec.keys[2].key, "shift");
 
   // Without the switch only the pointer is kept.
   Rig quiet;
@@ -232,6 +236,17 @@ TEST(RegionRecordTick, PointerOutsideTakesNoSamplesAndKeysCountOnce) {
   EXPECT_EQ(quiet.s.rec.cursor.size(), 2u);
   EXPECT_TRUE(quiet.s.rec.clicks.empty());
   EXPECT_TRUE(quiet.s.rec.keys.empty());
+  EXPECT_TRUE(quiet.in.keys.empty()) << "taken and dropped, not left to flood a later tick";
+
+  // Presses during a pause are not the clip's, nor kept for after it.
+  Rig paused;
+  run_record_action(paused.s, kToggleRecordInput, 0, paused.now);
+  run_record_action(paused.s, kPauseResume, 0, paused.now);
+  paused.in.keys = {"c"};
+  paused.run(100);
+  run_record_action(paused.s, kPauseResume, 0, paused.now);
+  paused.run(100);
+  EXPECT_TRUE(paused.s.rec.keys.empty());
 }
 
 TEST(RegionRecordTick, PlaybackAdvancesBySpeedAndWrapsAtTheTrimEnd) {

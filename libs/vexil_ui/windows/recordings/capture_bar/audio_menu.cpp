@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "vexil_capture/pulse/pulse.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/defer.h"
@@ -32,9 +33,12 @@ constexpr int kMainWidth = 320;
 constexpr int kFlyoutWidth = 248;
 constexpr int kHeight = 140;
 
+// The sound server's clients that play now: what "selected apps" can record, window or not.
 std::vector<AppSource> system_apps() {
-  auto listed = vexil_capture::sources::list_applications();
-  return listed ? std::move(*listed) : std::vector<AppSource>{};
+  std::vector<AppSource> out;
+  for (auto& a : vexil_capture::pulse::playing_apps())
+    out.push_back({std::move(a.id), std::move(a.name)});
+  return out;
 }
 
 // Fills the flyout's list: loading, empty, or one row per application.
@@ -47,7 +51,7 @@ void fill_apps(state::AppState& app, QWidget* list,
   if (!apps || apps->empty()) {
     rows->addWidget(
         placeholder_line(list, QStringLiteral("sys-apps-placeholder"),
-                         i18n::manager::t(apps ? "record-choose-app" : "common-loading"), p));
+                         i18n::manager::t(apps ? "record-no-playing-apps" : "common-loading"), p));
   } else {
     const auto& chosen = app.settings.recording.sys_audio_app;
     for (const AppSource& a : *apps) {

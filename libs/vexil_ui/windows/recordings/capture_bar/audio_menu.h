@@ -1,6 +1,7 @@
 // The system-audio menu of the capture bar ("sys-audio-menu"): all apps, selected apps (which
-// keeps the menu open and grows it to 574 wide with the list of applications beside it, loaded on
-// the worker pool) or none. A pick saves once and closes the menu through `dismiss`.
+// keeps the menu open and grows it to 574 wide with the programs playing through the sound server
+// beside it, loaded on the worker pool) or none. A pick saves once and closes the menu through
+// `dismiss`.
 #pragma once
 
 #include <functional>

@@ -126,12 +126,12 @@ TEST_F(SysAudio, ALabelTooLongStopsBeforeTheChevron) {
   EXPECT_EQ(selected->toolTip(), QStringLiteral("Record system audio from selected apps"));
 }
 
-TEST_F(SysAudio, AnEmptyListSaysChooseAnApp) {
+TEST_F(SysAudio, AnEmptyListSaysNoAppPlays) {
   app_->settings.recording.sys_audio_mode = SysAudioMode::App;
   build({});
   run_for(100);
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"))->text(),
-            QStringLiteral("Choose an app"));
+            QStringLiteral("No app is playing sound now"));
 }
 
 }  // namespace

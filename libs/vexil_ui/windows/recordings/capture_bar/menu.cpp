@@ -27,7 +27,6 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/capture_bar/audio_menu.h"
-#include "vexil_ui/windows/recordings/capture_bar/clean_menu.h"
 #include "vexil_ui/windows/recordings/capture_bar/home_recent.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu_rows.h"
 #include "vexil_ui/windows/screenshots/history/tasks.h"
@@ -238,11 +237,6 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind, bool rehears
         [self](std::size_t n) {
           if (self) self->take_listed(n);
         });
-    return;
-  }
-  if (kind == DropdownKind::CleanDesktop) {
-    build_clean_desktop_menu(app_, this, column);
-    column->addStretch(1);
     return;
   }
   if (kind == DropdownKind::Home) build_shot_home(column);

@@ -59,7 +59,7 @@ double dropdown_item_width(bool labeled, std::string_view label) {
   return labeled ? clamped_label(label) + kChevron : 40;
 }
 
-SizeF estimate_bar_size(const BarLabels& l, bool labeled, bool screenshot, bool clean_chip) {
+SizeF estimate_bar_size(const BarLabels& l, bool labeled, bool screenshot) {
   double width = 0;
   if (screenshot) {
     width = dropdown_item_width(labeled, l.fullscreen) + dropdown_item_width(labeled, l.window) +
@@ -68,7 +68,7 @@ SizeF estimate_bar_size(const BarLabels& l, bool labeled, bool screenshot, bool 
   } else {
     width = plain_item_width(labeled, l.fullscreen) + plain_item_width(labeled, l.window) +
             dropdown_item_width(labeled, l.area) + clamped_label(l.audio) + kChevron + 168;
-    width += clean_chip ? dropdown_item_width(labeled, l.clean_desktop) + 84 : 67;
+    width += 67;
   }
   return {std::ceil(width), labeled ? 80.0 : 64.0};
 }
@@ -152,8 +152,6 @@ SizeF dropdown_size(DropdownKind kind, bool record_mode, bool sys_audio_per_app,
       return {300, 28 * std::max(n(0), 1.0) + 56 + (n(0) == 0 ? 24 : 0)};
     case DropdownKind::SysAudio:
       return {sys_audio_per_app ? 574.0 : 320.0, 140};
-    case DropdownKind::CleanDesktop:
-      return {320, 208};
     case DropdownKind::Home: {
       const double rows = std::min(n(kHomeRows), double(kHomeRows));
       if (record_mode) return {280, rows == 0 ? 104 : 36 * rows + 68};
@@ -185,20 +183,25 @@ RectF refit_dropdown(const RectF& was, SizeF size, MenuEdge kept, const RectF& s
           size.height};
 }
 
-WatchEffects BarWatch::tick(bool recording_active, bool record_mode) {
-  ++tick_;
+WatchEffects BarWatch::changed(bool recording_active) {
   WatchEffects e;
-  if (recording_active) {
-    if (!latched_) {
-      latched_ = true;
-      e.hand_to_record_bar = true;
-    }
+  if (!recording_active) {
+    latched_ = false;
     return e;
   }
-  latched_ = false;
-  e.refresh_permissions = tick_ % 40 == 0;
-  e.speaker_notes_rule = record_mode && tick_ % 20 == 0;
-  e.rerender = tick_ % 40 == 0;
+  if (!latched_) {
+    latched_ = true;
+    e.hand_to_record_bar = true;
+  }
+  return e;
+}
+
+WatchEffects BarWatch::tick(bool recording_active, bool record_mode) {
+  WatchEffects e = changed(recording_active);
+  if (recording_active) return e;
+  e.refresh_permissions = true;
+  e.speaker_notes_rule = record_mode;
+  e.rerender = true;
   return e;
 }
 

@@ -38,11 +38,10 @@ struct BarLabels {
   std::string previous;
   std::string scrolling;
   std::string audio;
-  std::string clean_desktop;
 };
 
 // The bar's width (rounded up) and base height (80 labeled, 64 compact) before the extra rows.
-SizeF estimate_bar_size(const BarLabels& labels, bool labeled, bool screenshot, bool clean_chip);
+SizeF estimate_bar_size(const BarLabels& labels, bool labeled, bool screenshot);
 
 // The rows under the tray that are shown.
 struct ExtraRows {
@@ -89,14 +88,7 @@ std::string clock_text(std::optional<uint64_t> ms);
 bool is_droppable_image(std::string_view path);
 
 // The bar's menus, as kept in the state (0 none).
-enum class DropdownKind : uint8_t {
-  None = 0,
-  Cameras = 1,
-  SysAudio = 2,
-  Ios = 3,
-  CleanDesktop = 4,
-  Home = 5
-};
+enum class DropdownKind : uint8_t { None = 0, Cameras = 1, SysAudio = 2, Ios = 3, Home = 5 };
 
 // What a menu shows: how many entries its list holds (cameras, devices, recordings or shots;
 // none while it loads) and whether the Home menu previews a shot.
@@ -133,7 +125,9 @@ double grown_menu_x(double x, double width, double screen_left, double screen_ri
 // only to stay 8 inside the screen, and the top never rises above the screen's top plus 8.
 RectF refit_dropdown(const RectF& was, SizeF size, MenuEdge kept, const RectF& screen);
 
-// What one 50 ms tick of the bar's watch asks for.
+// What the bar's watch asks for. The watch wakes on every change of the application's state and
+// on a slow tick for what changes without telling (a permission granted meanwhile, the speaker
+// notes' setting), so an open bar leaves the process idle.
 struct WatchEffects {
   bool hand_to_record_bar = false;
   bool refresh_permissions = false;
@@ -142,13 +136,17 @@ struct WatchEffects {
   bool operator==(const WatchEffects&) const = default;
 };
 
-// The watch: hands over to the record bar once per recording, re-armed by an idle tick.
+// The watch: hands over to the record bar once per recording, re-armed once no recording runs.
 class BarWatch {
  public:
+  static constexpr int kTickMs = 2000;
+
+  // A change of the application's state: only the hand-over.
+  WatchEffects changed(bool recording_active);
+  // The slow tick: the hand-over too, should a change have gone untold.
   WatchEffects tick(bool recording_active, bool record_mode);
 
  private:
-  uint32_t tick_ = 0;
   bool latched_ = false;
 };
 

@@ -10,8 +10,7 @@ namespace vexil_ui::windows::recordings::capture_bar {
 namespace {
 
 BarLabels english() {
-  return {"Full Screen",       "Window", "Area",         "Capture Previous Area",
-          "Scrolling Capture", "Audio",  "Clean desktop"};
+  return {"Full Screen", "Window", "Area", "Capture Previous Area", "Scrolling Capture", "Audio"};
 }
 
 std::string repeat(const std::string& unit, int n) {
@@ -21,13 +20,12 @@ std::string repeat(const std::string& unit, int n) {
 }
 
 TEST(CaptureBarSize, CompactBarsAreFixedWhateverTheLanguage) {
-  EXPECT_EQ(estimate_bar_size(english(), false, true, false), (SizeF{423, 64}));
-  BarLabels chinese{"全屏", "窗口", "区域", "捕获上一次区域", "滚动截图", "音频", "清理桌面"};
-  EXPECT_EQ(estimate_bar_size(chinese, false, true, false), (SizeF{423, 64}));
+  EXPECT_EQ(estimate_bar_size(english(), false, true), (SizeF{423, 64}));
+  BarLabels chinese{"全屏", "窗口", "区域", "捕获上一次区域", "滚动截图", "音频"};
+  EXPECT_EQ(estimate_bar_size(chinese, false, true), (SizeF{423, 64}));
   // Record mode: the audio chip keeps its labeled width even in compact style.
-  EXPECT_EQ(estimate_bar_size(english(), false, false, true).width, 466);
-  EXPECT_EQ(estimate_bar_size(english(), false, false, false).width, 409);
-  EXPECT_EQ(estimate_bar_size(english(), true, true, false).height, 80);
+  EXPECT_EQ(estimate_bar_size(english(), false, false).width, 409);
+  EXPECT_EQ(estimate_bar_size(english(), true, true).height, 80);
 }
 
 TEST(CaptureBarSize, LabelWidthsClampAndCountCharacters) {
@@ -113,7 +111,6 @@ TEST(CaptureBarMenus, SizesAndPositions) {
   EXPECT_EQ(dropdown_origin(700, 100, 300, 408).y, 8);
   EXPECT_EQ(dropdown_size(DropdownKind::SysAudio, true, false), (SizeF{320, 140}));
   EXPECT_EQ(dropdown_size(DropdownKind::SysAudio, true, true), (SizeF{574, 140}));
-  EXPECT_EQ(dropdown_size(DropdownKind::CleanDesktop, true, false), (SizeF{320, 208}));
   EXPECT_EQ(dropdown_size(DropdownKind::Home, false, false), (SizeF{300, 408}));
   EXPECT_EQ(dropdown_size(DropdownKind::Home, true, false), (SizeF{280, 248}));
 }
@@ -144,7 +141,6 @@ TEST(CaptureBarMenus, SizeFollowsWhatTheListHolds) {
       {DropdownKind::Home, false, {9}, {300, 408}},  // never more than five rows
       {DropdownKind::Home, false, {3, true}, {578, 272}},
       {DropdownKind::Home, false, {1, true}, {578, 208}},
-      {DropdownKind::CleanDesktop, true, {0}, {320, 208}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dropdown_size(c.kind, c.record, false, c.content), c.size)
@@ -173,22 +169,26 @@ TEST(CaptureBarMenus, AResizedMenuKeepsTheEdgeFacingTheBar) {
 }
 
 TEST(CaptureBarWatch, HandsOverOncePerRecording) {
+  // Told by changes, by slow ticks, or both mixed: one hand-over per recording.
   BarWatch watch;
   int handed = 0;
-  for (int i = 0; i < 100; ++i) handed += watch.tick(true, false).hand_to_record_bar ? 1 : 0;
-  EXPECT_EQ(handed, 1);
-  watch.tick(false, false);
-  EXPECT_TRUE(watch.tick(true, false).hand_to_record_bar);
-
-  BarWatch idle;
-  int refreshes = 0, notes = 0;
-  for (int i = 0; i < 80; ++i) {
-    const WatchEffects e = idle.tick(false, true);
-    refreshes += e.refresh_permissions ? 1 : 0;
-    notes += e.speaker_notes_rule ? 1 : 0;
+  for (int i = 0; i < 100; ++i) {
+    const WatchEffects e = i % 3 == 0 ? watch.tick(true, false) : watch.changed(true);
+    handed += e.hand_to_record_bar ? 1 : 0;
+    EXPECT_FALSE(e.refresh_permissions || e.rerender || e.speaker_notes_rule) << i;
   }
-  EXPECT_EQ(refreshes, 2);
-  EXPECT_EQ(notes, 4);
+  EXPECT_EQ(handed, 1);
+  watch.changed(false);
+  EXPECT_TRUE(watch.changed(true).hand_to_record_bar);
+  watch.tick(false, false);
+  EXPECT_TRUE(watch.tick(true, false).hand_to_record_bar) << "a change that went untold";
+
+  // Idle: a change asks for nothing more; each slow tick refreshes, and applies the notes' rule
+  // in record mode only.
+  BarWatch idle;
+  EXPECT_EQ(idle.changed(false), WatchEffects{});
+  EXPECT_EQ(idle.tick(false, true), (WatchEffects{false, true, true, true}));
+  EXPECT_EQ(idle.tick(false, false), (WatchEffects{false, true, false, true}));
 }
 
 TEST(CaptureBarBanner, DurationAsClock) {

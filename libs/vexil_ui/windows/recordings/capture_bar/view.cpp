@@ -1,5 +1,5 @@
 // The capture bar window itself: built from the state and rendered again on each change, sized
-// and placed with its bottom edge kept, its 50 ms watch, its painted rounded frame, dragging by
+// and placed with its bottom edge kept, its watch, its painted rounded frame, dragging by
 // empty space, and images dropped on it in screenshot mode.
 #include "vexil_ui/windows/recordings/capture_bar/view.h"
 
@@ -46,8 +46,7 @@ BarLabels current_labels() {
   using i18n::manager::t;
   return {utf8(t("common-fullscreen")),    utf8(t("common-window")),
           utf8(t("common-area")),          utf8(t("shot-panel-previous")),
-          utf8(t("shot-panel-scrolling")), utf8(t("record-chip-audio")),
-          utf8(t("record-clean-desktop"))};
+          utf8(t("shot-panel-scrolling")), utf8(t("record-chip-audio"))};
 }
 
 CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
@@ -77,7 +76,10 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
     move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
   }
 
-  connect(&app_, &state::AppState::changed, this, [this] { render(); });
+  connect(&app_, &state::AppState::changed, this, [this] {
+    render();
+    apply(watch_.changed(recording_active(app_.phase)));
+  });
   // A state that goes first (tests, the end of the process) takes the bar with it.
   connect(&app_, &QObject::destroyed, this, [this] {
     watch_timer_->stop();
@@ -85,7 +87,7 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
     deleteLater();
   });
   watch_timer_ = new QTimer(this);
-  watch_timer_->setInterval(50);
+  watch_timer_->setInterval(BarWatch::kTickMs);
   connect(watch_timer_, &QTimer::timeout, this, [this] { on_tick(); });
   watch_timer_->start();
   render();
@@ -94,8 +96,7 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
 SizeF CaptureBarView::wanted_size() const {
   const bool labeled = app_.settings.recording.bar_style == RecordBarStyle::Labeled;
   const bool screenshot = app_.capture_bar_mode == state::CaptureBarMode::Screenshot;
-  const bool clean = !screenshot && app_.settings.last_source == RecordSource::Display;
-  SizeF size = estimate_bar_size(current_labels(), labeled, screenshot, clean);
+  SizeF size = estimate_bar_size(current_labels(), labeled, screenshot);
   size.height += extra_height({app_.disk_warning.has_value(), app_.incomplete.has_value(),
                                app_.bluetooth_mic_warning, app_.last_error.has_value(),
                                wrapped_rows_height(size.width)});
@@ -155,8 +156,6 @@ void CaptureBarView::rehearse_menus_soon() {
     rehearse_menu(self->app_, kind);
   };
   QTimer::singleShot(250, this, [rehearse] { rehearse(DropdownKind::Home); });
-  if (mode == state::CaptureBarMode::Recording)
-    QTimer::singleShot(400, this, [rehearse] { rehearse(DropdownKind::CleanDesktop); });
 }
 void CaptureBarView::place() {
   const SizeF size = wanted_size();
@@ -195,9 +194,11 @@ void CaptureBarView::place() {
 }
 
 void CaptureBarView::on_tick() {
-  const bool active = recording_active(app_.phase);
-  const WatchEffects e =
-      watch_.tick(active, app_.capture_bar_mode == state::CaptureBarMode::Recording);
+  apply(watch_.tick(recording_active(app_.phase),
+                    app_.capture_bar_mode == state::CaptureBarMode::Recording));
+}
+
+void CaptureBarView::apply(const WatchEffects& e) {
   if (e.hand_to_record_bar) {
     shell::defer(this, [] {
       if (state::has_app_state()) flow::switch_to_record_bar(state::app_state());

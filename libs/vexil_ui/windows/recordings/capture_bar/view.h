@@ -55,6 +55,7 @@ class CaptureBarView : public QWidget {
   double banner_growth(double width) const;
   void place();
   void on_tick();
+  void apply(const WatchEffects& effects);
   void rehearse_menus_soon();
   void sync_exposed_fill();
 

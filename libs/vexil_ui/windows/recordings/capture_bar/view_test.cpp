@@ -185,6 +185,7 @@ TEST_F(CaptureBar, AChipClosesTheOpenMenuBeforeTheShot) {
 TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
   app_->capture_bar_mode = state::CaptureBarMode::Recording;
   app_->settings.last_source = vexil_app::settings::RecordSource::Display;
+  app_->permissions.screen_recording = state::PermissionState::Granted;
   open(*app_);
   chip("bar-home")->click();  // the opening size, before the recordings are listed
   ASSERT_NE(menu(), nullptr);
@@ -196,10 +197,10 @@ TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
   EXPECT_EQ(app_->open_dropdown, 0);
 
   click("bar-home");
-  click("clean-desktop");
+  click("media-sys");
   ASSERT_NE(menu(), nullptr);
-  EXPECT_EQ(menu()->kind(), DropdownKind::CleanDesktop);
-  EXPECT_EQ(menu()->size(), QSize(320, 208));
+  EXPECT_EQ(menu()->kind(), DropdownKind::SysAudio);
+  EXPECT_EQ(menu()->size(), QSize(320, 140));
 
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(menu(), &escape);
@@ -210,10 +211,14 @@ TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
 
 TEST_F(CaptureBar, RecordModeChipsOpenThePickers) {
   app_->capture_bar_mode = state::CaptureBarMode::Recording;
-  app_->settings.last_source = vexil_app::settings::RecordSource::Window;
+  app_->settings.last_source = vexil_app::settings::RecordSource::Display;
   open(*app_);
-  EXPECT_EQ(bar()->size(), QSize(409, 64));
+  // No clean-desktop chip: this desktop has no Dock or menu bar to tidy for a display take.
   EXPECT_EQ(chip("clean-desktop"), nullptr);
+  app_->settings.last_source = vexil_app::settings::RecordSource::Window;
+  app_->notify();
+  run_for(5);
+  EXPECT_EQ(bar()->size(), QSize(409, 64));
   EXPECT_EQ(chip("src-window")->width(), 40);  // the selected source carries the chevron
   click("src-display");
   click("src-window");
@@ -293,17 +298,17 @@ TEST_F(CaptureBar, AShownBarTakesItsNewSizeAndLayoutInTheSameTurn) {
   open(*app_);
   bar()->show();
   run_for(40);
-  // Screenshot → record with the display source → the window source → screenshot: each change
-  // is laid out and painted at its new size before control returns to the event loop, so the
-  // window manager never shows a new-sized window without its content.
+  // Screenshot → record → screenshot → record with another source → screenshot: each change is
+  // laid out and painted at its new size before control returns to the event loop, so the window
+  // manager never shows a new-sized window without its content.
   struct Step {
     state::CaptureBarMode mode;
     RecordSource source;
     int width;
   };
-  const Step steps[] = {{state::CaptureBarMode::Recording, RecordSource::Display, 466},
+  const Step steps[] = {{state::CaptureBarMode::Recording, RecordSource::Display, 409},
+                        {state::CaptureBarMode::Screenshot, RecordSource::Display, 423},
                         {state::CaptureBarMode::Recording, RecordSource::Window, 409},
-                        {state::CaptureBarMode::Recording, RecordSource::Display, 466},
                         {state::CaptureBarMode::Screenshot, RecordSource::Window, 423}};
   PaintCount paints;
   bar()->installEventFilter(&paints);
@@ -336,14 +341,14 @@ TEST_F(CaptureBar, MenusRehearsedOnceShownLeaveNoWindowAndTheStateAlone) {
       if (qobject_cast<DropdownView*>(w) != nullptr) ++n;
     return n;
   };
-  run_for(600);  // both record-mode menus rehearsed
+  run_for(600);  // the record-mode menu rehearsed
   EXPECT_EQ(menus(), 0);
   EXPECT_EQ(app_->open_dropdown, 0);
   EXPECT_TRUE(app_->bar_dropdown_window.isNull());
   // A real opening afterwards is the usual menu.
-  click("clean-desktop");
+  chip("bar-home")->click();
   ASSERT_NE(menu(), nullptr);
-  EXPECT_EQ(menu()->size(), QSize(320, 208));
+  EXPECT_EQ(menu()->size(), QSize(280, 248));
   EXPECT_EQ(menus(), 1);
 }
 

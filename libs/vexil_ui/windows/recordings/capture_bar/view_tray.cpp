@@ -1,6 +1,6 @@
 // The bar's tray: the row of chips rebuilt whenever the mode, the style, the source or the open
-// menu changes: close, the mode pill, the sources, the screenshot modes or the audio chip, the
-// clean-desktop chip, settings and Home. Each chip's click goes to the capture flow or a menu.
+// menu changes: close, the mode pill, the sources, the screenshot modes or the audio chip,
+// settings and Home. Each chip's click goes to the capture flow or a menu.
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -279,21 +279,6 @@ void CaptureBarView::build_tray() {
     row->addWidget(chip);
   }
   divider();
-
-  if (record && app_.settings.last_source == RecordSource::Display) {
-    const QString label = t("record-clean-desktop");
-    const bool lit = open_kind == DropdownKind::CleanDesktop;
-    QToolButton* chip =
-        labeled ? labeled_chip("clean-desktop", Icon::House, label, true,
-                               lit ? &p[Role::FillActive] : nullptr)
-                : button("clean-desktop", Icon::House, theme::to_qcolor(p[Role::Text]), 40, 32, 8,
-                         lit ? &p[Role::FillActive] : nullptr, label, std::nullopt);
-    connect(chip, &QToolButton::clicked, this, [self] {
-      if (self) toggle_dropdown(*self, DropdownKind::CleanDesktop);
-    });
-    row->addWidget(chip);
-    divider();
-  }
 
   row->addStretch(1);
   auto* settings =

@@ -63,10 +63,21 @@ std::string fps_text(float fps) {
   return std::string(buffer.data(), result.ptr) + " fps";
 }
 
-std::string fps_line(float fps, uint64_t dropped) {
-  if (dropped == 0) return fps_text(fps);
-  return fps_text(fps) + " \u00B7 " +
-         i18n::manager::lookup_message("record-dropped-frames", {{"count", dropped}});
+std::string fps_line(float fps, uint64_t dropped, std::optional<uint32_t> lowered_from) {
+  std::string line = fps_text(fps);
+  if (dropped != 0)
+    line +=
+        " \u00B7 " + i18n::manager::lookup_message("record-dropped-frames", {{"count", dropped}});
+  if (lowered_from)
+    line +=
+        " \u00B7 " + i18n::manager::lookup_message("record-rate-lowered", {{"max", *lowered_from}});
+  return line;
+}
+
+std::string fps_tip(std::optional<uint32_t> lowered, uint32_t configured) {
+  if (!lowered) return {};
+  return i18n::manager::lookup_message("record-rate-lowered-tip",
+                                       {{"max", configured}, {"n", *lowered}});
 }
 
 bool fps_low(float fps) { return fps < 36.0f; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,11 @@ MeterTone meter_tone(float fraction);
 
 // "60 fps", "59.94 fps", "35.9 fps": the value in its shortest decimal form.
 std::string fps_text(float fps);
-// The rate and, once the writer had to drop frames, how many: "58.2 fps · 14 dropped".
-std::string fps_line(float fps, uint64_t dropped);
+// The rate and, once the writer had to drop frames, how many: "58.2 fps · 14 dropped"; while
+// the rate is lowered to keep up, from which: "29.9 fps · lowered from 60 fps".
+std::string fps_line(float fps, uint64_t dropped, std::optional<uint32_t> lowered_from = {});
+// Why the rate is lowered (`lowered` frames a second of `configured`); empty while it is not.
+std::string fps_tip(std::optional<uint32_t> lowered, uint32_t configured);
 // Below 36 frames a second the rate shows in the warning colour.
 bool fps_low(float fps);
 

@@ -56,6 +56,11 @@ TEST(RecordBarFps, ShortestFormAndWarningBelow36) {
   i18n::manager::init(std::string("en-US"));
   EXPECT_EQ(fps_line(60.0f, 0), "60 fps");
   EXPECT_EQ(fps_line(58.5f, 14), "58.5 fps \u00B7 14 dropped");
+  // A rate lowered on purpose says so, and its tooltip says why; none while it is not lowered.
+  EXPECT_EQ(fps_line(29.9f, 0, 60u), "29.9 fps \u00B7 lowered from 60 fps");
+  EXPECT_EQ(fps_line(19.5f, 3, 60u), "19.5 fps \u00B7 3 dropped \u00B7 lowered from 60 fps");
+  EXPECT_EQ(fps_tip(std::nullopt, 60), "");
+  EXPECT_NE(fps_tip(30u, 60).find("30 a second"), std::string::npos);
   EXPECT_EQ(fps_text(59.94f), "59.94 fps");
 }
 

@@ -123,8 +123,18 @@ RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
 
 BarSize RecordBarView::wanted_size() const {
   const bool row = disk_row_shown(bar_phase(app_), app_.disk_warning.has_value());
-  return estimate_record_bar_size(state::format_elapsed(app_, now()), row, labeled(app_),
-                                  preparing_label());
+  const std::string clock = state::format_elapsed(app_, now());
+  std::string widest = preparing_label();
+  // A rate lowered to keep up makes the numbers line longer: the bar grows to show it whole.
+  if (app_.live) {
+    const vexil_app::live::LiveTelemetry t = app_.live->telemetry();
+    if (t.lowered_fps) {
+      const std::string numbers = clock + "  " + state::format_bytes(app_.recorded_bytes) + "  " +
+                                  fps_line(app_.live_fps, t.dropped_frames, t.configured_fps);
+      if (text_units(numbers) > text_units(widest)) widest = numbers;
+    }
+  }
+  return estimate_record_bar_size(clock, row, labeled(app_), widest);
 }
 
 QString RecordBarView::layout_key() const {
@@ -360,11 +370,16 @@ void RecordBarView::update_texts() {
         QStringLiteral("color:%1;background:transparent;").arg(css(p[Role::TextSecondary])));
   }
   if (fps_ != nullptr) {
-    const uint64_t dropped = app_.live ? app_.live->telemetry().dropped_frames : 0;
-    fps_->setText(QString::fromStdString(fps_line(app_.live_fps, dropped)));
-    const Role ink = fps_low(app_.live_fps) ? Role::Warning : Role::TextSecondary;
+    const vexil_app::live::LiveTelemetry t =
+        app_.live ? app_.live->telemetry() : vexil_app::live::LiveTelemetry{};
+    const std::optional<uint32_t> from =
+        t.lowered_fps ? std::optional<uint32_t>(t.configured_fps) : std::nullopt;
+    fps_->setText(QString::fromStdString(fps_line(app_.live_fps, t.dropped_frames, from)));
+    fps_->setToolTip(QString::fromStdString(fps_tip(t.lowered_fps, t.configured_fps)));
+    const bool warn = fps_low(app_.live_fps) || t.lowered_fps.has_value();
+    const Role ink = warn ? Role::Warning : Role::TextSecondary;
     fps_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(p[ink])));
-    fps_->setProperty("warning", fps_low(app_.live_fps));
+    fps_->setProperty("warning", warn);
   }
   if (disk_text_ != nullptr && app_.disk_warning)
     disk_text_->setText(QString::fromStdString(app_.disk_warning->message()));

@@ -45,7 +45,8 @@ namespace ti = text::textinput;
 using theme::Role;
 
 constexpr double kRadius = 14;
-constexpr int kHeaderHeight = 36;
+// Two lines: the title, and under it what the recording does with the notes.
+constexpr int kHeaderHeight = 46;
 constexpr int kPad = 12;
 constexpr int kFontPixels = 13;
 
@@ -388,12 +389,18 @@ SpeakerNotesView::SpeakerNotesView(state::AppState& app)
   auto* lock = new QLabel(header_);
   lock->setObjectName(QStringLiteral("notes-lock"));
   row->addWidget(lock);
+  // The note has the width beside the lock to itself, so it reads whole in either language.
+  auto* texts = new QVBoxLayout;
+  texts->setContentsMargins(0, 0, 0, 0);
+  texts->setSpacing(0);
   title_ = new QLabel(header_);
-  row->addWidget(title_);
+  title_->setObjectName(QStringLiteral("notes-title"));
+  texts->addWidget(title_);
   note_ = new ElidedLabel(header_);
   note_->setObjectName(QStringLiteral("notes-note"));
   note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(note_, 1);
+  texts->addWidget(note_);
+  row->addLayout(texts, 1);
   auto* close = new QToolButton(header_);
   close->setObjectName(QStringLiteral("notes-close"));
   close->setFixedSize(22, 22);
@@ -419,19 +426,11 @@ SpeakerNotesView::SpeakerNotesView(state::AppState& app)
   body_->setWidget(pad);
   column->addWidget(body_, 1);
 
-  if (moved_to()) {
-    // Where the user last put the notes, kept while the program runs.
+  // Where the user last put the notes, kept while the program runs; else beside the bar.
+  if (moved_to())
     move(*moved_to());
-  } else if (auto origin = notes_origin(
-                 []() -> std::optional<Rect> {
-                   QScreen* screen = QGuiApplication::primaryScreen();
-                   if (screen == nullptr) return std::nullopt;
-                   const QRect g = screen->geometry();
-                   return Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
-                 }(),
-                 record_bar_width(app_))) {
-    move(static_cast<int>(std::lround(origin->x)), static_cast<int>(std::lround(origin->y)));
-  }
+  else
+    place_beside_bar();
 
   connect(&app_, &state::AppState::changed, this, [this] { render(); });
   connect(&app_, &QObject::destroyed, this, [this] {
@@ -439,12 +438,12 @@ SpeakerNotesView::SpeakerNotesView(state::AppState& app)
     hide();
     deleteLater();
   });
-  // The refresh keeps the note about the recording in step with the source and the window's
-  // place.
+  // The refresh keeps the note in step with the source and remembers a place the user chose.
+  placed_at_ = pos();
   auto* refresh = new QTimer(this);
   refresh->setInterval(400);
-  connect(refresh, &QTimer::timeout, this, [this, placed = pos()] {
-    if (pos() != placed) moved_to() = pos();
+  connect(refresh, &QTimer::timeout, this, [this] {
+    if (pos() != placed_at_) moved_to() = pos();
     render();
   });
   refresh->start();
@@ -478,8 +477,21 @@ QString SpeakerNotesView::placeholder_text() const {
                                                      : "record-notes-hint");
 }
 
+void SpeakerNotesView::place_beside_bar() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect g = screen->geometry();
+  placed_for_ = record_bar_width(app_);
+  if (auto at = notes_origin(
+          Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())}, placed_for_))
+    move(static_cast<int>(std::lround(at->x)), static_cast<int>(std::lround(at->y)));
+  placed_at_ = pos();
+}
+
 void SpeakerNotesView::render() {
   if (orphaned_) return;
+  // The bar grows to tell a lowered rate: notes the user left in place keep clear of it.
+  if (!moved_to() && record_bar_width(app_) != placed_for_) place_beside_bar();
   const auto& p = notes_palette(app_);
   const bool visible = visible_in_recording_now();
   auto* lock = header_->findChild<QLabel*>(QStringLiteral("notes-lock"));
@@ -553,8 +565,29 @@ void SpeakerNotesView::mousePressEvent(QMouseEvent* event) {
   area_->setFocus(Qt::MouseFocusReason);
   if (editor_.text().empty()) editor_.set_input_sel(0, 0);
   area_->update();
-  if (drag_window_on_press(event, this)) return;
-  QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  // The window moves only once the pointer travels with the button held: a move begun on the
+  // press outlives a quick click (the window manager waits for a release that came already) and
+  // keeps the keyboard from the notes.
+  press_at_ = event->globalPosition();
+  event->accept();
+}
+
+void SpeakerNotesView::mouseMoveEvent(QMouseEvent* event) {
+  if (!press_at_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+  event->accept();
+  if ((event->globalPosition() - *press_at_).manhattanLength() < QApplication::startDragDistance())
+    return;
+  press_at_.reset();
+  if (move_starter_)
+    move_starter_(this);
+  else
+    drag_window_with_event(this);
+}
+
+void SpeakerNotesView::mouseReleaseEvent(QMouseEvent* event) {
+  press_at_.reset();
+  QWidget::mouseReleaseEvent(event);
 }
 
 void SpeakerNotesView::resizeEvent(QResizeEvent* event) {

@@ -5,7 +5,11 @@
 // switches the notes off. Main thread only.
 #pragma once
 
+#include <QPoint>
+#include <QPointF>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/recordings/speaker_notes/state.h"
@@ -43,13 +47,22 @@ class SpeakerNotesView : public QWidget, public text::textinput::InputHost {
 
   void set_input_sel(size_t anchor, size_t caret) override;
 
+  // What starts a window move once a press in the empty part travels (tests watch it); none: the
+  // window manager's move.
+  void set_move_starter(std::function<void(QWidget*)> starter) {
+    move_starter_ = std::move(starter);
+  }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void render();
+  void place_beside_bar();
 
   state::AppState& app_;
   NotesEditor editor_;
@@ -60,6 +73,10 @@ class SpeakerNotesView : public QWidget, public text::textinput::InputHost {
   QWidget* header_ = nullptr;
   bool translucent_ = false;
   bool orphaned_ = false;
+  std::optional<QPointF> press_at_;  // a left press in the empty part, not yet a move
+  double placed_for_ = 0;            // the record bar's width the notes were placed beside
+  QPoint placed_at_;                 // where this program last put the window
+  std::function<void(QWidget*)> move_starter_;
 };
 
 }  // namespace vexil_ui::windows::recordings::speaker_notes

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -150,6 +151,65 @@ TEST_F(SpeakerNotes, EscapeAndTheCloseButtonSwitchTheNotesOff) {
     EXPECT_FALSE(app_->settings.recording.show_speaker_notes);
     EXPECT_FALSE(saved().recording.show_speaker_notes) << escape;
   }
+}
+
+// A quick click in the empty part leaves the keyboard with the notes and starts no window move
+// (a move begun on the press outlives the click and takes the keys); a press that travels moves.
+TEST_F(SpeakerNotes, OnlyAPressThatTravelsMovesTheWindow) {
+  app_->settings.recording.speaker_notes.clear();
+  flow::open_speaker_notes(*app_);
+  ASSERT_NE(notes(), nullptr);
+  int moves = 0;
+  notes()->set_move_starter([&moves](QWidget*) { ++moves; });
+  auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    const QPointF global = notes()->mapToGlobal(at);
+    QMouseEvent e(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(notes(), &e);
+  };
+  const QPointF empty(140, 340);  // below the text, inside the body
+  send(QEvent::MouseButtonPress, empty, Qt::LeftButton);
+  send(QEvent::MouseMove, empty + QPointF(1, 0), Qt::LeftButton);  // a hand's tremble
+  send(QEvent::MouseButtonRelease, empty, Qt::NoButton);
+  EXPECT_EQ(moves, 0);
+  EXPECT_EQ(notes()->focusWidget(), notes()->area());
+  QTest::keyClick(notes()->area(), 'a');
+  EXPECT_EQ(notes()->editor().text(), "a");
+  send(QEvent::MouseMove, empty + QPointF(40, 0), Qt::NoButton);  // after the release
+  EXPECT_EQ(moves, 0);
+
+  send(QEvent::MouseButtonPress, empty, Qt::LeftButton);
+  send(QEvent::MouseMove, empty + QPointF(30, 10), Qt::LeftButton);
+  send(QEvent::MouseMove, empty + QPointF(60, 20), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, empty + QPointF(60, 20), Qt::NoButton);
+  EXPECT_EQ(moves, 1) << "one move per press";
+}
+
+// The header's note reads whole in both languages, whatever the recording does with the notes.
+TEST_F(SpeakerNotes, TheHeaderNoteIsNotCut) {
+  for (const char* language : {"en-US", "zh-CN"}) {
+    i18n::manager::init(std::string(language));
+    for (RecordSource source : {RecordSource::Window, RecordSource::Display}) {
+      app_->settings.last_source = source;
+      app_->settings.recording.hide_vexil = false;
+      flow::open_speaker_notes(*app_);
+      ASSERT_NE(notes(), nullptr);
+      app_->notify();
+      notes()->show();
+      run_for(5);
+      auto* note = notes()->findChild<QLabel*>(QStringLiteral("notes-note"));
+      auto* title = notes()->findChild<QLabel*>(QStringLiteral("notes-title"));
+      ASSERT_NE(note, nullptr);
+      ASSERT_NE(title, nullptr);
+      EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->contentsRect().width())
+          << language << " " << note->text().toStdString();
+      EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()),
+                title->contentsRect().width())
+          << language;
+      close(*app_);
+      run_for(5);
+    }
+  }
+  i18n::manager::init(std::string("en-US"));
 }
 
 TEST_F(SpeakerNotes, TheHeaderSaysWhetherTheRecordingShowsTheNotes) {

@@ -30,7 +30,7 @@ class StillInputs : public srr::RegionInputs {
  public:
   std::optional<std::pair<double, double>> pointer() override { return std::pair{10.0, 10.0}; }
   uint8_t buttons() override { return 0; }
-  std::vector<std::string> pressed_keys() override { return {}; }
+  std::vector<std::string> key_presses() override { return {}; }
 };
 
 std::vector<srr::RegionPlayMiniView*> minis() {
