@@ -1,12 +1,15 @@
 // An 8000×8000 picture in the editor on an X server: the time from asking for the editor to the
 // canvas showing the composed picture, a rectangle drawn by an XTest drag (press to the layer
-// stored and drawn), and Copy (to the PNG on the clipboard). Beside each, the longest stretch the
-// main thread went without running its event loop, measured by a 5 ms timer. Targets: open ≤ 2 s,
-// copy ≤ 3 s, no block over 50 ms. Five runs each; the counters give the median and the slowest.
+// stored and drawn), Copy (to the PNG on the clipboard) and Save (the .glim package written).
+// Beside each, the longest stretch the main thread went without running its event loop, measured
+// by a 5 ms timer; and whether the status line named the copy while it ran (copy_told, 1 when
+// every copy over 0.6 s was told). Targets: open ≤ 2 s, copy ≤ 3 s, no block over 50 ms. Five
+// runs each; the counters give the median and the slowest.
 //
 // Needs an X11 display of 1920×1080 or more, e.g.
 //   Xvfb :N -screen 0 1920x1080x24 -nolisten tcp +extension RANDR +extension Composite
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
@@ -124,7 +128,12 @@ void BM_LargePicture(benchmark::State& st) {
     wait_for([] { return false; }, 200);
   }
   BlockWatch watch;
-  std::vector<double> open_ms, open_block, drag_ms, drag_block, copy_ms, copy_block;
+  std::vector<double> open_ms, open_block, drag_ms, drag_block, copy_ms, copy_block, save_ms,
+      save_block;
+  bool copy_told = true;
+  const std::filesystem::path package =
+      std::filesystem::temp_directory_path() /
+      ("editor-large-bench-" + std::to_string(getpid()) + ".glim");
   for (auto _ : st) {
     // Open: until the canvas shows the composed picture.
     watch.start();
@@ -160,8 +169,11 @@ void BM_LargePicture(benchmark::State& st) {
     watch.start();
     start = Clock::now();
     editor->copy_picture();
+    bool told = false;
     const bool copied = wait_for(
         [&] {
+          const auto* busy = editor->findChild<QWidget*>("shot-annotate-busy");
+          told = told || (busy != nullptr && busy->isVisible());
           const QMimeData* data = QApplication::clipboard()->mimeData();
           return !editor->record().saving && data != nullptr && data->hasFormat("image/png");
         },
@@ -169,6 +181,18 @@ void BM_LargePicture(benchmark::State& st) {
     copy_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     copy_block.push_back(watch.stop());
     if (!copied) return st.SkipWithError("the copy did not reach the clipboard");
+    if (copy_ms.back() > 600 && !told) copy_told = false;
+
+    // Save: until the package is written.
+    watch.start();
+    start = Clock::now();
+    editor->save_package_to(package, true);
+    const bool saved = wait_for([&] { return !editor->record().saving; }, 120000);
+    save_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    save_block.push_back(watch.stop());
+    std::filesystem::remove(package);
+    if (!saved || !editor->record().package_path)
+      return st.SkipWithError("the package was not written");
 
     editor->record().closed = true;
     editor->close();
@@ -181,6 +205,9 @@ void BM_LargePicture(benchmark::State& st) {
   st.counters["drag_block_ms"] = *std::max_element(drag_block.begin(), drag_block.end());
   st.counters["copy_ms"] = median(copy_ms);
   st.counters["copy_block_ms"] = *std::max_element(copy_block.begin(), copy_block.end());
+  st.counters["copy_told"] = copy_told ? 1 : 0;
+  st.counters["save_ms"] = median(save_ms);
+  st.counters["save_block_ms"] = *std::max_element(save_block.begin(), save_block.end());
 }
 BENCHMARK(BM_LargePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 

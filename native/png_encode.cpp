@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "native/png_stripes.h"
+
 namespace vexil_native::png {
 
 namespace {
@@ -18,6 +20,7 @@ constexpr int PNG_FILTERS = PNG_FILTER_UP;
 struct PngSink {
   std::vector<uint8_t>* out;
   uint8_t* row;  // one straight-alpha row of width × 4 bytes; null for straight input
+  std::atomic<uint32_t>* rows_done;
   char error[200];
 };
 
@@ -87,6 +90,7 @@ bool encode_rows(PngSink* sink, const uint8_t* bgra, uint32_t width, uint32_t he
       src = sink->row;
     }
     png_write_row(png, const_cast<png_bytep>(src));
+    if (sink->rows_done != nullptr) sink->rows_done->fetch_add(1, std::memory_order_relaxed);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -96,7 +100,14 @@ bool encode_rows(PngSink* sink, const uint8_t* bgra, uint32_t width, uint32_t he
 }  // namespace
 
 bool encode_bgra(const uint8_t* bgra, uint32_t width, uint32_t height, Alpha alpha,
-                 std::vector<uint8_t>& out, std::string& error) {
+                 std::vector<uint8_t>& out, std::string& error, std::atomic<uint32_t>* rows_done) {
+  if (width == 0 || height == 0 || width > PNG_USER_WIDTH_MAX || height > PNG_USER_HEIGHT_MAX) {
+    error = "PNG image size " + std::to_string(width) + "x" + std::to_string(height) +
+            " is not supported";
+    return false;
+  }
+  if (uint64_t{width} * height > kStripedPixels)
+    return encode_striped(bgra, width, height, alpha, out, error, rows_done);
   std::vector<uint8_t> row;
   try {
     if (alpha == Alpha::Premultiplied) row.resize(size_t{width} * 4);
@@ -104,7 +115,7 @@ bool encode_bgra(const uint8_t* bgra, uint32_t width, uint32_t height, Alpha alp
     error = "out of memory";
     return false;
   }
-  PngSink sink{&out, row.empty() ? nullptr : row.data(), {}};
+  PngSink sink{&out, row.empty() ? nullptr : row.data(), rows_done, {}};
   if (encode_rows(&sink, bgra, width, height)) return true;
   error = sink.error;
   return false;

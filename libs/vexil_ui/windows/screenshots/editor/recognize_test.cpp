@@ -3,6 +3,7 @@
 // window, also when the editor was closed meanwhile.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/kit/busy_panel.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/view.h"
@@ -85,6 +88,34 @@ TEST_F(EditorRecognize, ASecondPressWhileReadingDoesNothingAndBlankTextIsAToast)
   EXPECT_FALSE(view_->record().notice.has_value());
   EXPECT_EQ(toast(), QStringLiteral("No text recognized in the selection"));
   EXPECT_TRUE(app_->shot_ocr_window.isNull());
+}
+
+// A reading that takes longer than half a second names itself over the canvas (with no percent:
+// the engine does not tell its progress) in place of the plain "Processing…"; the line goes when
+// it ends.
+TEST_F(EditorRecognize, ALongReadingShowsWhatRunsUntilItEnds) {
+  view_->resize(1000, 700);
+  view_->show();
+  auto* status = view_->findChild<QLabel*>("shot-annotate-status");
+  auto* busy = view_->findChild<kit::BusyPanel*>("shot-annotate-busy");
+  ASSERT_NE(status, nullptr);
+  ASSERT_NE(busy, nullptr);
+  view_->refresh_picture();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view_->picture_composed(); }, 5000));
+  answer_ = OcrLayout{};
+  view_->recognize_text();
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_FALSE(busy->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return busy->isVisible(); }, 5000));
+  EXPECT_FALSE(status->isVisible());
+  EXPECT_EQ(busy->text(), QStringLiteral("Recognizing text…"));
+  EXPECT_FALSE(busy->percent().has_value());
+  const QRect canvas(view_->canvas()->mapTo(view_, QPoint(0, 0)), view_->canvas()->size());
+  EXPECT_TRUE(canvas.contains(QRect(busy->mapTo(view_, QPoint(0, 0)), busy->size())));
+  gate_.release();
+  ASSERT_TRUE(idle());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !busy->isVisible(); }, 5000));
+  EXPECT_FALSE(view_->record().busy.has_value());
 }
 
 TEST_F(EditorRecognize, AFailureIsAToastAndFoundTextOpensTheWindowAfterTheEditorClosed) {

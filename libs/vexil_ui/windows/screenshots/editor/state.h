@@ -26,6 +26,7 @@
 #include "vexil_app/shot_watermark/shot_watermark.h"
 #include "vexil_app/text_band.h"
 #include "vexil_ui/text/ime.h"
+#include "vexil_ui/windows/screenshots/editor/busy.h"
 #include "vexil_ui/windows/screenshots/editor/picture/fit.h"
 #include "vexil_ui/windows/screenshots/editor/tools/tools.h"
 
@@ -262,6 +263,8 @@ struct AnnotateState {
   // Window, busy flags and undo.
   uint64_t annotate_seq = 0;
   bool saving = false;
+  // The file command that set `saving`, when it runs on the worker pool.
+  std::optional<Busy> busy;
   bool closed = false;
   // The close has nothing left to copy (the shot went to a pin).
   bool close_copy_done = false;

@@ -13,6 +13,7 @@
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -27,6 +28,7 @@
 #include "vexil_ui/windows/screenshots/editor/crop/bar.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
+#include "vexil_ui/windows/screenshots/editor/kit/busy_panel.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
 #include "vexil_ui/windows/screenshots/editor/look/transform_tab.h"
@@ -63,6 +65,22 @@ QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
                           .arg(css(colour(p, Role::Border)))
                           .arg(margin));
   return line;
+}
+
+// The sheet of the window's root: set before the widgets are made, so each is styled once.
+QString root_style(const theme::ThemePalette& p) {
+  return QString(
+             "#window-root { background: %1; color: %2; }"
+             "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"
+             "#shot-layer-panel { background: %1; border-right: 1px solid %3; }"
+             "#shot-layer-header { border-bottom: 1px solid %3; }"
+             "#shot-bg-preset { background: %4; border: 1px solid %3;"
+             " border-radius: 6px; }"
+             "QLabel { color: %2; }"
+             "#shot-annotate-status { color: %5; }")
+      .arg(css(colour(p, Role::WindowBackground)), css(colour(p, Role::Text)),
+           css(colour(p, Role::Border)), css(colour(p, Role::FillSubtle)),
+           css(colour(p, Role::TextMuted)));
 }
 
 }  // namespace
@@ -102,6 +120,9 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   setAttribute(Qt::WA_InputMethodEnabled);
   build();
   canvas_->set_picture(state_.image.pixels, {state_.image.width, state_.image.height});
+  // The tabs not shown are built once the window has shown the picture.
+  canvas_->on_first_picture_paint(
+      [this] { shell::defer(this, [this] { props_->build_hidden_tabs_later(); }); });
   sync();
 }
 
@@ -111,6 +132,7 @@ void ShotAnnotateView::build() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   root_ = theme::window_root(windowTitle(), palette_, this);
+  root_->setStyleSheet(root_style(palette_));
   outer->addWidget(root_);
   auto* column = new QVBoxLayout(root_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -226,6 +248,10 @@ void ShotAnnotateView::build() {
   small.setPixelSize(12);
   status_->setFont(small);
   status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  busy_panel_ = new kit::BusyPanel(palette_, root_);
+  busy_timer_ = new QTimer(this);
+  busy_timer_->setInterval(60);
+  connect(busy_timer_, &QTimer::timeout, this, [this] { busy_tick(); });
   apply_palette(palette_);
 }
 
@@ -273,14 +299,14 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
         // Opening the preset menu drops a size being typed, unapplied.
         if (state_.output_size_input) {
           state_.output_size_input.reset();
-          background::refresh_background_tab(props_->tab_content(props::kTabBackground));
+          background::refresh_background_tab(props_->built_content(props::kTabBackground));
         }
         background::PresetMenuHost menu;
         menu.state = &state_;
         menu.palette = palette_;
         menu.changed = [this] {
           if (state_.preview_dirty) refresh_picture();
-          background::refresh_background_tab(props_->tab_content(props::kTabBackground));
+          background::refresh_background_tab(props_->built_content(props::kTabBackground));
           sync();
         };
         background::open_preset_menu(presets_, std::move(menu));
@@ -330,19 +356,11 @@ void ShotAnnotateView::apply_palette(const theme::ThemePalette& palette) {
   if (props_ != nullptr) props_->set_palette(palette_);
   if (layer_list_ != nullptr) layer_list_->set_palette(palette_);
   if (color_readout_ != nullptr) color_readout_->set_palette(palette_);
+  if (busy_panel_ != nullptr) busy_panel_->set_palette(palette_);
   theme::tint_named_window(windowTitle(), palette_[Role::WindowBackground]);
-  root_->setStyleSheet(
-      QString("#window-root { background: %1; color: %2; }"
-              "#shot-annotate-top-bar { border-bottom: 1px solid %3; }"
-              "#shot-layer-panel { background: %1; border-right: 1px solid %3; }"
-              "#shot-layer-header { border-bottom: 1px solid %3; }"
-              "#shot-bg-preset { background: %4; border: 1px solid %3;"
-              " border-radius: 6px; }"
-              "QLabel { color: %2; }"
-              "#shot-annotate-status { color: %5; }")
-          .arg(css(colour(palette_, Role::WindowBackground)), css(colour(palette_, Role::Text)),
-               css(colour(palette_, Role::Border)), css(colour(palette_, Role::FillSubtle)),
-               css(colour(palette_, Role::TextMuted))));
+  // The same sheet again would restyle every widget of the window for nothing.
+  if (const QString sheet = root_style(palette_); root_->styleSheet() != sheet)
+    root_->setStyleSheet(sheet);
   top_bar_->setAttribute(Qt::WA_StyledBackground);
   for (kit::BarButton* b :
        {pin_, menu_, ocr_, undo_, redo_, overlay_add_, add_overlay_, add_capture_})
@@ -414,16 +432,7 @@ void ShotAnnotateView::sync() {
   overlay_add_->set_tip_key(overlay_add_enabled(state_) ? "shot-overlay-add-tip"
                                                         : "shot-overlay-limit");
 
-  const auto status = status_key(state_);
-  status_->setVisible(status.has_value());
-  if (status) {
-    status_->setText(state_.notice_n && status == state_.notice
-                         ? i18n::manager::t_arg(*status, "n", *state_.notice_n)
-                         : i18n::manager::t(*status));
-    status_->adjustSize();
-    status_->move(16, root_->height() - 14 - status_->height());
-    status_->raise();
-  }
+  show_status();
   canvas_->update();
 }
 
@@ -507,7 +516,7 @@ void ShotAnnotateView::end_edits() {
   const Effects typed = output::commit_output_size(state_);
   if (!typed.redraw && !typed.refresh) return;
   apply_effects(typed);
-  background::refresh_background_tab(props_->tab_content(props::kTabBackground));
+  background::refresh_background_tab(props_->built_content(props::kTabBackground));
 }
 
 void ShotAnnotateView::run_undo(bool redo_step) {

@@ -3,7 +3,8 @@
 // two captures or an overlay, the canvas) and the status line. Its widgets are made once and
 // kept; `sync()` copies the record into them after every change. The record's pictures are
 // composed on the worker pool. The class is implemented by concern: window.cpp (the frame),
-// window_picture.cpp, window_files.cpp, window_pictures.cpp and window_input.cpp.
+// window_picture.cpp, window_files.cpp, window_busy.cpp, window_pictures.cpp and
+// window_input.cpp.
 #pragma once
 
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
 class QLabel;
+class QTimer;
 
 namespace vexil_ui::state {
 class AppState;
@@ -41,6 +43,7 @@ class CropBar;
 }  // namespace crop
 namespace kit {
 class BarButton;
+class BusyPanel;
 }  // namespace kit
 namespace output {
 class ExportSheet;
@@ -178,6 +181,12 @@ class ShotAnnotateView : public QWidget {
   void carry_out(const KeyEffects& effects);
   // Puts the finished picture on the clipboard when the settings ask for it on close.
   void copy_on_close();
+  // Sets `saving` for a file command starting on the worker pool; the status line names it once
+  // it has run for a moment. The progress its worker tells.
+  std::shared_ptr<JobProgress> begin_busy(BusyJob job);
+  // The status line: the notice, "Processing…", or the running command with its progress.
+  void show_status();
+  void busy_tick();
 
   QPointer<state::AppState> app_;
   std::function<void(uint64_t)> on_closed_;
@@ -240,6 +249,8 @@ class ShotAnnotateView : public QWidget {
   canvas::CanvasView* canvas_ = nullptr;
   props::PropsPanel* props_ = nullptr;
   QLabel* status_ = nullptr;
+  kit::BusyPanel* busy_panel_ = nullptr;
+  QTimer* busy_timer_ = nullptr;
   QPointer<output::ExportSheet> export_sheet_;
   void close_export();
   void start_export(const output::ExportChoices& choices);

@@ -47,7 +47,7 @@ void ShotAnnotateView::copy_picture() {
   if (state_.saving) return;
   end_edits();
   state_.open_menu = false;
-  state_.saving = true;
+  const std::shared_ptr<JobProgress> progress = begin_busy(BusyJob::Copy);
   if (app_ && app_->settings.screenshot.annotate_done_action !=
                   vexil_app::settings::AnnotateDoneAction::Copy) {
     app_->settings.screenshot.annotate_done_action = vexil_app::settings::AnnotateDoneAction::Copy;
@@ -60,8 +60,8 @@ void ShotAnnotateView::copy_picture() {
     open_shot_toast(i18n::manager::t("shot-failed"));
   };
   shell::in_background(
-      [job = output::output_job(state_), self]() -> std::function<void()> {
-        auto png = output::render_output_png(job);
+      [job = output::output_job(state_), self, progress]() -> std::function<void()> {
+        auto png = output::render_output_png(job, progress.get());
         return [self, png = std::move(png)] {
           if (self.isNull()) return;
           self->state_.saving = false;
@@ -105,7 +105,7 @@ void ShotAnnotateView::save_package() {
 
 void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool replace) {
   if (state_.saving) return;
-  state_.saving = true;
+  begin_busy(BusyJob::Save);
   const uint64_t now = output::package_clock()();
   vexil_app::settings::Settings settings = app_ ? app_->settings : vexil_app::settings::Settings{};
   QPointer<ShotAnnotateView> self(this);
@@ -199,7 +199,7 @@ void ShotAnnotateView::share() {
   if (state_.saving || app_.isNull()) return;
   end_edits();
   state_.open_menu = false;
-  state_.saving = true;
+  const std::shared_ptr<JobProgress> progress = begin_busy(BusyJob::Share);
   const std::string stem = state_.image.path
                                ? state_.image.path->stem().string()
                                : vexil_app::screenshot::next_shot_path({}).stem().string();
@@ -216,12 +216,12 @@ void ShotAnnotateView::share() {
     menu->popup(self->menu_->mapToGlobal(QPoint(0, 36)));
   };
   shell::in_background(
-      [job = output::output_job(state_), name = output::share_file_name(stem),
-       done]() -> std::function<void()> {
+      [job = output::output_job(state_), name = output::share_file_name(stem), done,
+       progress]() -> std::function<void()> {
         std::optional<std::filesystem::path> path;
         const std::filesystem::path root = output::share_root();
         output::remove_old_shares(root, std::filesystem::file_time_type::clock::now());
-        if (auto png = output::render_output_png(job)) {
+        if (auto png = output::render_output_png(job, progress.get())) {
           auto written = output::write_share_file(root, name, *png);
           if (written)
             path = std::move(*written);
@@ -249,7 +249,7 @@ ShotAnnotateView::Recognizer& ShotAnnotateView::recognizer() {
 void ShotAnnotateView::recognize_text() {
   if (state_.saving || app_.isNull()) return;
   // Text being typed stays out: the bare shot is what is read.
-  state_.saving = true;
+  begin_busy(BusyJob::Recognize);
   state_.notice = "shot-annotate-working";
   QPointer<ShotAnnotateView> self(this);
   QPointer<state::AppState> app(app_.data());
@@ -303,7 +303,7 @@ void ShotAnnotateView::pin() {
   if (state_.saving || app_.isNull()) return;
   end_edits();
   state_.open_menu = false;
-  state_.saving = true;
+  begin_busy(BusyJob::Pin);
   QPointer<ShotAnnotateView> self(this);
   QPointer<state::AppState> app(app_.data());
   auto failed = [self](const std::string&) {
@@ -408,6 +408,7 @@ void ShotAnnotateView::start_export(const output::ExportChoices& choices) {
         self->app_ ? self->app_->settings : vexil_app::settings::Settings{};
     std::optional<vexil_app::screenshot::CaptureRect> rect;
     if (st.image.rect.width > 0 && st.image.rect.height > 0) rect = st.image.rect;
+    self->begin_busy(BusyJob::Export);
     auto failed = [self](const std::string&) {
       if (self.isNull()) return;
       self->state_.saving = false;

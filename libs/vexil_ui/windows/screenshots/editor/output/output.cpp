@@ -4,6 +4,8 @@
 #include <chrono>
 #include <new>
 
+#include "native/png_encode.h"
+#include "vexil_app/bgra.h"
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_annotate/watermark_burn.h"
@@ -132,12 +134,25 @@ std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
   }
 }
 
-std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job) {
+std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job, JobProgress* progress) {
   auto picture = compose_output(job);
   if (!picture) return std::nullopt;
-  auto png = sp::encode_png(picture->pixels, picture->width, picture->height);
-  if (!png || png.value().empty()) return std::nullopt;
-  return std::move(png.value());
+  const uint32_t w = picture->width, h = picture->height;
+  if (!vexil_app::bgra::holds(picture->pixels.size(), w, h)) return std::nullopt;
+  if (progress != nullptr) progress->composed(h);
+  std::vector<uint8_t> png;
+  std::string error;
+  try {
+    png.reserve(picture->pixels.size() / 4);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  if (!vexil_native::png::encode_bgra(picture->pixels.data(), w, h,
+                                      vexil_native::png::Alpha::Straight, png, error,
+                                      progress != nullptr ? progress->rows() : nullptr) ||
+      png.empty())
+    return std::nullopt;
+  return png;
 }
 
 std::function<uint64_t()>& package_clock() {

@@ -43,8 +43,10 @@ bool needs_flatten(const AnnotateState& state);
 // buffer cannot be allocated. With a background (no tilt) the watermark lies under the layers,
 // which are drawn on the stage; on the bare shot and with a tilt it lies over them.
 std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job);
-// The finished picture as PNG; none on any failure (never an empty buffer).
-std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job);
+// The finished picture as PNG; none on any failure (never an empty buffer). `progress`, when
+// given, is told when the picture is composed and counts the rows encoded.
+std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job,
+                                                      JobProgress* progress = nullptr);
 
 // Seconds since 1970 for the package saves (tests fix it).
 std::function<uint64_t()>& package_clock();

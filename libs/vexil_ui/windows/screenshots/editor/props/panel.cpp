@@ -8,6 +8,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/props/annotate_content.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
@@ -150,8 +151,16 @@ PropsPanel::PropsPanel(AnnotateState& state, const theme::ThemePalette& palette,
   set_palette(palette);
 }
 
-void PropsPanel::mount_tab(uint8_t tab, const Factory& factory) {
+void PropsPanel::mount_tab(uint8_t tab, Factory factory) {
   if (tab >= contents_.size() || tab == kTabAnnotate || !factory) return;
+  factories_[tab] = std::move(factory);
+  if (tab == std::min<uint8_t>(state_.props_tab, kTab3d)) build_tab(tab);
+}
+
+void PropsPanel::build_tab(uint8_t tab) {
+  if (tab >= contents_.size() || !factories_[tab]) return;
+  const Factory factory = std::move(factories_[tab]);
+  factories_[tab] = nullptr;
   QWidget* holder = contents_[tab]->parentWidget();
   QWidget* content = factory(holder);
   if (content == nullptr) return;
@@ -163,8 +172,19 @@ void PropsPanel::mount_tab(uint8_t tab, const Factory& factory) {
   sync();
 }
 
-QWidget* PropsPanel::tab_content(uint8_t tab) const {
-  return tab < contents_.size() ? contents_[tab] : nullptr;
+QWidget* PropsPanel::tab_content(uint8_t tab) {
+  if (tab >= contents_.size()) return nullptr;
+  build_tab(tab);
+  return contents_[tab];
+}
+
+QWidget* PropsPanel::built_content(uint8_t tab) const {
+  return tab < contents_.size() && !factories_[tab] ? contents_[tab] : nullptr;
+}
+
+void PropsPanel::build_hidden_tabs_later() {
+  for (uint8_t tab = 0; tab < contents_.size(); ++tab)
+    if (factories_[tab]) shell::defer(this, [this, tab] { build_tab(tab); });
 }
 
 void PropsPanel::open_color_editor(uint8_t slot) {
@@ -206,6 +226,7 @@ void PropsPanel::set_palette(const theme::ThemePalette& palette) {
 void PropsPanel::sync() {
   // Any number past the last tab shows the 3D tab with no button lit.
   const uint8_t shown = std::min<uint8_t>(state_.props_tab, kTab3d);
+  build_tab(shown);
   for (uint8_t tab = 0; tab < 5; ++tab) {
     static_cast<TabButton*>(tab_buttons_[tab])->set_active(tab == state_.props_tab);
     contents_[tab]->setVisible(tab == shown);

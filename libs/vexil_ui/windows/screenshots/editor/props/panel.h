@@ -36,10 +36,17 @@ class PropsPanel : public QWidget {
   PropsPanel(AnnotateState& state, const theme::ThemePalette& palette, PanelCommands commands,
              QWidget* parent = nullptr);
 
-  // Puts another module's content into a tab (Background, 3D, Watermark, Transform); it replaces
-  // what the tab showed. The panel owns the widget.
-  void mount_tab(uint8_t tab, const Factory& factory);
-  QWidget* tab_content(uint8_t tab) const;
+  // Gives a tab (Background, 3D, Watermark, Transform) the content another module builds; it
+  // replaces what the tab showed. The panel owns the widget. A tab not shown is built when it
+  // is first shown or asked for, or by `build_hidden_tabs_later`.
+  void mount_tab(uint8_t tab, Factory factory);
+  // The tab's content, built now when it was not yet.
+  QWidget* tab_content(uint8_t tab);
+  // The tab's content when it has been built; null while its factory waits.
+  QWidget* built_content(uint8_t tab) const;
+  // Builds the tabs still waiting, one per turn of the event loop, so that none holds up the
+  // window for long.
+  void build_hidden_tabs_later();
   // The custom colour editor of `slot`; nothing while one is open. Null while none is open.
   void open_color_editor(uint8_t slot);
   QWidget* color_editor() const;
@@ -49,12 +56,14 @@ class PropsPanel : public QWidget {
 
  private:
   void click_tab(uint8_t tab);
+  void build_tab(uint8_t tab);
 
   AnnotateState& state_;
   theme::ThemePalette palette_;
   PanelCommands commands_;
   std::array<QWidget*, 5> tab_buttons_{};
   std::array<QWidget*, 5> contents_{};
+  std::array<Factory, 5> factories_{};
   QWidget* column_ = nullptr;
   QVBoxLayout* content_layout_ = nullptr;
   AnnotateContent* annotate_ = nullptr;

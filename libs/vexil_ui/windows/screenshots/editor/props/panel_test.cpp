@@ -113,6 +113,42 @@ TEST_F(PropsPanelTest, TabsLightTheirButtonAndShowMountedContent) {
   EXPECT_TRUE(child("shot-layer-props")->isVisible());
 }
 
+// A tab not shown is built when it is first shown, asked for, or left to the event loop; each
+// content is built once, and the tab shown at mounting at once.
+TEST_F(PropsPanelTest, HiddenTabsAreBuiltOnceWhenNeeded) {
+  int builds[5] = {};
+  auto factory = [&builds](uint8_t tab) {
+    return [&builds, tab](QWidget* parent) {
+      ++builds[tab];
+      auto* label = new QLabel(QString("tab %1").arg(tab), parent);
+      label->setObjectName(QString("lazy-%1").arg(tab));
+      return label;
+    };
+  };
+  state_.props_tab = kTabWatermark;
+  panel_->sync();
+  for (uint8_t tab : {kTabBackground, kTabTransform, kTabWatermark, kTab3d})
+    panel_->mount_tab(tab, factory(tab));
+  EXPECT_EQ(builds[kTabWatermark], 1);  // shown
+  EXPECT_TRUE(child("lazy-3")->isVisible());
+  EXPECT_EQ(panel_->built_content(kTabBackground), nullptr);
+  EXPECT_EQ(builds[kTabBackground] + builds[kTabTransform] + builds[kTab3d], 0);
+
+  click("props-tab-0");  // shown: built
+  EXPECT_EQ(builds[kTabBackground], 1);
+  EXPECT_TRUE(child("lazy-0")->isVisible());
+  EXPECT_EQ(panel_->tab_content(kTabTransform)->objectName(), "lazy-2");  // asked for: built
+  EXPECT_FALSE(child("lazy-2")->isVisible());
+
+  panel_->build_hidden_tabs_later();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel_->built_content(kTab3d) != nullptr; }, 5000));
+  EXPECT_EQ(child("lazy-4")->isVisible(), false);
+  click("props-tab-4");
+  click("props-tab-0");
+  for (uint8_t tab : {kTabBackground, kTabTransform, kTabWatermark, kTab3d})
+    EXPECT_EQ(builds[tab], 1) << int(tab);
+}
+
 TEST_F(PropsPanelTest, ASliderDragShowsLiveAndLeavesOneUndoStep) {
   state_.selected_layer = add(OverlayMode::arrow);
   sync();
