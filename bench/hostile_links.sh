@@ -126,6 +126,17 @@ for row in "${rows[@]}"; do
   printf '%-34s %12s %9s %14.3f %12.3f %s\n' "$name" "$peak" "$block" "$longest" "$after" "$result"
   xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 done
+# Every capture of the flood is a shot on disk, listed in the history.
+shots=$(find "$HOME" -name 'Glimmet-*.png' | wc -l)
+listed=$(find "$HOME" -name '.vexil-shots.json' -exec python3 -c '
+import json, sys
+def count(v):
+    if isinstance(v, dict): return ("path" in v) + sum(count(x) for x in v.values())
+    if isinstance(v, list): return sum(count(x) for x in v)
+    return 0
+print(sum(count(json.load(open(f))) for f in sys.argv[1:]))' {} + 2>/dev/null)
+echo "shots on disk: $shots, listed in the history: ${listed:-0} (500 captures asked for)"
+[ "$shots" -ge 500 ] && [ "${listed:-0}" -ge "$shots" ] || { echo "shots missing"; ok=0; }
 echo "wallpapers in the runtime folder: $(find "$XDG_RUNTIME_DIR" -name '*wall*' | wc -l)"
 echo "refusals logged: $(grep -c 'refused\|open-failed' "$work/agent.log" 2>/dev/null || echo 0)"
 echo "load: $(uptime)"
