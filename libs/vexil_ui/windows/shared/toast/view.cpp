@@ -65,10 +65,9 @@ void ShotToastView::set_message(const QString& message) {
   const int before = height();
   lay_out();
   if (height() != before) {
-    if (placed_)
-      windows::place_toast_window(this);
-    else
-      move(pos() - QPoint(0, height() - before));
+    // The bottom edge stays; on the screen the native placement has the last word.
+    move(pos() - QPoint(0, height() - before));
+    if (placed_) windows::place_toast_window(this);
   }
   lifetime_.start(kLifetimeMs);
   update();
