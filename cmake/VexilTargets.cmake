@@ -1,11 +1,15 @@
 # Helpers that keep each component's CMakeLists short.
 #
-# vexil_library(<name> [DEPS <targets...>] [PKG <pkg-config modules...>] [QT <Qt6 components...>])
+# vexil_library(<name> [DEPS <targets...>] [PKG <pkg-config modules...>] [QT <Qt6 components...>]
+#                [PCH <headers...>] [UNITY])
 #   A static library from every .cpp in the component folder (recursively), except tests.
 #   Includes resolve from libs/, so code writes #include "vexil_core/result.h".
 #   QT links the named Qt 6 components and runs moc and rcc on the library (and its tests).
+#   PCH precompiles the named standard and library headers (<QWidget>, <vector>) for the library
+#   and its testing/ helpers; see vexil_precompile below. UNITY compiles the library's files in
+#   unity batches too (as the tests are, below).
 #
-# vexil_tests(<name>)
+# vexil_tests(<name> [DEPS <targets...>] [PKG <pkg-config modules...>] [PCH <headers...>])
 #   One GoogleTest executable per label from the component's test files:
 #     *_test.cpp        label unit   (no display, no sound server)
 #     *_x11_test.cpp    label x11    (needs the Xvfb server scripts/test starts)
@@ -25,13 +29,31 @@
 # another test file uses too, a macro it defines) stays on its own: list it in its component's
 # CMakeLists before vexil_tests():
 #   set_source_files_properties(path/foo_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+#
+# Precompiled headers (VEXIL_PCH): a target that names PCH headers parses them once, into a
+# precompiled header of its own (its flags differ from its neighbours': tests build at -O1), and
+# every translation unit of the target starts from it. Only system and library headers belong
+# there: a project header in it would rebuild the whole target whenever it changes, and names it
+# declares would reach files that never include it. A test executable of one or two translation
+# units gains nothing and skips it. With ccache, such a target compiles through VEXIL_PCH_LAUNCHER,
+# which sets the sloppiness ccache needs to cache files built with a precompiled header.
 
 set(VEXIL_LIBS_DIR "${CMAKE_SOURCE_DIR}/libs")
 set(VEXIL_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/testdata")
 set_property(GLOBAL PROPERTY VEXIL_TEST_TARGETS "")
 
+function(vexil_precompile target)
+  if(NOT VEXIL_PCH OR NOT ARGN)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(VEXIL_PCH_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${VEXIL_PCH_LAUNCHER}")
+  endif()
+endfunction()
+
 function(vexil_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG;QT" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPS;PKG;QT;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   file(GLOB_RECURSE resources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   list(APPEND sources ${resources})
@@ -41,6 +63,10 @@ function(vexil_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${VEXIL_LIBS_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+    vexil_precompile(${name} ${ARG_PCH})
+    if(ARG_UNITY)
+      vexil_unity(${name})
+    endif()
     set(scope PRIVATE)
   else()
     add_library(${name} INTERFACE)
@@ -71,6 +97,7 @@ function(vexil_library name)
     if(ARG_QT)
       set_target_properties(${name}_testing PROPERTIES AUTOMOC ON)
     endif()
+    vexil_precompile(${name}_testing ${ARG_PCH})
   endif()
 endfunction()
 
@@ -81,7 +108,7 @@ function(vexil_unity target)
 endfunction()
 
 function(vexil_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PKG;PCH" ${ARGN})
   file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(label unit x11 audio gl)
     set(files ${all_tests})
@@ -97,6 +124,21 @@ function(vexil_tests name)
     endif()
     add_executable(${exe} ${files})
     vexil_unity(${exe})
+    # Translation units of the executable: its unity batches and the files left out of them.
+    list(LENGTH files units)
+    if(VEXIL_UNITY)
+      set(batched 0)
+      foreach(file IN LISTS files)
+        get_source_file_property(skip "${file}" SKIP_UNITY_BUILD_INCLUSION)
+        if(NOT skip)
+          math(EXPR batched "${batched} + 1")
+        endif()
+      endforeach()
+      math(EXPR units "${units} - ${batched} + (${batched} + ${VEXIL_UNITY_BATCH} - 1) / ${VEXIL_UNITY_BATCH}")
+    endif()
+    if(units GREATER 2)
+      vexil_precompile(${exe} ${ARG_PCH})
+    endif()
     # Test code is compiled once and run a few seconds: -O1 costs it nothing at run time and
     # saves about a third of its compile time. The libraries under test keep the release level.
     target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)

@@ -206,3 +206,5 @@ const EnumTable& json_enum_table(Tag<StepNumberFormat>) {
 }
 
 }  // namespace vexil_app::overlay
+
+VEXIL_JSON_RECORD_CODEC_DEFINE(vexil_app::overlay::OverlayLayerWire)

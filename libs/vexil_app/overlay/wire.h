@@ -119,3 +119,6 @@ constexpr auto json_record(vexil_core::json::Tag<OverlayLayerWire>) {
 }
 
 }  // namespace vexil_app::overlay
+
+// Compiled once, in wire.cpp.
+VEXIL_JSON_RECORD_CODEC(vexil_app::overlay::OverlayLayerWire);

@@ -133,3 +133,5 @@ Status Codec<CaptureArea>::from_value(const Value& v, CaptureArea& out) {
 }
 
 }  // namespace vexil_core::json
+
+VEXIL_JSON_RECORD_CODEC_DEFINE(vexil_app::settings::Settings)

@@ -322,3 +322,6 @@ constexpr auto json_record(vexil_core::json::Tag<Settings>) {
 }
 
 }  // namespace vexil_app::settings
+
+// The codec of the whole file (and with it every record above) is compiled once, in json.cpp.
+VEXIL_JSON_RECORD_CODEC(vexil_app::settings::Settings);

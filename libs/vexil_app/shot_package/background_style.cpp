@@ -252,3 +252,5 @@ std::string CustomGradient::bake_key() const {
 }
 
 }  // namespace vexil_app::shot_package
+
+VEXIL_JSON_RECORD_CODEC_DEFINE(vexil_app::shot_package::BackgroundStyle)

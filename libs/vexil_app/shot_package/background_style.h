@@ -147,3 +147,6 @@ constexpr auto json_record(vexil_core::json::Tag<BackgroundStyle>) {
 }
 
 }  // namespace vexil_app::shot_package
+
+// Compiled once, in background_style.cpp: packages and presets both hold a style.
+VEXIL_JSON_RECORD_CODEC(vexil_app::shot_package::BackgroundStyle);

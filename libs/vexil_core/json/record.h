@@ -182,115 +182,160 @@ struct RecordInfo {
 
 }  // namespace detail
 
-template <DescribedRecord R>
-struct Codec<R> : CodecBase {
+namespace detail {
+
+// The codec of every described record. A record read or written in many files can have its codec
+// compiled once: its header declares VEXIL_JSON_RECORD_CODEC(Record) after the description and one
+// .cpp writes VEXIL_JSON_RECORD_CODEC_DEFINE(Record).
+template <class R>
+struct RecordCodec : CodecBase {
   using Info = detail::RecordInfo<R>;
   static constexpr size_t N = Info::kFields;
 
-  static std::string expected() { return expected_struct(Info::desc.name); }
-
-  static void write(Writer& w, const R& v) {
-    w.begin_object();
-    for (const auto& op : Info::ops()) op.write(w, v);
-    w.end_object();
-  }
-
-  static Status read(TextReader& r, R& out) {
-    out = R{};
-    const auto& ops = Info::ops();
-    int c = r.peek_ws();
-    if (c == '{') {
-      VEXIL_TRY(r.enter());
-      r.eat();
-      std::array<bool, N> seen{};
-      bool first = true;
-      std::string_view key;
-      while (true) {
-        VEXIL_TRY_ASSIGN(bool more, r.next_key(first, key, r.scratch()));
-        if (!more) break;
-        int i = Info::find(key);
-        if (i < 0) {
-          VEXIL_TRY(r.colon());
-          VEXIL_TRY(r.skip_value());
-          continue;
-        }
-        auto idx = static_cast<size_t>(i);
-        if (seen[idx]) return Err{r.error(duplicate_field(ops[idx].key))};
-        seen[idx] = true;
-        VEXIL_TRY(r.colon());
-        VEXIL_TRY(ops[idx].read_text(r, out));
-      }
-      VEXIL_TRY(r.end_object());
-      for (size_t i = 0; i < N; ++i) {
-        if (seen[i]) continue;
-        if (!ops[i].has_default && !ops[i].optional)
-          return Err{r.error(missing_field(ops[i].key))};
-        ops[i].apply_missing(out);
-      }
-      r.leave();
-      return {};
-    }
-    if (c == '[') {
-      VEXIL_TRY(r.enter());
-      r.eat();
-      bool first = true;
-      size_t i = 0;
-      for (; i < N; ++i) {
-        VEXIL_TRY_ASSIGN(bool more, r.next_element(first));
-        if (!more) break;
-        VEXIL_TRY(ops[i].read_text(r, out));
-      }
-      for (size_t k = i; k < N; ++k) {
-        if (!ops[k].has_default) {
-          VEXIL_TRY(r.end_array());
-          return Err{r.error(invalid_length(i, expected_struct_with(Info::desc.name, N)))};
-        }
-        ops[k].apply_missing(out);
-      }
-      VEXIL_TRY(r.end_fixed_array());
-      r.leave();
-      return {};
-    }
-    if (c == -1) return Err{r.peek_error("EOF while parsing a value")};
-    return Err{r.invalid_type_here(expected())};
-  }
-
-  static Status from_value(const Value& v, R& out) {
-    out = R{};
-    const auto& ops = Info::ops();
-    if (v.kind() == Value::Kind::Object) {
-      std::array<bool, N> seen{};
-      for (const auto& member : v.as_object()) {
-        int i = Info::find(member.key);
-        if (i < 0) continue;
-        auto idx = static_cast<size_t>(i);
-        if (seen[idx]) return Err{ReadError{duplicate_field(ops[idx].key)}};  // key and alias
-        seen[idx] = true;
-        VEXIL_TRY(ops[idx].read_value(member.value, out));
-      }
-      for (size_t i = 0; i < N; ++i) {
-        if (seen[i]) continue;
-        if (!ops[i].has_default && !ops[i].optional)
-          return Err{ReadError{missing_field(ops[i].key)}};
-        ops[i].apply_missing(out);
-      }
-      return {};
-    }
-    if (v.kind() == Value::Kind::Array) {
-      const auto& items = v.as_array();
-      size_t i = 0;
-      for (; i < N && i < items.size(); ++i) VEXIL_TRY(ops[i].read_value(items[i], out));
-      for (size_t k = i; k < N; ++k) {
-        if (!ops[k].has_default)
-          return Err{ReadError{invalid_length(i, expected_struct_with(Info::desc.name, N))}};
-        ops[k].apply_missing(out);
-      }
-      if (items.size() > N)
-        return Err{ReadError{invalid_length(items.size(), "fewer elements in array")}};
-      return {};
-    }
-    return Err{ReadError{invalid_type(v.describe(), expected())}};
-  }
+  static std::string expected();
+  static void write(Writer& w, const R& v);
+  static Status read(TextReader& r, R& out);
+  static Status from_value(const Value& v, R& out);
 };
 
+template <class R>
+std::string RecordCodec<R>::expected() {
+  return expected_struct(Info::desc.name);
+}
+
+template <class R>
+void RecordCodec<R>::write(Writer& w, const R& v) {
+  w.begin_object();
+  for (const auto& op : Info::ops()) op.write(w, v);
+  w.end_object();
+}
+
+template <class R>
+Status RecordCodec<R>::read(TextReader& r, R& out) {
+  out = R{};
+  const auto& ops = Info::ops();
+  int c = r.peek_ws();
+  if (c == '{') {
+    VEXIL_TRY(r.enter());
+    r.eat();
+    std::array<bool, N> seen{};
+    bool first = true;
+    std::string_view key;
+    while (true) {
+      VEXIL_TRY_ASSIGN(bool more, r.next_key(first, key, r.scratch()));
+      if (!more) break;
+      int i = Info::find(key);
+      if (i < 0) {
+        VEXIL_TRY(r.colon());
+        VEXIL_TRY(r.skip_value());
+        continue;
+      }
+      auto idx = static_cast<size_t>(i);
+      if (seen[idx]) return Err{r.error(duplicate_field(ops[idx].key))};
+      seen[idx] = true;
+      VEXIL_TRY(r.colon());
+      VEXIL_TRY(ops[idx].read_text(r, out));
+    }
+    VEXIL_TRY(r.end_object());
+    for (size_t i = 0; i < N; ++i) {
+      if (seen[i]) continue;
+      if (!ops[i].has_default && !ops[i].optional) return Err{r.error(missing_field(ops[i].key))};
+      ops[i].apply_missing(out);
+    }
+    r.leave();
+    return {};
+  }
+  if (c == '[') {
+    VEXIL_TRY(r.enter());
+    r.eat();
+    bool first = true;
+    size_t i = 0;
+    for (; i < N; ++i) {
+      VEXIL_TRY_ASSIGN(bool more, r.next_element(first));
+      if (!more) break;
+      VEXIL_TRY(ops[i].read_text(r, out));
+    }
+    for (size_t k = i; k < N; ++k) {
+      if (!ops[k].has_default) {
+        VEXIL_TRY(r.end_array());
+        return Err{r.error(invalid_length(i, expected_struct_with(Info::desc.name, N)))};
+      }
+      ops[k].apply_missing(out);
+    }
+    VEXIL_TRY(r.end_fixed_array());
+    r.leave();
+    return {};
+  }
+  if (c == -1) return Err{r.peek_error("EOF while parsing a value")};
+  return Err{r.invalid_type_here(expected())};
+}
+
+template <class R>
+Status RecordCodec<R>::from_value(const Value& v, R& out) {
+  out = R{};
+  const auto& ops = Info::ops();
+  if (v.kind() == Value::Kind::Object) {
+    std::array<bool, N> seen{};
+    for (const auto& member : v.as_object()) {
+      int i = Info::find(member.key);
+      if (i < 0) continue;
+      auto idx = static_cast<size_t>(i);
+      if (seen[idx]) return Err{ReadError{duplicate_field(ops[idx].key)}};  // key and alias
+      seen[idx] = true;
+      VEXIL_TRY(ops[idx].read_value(member.value, out));
+    }
+    for (size_t i = 0; i < N; ++i) {
+      if (seen[i]) continue;
+      if (!ops[i].has_default && !ops[i].optional) return Err{ReadError{missing_field(ops[i].key)}};
+      ops[i].apply_missing(out);
+    }
+    return {};
+  }
+  if (v.kind() == Value::Kind::Array) {
+    const auto& items = v.as_array();
+    size_t i = 0;
+    for (; i < N && i < items.size(); ++i) VEXIL_TRY(ops[i].read_value(items[i], out));
+    for (size_t k = i; k < N; ++k) {
+      if (!ops[k].has_default)
+        return Err{ReadError{invalid_length(i, expected_struct_with(Info::desc.name, N))}};
+      ops[k].apply_missing(out);
+    }
+    if (items.size() > N)
+      return Err{ReadError{invalid_length(items.size(), "fewer elements in array")}};
+    return {};
+  }
+  return Err{ReadError{invalid_type(v.describe(), expected())}};
+}
+
+}  // namespace detail
+
+template <DescribedRecord R>
+struct Codec<R> : detail::RecordCodec<R> {};
+
 }  // namespace vexil_core::json
+
+// The codec of `Type` (a described record), declared only: written at global scope in the
+// record's header, after its description. Every file that reads or writes the record, or a
+// record holding it, calls the one copy that VEXIL_JSON_RECORD_CODEC_DEFINE(Type) compiles.
+#define VEXIL_JSON_RECORD_CODEC(Type)                                                        \
+  template <>                                                                                \
+  struct vexil_core::json::Codec<Type> : vexil_core::json::CodecBase {                       \
+    static void write(vexil_core::json::Writer& w, const Type& v);                           \
+    static vexil_core::json::Status read(vexil_core::json::TextReader& r, Type& out);        \
+    static vexil_core::json::Status from_value(const vexil_core::json::Value& v, Type& out); \
+  }
+
+// The one definition of the codec VEXIL_JSON_RECORD_CODEC(Type) declared, in one .cpp at global
+// scope.
+#define VEXIL_JSON_RECORD_CODEC_DEFINE(Type)                                                    \
+  void vexil_core::json::Codec<Type>::write(vexil_core::json::Writer& w, const Type& v) {       \
+    vexil_core::json::detail::RecordCodec<Type>::write(w, v);                                   \
+  }                                                                                             \
+  vexil_core::json::Status vexil_core::json::Codec<Type>::read(vexil_core::json::TextReader& r, \
+                                                               Type& out) {                     \
+    return vexil_core::json::detail::RecordCodec<Type>::read(r, out);                           \
+  }                                                                                             \
+  vexil_core::json::Status vexil_core::json::Codec<Type>::from_value(                           \
+      const vexil_core::json::Value& v, Type& out) {                                            \
+    return vexil_core::json::detail::RecordCodec<Type>::from_value(v, out);                     \
+  }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 namespace vexil_ui::run::url_commands {
@@ -21,18 +23,31 @@ std::string show(const std::optional<UrlRegion>& r) {
 std::string show(const std::optional<uint32_t>& v) {
   return v ? "Some(" + std::to_string(*v) + ")" : "None";
 }
+// Built by appending: GCC 12 takes `"literal" + std::string&&`, once inlined here, for a copy
+// past any object's size (a false -Wstringop-overflow).
+std::string in_quotes(std::string_view text) {
+  std::string out = "\"";
+  out += text;
+  out += '"';
+  return out;
+}
+std::string some(std::string_view inner) {
+  std::string out = "Some(";
+  out += inner;
+  out += ')';
+  return out;
+}
+
 std::string show(const std::optional<UrlAction>& a) {
   if (!a) return "None";
   static const char* kNames[] = {"Copy", "Save", "Annotate", "Pin"};
-  return std::string("Some(") + kNames[static_cast<int>(*a)] + ")";
+  return some(kNames[static_cast<int>(*a)]);
 }
 std::string show(const std::optional<std::filesystem::path>& p) {
-  return p ? "Some(\"" + p->string() + "\")" : "None";
+  return p ? some(in_quotes(p->string())) : "None";
 }
-std::string show(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
-std::string show(const std::optional<std::string>& t) {
-  return t ? "Some(\"" + *t + "\")" : "None";
-}
+std::string show(const std::filesystem::path& p) { return in_quotes(p.string()); }
+std::string show(const std::optional<std::string>& t) { return t ? some(in_quotes(*t)) : "None"; }
 std::string show(bool b) { return b ? "true" : "false"; }
 std::string show(uint32_t v) { return std::to_string(v); }
 
