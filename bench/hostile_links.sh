@@ -126,6 +126,23 @@ for row in "${rows[@]}"; do
   printf '%-34s %12s %9s %14.3f %12.3f %s\n' "$name" "$peak" "$block" "$longest" "$after" "$result"
   xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 done
+# Every capture of the flood is a shot on disk, listed in the history (given a minute to finish).
+count_shots() { find "$HOME" -name 'Glimmet-*.png' | wc -l; }
+for _ in $(seq 60); do [ "$(count_shots)" -ge 500 ] && break; sleep 1; done
+shots=$(count_shots)
+listed=$(find "$HOME" -name '.vexil-shots.json' -exec python3 -c '
+import json, sys
+paths = set()
+def walk(v):
+    if isinstance(v, dict):
+        if isinstance(v.get("path"), str): paths.add(v["path"])
+        for x in v.values(): walk(x)
+    elif isinstance(v, list):
+        for x in v: walk(x)
+for f in sys.argv[1:]: walk(json.load(open(f)))
+print(len(paths))' {} + 2>/dev/null)
+echo "shots on disk: $shots, listed in the history: ${listed:-0} (500 captures asked for)"
+[ "$shots" -ge 500 ] && [ "${listed:-0}" -ge "$shots" ] || { echo "shots missing"; ok=0; }
 echo "wallpapers in the runtime folder: $(find "$XDG_RUNTIME_DIR" -name '*wall*' | wc -l)"
 echo "refusals logged: $(grep -c 'refused\|open-failed' "$work/agent.log" 2>/dev/null || echo 0)"
 echo "load: $(uptime)"

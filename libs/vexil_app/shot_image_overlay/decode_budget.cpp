@@ -23,8 +23,10 @@ std::optional<DecodeBudget::Lease> DecodeBudget::admit() {
   std::lock_guard lock(state_->mutex);
   if (state_->admitted >= state_->limits.max_requests) return std::nullopt;
   ++state_->admitted;
-  return Lease(state_);
+  return Lease(state_, true);
 }
+
+DecodeBudget::Lease DecodeBudget::hold() { return Lease(state_, false); }
 
 size_t DecodeBudget::admitted() const {
   std::lock_guard lock(state_->mutex);
@@ -39,13 +41,15 @@ uint64_t DecodeBudget::held_bytes() const {
 const DecodeBudgetLimits& DecodeBudget::limits() const { return state_->limits; }
 
 DecodeBudget::Lease::Lease(Lease&& other) noexcept
-    : state_(std::move(other.state_)), bytes_(std::exchange(other.bytes_, 0)) {}
+    : state_(std::move(other.state_)),
+      admitted_(other.admitted_),
+      bytes_(std::exchange(other.bytes_, 0)) {}
 
 DecodeBudget::Lease::~Lease() {
   if (!state_) return;
   {
     std::lock_guard lock(state_->mutex);
-    --state_->admitted;
+    if (admitted_) --state_->admitted;
     state_->held -= bytes_;
   }
   state_->released.notify_all();

@@ -54,8 +54,10 @@ class DecodeBudget {
 
    private:
     friend class DecodeBudget;
-    explicit Lease(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    Lease(std::shared_ptr<State> state, bool admitted)
+        : state_(std::move(state)), admitted_(admitted) {}
     std::shared_ptr<State> state_;
+    bool admitted_ = true;
     uint64_t bytes_ = 0;
   };
 
@@ -63,6 +65,9 @@ class DecodeBudget {
 
   // Admits one request; nothing when max_requests are already admitted.
   std::optional<Lease> admit();
+  // A lease outside the number of requests, for work its caller paces itself (captures wait in
+  // their own line): its bytes count like any other's.
+  Lease hold();
 
   size_t admitted() const;
   uint64_t held_bytes() const;

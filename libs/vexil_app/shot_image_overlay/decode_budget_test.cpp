@@ -59,6 +59,16 @@ TEST(DecodeBudget, AdmissionsAreBoundedAndComeBack) {
   auto a = budget.admit(), b = budget.admit();
   ASSERT_TRUE(a && b);
   EXPECT_FALSE(budget.admit());
+  // A held lease (a capture, paced by its own line) takes no admission, but its bytes count.
+  {
+    DecodeBudget::Lease capture = budget.hold();
+    capture.count(60);
+    EXPECT_EQ(budget.admitted(), 2u);
+    EXPECT_EQ(budget.held_bytes(), 60u);
+    EXPECT_FALSE(b->reserve(50).ok());
+  }
+  EXPECT_EQ(budget.admitted(), 2u);
+  EXPECT_EQ(budget.held_bytes(), 0u);
   a.reset();
   EXPECT_TRUE(budget.admit());
 }

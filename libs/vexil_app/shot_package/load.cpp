@@ -21,6 +21,7 @@
 #include "vexil_app/shot_package/zip_archive.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/log_text.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::shot_package {
@@ -135,8 +136,8 @@ class Pictures {
     bytes = std::vector<uint8_t>();
     if (!image.ok()) {
       if (shot_image_overlay::is_allocation_error(image.error()))
-        return Err{printable_name(name) + ": " + image.error()};
-      vexil_core::diag::SINK.log("package: " + printable_name(name) +
+        return Err{vexil_core::escape_controls(name) + ": " + image.error()};
+      vexil_core::diag::SINK.log("package: " + vexil_core::escape_controls(name) +
                                  " left out: " + image.error());
       return std::optional<Picture>();
     }
@@ -148,7 +149,7 @@ class Pictures {
           Picture{std::make_shared<const std::vector<uint8_t>>(std::move(image->pixels)),
                   image->width, image->height});
     } catch (const std::bad_alloc&) {
-      return Err{printable_name(name) + ": out of memory"};
+      return Err{vexil_core::escape_controls(name) + ": out of memory"};
     }
   }
 
@@ -286,13 +287,13 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
   if (over) return too_large();
   // The archive's errors name the entry; the decoder's do not.
   if (!background_bytes.ok())
-    return Err{refused_head ? printable_name(src) + ": " + background_bytes.error()
+    return Err{refused_head ? vexil_core::escape_controls(src) + ": " + background_bytes.error()
                             : background_bytes.error()};
   if (const uint64_t claimed = claimed_bytes(*background_bytes); claimed > 0)
     VEXIL_TRY(reserve(claimed));
   auto decoded = decode_bgra(*background_bytes);
   background_bytes = std::vector<uint8_t>();
-  if (!decoded.ok()) return Err{printable_name(src) + ": " + decoded.error()};
+  if (!decoded.ok()) return Err{vexil_core::escape_controls(src) + ": " + decoded.error()};
   if (decoded->pixels.size() > pixel_budget) return too_large();
   VEXIL_TRY(reserve(decoded->pixels.size()));
   LoadedShotPackage out;
@@ -333,8 +334,9 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
       use->use_wallpaper(*file);
       wallpaper = vexil_core::utf8::lossy(file->native());
     } else {
-      vexil_core::diag::SINK.log("package: wallpaper " + printable_name(*wallpaper) + " dropped: " +
-                                 (bytes.ok() ? std::string("cannot be extracted") : bytes.error()));
+      vexil_core::diag::SINK.log(
+          "package: wallpaper " + vexil_core::escape_controls(*wallpaper) +
+          " dropped: " + (bytes.ok() ? std::string("cannot be extracted") : bytes.error()));
       wallpaper.reset();
     }
   }

@@ -159,21 +159,6 @@ TEST_F(HostilePackage, ReleaseRemovesOnlyExtractedWallpapers) {
   EXPECT_TRUE(stdfs::is_directory(wallpaper_dir()));
 }
 
-TEST(PackageNames, ControlCharactersCannotForgeLogLines) {
-  struct Case {
-    std::string raw, shown;
-  } cases[] = {
-      {"plain.png", "plain.png"},
-      {"a\nb.png", "a\\nb.png"},
-      {"a\r\n00:00:01 forged line", "a\\r\\n00:00:01 forged line"},
-      {std::string("t\tnul\0x", 7), "t\\tnul\\x00x"},
-      {"esc\x1b[31m", "esc\\x1b[31m"},
-      {"back\\slash", "back\\\\slash"},
-      {"\xe4\xb8\xad.png", "\xe4\xb8\xad.png"},  // UTF-8 text as it is
-  };
-  for (const Case& c : cases) EXPECT_EQ(printable_name(c.raw), c.shown);
-}
-
 // The lines below the interface go to one sink, set once per process: collected here.
 std::mutex g_lines_mu;
 std::vector<std::string> g_lines;

@@ -6,6 +6,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "vexil_core/log_text.h"
+
 namespace vexil_app::shot_package {
 
 using vexil_core::Err;
@@ -122,7 +124,7 @@ Result<ZipArchiveReader, std::string> ZipArchiveReader::open(const std::filesyst
     const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (!name) return Err{error_text(zip_get_error(archive))};
     if (!names.emplace(name).second)
-      return Err{"package has two entries named `" + printable_name(name) + "`"};
+      return Err{"package has two entries named `" + vexil_core::escape_controls(name) + "`"};
   }
   return reader;
 }
@@ -138,7 +140,7 @@ Result<std::vector<uint8_t>, std::string> ZipArchiveReader::read(
     std::string_view name, uint64_t max_bytes, const HeadCheck& check_head) const {
   const std::string raw(name);
   const zip_int64_t index = zip_name_locate(archive_, raw.c_str(), ZIP_FL_ENC_RAW);
-  const std::string entry = printable_name(name);  // for the messages
+  const std::string entry = vexil_core::escape_controls(name);  // for the messages
   if (index < 0) return Err{"package entry not found: " + entry};
   auto too_large = [&](uint64_t limit) {
     return Err{entry + ": entry larger than " + std::to_string(limit) + " bytes"};
@@ -176,31 +178,6 @@ Result<std::vector<uint8_t>, std::string> ZipArchiveReader::read(
   } catch (const std::bad_alloc&) {
     return Err{entry + ": out of memory"};
   }
-}
-
-std::string printable_name(std::string_view name) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(name.size());
-  for (const char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-  return out;
 }
 
 }  // namespace vexil_app::shot_package

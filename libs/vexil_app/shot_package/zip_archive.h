@@ -19,10 +19,6 @@ struct zip_source;
 
 namespace vexil_app::shot_package {
 
-// An entry name as it may appear in a message or a log line: control characters written as \n,
-// \r, \t or \xNN, and the backslash doubled, so that a name cannot forge lines of the log.
-std::string printable_name(std::string_view name);
-
 class ZipArchiveWriter {
  public:
   ZipArchiveWriter();

@@ -22,6 +22,7 @@
 #include "vexil_core/timeline.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/roads/capture_line.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -131,22 +132,16 @@ std::map<uint64_t, windows::StillExclusion>& held_exclusions() {
 }
 
 void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerStill still,
-                       Settings settings, bool user_retina) {
+                       Settings settings, bool user_retina, state::ShotIntent intent,
+                       CaptureLine::Turn turn) {
   const auto mode = screenshot::mode_of(target);
   const bool from_still = still && std::holds_alternative<CaptureTarget::Area>(target.value);
   const uint64_t session = from_still ? shot_runtime().picker_session : 0;
-  // A capture is one request of the picture budget until its pixels go (with the card or the
-  // editor that shows them): past the budget's number of requests a flood of captures is refused.
-  // Its bytes are counted without waiting, so the user's shot never waits for pictures held
-  // elsewhere, while pictures brought in wait for it.
-  auto admitted = vexil_app::shot_image_overlay::picture_budget().admit();
-  if (!admitted) {
-    shell::dlog::log_line("shot capture: refused: busy: too many pictures are held");
-    windows::open_shot_toast(i18n::manager::t("shot-picture-busy"));
-    return;
-  }
-  auto lease =
-      std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
+  // The capture's pixels count in the picture budget until they go (with the card or the editor
+  // that shows them), without waiting: the user's shot never waits for pictures held elsewhere,
+  // while pictures brought in wait for it. Captures are paced by their line, not by admissions.
+  auto lease = std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(
+      vexil_app::shot_image_overlay::picture_budget().hold());
   static uint64_t next_run = 0;
   const uint64_t run = ++next_run;
   // The windows hidden for the picker stay hidden until the job below ends.
@@ -156,7 +151,8 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
   const bool annotated = session != 0 && pending && pending->session == session;
   auto work = [app = AppPtr(&app), target = std::move(target), still = std::move(still),
                settings = std::move(settings), user_retina, mode, from_still, session, run,
-               annotated, lease]() -> std::function<void()> {
+               annotated, lease, intent,
+               turn = std::move(turn)]() mutable -> std::function<void()> {
     CaptureResult result = [&]() -> CaptureResult {
       if (from_still) {
         const auto& area = std::get<CaptureTarget::Area>(target.value);
@@ -186,7 +182,9 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
       }
     }
     vexil_core::timeline::mark("capture done");
-    return [app, result = std::move(result), finished = std::move(finished), run]() mutable {
+    // The capture's turn in its line ends once its shot is delivered.
+    return [app, result = std::move(result), finished = std::move(finished), run, intent,
+            turn = std::move(turn)]() mutable {
       held_exclusions().erase(run);
       windows::release_home_hidden();
       vexil_core::timeline::mark("windows shown");
@@ -197,7 +195,7 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
         fail("shot capture", text);
         return;
       }
-      deliver_shot_result(*app, std::move(*finished));
+      deliver_shot_result(*app, std::move(*finished), intent);
     };
   };
   // A capture that throws (memory ran out) fails like any other.
@@ -276,9 +274,6 @@ void run_shot_capture(state::AppState& app, const CaptureTarget& target, flow::P
     return;
   }
   if (!screen_gate()) return;
-  state::INCLUDE_OWN_WINDOWS.store(app.settings.screenshot.include_vexil,
-                                   std::memory_order_release);
-  windows::apply_window_sharing();
   Settings settings = app.settings;
   const bool user_retina = settings.screenshot.retina_1x;
   settings.screenshot.retina_1x = false;
@@ -287,7 +282,25 @@ void run_shot_capture(state::AppState& app, const CaptureTarget& target, flow::P
     rect = screenshot::CaptureRect{double(a->x), double(a->y), double(a->width), double(a->height)};
   shell::dlog::log_line(std::string("window mode of shot is mode=") +
                         mode_name(screenshot::mode_of(target)) + ", rect=" + describe(rect));
-  start_capture_job(app, target, std::move(still), std::move(settings), user_retina);
+  // The intent goes with its capture, which may wait in line behind others asked differently.
+  const state::ShotIntent intent = app.shot_intent;
+  app.shot_intent = state::ShotIntent::Default;
+  // A capture framed in a picker a moment ago goes before captures waiting in line.
+  const bool framed = static_cast<bool>(still);
+  auto start = [app = AppPtr(&app), target, still = std::move(still),
+                settings = std::move(settings), user_retina,
+                intent](CaptureLine::Turn turn) mutable {
+    if (app.isNull()) return;
+    state::INCLUDE_OWN_WINDOWS.store(settings.screenshot.include_vexil, std::memory_order_release);
+    windows::apply_window_sharing();
+    start_capture_job(*app, std::move(target), std::move(still), std::move(settings), user_retina,
+                      intent, std::move(turn));
+  };
+  if (!capture_line().push(std::move(start), framed)) {
+    shell::dlog::log_line("shot capture: refused: busy: " +
+                          std::to_string(capture_line().waiting()) + " captures are waiting");
+    windows::open_shot_toast(i18n::manager::t("shot-picture-busy"));
+  }
 }
 
 uint32_t display_under(std::optional<vexil_capture::Point> pointer,
@@ -316,11 +329,15 @@ void capture_fullscreen(state::AppState& app, std::optional<uint32_t> display) {
 }
 
 void deliver_shot_result(state::AppState& app, FinishedShot shot) {
-  const auto intent = static_cast<uint8_t>(app.shot_intent);
+  const state::ShotIntent intent = app.shot_intent;
   app.shot_intent = state::ShotIntent::Default;
+  deliver_shot_result(app, std::move(shot), intent);
+}
+
+void deliver_shot_result(state::AppState& app, FinishedShot shot, state::ShotIntent intent) {
   const auto& s = app.settings.screenshot;
-  const delivery::DeliveryPlan plan =
-      delivery::delivery_plan(intent, s.auto_copy_to_clipboard, s.overlay_enabled);
+  const delivery::DeliveryPlan plan = delivery::delivery_plan(
+      static_cast<uint8_t>(intent), s.auto_copy_to_clipboard, s.overlay_enabled);
   shot_runtime().latest_shot = shot;
   windows::screenshots::history::reload_shot_history(app);
   auto annotations = plan.burn ? windows::take_picker_annotations(shot) : std::nullopt;

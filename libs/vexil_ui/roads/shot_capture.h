@@ -24,7 +24,9 @@ namespace vexil_ui::roads {
 using windows::FinishedShot;
 
 // The capture: the annotate fast path with a picker's still, or a capture job (from the still,
-// or after 120 ms afresh) whose shot is presented or whose error says "Screenshot failed".
+// or after 120 ms afresh) whose shot is presented or whose error says "Screenshot failed". Jobs
+// wait their turn in the capture line (capture_line.h) with the pending intent they took; a
+// request the full line turns away says "busy".
 void run_shot_capture(state::AppState& app, const vexil_capture::CaptureTarget& target,
                       flow::PickerStill still);
 // Display `display` (from 1) or the one under the pointer (edges inside; the earlier display
@@ -36,8 +38,10 @@ uint32_t display_under(std::optional<vexil_capture::Point> pointer,
 // Opens the editor for a finished shot with the picker annotations of its session.
 void open_annotate_for_shot(state::AppState& app, FinishedShot shot);
 
-// The intent decides, then the after-capture settings.
+// The intent decides, then the after-capture settings: the pending intent (taken and set back to
+// the default), or the one a capture took with it when it was asked for.
 void deliver_shot_result(state::AppState& app, FinishedShot shot);
+void deliver_shot_result(state::AppState& app, FinishedShot shot, state::ShotIntent intent);
 
 // The countdown of `delay_secs` (1 to 60), then the shot of `target` delivered by `intent`.
 // No target: the display under the pointer when the countdown ends.

@@ -10,11 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <set>
 
 #include "vexil_app/screenshot/history.h"
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/testing/image_decode.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_ui/roads/capture_line.h"
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
@@ -165,6 +168,40 @@ TEST_F(ShotCaptureX11, SaveIntentWritesOneFileAndOneEntry) {
     ASSERT_TRUE(windows::shot_runtime().latest_shot);
     EXPECT_EQ(windows::shot_runtime().latest_shot->path, files[0]);
   }
+}
+
+// A flood of captures past what may run at once (and past the picture budget's number of
+// requests) waits in line: every shot is written and listed in the history, none lost.
+TEST_F(ShotCaptureX11, AFloodOfCapturesLosesNoShot) {
+  std::filesystem::remove_all(shots_ / "shots");
+  windows::close_shot_toast(*app_);
+  const size_t flood = vexil_app::shot_image_overlay::picture_budget().limits().max_requests +
+                       capture_line().limits().running + 13;
+  const size_t refused_before = log_count("shot capture: refused");
+  for (size_t i = 0; i < flood; ++i) {
+    // Each request keeps its own intent while it waits: the pending one is the next link's.
+    app_->shot_intent = state::ShotIntent::Save;
+    flow::run_shot_capture_from(*app_, CaptureTarget::Area{900, 500, 200, 100});
+    EXPECT_EQ(app_->shot_intent, state::ShotIntent::Default);
+  }
+  EXPECT_GT(capture_line().waiting(), 0u) << "the flood waits in line";
+  auto listed_now = [&] {
+    return vexil_app::screenshot::ScreenshotLibrary::read(shots_ / "shots", 30, std::nullopt)
+        .entries()
+        .size();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listed_now() >= flood; }, 120000)) << listed_now();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] { return capture_line().running() == 0 && capture_line().waiting() == 0; }, 10000));
+  ASSERT_TRUE(wait_toast("Saved"));
+  EXPECT_EQ(log_count("shot capture: refused"), refused_before);
+  const auto files = shot_files();
+  EXPECT_EQ(files.size(), flood);
+  auto library = vexil_app::screenshot::ScreenshotLibrary::read(shots_ / "shots", 30, std::nullopt);
+  std::set<std::filesystem::path> listed;
+  for (const auto& entry : library.entries()) listed.insert(entry.path);
+  EXPECT_EQ(listed.size(), flood);
+  for (const auto& file : files) EXPECT_TRUE(listed.contains(file)) << file;
 }
 
 // A picture opened from a file is remembered by its path: once its editor is gone, nothing

@@ -1,6 +1,5 @@
 #include "vexil_ui/run/url_log.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -117,27 +116,6 @@ std::string describe(const UrlCommand& command) {
 
 std::string_view variant_name(const UrlCommand& command) {
   return kVariantNames[command.value.index()];
-}
-
-std::string escape_controls(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
 }
 
 }  // namespace vexil_ui::run::url_commands

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "vexil_app/url_scheme.h"
+#include "vexil_core/log_text.h"
 
 namespace vexil_ui::run::url_commands {
 
@@ -15,7 +16,7 @@ std::string describe(const vexil_app::url_scheme::UrlCommand& command);
 // The name of the command's variant ("CaptureArea").
 std::string_view variant_name(const vexil_app::url_scheme::UrlCommand& command);
 
-// Control characters of `text` written as \n, \r, \t or \xNN, so a URL cannot forge log lines.
-std::string escape_controls(std::string_view text);
+// Control characters escaped, so a URL cannot forge log lines.
+using vexil_core::escape_controls;
 
 }  // namespace vexil_ui::run::url_commands

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
@@ -122,12 +124,60 @@ TEST_F(ShotToast, PillColourAndText) {
   }
 }
 
+// Text past three lines (here one word with no place to break) ends elided, inside the padding.
 TEST_F(ShotToast, LongTextIsElidedInsideThePadding) {
   windows::open_shot_toast(QString(200, QChar('W')));
+  const QStringList lines = toast(*app_)->lines();
+  ASSERT_EQ(lines.size(), ShotToastView::kMaxLines);
+  EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
   const QImage img = toast(*app_)->grab().toImage();
   for (int y = 0; y < img.height(); ++y)
     for (int x = img.width() - 15; x < img.width(); ++x)
       ASSERT_LT(qGray(img.pixel(x, y)), 160) << x << "," << y;
+}
+
+// Every failure message of the translation, in every language, is shown whole: wrapped on up to
+// three lines in a pill that grows upwards from the one-line pill's bottom edge.
+TEST_F(ShotToast, LongMessagesWrapWholeAndThePillGrowsUpwards) {
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  ShotToastView* view = toast(*app_);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->lines(), QStringList{QStringLiteral("Saved")});
+  EXPECT_EQ(view->height(), 44);
+  const int bottom = view->geometry().bottom();
+
+  QFont font = view->font();
+  font.setPixelSize(ShotToastView::kFontPixels);
+  const QFontMetrics metrics(font);
+  auto without_spaces = [](QString s) { return s.remove(QChar(' ')); };
+  bool wrapped = false;
+  for (const char* key :
+       {"shot-translate-certificate", "shot-translate-no-connection", "shot-translate-proxy",
+        "shot-translate-server", "shot-translate-timeout", "shot-translate-unreadable"}) {
+    for (const QString& message : i18n::manager::t_every_language(key)) {
+      windows::open_shot_toast(message);
+      ASSERT_EQ(toast(*app_), view) << key;
+      const QStringList lines = view->lines();
+      ASSERT_GE(lines.size(), 1) << key;
+      ASSERT_LE(lines.size(), ShotToastView::kMaxLines) << key;
+      // Nothing cut: the lines hold the whole message.
+      EXPECT_EQ(without_spaces(lines.join(QString())), without_spaces(message))
+          << key << ": " << lines.join(QChar('|')).toStdString();
+      for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), 360 - 2 * ShotToastView::kPadding) << key;
+      EXPECT_GE(view->height(), lines.size() == 1 ? 44 : lines.size() * metrics.lineSpacing())
+          << key;
+      EXPECT_EQ(view->width(), 360);
+      EXPECT_EQ(view->geometry().bottom(), bottom) << key;
+      wrapped = wrapped || lines.size() > 1;
+    }
+  }
+  EXPECT_TRUE(wrapped) << "the longest messages take more than one line";
+
+  // Back to a short message: back to the one-line pill, at the same bottom edge.
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  EXPECT_EQ(view->height(), 44);
+  EXPECT_EQ(view->geometry().bottom(), bottom);
 }
 
 TEST(ShotToastFailure, WithoutTheStateOneLineOnStandardErrorAndNoWindow) {

@@ -1,16 +1,19 @@
 #include "vexil_ui/windows/shared/toast/view.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <algorithm>
 #include <vector>
 
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/placement.h"
+#include "vexil_ui/windows/shared/toast/lines.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::toast {
@@ -21,9 +24,12 @@ constexpr int kAlpha = 230;
 constexpr int kWidth = static_cast<int>(placement::kToastWidth);
 constexpr int kHeight = static_cast<int>(placement::kToastHeight);
 
+// Room above and below the lines of a taller pill.
+constexpr int kLinesMargin = 12;
+
 QPainterPath pill_path(const QRectF& r) {
   QPainterPath path;
-  const double radius = r.height() / 2;
+  const double radius = std::min(r.height(), double(kHeight)) / 2;
   path.addRoundedRect(r, radius, radius);
   return path;
 }
@@ -38,19 +44,16 @@ ShotToastView::ShotToastView(const QString& message, bool dark)
   setWindowTitle(QStringLiteral("Vexil Shot Toast"));
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  setFixedSize(kWidth, kHeight);
   // Translucent only where a compositing manager blends it; otherwise the rounded ends are cut
   // out with a mask.
   translucent_ = x11::compositing_manager_running();
-  if (translucent_) {
-    setAttribute(Qt::WA_TranslucentBackground, true);
-  } else {
-    setMask(QRegion(pill_path(QRectF(rect())).toFillPolygon().toPolygon()));
-  }
+  if (translucent_) setAttribute(Qt::WA_TranslucentBackground, true);
+  lay_out();
   set_window_sharing(this, recording_active_flag.load(std::memory_order_acquire) != 0
                                ? SharingType::ReadOnly
                                : SharingType::None);
-  move(first_position());
+  // A taller pill keeps its bottom edge where a one-line pill has it.
+  move(first_position() - QPoint(0, height() - kHeight));
   lifetime_.setSingleShot(true);
   lifetime_.setTimerType(Qt::PreciseTimer);
   connect(&lifetime_, &QTimer::timeout, this, &ShotToastView::expired);
@@ -59,8 +62,29 @@ ShotToastView::ShotToastView(const QString& message, bool dark)
 
 void ShotToastView::set_message(const QString& message) {
   message_ = message;
+  const int before = height();
+  lay_out();
+  if (height() != before) {
+    // The bottom edge stays; on the screen the native placement has the last word.
+    move(pos() - QPoint(0, height() - before));
+    if (placed_) windows::place_toast_window(this);
+  }
   lifetime_.start(kLifetimeMs);
   update();
+}
+
+QFont ShotToastView::text_font() const {
+  QFont f = font();
+  f.setPixelSize(kFontPixels);
+  return f;
+}
+
+void ShotToastView::lay_out() {
+  const QFont f = text_font();
+  lines_ = toast_lines(message_, f, kWidth - 2 * kPadding, kMaxLines);
+  const int text_height = static_cast<int>(lines_.size()) * QFontMetrics(f).lineSpacing();
+  setFixedSize(kWidth, std::max(kHeight, text_height + 2 * kLinesMargin));
+  if (!translucent_) setMask(QRegion(pill_path(QRectF(rect())).toFillPolygon().toPolygon()));
 }
 
 QColor ShotToastView::pill_colour(bool dark) {
@@ -96,13 +120,16 @@ void ShotToastView::paintEvent(QPaintEvent* /*event*/) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.fillPath(pill_path(QRectF(rect())), pill);
   }
-  QFont font = p.font();
-  font.setPixelSize(kFontPixels);
-  p.setFont(font);
+  p.setFont(text_font());
   p.setPen(QColor(255, 255, 255, kAlpha));
-  const QRect text_box = rect().adjusted(kPadding, 0, -kPadding, 0);
-  const QString shown = p.fontMetrics().elidedText(message_, Qt::ElideRight, text_box.width());
-  p.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter, shown);
+  // The lines as one block, centred upright in the pill.
+  const int line_height = p.fontMetrics().lineSpacing();
+  const int block = static_cast<int>(lines_.size()) * line_height;
+  QRect line_box(kPadding, (height() - block) / 2, width() - 2 * kPadding, line_height);
+  for (const QString& line : lines_) {
+    p.drawText(line_box, Qt::AlignLeft | Qt::AlignVCenter, line);
+    line_box.translate(0, line_height);
+  }
 }
 
 void ShotToastView::showEvent(QShowEvent* event) {

@@ -1,10 +1,13 @@
-// The view of the shot toast: a dark pill with one line of text. It is opened and closed only
+// The view of the shot toast: a dark pill with its text on one line, or on up to three when it
+// is longer, the pill growing upwards to hold them. It is opened and closed only
 // through open_shot_toast and close_shot_toast.
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,6 +20,7 @@ class ShotToastView : public QWidget {
   static constexpr int kLifetimeMs = 2200;
   static constexpr int kPadding = 16;
   static constexpr int kFontPixels = 13;
+  static constexpr int kMaxLines = 3;
 
   // Starts the lifetime at once. `dark`: the dark theme's pill.
   ShotToastView(const QString& message, bool dark);
@@ -24,6 +28,8 @@ class ShotToastView : public QWidget {
   // Replaces the text and starts the lifetime again.
   void set_message(const QString& message);
   const QString& message() const { return message_; }
+  // The message as it is drawn, line by line.
+  const QStringList& lines() const { return lines_; }
   // Milliseconds left of the lifetime.
   int remaining_ms() const { return lifetime_.remainingTime(); }
 
@@ -41,7 +47,12 @@ class ShotToastView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Lays the message out and sizes the pill (360 wide, 44 high for one line) to hold it.
+  void lay_out();
+  QFont text_font() const;
+
   QString message_;
+  QStringList lines_;
   bool dark_;
   bool placed_ = false;
   bool translucent_ = false;
