@@ -203,7 +203,7 @@ ContentFilter display_filter_without_own_windows(uint32_t display, const Shareab
   f.display = display;
   for (const ContentWindow& w : content.windows) {
     if (w.pid != own_pid) continue;
-    const std::string_view title = vexil_core::utf8::trim(w.title);
+    const std::string_view title = vexil_core::utf8::trim(sources::own_rule_name(w.title, w.role));
     bool excluded;
     if (sources::is_own_overlay_title(title)) {
       excluded = true;

@@ -59,6 +59,7 @@ struct ContentWindow {
   Rect frame;            // in global points
   int32_t layer = 0;     // 0 for normal windows; floating, dock and pop-up windows are above 0
   bool on_screen = false;
+  std::string role = {};  // the name its program knows it by (WM_WINDOW_ROLE), empty without one
 };
 
 // One running application of the shareable content.
@@ -86,6 +87,7 @@ struct OnScreenWindow {
   uint32_t height = 1;
   int32_t layer = 0;
   int32_t owner_pid = 0;
+  std::string role = {};  // as ContentWindow::role
 };
 
 struct Point {

@@ -42,6 +42,7 @@ std::vector<std::string>& settings_titles_list() {
 
 struct Candidate {
   std::string title;
+  std::string rule_name;  // own_rule_name of the window
   std::string app_name;
   double x = 0;
   double y = 0;
@@ -67,6 +68,10 @@ bool is_own_overlay_title(std::string_view title) {
   const std::string_view t = vexil_core::utf8::trim(title);
   if (t.starts_with("Vexil Overlay ")) return true;
   return std::find(std::begin(kExact), std::end(kExact), t) != std::end(kExact);
+}
+
+std::string_view own_rule_name(std::string_view title, std::string_view role) {
+  return !role.empty() && is_own_overlay_title(role) ? role : title;
 }
 
 void set_settings_titles(std::vector<std::string> titles) {
@@ -141,10 +146,12 @@ vexil_core::Result<std::vector<WindowSource>, CaptureError> list_windows(Capture
     if (!w.on_screen) continue;
     const uint32_t width = whole_points(w.frame.width);
     const uint32_t height = whole_points(w.frame.height);
-    if (!passes_layer_rule(w.layer, w.title, width, height)) continue;
+    const std::string_view name = own_rule_name(w.title, w.role);
+    if (!passes_layer_rule(w.layer, name, width, height)) continue;
     if (w.title.empty() && w.app_name.empty()) continue;
-    if (is_minor_own_window(w.pid, own, w.title, width, height)) continue;
+    if (is_minor_own_window(w.pid, own, name, width, height)) continue;
     Candidate c{w.title.empty() ? w.app_name : w.title,
+                std::string(name),
                 w.app_name,
                 w.frame.x,
                 w.frame.y,
@@ -157,11 +164,12 @@ vexil_core::Result<std::vector<WindowSource>, CaptureError> list_windows(Capture
   std::vector<WindowSource> out;
   for (size_t index = 0; index < on_screen.size(); ++index) {
     const OnScreenWindow& e = on_screen[index];
-    if (!passes_layer_rule(e.layer, e.title, e.width, e.height)) continue;
+    const std::string_view name = own_rule_name(e.title, e.role);
+    if (!passes_layer_rule(e.layer, name, e.width, e.height)) continue;
     auto it = candidates.find(e.number);
     if (it == candidates.end()) continue;
     if (e.width < kMinListedSize || e.height < kMinListedSize) continue;
-    if (is_minor_own_window(e.owner_pid, own, e.title, e.width, e.height)) continue;
+    if (is_minor_own_window(e.owner_pid, own, name, e.width, e.height)) continue;
     Candidate c = std::move(it->second);
     candidates.erase(it);
     out.push_back({std::move(c.title), std::move(c.app_name), e.number, e.x, e.y, c.pid, e.width,
@@ -172,7 +180,7 @@ vexil_core::Result<std::vector<WindowSource>, CaptureError> list_windows(Capture
     if (it == candidates.end()) continue;
     const Candidate& c = it->second;
     if (c.width < kMinListedSize || c.height < kMinListedSize) continue;
-    if (is_minor_own_window(c.pid, own, c.title, c.width, c.height)) continue;
+    if (is_minor_own_window(c.pid, own, c.rule_name, c.width, c.height)) continue;
     out.push_back({c.title, c.app_name, id, c.x, c.y, c.pid, c.width, c.height, kNotOnScreenList});
   }
   std::stable_sort(out.begin(), out.end(),
@@ -256,9 +264,10 @@ std::optional<uint64_t> window_under_cursor(ContentProvider& provider, bool look
   if (!p) return std::nullopt;
   const int32_t own = provider.own_pid();
   for (const OnScreenWindow& e : provider.on_screen_windows()) {
-    if (!passes_layer_rule(e.layer, e.title, e.width, e.height)) continue;
+    const std::string_view name = own_rule_name(e.title, e.role);
+    if (!passes_layer_rule(e.layer, name, e.width, e.height)) continue;
     if (!contains_point(p->x, p->y, e.x, e.y, e.width, e.height)) continue;
-    if (is_minor_own_window(e.owner_pid, own, e.title, e.width, e.height)) {
+    if (is_minor_own_window(e.owner_pid, own, name, e.width, e.height)) {
       if (look_through) continue;
       return std::nullopt;
     }

@@ -80,6 +80,10 @@ std::optional<std::string> bundle_id_for_pid(int32_t pid);
 // Own-window rules. Titles are trimmed of white space at both ends before any comparison.
 // "Vexil Overlay", "Vexil Overlay …", or one of the program's other overlay titles.
 bool is_own_overlay_title(std::string_view title);
+// The name a window is matched by in these rules: its role (WM_WINDOW_ROLE) when that names one of
+// the program's overlays, else its title. The program's windows show translated titles; their
+// roles keep the names above.
+std::string_view own_rule_name(std::string_view title, std::string_view role);
 // The titles of the program's settings window, one for each language of its message catalogues,
 // which the program hands over at start-up; until then "Settings" alone. Titles are trimmed.
 void set_settings_titles(std::vector<std::string> titles);

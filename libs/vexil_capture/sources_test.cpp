@@ -17,10 +17,10 @@ struct Fixture {
 
   // A window both in the content and on screen (at the end of the on-screen list).
   void add(uint64_t id, std::string title, std::string app, int32_t pid, Rect frame,
-           int32_t layer = 0) {
-    provider.content.windows.push_back({id, title, app, pid, frame, layer, true});
+           int32_t layer = 0, std::string role = {}) {
+    provider.content.windows.push_back({id, title, app, pid, frame, layer, true, role});
     provider.on_screen.push_back({title, id, frame.x, frame.y, whole_points(frame.width),
-                                  whole_points(frame.height), layer, pid});
+                                  whole_points(frame.height), layer, pid, role});
   }
 };
 
@@ -116,6 +116,27 @@ TEST(ListWindows, KeepsCapturableWindowsFrontToBack) {
   // The fetched content now serves captures.
   ASSERT_TRUE(f.cache.cached_shareable_content().ok());
   EXPECT_EQ(f.provider.fetches, 1);
+}
+
+// Our windows carry titles in the user's language; their roles keep the names the rules know.
+TEST(ListWindows, OwnWindowsAreKnownByTheirRoleWhateverTheirTitle) {
+  EXPECT_EQ(own_rule_name("通知", "Vexil Shot Toast"), "Vexil Shot Toast");
+  EXPECT_EQ(own_rule_name("Inbox", "browser"), "Inbox");  // a role that names none of ours
+  EXPECT_EQ(own_rule_name("Vexil Overlay", ""), "Vexil Overlay");
+
+  Fixture f;
+  f.add(1, "选择区域", "vexil", kOwn, {0, 0, 1920, 1080}, 0, "Vexil Overlay 0");
+  f.add(2, "Timed Screenshot", "vexil", kOwn, {0, 0, 900, 600}, 3, "Vexil Shot Toast");
+  f.add(3, "Board", "Gimp", 14, {0, 0, 900, 700}, 3, "toolbox");
+  f.add(4, "Board 2", "vexil", kOwn, {0, 0, 900, 700}, 3);  // no role: its title counts
+  auto list = list_windows(f.backend);
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(ids(*list), (std::vector<uint64_t>{3, 4}));
+
+  // The pointer over our overlay finds no window, or the one below it when looking through.
+  f.provider.pointer = Point{50, 50};
+  EXPECT_EQ(window_under_cursor(f.provider, false), std::nullopt);
+  EXPECT_EQ(window_under_cursor(f.provider, true), std::optional<uint64_t>(3));
 }
 
 TEST(ListWindows, OnScreenGeometryWinsAndUnlistedWindowsComeLast) {

@@ -117,13 +117,15 @@ std::vector<uint64_t> row_hashes(std::span<const uint8_t> frame, uint32_t width,
 // `last` row for row (hashes of row_hashes, one frame size); the same fixed bands at the top are
 // tried as find_overlap tries. Where several overlaps repeat exactly (a page of repeating rows),
 // the one that adds `expected_rows` new rows wins when there is one (0: none expected), else the
-// largest. None when no overlap repeats exactly.
+// largest. An overlap lying wholly in a run of one repeated row (a plain background) agrees at
+// every shift and is never taken. None when no overlap repeats exactly.
 std::optional<uint32_t> find_exact_overlap(std::span<const uint64_t> last,
                                            std::span<const uint64_t> next, uint32_t expected_rows);
 
 // The first row of `next` that shows content not yet seen at the bottom of `last` (both width ×
 // height), including the fixed band at the top that the search trimmed; none when no overlap is
-// found, `width` is 0, `height` is below 16 or a buffer is too short.
+// found, the overlap shows only plain rows (they match at any shift), `width` is 0, `height` is
+// below 16 or a buffer is too short.
 std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<const uint8_t> next,
                                      uint32_t width, uint32_t height);
 // The same on sampled frames of one size.

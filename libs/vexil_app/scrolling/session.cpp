@@ -20,8 +20,10 @@ constexpr uint32_t kVerticalStepLimit = 220;
 constexpr uint32_t kSidewaysStepLimit = 400;
 // Consecutive steps without new rows that end an Auto capture (the eighth ends it).
 constexpr uint32_t kMissesBeforeStop = 7;
-// Captures per step while waiting for the page to stop moving.
+// Captures per step while waiting for the page to stop moving (Auto), and per sample of a
+// Manual run, whose user may scroll on at any time.
 constexpr int kSettleCaptures = 30;
+constexpr int kManualSettleCaptures = 6;
 constexpr std::chrono::milliseconds kFirstSettleWait{12}, kMaxSettleWait{80};
 
 void log(const std::string& line) { vexil_core::diag::SINK.log("scroll.session: " + line); }
@@ -102,6 +104,13 @@ vexil_core::Result<ScrollCaptureSession, ScrollError> ScrollCaptureSession::begi
   // may own a window over the area (the target here may have no process id at all).
   if (s.target_.pid > 0) s.services_.activate_pid(s.target_.pid);
 
+  // The frame taken above may show the area half drawn: raising the target, or the windows that
+  // just left the area, make it paint again. The run starts from the area once it stopped
+  // changing.
+  auto settled = s.settle(kSettleCaptures, true);
+  if (!settled) return Err{std::move(settled).error()};
+  if (settled->pixels) first->pixels = std::move(*settled->pixels);
+
   // Stitching runs downwards: a sideways capture joins transposed frames.
   const uint32_t w = s.horizontal_ ? first->height : first->width;
   const uint32_t h = s.horizontal_ ? first->width : first->height;
@@ -120,23 +129,25 @@ std::vector<uint8_t> ScrollCaptureSession::oriented(std::vector<uint8_t> pixels)
   return transpose_bgra(pixels, frame_width_, frame_height_);
 }
 
-ScrollCaptureSession::Settled ScrollCaptureSession::settle() {
-  // Captures until two in a row are the same: the page has stopped moving.
+ScrollCaptureSession::Settled ScrollCaptureSession::settle(int captures, bool stop_cuts) {
+  // Captures until two in a row are the same: the page has stopped moving and is drawn whole. A
+  // page still changing after the last capture gives no frame: a frame caught while the window
+  // repaints joins wrongly.
   std::optional<std::vector<uint8_t>> previous;
   std::chrono::milliseconds wait = kFirstSettleWait;
-  for (int i = 1; i <= kSettleCaptures; ++i) {
-    if (stop_requested()) return std::optional<std::vector<uint8_t>>{};
+  for (int i = 1; i <= captures; ++i) {
+    if (stop_cuts && stop_requested()) return Frame{};
     auto still = services_.capture(area_);
     if (!still) return Err{ScrollError::capture(std::move(still).error())};
     if (still->width != frame_width_ || still->height != frame_height_)
-      return std::optional<std::vector<uint8_t>>{};
-    if ((previous && *previous == still->pixels) || i == kSettleCaptures)
-      return std::optional<std::vector<uint8_t>>{std::move(still->pixels)};
+      return Frame{std::nullopt, true};
+    if (previous && *previous == still->pixels) return Frame{std::move(still->pixels), false};
+    if (i == captures) break;
     previous = std::move(still->pixels);
     services_.sleep(wait);
     wait = std::min(wait + wait / 2, kMaxSettleWait);
   }
-  return std::optional<std::vector<uint8_t>>{};
+  return Frame{};
 }
 
 vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run() && {
@@ -158,12 +169,12 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
     services_.post_scroll_wheel(1, 3, /*negative=*/true, horizontal_);
     ++steps;
     services_.sleep(50ms);
-    auto frame = settle();
+    auto frame = settle(kSettleCaptures, true);
     if (!frame) return Err{std::move(frame).error()};
 
     bool miss = true;
-    if (*frame) {
-      const PushOutcome outcome = stitcher_->push(oriented(std::move(**frame)));
+    if (frame->pixels) {
+      const PushOutcome outcome = stitcher_->push(oriented(std::move(*frame->pixels)));
       if (outcome.kind == PushOutcome::Kind::Full) {
         log("Full (height cap)");
         reason = "full";
@@ -202,10 +213,13 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_manual()
   while (!stop_requested()) {
     services_.sleep(140ms);
     if (stop_requested()) break;
-    auto still = services_.capture(area_);
-    if (!still) return Err{ScrollError::capture(std::move(still).error())};
-    if (still->width != frame_width_ || still->height != frame_height_) break;
-    if (stitcher_->push(oriented(std::move(still->pixels))).kind == PushOutcome::Kind::Appended)
+    // Only a frame the window finished drawing is joined; while the user scrolls on, none. The
+    // sample under way when the user stops is still taken: it shows where they stopped.
+    auto frame = settle(kManualSettleCaptures, false);
+    if (!frame) return Err{std::move(frame).error()};
+    if (frame->resized) break;
+    if (!frame->pixels) continue;
+    if (stitcher_->push(oriented(std::move(*frame->pixels))).kind == PushOutcome::Kind::Appended)
       publish_preview(*stitcher_, preview_.get());
   }
   return build_result();

@@ -6,8 +6,10 @@
 // window calls them on a background thread, stops the capture through the shared ScrollControl
 // and shows the thumbnails published in the ScrollPreview slot.
 //
-// Every frame is a still of the area. On X11 a still cannot leave the program's own windows out,
-// so the scrolling bar and its preview must lie outside the area.
+// Every frame is a still of the area, taken once the area stopped changing (two captures in a
+// row agree): a window caught while it repaints is never joined. On X11 a still cannot leave the
+// program's own windows out: the caller takes them off the area for the run, and the scrolling
+// bar and its preview lie outside it.
 #pragma once
 
 #include <atomic>
@@ -90,7 +92,8 @@ class ScrollCaptureSession {
 
   // Captures until the page stops moving, the length cap is reached, the step limit passes or the
   // stop flag is set (Auto), or until the stop flag is set or the area changes size (Manual).
-  // Only a failed still fails it. The pointer shows again when it returns.
+  // A frame that does not settle is not joined (a miss in Auto, skipped in Manual). Only a failed
+  // still fails it. The pointer shows again when it returns.
   vexil_core::Result<ScrollResult, ScrollError> run() &&;
 
   // The length cap after clamping.
@@ -107,12 +110,18 @@ class ScrollCaptureSession {
     uint64_t window = 0;
     std::optional<std::string> bundle_id;
   };
-  // A settled frame, or none for a step without one.
-  using Settled = vexil_core::Result<std::optional<std::vector<uint8_t>>, ScrollError>;
+  // A settled frame, or none for a step without one (`resized`: the area changed pixel size).
+  struct Frame {
+    std::optional<std::vector<uint8_t>> pixels;
+    bool resized = false;
+  };
+  using Settled = vexil_core::Result<Frame, ScrollError>;
 
   explicit ScrollCaptureSession(ScrollServices services) : services_(std::move(services)) {}
   bool stop_requested() const;
-  Settled settle();
+  // Captures the area until two captures in a row agree, at most `captures` times; with
+  // `stop_cuts` a stop flag set meanwhile ends it without a frame.
+  Settled settle(int captures, bool stop_cuts);
   // A frame in stitching orientation.
   std::vector<uint8_t> oriented(std::vector<uint8_t> pixels) const;
   vexil_core::Result<ScrollResult, ScrollError> run_auto();

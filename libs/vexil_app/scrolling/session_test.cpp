@@ -38,6 +38,11 @@ struct FakeDesk {
   // Captures after each scroll that still show the page moving (in steps of 40 rows).
   uint32_t animation = 0;
   uint32_t moving = 0;
+  // Captures after each scroll that show the window half drawn: the top of the new position over
+  // the rest of the old one, drawn a quarter further each capture.
+  uint32_t repaint = 0;
+  uint32_t repainting = 0;
+  uint32_t drawn = 0;  // the offset the window showed before the scroll
 
   bool injection = true;
   int captures = 0;
@@ -70,6 +75,15 @@ struct FakeDesk {
     }
     return s;
   }
+  // The window part way through drawing the page at `offset` over the page at `drawn`: the top
+  // `part` quarters of it new.
+  StillImage half_drawn(const Area& area, uint32_t part) const {
+    StillImage s = shot(drawn, area);
+    const std::vector<uint8_t> now = shot(offset, area).pixels;
+    const size_t bytes = size_t{view} * width * 4 * std::min(part, 3u) / 4;
+    std::copy(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(bytes), s.pixels.begin());
+    return s;
+  }
   // The page rows [0, rows) as the result should show them.
   std::vector<uint8_t> expected(uint32_t rows) const {
     auto r = rows_of(page, width, 0, rows);
@@ -93,6 +107,8 @@ struct FakeDesk {
       if (captures == 1 && first_frame) return *first_frame;
       uint32_t top = offset;
       if (moving > 0) top -= 40 * moving--;
+      if (repainting > 0) return half_drawn(area, repaint - --repainting);
+      drawn = offset;
       return shot(top, area);
     };
     s.focus_target = [](double, double) {
@@ -107,6 +123,7 @@ struct FakeDesk {
       const uint32_t before = offset;
       offset = std::min(offset + repeat * rows_per_click, length - view);
       moving = std::min(animation, (offset - before) / 40);
+      repainting = repaint;
       if (on_wheel) on_wheel(*this);
     };
     s.activate_pid = [this](int32_t pid) { activated.push_back(pid); };
@@ -274,17 +291,18 @@ TEST_F(ScrollSession, EveryStepScrollsThreeClicksAndWaitsForThePageToSettle) {
   auto r = std::move(*s).run();
   ASSERT_TRUE(r);
   EXPECT_EQ(desk.wheels, (std::vector<Wheel>(2, Wheel{1, 3, true, false})));
-  // Start, then: the wheel, 50 ms, captures that differ three times (12, 18, 27 ms), the fourth
-  // equal, 10 ms. The second step finds the stop flag before its first capture.
-  EXPECT_EQ(desk.sleeps, (std::vector<std::chrono::milliseconds>{300ms, 50ms, 12ms, 18ms, 27ms,
-                                                                 10ms, 50ms, 10ms}));
+  // The first frame settles (12 ms), start, then: the wheel, 50 ms, captures that differ three
+  // times (12, 18, 27 ms), the fourth equal, 10 ms. The second step finds the stop flag before
+  // its first capture.
+  EXPECT_EQ(desk.sleeps, (std::vector<std::chrono::milliseconds>{12ms, 300ms, 50ms, 12ms, 18ms,
+                                                                 27ms, 10ms, 50ms, 10ms}));
   EXPECT_EQ(r->height, 720u);  // the first step's rows
   EXPECT_EQ(
       lines_with("auto done"),
       std::vector<std::string>{"scroll.session: auto done reason=cancelled size=64x720 grew=true"});
 }
 
-TEST_F(ScrollSession, APageThatNeverSettlesIsTakenAfterThirtyCaptures) {
+TEST_F(ScrollSession, APageThatNeverSettlesGivesNoFrameAfterThirtyCaptures) {
   FakeDesk desk;
   auto s = ScrollCaptureSession::begin(desk.params(), desk.services());
   ASSERT_TRUE(s);
@@ -293,15 +311,71 @@ TEST_F(ScrollSession, APageThatNeverSettlesIsTakenAfterThirtyCaptures) {
     d.page[size_t{d.offset} * d.width * 4] = static_cast<uint8_t>(d.captures);
   };
   desk.on_wheel = [](FakeDesk& d) { d.control->stop = d.wheels.size() == 2; };
+  const size_t sleeps_before = desk.sleeps.size();
   const int before = desk.captures;
   auto r = std::move(*s).run();
   ASSERT_TRUE(r);
   EXPECT_EQ(desk.captures - before, 30);
-  std::vector<std::chrono::milliseconds> waits(desk.sleeps.begin() + 2, desk.sleeps.begin() + 31);
+  const auto first = desk.sleeps.begin() + static_cast<std::ptrdiff_t>(sleeps_before) + 2;
+  std::vector<std::chrono::milliseconds> waits(first, first + 29);
   std::vector<std::chrono::milliseconds> expected = {12ms, 18ms, 27ms, 40ms, 60ms, 80ms};
   expected.resize(29, 80ms);
   EXPECT_EQ(waits, expected);
-  EXPECT_EQ(desk.sleeps[31], 10ms);
+  EXPECT_EQ(*(first + 29), 10ms);
+  // The frame still changing is not joined: the step is a miss.
+  EXPECT_EQ(r->height, 600u);
+  EXPECT_FALSE(r->grew);
+  EXPECT_TRUE(lines_with("Appended").empty());
+}
+
+// A window caught half drawn (at the start, or after a scroll) must never be joined: only the
+// frame it finished drawing is.
+TEST_F(ScrollSession, FramesCaughtWhileTheWindowRepaintsAreNeverJoined) {
+  struct Case {
+    ScrollMode mode;
+    bool stale_first;  // the first capture shows the area before the window drew it
+    uint32_t repaint;  // captures per scroll that show the window half drawn
+    const char* name;
+  };
+  for (const Case c :
+       {Case{ScrollMode::Auto, true, 0, "auto, first frame half drawn"},
+        Case{ScrollMode::Auto, false, 2, "auto, half drawn after each step"},
+        Case{ScrollMode::Manual, true, 0, "manual, first frame half drawn"},
+        Case{ScrollMode::Manual, false, 3, "manual, half drawn after each scroll"}}) {
+    SCOPED_TRACE(c.name);
+    FakeDesk desk;
+    desk.repaint = c.repaint;
+    if (c.stale_first) {
+      // What lay over the area a moment before: another page under the top quarter drawn.
+      const Area area{10, 20, 800, 600};
+      StillImage stale = desk.shot(0, area);
+      const auto other = noise_page(desk.width, desk.view, 99);
+      std::copy(other.begin() + desk.width * 4 * 150, other.end(),
+                stale.pixels.begin() + desk.width * 4 * 150);
+      desk.first_frame = stale;
+    }
+    auto s = ScrollCaptureSession::begin(desk.params(c.mode), desk.services());
+    ASSERT_TRUE(s);
+    if (c.mode == ScrollMode::Manual) {
+      // The user scrolls 200 rows at each sample and stops at the end of the page; the window
+      // takes `repaint` captures to draw each new position.
+      auto ticks = std::make_shared<size_t>(0);
+      desk.on_capture = [ticks](FakeDesk& d) {
+        if (d.sleeps.empty() || d.sleeps.back() != 140ms || *ticks == d.sleeps.size()) return;
+        *ticks = d.sleeps.size();
+        if (d.offset == d.length - d.view) {
+          d.control->stop = true;
+          return;
+        }
+        d.offset = std::min(d.offset + 200, d.length - d.view);
+        d.repainting = d.repaint;
+      };
+    }
+    auto r = std::move(*s).run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->height, 3000u);
+    EXPECT_TRUE(r->pixels == desk.expected(3000));
+  }
 }
 
 TEST_F(ScrollSession, EndlessContentStopsAtTheStepLimitUnlessTheCapComesFirst) {
@@ -394,18 +468,23 @@ TEST_F(ScrollSession, ManualModeFollowsTheUserUntilStopped) {
   FakeDesk desk;
   auto manual = ScrollCaptureSession::begin(desk.params(ScrollMode::Manual), desk.services());
   ASSERT_TRUE(manual);
-  // The user scrolls 200 rows between captures and stops at the end of the page.
+  // The user scrolls 200 rows before each sample and stops at the end of the page; each sample
+  // takes the area once two captures 12 ms apart agree.
   desk.on_capture = [](FakeDesk& d) {
+    if (d.sleeps.empty() || d.sleeps.back() != 140ms) return;
     d.offset = std::min(d.offset + 200, d.length - d.view);
     if (d.offset == d.length - d.view) d.control->stop = true;
   };
+  desk.sleeps.clear();
   vexil_core::testing::start_log_capture();
   auto done = std::move(*manual).run();
   ASSERT_TRUE(done);
   EXPECT_EQ(done->height, 3000u);
   EXPECT_EQ(done->pixels, desk.expected(3000));
   EXPECT_TRUE(desk.wheels.empty());
-  EXPECT_EQ(desk.sleeps, std::vector<std::chrono::milliseconds>(12, 140ms));
+  std::vector<std::chrono::milliseconds> samples;
+  for (int i = 0; i < 12; ++i) samples.insert(samples.end(), {140ms, 12ms});
+  EXPECT_EQ(desk.sleeps, samples);
   EXPECT_TRUE(vexil_core::testing::captured_log().empty());
 
   // A size change ends it too.
@@ -416,7 +495,7 @@ TEST_F(ScrollSession, ManualModeFollowsTheUserUntilStopped) {
   auto r2 = std::move(*m2).run();
   ASSERT_TRUE(r2);
   EXPECT_EQ(r2->height, 600u);
-  EXPECT_EQ(resized.captures, 2);
+  EXPECT_EQ(resized.captures, 4);  // the first frame and its settling, then the resized one
 }
 
 }  // namespace

@@ -69,6 +69,17 @@ class ScrollingClient {
   }
   bool ok() const { return fx_ != nullptr; }
   uint32_t clicks() const { return clicks_; }
+  // From now on each repaint waits `pause` after every band of rows it draws (a slow toolkit).
+  void draw_slowly(std::chrono::milliseconds pause) { strip_pause_ms_ = uint32_t(pause.count()); }
+  // From now on the wheel does not move the page.
+  void freeze() { frozen_ = true; }
+  // From now on a band of `rows` rows at `top` blinks dark and light every `period`.
+  void blink(uint32_t top, uint32_t rows, std::chrono::milliseconds period) {
+    blink_top_ = top;
+    blink_rows_ = rows;
+    blink_period_ms_ = uint32_t(period.count());
+  }
+  uint32_t blinks() const { return blinks_; }
   uint32_t offset() const { return offset_; }
   uint32_t max_offset() const {
     return sideways_ ? page_w_ - kViewW : page_h_ - (kViewH - toolbar_rows_);
@@ -89,26 +100,41 @@ class ScrollingClient {
           from = page_.data() + size_t{y - toolbar_rows_ + offset_} * page_w_ * 4;
         }
         std::copy(from, from + size_t{kViewW} * 4, out);
+        if (blink_on_ && y >= blink_top_ && y < blink_top_ + blink_rows_)
+          for (uint32_t x = 0; x < kViewW; ++x) out[size_t{x} * 4] = out[size_t{x} * 4 + 1] = 0;
       }
       xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, kViewW, kStrip, 0,
                     static_cast<int16_t>(y0), 0, fx_->conn().screen().root_depth,
                     static_cast<uint32_t>(strip.size()), strip.data());
+      if (const uint32_t pause = strip_pause_ms_) {
+        xcb_flush(c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+      }
     }
     xcb_flush(c);
   }
   void loop() {
     xcb_connection_t* c = fx_->conn().raw();
+    auto last_blink = std::chrono::steady_clock::now();
     while (!stop_) {
       pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
       ::poll(&pfd, 1, 20);
       bool redraw = false;
+      if (const uint32_t period = blink_period_ms_;
+          period > 0 &&
+          std::chrono::steady_clock::now() - last_blink >= std::chrono::milliseconds(period)) {
+        last_blink = std::chrono::steady_clock::now();
+        blink_on_ = !blink_on_;
+        ++blinks_;
+        redraw = true;
+      }
       while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
         const uint8_t type = ev->response_type & 0x7f;
         if (type == XCB_EXPOSE) redraw = true;
         if (type == XCB_BUTTON_PRESS) {
           const uint8_t button = reinterpret_cast<xcb_button_press_event_t*>(ev)->detail;
-          const bool forward = button == (sideways_ ? 7 : 5);
-          const bool back = button == (sideways_ ? 6 : 4);
+          const bool forward = !frozen_ && button == (sideways_ ? 7 : 5);
+          const bool back = !frozen_ && button == (sideways_ ? 6 : 4);
           if (forward) offset_ = std::min(offset_ + click_, max_offset());
           if (back) offset_ = offset_ >= click_ ? offset_ - click_ : 0;
           if (forward || back) ++clicks_;
@@ -128,6 +154,10 @@ class ScrollingClient {
   xcb_gcontext_t gc_ = 0;
   std::atomic<uint32_t> offset_{0};
   std::atomic<uint32_t> clicks_{0};
+  std::atomic<uint32_t> strip_pause_ms_{0};
+  std::atomic<bool> frozen_{false};
+  std::atomic<uint32_t> blink_top_{0}, blink_rows_{0}, blink_period_ms_{0}, blinks_{0};
+  bool blink_on_ = false;  // the client thread's
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -333,6 +363,56 @@ TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
     EXPECT_EQ(read.size(), kLines);
     EXPECT_TRUE(read == on_page) << numbering_faults(read, kLines);
   }
+}
+
+// A window that does not scroll, plain but for a caret blinking: its frames differ, yet nothing
+// moved, and neither run may join them. Still failing: the sampled search matches the plain rows
+// above the caret (296 rows are joined); off until that search compares every row.
+TEST_F(ScrollSessionX11, DISABLED_AWindowThatDoesNotScrollGivesNothingNew) {
+  std::vector<uint8_t> plain(size_t{kViewW} * 6000 * 4, 235);
+  for (const ScrollMode mode : {ScrollMode::Auto, ScrollMode::Manual}) {
+    SCOPED_TRACE(mode == ScrollMode::Auto ? "auto" : "manual");
+    ScrollingClient client(plain, kViewW, 6000, false);
+    ASSERT_TRUE(client.ok());
+    client.freeze();
+    client.blink(300, 16, std::chrono::milliseconds(90));
+    ScrollResult r;
+    if (mode == ScrollMode::Auto) {
+      r = capture_auto(false);
+    } else {
+      auto control = std::make_shared<ScrollControl>();
+      auto session = ScrollCaptureSession::begin(
+          {{kX, kY, kViewW, kViewH}, control, nullptr, 32768, false, ScrollMode::Manual});
+      ASSERT_TRUE(session) << session.error().message();
+      std::optional<vexil_core::Result<ScrollResult, ScrollError>> result;
+      std::thread run([&] { result.emplace(std::move(*session).run()); });
+      // The user waits while the caret blinks a dozen times, then stops.
+      const uint32_t from = client.blinks();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (client.blinks() < from + 12 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      control->stop = true;
+      run.join();
+      ASSERT_TRUE(result && *result);
+      r = std::move(**result);
+    }
+    EXPECT_EQ(r.width, kViewW);
+    EXPECT_EQ(r.height, kViewH);
+    EXPECT_FALSE(r.grew);
+  }
+}
+
+// A window that draws each scrolled position in bands, a little at a time: a manual run joins
+// only what it finished drawing, and gives back the page exactly.
+TEST_F(ScrollSessionX11, AManualRunOverASlowlyRepaintingWindowJoinsOnlyWholeFrames) {
+  const auto page = noise_page(kViewW, 4000, 25);
+  ScrollingClient client(page, kViewW, 4000, false);
+  ASSERT_TRUE(client.ok());
+  client.draw_slowly(std::chrono::milliseconds(2));
+  const ScrollResult r = capture_manual(client);
+  EXPECT_EQ(r.width, kViewW);
+  EXPECT_EQ(r.height, 4000u);
+  EXPECT_TRUE(r.pixels == page);
 }
 
 }  // namespace

@@ -83,6 +83,21 @@ double sampled_rows_mean(uint32_t height, uint32_t trim, uint32_t k, uint32_t st
   return s.mean_or(kNoSamples);
 }
 
+// The end of the run of plain rows of `frame` from `first`: rows whose sampled pixels all lie
+// within a few levels of the first row's first pixel (a background without anything on it).
+uint32_t plain_run_end(const SampledFrame& frame, uint32_t first) {
+  constexpr uint32_t kPlainTolerance = 6;
+  if (frame.columns == 0 || first >= frame.rows) return first;
+  const uint8_t* ground = frame.pixels.data() + offset(first, 0, frame.columns);
+  uint32_t row = first;
+  for (; row < frame.rows; ++row) {
+    const uint8_t* p = frame.pixels.data() + offset(row, 0, frame.columns);
+    for (uint32_t x = 0; x < frame.columns; ++x, p += 4)
+      if (pixel_difference(p, ground) > kPlainTolerance) return row;
+  }
+  return row;
+}
+
 // Address space for the longest result, so that appending never moves the rows; pages are only
 // committed as rows arrive. Without it the result grows as it goes.
 void reserve_result(std::vector<uint8_t>& rows, uint64_t bytes) {
@@ -133,8 +148,12 @@ std::optional<uint32_t> find_exact_overlap(std::span<const uint64_t> last,
     if (avail < kMinRows) continue;
     const uint32_t lo = std::max<uint32_t>(avail / 20, 1);
     const auto hi = static_cast<uint32_t>(uint64_t{avail} * 98 / 100);
+    // An overlap of one row repeated (a plain background) agrees at every shift: it shows no
+    // motion at all, so only overlaps reaching past that run count.
+    uint32_t run_end = trim;
+    while (run_end < height && next[run_end] == next[trim]) ++run_end;
     std::optional<uint32_t> largest;
-    for (uint32_t k = lo; k <= hi; ++k) {
+    for (uint32_t k = std::max(lo, run_end - trim + 1); k <= hi; ++k) {
       // Every row of the overlap, not a sample of them: lines that differ by one digit differ.
       if (!std::equal(last.end() - k, last.end(), next.begin() + trim)) continue;
       if (expected_rows > 0 && height - (trim + k) == expected_rows) return trim + k;
@@ -247,6 +266,8 @@ std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFram
     for (uint32_t k = fine_lo; k <= fine_hi; ++k) consider(k);
 
     if (best_d >= kMatchLimit) continue;
+    // Plain rows look the same at every shift: an overlap inside such a run proves nothing.
+    if (trim + best <= plain_run_end(next, trim)) continue;
     const double v = lower(best);
     if (!(v == kNoSamples || v < kMatchLimit)) continue;
 

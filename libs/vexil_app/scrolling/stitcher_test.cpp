@@ -213,6 +213,42 @@ TEST(Stitcher, RowsThatDidNotMoveBelowTheOverlapAreNoMotion) {
   EXPECT_EQ(s->total_height(), kH);
 }
 
+// A screen that did not scroll, plain but for a little that changed (a caret blinking, a line
+// drawn late, a frame left round the area): plain rows agree at every shift, so no join.
+TEST(Stitcher, PlainRowsNeverProveMotion) {
+  auto plain = [](uint8_t grey) {
+    std::vector<uint8_t> f(size_t{kW} * kH * 4, grey);
+    for (size_t i = 3; i < f.size(); i += 4) f[i] = 255;
+    return f;
+  };
+  auto with_band = [](std::vector<uint8_t> f, uint32_t top, uint32_t rows, uint8_t grey) {
+    std::fill(f.begin() + size_t{top} * kW * 4, f.begin() + size_t{top + rows} * kW * 4, grey);
+    for (size_t i = 3; i < f.size(); i += 4) f[i] = 255;
+    return f;
+  };
+  struct Case {
+    std::vector<uint8_t> last, next;
+    const char* what;
+  };
+  const Case cases[] = {
+      {plain(230), with_band(plain(230), 800, 12, 20), "a line drawn late near the bottom"},
+      {with_band(plain(230), 500, 16, 20), plain(230), "a caret blinking off"},
+      {with_band(plain(230), 500, 16, 20), with_band(plain(230), 500, 16, 90), "a caret fading"},
+      {with_band(with_band(plain(230), 0, 2, 20), 998, 2, 20), plain(230),
+       "a frame round the area gone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = Stitcher::start(c.last, kW, kH, 32768, false);
+    ASSERT_TRUE(s);
+    const PushOutcome outcome = s->push(c.next);
+    EXPECT_NE(outcome.kind, Kind::Appended);
+    EXPECT_NE(outcome.kind, Kind::Full);
+    EXPECT_EQ(s->total_height(), kH);
+    EXPECT_EQ(s->result_rows(), c.last);
+  }
+}
+
 TEST(Stitcher, UnusableFramesNeverMatch) {
   const Page p = page(2 * kH);
   // Under 16 rows.

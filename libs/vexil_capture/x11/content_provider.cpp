@@ -130,6 +130,7 @@ vexil_core::Result<ShareableContent, CaptureError> X11ContentProvider::shareable
     cw.frame = {double(w.x), double(w.y), double(w.width), double(w.height)};
     cw.layer = w.layer;
     cw.on_screen = w.viewable;
+    cw.role = std::move(w.role);
     content.windows.push_back(std::move(cw));
   }
   return content;
@@ -142,7 +143,7 @@ std::vector<OnScreenWindow> X11ContentProvider::on_screen_windows() {
   for (ClientWindow& w : list_client_windows(*s.value()->conn)) {
     if (!w.viewable || w.desktop) continue;
     out.push_back({std::move(w.title), w.id, double(w.x), double(w.y), std::max(w.width, 1u),
-                   std::max(w.height, 1u), w.layer, w.pid});
+                   std::max(w.height, 1u), w.layer, w.pid, std::move(w.role)});
   }
   return out;
 }

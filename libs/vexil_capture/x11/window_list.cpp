@@ -9,7 +9,7 @@ namespace {
 
 // Atoms the list reads, interned once per call (cached by the connection).
 struct ListAtoms {
-  xcb_atom_t net_wm_name, wm_state, net_wm_pid, type, state;
+  xcb_atom_t net_wm_name, wm_state, net_wm_pid, type, state, role;
   xcb_atom_t type_desktop, type_dock, type_utility, type_toolbar;
   std::vector<xcb_atom_t> popup_types;
   xcb_atom_t state_above, state_hidden;
@@ -21,12 +21,14 @@ struct ListAtoms {
               "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
               "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
               "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_COMBO",
-              "_NET_WM_WINDOW_TYPE_DND", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN"});
+              "_NET_WM_WINDOW_TYPE_DND", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN",
+              "WM_WINDOW_ROLE"});
     net_wm_name = c.atom("_NET_WM_NAME");
     wm_state = c.atom("WM_STATE");
     net_wm_pid = c.atom("_NET_WM_PID");
     type = c.atom("_NET_WM_WINDOW_TYPE");
     state = c.atom("_NET_WM_STATE");
+    role = c.atom("WM_WINDOW_ROLE");
     type_desktop = c.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
     type_dock = c.atom("_NET_WM_WINDOW_TYPE_DOCK");
     type_utility = c.atom("_NET_WM_WINDOW_TYPE_UTILITY");
@@ -172,8 +174,8 @@ std::vector<ClientWindow> list_client_windows(const Connection& conn) {
     geo_cookies[i] = xcb_get_geometry(c, ids[i]);
     pos_cookies[i] = xcb_translate_coordinates(c, ids[i], conn.root(), 0, 0);
   }
-  const xcb_atom_t props[] = {a.net_wm_name, XCB_ATOM_WM_NAME, XCB_ATOM_WM_CLASS,
-                              a.net_wm_pid,  a.type,           a.state};
+  const xcb_atom_t props[] = {
+      a.net_wm_name, XCB_ATOM_WM_NAME, XCB_ATOM_WM_CLASS, a.net_wm_pid, a.type, a.state, a.role};
   constexpr size_t kProps = std::size(props);
   const auto values = conn.properties(ids, props);
 
@@ -192,6 +194,7 @@ std::vector<ClientWindow> list_client_windows(const Connection& conn) {
     w.id = ids[i];
     w.frame = frames[i];
     w.title = decode_title(v[0], v[1]);
+    if (v[6] && v[6]->format == 8) w.role = v[6]->text();
     w.wm_class = decode_wm_class(v[2]);
     w.pid = decode_pid(v[3]).value_or(0);
     w.x = pos->dst_x;

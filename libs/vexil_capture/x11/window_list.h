@@ -22,6 +22,7 @@ struct ClientWindow {
   xcb_window_t id = 0;     // the client window: what lists show and targets name
   xcb_window_t frame = 0;  // its top-level ancestor (a child of the root); id without a WM frame
   std::string title;       // _NET_WM_NAME, else WM_NAME
+  std::string role = {};   // WM_WINDOW_ROLE: the name a program knows its window by, untranslated
   WmClass wm_class;
   int32_t pid = 0;  // _NET_WM_PID, 0 when unset
   int32_t x = 0;    // the client area in root coordinates

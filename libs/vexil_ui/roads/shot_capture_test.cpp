@@ -13,6 +13,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/countdown/countdown.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 
 namespace vexil_ui::roads {
@@ -90,7 +91,8 @@ TEST_F(TimedShotTest, TheCountdownIsACapsuleInTheToastColours) {
     windows::screenshots::countdown::ShotCountdownView* view = countdown();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->objectName(), "shot-countdown");
-    EXPECT_EQ(view->windowTitle(), "Vexil Shot Toast");
+    EXPECT_EQ(view->windowTitle(), "Timed Screenshot");
+    EXPECT_EQ(windows::window_role(view), "Vexil Shot Toast");
     EXPECT_EQ(view->size(), QSize(360, 44));
     const QImage image = view->grab().toImage();
     QColor pill = windows::toast::ShotToastView::pill_colour(dark);

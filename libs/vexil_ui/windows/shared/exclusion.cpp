@@ -111,7 +111,10 @@ SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
 }
 
 void set_window_role(QWidget* window, const char* role) {
-  if (window != nullptr) window->setProperty(kRoleProperty, QString::fromLatin1(role));
+  if (window == nullptr) return;
+  window->setProperty(kRoleProperty, QString::fromLatin1(role));
+  // On the server too (WM_WINDOW_ROLE): the capture code finds our windows by it.
+  window->setWindowRole(QString::fromLatin1(role));
 }
 
 QString window_role(const QWidget* window) {
@@ -202,7 +205,10 @@ void StillExclusion::release() {
     if (!w.isNull()) w->show();
 }
 
-StillExclusion hide_excluded_for_still() {
+StillExclusion hide_excluded_for_still() { return hide_excluded_over(std::nullopt, {}); }
+
+StillExclusion hide_excluded_over(const std::optional<QRect>& area,
+                                  const std::function<bool(const QWidget*)>& stays) {
   StillExclusion guard;
   if (!x11::native_access()) return guard;
   apply_window_sharing();
@@ -211,6 +217,8 @@ StillExclusion hide_excluded_for_still() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) continue;
     if (window_sharing(w) != SharingType::None) continue;
+    if (area && !w->frameGeometry().intersects(*area)) continue;
+    if (stays && stays(w)) continue;
     if (!x11::window_mapped(w)) continue;
     // The grab of the still waits, on its own thread, till the area is drawn again.
     x11::note_hidden_for_still(w->frameGeometry());

@@ -4,10 +4,12 @@
 // cannot leave own windows out.
 #pragma once
 
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,7 +67,8 @@ SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
                         const SharingFlags& flags);
 
 // The name a window of the capture UI is known by (one of the names `is_capture_ui_title`
-// knows), kept apart from the title the user sees in the window manager's lists.
+// knows), kept apart from the title the user sees in the window manager's lists; also set as the
+// window's WM_WINDOW_ROLE, by which the capture code tells our windows apart.
 void set_window_role(QWidget* window, const char* role);
 // The window's role, else its title.
 QString window_role(const QWidget* window);
@@ -89,6 +92,8 @@ inline constexpr char kHoldsKeyboardGrab[] = "vexil_holds_keyboard_grab";
 // `show_unless_held`. Guards nest.
 class StillExclusion;
 StillExclusion hide_excluded_for_still();
+StillExclusion hide_excluded_over(const std::optional<QRect>& area,
+                                  const std::function<bool(const QWidget*)>& stays);
 
 class StillExclusion {
  public:
@@ -107,7 +112,8 @@ class StillExclusion {
   struct State;
 
  private:
-  friend StillExclusion hide_excluded_for_still();
+  friend StillExclusion hide_excluded_over(const std::optional<QRect>& area,
+                                           const std::function<bool(const QWidget*)>& stays);
   std::unique_ptr<State> state_;
 };
 
@@ -116,6 +122,10 @@ class StillExclusion {
 // thread, until what lay under them is drawn again. Main thread only; off it, or without an X11
 // display, the guard holds nothing.
 [[nodiscard]] StillExclusion hide_excluded_for_still();
+// The same for the excluded windows over `area` (global coordinates; every one without it) that
+// `stays` does not keep: a scrolling capture holds it over its area for the whole run.
+[[nodiscard]] StillExclusion hide_excluded_over(const std::optional<QRect>& area,
+                                                const std::function<bool(const QWidget*)>& stays);
 
 // True while a `StillExclusion` holds the screen.
 bool still_exclusion_active();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "vexil_capture/sources.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/wait.h"
@@ -177,6 +178,35 @@ TEST_F(WindowsX11, StillUnderTheGuardHasNoToastPixel) {
   EXPECT_TRUE(x11::window_is_visible(toast));
   run_for(50);
   EXPECT_GT(count(grab_root(middle), pill), 1000) << "painted again after the release";
+}
+
+// The toast carries a title in the user's language; the capture code, which reads the windows
+// from the server, still knows it as ours by its role.
+TEST_F(WindowsX11, TheToastIsTitledForTheUserAndKnownByItsRole) {
+  windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
+  QWidget* toast = app_->shot_toast_window.data();
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(toast); }));
+  EXPECT_EQ(toast->windowTitle(), QStringLiteral("Notification"));
+  EXPECT_EQ(windows::window_role(toast), QStringLiteral("Vexil Shot Toast"));
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> role(
+      xcb_get_property_reply(conn(),
+                             xcb_get_property(conn(), 0, xcb_window_t(toast->winId()),
+                                              atom("WM_WINDOW_ROLE"), XCB_ATOM_ANY, 0, 64),
+                             nullptr),
+      &std::free);
+  ASSERT_TRUE(role);
+  EXPECT_EQ(std::string(static_cast<const char*>(xcb_get_property_value(role.get())),
+                        size_t(xcb_get_property_value_length(role.get()))),
+            "Vexil Shot Toast");
+  bool listed = false;
+  for (const auto& w : vexil_capture::sources::on_screen_windows()) {
+    if (w.number != uint64_t(toast->winId())) continue;
+    listed = true;
+    EXPECT_EQ(w.role, "Vexil Shot Toast");
+    EXPECT_TRUE(vexil_capture::sources::is_own_overlay_title(
+        vexil_capture::sources::own_rule_name(w.title, w.role)));
+  }
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(WindowsX11, AToastOpenedUnderTheGuardAppearsAtRelease) {

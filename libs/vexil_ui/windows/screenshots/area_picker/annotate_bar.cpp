@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotation.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -272,6 +273,43 @@ bool annotate_bar_visible(const PickerState& s) {
 bool in_annotate_bar(PointF origin, PointF at) {
   return at.x >= origin.x && at.x <= origin.x + kBarWidth && at.y >= origin.y &&
          at.y <= origin.y + kBarHeight;
+}
+
+std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
+  if (button.separator) return std::nullopt;
+  if (button.kind == 1) {
+    static constexpr std::string_view kToolLabels[] = {
+        "shot-tool-select",       "overlay-mode-arrow",     "shot-tool-rectangle",
+        "shot-tool-ellipse",      "shot-shape-polygon",     "overlay-mode-highlighter",
+        "overlay-mode-highlight", "overlay-mode-magnifier", "overlay-mode-mosaic",
+        "overlay-mode-text",      "overlay-mode-step",      "shot-tool-pen"};
+    if (button.arg >= std::size(kToolLabels)) return std::nullopt;
+    // The letter that picks the tool, as the keys know it.
+    char key = 0;
+    for (char c = 'a'; c <= 'z' && key == 0; ++c)
+      if (tool_for_key(std::string_view(&c, 1)) == button.arg) key = char(c - 'a' + 'A');
+    return BarTip{kToolLabels[button.arg], key};
+  }
+  switch (button.kind) {
+    case 0:
+      return BarTip{"shot-picker-annotate-edit", 0};
+    case 2:
+      return BarTip{"shot-props-color", 0};
+    case 11:
+      return BarTip{"common-undo", 'Z'};
+    case 12:
+      return BarTip{"common-redo", 'X'};
+    case 13:
+      return BarTip{"shot-region-record", 0};
+    case 14:
+      return BarTip{"common-close", 0};
+    case 15:
+      return BarTip{"common-copy", 'C'};
+    case 16:
+      return BarTip{"shot-save", 'S'};
+    default:
+      return std::nullopt;
+  }
 }
 
 std::optional<BarButton> annotate_bar_hit(PointF origin, PointF at) {

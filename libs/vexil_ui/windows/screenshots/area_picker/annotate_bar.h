@@ -30,6 +30,15 @@ struct BarButton {
 // record, undo, redo, close, copy, save.
 const std::vector<BarButton>& annotate_bar_buttons();
 
+// What the hover tip of a bar button says: the catalogue id of its name and the key that does the
+// same (a tool's letter; Z, X, C and S for undo, redo, copy and save), if any.
+struct BarTip {
+  std::string_view label_id;
+  char key = 0;  // 0: none
+  bool operator==(const BarTip&) const = default;
+};
+std::optional<BarTip> annotate_bar_tip(const BarButton& button);
+
 // The bar's top-left corner for a selection (points) on a viewport: below the selection, else
 // above it, else inside near its bottom; centred on it and kept 8 points inside the viewport.
 PointF place_annotate_bar(const RectF& selection, float view_width, float view_height);

@@ -2,6 +2,8 @@
 // gestures of the tools turned into layers with their undo steps.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate_pointer.h"
@@ -86,6 +88,48 @@ TEST(AnnotateBar, ButtonsInOrderEndEightBeforeTheRightEdge) {
   EXPECT_FALSE(annotate_bar_hit(origin, {100 + 130, 103}));  // above the buttons, on the bar
   EXPECT_TRUE(in_annotate_bar(origin, {100 + 130, 103}));
   EXPECT_FALSE(in_annotate_bar(origin, {100 + 130, 150}));
+}
+
+// Every button of the bar names itself on hover, with the key that does the same: the tools'
+// letters are those the keyboard picks them with.
+TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
+  const std::map<std::string, BarTip> expected = {
+      {"picker-annotate-edit", {"shot-picker-annotate-edit", 0}},
+      {"picker-annotate-color", {"shot-props-color", 0}},
+      {"picker-tool-select", {"shot-tool-select", 'V'}},
+      {"picker-tool-arrow", {"overlay-mode-arrow", 'A'}},
+      {"picker-tool-rectangle", {"shot-tool-rectangle", 'R'}},
+      {"picker-tool-ellipse", {"shot-tool-ellipse", 'E'}},
+      {"picker-tool-polygon", {"shot-shape-polygon", 'P'}},
+      {"picker-tool-highlighter", {"overlay-mode-highlighter", 'H'}},
+      {"picker-tool-spotlight", {"overlay-mode-highlight", 'O'}},
+      {"picker-tool-magnifier", {"overlay-mode-magnifier", 'M'}},
+      {"picker-tool-mosaic", {"overlay-mode-mosaic", 'G'}},
+      {"picker-tool-text", {"overlay-mode-text", 'T'}},
+      {"picker-tool-step", {"overlay-mode-step", 'B'}},
+      {"picker-tool-pen", {"shot-tool-pen", 'D'}},
+      {"picker-annotate-record", {"shot-region-record", 0}},
+      {"picker-annotate-undo", {"common-undo", 'Z'}},
+      {"picker-annotate-redo", {"common-redo", 'X'}},
+      {"picker-annotate-close", {"common-close", 0}},
+      {"picker-annotate-copy", {"common-copy", 'C'}},
+      {"picker-annotate-save", {"shot-save", 'S'}},
+  };
+  size_t buttons = 0;
+  for (const BarButton& b : annotate_bar_buttons()) {
+    if (b.separator) {
+      EXPECT_FALSE(annotate_bar_tip(b));
+      continue;
+    }
+    ++buttons;
+    SCOPED_TRACE(b.id);
+    ASSERT_TRUE(expected.count(b.id));
+    EXPECT_EQ(annotate_bar_tip(b), expected.at(b.id));
+    // The key named in the tip does what the button does.
+    const BarTip tip = expected.at(b.id);
+    if (b.kind == 1 && tip.key != 0) EXPECT_EQ(tool_for_key(std::string(1, tip.key)), b.arg);
+  }
+  EXPECT_EQ(buttons, expected.size());
 }
 
 TEST(AnnotateBar, ShowsOnlyWhileAnnotationWorksOnASettledSelection) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -57,14 +58,42 @@ TEST(DwellArming, ARestDuringTheDragOpensTheMenuAtThePointer) {
   s.cursor = PointF{500, 400};
   s.pointer = PointF{500, 400};
   s.dragging = true;
-  EXPECT_EQ(tick(s, t0, false, 1000), Outcome::Nothing);
-  EXPECT_EQ(tick(s, t0 + milliseconds(999), false, 1000), Outcome::Nothing);
-  EXPECT_EQ(tick(s, t0 + milliseconds(1000), false, 1000), Outcome::Repaint);
+  EXPECT_EQ(tick(s, t0, false, 1000, kW, kH), Outcome::Nothing);
+  EXPECT_EQ(tick(s, t0 + milliseconds(999), false, 1000, kW, kH), Outcome::Nothing);
+  EXPECT_EQ(tick(s, t0 + milliseconds(1000), false, 1000, kW, kH), Outcome::Repaint);
   ASSERT_TRUE(s.dwell_menu_at);
   EXPECT_EQ(s.dwell_menu_at->x, 500);
   // Off closes it.
-  EXPECT_EQ(tick(s, t0 + milliseconds(1100), false, 250), Outcome::Repaint);
+  EXPECT_EQ(tick(s, t0 + milliseconds(1100), false, 250, kW, kH), Outcome::Repaint);
   EXPECT_FALSE(s.dwell_menu_at);
+}
+
+// A rest on the annotate bar is the user reading its buttons: the menu never covers them. A rest
+// on the selection beside it opens the menu as ever.
+TEST(DwellArming, ARestOnTheAnnotateBarOpensNoMenu) {
+  const Clock::time_point t0{};
+  PickerState s;
+  s.anchor = PointF{100, 100};
+  s.cursor = PointF{900, 500};
+  s.settled = true;
+  s.annotation_on = true;
+  const auto rect = selection_rect(s);
+  ASSERT_TRUE(rect);
+  ASSERT_TRUE(annotate_bar_visible(s));
+  const PointF bar = place_annotate_bar(*rect, kW, kH);
+  for (const PointF rest : {PointF{bar.x + 100, bar.y + 20}, PointF{bar.x + 5, bar.y + 5},
+                            PointF{bar.x + kBarWidth - 5, bar.y + kBarHeight - 5}}) {
+    s.pointer = rest;
+    s.dwell_menu_at.reset();
+    tick(s, t0, false, 1000, kW, kH);
+    EXPECT_EQ(tick(s, t0 + milliseconds(3000), false, 1000, kW, kH), Outcome::Nothing);
+    EXPECT_FALSE(s.dwell_menu_at) << rest.x << "," << rest.y;
+  }
+  // Off the bar, inside the selection.
+  s.pointer = PointF{300, 300};
+  tick(s, t0 + milliseconds(4000), false, 1000, kW, kH);
+  EXPECT_EQ(tick(s, t0 + milliseconds(5000), false, 1000, kW, kH), Outcome::Repaint);
+  EXPECT_TRUE(s.dwell_menu_at);
 }
 
 // Escape closes the menu, a next Escape the picker: the menu must not come back on its own while
@@ -76,18 +105,18 @@ TEST(DwellArming, AMenuClosedByEscapeStaysClosedUntilThePointerMoves) {
   s.cursor = PointF{500, 400};
   s.pointer = PointF{500, 400};
   s.settled = true;
-  tick(s, t0, false, 1000);
-  ASSERT_EQ(tick(s, t0 + milliseconds(1000), false, 1000), Outcome::Repaint);
+  tick(s, t0, false, 1000, kW, kH);
+  ASSERT_EQ(tick(s, t0 + milliseconds(1000), false, 1000, kW, kH), Outcome::Repaint);
   ASSERT_TRUE(s.dwell_menu_at);
   escape_chain(s, true, t0 + milliseconds(1200));
   EXPECT_FALSE(s.dwell_menu_at);
-  for (int ms : {1300, 2500, 5000}) tick(s, t0 + milliseconds(ms), false, 1000);
+  for (int ms : {1300, 2500, 5000}) tick(s, t0 + milliseconds(ms), false, 1000, kW, kH);
   EXPECT_FALSE(s.dwell_menu_at);
   EXPECT_TRUE(escape_chain(s, true, t0 + milliseconds(5000)).cancel_request);
   // Once the pointer has left the spot, a new rest opens it again.
   s.pointer = PointF{520, 420};
-  tick(s, t0 + milliseconds(5100), false, 1000);
-  tick(s, t0 + milliseconds(6100), false, 1000);
+  tick(s, t0 + milliseconds(5100), false, 1000, kW, kH);
+  tick(s, t0 + milliseconds(6100), false, 1000, kW, kH);
   EXPECT_TRUE(s.dwell_menu_at);
 }
 

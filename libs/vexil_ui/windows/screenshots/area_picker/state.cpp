@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+
 namespace vexil_ui::windows::screenshots::area_picker {
 
 namespace {
@@ -283,7 +285,7 @@ int64_t dwell_elapsed_ms(PickerState& s, PointF p, std::chrono::steady_clock::ti
 }
 
 Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shift_held,
-             uint32_t dwell_setting_ms) {
+             uint32_t dwell_setting_ms, float view_width, float view_height) {
   if (s.closing) return Outcome::Nothing;
   bool repaint = false;
   const uint32_t delay = snap_dwell_ms(dwell_setting_ms);
@@ -302,7 +304,12 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
              s.annotate.tool == kNoTool && !s.preset_selection && !s.fixed && !s.preset_manager) {
     const auto rect = selection_rect(s);
     s.dwell_dismissed_at.reset();
-    if (rect && rect->width >= kMinSelection && rect->height >= kMinSelection &&
+    // A rest on the annotate bar is the user reading its buttons: the menu would cover them.
+    const bool on_bar =
+        rect && annotate_bar_visible(s) &&
+        in_annotate_bar(*rect, s.annotate.menu, *s.pointer, view_width, view_height);
+    if (on_bar) dwell_elapsed_ms(s, *s.pointer, now);
+    if (rect && !on_bar && rect->width >= kMinSelection && rect->height >= kMinSelection &&
         dwell_elapsed_ms(s, *s.pointer, now) >= int64_t(delay)) {
       s.dwell_point = *s.pointer;
       s.dwell_since = now;

@@ -162,10 +162,11 @@ uint32_t snap_dwell_ms(uint32_t ms);
 // Milliseconds the pointer has rested within 6 points of the anchor; a move further away
 // re-anchors there and answers 0.
 int64_t dwell_elapsed_ms(PickerState& s, PointF pointer, std::chrono::steady_clock::time_point now);
-// One 16 ms tick: dwell arming, the colour format on a fresh Shift press, the end of the
-// "Copied" mark.
+// One 16 ms tick on a view_width × view_height panel: dwell arming (never while the pointer
+// rests on the annotate bar), the colour format on a fresh Shift press, the end of the "Copied"
+// mark.
 Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shift_held,
-             uint32_t dwell_setting_ms);
+             uint32_t dwell_setting_ms, float view_width, float view_height);
 
 // A finished selection on its way to the capture run.
 struct Handover {

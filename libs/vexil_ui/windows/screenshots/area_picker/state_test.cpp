@@ -235,20 +235,20 @@ PickerState drawing_to(PointF corner, TimePoint start) {
 TEST(PickerTick, DwellMenuArmsOnlyOnEightByEightAfterTheRest) {
   const TimePoint t0{std::chrono::seconds(50)};
   PickerState narrow = drawing_to({107, 300}, t0);
-  for (int i = 1; i <= 200; ++i) tick(narrow, t0 + milliseconds(16 * i), false, 1000);
+  for (int i = 1; i <= 200; ++i) tick(narrow, t0 + milliseconds(16 * i), false, 1000, 1440, 900);
   EXPECT_FALSE(narrow.dwell_menu_at);
 
   PickerState s = drawing_to({108, 108}, t0);
-  EXPECT_EQ(tick(s, t0 + milliseconds(990), false, 1000), Outcome::Nothing);
+  EXPECT_EQ(tick(s, t0 + milliseconds(990), false, 1000, 1440, 900), Outcome::Nothing);
   EXPECT_FALSE(s.dwell_menu_at);
-  EXPECT_EQ(tick(s, t0 + milliseconds(1000), false, 1000), Outcome::Repaint);
+  EXPECT_EQ(tick(s, t0 + milliseconds(1000), false, 1000, 1440, 900), Outcome::Repaint);
   ASSERT_TRUE(s.dwell_menu_at);
   EXPECT_FLOAT_EQ(s.dwell_menu_at->x, 108);
   EXPECT_TRUE(s.settled);
   // With the menu open a release keeps the selection instead of capturing.
   EXPECT_EQ(release(s, {108, 108}, false, 1000, 800), Outcome::Repaint);
   // A setting of 250 turns the menu off and closes it.
-  EXPECT_EQ(tick(s, t0 + milliseconds(1100), false, 250), Outcome::Repaint);
+  EXPECT_EQ(tick(s, t0 + milliseconds(1100), false, 250, 1440, 900), Outcome::Repaint);
   EXPECT_FALSE(s.dwell_menu_at);
 }
 
@@ -256,12 +256,12 @@ TEST(PickerTick, AMoveOverSixPointsRestartsTheRest) {
   const TimePoint t0{std::chrono::seconds(50)};
   PickerState s = drawing_to({300, 300}, t0);
   move(s, {306, 300}, false, 1000, 800);  // within 6: the rest goes on
-  tick(s, t0 + milliseconds(600), false, 1000);
+  tick(s, t0 + milliseconds(600), false, 1000, 1440, 900);
   move(s, {313, 300}, false, 1000, 800);  // 13 from the anchor: restarts
-  tick(s, t0 + milliseconds(700), false, 1000);
-  tick(s, t0 + milliseconds(1600), false, 1000);  // 900 ms since the restart
+  tick(s, t0 + milliseconds(700), false, 1000, 1440, 900);
+  tick(s, t0 + milliseconds(1600), false, 1000, 1440, 900);  // 900 ms since the restart
   EXPECT_FALSE(s.dwell_menu_at);
-  tick(s, t0 + milliseconds(1700), false, 1000);
+  tick(s, t0 + milliseconds(1700), false, 1000, 1440, 900);
   EXPECT_TRUE(s.dwell_menu_at);
 }
 
@@ -272,14 +272,14 @@ TEST(PickerTick, ShiftHeldAdvancesTheFormatOnceAndNotWhileDrawing) {
   EXPECT_EQ(tick(s, t0, true, 0), Outcome::Repaint);
   for (int i = 1; i < 20; ++i) tick(s, t0 + milliseconds(16 * i), true, 0);
   EXPECT_EQ(s.color_format, 1);
-  tick(s, t0 + milliseconds(400), false, 0);
+  tick(s, t0 + milliseconds(400), false, 0, 1440, 900);
   tick(s, t0 + milliseconds(416), true, 0);
   EXPECT_EQ(s.color_format, 2);
-  tick(s, t0 + milliseconds(432), false, 0);
+  tick(s, t0 + milliseconds(432), false, 0, 1440, 900);
   tick(s, t0 + milliseconds(448), true, 0);
   EXPECT_EQ(s.color_format, 0);
   // Shift while drawing belongs to the aspect lock.
-  tick(s, t0 + milliseconds(464), false, 0);
+  tick(s, t0 + milliseconds(464), false, 0, 1440, 900);
   press(s, {10, 10});
   tick(s, t0 + milliseconds(480), true, 0);
   EXPECT_EQ(s.color_format, 0);
@@ -289,9 +289,9 @@ TEST(PickerTick, CopiedMarkEndsAfterOnePointTwoSeconds) {
   const TimePoint t0{std::chrono::seconds(50)};
   PickerState s;
   s.color_copied_at = t0;
-  EXPECT_EQ(tick(s, t0 + milliseconds(1190), false, 0), Outcome::Nothing);
+  EXPECT_EQ(tick(s, t0 + milliseconds(1190), false, 0, 1440, 900), Outcome::Nothing);
   EXPECT_TRUE(s.color_copied_at);
-  EXPECT_EQ(tick(s, t0 + milliseconds(1206), false, 0), Outcome::Repaint);
+  EXPECT_EQ(tick(s, t0 + milliseconds(1206), false, 0, 1440, 900), Outcome::Repaint);
   EXPECT_FALSE(s.color_copied_at);
 }
 

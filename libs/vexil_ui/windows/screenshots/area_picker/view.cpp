@@ -165,7 +165,7 @@ ShotAreaPickerView::ShotAreaPickerView(state::AppState* app, PickerState state, 
   connect(tick_, &QTimer::timeout, this, [this] {
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     const uint32_t dwell = app_.isNull() ? 1000 : app_->settings.screenshot.picker_dwell_ms;
-    apply(tick(state_, clock(), shift, dwell));
+    apply(tick(state_, clock(), shift, dwell, float(width()), float(height())));
   });
   tick_->start();
 }
@@ -271,6 +271,7 @@ void ShotAreaPickerView::relayout() {
   dirty += relayout_fixed_card();
   for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
+  dirty += relayout_check_button();
   if (!dirty.isEmpty()) update(dirty);
   refresh_annotation();
 }
@@ -413,6 +414,7 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
   if (Effects drawn = move_annotation(state_, point(event->position())); drawn.taken)
     return perform(std::move(drawn));
   move_over_dwell_menu(point(event->position()));
+  move_over_annotate_bar(point(event->position()));
   apply(screenshots::area_picker::move(state_, point(event->position()),
                                        shift_held(event->modifiers()), float(width()),
                                        float(height())));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
@@ -136,6 +137,11 @@ class ShotAreaPickerView : public QWidget {
   void perform(Effects effects);
   bool take_key(const QKeyEvent& event);
   void paint_check_button(QPainter& painter);
+  // Shows the hover tip of the annotate bar's button under the pointer (name and key), or hides
+  // the one shown.
+  void move_over_annotate_bar(PointF at);
+  // The area of the check button that moved or came or went since the last call.
+  QRegion relayout_check_button();
   // Drawing on the selection (view_annotate.cpp): the area it shows (the selection while it has
   // layers, the bar), repainted with the last one; the layers over the crop; the bar.
   QRect annotate_region() const;
@@ -199,6 +205,8 @@ class ShotAreaPickerView : public QWidget {
   std::optional<screenshots::dwell::MenuInput> menu_input_;
   std::vector<screenshots::dwell::MenuItem> menu_unlit_;
   std::vector<screenshots::fixed_size::CardItem> card_items_;
+  std::optional<QRect> check_button_box_;  // where the check button is, with its shadow
+  QString bar_tip_;                        // the annotate bar's tip on screen, empty: none
   // The settings the dwell menu writes when no application state is there (tests).
   std::shared_ptr<vexil_app::settings::ScreenshotSettings> own_settings_;
   QTimer* grab_retry_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/state/state.h"
@@ -174,21 +175,33 @@ void ShotAreaPickerView::perform(Effects effects) {
     reset_annotate_state(state_.annotate);
     return close_all();
   }
-  if (effects.repaint) {
-    relayout();
-    // The check button is no layout item: it follows the box.
-    if (const auto rect = selection_rect(state_); rect && state_.preset_selection) {
-      const RectF button = check_button_rect(*rect, float(width()), float(height()));
-      update(QRectF(button.x - 8, button.y - 8, button.width + 16, button.height + 16)
-                 .toAlignedRect());
-    }
+  if (effects.repaint) relayout();
+}
+
+QRegion ShotAreaPickerView::relayout_check_button() {
+  // The check button is no layout item: it follows the box, and where it was is painted again.
+  std::optional<QRect> next;
+  if (const auto rect = selection_rect(state_);
+      rect && state_.preset_selection && !state_.closing) {
+    const RectF button = check_button_rect(*rect, float(width()), float(height()));
+    // With its shadow, 4 points below it, and the pen's antialiasing.
+    next =
+        QRectF(button.x - 8, button.y - 8, button.width + 16, button.height + 16).toAlignedRect();
   }
+  if (next == check_button_box_) return {};
+  QRegion dirty;
+  if (check_button_box_) dirty += *check_button_box_;
+  if (next) dirty += *next;
+  check_button_box_ = next;
+  return dirty;
 }
 
 void ShotAreaPickerView::paint_check_button(QPainter& painter) {
   const auto rect = selection_rect(state_);
   if (!rect || !state_.preset_selection || state_.closing) return;
   const RectF r = check_button_rect(*rect, float(width()), float(height()));
+  if (!check_button_box_)
+    check_button_box_ = QRectF(r.x - 8, r.y - 8, r.width + 16, r.height + 16).toAlignedRect();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QToolTip>
 #include <algorithm>
 
 #include "vexil_app/overlay/geometry.h"
@@ -227,6 +228,31 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
   painter.restore();
   if (const auto row = annotate_row(a, *rect, at, float(height())))
     paint_annotate_row(painter, *row);
+}
+
+void ShotAreaPickerView::move_over_annotate_bar(PointF at) {
+  std::optional<BarButton> button;
+  PointF origin{};
+  if (const auto rect = selection_rect(state_);
+      rect && annotate_bar_visible(state_) && !state_.dwell_menu_at) {
+    origin = place_annotate_bar(*rect, float(width()), float(height()));
+    button = annotate_bar_hit(origin, at);
+  }
+  const std::optional<BarTip> tip = button ? annotate_bar_tip(*button) : std::nullopt;
+  QString text;
+  if (tip) {
+    text = i18n::manager::t(tip->label_id);
+    if (tip->key != 0) text += QStringLiteral(" (%1)").arg(QChar(tip->key));
+  }
+  if (text == bar_tip_) return;
+  bar_tip_ = text;
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  // Below the button, clear of the bar.
+  QToolTip::showText(mapToGlobal(QPoint(int(origin.x + button->x), int(origin.y + kBarHeight + 4))),
+                     text, this);
 }
 
 void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow& row) {

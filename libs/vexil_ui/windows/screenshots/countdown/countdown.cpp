@@ -7,6 +7,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/placement.h"
 #include "vexil_ui/windows/shared/toast/view.h"
@@ -30,7 +31,8 @@ ShotCountdownView::ShotCountdownView(uint32_t secs, bool dark, std::function<voi
       on_escape_(std::move(on_escape)) {
   setObjectName(QStringLiteral("shot-countdown"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Vexil Shot Toast"));
+  set_window_role(this, "Vexil Shot Toast");
+  setWindowTitle(i18n::manager::t("shot-countdown-window-title"));
   setFocusPolicy(Qt::StrongFocus);
   setFixedSize(static_cast<int>(placement::kToastWidth), static_cast<int>(placement::kToastHeight));
   // As the toast: translucent where a compositing manager blends it, else the ends are cut out.

@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/screenshots/ocr/line.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -24,14 +25,28 @@ OcrLineText::OcrLineText(ShotOcrView* view, size_t index, std::string text, cons
   setCursor(Qt::IBeamCursor);
   setGeometry(int(std::floor(box.left)), int(std::floor(box.top)), int(std::ceil(box.width)),
               int(std::ceil(box.height)));
+  const QString shown = QString::fromStdString(text_);
   QFont font = this->font();
   font.setPixelSize(std::max(1, int(std::lround(font_size_))));
-  layout_ = std::make_unique<QTextLayout>(QString::fromStdString(text_), font);
+  // The recognised line's box holds its ink, from the top of its tallest letter to the foot of
+  // its lowest: the text is drawn with the same ink height, its ink top at the box's top.
+  const QRectF ink = QFontMetricsF(font).tightBoundingRect(shown);
+  if (ink.height() >= 1 && box.height >= 1) {
+    font_size_ = std::clamp(font.pixelSize() * box.height / ink.height(), 1.0, 4 * box.height);
+    font.setPixelSize(std::max(1, int(std::lround(font_size_))));
+  }
+  layout_ = std::make_unique<QTextLayout>(shown, font);
   layout_->beginLayout();
   QTextLine line = layout_->createLine();
   if (line.isValid()) {
     line.setLineWidth(1e6);
-    line.setPosition(QPointF(0, std::max(0.0, (box.height - line.height()) / 2)));
+    const QRectF fitted = QFontMetricsF(font).tightBoundingRect(shown);
+    const double top =
+        fitted.height() >= 1 ? -(line.ascent() + fitted.top()) : (box.height - line.height()) / 2;
+    line.setPosition(QPointF(0, top));
+    // The drawn text may run a little past the recognised width: it is never cut.
+    const int drawn = int(std::ceil(line.naturalTextWidth()));
+    if (drawn > width()) resize(drawn, height());
   }
   layout_->endLayout();
 }

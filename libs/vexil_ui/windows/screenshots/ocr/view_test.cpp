@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -242,6 +243,35 @@ TEST_F(ShotOcrViewTest, LinesAreFittedAndSmallOnesSkipped) {
   EXPECT_EQ(lines[0]->index(), 1u);
   EXPECT_EQ(lines[0]->objectName(), "ocr-line-1");
   EXPECT_EQ(lines[0]->geometry().top(), 10);
+}
+
+// The text of a line is drawn as tall as the line the recogniser found in the picture: its ink
+// fills the line's box from top to bottom, for letters with and without descenders.
+TEST_F(ShotOcrViewTest, LinesAreDrawnAtTheSizeTheyHaveInThePicture) {
+  OcrLayout l;
+  l.lines = {{"Recognized typography", 10, 10, 260, 30},
+             {"HELLO WORLD", 10, 60, 200, 40},
+             {"small print", 10, 120, 90, 12}};
+  auto* view = open_text(l, make_shot(0, 0, 400, 200, 400, 200));
+  const auto lines = view->line_widgets();
+  ASSERT_EQ(lines.size(), 3u);
+  const int heights[] = {30, 40, 12};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    QImage drawn(lines[i]->size() + QSize(0, 40), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    lines[i]->render(&drawn);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (qAlpha(drawn.pixel(x, y)) > 128 && qGray(drawn.pixel(x, y)) < 128) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(top, 0, 1);
+    EXPECT_NEAR(bottom - top + 1, heights[i], std::max(2, heights[i] / 10));
+  }
 }
 
 TEST_F(ShotOcrViewTest, DragAcrossLinesDoubleClickAndSelectAll) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "vexil_app/screenshot/pipeline.h"
@@ -25,6 +26,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
@@ -53,6 +55,29 @@ int clamp_int(int64_t v) {
   return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min() / 2,
                                  std::numeric_limits<int>::max() / 2));
 }
+
+// Our windows over the area of the run under way (pins, the text window...) stay off the screen
+// until it ends: every frame of it is a still. Main thread only.
+std::optional<StillExclusion>& run_exclusion() {
+  static std::optional<StillExclusion> guard;
+  return guard;
+}
+
+void hide_ours_over(state::AppState& app, const Area& area) {
+  run_exclusion().reset();
+  QPointer<QWidget> bar = app.shot_scroll_bar.data();
+  QPointer<QWidget> preview = app.shot_scroll_preview.data();
+  // The pickers keep the area open through a hole in their shape, and the bar and its preview
+  // lie outside it.
+  run_exclusion().emplace(hide_excluded_over(
+      QRect(clamp_int(area.x), clamp_int(area.y), clamp_int(area.width), clamp_int(area.height)),
+      [bar, preview](const QWidget* w) {
+        return qobject_cast<const PickerWindow*>(w) != nullptr || w == bar.data() ||
+               w == preview.data();
+      }));
+}
+
+void show_ours_again() { run_exclusion().reset(); }
 
 // The pickers cut the run's area out of their shape so its frames show the page, not a still.
 void set_pickers_capturing(state::AppState& app, bool on, const Area& area) {
@@ -104,6 +129,8 @@ void deliver(state::AppState& app, const RunState& run,
 void finish_scroll_run(const RunState& run, RunResult result) {
   if (run.app.isNull()) return;
   state::AppState& app = *run.app;
+  // A superseded run's finish leaves the windows to the run that replaced it.
+  if (run.active->load(std::memory_order_relaxed)) show_ours_again();
   ShotScrollBarView* bar = open_bar(app);
   const FinishEffects fx =
       plan_finish(outcome_of(result), run.active->load(std::memory_order_relaxed), run.manual,
@@ -176,6 +203,7 @@ void begin_scroll_run(state::AppState& app, ShotScrollBarView& bar, bool manual)
   params.max_px = scrolling::kMaxScrollLength;
   params.horizontal = horizontal;
   params.mode = manual ? scrolling::ScrollMode::Manual : scrolling::ScrollMode::Auto;
+  hide_ours_over(app, run.area);
   auto session = scroller_services().session;
   // The session blocks for the whole run: a thread of its own, not a pool worker.
   auto spawned = vexil_core::spawn_named(
@@ -303,6 +331,7 @@ void open_shot_scroller_ex(state::AppState& app, const Area& area, bool start, b
 }
 
 void close_shot_scroll_bar(state::AppState& app) {
+  show_ours_again();
   if (ShotScrollBarView* bar = open_bar(app)) {
     end_run(bar->state());
     bar->close();

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QPalette>
 #include <QTimer>
 #include <array>
 #include <atomic>
@@ -35,6 +36,7 @@
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/scroller.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 
 namespace {
 
@@ -193,6 +195,16 @@ int stacking_index(xcb_connection_t* c, xcb_window_t window) {
   return index;
 }
 
+bool window_viewable(xcb_window_t window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool viewable = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(a);
+  xcb_disconnect(c);
+  return viewable;
+}
+
 // How many 20-pixel rows of `image` (800 wide, BGRA) differ from the page, and the codes read.
 std::vector<uint32_t> read_codes(const QImage& image) {
   std::vector<uint32_t> codes;
@@ -268,6 +280,18 @@ class ScrollerX11 : public ::testing::Test {
 
 TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
   open_picker();
+  // A pinned shot over the area, above the page: off the screen for the run, back after it.
+  QWidget pin(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus);
+  windows::set_window_role(&pin, "Vexil Shot Pin");
+  pin.setAttribute(Qt::WA_ShowWithoutActivating);
+  pin.setAutoFillBackground(true);
+  QPalette magenta = pin.palette();
+  magenta.setColor(QPalette::Window, QColor(255, 0, 255));
+  pin.setPalette(magenta);
+  pin.setGeometry(kX + 300, kY + 200, 200, 150);
+  pin.show();
+  ASSERT_TRUE(wait_until([&] { return window_viewable(xcb_window_t(pin.winId())); }, 5000));
   vexil_capture::sources::SCROLL_TARGET_PID.store(0);
   open_shot_scroller_ex(*app_, Area{kX, kY, kViewW, kViewH}, true, true);
   // Our windows stay above the page once the session has raised it.
@@ -301,10 +325,11 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
   std::vector<uint32_t> expected(kRows);
   for (uint32_t i = 0; i < kRows; ++i) expected[i] = i;
   EXPECT_EQ(read_codes(image), expected);
-  // Not a pixel of the bar, the preview or the picker's still.
+  // Not a pixel of the bar, the preview, the pin or the picker's still.
   EXPECT_EQ(wrong_pixels(image), 0u);
   EXPECT_EQ(app_->shot_scroll_bar.data(), nullptr);
   EXPECT_EQ(app_->shot_scroll_preview.data(), nullptr);
+  EXPECT_TRUE(wait_until([&] { return window_viewable(xcb_window_t(pin.winId())); }, 5000));
 }
 
 TEST(ScrollTargetX11, OnlyTheLiveWindowOfThatProcessIsActivated) {

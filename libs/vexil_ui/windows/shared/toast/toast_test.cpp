@@ -13,6 +13,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 
 namespace {
@@ -48,7 +49,8 @@ TEST_F(ShotToast, ASecondMessageReplacesTheTextAndRestartsTheTime) {
   windows::open_shot_toast(QStringLiteral("Saved"));
   ShotToastView* first = toast(*app_);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Shot Toast"));
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Notification"));
+  EXPECT_EQ(windows::window_role(first), QStringLiteral("Vexil Shot Toast"));
   EXPECT_EQ(first->size(), QSize(360, 44));
   // Some of the 2.2 s lifetime goes by.
   ASSERT_TRUE(wait_for([&] { return first->remaining_ms() < ShotToastView::kLifetimeMs - 50; }));

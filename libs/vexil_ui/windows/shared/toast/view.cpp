@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/placement.h"
@@ -41,7 +42,8 @@ ShotToastView::ShotToastView(const QString& message, bool dark)
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
       message_(message),
       dark_(dark) {
-  setWindowTitle(QStringLiteral("Vexil Shot Toast"));
+  set_window_role(this, "Vexil Shot Toast");
+  setWindowTitle(i18n::manager::t("shot-toast-window-title"));
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
   // Translucent only where a compositing manager blends it; otherwise the rounded ends are cut
