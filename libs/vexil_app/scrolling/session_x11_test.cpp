@@ -335,11 +335,6 @@ TEST_F(ScrollSessionX11, SidewaysCaptureScrollsRight) {
 TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
   constexpr uint32_t kLines = 3000, kPitch = 10;
   const auto lines = vexil_app::testing::numbered_lines_page(kLines, kViewW, kPitch, 9);
-  // Glyphs 9 pixels high are at the recogniser's limit (it may take a 9 for a 3): the page itself,
-  // read the same way, is the reference, and it must give one number a line.
-  const ScrollResult page{lines.pixels, lines.width, lines.height, false, true};
-  const std::vector<uint32_t> on_page = line_numbers(page, kPitch);
-  ASSERT_EQ(on_page.size(), kLines);
   struct Case {
     ScrollMode mode;
     bool with_pid;
@@ -357,10 +352,16 @@ TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
     EXPECT_EQ(r.width, kViewW);
     EXPECT_EQ(r.height, lines.height);
     EXPECT_TRUE(r.grew);
-    EXPECT_TRUE(r.pixels == lines.pixels);
-    // Every line number as the recogniser reads the page, in order, none missing or repeated.
+    if (r.pixels == lines.pixels) continue;
+    // A wrong join: name the lines lost or repeated, as the recogniser reads them. Glyphs 9 pixels
+    // high are at its limit (it may take a 9 for a 3), so the page read the same way is the
+    // reference, and it must give one number a line. Reading 30,000 rows is slow, so only a
+    // failure pays for it.
+    ADD_FAILURE() << "the stitched image is not the page";
+    const ScrollResult page{lines.pixels, lines.width, lines.height, false, true};
+    const std::vector<uint32_t> on_page = line_numbers(page, kPitch);
+    ASSERT_EQ(on_page.size(), kLines);
     const std::vector<uint32_t> read = line_numbers(r, kPitch);
-    EXPECT_EQ(read.size(), kLines);
     EXPECT_TRUE(read == on_page) << numbering_faults(read, kLines);
   }
 }

@@ -127,7 +127,9 @@ TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
     EXPECT_EQ(annotate_bar_tip(b), expected.at(b.id));
     // The key named in the tip does what the button does.
     const BarTip tip = expected.at(b.id);
-    if (b.kind == 1 && tip.key != 0) EXPECT_EQ(tool_for_key(std::string(1, tip.key)), b.arg);
+    if (b.kind == 1 && tip.key != 0) {
+      EXPECT_EQ(tool_for_key(std::string(1, tip.key)), b.arg);
+    }
   }
   EXPECT_EQ(buttons, expected.size());
 }

@@ -113,8 +113,9 @@ TEST(DwellArming, AMenuClosedByEscapeStaysClosedUntilThePointerMoves) {
   for (int ms : {1300, 2500, 5000}) tick(s, t0 + milliseconds(ms), false, 1000, kW, kH);
   EXPECT_FALSE(s.dwell_menu_at);
   EXPECT_TRUE(escape_chain(s, true, t0 + milliseconds(5000)).cancel_request);
-  // Once the pointer has left the spot, a new rest opens it again.
-  s.pointer = PointF{520, 420};
+  // Once the pointer has left the spot, a new rest opens it again (inside the selection: below
+  // it is the drawing bar, where a rest opens nothing).
+  s.pointer = PointF{480, 380};
   tick(s, t0 + milliseconds(5100), false, 1000, kW, kH);
   tick(s, t0 + milliseconds(6100), false, 1000, kW, kH);
   EXPECT_TRUE(s.dwell_menu_at);

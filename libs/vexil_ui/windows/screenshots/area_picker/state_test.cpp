@@ -269,19 +269,19 @@ TEST(PickerTick, ShiftHeldAdvancesTheFormatOnceAndNotWhileDrawing) {
   const TimePoint t0{std::chrono::seconds(50)};
   PickerState s;
   s.pointer = PointF{10, 10};
-  EXPECT_EQ(tick(s, t0, true, 0), Outcome::Repaint);
-  for (int i = 1; i < 20; ++i) tick(s, t0 + milliseconds(16 * i), true, 0);
+  EXPECT_EQ(tick(s, t0, true, 0, 1440, 900), Outcome::Repaint);
+  for (int i = 1; i < 20; ++i) tick(s, t0 + milliseconds(16 * i), true, 0, 1440, 900);
   EXPECT_EQ(s.color_format, 1);
   tick(s, t0 + milliseconds(400), false, 0, 1440, 900);
-  tick(s, t0 + milliseconds(416), true, 0);
+  tick(s, t0 + milliseconds(416), true, 0, 1440, 900);
   EXPECT_EQ(s.color_format, 2);
   tick(s, t0 + milliseconds(432), false, 0, 1440, 900);
-  tick(s, t0 + milliseconds(448), true, 0);
+  tick(s, t0 + milliseconds(448), true, 0, 1440, 900);
   EXPECT_EQ(s.color_format, 0);
   // Shift while drawing belongs to the aspect lock.
   tick(s, t0 + milliseconds(464), false, 0, 1440, 900);
   press(s, {10, 10});
-  tick(s, t0 + milliseconds(480), true, 0);
+  tick(s, t0 + milliseconds(480), true, 0, 1440, 900);
   EXPECT_EQ(s.color_format, 0);
 }
 
