@@ -196,21 +196,31 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
   EXPECT_EQ(ffprobe_video(bundle / "screen.mov"), "hevc,1920,1080\n");
   const double ready = *home.time_of("begin_recording: live ready");
   const double save = *home.time_of("begin_save: enter");
-  const double expected = save - ready + 0.22;
-  // How long the stop itself takes varies with the build: sanitizers add a fifth of a second.
+  const double stopped = *home.time_of("begin_save: live.stop returned ok=true");
+  // The take ends between the stop asked for and the stop done, which drains the last frames and
+  // sound: how long that takes depends on the build and the machine's load, so both bounds come
+  // from the program's own log; the slack covers a frame and a sound block.
   constexpr double kStopSlack = 0.35;
+  const auto ends_with_the_stop = [&](double end) {
+    return end >= save - ready - kStopSlack && end <= stopped - ready + kStopSlack;
+  };
   // The movie begins with its first frame.
   const double first_frame =
       std::atof(query(bundle, "SELECT min(t_ns) FROM video_samples WHERE track='screen'").c_str()) /
       1e9;
-  EXPECT_NEAR(first_frame + ffprobe_duration(bundle / "screen.mov", "v:0"), expected, kStopSlack);
+  const double movie_end = first_frame + ffprobe_duration(bundle / "screen.mov", "v:0");
+  EXPECT_TRUE(ends_with_the_stop(movie_end))
+      << "the movie ends at " << movie_end << " s; the stop ran from " << save - ready << " to "
+      << stopped - ready << " s";
   // The sound file begins with the first block the server delivered; with its start it ends
   // where the movie ends.
   const double first_audio =
       std::atof(query(bundle, "SELECT min(t_ns) FROM audio_samples WHERE track='sys'").c_str()) /
       1e9;
-  EXPECT_NEAR(first_audio + ffprobe_duration(bundle / "audio_sys.wav", "a:0"), expected,
-              kStopSlack);
+  const double sound_end = first_audio + ffprobe_duration(bundle / "audio_sys.wav", "a:0");
+  EXPECT_TRUE(ends_with_the_stop(sound_end))
+      << "the sound ends at " << sound_end << " s; the stop ran from " << save - ready << " to "
+      << stopped - ready << " s";
   EXPECT_EQ(dominant_hz(bundle / "audio_sys.wav"), 440.0);
   EXPECT_EQ(left_clicks(bundle), 3u);
 
