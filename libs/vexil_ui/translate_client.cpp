@@ -10,6 +10,7 @@
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_core/json/value.h"
+#include "vexil_core/log_text.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/http.h"
 #include "vexil_ui/shell/dlog.h"
@@ -127,24 +128,6 @@ bool clean_header_value(std::string_view v) {
   return true;
 }
 
-// A text from elsewhere (a server, the network library) as one log line: control characters as
-// \xNN.
-std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-  return out;
-}
-
 bool contains_nocase(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
   for (size_t i = 0; i + word.size() <= text.size(); ++i) {
@@ -161,8 +144,9 @@ TranslateOutcome logged(TranslateOutcome out, std::string_view detail = {}) {
   if (!out.image) {
     std::string line = "translate: failed: ";
     line += kind_name(out.error.kind);
-    if (!detail.empty()) line += ": " + printable(detail);
-    if (out.error.message) line += " (service: " + printable(*out.error.message) + ")";
+    if (!detail.empty()) line += ": " + vexil_core::escape_controls(detail);
+    if (out.error.message)
+      line += " (service: " + vexil_core::escape_controls(*out.error.message) + ")";
     shell::dlog::log_line(line);
   }
   return out;
