@@ -93,8 +93,10 @@ struct Codec<E> : CodecBase {
 // Defines the name table of `Type` in the current namespace (in a .cpp file):
 //   VEXIL_JSON_ENUM_TABLE(ThemeMode, "dark", "light", "system")
 //   VEXIL_JSON_ENUM_TABLE(Lang, {"zh-hans", "en"}, {{"zh", 0}, {"zh-hans", 0}, {"en", 1}})
+// The table is never destroyed: work still running on another thread while the program exits
+// (reading the history, the settings) may look names up after static objects are gone.
 #define VEXIL_JSON_ENUM_TABLE(Type, ...)                                                      \
   const ::vexil_core::json::EnumTable& json_enum_table(::vexil_core::json::Tag<Type>) {       \
-    static const ::vexil_core::json::EnumTable table{__VA_ARGS__};                            \
-    return table;                                                                             \
+    static const auto* const table = new ::vexil_core::json::EnumTable{__VA_ARGS__};          \
+    return *table;                                                                            \
   }
