@@ -98,6 +98,8 @@ function(vexil_library name)
       set_target_properties(${name}_testing PROPERTIES AUTOMOC ON)
     endif()
     vexil_precompile(${name}_testing ${ARG_PCH})
+    # Test helpers build at the tests' level (see vexil_tests).
+    target_compile_options(${name}_testing PRIVATE $<$<CONFIG:Release>:-O1>)
   endif()
 endfunction()
 

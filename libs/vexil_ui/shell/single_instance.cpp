@@ -83,15 +83,33 @@ stdfs::path socket_path() {
   return dir / kIdentifier;
 }
 
+namespace {
+
+// Appended piece by piece: GCC 12 warns falsely about the moves inside a chain of `+`.
+std::string over_limit(std::string_view before, size_t limit, std::string_view after) {
+  std::string reason(before);
+  reason += std::to_string(limit);
+  reason += after;
+  return reason;
+}
+
+}  // namespace
+
 SortedTexts sort_texts(const std::vector<std::string>& texts) {
   SortedTexts out;
+  // Filled in place, for the same false warning about a braced temporary's strings.
+  const auto refuse = [&out](const std::string& text, std::string reason) {
+    RefusedText& refused = out.refused.emplace_back();
+    refused.text = text;
+    refused.reason = std::move(reason);
+  };
   for (const std::string& text : texts) {
     if (!vexil_core::utf8::valid(text)) {
-      out.refused.push_back({text, "not UTF-8"});
+      refuse(text, "not UTF-8");
     } else if (text.size() > kMaxTextBytes) {
-      out.refused.push_back({text, "longer than " + std::to_string(kMaxTextBytes) + " bytes"});
+      refuse(text, over_limit("longer than ", kMaxTextBytes, " bytes"));
     } else if (out.accepted.size() >= kMaxTexts) {
-      out.refused.push_back({text, "more than " + std::to_string(kMaxTexts) + " links"});
+      refuse(text, over_limit("more than ", kMaxTexts, " links"));
     } else {
       out.accepted.push_back(text);
     }

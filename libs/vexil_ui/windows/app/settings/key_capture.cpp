@@ -15,7 +15,12 @@ namespace {
 std::string name_for_qt_key(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char('a' + (key - Qt::Key_A)));
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return std::string(1, char('0' + (key - Qt::Key_0)));
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return "f" + std::to_string(key - Qt::Key_F1 + 1);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+    // Appended, not `"f" + …`: GCC 12 warns falsely about the moves of that form once inlined.
+    std::string name = "f";
+    name += std::to_string(key - Qt::Key_F1 + 1);
+    return name;
+  }
   switch (key) {
     case Qt::Key_Space:
       return "space";

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "vexil_app/shot_package/shot_package.h"
@@ -118,7 +119,12 @@ std::string clock_text(std::optional<uint64_t> ms) {
   const uint64_t h = total / 3600;
   const uint64_t m = total / 60 % 60;
   const uint64_t s = total % 60;
-  auto two = [](uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  // Formatted, not joined: GCC 12 warns falsely about `"0" + std::to_string(v)` once inlined.
+  auto two = [](uint64_t v) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%02llu", static_cast<unsigned long long>(v));
+    return std::string(digits);
+  };
   if (h == 0) return two(m) + ":" + two(s);
   return std::to_string(h) + ":" + two(m) + ":" + two(s);
 }
