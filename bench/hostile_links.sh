@@ -92,14 +92,14 @@ rows=(
   # Last: the editor keeps this picture open.
   "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|20|3145728"
 )
-# The longest block of the main thread (ms) that ended after the time given, and the main
-# thread's CPU (ms) in it.
+# The longest block of the main thread (ms) that ended after the time given, the main thread's
+# CPU (ms) in it, and the most CPU in any one block since.
 block_since() {
-  awk -v t="$1" '$1 >= t && $2 > m { m = $2; c = $3 } END { print m + 0, c + 0 }' \
-    "$VEXIL_MAIN_STALL_LOG" 2>/dev/null || echo 0 0
+  awk -v t="$1" '$1 >= t { if ($2 > m) { m = $2; c = $3 } if ($3 > w) w = $3 }
+    END { print m + 0, c + 0, w + 0 }' "$VEXIL_MAIN_STALL_LOG" 2>/dev/null || echo 0 0 0
 }
-printf '%-34s %12s %9s %7s %14s %12s %s\n' input "peak kB" "block ms" "cpu ms" "longest s" \
-  "after s" result
+printf '%-34s %12s %9s %7s %8s %14s %12s %s\n' input "peak kB" "block ms" "cpu ms" "max cpu" \
+  "longest s" "after s" result
 for row in "${rows[@]}"; do
   IFS='|' read -r name links settle target <<<"$row"
   echo 5 >"/proc/$pid/clear_refs" 2>/dev/null  # resets the peak to the present size
@@ -124,15 +124,15 @@ for row in "${rows[@]}"; do
   done
   after=$(handoff)
   peak=$(kb VmHWM)
-  read -r block cpu <<<"$(block_since "$started")"
+  read -r block cpu most_cpu <<<"$(block_since "$started")"
   result=ok
   kill -0 "$pid" 2>/dev/null || result="agent gone"
   [ "${peak:-0}" -le "$target" ] || result="peak over $target kB"
   [ "$(echo "$longest <= 1" | bc)" = 1 ] && [ "$(echo "$after <= 1" | bc)" = 1 ] || result="slow hand-off"
   [ "$block" -le 100 ] || result="main thread blocked $block ms"
   [ "$result" = ok ] || ok=0
-  printf '%-34s %12s %9s %7s %14.3f %12.3f %s\n' "$name" "$peak" "$block" "$cpu" "$longest" \
-    "$after" "$result"
+  printf '%-34s %12s %9s %7s %8s %14.3f %12.3f %s\n' "$name" "$peak" "$block" "$cpu" \
+    "$most_cpu" "$longest" "$after" "$result"
   xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 done
 # Every capture of the flood is a shot on disk, listed in the history (given a minute to finish).
