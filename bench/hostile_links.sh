@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The agent fed hostile files through links, as a script or another user could: for each input
 # (a table below), the agent's peak RSS while it handles the input, its main thread's longest
-# block (told by the agent itself: VEXIL_MAIN_STALL_LOG), the longest answer time of hand-offs
-# sent every 50 ms meanwhile, and the answer time of one hand-off right after.
+# block (told by the agent itself: VEXIL_MAIN_STALL_LOG) with the CPU the main thread used in it
+# (a block with little CPU is the machine's load, not the program's work), the longest answer
+# time of hand-offs sent every 50 ms meanwhile, and the answer time of one hand-off right after.
 # Targets: peak RSS within the budget given per row, no block of the main thread over 100 ms,
 # hand-offs answered within 1 s, the agent up.
 # Needs an X11 display (DISPLAY), python3 and the built program.
@@ -14,7 +15,9 @@ work=$(mktemp -d /tmp/glimmet-hostile-XXXXXX)
 trap 'kill "$agent" 2>/dev/null; wait "$agent" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config
 export VEXIL_MAIN_STALL_LOG=$work/stalls
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glimmet" && chmod 700 "$XDG_RUNTIME_DIR"
+# The log is on, to count the refusals.
+echo '{"advanced": {"verbose_log": true}}' >"$XDG_CONFIG_HOME/Glimmet/settings.json"
 
 python3 - "$work" <<'PY'
 import struct, sys, zlib, zipfile, io
@@ -89,9 +92,14 @@ rows=(
   # Last: the editor keeps this picture open.
   "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|20|3145728"
 )
-# The longest block of the main thread (ms) that ended after the time given.
-block_since() { awk -v t="$1" '$1 >= t && $2 > m { m = $2 } END { print m + 0 }' "$VEXIL_MAIN_STALL_LOG" 2>/dev/null || echo 0; }
-printf '%-34s %12s %9s %14s %12s %s\n' input "peak kB" "block ms" "longest s" "after s" result
+# The longest block of the main thread (ms) that ended after the time given, the main thread's
+# CPU (ms) in it, and the most CPU in any one block since.
+block_since() {
+  awk -v t="$1" '$1 >= t { if ($2 > m) { m = $2; c = $3 } if ($3 > w) w = $3 }
+    END { print m + 0, c + 0, w + 0 }' "$VEXIL_MAIN_STALL_LOG" 2>/dev/null || echo 0 0 0
+}
+printf '%-34s %12s %9s %7s %8s %14s %12s %s\n' input "peak kB" "block ms" "cpu ms" "max cpu" \
+  "longest s" "after s" result
 for row in "${rows[@]}"; do
   IFS='|' read -r name links settle target <<<"$row"
   echo 5 >"/proc/$pid/clear_refs" 2>/dev/null  # resets the peak to the present size
@@ -116,14 +124,15 @@ for row in "${rows[@]}"; do
   done
   after=$(handoff)
   peak=$(kb VmHWM)
-  block=$(block_since "$started")
+  read -r block cpu most_cpu <<<"$(block_since "$started")"
   result=ok
   kill -0 "$pid" 2>/dev/null || result="agent gone"
   [ "${peak:-0}" -le "$target" ] || result="peak over $target kB"
   [ "$(echo "$longest <= 1" | bc)" = 1 ] && [ "$(echo "$after <= 1" | bc)" = 1 ] || result="slow hand-off"
   [ "$block" -le 100 ] || result="main thread blocked $block ms"
   [ "$result" = ok ] || ok=0
-  printf '%-34s %12s %9s %14.3f %12.3f %s\n' "$name" "$peak" "$block" "$longest" "$after" "$result"
+  printf '%-34s %12s %9s %7s %8s %14.3f %12.3f %s\n' "$name" "$peak" "$block" "$cpu" \
+    "$most_cpu" "$longest" "$after" "$result"
   xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 done
 # Every capture of the flood is a shot on disk, listed in the history (given a minute to finish).
@@ -144,6 +153,7 @@ print(len(paths))' {} + 2>/dev/null)
 echo "shots on disk: $shots, listed in the history: ${listed:-0} (500 captures asked for)"
 [ "$shots" -ge 500 ] && [ "${listed:-0}" -ge "$shots" ] || { echo "shots missing"; ok=0; }
 echo "wallpapers in the runtime folder: $(find "$XDG_RUNTIME_DIR" -name '*wall*' | wc -l)"
-echo "refusals logged: $(grep -c 'refused\|open-failed' "$work/agent.log" 2>/dev/null || echo 0)"
+echo "refusals logged: $(cat "$HOME/.local/state/Glimmet/glimmet.log" 2>/dev/null |
+  grep -c 'refused\|too large')"
 echo "load: $(uptime)"
 [ $ok = 1 ] && echo PASS || { echo FAIL; tail -20 "$work/agent.log"; cat "$work/handoff.err"; exit 1; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_net/http.h"
 #include "vexil_net/testing/loopback_http.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/log.h"
@@ -265,6 +266,42 @@ TEST_F(TranslateClientTest, TransportFailures) {
     big.body.resize(tc::kMaxAnswerBytes);  // exactly at the cap: read, then decoded
     EXPECT_TRUE(answer_with(big).image);
   }
+}
+
+// Through a proxy to a secure address: a proxy that refuses the tunnel, one that wants
+// credentials, one that is gone. Each is the proxy's failure, with its own message and log line.
+TEST_F(TranslateClientTest, ProxyFailuresThroughARealProxy) {
+  struct ProxyReset {
+    ~ProxyReset() { vexil_net::http::set_proxy(std::nullopt); }
+  } reset;
+  LoopbackHttpServer refusing(403), wanting(407);
+  uint16_t gone_port;
+  {
+    LoopbackHttpServer gone;
+    gone_port = gone.port();
+  }
+  struct Case {
+    const char* name;
+    uint16_t port;
+    const char* detail;  // in the log line
+  } cases[] = {
+      {"refused", refusing.port(), "CONNECT tunnel failed, response 403"},
+      {"credentials wanted", wanting.port(), "CONNECT tunnel failed, response 407"},
+      {"gone", gone_port, "Failed to connect to 127.0.0.1 port"},
+  };
+  for (const Case& c : cases) {
+    vexil_net::http::set_proxy("http://127.0.0.1:" + std::to_string(c.port));
+    const auto out = tc::translate_pixels(request, "https://translate.invalid/api/v1", 5);
+    EXPECT_FALSE(out.image) << c.name;
+    EXPECT_EQ(out.error.kind, Kind::Proxy) << c.name;
+    EXPECT_STREQ(tc::message_id(out.error), "shot-translate-proxy") << c.name;
+    EXPECT_TRUE(
+        vexil_ui::testing::logged(std::string("translate: failed: proxy: ") + c.detail, true))
+        << c.name;
+  }
+  EXPECT_EQ(refusing.requests().size(), 1u);
+  EXPECT_EQ(refusing.requests()[0].rfind("CONNECT translate.invalid:443 ", 0), 0u)
+      << refusing.requests()[0];
 }
 
 TEST_F(TranslateClientTest, RedirectsAreNotFollowed) {

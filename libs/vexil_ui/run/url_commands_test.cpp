@@ -178,6 +178,44 @@ TEST_F(Url, AWakeFromAnotherThreadRunsTheTaskAtOnce) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
+// A flood of links is carried out a bounded slice a pass, in order: work queued behind the first
+// pass runs before the second, and a link sent meanwhile joins the end of the line. A slice ends
+// after its count of links, or after the first link once its time has gone by.
+TEST_F(Url, AFloodOfLinksRunsASliceAPassInOrder) {
+  using vexil_ui::run::UrlSlice;
+  auto link = [](int i) { return "glimmet://capture-fullscreen?display=" + std::to_string(i); };
+  auto call = [](int i) {
+    return "capture_fullscreen_on " + std::to_string(i) + " intent " +
+           std::to_string(static_cast<int>(ShotIntent::Default));
+  };
+  struct Case {
+    UrlSlice slice;
+    size_t first_pass;
+  } cases[] = {{{4, std::chrono::hours(1)}, 4}, {{1000, std::chrono::milliseconds(0)}, 1}};
+  for (const Case& c : cases) {
+    flow.calls().clear();
+    auto [tx, rx] = vexil_core::channel<std::string>();
+    for (int i = 1; i <= 10; ++i) tx.send(link(i));
+    vt::ScopedAppState own;
+    own->settings.screenshot.takeover_prompted = true;
+    vexil_ui::run::url_task(*own, std::move(rx), c.slice);
+    QMetaObject::invokeMethod(
+        &*own, [this] { flow.calls().push_back("other work"); }, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    Calls expected;
+    for (size_t i = 1; i <= c.first_pass; ++i) expected.push_back(call(int(i)));
+    expected.push_back("other work");
+    EXPECT_EQ(flow.calls(), expected) << c.first_pass;
+    tx.send(link(11));
+    vexil_ui::run::wake_url_task();
+    vexil_ui::run::wake_url_task();
+    for (int pass = 0; pass < 20 && flow.calls().size() < 12; ++pass)
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    for (int i = int(c.first_pass) + 1; i <= 11; ++i) expected.push_back(call(i));
+    EXPECT_EQ(flow.calls(), expected) << c.first_pass;
+  }
+}
+
 // The command line's links are queued before the task starts: its first queued call takes them.
 // The task keeps no timer, so an idle program does not wake for it.
 TEST_F(Url, LinksQueuedBeforeTheTaskRunOnItsFirstPassWithoutATimer) {

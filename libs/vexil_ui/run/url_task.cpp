@@ -1,11 +1,11 @@
 #include "vexil_ui/run/url_task.h"
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "vexil_core/timeline.h"
 #include "vexil_ui/run/url_commands.h"
@@ -18,6 +18,40 @@ namespace {
 std::mutex g_wake_mu;
 std::function<void()> g_wake;  // set while a URL task lives
 
+void take_queued(UrlReceiver& urls, std::deque<std::string>& taken) {
+  for (auto next = urls.try_recv(); next.ok(); next = urls.try_recv())
+    taken.push_back(std::move(next.value()));
+}
+
+void run_url(const std::string& url) {
+  vexil_core::timeline::mark("URL task run");
+  run::url_commands::handle(url);
+}
+
+// The task's own state: the links taken from the channel and not yet carried out, and whether a
+// pass is queued on the main thread already (wakes while one is queued add none).
+struct TaskState {
+  explicit TaskState(UrlReceiver r, UrlSlice s) : urls(std::move(r)), slice(s) {}
+  UrlReceiver urls;
+  UrlSlice slice;
+  std::deque<std::string> taken;
+  std::atomic<bool> queued{false};
+};
+
+void queue_pass(QObject* anchor, const std::shared_ptr<TaskState>& task) {
+  if (task->queued.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      anchor,
+      [anchor, task] {
+        // Cleared first: a link queued while this pass runs wakes another.
+        task->queued.store(false);
+        // A slice left links behind: the next pass is queued behind what the event loop has
+        // waiting (input, timers, other work), so a flood never holds the loop for long.
+        if (drain_url_slice(task->urls, task->taken, task->slice)) queue_pass(anchor, task);
+      },
+      Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void wake_url_task() {
@@ -26,17 +60,26 @@ void wake_url_task() {
 }
 
 void drain_urls(UrlReceiver& urls) {
-  std::vector<std::string> taken;
-  for (auto next = urls.try_recv(); next.ok(); next = urls.try_recv())
-    taken.push_back(std::move(next.value()));
-  for (const std::string& url : taken) {
-    vexil_core::timeline::mark("URL task run");
-    run::url_commands::handle(url);
-  }
+  std::deque<std::string> taken;
+  take_queued(urls, taken);
+  for (const std::string& url : taken) run_url(url);
 }
 
-void url_task(state::AppState& app, UrlReceiver urls) {
-  auto receiver = std::make_shared<UrlReceiver>(std::move(urls));
+bool drain_url_slice(UrlReceiver& urls, std::deque<std::string>& taken, const UrlSlice& slice) {
+  take_queued(urls, taken);
+  const auto until = std::chrono::steady_clock::now() + slice.time;
+  for (size_t done = 0; !taken.empty() && done < slice.links; ++done) {
+    // Taken off the queue first: a link may run a nested event loop (a dialog) that passes again.
+    const std::string url = std::move(taken.front());
+    taken.pop_front();
+    run_url(url);
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
+  return !taken.empty();
+}
+
+void url_task(state::AppState& app, UrlReceiver urls, UrlSlice slice) {
+  auto task = std::make_shared<TaskState>(std::move(urls), slice);
   // No timer: every sender wakes the task (open_urls), and the URLs queued before it started (the
   // command line's) are drained by the first queued call. An idle program does not wake for it.
   // The anchor clears the wake before the queue it posts to goes.
@@ -47,10 +90,7 @@ void url_task(state::AppState& app, UrlReceiver urls) {
   });
   {
     std::lock_guard lock(g_wake_mu);
-    g_wake = [anchor, receiver] {
-      QMetaObject::invokeMethod(
-          anchor, [receiver] { drain_urls(*receiver); }, Qt::QueuedConnection);
-    };
+    g_wake = [anchor, task] { queue_pass(anchor, task); };
   }
   wake_url_task();
 }

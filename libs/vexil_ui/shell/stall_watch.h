@@ -1,7 +1,9 @@
 // A measure for benchmarks: how long the main thread's event loop goes without turning. Off
 // unless the variable VEXIL_MAIN_STALL_LOG names a file; then a timer ticks every 10 ms on the
 // main thread, and each tick that comes 20 ms or more late appends a line
-// "<seconds since 1970, end of the block> <block in ms>" to that file.
+// "<seconds since 1970, end of the block> <block in ms> <main thread's CPU in ms>" to that file.
+// The CPU column tells work from waiting: on a busy machine the thread may be ready and not run,
+// and a block with little CPU in it is the machine's, not the program's.
 #pragma once
 
 #include <chrono>

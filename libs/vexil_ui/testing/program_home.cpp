@@ -161,7 +161,8 @@ void end_process(pid_t& pid) {
 }
 
 KillOnExit::~KillOnExit() {
-  if (::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+  // Never 0 or -1: kill() would take those as this process group or every process there is.
+  if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace vexil_ui::testing

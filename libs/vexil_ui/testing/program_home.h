@@ -69,7 +69,7 @@ pid_t spawn_program(const std::vector<std::string>& args);
 // Ends a started process (SIGTERM, SIGKILL two seconds later) and sets `pid` to -1.
 void end_process(pid_t& pid);
 
-// Ends a started program when a test stops early.
+// Ends a started program when a test stops early; a pid of 0 or less is nothing to end.
 struct KillOnExit {
   pid_t pid;
   ~KillOnExit();

@@ -1,0 +1,252 @@
+// Hostile files handed to the running program by link, each by a start of its own as a script or
+// another program would: every one is refused with its reason in the log (or opened within its
+// bounds), the start that handed it over is answered, so is a hand-off right after, and the agent
+// still runs. A kill -9 in the middle of a flood of capture links loses no shot.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "vexil_app/screenshot/history.h"
+#include "vexil_app/screenshot/history_files.h"
+#include "vexil_app/shot_package/zip_archive.h"
+#include "vexil_core/fs.h"
+#include "vexil_ui/testing/program_home.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+using vexil_ui::testing::KillOnExit;
+using vexil_ui::testing::wait_exit;
+
+void put_be16(std::string& b, uint32_t v) { b += {char(v >> 8), char(v)}; }
+void put_be32(std::string& b, uint32_t v) {
+  for (int s : {24, 16, 8, 0}) b.push_back(static_cast<char>(v >> s));
+}
+void put_le16(std::string& b, uint32_t v) { b += {char(v), char(v >> 8)}; }
+
+// The signature and header of a PNG of `w` x `h`, 8-bit RGBA.
+std::string png_start(uint32_t w, uint32_t h) {
+  std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  put_be32(b, w);
+  put_be32(b, h);
+  b += std::string("\x08\x06\0\0\0", 5);
+  return b;
+}
+
+std::string package(const std::vector<std::pair<std::string, std::string>>& entries) {
+  vexil_app::shot_package::ZipArchiveWriter zip;
+  for (const auto& [name, data] : entries) EXPECT_TRUE(zip.add(name, data).ok()) << name;
+  const auto bytes = zip.finish().value();
+  return {bytes.begin(), bytes.end()};
+}
+
+class HostileHome : public vexil_ui::testing::ProgramHome {
+ public:
+  HostileHome() : ProgramHome(VEXIL_GLIMMET_EXE) {
+    write_settings(R"({"advanced": {"verbose_log": true}, "screenshot": {"save_dir": ")" +
+                   shots().string() + R"(", "takeover_prompted": true}})");
+  }
+  stdfs::path shots() const { return root() / "shots"; }
+  std::string file(const std::string& name, const std::string& bytes) const {
+    const stdfs::path path = root() / name;
+    EXPECT_TRUE(vexil_core::fs::write_file_atomic(path, bytes).ok()) << name;
+    return path.string();
+  }
+  // Whether `times` lines of the log hold `part`, within 20 s.
+  bool wait_for_lines_with(const std::string& part, size_t times) const {
+    for (int i = 0; i < 400; ++i) {
+      size_t n = 0;
+      for (const LogLine& l : log_lines()) n += l.text.find(part) != std::string::npos;
+      if (n >= times) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  // Hands `links` over to the running agent; true once that start ended with 0 (answered).
+  bool hand_over(const std::vector<std::string>& links) const {
+    const auto status = wait_exit(start(links), 20s);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  }
+};
+
+bool running(pid_t pid) { return !wait_exit(pid, 0ms).has_value(); }
+
+TEST(HostileLinks, EachIsRefusedOrOpenedAndTheAgentStillAnswers) {
+  HostileHome home;
+  // A JPEG whose header says 16000 x 16000, cut after 5.9 KB.
+  std::string jpeg("\xff\xd8\xff\xc0", 4);
+  put_be16(jpeg, 11);
+  jpeg.push_back(8);
+  put_be16(jpeg, 16000);
+  put_be16(jpeg, 16000);
+  jpeg += std::string("\x01\x01\x11\x00", 4);
+  jpeg.resize(5900, '\x55');
+  // A GIF of a 1 x 1 screen whose frame is 65535 x 65535.
+  std::string gif("GIF89a", 6);
+  put_le16(gif, 1);
+  put_le16(gif, 1);
+  gif += std::string("\x80\0\0\0\0\0\xff\xff\xff,", 10);
+  for (int i = 0; i < 2; ++i) put_le16(gif, 0);
+  for (int i = 0; i < 2; ++i) put_le16(gif, 65535);
+  gif += std::string("\0\x02", 2);
+  gif.resize(64 << 10, '\0');
+  // A classic TIFF whose last entry is an 8-byte type.
+  std::string tiff("II*\0\x08\0\0\0\x02\0", 10);
+  for (uint16_t tag : {256, 257})
+    tiff += std::string{char(tag & 0xff), char(tag >> 8), 16, 0, 1, 0, 0, 0, '\xa0', '\x86', 1, 0};
+  // A picture of 16384 x 16384 whose data could hold it.
+  const std::string huge = png_start(16384, 16384) + std::string(40 << 10, '\0');
+  // A package of a few hundred bytes whose background claims 16384 x 16384.
+  const std::string tiny =
+      package({{"project.json", R"({"meta":{"canvas":[16384,16384]},"background":{}})"},
+               {"background.png", png_start(16384, 16384) + std::string(64, '\0')}});
+  // A package whose wallpaper entry is 60 MB of zeros beside a small background.
+  std::string small_png;
+  {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && pixel.save(&buffer, "PNG"));
+    small_png.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
+  const std::string wall =
+      package({{"project.json",
+                R"({"meta":{"canvas":[1,1]},"background":{"style":{"wallpaper":"w.png"}}})"},
+               {"background.png", small_png},
+               {"w.png", std::string(60 << 20, '\0')}});
+  const stdfs::path fifo = home.root() / "pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const pid_t agent = home.start({});
+  ASSERT_GT(agent, 0);
+  KillOnExit stop{agent};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> links;
+    std::string logged;  // in the log line that tells what became of each link
+  } cases[] = {
+      {"text of a huge picture, twice",
+       {"glimmet://capture-text?filepath=" + home.file("huge.png", huge),
+        "glimmet://capture-text?filepath=" + home.file("huge.png", huge)},
+       "url scheme: picture refused: " + (home.root() / "huge.png").string() +
+           ": image too large: 16384 x 16384 pixels"},
+      {"truncated jpeg",
+       {"glimmet://open-annotate?filepath=" + home.file("cut.jpg", jpeg)},
+       "image too large: 16000 x 16000 pixels in 5900 bytes"},
+      {"gif frame, twice",
+       {"glimmet://open-annotate?filepath=" + home.file("frame.gif", gif),
+        "glimmet://open-annotate?filepath=" + home.file("frame.gif", gif)},
+       "image too large: 65535 x 65535 pixels"},
+      {"tiff long8",
+       {"glimmet://pin?filepath=" + home.file("long8.tif", tiff)},
+       "url scheme: picture refused: " + (home.root() / "long8.tif").string()},
+      {"tiny package, three times",
+       {"glimmet://open-annotate?filepath=" + home.file("tiny.glim", tiny),
+        "glimmet://open-annotate?filepath=" + home.file("tiny.glim", tiny),
+        "glimmet://open-annotate?filepath=" + home.file("tiny.glim", tiny)},
+       "background.png: image too large: 16384 x 16384 pixels in"},
+      {"named pipe",
+       {"glimmet://open-annotate?filepath=" + fifo.string()},
+       "url scheme: picture refused: " + fifo.string()},
+      {"package with a 60 MB wallpaper",
+       {"glimmet://open-annotate?filepath=" + home.file("wall.glim", wall)},
+       "package: wallpaper w.png dropped"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(home.hand_over(c.links)) << c.name;
+    EXPECT_TRUE(home.wait_for_lines_with(c.logged, c.links.size())) << c.name << ": " << c.logged;
+    // The agent still answers the next hand-off, and runs.
+    EXPECT_TRUE(home.hand_over({"glimmet://show-desktop-icons"})) << c.name;
+    EXPECT_TRUE(running(agent)) << c.name;
+  }
+  // Nothing the packages held went into the runtime folder.
+  for (const auto& e : stdfs::recursive_directory_iterator(home.root() / "rt")) {
+    if (e.is_regular_file()) {
+      EXPECT_LT(e.file_size(), 1u << 20) << e.path();
+    }
+  }
+  ::kill(agent, SIGTERM);
+  EXPECT_TRUE(wait_exit(agent, 10s));
+  stop.pid = 0;
+}
+
+// The agent killed with SIGKILL while a flood of capture links saves shots: once it runs again,
+// every complete PNG of the folder is in the history and no temporary file is left.
+TEST(HostileLinks, KillNineDuringAFloodOfCaptureLinksLosesNoShot) {
+  HostileHome home;
+  const pid_t agent = home.start({});
+  ASSERT_GT(agent, 0);
+  KillOnExit stop{agent};
+  ASSERT_TRUE(home.wait_for("---- app launched ----"));
+  const std::vector<std::string> hundred(100, "glimmet://capture-fullscreen?action=save");
+  ASSERT_TRUE(home.hand_over(hundred));
+  ASSERT_TRUE(home.hand_over(hundred));
+  auto shots_on_disk = [&] {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(home.shots(), ec))
+      n += vexil_app::screenshot::is_shot_name(e.path().filename().native());
+    return n;
+  };
+  // Killed in the middle of it: once some shots are on disk.
+  for (int i = 0; i < 600 && shots_on_disk() < 20; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_GE(shots_on_disk(), 20u);
+  ::kill(agent, SIGKILL);
+  ASSERT_TRUE(wait_exit(agent, 10s));
+  stop.pid = 0;
+
+  const pid_t again = home.start({});
+  ASSERT_GT(again, 0);
+  KillOnExit stop_again{again};
+  ASSERT_TRUE(home.wait_for("---- app launched ----", 20000ms, 2));
+  auto state = [&] {
+    std::set<std::string> complete, temporary, listed;
+    for (const auto& e : stdfs::directory_iterator(home.shots())) {
+      const std::string name = e.path().filename();
+      if (name.find(".tmp-") != std::string::npos) temporary.insert(name);
+      if (vexil_app::screenshot::is_shot_name(name) &&
+          vexil_app::screenshot::complete_png_size(e.path()))
+        complete.insert(name);
+    }
+    const auto library =
+        vexil_app::screenshot::ScreenshotLibrary::read(home.shots(), 30, std::nullopt);
+    for (const auto& entry : library.entries()) listed.insert(entry.path.filename());
+    return std::tuple{complete, temporary, listed};
+  };
+  bool settled = false;
+  for (int i = 0; i < 400 && !settled; ++i) {
+    const auto [complete, temporary, listed] = state();
+    settled = temporary.empty() &&
+              std::includes(listed.begin(), listed.end(), complete.begin(), complete.end());
+    if (!settled) std::this_thread::sleep_for(50ms);
+  }
+  const auto [complete, temporary, listed] = state();
+  EXPECT_GE(complete.size(), 20u);
+  EXPECT_TRUE(temporary.empty()) << *temporary.begin();
+  for (const std::string& name : complete) EXPECT_TRUE(listed.count(name)) << name;
+  EXPECT_TRUE(home.hand_over({"glimmet://show-desktop-icons"}));
+  ::kill(again, SIGTERM);
+  EXPECT_TRUE(wait_exit(again, 10s));
+  stop_again.pid = 0;
+}
+
+}  // namespace
