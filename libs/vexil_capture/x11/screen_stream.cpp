@@ -183,8 +183,9 @@ struct StreamReader::Impl {
 
   std::optional<BgraImage> read_root(const StreamConfiguration& config) {
     if (!root_format_) return std::nullopt;
-    auto image = grabber_->grab(conn_->root(), *root_format_, source_.x, source_.y, config.width,
-                                config.height, spare_pixels::take(frame_bytes(config.width, config.height)));
+    auto image =
+        grabber_->grab(conn_->root(), *root_format_, source_.x, source_.y, config.width,
+                       config.height, spare_pixels::take(frame_bytes(config.width, config.height)));
     if (!image.ok()) return std::nullopt;
     return std::move(image).value();
   }
