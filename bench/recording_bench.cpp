@@ -5,11 +5,13 @@
 // ultrafast, no B-frames, a key frame every 60 frames, 10 Mbit/s, 2 s fragments) in the same run.
 // ffmpeg keeps the frames as grabbed (no duplicates to fill a constant rate), so its count shows
 // what it dropped; its row carries the ratio of the two CPU figures. Both rows print in one run.
-// `processors` is what the run may use (`taskset`). Needs $DISPLAY (an Xvfb of 1920 × 1080) and
-// ffmpeg/ffprobe.
+// The session's row also carries the CPU time per recorded frame of the grabbing thread and of
+// the encoder's threads. `processors` is what the run may use (`taskset`). Needs $DISPLAY (an
+// Xvfb of 1920 × 1080) and ffmpeg/ffprobe.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,6 +40,35 @@ double usable_processors() {
   cpu_set_t set;
   CPU_ZERO(&set);
   return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// CPU seconds (user and system) of this process's threads whose name starts with `prefix` (the
+// kernel keeps 15 characters of a name).
+double thread_cpu_seconds(const std::string& prefix) {
+  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || name.rfind(prefix, 0) != 0) continue;
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the name in parentheses: state is the 3rd, utime the 14th, stime the 15th.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; rest >> field; ++i) {
+      if (i == 14) utime = std::atof(field.c_str());
+      if (i == 15) {
+        stime = std::atof(field.c_str());
+        break;
+      }
+    }
+    total += (utime + stime) / tick;
+  }
+  return total;
 }
 
 double cpu_seconds(int who) {
@@ -111,6 +143,10 @@ void BM_LiveSession(benchmark::State& state) {
       if (auto lowered = started.value().telemetry().lowered_fps)
         lowest_fps = std::min(lowest_fps, *lowered);
     }
+    // The grabbing thread (pixels in, converted into the writer's buffers) and the encoder's
+    // threads, read while they still run.
+    const double grab_cpu = thread_cpu_seconds("vexil-screen-st");
+    const double encode_cpu = thread_cpu_seconds("vexil-venc");
     auto summary = std::move(started.value()).stop();
     const double cpu = cpu_seconds(RUSAGE_SELF) - cpu0;
     if (!summary.ok()) {
@@ -124,6 +160,9 @@ void BM_LiveSession(benchmark::State& state) {
         100.0 * std::max(0.0, expected - static_cast<double>(summary.value().screen_frames)) /
         expected;
     state.counters["cpu_s_per_s"] = cpu / secs;
+    const double frames = std::max(1.0, static_cast<double>(summary.value().screen_frames));
+    state.counters["grab_cpu_ms_per_frame"] = grab_cpu / frames * 1e3;
+    state.counters["encode_cpu_ms_per_frame"] = encode_cpu / frames * 1e3;
     state.counters["lowest_fps"] = lowest_fps;
     state.counters["processors"] = usable_processors();
     g_live_cpu_s_per_s = cpu / secs;

@@ -97,4 +97,52 @@ bool VideoOutput::deliver(std::vector<uint8_t> bgra, uint32_t width, uint32_t he
   return true;
 }
 
+namespace spare_pixels {
+
+namespace {
+
+constexpr size_t kKept = 2;
+
+struct Kept {
+  std::mutex mu;
+  std::vector<std::vector<uint8_t>> buffers;
+};
+
+Kept& kept() {
+  static Kept* k = new Kept;  // never destroyed: a grab thread may still return a buffer at exit
+  return *k;
+}
+
+}  // namespace
+
+std::vector<uint8_t> take(size_t bytes) {
+  std::vector<uint8_t> out;
+  {
+    Kept& k = kept();
+    std::lock_guard lock(k.mu);
+    if (k.buffers.empty()) return out;
+    out = std::move(k.buffers.back());
+    k.buffers.pop_back();
+  }
+  // A buffer of another size (the stream changed size) is freed rather than kept around.
+  if (out.size() != bytes) return {};
+  return out;
+}
+
+void give_back(std::vector<uint8_t> pixels) {
+  if (pixels.empty()) return;
+  Kept& k = kept();
+  std::lock_guard lock(k.mu);
+  if (k.buffers.size() < kKept) k.buffers.push_back(std::move(pixels));
+}
+
+void clear() {
+  std::vector<std::vector<uint8_t>> gone;
+  Kept& k = kept();
+  std::lock_guard lock(k.mu);
+  gone.swap(k.buffers);
+}
+
+}  // namespace spare_pixels
+
 }  // namespace vexil_capture

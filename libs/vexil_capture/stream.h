@@ -118,4 +118,17 @@ class VideoOutput {
   int64_t clock_start_ns_;
 };
 
+// Pixel buffers of frames a sink has finished with, kept for the next grab of the same size: a
+// stream of large frames then reuses memory already in place, where a fresh buffer for every
+// frame would be mapped, faulted in and zeroed each time (several milliseconds of the grabbing
+// thread for a 1080p frame). A couple of buffers at most are kept.
+namespace spare_pixels {
+// A kept buffer of exactly `bytes` bytes (its contents are stale), else an empty one.
+std::vector<uint8_t> take(size_t bytes);
+// Keeps `pixels` for a later `take`; dropped when enough are kept already.
+void give_back(std::vector<uint8_t> pixels);
+// Frees every kept buffer.
+void clear();
+}  // namespace spare_pixels
+
 }  // namespace vexil_capture

@@ -103,5 +103,33 @@ TEST(VideoOutput, ASinkThatThrewGetsNoMoreFrames) {
   EXPECT_EQ(calls, 1);
 }
 
+// A buffer handed back serves the next take of its size as it is (no fresh memory); a take of
+// another size gets nothing and frees the stale one; a couple are kept at most; clear frees all.
+TEST(SparePixels, ReuseOnlyBuffersOfTheSizeAskedFor) {
+  spare_pixels::clear();
+  EXPECT_TRUE(spare_pixels::take(16).empty());
+
+  std::vector<uint8_t> first(16, 7);
+  const uint8_t* memory = first.data();
+  spare_pixels::give_back(std::move(first));
+  std::vector<uint8_t> again = spare_pixels::take(16);
+  ASSERT_EQ(again.size(), 16u);
+  EXPECT_EQ(again.data(), memory);
+
+  spare_pixels::give_back(std::move(again));
+  EXPECT_TRUE(spare_pixels::take(32).empty()) << "another size";
+  EXPECT_TRUE(spare_pixels::take(16).empty()) << "the stale buffer was freed, not kept";
+
+  for (int i = 0; i < 5; ++i) spare_pixels::give_back(std::vector<uint8_t>(16));
+  spare_pixels::give_back({});  // nothing to keep
+  int kept = 0;
+  while (!spare_pixels::take(16).empty()) ++kept;
+  EXPECT_EQ(kept, 2);
+
+  spare_pixels::give_back(std::vector<uint8_t>(16));
+  spare_pixels::clear();
+  EXPECT_TRUE(spare_pixels::take(16).empty());
+}
+
 }  // namespace
 }  // namespace vexil_capture

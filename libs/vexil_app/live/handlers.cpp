@@ -99,6 +99,8 @@ vc::FrameSink screen_frame_handler(SampleChannel::Sender samples, SharedWriter c
       counter->store(*idx + 1, std::memory_order_relaxed);
       samples.send(vc::SampleTime{vc::SampleTime::Video{kScreenTrack, *idx, frame.t_ns}});
     }
+    // The writer has converted the pixels (or dropped the frame): the buffer serves the next grab.
+    vc::spare_pixels::give_back(std::move(frame.bgra));
   };
 }
 

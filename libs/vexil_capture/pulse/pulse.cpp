@@ -59,6 +59,7 @@ bool playback_belongs_to(const PlaybackOwner& owner, const AppMatch& app) {
 std::vector<PlayingApp> playing_apps_from(const std::vector<PlaybackStream>& streams,
                                           int32_t own_pid) {
   std::vector<PlayingApp> out;
+  std::vector<std::string> binaries;  // the first binary named for each entry of `out`
   for (const PlaybackStream& s : streams) {
     if (s.owner.pid && *s.owner.pid == own_pid) continue;
     const std::string& id = s.owner.app_name.empty() ? s.owner.binary : s.owner.app_name;
@@ -68,11 +69,18 @@ std::vector<PlayingApp> playing_apps_from(const std::vector<PlaybackStream>& str
       return sources::ascii_lower(a.id) == key;
     });
     if (same != out.end()) {
+      std::string& binary = binaries[static_cast<size_t>(same - out.begin())];
       if (same->icon.empty()) same->icon = s.icon;
+      if (binary.empty()) binary = s.owner.binary;
       continue;
     }
     out.push_back({id, id, s.icon});
+    binaries.push_back(s.owner.binary);
   }
+  // Icon themes name most programs' icons after their binary: the guess for a stream that names
+  // no icon.
+  for (size_t i = 0; i < out.size(); ++i)
+    if (out[i].icon.empty()) out[i].icon = binaries[i];
   std::stable_sort(out.begin(), out.end(), [](const PlayingApp& a, const PlayingApp& b) {
     return sources::ascii_lower(a.name) < sources::ascii_lower(b.name);
   });

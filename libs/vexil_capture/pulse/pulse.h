@@ -78,7 +78,9 @@ bool playback_belongs_to(const PlaybackOwner& owner, const AppMatch& app);
 struct PlayingApp {
   std::string id;    // its application name, else its binary: what an AppMatch of it names
   std::string name;  // what the user reads: the application name, else the binary
-  std::string icon;  // its icon name in the desktop's icon theme, empty when it gives none
+  // Its icon name in the desktop's icon theme (application.icon_name), else its binary's name;
+  // empty when the streams give neither.
+  std::string icon;
   bool operator==(const PlayingApp&) const = default;
 };
 
@@ -89,8 +91,8 @@ struct PlaybackStream {
 };
 
 // The programs behind `streams`: one entry per identifier (ASCII case ignored; the first
-// stream's spelling and the first icon given), sorted by lower-cased name. Streams of process
-// `own_pid` and streams that name no program are left out.
+// stream's spelling and the first icon given, else the first binary), sorted by lower-cased name.
+// Streams of process `own_pid` and streams that name no program are left out.
 std::vector<PlayingApp> playing_apps_from(const std::vector<PlaybackStream>& streams,
                                           int32_t own_pid);
 

@@ -45,12 +45,18 @@ TEST(PlayingApps, OneEntryPerProgramSortedWithoutThisProcess) {
       {{std::nullopt, "", ""}, ""},           // names no program
       {{504, "spotify", "Spotify"}, ""},
       {{505, "aplay", "Ångström"}, ""},  // not ASCII: sorted by its bytes, last
+      {{506, "vlc", "VLC"}, ""},         // its icon given only by a later stream: that icon
+      {{506, "vlc", "VLC"}, "vlc-player"},
+      {{std::nullopt, "", "Beeper"}, ""},  // neither icon nor binary: none
   };
+  // Without an icon name, the binary's name stands in for it.
   EXPECT_EQ(playing_apps_from(streams, 77), (std::vector<PlayingApp>{
+                                                {"Beeper", "Beeper", ""},
                                                 {"Firefox", "Firefox", "firefox"},
-                                                {"mpv", "mpv", ""},
-                                                {"Spotify", "Spotify", ""},
-                                                {"Ångström", "Ångström", ""},
+                                                {"mpv", "mpv", "mpv"},
+                                                {"Spotify", "Spotify", "spotify"},
+                                                {"VLC", "VLC", "vlc-player"},
+                                                {"Ångström", "Ångström", "aplay"},
                                             }));
   EXPECT_TRUE(playing_apps_from({}, 77).empty());
   // What a listed entry names is what recording it matches.

@@ -83,6 +83,8 @@ void composite_cursor(uint8_t* bgra, uint32_t width, uint32_t height, const uint
   }
 }
 
+size_t frame_bytes(uint32_t width, uint32_t height) { return size_t(width) * height * 4; }
+
 void run_grab_loop(StreamReader& reader, X11ScreenCapturer::StreamState& state, VideoOutput& output,
                    const std::atomic<bool>& stop) {
   int64_t deadline = monotonic_now_ns();
@@ -104,6 +106,8 @@ void run_grab_loop(StreamReader& reader, X11ScreenCapturer::StreamState& state, 
     deadline = next_deadline(deadline, period, monotonic_now_ns());
     sleep_until(deadline);
   }
+  // The buffers the sink gave back are of no use once the stream ends.
+  spare_pixels::clear();
 }
 
 // The window-size tracker: moves update the rectangle, resizes the stream's size.
@@ -179,8 +183,9 @@ struct StreamReader::Impl {
 
   std::optional<BgraImage> read_root(const StreamConfiguration& config) {
     if (!root_format_) return std::nullopt;
-    auto image = grabber_->grab(conn_->root(), *root_format_, source_.x, source_.y, config.width,
-                                config.height);
+    auto image =
+        grabber_->grab(conn_->root(), *root_format_, source_.x, source_.y, config.width,
+                       config.height, spare_pixels::take(frame_bytes(config.width, config.height)));
     if (!image.ok()) return std::nullopt;
     return std::move(image).value();
   }
@@ -213,7 +218,8 @@ struct StreamReader::Impl {
     const uint32_t gh = std::min<uint32_t>(config.height, geo->height);
     // The pixmap includes the top-level window's border.
     auto grabbed = grabber_->grab(*pixmap_, *window_format_, in_top->dst_x + top_geo->border_width,
-                                  in_top->dst_y + top_geo->border_width, gw, gh);
+                                  in_top->dst_y + top_geo->border_width, gw, gh,
+                                  spare_pixels::take(frame_bytes(gw, gh)));
     if (!grabbed.ok()) {
       // The pixmap may belong to an earlier size of the window: name it again next time.
       forget_pixmap();

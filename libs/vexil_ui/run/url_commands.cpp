@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 
-#include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/run/url_files.h"
@@ -168,17 +167,11 @@ void carry_out(AppState& app, const UrlCommand& command) {
       image_file_flow(c->filepath, annotate_sink);
   } else if (command.get<C::OpenFromClipboard>()) {
     image_from_clipboard();
-  } else if (command.get<C::ToggleDesktopIcons>()) {
-    shell::in_background([] {
-      vexil_app::recording_stage::toggle_desktop_icons();
-      return std::function<void()>();
-    });
-  } else if (command.get<C::HideDesktopIcons>() || command.get<C::ShowDesktopIcons>()) {
-    const bool visible = command.get<C::ShowDesktopIcons>() != nullptr;
-    shell::in_background([visible] {
-      vexil_app::recording_stage::set_desktop_icons_visible(visible);
-      return std::function<void()>();
-    });
+  } else if (command.get<C::ToggleDesktopIcons>() || command.get<C::HideDesktopIcons>() ||
+             command.get<C::ShowDesktopIcons>()) {
+    // X11 desktops have no common switch for their icons: the link says so rather than doing
+    // nothing.
+    services().toast("record-desktop-icons-unavailable");
   } else if (const auto* c = command.get<C::AddQuickAccessOverlay>()) {
     image_file_flow(c->filepath, present_sink);
   } else if (command.get<C::OpenHistory>()) {

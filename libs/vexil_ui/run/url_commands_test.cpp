@@ -358,4 +358,14 @@ TEST(UrlText, SingleSpacingAndEscaping) {
   EXPECT_EQ(us::escape_controls("a\nb\r\x01"), "a\\nb\\r\\x01");
 }
 
+// The desktop-icon links cannot be carried out on X11: each says so once, and nothing else runs.
+TEST_F(Url, DesktopIconLinksSayTheyAreUnavailable) {
+  for (const char* url : {"glimmet://toggle-desktop-icons", "glimmet://hide-desktop-icons",
+                          "glimmet://show-desktop-icons"}) {
+    toasts.clear();
+    EXPECT_EQ(run(url), Calls{}) << url;
+    EXPECT_EQ(toasts, std::vector<std::string>{"record-desktop-icons-unavailable"}) << url;
+  }
+}
+
 }  // namespace

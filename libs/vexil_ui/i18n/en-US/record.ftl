@@ -7,6 +7,7 @@ record-chip-audio = Audio
 record-crash-banner = Glimmet may have quit unexpectedly. Saved clip “{ $name }” · { $duration } · { $size }. Restore to keep your work.
 record-crash-title = Interrupted recording found
 record-discard-project-tip = Stop and throw this project away.
+record-desktop-icons-unavailable = Desktop icons can’t be hidden or shown on this desktop
 record-display-n = Display { $n }
 record-dont-record-camera = Don’t record camera
 record-dropped-frames = { $count } dropped

@@ -7,6 +7,7 @@ record-chip-audio = 音频
 record-crash-banner = Glimmet 可能意外退出了。已保存片段“{ $name }” · { $duration } · { $size }。恢复即可保留你的工作。
 record-crash-title = 发现中断的录制
 record-discard-project-tip = 停止并丢弃此项目。
+record-desktop-icons-unavailable = 此桌面无法隐藏或显示桌面图标
 record-display-n = 显示器 { $n }
 record-dont-record-camera = 不录制摄像头
 record-dropped-frames = 丢帧 { $count }

@@ -1,5 +1,5 @@
-// The Recording page: the record bar's look, the countdown, what a recording captures, how the
-// desktop is tidied while a full display is recorded, the recordings folder, and the recording
+// The Recording page: the record bar's look, the countdown, what a recording captures, whether
+// this program's windows are hidden while it records, the recordings folder, and the recording
 // time the free space of that folder still allows (measured off the main thread).
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,7 +23,6 @@
 
 namespace vexil_ui::windows::app::settings {
 
-using vexil_app::settings::HideMenuBarIcons;
 using vexil_app::settings::RecordBarStyle;
 using vexil_app::settings::RecordingSettings;
 using vexil_app::settings::Settings;
@@ -47,102 +46,6 @@ Switch* record_switch(state::AppState& app, const char* id, bool RecordingSettin
 QWidget* row(Icon icon, const char* title, const char* hint, QWidget* control) {
   return setting_row(icon, message(title), message(hint), control);
 }
-
-// One menu-bar item to hide: accent while its flag is set.
-class ItemChip : public QAbstractButton, public Synced {
- public:
-  ItemChip(state::AppState& app, const char* id, const char* label, bool HideMenuBarIcons::*flag)
-      : app_(app), label_(label), flag_(flag) {
-    setObjectName(QString::fromLatin1(id));
-    setFixedHeight(28);
-    setCursor(Qt::PointingHandCursor);
-    QFont f = font();
-    f.setPixelSize(12);
-    setFont(f);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-      change_setting(app_, [this](Settings& s) {
-        bool& on = s.recording.hide_menu_bar_icons.*flag_;
-        on = !on;
-      });
-    });
-  }
-  bool selected() const { return app_.settings.recording.hide_menu_bar_icons.*flag_; }
-  void sync(const theme::ThemePalette& palette) override {
-    palette_ = &palette;
-    setText(i18n::manager::t(label_));
-    setFixedWidth(fontMetrics().horizontalAdvance(text()) + 20);
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!palette_) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool on = selected();
-    p.setPen(QPen(theme::to_qcolor((*palette_)[on ? Role::Accent : Role::Border]), 1));
-    p.setBrush(theme::to_qcolor((*palette_)[on ? Role::AccentFaint : Role::Backdrop]));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.setPen(theme::to_qcolor((*palette_)[on ? Role::Accent : Role::TextSecondary]));
-    p.drawText(rect(), Qt::AlignCenter, text());
-  }
-
- private:
-  state::AppState& app_;
-  const char* label_;
-  bool HideMenuBarIcons::*flag_;
-  const theme::ThemePalette* palette_ = nullptr;
-};
-
-// The fifteen item chips under "Hide system icons", shown while that switch is on.
-class ItemChips : public QWidget, public Synced {
- public:
-  explicit ItemChips(state::AppState& app) : app_(app) {
-    setObjectName(QStringLiteral("mb-icons"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(60, 0, 16, 14);
-    column->setSpacing(8);
-    column->addWidget(
-        new Label(message("settings-hide-system-icons-pick"), Role::TextSecondary, 12));
-    struct Item {
-      const char* id;
-      const char* label;
-      bool HideMenuBarIcons::*flag;
-    };
-    static const Item kItems[] = {
-        {"mb-wifi", "settings-mb-icon-wifi", &HideMenuBarIcons::wifi},
-        {"mb-bt", "settings-mb-icon-bluetooth", &HideMenuBarIcons::bluetooth},
-        {"mb-sound", "settings-mb-icon-sound", &HideMenuBarIcons::sound},
-        {"mb-clock", "settings-mb-icon-clock", &HideMenuBarIcons::clock},
-        {"mb-batt", "settings-mb-icon-battery", &HideMenuBarIcons::battery},
-        {"mb-focus", "settings-mb-icon-focus", &HideMenuBarIcons::focus},
-        {"mb-airdrop", "settings-mb-icon-airdrop", &HideMenuBarIcons::airdrop},
-        {"mb-now", "settings-mb-icon-now-playing", &HideMenuBarIcons::now_playing},
-        {"mb-mirror", "settings-mb-icon-screen-mirroring", &HideMenuBarIcons::screen_mirroring},
-        {"mb-display", "settings-mb-icon-display", &HideMenuBarIcons::display},
-        {"mb-kbd", "settings-mb-icon-keyboard", &HideMenuBarIcons::keyboard_brightness},
-        {"mb-stage", "settings-mb-icon-stage-manager", &HideMenuBarIcons::stage_manager},
-        {"mb-a11y", "settings-mb-icon-accessibility", &HideMenuBarIcons::accessibility},
-        {"mb-hear", "settings-mb-icon-hearing", &HideMenuBarIcons::hearing},
-        {"mb-user", "settings-mb-icon-user-switcher", &HideMenuBarIcons::user_switcher},
-    };
-    // The chips wrap to the page's width.
-    auto* chips = new QWidget;
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    chips->setSizePolicy(policy);
-    auto* flow = new FlowLayout(chips, 8);
-    for (const Item& item : kItems)
-      flow->addWidget(new ItemChip(app, item.id, item.label, item.flag));
-    column->addWidget(chips);
-  }
-  void sync(const theme::ThemePalette&) override {
-    setVisible(app_.settings.recording.hide_system_icons);
-  }
-
- private:
-  state::AppState& app_;
-};
 
 // The recording time left in the recordings folder: a coloured dot and "free · minutes". The
 // folder is measured on a worker thread whenever the page syncs (it shows, or a setting changed).
@@ -294,23 +197,8 @@ QWidget* recording_page(SettingsView& view) {
                    })));
   one->add(row(Icon::Sidebar, "settings-include-menu-bar", "settings-include-menu-bar-hint",
                record_switch(app, "include-menu", &RecordingSettings::include_menu_bar)));
-  auto* icons_row = new QWidget;
-  auto* icons_column = new QVBoxLayout(icons_row);
-  icons_column->setContentsMargins(0, 0, 0, 0);
-  icons_column->setSpacing(0);
-  icons_column->addWidget(
-      row(Icon::EyeSlash, "settings-hide-system-icons", "settings-hide-system-icons-hint",
-          record_switch(app, "hide-sys-icons", &RecordingSettings::hide_system_icons)));
-  icons_column->addWidget(new ItemChips(app));
-  one->add(icons_row);
-  one->add(row(Icon::House, "settings-hide-desktop", "settings-hide-desktop-hint",
-               record_switch(app, "hide-desk", &RecordingSettings::hide_desktop_icons)));
-  one->add(row(Icon::Sidebar, "settings-hide-dock-stage", "settings-hide-dock-stage-hint",
-               record_switch(app, "hide-dock-stage", &RecordingSettings::hide_dock)));
-  one->add(row(Icon::EyeSlash, "settings-hide-menu-bar-stage", "settings-hide-menu-bar-stage-hint",
-               record_switch(app, "hide-menu-bar-stage", &RecordingSettings::hide_menu_bar)));
-  one->add(row(Icon::AppWindow, "settings-hide-other-apps", "settings-hide-other-apps-hint",
-               record_switch(app, "hide-other-apps", &RecordingSettings::hide_other_apps)));
+  // Hiding desktop icons, the dock, the menu bar (or its items) and other applications' windows
+  // for a recording has no common way on X11 desktops: those switches are not offered here.
   one->add(row(Icon::AppWindow, "settings-hide-vexil", "settings-hide-vexil-hint",
                record_switch(app, "hide-vexil", &RecordingSettings::hide_vexil)));
   one->add(row(Icon::Keyboard, "settings-capture-keystrokes", "settings-capture-keystrokes-hint",

@@ -99,8 +99,6 @@ TEST_F(RecordingPage, FreshRecordAndSystemAudioChips) {
   EXPECT_EQ(group("countdown")->selected_index(), std::optional<std::size_t>(1));
   EXPECT_EQ(group("sys-audio-mode")->selected_index(), std::optional<std::size_t>(0));
   EXPECT_TRUE(on("include-menu"));
-  EXPECT_FALSE(on("hide-sys-icons"));
-  EXPECT_FALSE(find("mb-icons")->isVisibleTo(view()));
   EXPECT_TRUE(on("hide-vexil"));
   EXPECT_TRUE(on("capture-keys"));
   EXPECT_FALSE(on("speaker-notes"));
@@ -114,15 +112,20 @@ TEST_F(RecordingPage, FreshRecordAndSystemAudioChips) {
   EXPECT_FALSE(app_->settings.recording.sys_audio);
   find<QAbstractButton>("bar-style-1")->click();
   EXPECT_EQ(app_->settings.recording.bar_style, RecordBarStyle::Labeled);
+}
 
-  // Hide system icons shows the fifteen item chips; a chip twice restores its flag.
-  find<QAbstractButton>("hide-sys-icons")->click();
-  EXPECT_TRUE(find("mb-icons")->isVisibleTo(view()));
-  EXPECT_EQ(find("mb-icons")->findChildren<QAbstractButton*>().size(), 15);
-  find<QAbstractButton>("mb-wifi")->click();
-  EXPECT_FALSE(app_->settings.recording.hide_menu_bar_icons.wifi);
-  find<QAbstractButton>("mb-wifi")->click();
-  EXPECT_TRUE(app_->settings.recording.hide_menu_bar_icons.wifi);
+// The desktop-tidying switches (desktop icons, dock, menu bar and its items, other applications)
+// would do nothing on X11, so none of them is offered, whatever the stored settings say.
+TEST_F(RecordingPage, OffersNoDesktopTidyingSwitches) {
+  g_free = int64_t(100) << 30;
+  app_->settings.recording.hide_desktop_icons = true;
+  app_->settings.recording.hide_other_apps = true;
+  app_->settings.recording.hide_system_icons = true;
+  open();
+  for (const char* id : {"hide-sys-icons", "mb-icons", "mb-wifi", "hide-desk", "hide-dock-stage",
+                         "hide-menu-bar-stage", "hide-other-apps"})
+    EXPECT_EQ(view()->findChild<QWidget*>(QString::fromLatin1(id)), nullptr) << id;
+  EXPECT_NE(view()->findChild<QWidget*>(QStringLiteral("hide-vexil")), nullptr);
 }
 
 TEST_F(RecordingPage, HeadroomFollowsFreeSpaceAndTracks) {

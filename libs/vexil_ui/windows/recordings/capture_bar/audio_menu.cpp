@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -27,23 +28,18 @@ namespace {
 
 using theme::Role;
 using vexil_app::settings::SysAudioMode;
-using vexil_capture::sources::AppSource;
+using vexil_capture::pulse::PlayingApp;
 
 constexpr int kMainWidth = 320;
 constexpr int kFlyoutWidth = 248;
 constexpr int kHeight = 140;
 
 // The sound server's clients that play now: what "selected apps" can record, window or not.
-std::vector<AppSource> system_apps() {
-  std::vector<AppSource> out;
-  for (auto& a : vexil_capture::pulse::playing_apps())
-    out.push_back({std::move(a.id), std::move(a.name)});
-  return out;
-}
+std::vector<PlayingApp> system_apps() { return vexil_capture::pulse::playing_apps(); }
 
 // Fills the flyout's list: loading, empty, or one row per application.
 void fill_apps(state::AppState& app, QWidget* list,
-               const std::optional<std::vector<AppSource>>& apps,
+               const std::optional<std::vector<PlayingApp>>& apps,
                const std::function<void()>& dismiss) {
   const theme::ThemePalette& p = theme::palette_for(app.settings.general.theme);
   auto* rows = static_cast<QVBoxLayout*>(list->layout());
@@ -54,10 +50,12 @@ void fill_apps(state::AppState& app, QWidget* list,
                          i18n::manager::t(apps ? "record-no-playing-apps" : "common-loading"), p));
   } else {
     const auto& chosen = app.settings.recording.sys_audio_app;
-    for (const AppSource& a : *apps) {
-      auto* row = check_row(list, QStringLiteral("app-") + QString::fromStdString(a.bundle_id),
-                            QString::fromStdString(a.name), chosen && *chosen == a.bundle_id, p);
-      const std::string id = a.bundle_id;
+    for (const PlayingApp& a : *apps) {
+      const bool on = chosen && *chosen == a.id;
+      auto* row = check_row(list, QStringLiteral("app-") + QString::fromStdString(a.id),
+                            QString::fromStdString(a.name), on, p);
+      set_row_check_and_picture(row, on, app_icon(a, p), p);
+      const std::string id = a.id;
       QObject::connect(row, &QToolButton::clicked, row, [&app, id, dismiss] {
         dismiss();
         app.set_sys_audio_app(id);
@@ -70,6 +68,17 @@ void fill_apps(state::AppState& app, QWidget* list,
 }
 
 }  // namespace
+
+QIcon app_icon(const PlayingApp& app, const theme::ThemePalette& p) {
+  if (!app.icon.empty()) {
+    const QString name = QString::fromStdString(app.icon);
+    if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  }
+  const QString generic = QStringLiteral("application-x-executable");
+  if (QIcon::hasThemeIcon(generic)) return QIcon::fromTheme(generic);
+  return QIcon(icons::icon_pixmap(vexil_icons::Icon::AppWindow,
+                                  theme::to_qcolor(p[Role::TextSecondary]), 16, 2));
+}
 
 void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* column,
                           std::function<void()> dismiss, AppLister list) {

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,13 +26,14 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
+#include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/capture_bar/state.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 namespace {
 
 using vexil_app::settings::SysAudioMode;
-using vexil_capture::sources::AppSource;
+using vexil_capture::pulse::PlayingApp;
 
 using vexil_ui::testing::run_for;
 
@@ -50,7 +57,7 @@ class SysAudio : public ::testing::Test {
     return s;
   }
   // A window holding the menu, as the dropdown does, 320 wide at `x`.
-  void build(std::vector<AppSource> apps, int x = 100) {
+  void build(std::vector<PlayingApp> apps, int x = 100) {
     window_ = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window_.get());
     build_sys_audio_menu(
@@ -85,7 +92,7 @@ TEST_F(SysAudio, AllAppsOrNoneSaveAndClose) {
 TEST_F(SysAudio, SelectedAppsGrowsTheMenuAndAPickIsOneSave) {
   app_->settings.recording.sys_audio_mode = SysAudioMode::AllApps;
   app_->settings.recording.sys_audio_app = "org.gnome.Music";
-  build({{"org.mozilla.firefox", "Firefox"}, {"org.gnome.Music", "Music"}}, 1700);
+  build({{"org.mozilla.firefox", "Firefox", "firefox"}, {"org.gnome.Music", "Music", ""}}, 1700);
   auto* flyout = window_->findChild<QScrollArea*>(QStringLiteral("sys-audio-flyout"));
   // Loading until the pool answers.
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"))->text(),
@@ -132,6 +139,52 @@ TEST_F(SysAudio, AnEmptyListSaysNoAppPlays) {
   run_for(100);
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"))->text(),
             QStringLiteral("No app is playing sound now"));
+}
+
+// A listed program shows its icon from the desktop's theme; a name the theme lacks, or none,
+// gets the generic picture, never an empty slot.
+TEST_F(SysAudio, AppRowsShowTheThemeIconOrAGenericOne) {
+  QTemporaryDir themes;
+  ASSERT_TRUE(themes.isValid());
+  const QString theme_dir = themes.path() + QStringLiteral("/rowtest");
+  ASSERT_TRUE(QDir().mkpath(theme_dir + QStringLiteral("/16x16/apps")));
+  {
+    QFile index(theme_dir + QStringLiteral("/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(
+        "[Icon Theme]\nName=rowtest\nDirectories=16x16/apps\n\n"
+        "[16x16/apps]\nSize=16\nType=Fixed\n");
+  }
+  QImage red(16, 16, QImage::Format_ARGB32);
+  red.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(red.save(theme_dir + QStringLiteral("/16x16/apps/tone-player.png")));
+  const QStringList old_paths = QIcon::themeSearchPaths();
+  const QString old_theme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({themes.path()});
+  QIcon::setThemeName(QStringLiteral("rowtest"));
+
+  const auto& p = theme::palette_for(app_->settings.general.theme);
+  auto centre = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().pixelColor(8, 8); };
+  EXPECT_EQ(centre(app_icon({"Tone", "Tone", "tone-player"}, p)), QColor(255, 0, 0));
+  for (const char* missing : {"", "no-such-icon"}) {
+    const QIcon generic = app_icon({"Other", "Other", missing}, p);
+    EXPECT_FALSE(generic.isNull()) << missing;
+    EXPECT_NE(centre(generic), QColor(255, 0, 0)) << missing;
+  }
+
+  // In the list, the row's picture follows the check slot and the label makes room for it.
+  app_->settings.recording.sys_audio_mode = SysAudioMode::App;
+  app_->settings.recording.sys_audio_app = "Tone";
+  build({{"Tone", "Tone", "tone-player"}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row(QStringLiteral("app-Tone")) != nullptr; }, 5000));
+  QToolButton* tone = row(QStringLiteral("app-Tone"));
+  EXPECT_TRUE(checked(QStringLiteral("app-Tone")));
+  EXPECT_GT(tone->iconSize().width(), 14 + 16);
+  const QImage shown = tone->icon().pixmap(tone->iconSize()).toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() - 4, shown.height() / 2), QColor(255, 0, 0));
+
+  QIcon::setThemeSearchPaths(old_paths);
+  QIcon::setThemeName(old_theme);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/recordings/capture_bar/menu_rows.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -16,15 +17,24 @@ namespace {
 
 using theme::Role;
 
-QIcon check_icon(bool on, const QColor& colour) {
-  QPixmap slot(28, 28);
+constexpr int kCheckSide = 14;
+constexpr int kPictureSide = 16;
+constexpr int kPictureGap = 6;
+
+// The check slot, `kCheckSide` square, with `picture` after it when one is given.
+QIcon check_icon(bool on, const QColor& colour, const QIcon* picture = nullptr) {
+  const int width = picture ? kCheckSide + kPictureGap + kPictureSide : kCheckSide;
+  const int height = picture ? kPictureSide : kCheckSide;
+  QPixmap slot(width * 2, height * 2);
   slot.setDevicePixelRatio(2);
   slot.fill(Qt::transparent);
-  if (on) {
-    QPainter p(&slot);
-    p.drawPixmap(QRectF(1, 1, 12, 12), icons::icon_pixmap(vexil_icons::Icon::Check, colour, 12, 2),
-                 QRectF());
-  }
+  QPainter p(&slot);
+  const qreal top = (height - kCheckSide) / 2.0;
+  if (on)
+    p.drawPixmap(QRectF(1, top + 1, 12, 12),
+                 icons::icon_pixmap(vexil_icons::Icon::Check, colour, 12, 2), QRectF());
+  if (picture) picture->paint(&p, QRect(kCheckSide + kPictureGap, 0, kPictureSide, kPictureSide));
+  p.end();
   return QIcon(slot);
 }
 
@@ -42,6 +52,12 @@ class MenuRow : public QToolButton {
     restyle();
     fit_label();
   }
+  void fit_label() {
+    ensurePolished();
+    // The style puts the text 4 px after the icon.
+    const int room = width() - 2 * kPadding - iconSize().width() - 4 - trailing_;
+    setText(fontMetrics().elidedText(label_, Qt::ElideRight, std::max(room, 0)));
+  }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
@@ -57,12 +73,6 @@ class MenuRow : public QToolButton {
                       .arg(kPadding + trailing_)
                       .arg(kPadding)
                       .arg(colour_));
-  }
-  void fit_label() {
-    ensurePolished();
-    // The style puts the text 4 px after the icon.
-    const int room = width() - 2 * kPadding - iconSize().width() - 4 - trailing_;
-    setText(fontMetrics().elidedText(label_, Qt::ElideRight, std::max(room, 0)));
   }
 
   static constexpr int kPadding = 10;
@@ -96,6 +106,15 @@ void reserve_trailing(QToolButton* row, int pixels) {
 void set_row_check(QToolButton* row, bool on, const theme::ThemePalette& p) {
   row->setIcon(check_icon(on, theme::to_qcolor(p[Role::Text])));
   row->setProperty("checked-row", on);
+}
+
+void set_row_check_and_picture(QToolButton* row, bool on, const QIcon& picture,
+                               const theme::ThemePalette& p) {
+  row->setIconSize(QSize(kCheckSide + kPictureGap + kPictureSide, kPictureSide));
+  row->setIcon(check_icon(on, theme::to_qcolor(p[Role::Text]), &picture));
+  row->setProperty("checked-row", on);
+  // The label's room depends on the icon's width.
+  if (auto* menu_row = dynamic_cast<MenuRow*>(row)) menu_row->fit_label();
 }
 
 QLabel* placeholder_line(QWidget* parent, const QString& id, const QString& text,

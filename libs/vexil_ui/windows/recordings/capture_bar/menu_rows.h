@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QIcon;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -19,6 +20,10 @@ namespace vexil_ui::windows::recordings::capture_bar {
 QToolButton* check_row(QWidget* parent, const QString& id, const QString& label, bool on,
                        const theme::ThemePalette& palette);
 void set_row_check(QToolButton* row, bool on, const theme::ThemePalette& palette);
+// The check slot followed by a 16 px picture of what the row names (an application's icon); the
+// label moves right to make room.
+void set_row_check_and_picture(QToolButton* row, bool on, const QIcon& picture,
+                               const theme::ThemePalette& palette);
 // Keeps `pixels` free at the right end of a row made by `check_row` (for a chevron); the label
 // is cut shorter.
 void reserve_trailing(QToolButton* row, int pixels);

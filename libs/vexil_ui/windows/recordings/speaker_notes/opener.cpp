@@ -19,11 +19,11 @@ NotesFactory& factory() {
 void set_notes_factory(NotesFactory f) { factory() = std::move(f); }
 
 bool open(state::AppState& app) {
-  // A live window is brought forward; a handle whose window is gone counts as none.
+  // A live window stays as it is (shown again if it was hidden): the bars apply this every tick,
+  // and activating it each time took the keyboard and the focus from whatever the user was in,
+  // a menu of the bar or another program. A handle whose window is gone counts as none.
   if (QWidget* live = app.speaker_notes_window.data()) {
-    live->show();
-    live->raise();
-    live->activateWindow();
+    if (live->isHidden()) live->show();
     return false;
   }
   app.speaker_notes_window.clear();

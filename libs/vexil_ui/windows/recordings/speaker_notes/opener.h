@@ -15,9 +15,9 @@ class AppState;
 
 namespace vexil_ui::windows::recordings::speaker_notes {
 
-// Fronts the live notes window, or makes one and answers true (the caller then re-applies the
-// capture exclusion). A failure is printed to standard error ("open speaker notes failed: …") and
-// leaves no handle.
+// Shows the live notes window without activating it, or makes one and answers true (the caller
+// then re-applies the capture exclusion). A failure is printed to standard error ("open speaker
+// notes failed: …") and leaves no handle.
 bool open(state::AppState& app);
 // Closes the window when it is still there and forgets the handle.
 void close(state::AppState& app);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -268,6 +269,27 @@ TEST_F(SpeakerNotes, TheRecordBarBringsTheNotesWhenTheyAreOn) {
   if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
   app_->record_bar_window.clear();
   app_->phase = state::RecordPhase::Idle;
+}
+
+// The bars re-apply "notes on" every tick: a live notes window is left where the keyboard is not,
+// so a menu of the bar (or anything else the user works in) keeps it.
+TEST_F(SpeakerNotes, ReopeningLiveNotesTakesNoActivation) {
+  flow::open_speaker_notes(*app_);
+  ASSERT_NE(notes(), nullptr);
+  QWidget other;
+  other.setGeometry(40, 40, 200, 120);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  for (int tick = 0; tick < 3; ++tick) {
+    flow::open_speaker_notes(*app_);
+    run_for(20);
+    EXPECT_EQ(QApplication::activeWindow(), &other) << tick;
+  }
+  // Hidden, it is shown again.
+  notes()->hide();
+  flow::open_speaker_notes(*app_);
+  EXPECT_TRUE(notes()->isVisible());
 }
 
 }  // namespace
