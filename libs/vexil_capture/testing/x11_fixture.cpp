@@ -13,9 +13,21 @@ std::unique_ptr<X11Fixture> X11Fixture::open() {
   return std::unique_ptr<X11Fixture>(new X11Fixture(std::move(conn).value()));
 }
 
-X11Fixture::~X11Fixture() {
-  for (xcb_window_t w : created_) xcb_destroy_window(conn_->raw(), w);
-  sync();
+X11Fixture::~X11Fixture() { destroy_all(); }
+
+void X11Fixture::await_unmanaged(const std::vector<xcb_window_t>& gone) {
+  // The next connection gets the same window ids: a manager that still held one of these would
+  // take the new window for the old one.
+  if (gone.empty() || !window_manager_running()) return;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < limit) {
+    const std::vector<uint32_t> managed = conn_->u32_list(conn_->root(), "_NET_CLIENT_LIST");
+    const bool held = std::any_of(gone.begin(), gone.end(), [&](xcb_window_t w) {
+      return std::find(managed.begin(), managed.end(), w) != managed.end();
+    });
+    if (!held) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 xcb_window_t X11Fixture::window(int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t rgb,
@@ -146,6 +158,34 @@ void X11Fixture::activate(xcb_window_t w) {
   }
 }
 
+xcb_window_t X11Fixture::frame_of(xcb_window_t w) const {
+  xcb_connection_t* c = conn_->raw();
+  for (;;) {
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    const bool top =
+        tree == nullptr || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root;
+    const xcb_window_t parent = tree != nullptr ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+    std::free(tree);
+    if (top) return w;
+    w = parent;
+  }
+}
+
+bool X11Fixture::stack_through_manager(const std::vector<xcb_window_t>& front_first) {
+  for (auto it = front_first.rbegin(); it != front_first.rend(); ++it) activate(*it);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    // Bottom to top: the windows asked for are its last ones, frontmost last.
+    const std::vector<uint32_t> list = conn_->u32_list(conn_->root(), "_NET_CLIENT_LIST_STACKING");
+    const bool stacked =
+        list.size() >= front_first.size() &&
+        std::equal(front_first.rbegin(), front_first.rend(), list.end() - front_first.size());
+    if (stacked) return true;
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 void X11Fixture::unmap(xcb_window_t w) { xcb_unmap_window(conn_->raw(), w); }
 
 void X11Fixture::destroy(xcb_window_t w) {
@@ -155,8 +195,9 @@ void X11Fixture::destroy(xcb_window_t w) {
 
 void X11Fixture::destroy_all() {
   for (xcb_window_t w : created_) xcb_destroy_window(conn_->raw(), w);
-  created_.clear();
   sync();
+  await_unmanaged(created_);
+  created_.clear();
 }
 
 void X11Fixture::sync() { conn_->sync(); }

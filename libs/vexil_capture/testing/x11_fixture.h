@@ -1,7 +1,8 @@
 // Fixture windows for tests against a real X server: top-level windows and child windows whose
 // colours the server paints itself (background pixels), with the properties window lists read.
-// Every window made here is destroyed with the fixture. Under a window manager a top-level window
-// keeps the place asked for (its frame goes around it) and is on the screen once map() returns.
+// Every window made here is destroyed with the fixture (and let go by a window manager by the time
+// the fixture is gone). Under a window manager a top-level window keeps the place asked for (its
+// frame goes around it) and is on the screen once map() returns.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,12 @@ class X11Fixture {
   // Makes `w` the active window: through the window manager when one runs (_NET_ACTIVE_WINDOW,
   // waited for), else by giving it the input focus.
   void activate(xcb_window_t w);
+  // The child of the root holding `w`: `w` itself without a window manager, its frame with one.
+  xcb_window_t frame_of(xcb_window_t w) const;
+  // Stacks the top-level windows `front_first` in that order, frontmost first, through the window
+  // manager (activating each in turn, back to front), and waits until its stacking list shows it.
+  // Returns false when it does not within five seconds. Needs a window manager.
+  bool stack_through_manager(const std::vector<xcb_window_t>& front_first);
   void unmap(xcb_window_t w);
   void destroy(xcb_window_t w);
   // Destroys every window made here so far; the connection's next windows get new ids.
@@ -58,6 +65,8 @@ class X11Fixture {
 
  private:
   explicit X11Fixture(std::unique_ptr<x11::Connection> conn) : conn_(std::move(conn)) {}
+  // Under a window manager, waits (up to five seconds) until it manages none of `gone`.
+  void await_unmanaged(const std::vector<xcb_window_t>& gone);
   std::unique_ptr<x11::Connection> conn_;
   std::vector<xcb_window_t> created_;
 };

@@ -119,6 +119,8 @@ void FixtureWindow::focus() {
   fixture_->sync();
 }
 
+void FixtureWindow::activate() { fixture_->activate(window_); }
+
 void FixtureWindow::set_wm_class(const std::string& instance, const std::string& class_name) {
   fixture_->set_wm_class(window_, instance, class_name);
   fixture_->sync();

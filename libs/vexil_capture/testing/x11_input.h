@@ -60,6 +60,8 @@ class FixtureWindow {
   uint32_t id() const { return window_; }
   xcb_connection_t* connection() const { return fixture_->conn().raw(); }
   void focus();
+  // Makes it the active window (see X11Fixture::activate).
+  void activate();
   void set_wm_class(const std::string& instance, const std::string& class_name);
   // Reads what arrived until `quiet` passes without an event.
   void drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));

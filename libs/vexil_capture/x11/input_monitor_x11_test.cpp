@@ -163,14 +163,17 @@ TEST_F(InputMonitorX11, WheelButtonsAreNoClicks) {
 
 TEST_F(InputMonitorX11, OwnerFilterKeepsClicksOnTheOwnersWindows) {
   FixtureWindow mine(100, 100, 200, 200, "recorded", 501);
-  FixtureWindow other(400, 100, 200, 200, "other", 502);
+  // Out of a window manager's hands, so a click on it does not make it the active window.
+  FixtureWindow other(400, 100, 200, 200, "other", 502, /*unmanaged=*/true);
+  // The owner's window is the active one (the focused one without a window manager): keys pass.
+  mine.activate();
   auto m = InputMonitor::start(now_ns(), rec.sink(), 501);
   // The monitor reads where the pointer is when it handles a click: give it human pacing.
   input.move_pointer(450, 150);
   input.sync();
   input.button(1);
   input.sync();
-  await_marker();  // no window manager: no active window, so keys pass
+  await_marker();
   input.move_pointer(150, 150);
   input.sync();
   input.button(3);

@@ -1,14 +1,16 @@
-// The X11 window list and its property helpers against the Xvfb server, with and without an
-// EWMH window manager (stood in for by the root properties such a manager sets).
+// The X11 window list and its property helpers against the Xvfb server, with and without a
+// window manager, and with an EWMH one stood in for by the root properties such a manager sets.
 #include <gtest/gtest.h>
 
 #include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/window_list.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
 namespace {
 
+using testing::wait_until;
 using testing::X11Fixture;
 
 const ClientWindow* find(const std::vector<ClientWindow>& list, xcb_window_t id) {
@@ -54,43 +56,73 @@ TEST_F(X11WindowList, PropertiesOfOneWindow) {
 
   const xcb_window_t kid = fx_->child(w, 5, 5, 10, 10, 0);
   fx_->sync();
-  EXPECT_EQ(top_level_of(c, kid), w);
-  EXPECT_EQ(top_level_of(c, w), w);
+  // The window itself, or the frame a window manager put it in.
+  EXPECT_EQ(top_level_of(c, kid), fx_->frame_of(w));
+  EXPECT_EQ(top_level_of(c, w), fx_->frame_of(w));
   EXPECT_EQ(top_level_of(c, c.root()), std::nullopt);
 }
 
-TEST_F(X11WindowList, WithoutWindowManagerTheRootChildrenInStackingOrder) {
+// Without a window manager the children of the root, mapped or not; with one, the clients it
+// manages, each in its frame. Front first either way.
+TEST_F(X11WindowList, TopLevelWindowsInStackingOrder) {
+  const bool managed = fx_->window_manager_running();
   const xcb_window_t a = fx_->window(10, 20, 300, 200, 0);
   const xcb_window_t b = fx_->window(30, 40, 100, 100, 0);
   const xcb_window_t unmapped = fx_->window(0, 0, 100, 100, 0, /*map=*/false);
   fx_->sync();
-  const auto list = list_client_windows(fx_->conn());
-  ASSERT_TRUE(find(list, a) && find(list, b) && find(list, unmapped));
+  std::vector<ClientWindow> list;
+  // A manager lists a window once it has taken it in.
+  ASSERT_TRUE(wait_until([&] {
+    list = list_client_windows(fx_->conn());
+    return find(list, a) && find(list, b);
+  }));
   EXPECT_LT(index_of(list, b), index_of(list, a));  // b is in front
   EXPECT_TRUE(find(list, a)->viewable);
-  EXPECT_FALSE(find(list, unmapped)->viewable);
+  if (managed) {
+    EXPECT_EQ(find(list, unmapped), nullptr) << "not managed";
+  } else {
+    ASSERT_NE(find(list, unmapped), nullptr);
+    EXPECT_FALSE(find(list, unmapped)->viewable);
+  }
+  // The inside of the window, where it was put; its frame is what the root holds.
   EXPECT_EQ(find(list, a)->x, 10);
   EXPECT_EQ(find(list, a)->y, 20);
   EXPECT_EQ(find(list, a)->width, 300u);
-  EXPECT_EQ(find(list, a)->frame, a);
+  EXPECT_EQ(find(list, a)->frame, fx_->frame_of(a));
+  EXPECT_EQ(find(list, a)->frame == a, !managed);
 
   // Raising a puts it in front.
-  const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(fx_->conn().raw(), a, XCB_CONFIG_WINDOW_STACK_MODE, above);
-  fx_->sync();
-  const auto raised = list_client_windows(fx_->conn());
-  EXPECT_LT(index_of(raised, a), index_of(raised, b));
+  if (managed) {
+    fx_->activate(a);
+  } else {
+    const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(fx_->conn().raw(), a, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    fx_->sync();
+  }
+  EXPECT_TRUE(wait_until([&] {
+    const auto raised = list_client_windows(fx_->conn());
+    return index_of(raised, a) < index_of(raised, b);
+  }));
 }
 
 TEST_F(X11WindowList, EwmhWindowManagerListsItsClientsAndActiveWindow) {
   const Connection& c = fx_->conn();
-  // The root properties go away however the test ends; the server is shared with later tests.
+  // The root properties are as they were however the test ends (gone, or a real window manager's):
+  // the server is shared with later tests.
   struct RootCleanup {
     X11Fixture& fx;
-    ~RootCleanup() {
+    std::vector<std::pair<const char*, std::vector<uint32_t>>> saved;
+    explicit RootCleanup(X11Fixture& f) : fx(f) {
       for (const char* prop :
-           {"_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"}) {
-        fx.delete_property(fx.conn().root(), prop);
+           {"_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"})
+        saved.emplace_back(prop, fx.conn().u32_list(fx.conn().root(), prop));
+    }
+    ~RootCleanup() {
+      for (const auto& [prop, values] : saved) {
+        if (values.empty())
+          fx.delete_property(fx.conn().root(), prop);
+        else
+          fx.set_u32_list(fx.conn().root(), prop, "WINDOW", values);
       }
       fx.sync();
     }
@@ -104,6 +136,8 @@ TEST_F(X11WindowList, EwmhWindowManagerListsItsClientsAndActiveWindow) {
   fx_->set_pid(editor, 777);
   fx_->set_u32_list(dock, "_NET_WM_WINDOW_TYPE", "ATOM", {c.atom("_NET_WM_WINDOW_TYPE_DOCK")});
   fx_->set_u32_list(palette, "_NET_WM_STATE", "ATOM", {c.atom("_NET_WM_STATE_ABOVE")});
+  // A real manager has taken in the new windows before the stand-in's lists replace its own.
+  if (fx_->window_manager_running()) fx_->activate(unmanaged);
   fx_->set_u32_list(minimised, "_NET_WM_STATE", "ATOM", {c.atom("_NET_WM_STATE_HIDDEN")});
   // Bottom to top: the editor is stacked above the palette although it was made first.
   fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW",

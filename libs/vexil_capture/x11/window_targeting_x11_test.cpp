@@ -1,4 +1,4 @@
-// Window targeting against Xvfb (no window manager: raise and focus go straight to the server).
+// Window targeting against Xvfb, with or without a window manager.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -97,7 +97,9 @@ TEST_F(TargetingX11, ActivatePidRaisesAndFocusesItsWindow) {
   FixtureWindow first(100, 100, 300, 300, "first", 601);
   FixtureWindow second(150, 150, 300, 300, "second", 602);
   activate_pid(601);
-  EXPECT_EQ(focused_window(first.connection()), first.id());
+  // At once without a window manager; once it has acted on the request with one.
+  EXPECT_TRUE(testing::wait_until([&] { return focused_window(first.connection()) == first.id(); }))
+      << focused_window(first.connection());
   // Stacked above the second window now: the point they share is the first's.
   input.move_pointer(200, 200);
   input.button(1);

@@ -33,6 +33,17 @@ TrayHost::TrayHost() {
   xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 96, 48, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+  // A panel, as a desktop's tray sits in one: a window manager leaves it unframed at the top left
+  // and above the windows it manages.
+  const uint32_t dock = intern(conn_, "_NET_WM_WINDOW_TYPE_DOCK");
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, intern(conn_, "_NET_WM_WINDOW_TYPE"),
+                      XCB_ATOM_ATOM, 32, 1, &dock);
+  uint32_t hints[18] = {};
+  hints[0] = 1 | 2;  // USPosition | USSize
+  hints[3] = 96;
+  hints[4] = 48;
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
+                      XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
   xcb_map_window(conn_, window_);
   const uint32_t selection = intern(conn_, "_NET_SYSTEM_TRAY_S" + std::to_string(screen_index));
   opcode_atom_ = intern(conn_, "_NET_SYSTEM_TRAY_OPCODE");

@@ -57,6 +57,24 @@ void sync_server() {
 using vexil_ui::testing::run_for;
 using vexil_ui::testing::wait_for;
 
+bool window_manager_running() {
+  std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> r(
+      xcb_get_selection_owner_reply(conn(), xcb_get_selection_owner(conn(), atom("WM_S0")),
+                                    nullptr),
+      &std::free);
+  return r != nullptr && r->owner != XCB_WINDOW_NONE;
+}
+
+// The child of the root holding `w`: `w` itself, or the frame a window manager put it in.
+xcb_window_t top_level(xcb_window_t w) {
+  for (;;) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(conn(), xcb_query_tree(conn(), w), nullptr), &std::free);
+    if (!tree || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root) return w;
+    w = tree->parent;
+  }
+}
+
 // The root window's pixels of `r` (BGRX, 32 bits per pixel on the 24-bit screen).
 std::vector<uint32_t> grab_root(const QRect& r) {
   sync_server();
@@ -114,12 +132,15 @@ TEST_F(WindowsX11, FrameKeepsItsMinimumAndScreensTheirEdges) {
   w.show();
   ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&w); }));
   x11::set_window_frame(&w, 100, 120, 50, 40);
-  run_for(20);
-  EXPECT_EQ(w.size(), QSize(80, 60));
-  EXPECT_EQ(w.pos(), QPoint(100, 120));
+  // The inside where asked; a window manager draws its frame around it.
+  EXPECT_TRUE(wait_for([&] { return w.geometry() == QRect(100, 120, 80, 60); }))
+      << w.geometry().x() << "," << w.geometry().y() << " " << w.width() << "x" << w.height();
   const auto frame = x11::window_frame(&w);
   ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->size(), QSizeF(80, 60));
+  if (window_manager_running())
+    EXPECT_TRUE(frame->contains(QRectF(w.geometry())));
+  else
+    EXPECT_EQ(*frame, QRectF(100, 120, 80, 60));
 
   const QRectF first(QGuiApplication::screens().first()->geometry());
   EXPECT_EQ(windows::screen_frames(0, 0), first);
@@ -206,7 +227,8 @@ TEST_F(WindowsX11, TheToastIsTitledForTheUserAndKnownByItsRole) {
     EXPECT_TRUE(vexil_capture::sources::is_own_overlay_title(
         vexil_capture::sources::own_rule_name(w.title, w.role)));
   }
-  EXPECT_TRUE(listed);
+  // A window manager lists only the windows it manages, and the toast is out of its hands.
+  EXPECT_TRUE(listed || window_manager_running());
 }
 
 TEST_F(WindowsX11, AToastOpenedUnderTheGuardAppearsAtRelease) {
@@ -301,12 +323,14 @@ TEST_F(WindowsX11, RevealFromTheLauncher) {
   ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&settings); }));
   other.show();
   ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&other); }));
-  const auto settings_id = static_cast<xcb_window_t>(settings.winId());
-  const auto other_id = static_cast<xcb_window_t>(other.winId());
-  ASSERT_LT(position(settings_id), position(other_id));
+  // Stacked by their frames under a window manager.
+  const xcb_window_t settings_id = top_level(static_cast<xcb_window_t>(settings.winId()));
+  const xcb_window_t other_id = top_level(static_cast<xcb_window_t>(other.winId()));
+  ASSERT_TRUE(wait_for([&] { return position(settings_id) < position(other_id); }));
   windows::reveal_from_dock();
   sync_server();
-  EXPECT_GT(position(settings_id), position(other_id)) << "settings raised";
+  EXPECT_TRUE(wait_for([&] { return position(settings_id) > position(other_id); }))
+      << "settings raised";
   EXPECT_FALSE(capture_bar_open(*app_));
   windows::forget_dialog_window(&settings);
 }

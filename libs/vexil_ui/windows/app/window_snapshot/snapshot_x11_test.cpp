@@ -1,5 +1,6 @@
-// The snapshot on a real X server with a stand-in window manager (the root's stacking list set
-// by the test): which windows get badges, what a pick saves, and the key map while picking.
+// The snapshot on a real X server, under a window manager or a stand-in for one (the root's
+// stacking list set by the test): which windows get badges, what a pick saves, and the key map
+// while picking.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -59,7 +60,7 @@ class SnapshotX11Test : public ::testing::Test {
   void TearDown() override {
     end_pick();
     windows_.clear();
-    if (fx_) {
+    if (fx_ && !fx_->window_manager_running()) {
       for (const char* prop : {"_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK"})
         fx_->delete_property(fx_->conn().root(), prop);
       fx_->sync();
@@ -79,8 +80,21 @@ class SnapshotX11Test : public ::testing::Test {
     windows_.push_back(std::move(win));
     return windows_.back().get();
   }
-  // Stands in for the window manager: `front_first` becomes the stacking list, frontmost first.
+  // `front_first` becomes the stacking order, frontmost first: through the window manager when
+  // one runs, else by standing in for one (the root's stacking list).
   void stack(const std::vector<QWidget*>& front_first) {
+    if (fx_->window_manager_running()) {
+      std::vector<xcb_window_t> front_ids;
+      for (QWidget* w : front_first) front_ids.push_back(xcb_window_t(w->winId()));
+      ASSERT_TRUE(wait_for([&] {
+        for (QWidget* w : front_first)
+          if (!w->isVisible() || fx_->frame_of(xcb_window_t(w->winId())) == w->winId())
+            return false;
+        return true;
+      })) << "framed";
+      ASSERT_TRUE(fx_->stack_through_manager(front_ids));
+      return;
+    }
     std::vector<uint32_t> ids;
     for (auto it = front_first.rbegin(); it != front_first.rend(); ++it)
       ids.push_back(uint32_t((*it)->winId()));

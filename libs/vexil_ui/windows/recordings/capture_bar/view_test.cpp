@@ -341,7 +341,18 @@ TEST_F(CaptureBar, MenusRehearsedOnceShownLeaveNoWindowAndTheStateAlone) {
       if (qobject_cast<DropdownView*>(w) != nullptr) ++n;
     return n;
   };
-  run_for(600);  // the record-mode menu rehearsed
+  // The record-mode menu is rehearsed a moment after the bar shows: a menu is polished then.
+  struct SeesAMenu : QObject {
+    bool seen = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Polish && qobject_cast<DropdownView*>(o) != nullptr) seen = true;
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  EXPECT_TRUE(wait_for([&] { return watch.seen; })) << "rehearsed";
+  qApp->removeEventFilter(&watch);
+  run_for(0);
   EXPECT_EQ(menus(), 0);
   EXPECT_EQ(app_->open_dropdown, 0);
   EXPECT_TRUE(app_->bar_dropdown_window.isNull());

@@ -19,17 +19,14 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/shared/reveal.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
 namespace {
 
-void run_for(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 TEST(SavedToast, NamesTheTakeAndShowsItsFolder) {
   testing::QtAppFirst qt;
@@ -64,8 +61,7 @@ TEST(SavedToast, NamesTheTakeAndShowsItsFolder) {
     EXPECT_EQ(show->text(), c.button);
     EXPECT_TRUE(toast->testAttribute(Qt::WA_ShowWithoutActivating)) << "never takes the keyboard";
     show->click();
-    run_for(10);
-    EXPECT_TRUE(toast.isNull()) << "the notice goes once used";
+    EXPECT_TRUE(wait_for([&] { return toast.isNull(); })) << "the notice goes once used";
     EXPECT_EQ(saved_toast(), nullptr);
   }
   reveal_services() = saved;
@@ -91,8 +87,9 @@ TEST(SavedToast, StaysAboveTheCaptureBarAsItGrows) {
   ASSERT_FALSE(toast.isNull());
   for (int grown : {0, 60, 240}) {
     bar.setGeometry(bar.x(), area.bottom() - 28 - 64 - grown, 400, 64 + grown);
-    run_for(250);
-    EXPECT_LT(toast->geometry().bottom(), bar.frameGeometry().top()) << grown;
+    // The notice follows the bar within a moment.
+    EXPECT_TRUE(wait_for([&] { return toast->geometry().bottom() < bar.frameGeometry().top(); }))
+        << grown << ": " << toast->geometry().bottom() << " against " << bar.frameGeometry().top();
   }
   toast->close();
   app->capture_bar_window = nullptr;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kFadeStepMs = 16;
 constexpr int kFadeSteps = 10;
-constexpr int kAutoCloseTickMs = 200;
 constexpr uint32_t kMaxEditHeight = 16384;
 const QColor kButton(0x08, 0x08, 0x0B, 216);
 const QColor kButtonHover(0x1C, 0x1C, 0x22, 240);

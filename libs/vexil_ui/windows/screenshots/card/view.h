@@ -34,6 +34,9 @@ class ShotOverlayView : public QWidget {
   Q_OBJECT
 
  public:
+  // The auto-close count advances this often while the pointer is off the card.
+  static constexpr int kAutoCloseTickMs = 200;
+
   ShotOverlayView(state::AppState& app, vexil_app::shot_delivery::ShotImage image, uint64_t id);
 
   uint64_t id() const { return id_; }
@@ -59,6 +62,10 @@ class ShotOverlayView : public QWidget {
   void copy();
   void save();
 
+  // One step of the auto-close count (its timer takes one every kAutoCloseTickMs); a test takes
+  // them itself to follow the count without waiting.
+  void auto_close_tick();
+
  signals:
   // The card is done (closed, auto-closed or handed to the editor): its opener removes it and
   // restacks the others.
@@ -74,7 +81,6 @@ class ShotOverlayView : public QWidget {
 
  private:
   void set_hovered(bool hovered);
-  void auto_close_tick();
   void fade_tick();
   void hide_now();
   void drag_out();

@@ -73,18 +73,24 @@ TEST_F(ShotOverlay, CardsStackAndCloseTheGap) {
 
 TEST_F(ShotOverlay, AutoCloseWaitsWhileHovered) {
   app_->settings.screenshot.overlay_auto_close_secs = 1;
+  constexpr int kTicksPerSecond = 1000 / ShotOverlayView::kAutoCloseTickMs;
   QPointer<ShotOverlayView> card(open_shot_overlay(*app_, solid(300, 200, 300)));
+  // The count's steps are taken here, the event loop not running, so its timer adds none.
+  card->auto_close_tick();  // a step before the pointer comes: the count keeps it
   QEnterEvent enter(QPointF(116, 78), QPointF(116, 78), QPointF(116, 78));
   QApplication::sendEvent(card.data(), &enter);
   ASSERT_TRUE(card->hovered());
-  run_for(1500);
+  for (int i = 0; i < 3 * kTicksPerSecond / 2; ++i) card->auto_close_tick();  // 1.5 s hovered
   EXPECT_FALSE(card.isNull());
   EXPECT_FALSE(card->closing());
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(card.data(), &leave);
-  EXPECT_TRUE(wait_for([&] { return card.isNull() || card->closing(); }, 1600));
-  run_for(50);
-  EXPECT_TRUE(app_->shot_overlays.empty());
+  // The pause kept the count: one step short of the second ...
+  for (int i = 0; i < kTicksPerSecond - 2; ++i) card->auto_close_tick();
+  EXPECT_FALSE(card->closing());
+  // ... which the card's own timer takes.
+  EXPECT_TRUE(wait_for([&] { return card.isNull() || card->closing(); }));
+  EXPECT_TRUE(wait_for([&] { return app_->shot_overlays.empty(); }));
 }
 
 TEST_F(ShotOverlay, ControlsNeverArmTheDragAndActOnClick) {

@@ -114,9 +114,12 @@ class FrozenScreenX11 : public ::testing::Test {
   void SetUp() override {
     fx_ = X11Fixture::open();
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
-    wm_ = vt::spawn_program({"openbox", "--sm-disable"});
-    if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
-    std::this_thread::sleep_for(500ms);
+    // The window manager already running on the server, else an openbox of the test's own.
+    if (!fx_->window_manager_running()) {
+      wm_ = vt::spawn_program({"openbox", "--sm-disable"});
+      if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
+      ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+    }
     program_.write_settings(
         "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {"
         "\"save_dir\": \"" +
@@ -126,14 +129,15 @@ class FrozenScreenX11 : public ::testing::Test {
     ASSERT_TRUE(program_.wait_for("---- app launched ----", 10s));
   }
   void TearDown() override {
-    if (const char* dir = std::getenv("VEXIL_FROZEN_SHOTS"); dir && fx_)
-      vt::spawn_program({"import", "-window", "root",
-                         std::string(dir) + "/" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             "_end.png"});
-    std::this_thread::sleep_for(300ms);
+    if (const char* dir = std::getenv("VEXIL_FROZEN_SHOTS"); dir && fx_) {
+      const pid_t p = vt::spawn_program(
+          {"import", "-window", "root",
+           std::string(dir) + "/" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_end.png"});
+      if (p > 0) ::waitpid(p, nullptr, 0);
+    }
     vt::end_process(app_);
-    vt::end_process(wm_);
+    vt::end_process(wm_);  // the test's own openbox only
   }
 
   // The area picker for text, then the image chooser asked for a second later.

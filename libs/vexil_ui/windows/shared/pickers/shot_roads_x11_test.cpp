@@ -131,9 +131,12 @@ class ShotRoadsX11 : public ::testing::Test {
     if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
     tray_ = std::make_unique<vt::TrayHost>();
     ASSERT_TRUE(tray_->ok());
-    wm_ = vt::spawn_program({"openbox", "--sm-disable"});
-    if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
-    ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+    // The window manager already running on the server, else an openbox of the test's own.
+    if (!fx_->window_manager_running()) {
+      wm_ = vt::spawn_program({"openbox", "--sm-disable"});
+      if (wm_ <= 0) VEXIL_SERVER_MISSING() << "no openbox (package openbox)";
+      ASSERT_TRUE(eventually([&] { return fx_->window_manager_running(); }));
+    }
     paint_desk(kDesk);
     program_.write_settings(
         "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
@@ -159,7 +162,7 @@ class ShotRoadsX11 : public ::testing::Test {
         std::fprintf(stderr, "  log: %s\n", line.text.c_str());
     shot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_end");
     vt::end_process(app_);
-    vt::end_process(wm_);
+    vt::end_process(wm_);  // the test's own openbox only
     // The server's own desktop again for the tests that follow on it.
     if (fx_) restore_desk();
   }

@@ -52,19 +52,34 @@ TEST_F(ShotToast, ASecondMessageReplacesTheTextAndRestartsTheTime) {
   EXPECT_EQ(first->windowTitle(), QStringLiteral("Notification"));
   EXPECT_EQ(windows::window_role(first), QStringLiteral("Vexil Shot Toast"));
   EXPECT_EQ(first->size(), QSize(360, 44));
-  // Some of the 2.2 s lifetime goes by.
-  ASSERT_TRUE(wait_for([&] { return first->remaining_ms() < ShotToastView::kLifetimeMs - 50; }));
+  // A toast lives 2.2 s.
+  EXPECT_LE(first->remaining_ms(), ShotToastView::kLifetimeMs);
+  EXPECT_GT(first->remaining_ms(), ShotToastView::kLifetimeMs / 2);
+  windows::close_shot_toast(*app_);
+  run_for(0);
+
+  // The rest with a short lifetime, so the toast is seen to go without waiting 2.2 s.
+  constexpr int kShort = 300;
+  ShotToastView::set_lifetime_ms(kShort);
+  struct Restore {
+    ~Restore() { ShotToastView::set_lifetime_ms(ShotToastView::kLifetimeMs); }
+  } restore;
+  windows::open_shot_toast(QStringLiteral("Saved"));
+  first = toast(*app_);
+  ASSERT_NE(first, nullptr);
+  // Some of the lifetime goes by.
+  ASSERT_TRUE(wait_for([&] { return first->remaining_ms() < kShort - 50; }));
   const int left_before = first->remaining_ms();
 
   // The second message starts the lifetime again, in the same toast.
   windows::open_shot_toast(QStringLiteral("Copied to clipboard"));
   EXPECT_GT(first->remaining_ms(), left_before);
-  EXPECT_LE(first->remaining_ms(), ShotToastView::kLifetimeMs);
+  EXPECT_LE(first->remaining_ms(), kShort);
   EXPECT_EQ(toast(*app_), first);
   EXPECT_EQ(first->message(), QStringLiteral("Copied to clipboard"));
   EXPECT_EQ(open_toasts(), 1);
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->shot_toast_window.isNull(); }, 10000));
+  EXPECT_TRUE(wait_for([&] { return app_->shot_toast_window.isNull(); }));
   run_for(0);
   EXPECT_EQ(open_toasts(), 0);
 }

@@ -37,6 +37,14 @@ QPainterPath pill_path(const QRectF& r) {
 
 }  // namespace
 
+namespace {
+int toast_lifetime_ms = ShotToastView::kLifetimeMs;
+}  // namespace
+
+int ShotToastView::lifetime_ms() { return toast_lifetime_ms; }
+
+void ShotToastView::set_lifetime_ms(int ms) { toast_lifetime_ms = ms; }
+
 ShotToastView::ShotToastView(const QString& message, bool dark)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
@@ -59,7 +67,7 @@ ShotToastView::ShotToastView(const QString& message, bool dark)
   lifetime_.setSingleShot(true);
   lifetime_.setTimerType(Qt::PreciseTimer);
   connect(&lifetime_, &QTimer::timeout, this, &ShotToastView::expired);
-  lifetime_.start(kLifetimeMs);
+  lifetime_.start(lifetime_ms());
 }
 
 void ShotToastView::set_message(const QString& message) {
@@ -71,7 +79,7 @@ void ShotToastView::set_message(const QString& message) {
     move(pos() - QPoint(0, height() - before));
     if (placed_) windows::place_toast_window(this);
   }
-  lifetime_.start(kLifetimeMs);
+  lifetime_.start(lifetime_ms());
   update();
 }
 

@@ -32,6 +32,10 @@ class ShotToastView : public QWidget {
   const QStringList& lines() const { return lines_; }
   // Milliseconds left of the lifetime.
   int remaining_ms() const { return lifetime_.remainingTime(); }
+  // The lifetime a message starts from now on: kLifetimeMs unless a test shortened it to see a
+  // toast go without waiting the whole time.
+  static int lifetime_ms();
+  static void set_lifetime_ms(int ms);
 
   // #1D1D1F (light) or #2C2C2E (dark), alpha 230.
   static QColor pill_colour(bool dark);
