@@ -194,6 +194,10 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
   const stdfs::path bundle = recordings.front().path;
   EXPECT_FALSE(stdfs::exists(bundle / ".recording"));
   EXPECT_EQ(ffprobe_video(bundle / "screen.mov"), "hevc,1920,1080\n");
+  // The session's clock starts on a worker, somewhere between the start handed off and the
+  // session reported ready: under load those two log lines lie far apart, so a time in the
+  // recording is placed on the log's clock as an interval.
+  const double starting = *home.time_of("begin_recording: LiveSession::start off UI");
   const double ready = *home.time_of("begin_recording: live ready");
   const double save = *home.time_of("begin_save: enter");
   const double stopped = *home.time_of("begin_save: live.stop returned ok=true");
@@ -202,7 +206,7 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
   // from the program's own log; the slack covers a frame and a sound block.
   constexpr double kStopSlack = 0.35;
   const auto ends_with_the_stop = [&](double end) {
-    return end >= save - ready - kStopSlack && end <= stopped - ready + kStopSlack;
+    return ready + end >= save - kStopSlack && starting + end <= stopped + kStopSlack;
   };
   // The movie begins with its first frame.
   const double first_frame =
@@ -210,8 +214,9 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
       1e9;
   const double movie_end = first_frame + ffprobe_duration(bundle / "screen.mov", "v:0");
   EXPECT_TRUE(ends_with_the_stop(movie_end))
-      << "the movie ends at " << movie_end << " s; the stop ran from " << save - ready << " to "
-      << stopped - ready << " s";
+      << "the movie ends " << movie_end << " s into the session, which started between "
+      << starting << " and " << ready << " s; the stop ran from " << save << " to " << stopped
+      << " s";
   // The sound file begins with the first block the server delivered; with its start it ends
   // where the movie ends.
   const double first_audio =
@@ -219,8 +224,9 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
       1e9;
   const double sound_end = first_audio + ffprobe_duration(bundle / "audio_sys.wav", "a:0");
   EXPECT_TRUE(ends_with_the_stop(sound_end))
-      << "the sound ends at " << sound_end << " s; the stop ran from " << save - ready << " to "
-      << stopped - ready << " s";
+      << "the sound ends " << sound_end << " s into the session, which started between "
+      << starting << " and " << ready << " s; the stop ran from " << save << " to " << stopped
+      << " s";
   EXPECT_EQ(dominant_hz(bundle / "audio_sys.wav"), 440.0);
   EXPECT_EQ(left_clicks(bundle), 3u);
 
