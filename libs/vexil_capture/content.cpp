@@ -72,6 +72,10 @@ ContentHandle ShareableContentCache::young_content(TimePoint now) const {
 vexil_core::Result<ContentHandle, CaptureError> ShareableContentCache::cached_shareable_content() {
   {
     std::lock_guard slot(slot_mu_);
+    // Windows that moved or went away since the fetch: their rectangles and ids are not to be
+    // served (a capture would use a moved window's old place, or a dead window's under a reused
+    // id).
+    if (content_ && provider_.windows_changed()) content_.reset();
     if (ContentHandle c = young_content(clock_())) return c;
     content_.reset();
   }
@@ -80,6 +84,8 @@ vexil_core::Result<ContentHandle, CaptureError> ShareableContentCache::cached_sh
     std::lock_guard slot(slot_mu_);
     if (ContentHandle c = young_content(clock_())) return c;
   }
+  // What changed until now is in the fetch below; only later changes count against it.
+  (void)provider_.windows_changed();
   auto fetched = provider_.shareable_content(/*on_screen_only=*/false);
   if (!fetched.ok()) return vexil_core::Err{std::move(fetched).error()};
   auto handle = std::make_shared<const ShareableContent>(std::move(fetched).value());
@@ -167,14 +173,14 @@ vexil_core::Result<CapturePlan, CaptureError> build_filter(const CaptureTarget& 
     if (it == content.windows.end()) {
       return vexil_core::Err{window_gone(w->id)};
     }
-    const Rect& f = it->frame;
-    auto index = display_index_at(content, f.x + f.width * 0.5, f.y + f.height * 0.5);
+    // Where the window is now, not where it was when the content was fetched.
+    Rect rect = it->frame;
+    if (auto bounds = sources::window_bounds(provider, w->id)) rect = *bounds;
+    auto index = display_index_at(content, rect.x + rect.width * 0.5, rect.y + rect.height * 0.5);
     if (!index) {
       return vexil_core::Err{
           CaptureError::target_unavailable("no display is available for window capture")};
     }
-    Rect rect = f;
-    if (auto bounds = sources::window_bounds(provider, w->id)) rect = *bounds;
     const double scale = scale_of(content.displays[*index]);
     CapturePlan plan;
     plan.kind = CapturePlan::Kind::WholeContent;

@@ -53,6 +53,29 @@ TEST(ShareableContentCache, KeepsContentFor120Seconds) {
   EXPECT_EQ(first.value()->displays.size(), 1u);
 }
 
+// Windows that moved or went away make young content stale: its rectangles and ids are wrong.
+// A change before a fetch is in that fetch.
+TEST(ShareableContentCache, ContentIsFetchedAgainOnceWindowsMoved) {
+  FakeContentProvider provider;
+  provider.content.displays = {display(0, 0, 100, 100)};
+  ManualClock clock;
+  ShareableContentCache cache(provider, clock.fn());
+
+  provider.windows_moved = true;
+  auto first = cache.cached_shareable_content();
+  ASSERT_TRUE(first.ok());
+  ASSERT_TRUE(cache.cached_shareable_content().ok());
+  EXPECT_EQ(provider.fetches, 1);
+
+  provider.windows_moved = true;
+  auto after_move = cache.cached_shareable_content();
+  ASSERT_TRUE(after_move.ok());
+  EXPECT_EQ(provider.fetches, 2);
+  EXPECT_NE(after_move.value().get(), first.value().get());
+  ASSERT_TRUE(cache.cached_shareable_content().ok());
+  EXPECT_EQ(provider.fetches, 2);
+}
+
 TEST(ShareableContentCache, FetchTimeInTheFutureCountsAsYoung) {
   FakeContentProvider provider;
   ManualClock clock;
@@ -212,6 +235,12 @@ TEST(BuildFilter, WindowTargets) {
   plan = build_filter(CaptureTarget::Window{7}, content, {.window_only = true}, provider);
   ASSERT_TRUE(plan.ok());
   EXPECT_EQ(plan->rect, (Rect{1120, 90, 310, 210}));
+  // Moved to the other display since the content was fetched: that display's scale.
+  provider.on_screen = {{"Editor", 7, 100, 90, 310, 210, 0, 10}};
+  plan = build_filter(CaptureTarget::Window{7}, content, {.window_only = true}, provider);
+  ASSERT_TRUE(plan.ok());
+  EXPECT_EQ(plan->filter.display, 0u);
+  EXPECT_EQ(plan->pixel_width, 310u);
 
   auto missing = build_filter(CaptureTarget::Window{8}, content, {}, provider);
   ASSERT_FALSE(missing.ok());

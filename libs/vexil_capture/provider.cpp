@@ -16,6 +16,8 @@ std::optional<CursorImage> ContentProvider::cursor_image() { return std::nullopt
 
 int32_t ContentProvider::own_pid() const { return static_cast<int32_t>(getpid()); }
 
+bool ContentProvider::windows_changed() { return false; }
+
 vexil_core::Result<BgraImage, std::string> ContentProvider::grab_display_into(
     const ContentDisplay& display, const PixelRect& area,
     const std::vector<uint64_t>& excluded_windows, std::vector<uint8_t>) {

@@ -121,6 +121,10 @@ class ContentProvider {
   virtual std::optional<int32_t> frontmost_pid() = 0;
   // The process id the provider treats as the program's own.
   virtual int32_t own_pid() const;
+  // Whether windows moved, changed size or went away since the last call, so that content
+  // fetched before may hold wrong rectangles or dead ids. Safe on any thread. A provider that
+  // cannot tell answers false (the default).
+  virtual bool windows_changed();
 
   // Pixels of `area` of `display` (display pixels). `excluded_windows` are windows the caller
   // wants left out; a provider that cannot leave windows out of a display grab ignores them.

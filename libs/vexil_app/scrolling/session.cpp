@@ -119,6 +119,7 @@ vexil_core::Result<ScrollCaptureSession, ScrollError> ScrollCaptureSession::begi
     return Err{ScrollError::encode(bgra::AllocError{first->width, first->height}.message())};
   }
   publish_preview(*s.stitcher_, s.preview_.get());
+  if (params.on_first_frame) params.on_first_frame();
   return s;
 }
 

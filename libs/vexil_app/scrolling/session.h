@@ -48,6 +48,9 @@ struct ScrollCaptureParams {
   uint32_t max_px = kMaxScrollLength;
   bool horizontal = false;  // the content scrolls sideways: frames are joined left to right
   ScrollMode mode = ScrollMode::Auto;
+  // Called on the session's thread once the first frame is taken (and settled), before anything
+  // is scrolled: from then on what the user scrolls adds to the capture.
+  std::function<void()> on_first_frame = {};
 };
 
 struct ScrollResult {

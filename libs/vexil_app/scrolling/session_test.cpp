@@ -302,6 +302,35 @@ TEST_F(ScrollSession, EveryStepScrollsThreeClicksAndWaitsForThePageToSettle) {
       std::vector<std::string>{"scroll.session: auto done reason=cancelled size=64x720 grew=true"});
 }
 
+// The bar tells the user to scroll only once this is called: the page's top is in the first frame.
+TEST_F(ScrollSession, TheFirstFrameIsAnnouncedOnceSettledAndBeforeAnyScroll) {
+  FakeDesk desk;
+  int calls = 0, captures_then = 0;
+  size_t wheels_then = 99;
+  auto params = desk.params();
+  params.on_first_frame = [&] {
+    ++calls;
+    captures_then = desk.captures;
+    wheels_then = desk.wheels.size();
+  };
+  auto s = ScrollCaptureSession::begin(params, desk.services());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(wheels_then, 0u);
+  EXPECT_EQ(captures_then, 3);  // the first frame, then two that agree
+  desk.on_wheel = [](FakeDesk& d) { d.control->stop = true; };
+  ASSERT_TRUE(std::move(*s).run());
+  EXPECT_EQ(calls, 1);
+
+  // A session that cannot start announces nothing.
+  FakeDesk failing;
+  failing.fail_capture = 1;
+  auto failing_params = failing.params();
+  failing_params.on_first_frame = [&] { ++calls; };
+  EXPECT_FALSE(ScrollCaptureSession::begin(failing_params, failing.services()));
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(ScrollSession, APageThatNeverSettlesGivesNoFrameAfterThirtyCaptures) {
   FakeDesk desk;
   auto s = ScrollCaptureSession::begin(desk.params(), desk.services());

@@ -367,9 +367,8 @@ TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
 }
 
 // A window that does not scroll, plain but for a caret blinking: its frames differ, yet nothing
-// moved, and neither run may join them. Still failing: the sampled search matches the plain rows
-// above the caret (296 rows are joined); off until that search compares every row.
-TEST_F(ScrollSessionX11, DISABLED_AWindowThatDoesNotScrollGivesNothingNew) {
+// moved, and neither run may join them.
+TEST_F(ScrollSessionX11, AWindowThatDoesNotScrollGivesNothingNew) {
   std::vector<uint8_t> plain(size_t{kViewW} * 6000 * 4, 235);
   for (const ScrollMode mode : {ScrollMode::Auto, ScrollMode::Manual}) {
     SCOPED_TRACE(mode == ScrollMode::Auto ? "auto" : "manual");

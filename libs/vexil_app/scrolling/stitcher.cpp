@@ -98,6 +98,39 @@ uint32_t plain_run_end(const SampledFrame& frame, uint32_t first) {
   return row;
 }
 
+// Every row of a candidate overlap, not a sample of them: a caret or a line drawn between the
+// sampled rows is enough to tell two screens apart. Each row must agree within a few times the
+// match limit (rows of text rendered a little differently), and all of them within the limit.
+bool every_row_agrees(const SampledFrame& last, const SampledFrame& next, uint32_t trim,
+                      uint32_t k) {
+  constexpr double kRowLimit = 4 * kMatchLimit;
+  const uint32_t height = last.rows, n = last.columns;
+  if (k == 0 || k > height || uint64_t{trim} + k > height) return false;
+  Samples all;
+  for (uint64_t r = 0; r < k; ++r) {
+    Samples row;
+    add_packed_row(row, last.pixels.data() + offset(height - k + r, 0, n),
+                   next.pixels.data() + offset(trim + r, 0, n), n);
+    if (row.mean_or(0) >= kRowLimit) return false;
+    all.sum += row.sum;
+    all.count += row.count;
+  }
+  return all.mean_or(0) < kMatchLimit;
+}
+
+// The rows that differ between two frames of one size (by their hashes) all lie in one band of
+// at most `most` rows: a caret blinking, a spinner turning, not the page moving.
+bool changed_in_one_short_band(std::span<const uint64_t> last, std::span<const uint64_t> next,
+                               uint32_t most) {
+  if (last.size() != next.size()) return false;
+  size_t first = 0;
+  while (first < last.size() && last[first] == next[first]) ++first;
+  if (first == last.size()) return true;
+  size_t end = last.size();
+  while (end > first && last[end - 1] == next[end - 1]) --end;
+  return end - first <= most;
+}
+
 // Address space for the longest result, so that appending never moves the rows; pages are only
 // committed as rows arrive. Without it the result grows as it goes.
 void reserve_result(std::vector<uint8_t>& rows, uint64_t bytes) {
@@ -270,17 +303,18 @@ std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFram
     if (trim + best <= plain_run_end(next, trim)) continue;
     const double v = lower(best);
     if (!(v == kNoSamples || v < kMatchLimit)) continue;
+    if (!every_row_agrees(last, next, trim, best)) continue;
 
     // A page of repeating rows matches at several overlaps; the largest one appends the least.
     const double limit = std::min(best_d + kLargerOverlapSlack, kMatchLimit);
-    uint32_t answer = best;
-    for (uint32_t k = best; k <= hi; ++k) {
+    for (uint32_t k = hi; k > best; --k) {
       const double d = upper(k);
       if (d > limit || d >= kMatchLimit) continue;
       const double below = lower(k);
-      if (below < kMatchLimit || below == kNoSamples) answer = k;
+      if (!(below < kMatchLimit || below == kNoSamples)) continue;
+      if (every_row_agrees(last, next, trim, k)) return trim + k;
     }
-    return trim + answer;
+    return trim + best;
   }
   return std::nullopt;
 }
@@ -332,6 +366,14 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
 
   auto next = sample_columns(frame, width_, height_);
   if (!next) return PushOutcome::of(Kind::Unmatched);  // no memory for the samples
+  // A frame that differs from the last only in a short band (a caret, a spinner) did not move;
+  // the sampled search could match the still rows around the band at some shift.
+  if (!exact && changed_in_one_short_band(last_hashes_, hashes, std::max(height_ / 16, 1u))) {
+    std::copy(frame.begin(), frame.end(), last_frame_.begin());
+    last_sampled_ = std::move(*next);
+    last_hashes_ = std::move(hashes);
+    return PushOutcome::of(Kind::NoMotion);
+  }
   const auto overlap = exact ? exact : find_overlap(last_sampled_, *next);
   if (!overlap || uint64_t{*overlap} * 100 < min_overlap_pct_ * height_)
     return PushOutcome::of(Kind::Unmatched);

@@ -229,13 +229,16 @@ TEST(Stitcher, PlainRowsNeverProveMotion) {
   struct Case {
     std::vector<uint8_t> last, next;
     const char* what;
+    bool one_band;  // a single short band changed: no motion, and the new frame is the last
   };
   const Case cases[] = {
-      {plain(230), with_band(plain(230), 800, 12, 20), "a line drawn late near the bottom"},
-      {with_band(plain(230), 500, 16, 20), plain(230), "a caret blinking off"},
-      {with_band(plain(230), 500, 16, 20), with_band(plain(230), 500, 16, 90), "a caret fading"},
+      {plain(230), with_band(plain(230), 800, 12, 20), "a line drawn late near the bottom", true},
+      {with_band(plain(230), 500, 16, 20), plain(230), "a caret blinking off", true},
+      {plain(230), with_band(plain(230), 500, 16, 20), "a caret blinking on mid-screen", true},
+      {with_band(plain(230), 500, 16, 20), with_band(plain(230), 500, 16, 90), "a caret fading",
+       true},
       {with_band(with_band(plain(230), 0, 2, 20), 998, 2, 20), plain(230),
-       "a frame round the area gone"},
+       "a frame round the area gone", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -246,7 +249,25 @@ TEST(Stitcher, PlainRowsNeverProveMotion) {
     EXPECT_NE(outcome.kind, Kind::Full);
     EXPECT_EQ(s->total_height(), kH);
     EXPECT_EQ(s->result_rows(), c.last);
+    if (c.one_band) {
+      EXPECT_EQ(outcome, PushOutcome::of(Kind::NoMotion));
+      EXPECT_EQ(s->last_frame(), c.next);
+    }
   }
+  // The sampled search on its own: with the 28 % trim the rows it samples above the caret agree
+  // at an overlap ending four rows into it; every row of that overlap tells the screens apart.
+  EXPECT_FALSE(find_overlap(plain(230), with_band(plain(230), 500, 16, 20), kW, kH));
+}
+
+// A page scrolled where one line of the overlap came out a little different (text drawn again
+// with other rounding): every row is compared, and rows that differ only slightly still join.
+TEST(Stitcher, SlightlyDifferentRowsInTheOverlapStillJoin) {
+  const Page p = page(2 * kH, 9);
+  std::vector<uint8_t> next = p.frame(300);
+  for (size_t i = size_t{100} * kW * 4; i < size_t{110} * kW * 4; i += 4) next[i] ^= 7;
+  auto s = start(p);
+  EXPECT_EQ(find_overlap(p.frame(0), next, kW, kH), 700u);
+  EXPECT_EQ(s.push(next), PushOutcome::appended(300));
 }
 
 TEST(Stitcher, UnusableFramesNeverMatch) {

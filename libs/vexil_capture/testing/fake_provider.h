@@ -26,6 +26,9 @@ class FakeContentProvider : public ContentProvider {
   std::optional<std::string> grab_error;
   // Runs inside every fetch (e.g. to block until the test lets it go).
   std::function<void()> on_fetch;
+  // Set by the test when windows moved or went away; windows_changed() reports and clears it.
+  std::atomic<bool> windows_moved{false};
+  bool windows_changed() override { return windows_moved.exchange(false); }
 
   // What the code under test asked for.
   std::atomic<int> fetches{0};

@@ -12,6 +12,7 @@
 #include "vexil_capture/sys.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/x11/content_provider.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture {
@@ -176,6 +177,40 @@ TEST_F(X11Capture, UncoveredAndPartlyOffScreenWindows) {
   EXPECT_TRUE(filled(*b, 0, 0, 70, 50, kRed));
   EXPECT_TRUE(filled(*b, 70, 0, 70, 50, kGreen));
   EXPECT_TRUE(filled(*b, 70, 50, 70, 50, kGrey));
+}
+
+// The content cache holds window rectangles and ids: a window moved after it was filled is
+// captured where it is now and listed there, and a destroyed one leaves the list.
+TEST_F(X11Capture, AMovedWindowIsCapturedWhereItIsNow) {
+  const xcb_window_t w = fx_->window(200, 150, 120, 80, kBlue);
+  fx_->sync();
+  ASSERT_TRUE(sources::list_windows().ok());  // the cache now holds the window at (200, 150)
+  auto cached_frame = [&]() -> std::optional<Rect> {
+    auto content = cached_shareable_content();
+    if (!content.ok()) return std::nullopt;
+    for (const ContentWindow& cw : content.value()->windows)
+      if (cw.id == w) return cw.frame;
+    return std::nullopt;
+  };
+  ASSERT_EQ(cached_frame(), (Rect{200, 150, 120, 80}));
+
+  const uint32_t to[] = {900, 500};
+  xcb_configure_window(fx_->conn().raw(), w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+  fx_->sync();
+  EXPECT_TRUE(vexil_core::testing::poll_until(
+      [&] {
+        return cached_frame() == Rect{900, 500, 120, 80};
+      },
+      std::chrono::seconds(5)));
+  const StillImage shot = settled_still(CaptureTarget::Window{w});
+  EXPECT_EQ(shot.rect, (Rect{900, 500, 120, 80}));
+  ASSERT_EQ(shot.width, 120u);
+  EXPECT_TRUE(filled(shot, 0, 0, 120, 80, kBlue));
+
+  fx_->destroy(w);
+  fx_->sync();
+  EXPECT_TRUE(vexil_core::testing::poll_until([&] { return !cached_frame().has_value(); },
+                                              std::chrono::seconds(5)));
 }
 
 TEST_F(X11Capture, AreaPastTheRightEdgeGivesTheOnScreenPart) {

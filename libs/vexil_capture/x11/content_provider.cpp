@@ -14,6 +14,7 @@
 #include "vexil_capture/x11/grab.h"
 #include "vexil_capture/x11/repaint_wait.h"
 #include "vexil_capture/x11/window_list.h"
+#include "vexil_capture/x11/window_watch.h"
 
 namespace vexil_capture::x11 {
 
@@ -79,7 +80,10 @@ CaptureError x11_session_needed(const std::string& reason) {
 }
 
 X11ContentProvider::X11ContentProvider(std::string display_name)
-    : display_name_(std::move(display_name)) {}
+    : display_name_(std::move(display_name)),
+      watch_(std::make_unique<WindowWatch>(display_name_)) {}
+
+bool X11ContentProvider::windows_changed() { return watch_->changed(); }
 
 X11ContentProvider::~X11ContentProvider() = default;
 

@@ -14,6 +14,7 @@
 namespace vexil_capture::x11 {
 
 class Connection;
+class WindowWatch;
 
 class X11ContentProvider final : public ContentProvider {
  public:
@@ -35,6 +36,8 @@ class X11ContentProvider final : public ContentProvider {
       const ContentDisplay& display, const PixelRect& area,
       const std::vector<uint64_t>& excluded_windows, std::vector<uint8_t> reuse) override;
   vexil_core::Result<BgraImage, std::string> grab_window(uint64_t window) override;
+  // From the structure events of the root window, on a connection of its own.
+  bool windows_changed() override;
 
   // Whether grabs go through MIT-SHM (opens the connection when needed).
   bool uses_shm();
@@ -46,6 +49,7 @@ class X11ContentProvider final : public ContentProvider {
   std::string display_name_;
   std::mutex mu_;
   std::shared_ptr<Session> session_;
+  std::unique_ptr<WindowWatch> watch_;
 };
 
 // The error of every capture call without an X display.

@@ -43,6 +43,7 @@
 #include "vexil_ui/windows/screenshots/scrolling/scroller.h"
 #include "vexil_ui/windows/screenshots/takeover/view.h"
 #include "vexil_ui/windows/screenshots/window_picker/view.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
@@ -64,6 +65,15 @@ bool screen_gate() {
   if (shot_services().screen_available()) return true;
   windows::report_shot_failure("shot capture", "screen capture is not available");
   return false;
+}
+
+// An editor asked for (a link, a file, the card, a pin, History) while a screenshot picker is
+// up: the picker's panels lie above every window and the editor would open unseen under them.
+// The picker is given up as Escape gives it up; a recording under way is left alone.
+void leave_pickers_for_editor(state::AppState& app) {
+  if (app.phase != state::RecordPhase::Idle || !windows::picker_hold::picker_open()) return;
+  shell::dlog::log_line("picker: closed for an editor");
+  windows::picker_watch::cancel_capture_now(app);
 }
 
 }  // namespace
@@ -229,6 +239,7 @@ void ShotCaptureFlow::open_shot_pin_with(state::AppState& app, flow::ShotImage i
 
 void ShotCaptureFlow::open_shot_annotate_for_image(
     state::AppState& app, flow::ShotImage image, std::shared_ptr<const flow::ShotPackage> package) {
+  leave_pickers_for_editor(app);
   const bool has_rect = image.rect.has_value();
   FinishedShot shot = finished_from(std::move(image));
   // Without a rectangle the editor takes the picture as it is.
@@ -248,6 +259,7 @@ void ShotCaptureFlow::open_shot_annotate_for_image(
 void ShotCaptureFlow::open_shot_annotate_package(state::AppState& app,
                                                  std::shared_ptr<const flow::ShotPackage> package) {
   if (!package) return;
+  leave_pickers_for_editor(app);
   auto annotations = std::move(shot_runtime().pending_picker_annotations);
   shot_runtime().pending_picker_annotations.reset();
   flow::close_bar_dropdown(app);

@@ -93,6 +93,15 @@ void raise_ours(state::AppState& app) {
   if (QWidget* preview = app.shot_scroll_preview.data()) x11::order_front_regardless(preview);
 }
 
+// Shows the bar where it is not on the screen yet (a run started at once shows it only when its
+// first frame is taken). The bar lies outside the run's area: the run's stills never see it, so
+// it is not held back while they hide our windows over the area.
+void show_bar(ShotScrollBarView& bar) {
+  if (bar.isVisible()) return;
+  bar.show();
+  x11::order_front_regardless(&bar);
+}
+
 // What a run's finish needs, kept by its thread.
 struct RunState {
   AppPtr app;
@@ -143,6 +152,7 @@ void finish_scroll_run(const RunState& run, RunResult result) {
     reset_bar(bar->state(), *fx.bar_message);
     set_pickers_capturing(app, false, run.area);
     bar->refresh();
+    show_bar(*bar);
   }
   if (fx.close_preview) close_shot_scroll_preview(app);
   if (fx.toast) open_shot_toast(i18n::manager::t(*fx.toast));
@@ -203,6 +213,17 @@ void begin_scroll_run(state::AppState& app, ShotScrollBarView& bar, bool manual)
   params.max_px = scrolling::kMaxScrollLength;
   params.horizontal = horizontal;
   params.mode = manual ? scrolling::ScrollMode::Manual : scrolling::ScrollMode::Auto;
+  // The bar asks the user to scroll: not before the page's top is in the first frame.
+  params.on_first_frame = [app = AppPtr(&app), active = handles.active] {
+    if (QCoreApplication* main = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          main,
+          [app, active] {
+            if (app.isNull() || !active->load(std::memory_order_relaxed)) return;
+            if (ShotScrollBarView* bar = open_bar(*app)) show_bar(*bar);
+          },
+          Qt::QueuedConnection);
+  };
   hide_ours_over(app, run.area);
   auto session = scroller_services().session;
   // The session blocks for the whole run: a thread of its own, not a pool worker.
@@ -310,8 +331,14 @@ void open_shot_scroller_ex(state::AppState& app, const Area& area, bool start, b
     if (effect == BarEffect::StartAuto) start_auto(*owner, *weak);
     if (effect == BarEffect::Close) close_scroll_bar(*owner, *weak);
   };
-  show_new_window(bar);
-  x11::order_front_regardless(bar);
+  // A run that starts at once shows the bar when its first frame is taken: a wheel turned
+  // before that would scroll the page's top out of the shot.
+  if (start) {
+    bar->setAttribute(Qt::WA_DeleteOnClose, true);
+  } else {
+    show_new_window(bar);
+    x11::order_front_regardless(bar);
+  }
   app.shot_scroll_bar = bar;
   // The bar never takes the keyboard: Escape comes through the picker monitors and their watch.
   // The other picker keys stay with the target window, which the user may scroll with them.

@@ -487,10 +487,8 @@ TEST_F(ScrollingAgentX11, ManualRunWithTheWheelAndDone) {
   ASSERT_TRUE(input.ok());
   hand_off(url(false));
   ASSERT_TRUE(eventually([&] { return showing("Vexil Shot Scroll Preview"); }, 10000));
+  // The bar shows once the run holds its first frame: the wheel may turn from then on.
   ASSERT_TRUE(eventually([&] { return primary_button().has_value(); }, 10000)) << "the bar drawn";
-  // The run takes its first frame once the raised page has stopped repainting, which the bar
-  // does not wait for: a wheel turned before that frame scrolls the page's top out of the shot.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto [x, y] = page_->origin();
   input.move_pointer(x + 400, y + 300);
   for (uint32_t i = 0; i < (kPageH - kViewH) / kClick + 2; ++i) {

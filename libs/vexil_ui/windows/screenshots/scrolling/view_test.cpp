@@ -158,6 +158,7 @@ TEST(ShotScrollPreview, TakesOnlyWholeNewThumbnailsAndStaysAtTheBottom) {
 struct FakeSession {
   std::atomic<int> runs{0};
   std::atomic<bool> wait_for_stop{false};
+  std::atomic<bool> hold_first_frame{false};  // the first frame is not taken until cleared
   std::atomic<bool> publish_frame{true};
   std::optional<scrolling::ScrollError> error;
   bool grew = true;
@@ -184,6 +185,9 @@ class ShotScroller : public ::testing::Test {
         p.preview->thumbnail =
             scrolling::Thumbnail{std::vector<uint8_t>(200 * 50 * 4, 9), 200, 50, 1};
       }
+      while (fake->hold_first_frame && !p.control->stop.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (p.on_first_frame) p.on_first_frame();
       if (fake->wait_for_stop)
         while (!p.control->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       if (fake->error) return vexil_core::Err(*fake->error);
@@ -254,6 +258,25 @@ TEST_F(ShotScroller, OpeningOverABarAndPreviewLeavesOneBarAndNoPreview) {
   EXPECT_EQ(open_views<ShotScrollPreviewView>(), 0);
   EXPECT_EQ(preview(), nullptr);
   EXPECT_EQ(fake_->runs, 0);
+}
+
+// A run that starts at once shows its bar only when the first frame is taken: a wheel turned
+// earlier would scroll the page's top out of the shot. A bar that waits for Start shows at once.
+TEST_F(ShotScroller, ARunStartedAtOnceShowsTheBarOnceTheFirstFrameIsTaken) {
+  fake_->hold_first_frame = true;
+  fake_->wait_for_stop = true;
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, true, false);
+  ASSERT_TRUE(wait_until([&] { return fake_->runs == 1; }));
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_FALSE(bar()->isVisible());
+  fake_->hold_first_frame = false;
+  EXPECT_TRUE(wait_until([&] { return bar()->isVisible(); }));
+  EXPECT_EQ(bar()->state().phase, ScrollPhase::Manual);
+  close_shot_scroller(*app_);
+
+  open_shot_scroller_ex(*app_, Area{100, 200, 500, 300}, false, false);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_TRUE(bar()->isVisible());
 }
 
 TEST_F(ShotScroller, AnAreaUnderTheBarIsTrimmed) {

@@ -24,6 +24,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/content_provider.h"
 #include "vexil_core/testing/servers.h"
+#include "vexil_core/testing/testdata.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
 
@@ -351,6 +352,19 @@ TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
     EXPECT_EQ(pixels_not(*img, kDesk), 0u) << "shot " << i << " holds pixels of our windows";
     ASSERT_TRUE(eventually([&] { return showing(kPin).has_value(); })) << "the pin came back";
   }
+}
+
+// A picture opened for annotation from a link while the area picker is up: the picker gives way
+// (as Escape would) and the editor is on the screen, not held under the picker's panels.
+TEST_F(ShotRoadsX11, AnEditorOpenedWhileThePickerIsUpShowsAboveIt) {
+  hand_off("glimmet://capture-area");
+  ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
+  const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
+  hand_off("glimmet://open-annotate?filepath=" + picture.string());
+  EXPECT_TRUE(eventually([&] { return showing("Annotate").has_value(); }, 10s));
+  shot("editor_over_picker");
+  EXPECT_FALSE(showing("Vexil Overlay 0").has_value());
+  EXPECT_TRUE(program_.logged("picker: closed for an editor"));
 }
 
 // "Capture Glimmet" is off by default: the capture bar stays out of a full-screen shot.
