@@ -134,21 +134,39 @@ std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
   }
 }
 
+namespace {
+
+// True when the finished picture is the shot's own pixels: nothing drawn, turned or cut.
+bool plain_shot(const OutputJob& job) {
+  return (!job.layers || job.layers->empty()) && (!job.draw_overlays || job.overlays.empty()) &&
+         job.transform.is_identity() && !job.watermark && !job.background && !job.shot3d &&
+         !(output_radius(job.corner_radius, job.width, job.height) >= 0.5f);
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job, JobProgress* progress) {
-  auto picture = compose_output(job);
-  if (!picture) return std::nullopt;
-  const uint32_t w = picture->width, h = picture->height;
-  if (!vexil_app::bgra::holds(picture->pixels.size(), w, h)) return std::nullopt;
+  // The plain shot is encoded from its own pixels, with no full-size copy of them.
+  const bool plain = plain_shot(job) && job.pixels && job.width > 0 && job.height > 0 &&
+                     vexil_app::bgra::holds(job.pixels->size(), job.width, job.height);
+  std::optional<vexil_app::bgra::Image> picture;
+  if (!plain) {
+    picture = compose_output(job);
+    if (!picture) return std::nullopt;
+  }
+  const uint8_t* pixels = plain ? job.pixels->data() : picture->pixels.data();
+  const uint32_t w = plain ? job.width : picture->width;
+  const uint32_t h = plain ? job.height : picture->height;
+  if (!plain && !vexil_app::bgra::holds(picture->pixels.size(), w, h)) return std::nullopt;
   if (progress != nullptr) progress->composed(h);
   std::vector<uint8_t> png;
   std::string error;
   try {
-    png.reserve(picture->pixels.size() / 4);
+    png.reserve(size_t{w} * h);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  if (!vexil_native::png::encode_bgra(picture->pixels.data(), w, h,
-                                      vexil_native::png::Alpha::Straight, png, error,
+  if (!vexil_native::png::encode_bgra(pixels, w, h, vexil_native::png::Alpha::Straight, png, error,
                                       progress != nullptr ? progress->rows() : nullptr) ||
       png.empty())
     return std::nullopt;
