@@ -61,15 +61,23 @@ void draw_overlays(const OutputJob& job, std::vector<uint8_t>& pixels) {
 // The flat path: the turned, watermarked shot on its background, the layers drawn on the stage.
 std::optional<vexil_app::bgra::Image> compose_flat(const OutputJob& job,
                                                    std::span<const uint8_t> source) {
-  std::vector<uint8_t> pixels(source.begin(), source.end());
-  draw_overlays(job, pixels);
-  auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
-  if (!turned) return std::nullopt;
-  vexil_app::bgra::Image shot = std::move(*turned);
-  if (job.watermark)
-    vexil_app::shot_annotate::burn_watermark(shot.pixels, shot.width, shot.height, *job.watermark);
+  // The shot as the stage takes it: the source itself when nothing is drawn on it or turned.
+  vexil_app::bgra::Image shot{{}, job.width, job.height};
+  std::span<const uint8_t> bare = source;
+  const bool overlays = job.draw_overlays && !job.overlays.empty();
+  if (overlays || !job.transform.is_identity() || job.watermark) {
+    std::vector<uint8_t> pixels(source.begin(), source.end());
+    draw_overlays(job, pixels);
+    auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
+    if (!turned) return std::nullopt;
+    shot = std::move(*turned);
+    if (job.watermark)
+      vexil_app::shot_annotate::burn_watermark(shot.pixels, shot.width, shot.height,
+                                               *job.watermark);
+    bare = shot.pixels;
+  }
   auto staged = vexil_app::shot_background::compose_background(
-      shot.pixels, shot.width, shot.height, job.background, job.output_size, std::nullopt);
+      bare, shot.width, shot.height, job.background, job.output_size, std::nullopt);
   if (!staged) return std::nullopt;
   auto& canvas = staged.value();
   vexil_app::bgra::Image out{std::move(canvas.pixels), canvas.width, canvas.height};
@@ -77,12 +85,13 @@ std::optional<vexil_app::bgra::Image> compose_flat(const OutputJob& job,
     const vexil_app::overlay::OverlayRect place{canvas.x, canvas.y, canvas.w, canvas.h};
     const auto remapped = vexil_app::shot_annotate::remap_layers_to_canvas(
         *job.layers, place, job.transform, float(shot.width), float(out.width));
+    // Drawn on the stage itself: no second picture of the stage's size.
     vexil_app::shot_annotate::BlurCache cache;
-    auto burnt = vexil_app::shot_annotate::burn_in_scaled(
-        out.pixels, out.width, out.height, remapped, cache, float(std::max<uint32_t>(job.width, 1)),
-        float(std::max<uint32_t>(job.height, 1)), canvas.w * float(out.width));
-    if (!burnt) return std::nullopt;
-    out.pixels = std::move(*burnt);
+    if (!vexil_app::shot_annotate::burn_in_place(out.pixels, out.width, out.height, remapped, cache,
+                                                 float(std::max<uint32_t>(job.width, 1)),
+                                                 float(std::max<uint32_t>(job.height, 1)),
+                                                 canvas.w * float(out.width)))
+      return std::nullopt;
   }
   const float radius = output_radius(job.background->canvas_radius, out.width, out.height);
   if (radius > 0) vexil_app::shot_delivery::clip_corners(out.pixels, out.width, out.height, radius);
