@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -41,7 +42,9 @@ void rgba_row(const uint8_t* src, uint8_t* dst, uint32_t width, Alpha alpha) {
 }
 
 struct Band {
-  std::vector<uint8_t> deflated;
+  // Left uninitialised: deflate writes what is used, and pages never written are never touched.
+  std::unique_ptr<uint8_t[]> deflated;
+  size_t size = 0;
   uLong adler = 1;
   uLong length = 0;
   bool ok = false;
@@ -57,9 +60,10 @@ bool deflate_band(const uint8_t* bgra, uint32_t width, uint32_t first, uint32_t 
   z_stream z{};
   if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK) return false;
   const uLong in_total = uLong((last - first) * (stride + 1));
-  band.deflated.resize(deflateBound(&z, in_total) + 64);
-  z.next_out = band.deflated.data();
-  z.avail_out = uInt(band.deflated.size());
+  const size_t capacity = deflateBound(&z, in_total) + 64;
+  band.deflated.reset(new uint8_t[capacity]);
+  z.next_out = band.deflated.get();
+  z.avail_out = uInt(capacity);
   bool ok = true;
   for (uint32_t y = first; y < last && ok; ++y) {
     rgba_row(bgra + stride * y, current.data(), width, alpha);
@@ -75,7 +79,7 @@ bool deflate_band(const uint8_t* bgra, uint32_t width, uint32_t first, uint32_t 
          (flush != Z_FINISH || status == Z_STREAM_END);
     if (rows_done != nullptr) rows_done->fetch_add(1, std::memory_order_relaxed);
   }
-  band.deflated.resize(z.total_out);
+  band.size = z.total_out;
   band.length = in_total;
   deflateEnd(&z);
   band.ok = ok;
@@ -136,7 +140,7 @@ bool encode_striped(const uint8_t* bgra, uint32_t width, uint32_t height, Alpha 
         error = "out of memory or deflate failed";
         return false;
       }
-      deflated += band.deflated.size();
+      deflated += band.size;
       adler = adler32_combine(adler, band.adler, z_off_t(band.length));
     }
     // The zlib stream: header (deflate, 32 KiB window, the "fast" level class), the bands, the
@@ -146,8 +150,8 @@ bool encode_striped(const uint8_t* bgra, uint32_t width, uint32_t height, Alpha 
     stream.push_back(0x78);
     stream.push_back(0x5E);
     for (Band& band : bands) {
-      stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
-      std::vector<uint8_t>().swap(band.deflated);
+      stream.insert(stream.end(), band.deflated.get(), band.deflated.get() + band.size);
+      band.deflated.reset();
     }
     put_u32(stream, uint32_t(adler));
 

@@ -151,4 +151,21 @@ vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> burn_in_scaled(
   return out;
 }
 
+bool burn_in_place(std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                   std::span<const ShotLayer> layers, BlurCache& cache, float layout_width,
+                   float layout_height, float output_width) {
+  if (width == 0 || height == 0 || !bgra::holds(pixels.size(), width, height)) return true;
+  if (std::any_of(layers.begin(), layers.end(), is_spotlight)) {
+    auto burnt = burn_in_scaled(pixels, width, height, layers, cache, layout_width, layout_height,
+                                output_width);
+    if (!burnt) return false;
+    std::copy(burnt->begin(), burnt->end(), pixels.begin());
+    return true;
+  }
+  composite_layers_scaled(
+      std::span<uint8_t>(pixels.data(), static_cast<size_t>(*bgra::byte_len(width, height))), width,
+      height, layers, layout_width, layout_height, output_width);
+  return true;
+}
+
 }  // namespace vexil_app::shot_annotate

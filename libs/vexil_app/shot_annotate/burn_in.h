@@ -34,4 +34,11 @@ vexil_core::Result<std::vector<uint8_t>, bgra::AllocError> burn_in_scaled(
     std::span<const ShotLayer> layers, BlurCache& cache, float layout_width, float layout_height,
     float output_width);
 
+// `burn_in_scaled` into `pixels` itself (width x height x 4 bytes): the layers are drawn in place
+// unless one is a spotlight, which dims and blurs the whole picture from a copy. False only when
+// that copy cannot be allocated (`pixels` unchanged). A short buffer is left as it is.
+bool burn_in_place(std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                   std::span<const ShotLayer> layers, BlurCache& cache, float layout_width,
+                   float layout_height, float output_width);
+
 }  // namespace vexil_app::shot_annotate

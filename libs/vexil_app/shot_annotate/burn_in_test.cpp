@@ -140,6 +140,29 @@ TEST(BurnIn, EmptyOrShortInputIsCopied) {
   EXPECT_EQ(*out, short_buf);
 }
 
+// In place the picture becomes what the copying burn-in gives, spotlight or not, and a short
+// buffer stays as it was.
+TEST(BurnIn, InPlaceGivesWhatTheCopyGives) {
+  OverlayLayer box = OverlayLayer::for_mode(OverlayMode::box);
+  box.size = 0.2f;
+  const std::vector<std::vector<ShotLayer>> cases{
+      {}, {entry(OverlayMode::box, box)}, {spotlight(), entry(OverlayMode::box, box)}};
+  for (const auto& layers : cases) {
+    SCOPED_TRACE(layers.size());
+    const auto input = noise(60, 40, 3, 255);
+    BlurCache copying, in_place;
+    auto want = burn_in_scaled(input, 60, 40, layers, copying, 60, 40, 120);
+    ASSERT_TRUE(want.ok());
+    auto pixels = input;
+    ASSERT_TRUE(burn_in_place(pixels, 60, 40, layers, in_place, 60, 40, 120));
+    EXPECT_EQ(pixels, *want);
+  }
+  std::vector<uint8_t> short_buf(10, 9);
+  BlurCache cache;
+  EXPECT_TRUE(burn_in_place(short_buf, 4, 4, std::vector<ShotLayer>{spotlight()}, cache, 4, 4, 4));
+  EXPECT_EQ(short_buf, std::vector<uint8_t>(10, 9));
+}
+
 class BurnWatermark : public ::testing::Test {
  protected:
   void SetUp() override { vexil_capture::testing::pin_test_fonts(); }

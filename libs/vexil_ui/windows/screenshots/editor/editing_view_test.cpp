@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include "vexil_ui/testing/app_state.h"
@@ -188,6 +190,11 @@ TEST_F(EditorEditingView, ReturnOpensATextLayerButNotAnArrow) {
 
 TEST_F(EditorEditingView, CopyAndPasteCarryLayersBetweenEditors) {
   layers::clear_layer_clipboard();
+  // Ctrl+V takes a picture on the system clipboard first (an overlay): an earlier test's copy
+  // left there would be pasted instead of the layers.
+  QGuiApplication::clipboard()->clear();
+  const QMimeData* system = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(system == nullptr || system->formats().filter("image/").isEmpty());
   ShotLayer box;
   box.mode = OverlayMode::box;
   box.layer = OverlayLayer::for_mode(box.mode);

@@ -67,6 +67,11 @@ QWidget* divider(const theme::ThemePalette& p, int margin, QWidget* parent) {
   return line;
 }
 
+// A sheet set again restyles the widget and repaints it: only a changed one is set.
+void restyle(QWidget* widget, const QString& sheet) {
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 // The sheet of the window's root: set before the widgets are made, so each is styled once.
 QString root_style(const theme::ThemePalette& p) {
   return QString(
@@ -403,18 +408,17 @@ void ShotAnnotateView::sync() {
   const PresetsLabel label = presets_label(state_);
   presets_label_->setText(label.is_key ? i18n::manager::t(label.text)
                                        : QString::fromStdString(label.text));
-  presets_->setStyleSheet(
-      QString("#shot-bg-preset { border-color: %1; }")
-          .arg(css(colour(palette_, state_.open_menu ? Role::Accent : Role::Border))));
+  restyle(presets_,
+          QString("#shot-bg-preset { border-color: %1; }")
+              .arg(css(colour(palette_, state_.open_menu ? Role::Accent : Role::Border))));
 
   const ZoomChip chip = zoom_chip(state_.zoom, state_.pan);
   zoom_label_->setText(chip.fit ? i18n::manager::t("shot-annotate-zoom-fit")
                                 : QString::fromStdString(chip.percent));
-  zoom_chip_->setStyleSheet(
-      QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
-              " border-radius: 6px; }")
-          .arg(css(colour(palette_, Role::FillSubtle)),
-               css(colour(palette_, chip.accent ? Role::Accent : Role::Border))));
+  restyle(zoom_chip_, QString("#shot-zoom-chip { background: %1; border: 1px solid %2;"
+                              " border-radius: 6px; }")
+                          .arg(css(colour(palette_, Role::FillSubtle)),
+                               css(colour(palette_, chip.accent ? Role::Accent : Role::Border))));
 
   layer_panel_->setVisible(layer_panel_shown(state_));
   if (layer_panel_->isVisible()) layer_list_->sync();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_ui/flow/flow.h"
@@ -32,11 +33,11 @@ namespace vexil_ui::windows::screenshots::editor {
 
 namespace {
 
-// One clipboard entry, the PNG, and the toast saying so.
-void put_png_on_clipboard(const std::vector<uint8_t>& png) {
+// One clipboard entry, the PNG (its bytes made off the main thread and shared, not copied), and
+// the toast saying so.
+void put_png_on_clipboard(const QByteArray& png) {
   auto* data = new QMimeData;
-  data->setData(QStringLiteral("image/png"),
-                QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+  data->setData(QStringLiteral("image/png"), png);
   QGuiApplication::clipboard()->setMimeData(data);
   open_shot_toast(i18n::manager::t("shot-copied"));
 }
@@ -61,7 +62,10 @@ void ShotAnnotateView::copy_picture() {
   };
   shell::in_background(
       [job = output::output_job(state_), self, progress]() -> std::function<void()> {
-        auto png = output::render_output_png(job, progress.get());
+        std::shared_ptr<const QByteArray> png;
+        if (const auto encoded = output::render_output_png(job, progress.get()))
+          png = std::make_shared<const QByteArray>(reinterpret_cast<const char*>(encoded->data()),
+                                                   qsizetype(encoded->size()));
         return [self, png = std::move(png)] {
           if (self.isNull()) return;
           self->state_.saving = false;
@@ -438,9 +442,10 @@ void ShotAnnotateView::copy_on_close() {
       !output::needs_flatten(state_))
     return;
   shell::in_background([job = output::output_job(state_)]() -> std::function<void()> {
-    auto png = output::render_output_png(job);
-    if (!png) return {};
-    return [png = std::move(*png)] { put_png_on_clipboard(png); };
+    const auto encoded = output::render_output_png(job);
+    if (!encoded) return {};
+    QByteArray png(reinterpret_cast<const char*>(encoded->data()), qsizetype(encoded->size()));
+    return [png = std::move(png)] { put_png_on_clipboard(png); };
   });
 }
 

@@ -21,18 +21,18 @@
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
 
-// A 64 x 32 shot: left half red, right half blue.
-Shot halves() {
+// A shot (64 x 32 unless told): left half red, right half blue.
+Shot halves(uint32_t w = 64, uint32_t h = 32) {
   Shot s;
-  s.width = 64;
-  s.height = 32;
-  std::vector<uint8_t> px(size_t(64) * 32 * 4);
-  for (uint32_t y = 0; y < 32; ++y)
-    for (uint32_t x = 0; x < 64; ++x) {
-      uint8_t* p = &px[(size_t(y) * 64 + x) * 4];
-      p[0] = x < 32 ? 0 : 255;
+  s.width = w;
+  s.height = h;
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      p[0] = x < w / 2 ? 0 : 255;
       p[1] = 0;
-      p[2] = x < 32 ? 255 : 0;
+      p[2] = x < w / 2 ? 255 : 0;
       p[3] = 255;
     }
   s.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
@@ -174,6 +174,41 @@ TEST_F(EditorWindowTest, CanvasShowsTheShotFittedAndZoomsAboutThePointer) {
   const Point pan = view_->record().pan;
   QApplication::sendEvent(canvas, &plain);
   EXPECT_FLOAT_EQ(view_->record().pan.y, pan.y - 28);
+}
+
+// A picture over a megapixel is scaled for the canvas on the worker pool, and the canvas shows it
+// meanwhile (drawn from the picture itself) and afterwards; a smaller one is scaled at once.
+TEST_F(EditorWindowTest, LargePicturesShowWhileTheirScaledCopyIsMadeOffTheMainThread) {
+  struct Case {
+    uint32_t width, height;
+    bool off_main_thread;
+  };
+  for (const Case& c : {Case{3000, 1500, true}, Case{1000, 500, false}}) {
+    SCOPED_TRACE(c.width);
+    QPointer<ShotAnnotateView> view = new ShotAnnotateView(
+        &*app_, new_state(halves(c.width, c.height), {}, OpeningLook{}, false));
+    view->resize(1000, 600);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    canvas::CanvasView* canvas = view->canvas();
+    const QRect picture = canvas->picture_rect();
+    ASSERT_FALSE(picture.isEmpty());
+    const QPoint red = picture.center() - QPoint(picture.width() / 4, 0);
+    const QPoint blue = picture.center() + QPoint(picture.width() / 4, 0);
+    // The picture given anew drops any scaled copy made meanwhile; grab() paints without running
+    // the event loop, so a worker's result cannot land before the checks.
+    canvas->set_picture(view->record().image.pixels, {c.width, c.height});
+    QImage shown = canvas->grab().toImage();
+    EXPECT_EQ(canvas->scaling(), c.off_main_thread);
+    EXPECT_EQ(shown.pixelColor(red), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(blue), QColor(0, 0, 255));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->scaling(); }, 10000));
+    shown = canvas->grab().toImage();
+    EXPECT_FALSE(canvas->scaling());
+    EXPECT_EQ(shown.pixelColor(red), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(blue), QColor(0, 0, 255));
+    delete view.data();
+  }
 }
 
 }  // namespace

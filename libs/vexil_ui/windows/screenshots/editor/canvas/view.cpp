@@ -31,8 +31,13 @@ namespace {
 // pixmap (a zoomed picture can be far larger than the screen).
 constexpr qint64 kMaxCachedPixels = qint64{4096} * 4096;
 // Pictures of more pixels than this are scaled for the canvas on the worker pool: a smooth pass
-// over them takes tens of milliseconds or more, which the window must not wait for.
-constexpr qint64 kScaleInBackgroundPixels = qint64{3000} * 1500;
+// over them takes tens of milliseconds or more, which the window must not wait for (the editor's
+// picture of a large shot is 2048 px wide).
+constexpr qint64 kScaleInBackgroundPixels = qint64{1024} * 1024;
+// A picture more than this many times larger than the canvas shows it is sampled, not smoothed,
+// while its scaled copy is on its way: a smooth pass reads all of it, a sampled one only what
+// the canvas shows.
+constexpr int kSampledBeyond = 4;
 
 // `source` scaled to `target` for the canvas. A source far larger than the target (a very large
 // picture before its working copy is composed) is first sampled down to twice the target, so the
@@ -130,6 +135,8 @@ CanvasView::CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
 }
 
 void CanvasView::set_picture(Pixels pixels, Size size) {
+  // The scaled copy may wrap the pixels let go of below.
+  scaled_ = QImage();
   const uint64_t need = uint64_t{size.width} * size.height * 4;
   if (!pixels || size.width == 0 || size.height == 0 || pixels->size() < need) {
     pixels_.reset();
@@ -149,6 +156,9 @@ void CanvasView::set_picture(Pixels pixels, Size size) {
 void CanvasView::set_live_picture(Pixels pixels, Size size, QRect dirty) {
   const uint64_t need = uint64_t{size.width} * size.height * 4;
   if (!pixels || size.width == 0 || size.height == 0 || pixels->size() < need) return;
+  // The scaled copy may wrap the pixels let go of below; a composed picture brings a new one.
+  scaled_valid_ = false;
+  scaled_ = QImage();
   pixels_ = std::move(pixels);
   image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
                   QImage::Format_ARGB32_Premultiplied);
@@ -190,22 +200,22 @@ void CanvasView::ensure_scaled(const QSize& target) {
   if (image_.isNull() || target.isEmpty() ||
       qint64(target.width()) * target.height() > kMaxCachedPixels) {
     scaled_valid_ = true;
-    scaled_ = QPixmap();
+    scaled_ = QImage();
     return;
   }
   if (image_.size() == target) {
     scaled_valid_ = true;
-    scaled_ = QPixmap::fromImage(image_);
+    scaled_ = image_;
     return;
   }
   if (qint64(image_.width()) * image_.height() > kScaleInBackgroundPixels) {
     scaled_valid_ = false;
-    scaled_ = QPixmap();
+    scaled_ = QImage();
     scale_in_background(target);
     return;
   }
   scaled_valid_ = true;
-  scaled_ = QPixmap::fromImage(scale_for_canvas(image_, target));
+  scaled_ = scale_for_canvas(image_, target);
 }
 
 void CanvasView::scale_in_background(const QSize& target) {
@@ -221,7 +231,7 @@ void CanvasView::scale_in_background(const QSize& target) {
           if (self.isNull() || self->scale_job_ != job) return;
           self->scaling_ = false;
           self->scaled_valid_ = true;
-          self->scaled_ = QPixmap::fromImage(*scaled);
+          self->scaled_ = std::move(*scaled);
           if (self->picture_rect_local().size() == target) self->update();
         };
       },
@@ -253,11 +263,13 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   if (image_.isNull()) return;
   if (!live_) ensure_scaled(picture.size());
   if (!live_ && !scaled_.isNull() && scaled_.size() == picture.size()) {
-    painter.drawPixmap(exposed, scaled_, exposed.translated(-picture.topLeft()));
+    painter.drawImage(exposed, scaled_, exposed.translated(-picture.topLeft()));
   } else {
     // Zoomed far in, a live picture, or a large picture whose scaled copy is on its way: only
     // the exposed part of the source is scaled.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool far_larger = image_.width() > picture.width() * kSampledBeyond &&
+                            image_.height() > picture.height() * kSampledBeyond;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !far_larger);
     const double sx = double(image_.width()) / picture.width();
     const double sy = double(image_.height()) / picture.height();
     const QRectF source((exposed.x() - picture.x()) * sx, (exposed.y() - picture.y()) * sy,

@@ -2,13 +2,13 @@
 // checkerboard where the output can be transparent. The wheel pans, a touchpad's pixel scroll
 // and Ctrl+wheel zoom about the pointer; a drag on empty canvas while zoomed (or with Space
 // held) pans. The picture is scaled once per picture, zoom or size into a pixmap and paint draws
-// only the exposed rectangle. A large picture is scaled on the worker pool; until that lands, the
-// exposed part is drawn straight from the picture.
+// only the exposed rectangle. A picture of more than a megapixel is scaled on the worker pool;
+// until that lands, the exposed part is drawn straight from the picture (sampled, not smoothed,
+// when the picture is many times larger than the canvas shows it).
 #pragma once
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 #include <functional>
 
@@ -81,7 +81,8 @@ class CanvasView : public QWidget {
   Pixels pixels_;
   QImage image_;
   bool live_ = false;
-  QPixmap scaled_;
+  // The picture at the size shown (drawn as it is: no conversion on the main thread).
+  QImage scaled_;
   bool scaled_valid_ = false;
   // The scaling job in flight: its number (a newer picture or size drops older results).
   uint64_t scale_job_ = 0;

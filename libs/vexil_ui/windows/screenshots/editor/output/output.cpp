@@ -61,15 +61,23 @@ void draw_overlays(const OutputJob& job, std::vector<uint8_t>& pixels) {
 // The flat path: the turned, watermarked shot on its background, the layers drawn on the stage.
 std::optional<vexil_app::bgra::Image> compose_flat(const OutputJob& job,
                                                    std::span<const uint8_t> source) {
-  std::vector<uint8_t> pixels(source.begin(), source.end());
-  draw_overlays(job, pixels);
-  auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
-  if (!turned) return std::nullopt;
-  vexil_app::bgra::Image shot = std::move(*turned);
-  if (job.watermark)
-    vexil_app::shot_annotate::burn_watermark(shot.pixels, shot.width, shot.height, *job.watermark);
+  // The shot as the stage takes it: the source itself when nothing is drawn on it or turned.
+  vexil_app::bgra::Image shot{{}, job.width, job.height};
+  std::span<const uint8_t> bare = source;
+  const bool overlays = job.draw_overlays && !job.overlays.empty();
+  if (overlays || !job.transform.is_identity() || job.watermark) {
+    std::vector<uint8_t> pixels(source.begin(), source.end());
+    draw_overlays(job, pixels);
+    auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
+    if (!turned) return std::nullopt;
+    shot = std::move(*turned);
+    if (job.watermark)
+      vexil_app::shot_annotate::burn_watermark(shot.pixels, shot.width, shot.height,
+                                               *job.watermark);
+    bare = shot.pixels;
+  }
   auto staged = vexil_app::shot_background::compose_background(
-      shot.pixels, shot.width, shot.height, job.background, job.output_size, std::nullopt);
+      bare, shot.width, shot.height, job.background, job.output_size, std::nullopt);
   if (!staged) return std::nullopt;
   auto& canvas = staged.value();
   vexil_app::bgra::Image out{std::move(canvas.pixels), canvas.width, canvas.height};
@@ -77,12 +85,13 @@ std::optional<vexil_app::bgra::Image> compose_flat(const OutputJob& job,
     const vexil_app::overlay::OverlayRect place{canvas.x, canvas.y, canvas.w, canvas.h};
     const auto remapped = vexil_app::shot_annotate::remap_layers_to_canvas(
         *job.layers, place, job.transform, float(shot.width), float(out.width));
+    // Drawn on the stage itself: no second picture of the stage's size.
     vexil_app::shot_annotate::BlurCache cache;
-    auto burnt = vexil_app::shot_annotate::burn_in_scaled(
-        out.pixels, out.width, out.height, remapped, cache, float(std::max<uint32_t>(job.width, 1)),
-        float(std::max<uint32_t>(job.height, 1)), canvas.w * float(out.width));
-    if (!burnt) return std::nullopt;
-    out.pixels = std::move(*burnt);
+    if (!vexil_app::shot_annotate::burn_in_place(out.pixels, out.width, out.height, remapped, cache,
+                                                 float(std::max<uint32_t>(job.width, 1)),
+                                                 float(std::max<uint32_t>(job.height, 1)),
+                                                 canvas.w * float(out.width)))
+      return std::nullopt;
   }
   const float radius = output_radius(job.background->canvas_radius, out.width, out.height);
   if (radius > 0) vexil_app::shot_delivery::clip_corners(out.pixels, out.width, out.height, radius);
@@ -134,21 +143,39 @@ std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
   }
 }
 
+namespace {
+
+// True when the finished picture is the shot's own pixels: nothing drawn, turned or cut.
+bool plain_shot(const OutputJob& job) {
+  return (!job.layers || job.layers->empty()) && (!job.draw_overlays || job.overlays.empty()) &&
+         job.transform.is_identity() && !job.watermark && !job.background && !job.shot3d &&
+         !(output_radius(job.corner_radius, job.width, job.height) >= 0.5f);
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> render_output_png(const OutputJob& job, JobProgress* progress) {
-  auto picture = compose_output(job);
-  if (!picture) return std::nullopt;
-  const uint32_t w = picture->width, h = picture->height;
-  if (!vexil_app::bgra::holds(picture->pixels.size(), w, h)) return std::nullopt;
+  // The plain shot is encoded from its own pixels, with no full-size copy of them.
+  const bool plain = plain_shot(job) && job.pixels && job.width > 0 && job.height > 0 &&
+                     vexil_app::bgra::holds(job.pixels->size(), job.width, job.height);
+  std::optional<vexil_app::bgra::Image> picture;
+  if (!plain) {
+    picture = compose_output(job);
+    if (!picture) return std::nullopt;
+  }
+  const uint8_t* pixels = plain ? job.pixels->data() : picture->pixels.data();
+  const uint32_t w = plain ? job.width : picture->width;
+  const uint32_t h = plain ? job.height : picture->height;
+  if (!plain && !vexil_app::bgra::holds(picture->pixels.size(), w, h)) return std::nullopt;
   if (progress != nullptr) progress->composed(h);
   std::vector<uint8_t> png;
   std::string error;
   try {
-    png.reserve(picture->pixels.size() / 4);
+    png.reserve(size_t{w} * h);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  if (!vexil_native::png::encode_bgra(picture->pixels.data(), w, h,
-                                      vexil_native::png::Alpha::Straight, png, error,
+  if (!vexil_native::png::encode_bgra(pixels, w, h, vexil_native::png::Alpha::Straight, png, error,
                                       progress != nullptr ? progress->rows() : nullptr) ||
       png.empty())
     return std::nullopt;

@@ -183,8 +183,15 @@ QWidget* PropsPanel::built_content(uint8_t tab) const {
 }
 
 void PropsPanel::build_hidden_tabs_later() {
-  for (uint8_t tab = 0; tab < contents_.size(); ++tab)
-    if (factories_[tab]) shell::defer(this, [this, tab] { build_tab(tab); });
+  // The next tab is asked for only once this one is built: work deferred together runs in one
+  // turn of the event loop, which would hold the window for all the builds at once.
+  shell::defer(this, [this] {
+    for (uint8_t tab = 0; tab < contents_.size(); ++tab) {
+      if (!factories_[tab]) continue;
+      build_tab(tab);
+      return build_hidden_tabs_later();
+    }
+  });
 }
 
 void PropsPanel::open_color_editor(uint8_t slot) {
