@@ -71,11 +71,16 @@ TEST_F(X11WindowList, TopLevelWindowsInStackingOrder) {
   const xcb_window_t unmapped = fx_->window(0, 0, 100, 100, 0, /*map=*/false);
   fx_->sync();
   std::vector<ClientWindow> list;
-  // A manager lists a window once it has taken it in.
-  ASSERT_TRUE(wait_until([&] {
+  // A manager lists a window once it has taken it in, and places it a moment later (until then
+  // the list may show the geometry of an earlier window that had the same id).
+  const auto placed = [](const ClientWindow* w) {
+    return w && w->x == 10 && w->y == 20 && w->width == 300u;
+  };
+  (void)wait_until([&] {
     list = list_client_windows(fx_->conn());
-    return find(list, a) && find(list, b);
-  }));
+    return find(list, b) && placed(find(list, a));
+  });
+  ASSERT_TRUE(find(list, a) && find(list, b));
   EXPECT_LT(index_of(list, b), index_of(list, a));  // b is in front
   EXPECT_TRUE(find(list, a)->viewable);
   if (managed) {
