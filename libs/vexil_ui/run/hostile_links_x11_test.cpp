@@ -25,6 +25,7 @@
 #include "vexil_app/screenshot/history_files.h"
 #include "vexil_app/shot_package/zip_archive.h"
 #include "vexil_core/fs.h"
+#include "vexil_ui/testing/hostile_files.h"
 #include "vexil_ui/testing/program_home.h"
 
 namespace {
@@ -33,21 +34,6 @@ namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 using vexil_ui::testing::KillOnExit;
 using vexil_ui::testing::wait_exit;
-
-void put_be16(std::string& b, uint32_t v) { b += {char(v >> 8), char(v)}; }
-void put_be32(std::string& b, uint32_t v) {
-  for (int s : {24, 16, 8, 0}) b.push_back(static_cast<char>(v >> s));
-}
-void put_le16(std::string& b, uint32_t v) { b += {char(v), char(v >> 8)}; }
-
-// The signature and header of a PNG of `w` x `h`, 8-bit RGBA.
-std::string png_start(uint32_t w, uint32_t h) {
-  std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  put_be32(b, w);
-  put_be32(b, h);
-  b += std::string("\x08\x06\0\0\0", 5);
-  return b;
-}
 
 std::string package(const std::vector<std::pair<std::string, std::string>>& entries) {
   vexil_app::shot_package::ZipArchiveWriter zip;
@@ -89,33 +75,13 @@ bool running(pid_t pid) { return !wait_exit(pid, 0ms).has_value(); }
 
 TEST(HostileLinks, EachIsRefusedOrOpenedAndTheAgentStillAnswers) {
   HostileHome home;
-  // A JPEG whose header says 16000 x 16000, cut after 5.9 KB.
-  std::string jpeg("\xff\xd8\xff\xc0", 4);
-  put_be16(jpeg, 11);
-  jpeg.push_back(8);
-  put_be16(jpeg, 16000);
-  put_be16(jpeg, 16000);
-  jpeg += std::string("\x01\x01\x11\x00", 4);
-  jpeg.resize(5900, '\x55');
-  // A GIF of a 1 x 1 screen whose frame is 65535 x 65535.
-  std::string gif("GIF89a", 6);
-  put_le16(gif, 1);
-  put_le16(gif, 1);
-  gif += std::string("\x80\0\0\0\0\0\xff\xff\xff,", 10);
-  for (int i = 0; i < 2; ++i) put_le16(gif, 0);
-  for (int i = 0; i < 2; ++i) put_le16(gif, 65535);
-  gif += std::string("\0\x02", 2);
-  gif.resize(64 << 10, '\0');
-  // A classic TIFF whose last entry is an 8-byte type.
-  std::string tiff("II*\0\x08\0\0\0\x02\0", 10);
-  for (uint16_t tag : {256, 257})
-    tiff += std::string{char(tag & 0xff), char(tag >> 8), 16, 0, 1, 0, 0, 0, '\xa0', '\x86', 1, 0};
+  namespace hf = vexil_ui::testing::hostile;
+  const std::string jpeg = hf::truncated_jpeg();
+  const std::string gif = hf::gif_with_a_huge_frame();
+  const std::string tiff = hf::tiff_with_an_eight_byte_entry();
   // A picture of 16384 x 16384 whose data could hold it.
-  const std::string huge = png_start(16384, 16384) + std::string(40 << 10, '\0');
-  // A package of a few hundred bytes whose background claims 16384 x 16384.
-  const std::string tiny =
-      package({{"project.json", R"({"meta":{"canvas":[16384,16384]},"background":{}})"},
-               {"background.png", png_start(16384, 16384) + std::string(64, '\0')}});
+  const std::string huge = hf::png_header(16384, 16384) + std::string(40 << 10, '\0');
+  const std::string tiny = hf::tiny_package();
   // A package whose wallpaper entry is 60 MB of zeros beside a small background.
   std::string small_png;
   {

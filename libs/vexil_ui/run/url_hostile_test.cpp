@@ -18,6 +18,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/hostile_files.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 
@@ -26,20 +27,6 @@ namespace {
 namespace vt = vexil_ui::testing;
 namespace us = vexil_ui::run::url_commands;
 using vt::logged;
-
-void be16(std::string& b, uint32_t v) { b += {char(v >> 8), char(v)}; }
-void be32(std::string& b, uint32_t v) {
-  for (int s : {24, 16, 8, 0}) b.push_back(static_cast<char>(v >> s));
-}
-void le16(std::string& b, uint32_t v) { b += {char(v), char(v >> 8)}; }
-
-std::string png_header(uint32_t w, uint32_t h) {
-  std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  be32(b, w);
-  be32(b, h);
-  b += std::string("\x08\x06\0\0\0", 5);
-  return b;
-}
 
 struct Hostile : ::testing::Test {
   Hostile() {
@@ -72,34 +59,13 @@ struct Hostile : ::testing::Test {
 };
 
 TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
-  // A JPEG whose header says 16000 x 16000, cut after 5.9 KB.
-  std::string jpeg("\xff\xd8\xff\xc0", 4);
-  be16(jpeg, 11);
-  jpeg.push_back(8);
-  be16(jpeg, 16000);
-  be16(jpeg, 16000);
-  jpeg += std::string("\x01\x01\x11\x00", 4);
-  jpeg.resize(5900, '\x55');
-  // A GIF of a 1 x 1 screen whose frame is 65535 x 65535.
-  std::string gif("GIF89a", 6);
-  le16(gif, 1);
-  le16(gif, 1);
-  gif += std::string("\x80\0\0\0\0\0\xff\xff\xff,", 10);
-  for (int i = 0; i < 2; ++i) le16(gif, 0);
-  for (int i = 0; i < 2; ++i) le16(gif, 65535);
-  gif += std::string("\0\x02", 2);
-  gif.resize(64 << 10, '\0');
-  // A classic TIFF whose last entry is an 8-byte type.
-  std::string tiff("II*\0\x08\0\0\0\x02\0", 10);
-  for (uint16_t tag : {256, 257})
-    tiff += std::string{char(tag & 0xff), char(tag >> 8), 16, 0, 1, 0, 0, 0, '\xa0', '\x86', 1, 0};
+  namespace hf = vt::hostile;
+  const std::string jpeg = hf::truncated_jpeg();
+  const std::string gif = hf::gif_with_a_huge_frame();
+  const std::string tiff = hf::tiff_with_an_eight_byte_entry();
   // A 16384 x 16384 picture (enough bytes that its data could hold it) for text recognition.
-  const std::string huge = png_header(16384, 16384) + std::string(40 << 10, '\0');
-  // A package of a few hundred bytes whose background claims 16384 x 16384.
-  vexil_app::shot_package::ZipArchiveWriter zip;
-  ASSERT_TRUE(zip.add("project.json", R"({"meta":{"canvas":[16384,16384]},"background":{}})").ok());
-  ASSERT_TRUE(zip.add("background.png", png_header(16384, 16384) + std::string(64, '\0')).ok());
-  const auto archive = zip.finish().value();
+  const std::string huge = hf::png_header(16384, 16384) + std::string(40 << 10, '\0');
+  const std::string archive = hf::tiny_package();
 
   struct Case {
     const char* name;
@@ -114,8 +80,7 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
       {"tiff long8", "pin?filepath=" + file("long8.tif", tiff), "shot-failed", "picture refused"},
       {"text of a huge picture", "capture-text?filepath=" + file("huge.png", huge),
        "shot-picture-too-large", "image too large: 16384 x 16384 pixels"},
-      {"tiny package",
-       "open-annotate?filepath=" + file("tiny.glim", {archive.begin(), archive.end()}),
+      {"tiny package", "open-annotate?filepath=" + file("tiny.glim", archive),
        "shot-package-open-failed", "image too large: 16384 x 16384 pixels in"},
   };
   for (const Case& c : cases) {
@@ -145,7 +110,8 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
 // A flood of text links to one large picture: the budget admits a bounded number at once and
 // refuses the rest as busy; every link is answered.
 TEST_F(Hostile, AFloodOfTextLinksIsAdmittedWithinTheBudget) {
-  const std::string huge = file("huge.png", png_header(16384, 16384) + std::string(40 << 10, '\0'));
+  const std::string huge =
+      file("huge.png", vt::hostile::png_header(16384, 16384) + std::string(40 << 10, '\0'));
   const size_t links = us::picture_budget().limits().max_requests * 3;
   size_t most_admitted = 0;
   for (size_t i = 0; i < links; ++i) {
