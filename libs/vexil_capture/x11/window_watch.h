@@ -1,12 +1,15 @@
 // Whether top-level windows moved, changed size, were destroyed or reparented, from the structure
 // events of the root window on a connection of its own. The content cache asks it before serving
 // what it holds: window rectangles and ids read two minutes ago may no longer be true.
+// A thread of its own reads the events as they come (it sleeps while no window changes): left
+// unread between two questions, hours of window moves would pile up in the X server.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace vexil_capture::x11 {
@@ -33,10 +36,16 @@ class WindowWatch {
     bool operator==(const Place&) const = default;
   };
   bool watching();  // callers hold mu_
+  void stop();      // callers hold mu_
+  void pump();      // the reading thread
+  bool take(void* event);  // true for a change; callers hold mu_
 
   std::string display_name_;
   std::mutex mu_;
   std::unique_ptr<Connection> conn_;
+  int wake_fd_ = -1;  // written to end the thread
+  std::thread reader_;
+  bool changed_ = false;                        // since the last question
   std::unordered_map<uint32_t, Place> places_;  // by window, as the last ConfigureNotify said
 };
 
