@@ -96,6 +96,9 @@ TEST_F(TargetingX11, OverlappingBurstsKeepTheOverlaysIgnoringThePointerUntilTheL
 TEST_F(TargetingX11, ActivatePidRaisesAndFocusesItsWindow) {
   FixtureWindow first(100, 100, 300, 300, "first", 601);
   FixtureWindow second(150, 150, 300, 300, "second", 602);
+  // The second application in front to begin with: a window manager focuses new windows a moment
+  // after showing them, which could otherwise land after the request.
+  second.activate();
   activate_pid(601);
   // At once without a window manager; once it has acted on the request with one.
   EXPECT_TRUE(testing::wait_until([&] { return focused_window(first.connection()) == first.id(); }))
