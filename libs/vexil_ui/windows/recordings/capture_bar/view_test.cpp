@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
@@ -302,6 +303,7 @@ TEST_F(CaptureBar, AShownBarTakesItsNewSizeAndLayoutInTheSameTurn) {
   using vexil_app::settings::RecordSource;
   open(*app_);
   bar()->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(bar()));
   EXPECT_TRUE(wait_for([&] { return at_wanted_size(); }));
   // Screenshot → record → screenshot → record with another source → screenshot: each change is
   // laid out and painted at its new size before control returns to the event loop, so the window

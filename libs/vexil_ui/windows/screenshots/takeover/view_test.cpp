@@ -54,7 +54,8 @@ TEST(ShotTakeover, OneWindowOneAnswerNeverAskedAgain) {
   EXPECT_EQ(first->width(), kWidth);
   EXPECT_EQ(first->height() - keep->mapTo(first, QPoint(0, keep->height())).y(), 20);
   keep->click();
-  EXPECT_TRUE(wait_for([&] { return app->shot_takeover_window.isNull(); }));
+  EXPECT_TRUE(wait_for([&] { return app->shot_takeover_window.isNull() && rebuilds > 0; }));
+  vexil_ui::testing::settle();  // a second rebuild or change would be in by now
   app->flush_settings();
   EXPECT_FALSE(app->settings.screenshot.hotkey_takeover);
   EXPECT_TRUE(app->settings.screenshot.takeover_prompted);
