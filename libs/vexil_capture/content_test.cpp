@@ -8,6 +8,8 @@
 #include "vexil_capture/sources.h"
 #include "vexil_capture/testing/fake_provider.h"
 #include "vexil_core/testing/log_capture.h"
+#include "vexil_core/testing/poll.h"
+#include "vexil_core/testing/threads.h"
 
 namespace vexil_capture {
 namespace {
@@ -120,16 +122,19 @@ TEST(ShareableContentCache, TwoThreadsOnAStaleCacheFetchOnce) {
   clock.now += seconds(121);  // stale for both threads
 
   std::atomic<bool> second_started{false};
+  std::atomic<long> second_id{0};
   provider.on_fetch = [&] {
-    // Hold the first fetch until the second caller is on its way and has had time to reach the
-    // fetch lock; without that lock it would fetch as well.
+    // Hold the first fetch until the second caller is on its way and asleep at the fetch lock;
+    // without that lock it would fetch as well.
     while (!second_started) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    (void)vexil_core::testing::poll_until(
+        [&] { return vexil_core::testing::thread_asleep(second_id) || provider.fetches > 2; });
   };
   ContentHandle a, b;
   std::thread t1([&] { a = cache.cached_shareable_content().value(); });
   std::thread t2([&] {
     while (provider.fetches < 2) std::this_thread::yield();  // t1 is inside its fetch
+    second_id = vexil_core::testing::this_thread_id();
     second_started = true;
     b = cache.cached_shareable_content().value();
   });

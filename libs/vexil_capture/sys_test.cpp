@@ -6,6 +6,7 @@
 
 #include "vexil_capture/clock.h"
 #include "vexil_capture/testing/fake_provider.h"
+#include "vexil_core/testing/poll.h"
 
 namespace vexil_capture {
 namespace {
@@ -64,8 +65,9 @@ TEST(SessionClock, WholeMillisecondsSinceTheStart) {
   const auto started = clock::SessionClock::start_now();
   const clock::SessionClock copy = started;  // copies share the start
   EXPECT_LT(started.t_ms(), 1000u);
-  usleep(20'000);
-  EXPECT_GE(copy.t_ms(), 20u);
+  // The copy's clock goes on with the original's.
+  EXPECT_TRUE(vexil_core::testing::poll_until([&] { return copy.t_ms() >= 20; }));
+  EXPECT_GE(started.t_ms(), 20u);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <iterator>
 #include <thread>
 
+#include "vexil_core/testing/poll.h"
+#include "vexil_core/testing/threads.h"
+
 namespace vexil_capture::wav {
 namespace {
 
@@ -143,8 +146,11 @@ TEST_F(WavWriterTest, FinishWaitsForTheLastSender) {
   auto writer = WavWriter::spawn(dir_ / "late.wav", 48000, 1, std::move(rx));
   ASSERT_TRUE(writer.ok());
   std::atomic<bool> dropped{false};
-  std::thread producer([&dropped, late = tx] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const long finishing = vexil_core::testing::this_thread_id();
+  std::thread producer([&dropped, finishing, late = tx] {
+    // Sent once the main thread is asleep in finish, waiting for this last sender.
+    (void)vexil_core::testing::poll_until(
+        [&] { return vexil_core::testing::thread_asleep(finishing); });
     late.send({7, 7});
     dropped = true;
   });

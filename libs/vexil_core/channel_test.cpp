@@ -5,6 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "vexil_core/testing/poll.h"
+#include "vexil_core/testing/threads.h"
+
 namespace vexil_core {
 namespace {
 
@@ -50,8 +53,11 @@ TEST(Channel, SendFailsWhenReceiverIsGone) {
 
 TEST(Channel, RecvWakesOnSendFromAnotherThread) {
   auto [tx, rx] = channel<int>();
-  std::thread th([tx = std::move(tx)] {
-    std::this_thread::sleep_for(20ms);
+  const long receiver = vexil_core::testing::this_thread_id();
+  std::thread th([receiver, tx = std::move(tx)] {
+    // Sent once the receiver is asleep in recv.
+    (void)vexil_core::testing::poll_until(
+        [&] { return vexil_core::testing::thread_asleep(receiver); });
     tx.send(42);
   });
   EXPECT_EQ(rx.recv_timeout(5s).value(), 42);

@@ -15,6 +15,8 @@
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/quit.h"
+#include "vexil_core/testing/poll.h"
+#include "vexil_core/testing/threads.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/settings_writer.h"
@@ -83,8 +85,9 @@ TEST(NativeQuitTest, StalledTerminationEndsAfterThePendingSave) {
     });
     vexil_ui::shell::dlog::set_verbose(true);
     vexil_ui::state::SettingsWriter writer([&](const vexil_app::settings::Settings&) {
-      // A slow save: the watchdog must be waiting for it by the time it lands.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      // A slow save: it lands once the watchdog is asleep waiting for it.
+      (void)vexil_core::testing::poll_until(
+          [] { return vexil_core::testing::threads_named_asleep("vexil-quit-exit") == 1; });
       (void)vexil_core::fs::write_file_atomic(saved, "done");
       return vexil_core::Result<void, std::string>();
     });

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/shell/lanes.h"
 
 namespace vexil_ui::shell {
 
@@ -107,6 +108,14 @@ void return_freed_memory() {
     pending.store(false);
     ::malloc_trim(0);
   });
+}
+
+bool lanes_idle() {
+  // A pool's thread takes the next queued task before it counts as idle, so no active thread
+  // means an empty queue too.
+  for (Lane lane : {Lane::General, Lane::Capture, Lane::Decode})
+    if (pool(lane).activeThreadCount() != 0) return false;
+  return true;
 }
 
 }  // namespace vexil_ui::shell

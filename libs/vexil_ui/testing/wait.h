@@ -13,4 +13,9 @@ void run_for(int ms);
 // Runs the event loop until `done` holds or `limit_ms` passed; returns done() at the end.
 bool wait_for(const std::function<bool()>& done, int limit_ms = 10000);
 
+// Waits until the worker lanes have no work left, then runs what they handed back to the main
+// thread and what was deferred meanwhile: after it, work started before has ended and shown its
+// outcome (or shown that it has none). False when the lanes were still busy after `limit_ms`.
+bool settle(int limit_ms = 10000);
+
 }  // namespace vexil_ui::testing

@@ -213,6 +213,7 @@ void watch_pickers() {
   if (qApp == nullptr) return;
   if (h.poll.isNull()) {
     h.poll = new QTimer(qApp);
+    h.poll->setObjectName(QStringLiteral("vexil-picker-watch"));
     h.poll->setInterval(50);
     QObject::connect(h.poll, &QTimer::timeout, [] {
       Hold& held = hold();

@@ -9,13 +9,16 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
 
@@ -38,7 +41,24 @@ struct HoldTest : ::testing::Test {
     picker_hold::set_clock(nullptr);
     choosers::set_chooser(std::nullopt);
     delete picker.data();
-    QTest::qWait(80);  // the hold lets go of what it kept
+    // The hold lets go of what it kept: its watch sees no picker and stops.
+    if (QTimer* w = watch()) {
+      EXPECT_TRUE(testing::wait_for([&] { return !w->isActive(); }));
+    }
+  }
+
+  // The timer that looks for the last picker to close.
+  static QTimer* watch() {
+    return qApp->findChild<QTimer*>(QStringLiteral("vexil-picker-watch"),
+                                    Qt::FindDirectChildrenOnly);
+  }
+  // Waits until the watch has looked at the pickers once more.
+  static void watch_looks() {
+    QTimer* w = watch();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isActive());
+    QSignalSpy looks(w, &QTimer::timeout);
+    EXPECT_TRUE(testing::wait_for([&] { return !looks.isEmpty(); }));
   }
 
   // An area picker panel on screen, listed in the state as the opener lists it.
@@ -62,7 +82,7 @@ TEST_F(HoldTest, DialogsLeaveWhilePickerIsUpAndComeBackAfter) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(plain.isVisible());
   EXPECT_EQ(picker_hold::held_dialogs(), 1u);
-  QTest::qWait(120);
+  watch_looks();
   EXPECT_FALSE(dialog.isVisible()) << "still held while the picker is up";
   picker->hide();
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }, 1000));
@@ -79,7 +99,7 @@ TEST_F(HoldTest, ChooserAskedForUnderAPickerWaitsForItToClose) {
   std::optional<stdfs::path> chosen;
   choosers::choose({choosers::Kind::OpenImage, "Choose", {}, {}}, {},
                    [&](std::optional<stdfs::path> p) { chosen = p; });
-  QTest::qWait(120);
+  watch_looks();
   EXPECT_TRUE(shown.empty()) << "no chooser under an open picker";
   (*app).shot_area_pickers.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 1000));

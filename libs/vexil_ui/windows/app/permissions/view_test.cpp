@@ -26,7 +26,7 @@
 namespace vexil_ui::windows::app::permissions {
 namespace {
 
-using vexil_ui::testing::run_for;
+using vexil_ui::testing::settle;
 
 TEST(PermissionRows, FourRowsWithTheirButtonsAndStates) {
   PermissionStatus s;
@@ -51,9 +51,9 @@ class Permissions : public ::testing::Test {
   void SetUp() override { i18n::manager::init(std::string("en-US")); }
   void TearDown() override {
     if (view() != nullptr) view()->close();
-    run_for(5);
+    settle();
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    run_for(5);
+    settle();
   }
   static state::StateServices prober(std::shared_ptr<PermissionStatus> answer) {
     state::StateServices s = testing::ScopedAppState::fixed_services();
@@ -94,20 +94,20 @@ TEST_F(Permissions, OnboardingWaitsForTheScreenThenGetStartedFinishes) {
   EXPECT_NE(button("grant-screen"), nullptr);
   EXPECT_EQ(button("grant-screen")->text(), QStringLiteral("Check Again"));
   start->click();
-  run_for(5);
+  settle();
   EXPECT_NE(view(), nullptr) << "inert while the screen cannot be recorded";
   EXPECT_FALSE(app_->settings.general.permissions_prompted);
 
   // An X display answers: the next poll frees Get Started and hides the warning.
   answer_->screen_recording = PermissionState::Granted;
   view()->poll_now();
-  run_for(5);
+  settle();
   EXPECT_DOUBLE_EQ(opacity(button("perm-start")), 1.0);
   EXPECT_TRUE(required->isHidden());
   EXPECT_EQ(button("grant-screen"), nullptr);
   EXPECT_NE(view()->findChild<QLabel*>(QStringLiteral("perm-allowed-0")), nullptr);
   button("perm-start")->click();
-  run_for(10);
+  settle();
   EXPECT_TRUE(app_->permissions_window.isNull());
   EXPECT_TRUE(app_->settings.general.permissions_prompted);
   EXPECT_FALSE(app_->capture_bar_window.isNull()) << "the bar opens";
@@ -118,11 +118,11 @@ TEST_F(Permissions, SkipMarksTheOnboardingDoneAndDoneDoesNot) {
   flow::open_permissions(*app_, true);
   ASSERT_NE(view(), nullptr);
   button("perm-skip")->click();
-  run_for(10);
+  settle();
   EXPECT_TRUE(app_->settings.general.permissions_prompted);
   EXPECT_FALSE(app_->capture_bar_window.isNull());
   app_->capture_bar_window->close();
-  run_for(5);
+  settle();
   app_->capture_bar_window.clear();
 
   app_->settings.general.permissions_prompted = false;
@@ -130,7 +130,7 @@ TEST_F(Permissions, SkipMarksTheOnboardingDoneAndDoneDoesNot) {
   ASSERT_NE(view(), nullptr);
   EXPECT_EQ(button("perm-skip"), nullptr);
   button("perm-done")->click();
-  run_for(10);
+  settle();
   EXPECT_TRUE(app_->permissions_window.isNull());
   EXPECT_FALSE(app_->settings.general.permissions_prompted);
   EXPECT_TRUE(app_->capture_bar_window.isNull()) << "Done opens no bar";
@@ -147,7 +147,7 @@ TEST_F(Permissions, RowsSayWhatWasCheckedAndCheckAgainProbes) {
             QStringLiteral("Access not detected. Try again."));
   answer_->microphone = PermissionState::Granted;
   button("grant-mic")->click();
-  run_for(5);
+  settle();
   EXPECT_EQ(app_->permissions.microphone, PermissionState::Granted);
   EXPECT_EQ(button("grant-mic"), nullptr);
 }
@@ -168,7 +168,7 @@ TEST_F(Permissions, ADeviceRecordingWithoutACameraOpensTheWindow) {
   EXPECT_NE(view(), nullptr);
   EXPECT_EQ(app_->settings.last_source, vexil_app::settings::RecordSource::IosDevice);
   if (view() != nullptr) view()->close();
-  run_for(5);
+  settle();
   answer_->camera = PermissionState::Granted;
   app_->refresh_permissions();
   flow::start_record_mobile(*app_);

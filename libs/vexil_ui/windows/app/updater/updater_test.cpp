@@ -19,6 +19,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_updater/download.h"
 #include "vexil_updater/testing/feed.h"
 #include "vexil_updater/update_state.h"
@@ -30,15 +31,9 @@ namespace feed = vexil_updater::testing;
 namespace stdfs = std::filesystem;
 using vexil_net::testing::Route;
 
-template <class Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+bool wait_until(const std::function<bool()>& pred,
+                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  return vexil_ui::testing::wait_for(pred, static_cast<int>(limit.count()));
 }
 
 // The window over a loopback feed signed with the test keys and an installed 0.3.0 (935).
@@ -347,8 +342,7 @@ TEST_F(UpdaterWindow, RolledBackUpdateIsToldOnce) {
   EXPECT_EQ(child<QLabel>(view, "updater-rolled-back")->text(), "Version 0.4.0 could not start");
   EXPECT_EQ(child<QLabel>(view, "updater-error")->text(), QString::fromStdString(st.failure));
   // The notice asks no feed.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  QCoreApplication::processEvents();
+  vexil_ui::testing::settle();
   EXPECT_TRUE(std::holds_alternative<up::RolledBack>(view->state()));
   EXPECT_TRUE(server_.requests().empty());
   EXPECT_TRUE(vexil_updater::update_state::read()->reported);
@@ -375,8 +369,8 @@ TEST_F(UpdaterWindow, LaunchCheckOpensTheWindowOnlyOnAnOffer) {
     feed::ServicesScope offline(s);
     vexil_ui::run::update_check_task(*app_, std::chrono::milliseconds(0));
     ASSERT_TRUE(wait_until([&] { return !app_->settings.general.installation_id.empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    QCoreApplication::processEvents();
+    // The check has failed and handed nothing back.
+    EXPECT_TRUE(vexil_ui::testing::settle());
     EXPECT_TRUE(app_->updater_window.isNull());
   }
   Route feed_route;

@@ -35,7 +35,7 @@ namespace {
 using vexil_app::settings::SysAudioMode;
 using vexil_capture::pulse::PlayingApp;
 
-using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
 
 TEST(SysAudioMenu, GrowsRightWithinTheScreen) {
   EXPECT_EQ(grown_menu_x(100, 574, 0, 1920), 100);
@@ -106,7 +106,7 @@ TEST_F(SysAudio, SelectedAppsGrowsTheMenuAndAPickIsOneSave) {
   const QRect screen = window_->screen()->availableGeometry();
   EXPECT_EQ(window_->geometry().right() + 1, screen.x() + screen.width() - 8);
   EXPECT_FALSE(flyout->isHidden());
-  run_for(100);
+  EXPECT_TRUE(wait_for([&] { return row(QStringLiteral("app-org.gnome.Music")) != nullptr; }));
   ASSERT_NE(row(QStringLiteral("app-org.gnome.Music")), nullptr);
   EXPECT_TRUE(checked(QStringLiteral("app-org.gnome.Music")));
   EXPECT_FALSE(checked(QStringLiteral("app-org.mozilla.firefox")));
@@ -136,9 +136,10 @@ TEST_F(SysAudio, ALabelTooLongStopsBeforeTheChevron) {
 TEST_F(SysAudio, AnEmptyListSaysNoAppPlays) {
   app_->settings.recording.sys_audio_mode = SysAudioMode::App;
   build({});
-  run_for(100);
-  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"))->text(),
-            QStringLiteral("No app is playing sound now"));
+  EXPECT_TRUE(wait_for([&] {
+    return window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"))->text() ==
+           QStringLiteral("No app is playing sound now");
+  }));
 }
 
 // A listed program shows its icon from the desktop's theme; a name the theme lacks, or none,

@@ -25,7 +25,8 @@ namespace {
 
 using vexil_app::library::RecordingEntry;
 
-using vexil_ui::testing::run_for;
+using vexil_ui::testing::settle;
+using vexil_ui::testing::wait_for;
 
 class HomeRecent : public ::testing::Test {
  protected:
@@ -64,7 +65,8 @@ TEST_F(HomeRecent, LoadingThenTheNewestFive) {
   ASSERT_NE(placeholder(), nullptr);
   EXPECT_EQ(placeholder()->text(), QStringLiteral("Loading…"));
   EXPECT_TRUE(listed_.empty());
-  run_for(100);
+  EXPECT_TRUE(wait_for([&] { return !listed_.empty(); }));
+  settle();  // a second arrival would be in by now
   EXPECT_EQ(listed_, std::vector<std::size_t>{5});
   auto* first = window_->findChild<QPushButton*>(QStringLiteral("home-recent-/tmp/r0.quorrel"));
   ASSERT_NE(first, nullptr);
@@ -89,16 +91,17 @@ TEST_F(HomeRecent, LoadingThenTheNewestFive) {
 
 TEST_F(HomeRecent, EmptySaysSoAndHomeBringsTheBar) {
   build({});
-  run_for(100);
+  EXPECT_TRUE(wait_for([&] { return !listed_.empty(); }));
+  settle();
   EXPECT_EQ(listed_, std::vector<std::size_t>{0});
   EXPECT_EQ(placeholder()->text(),
             QStringLiteral("Nothing here yet. Record, open a project, or bring in a video."));
   window_->findChild<QToolButton*>(QStringLiteral("home-open-page"))->click();
   EXPECT_EQ(dismissed_, 1);
-  run_for(20);
-  EXPECT_FALSE(app_->capture_bar_window.isNull()) << "idle: the bar opens again";
+  EXPECT_TRUE(wait_for([&] { return !app_->capture_bar_window.isNull(); }))
+      << "idle: the bar opens again";
   if (!app_->capture_bar_window.isNull()) app_->capture_bar_window->close();
-  run_for(10);
+  settle();
 }
 
 }  // namespace

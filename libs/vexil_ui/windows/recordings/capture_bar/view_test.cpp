@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
@@ -42,6 +43,7 @@ namespace stdfs = std::filesystem;
 using vexil_app::settings::RecordBarStyle;
 
 using vexil_ui::testing::run_for;
+using vexil_ui::testing::settle;
 using vexil_ui::testing::wait_for;
 
 uint32_t crc32(const unsigned char* data, std::size_t n) {
@@ -78,7 +80,7 @@ class CaptureBar : public ::testing::Test {
   void TearDown() override {
     close(*app_);
     close_shot_toast(*app_);
-    run_for(20);
+    settle();
   }
 
   CaptureBarView* bar() { return qobject_cast<CaptureBarView*>(app_->capture_bar_window.data()); }
@@ -89,7 +91,11 @@ class CaptureBar : public ::testing::Test {
     QToolButton* b = chip(id);
     ASSERT_NE(b, nullptr) << id;
     b->click();
-    run_for(5);
+    settle();
+  }
+  bool at_wanted_size() {
+    const SizeF wanted = bar()->wanted_size();
+    return bar()->size() == QSize(int(wanted.width), int(wanted.height));
   }
   DropdownView* menu() { return qobject_cast<DropdownView*>(app_->bar_dropdown_window.data()); }
   QString toast() {
@@ -191,7 +197,7 @@ TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
   ASSERT_NE(menu(), nullptr);
   EXPECT_EQ(menu()->size(), QSize(280, 248));
   EXPECT_EQ(menu()->y(), std::max(bar()->y() - 248 - 6, 8));
-  run_for(5);
+  settle();
   click("bar-home");
   EXPECT_EQ(menu(), nullptr);
   EXPECT_EQ(app_->open_dropdown, 0);
@@ -204,7 +210,7 @@ TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
 
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(menu(), &escape);
-  run_for(5);
+  settle();
   EXPECT_EQ(menu(), nullptr);
   EXPECT_EQ(app_->open_dropdown, 0);
 }
@@ -217,7 +223,7 @@ TEST_F(CaptureBar, RecordModeChipsOpenThePickers) {
   EXPECT_EQ(chip("clean-desktop"), nullptr);
   app_->settings.last_source = vexil_app::settings::RecordSource::Window;
   app_->notify();
-  run_for(5);
+  settle();
   EXPECT_EQ(bar()->size(), QSize(409, 64));
   EXPECT_EQ(chip("src-window")->width(), 40);  // the selected source carries the chevron
   click("src-display");
@@ -281,7 +287,7 @@ TEST_F(CaptureBar, EveryButtonFitsInEachModeSourceStyleAndLanguage) {
     app_->settings.last_source = c.source;
     app_->settings.recording.bar_style = c.style;
     ASSERT_NE(open(*app_), nullptr);
-    run_for(40);
+    EXPECT_TRUE(wait_for([&] { return at_wanted_size(); }));
     const std::string what = std::string(c.language) + " mode " + std::to_string(int(c.mode)) +
                              " source " + std::to_string(int(c.source)) + " style " +
                              std::to_string(int(c.style));
@@ -289,7 +295,7 @@ TEST_F(CaptureBar, EveryButtonFitsInEachModeSourceStyleAndLanguage) {
     EXPECT_EQ(bar()->size(), QSize(int(wanted.width), int(wanted.height))) << what;
     EXPECT_TRUE(tray_fits(bar())) << what;
     close(*app_);
-    run_for(5);
+    settle();
   }
 }
 
@@ -297,7 +303,8 @@ TEST_F(CaptureBar, AShownBarTakesItsNewSizeAndLayoutInTheSameTurn) {
   using vexil_app::settings::RecordSource;
   open(*app_);
   bar()->show();
-  run_for(40);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(bar()));
+  EXPECT_TRUE(wait_for([&] { return at_wanted_size(); }));
   // Screenshot → record → screenshot → record with another source → screenshot: each change is
   // laid out and painted at its new size before control returns to the event loop, so the window
   // manager never shows a new-sized window without its content.
@@ -373,7 +380,7 @@ TEST_F(CaptureBar, RecoveryBannerGrowsTheBarAndGoesAfterRestore) {
   auto* body = bar()->findChild<QWidget*>(QStringLiteral("crash-recovery"));
   ASSERT_NE(body, nullptr);
   restore->click();
-  run_for(20);
+  settle();
   EXPECT_FALSE(app_->incomplete.has_value());
   EXPECT_EQ(bar()->findChild<QWidget*>(QStringLiteral("crash-recovery")), nullptr);
   // The failed recovery leaves its error line.
@@ -393,7 +400,7 @@ TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
                                                   "Product walkthrough for the quarterly review",
                                                   195000, 2048ull << 20};
     ASSERT_NE(open(*app_), nullptr);
-    run_for(40);
+    EXPECT_TRUE(wait_for([&] { return at_wanted_size(); }));
     const SizeF wanted = bar()->wanted_size();
     EXPECT_EQ(bar()->size(), QSize(int(wanted.width), int(wanted.height))) << language;
     EXPECT_GT(bar()->height(), 64 + 26 + 116 + 28) << language;
@@ -409,7 +416,7 @@ TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
     for (QLabel* label : banner->findChildren<QLabel*>())
       EXPECT_LE(label->heightForWidth(label->width()), label->height()) << language;
     close(*app_);
-    run_for(5);
+    settle();
   }
   app_->disk_warning.reset();
   app_->last_error.reset();
@@ -419,7 +426,7 @@ TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
 TEST_F(CaptureBar, CloseButtonClosesTheBarThroughTheFlow) {
   open(*app_);
   click("bar-close");
-  run_for(10);
+  settle();
   EXPECT_TRUE(called("hide_idle_capture_bar"));
 }
 
@@ -494,7 +501,7 @@ TEST_F(CaptureBar, HomeMenuTakesTheSizeOfItsShotsWithItsBottomKept) {
     click("bar-home");
     EXPECT_EQ(menu(), nullptr);
     close(*app_);
-    run_for(5);
+    settle();
     vexil_app::screenshot::ScreenshotLibrary::open(dir_.path(), 30).clear();
   }
 }

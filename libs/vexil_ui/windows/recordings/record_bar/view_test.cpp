@@ -32,7 +32,8 @@ namespace {
 using state::RecordPhase;
 using Clock = std::chrono::steady_clock;
 
-using vexil_ui::testing::run_for;
+using vexil_ui::testing::settle;
+using vexil_ui::testing::wait_for;
 
 int count_log(const std::string& text) {
   int n = 0;
@@ -56,7 +57,7 @@ class RecordBar : public ::testing::Test {
     set_bar_factory(nullptr);
     if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
     app_->record_bar_window.clear();
-    run_for(20);
+    settle();
   }
 
   RecordBarView* bar() { return qobject_cast<RecordBarView*>(app_->record_bar_window.data()); }
@@ -67,7 +68,7 @@ class RecordBar : public ::testing::Test {
     QToolButton* b = button(id);
     ASSERT_NE(b, nullptr) << id;
     b->click();
-    run_for(5);
+    settle();
   }
   int calls(const std::string& name) {
     return static_cast<int>(std::count(flow_.calls().begin(), flow_.calls().end(), name));
@@ -104,7 +105,7 @@ TEST_F(RecordBar, OpensOnceCentredAboveTheBottomOfThePrimaryScreen) {
 
   // A bar whose window went away is no bar: the next spawn makes one.
   bar()->close();
-  run_for(5);
+  settle();
   flow::spawn_record_bar(*app_);
   EXPECT_NE(bar(), nullptr);
   EXPECT_EQ(count_log("spawn_record_bar: hud"), huds + 2);
@@ -118,7 +119,7 @@ TEST_F(RecordBar, LabeledStyleAndTheClockWidenTheBar) {
   EXPECT_TRUE(testing::logged("viewport=402x72 phase=Countdown settled=true"));
   EXPECT_EQ(bar()->size(), QSize(402, 72));
   bar()->close();
-  run_for(5);
+  settle();
 
   app_->settings.recording.bar_style = vexil_app::settings::RecordBarStyle::Compact;
   app_->phase = RecordPhase::Recording;
@@ -126,7 +127,7 @@ TEST_F(RecordBar, LabeledStyleAndTheClockWidenTheBar) {
   app_->resumed_at = now_ - std::chrono::seconds(2);
   app_->live_fps = 35.9f;
   flow::spawn_record_bar(*app_);
-  run_for(40);
+  EXPECT_TRUE(wait_for([&] { return bar() != nullptr && bar()->size() == QSize(470, 56); }));
   ASSERT_NE(bar(), nullptr);
   EXPECT_EQ(bar()->size(), QSize(470, 56));
   auto* clock = bar()->findChild<QLabel*>(QStringLiteral("record-bar-clock"));
@@ -144,7 +145,7 @@ TEST_F(RecordBar, LabeledStyleAndTheClockWidenTheBar) {
   app_->active_ms = 3600 * 1000;
   app_->disk_warning = state::DiskWarning{"200.0 MB", 1, true};
   app_->notify();
-  run_for(40);
+  EXPECT_TRUE(wait_for([&] { return bar()->size() == QSize(480, 82); }));
   EXPECT_EQ(bar()->size(), QSize(480, 82));
   EXPECT_NE(bar()->findChild<QWidget*>(QStringLiteral("disk-warn")), nullptr);
 }
@@ -170,7 +171,7 @@ TEST_F(RecordBar, HideClosesTheBarAndTheRecordingGoesOn) {
   flow::spawn_record_bar(*app_);
   QPointer<RecordBarView> window = bar();
   click("bar-left");
-  run_for(10);
+  settle();
   EXPECT_TRUE(app_->bars_hidden);
   EXPECT_TRUE(app_->record_bar_window.isNull());
   EXPECT_TRUE(window.isNull());
@@ -210,7 +211,7 @@ TEST_F(RecordBar, StopAddsTheRunningIntervalOnlyWhileRecording) {
   click("bar-stop");
   EXPECT_EQ(app_->active_ms, 4000u);
   EXPECT_EQ(calls("begin_save"), 1);
-  run_for(5);
+  settle();
   EXPECT_TRUE(guide.isNull()) << "stop closes the area guide";
 
   set_phase(RecordPhase::Recording);
@@ -240,7 +241,7 @@ TEST_F(RecordBar, FirstSavingTickClosesTheHelpersOnce) {
   const int before = calls("close_speaker_notes");
   app_->phase = RecordPhase::Saving;
   for (int i = 0; i < 45; ++i) bar()->tick_now();
-  run_for(5);
+  settle();
   EXPECT_TRUE(guide.isNull());
   EXPECT_TRUE(pip.isNull());
   EXPECT_EQ(calls("close_speaker_notes"), before + 1);
@@ -253,7 +254,8 @@ TEST_F(RecordBar, IdleAtTheFirstTickHandsOverOnce) {
   QPointer<RecordBarView> window = bar();
   window->tick_now();
   window->tick_now();
-  run_for(80);
+  EXPECT_TRUE(wait_for([&] { return window.isNull(); }));
+  settle();  // a second hand-over would have come by now
   EXPECT_EQ(calls("switch_to_capture_control_bar screenshot"), 1);
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(app_->record_bar_window.isNull());

@@ -34,7 +34,7 @@ namespace {
 using vexil_app::settings::RecordSource;
 using vexil_app::settings::Settings;
 
-using vexil_ui::testing::run_for;
+using vexil_ui::testing::settle;
 
 class SpeakerNotes : public ::testing::Test {
  protected:
@@ -46,7 +46,7 @@ class SpeakerNotes : public ::testing::Test {
   void TearDown() override {
     set_notes_factory(nullptr);
     close(*app_);
-    run_for(10);
+    settle();
   }
   SpeakerNotesView* notes() {
     return qobject_cast<SpeakerNotesView*>(app_->speaker_notes_window.data());
@@ -87,7 +87,7 @@ TEST_F(SpeakerNotes, OneWindowBesideTheBarFrontedWhenOpenedAgain) {
   EXPECT_EQ(first->pos(), QPoint(int(origin->x), int(origin->y)));
   // A handle whose window is gone counts as none.
   first->close();
-  run_for(5);
+  settle();
   flow::open_speaker_notes(*app_);
   EXPECT_NE(notes(), nullptr);
 }
@@ -112,7 +112,7 @@ TEST_F(SpeakerNotes, TypedTextIsSavedAtOnceAndComesBack) {
 
   // Closed and opened on settings read back from the file: the same text.
   close(*app_);
-  run_for(5);
+  settle();
   app_->settings = Settings::load();
   flow::open_speaker_notes(*app_);
   ASSERT_NE(notes(), nullptr);
@@ -147,7 +147,7 @@ TEST_F(SpeakerNotes, EscapeAndTheCloseButtonSwitchTheNotesOff) {
     } else {
       notes()->findChild<QToolButton*>(QStringLiteral("notes-close"))->click();
     }
-    run_for(10);
+    settle();
     EXPECT_TRUE(app_->speaker_notes_window.isNull()) << escape;
     EXPECT_FALSE(app_->settings.recording.show_speaker_notes);
     EXPECT_FALSE(saved().recording.show_speaker_notes) << escape;
@@ -196,7 +196,7 @@ TEST_F(SpeakerNotes, TheHeaderNoteIsNotCut) {
       ASSERT_NE(notes(), nullptr);
       app_->notify();
       notes()->show();
-      run_for(5);
+      settle();
       auto* note = notes()->findChild<QLabel*>(QStringLiteral("notes-note"));
       auto* title = notes()->findChild<QLabel*>(QStringLiteral("notes-title"));
       ASSERT_NE(note, nullptr);
@@ -207,7 +207,7 @@ TEST_F(SpeakerNotes, TheHeaderNoteIsNotCut) {
                 title->contentsRect().width())
           << language;
       close(*app_);
-      run_for(5);
+      settle();
     }
   }
   i18n::manager::init(std::string("en-US"));
@@ -283,7 +283,7 @@ TEST_F(SpeakerNotes, ReopeningLiveNotesTakesNoActivation) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   for (int tick = 0; tick < 3; ++tick) {
     flow::open_speaker_notes(*app_);
-    run_for(20);
+    settle();
     EXPECT_EQ(QApplication::activeWindow(), &other) << tick;
   }
   // Hidden, it is shown again.

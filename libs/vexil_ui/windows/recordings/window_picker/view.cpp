@@ -81,6 +81,7 @@ WindowPickerView::WindowPickerView(state::AppState& app, QPointF display_origin,
 
   confirm_on_click(start_);
   tick_ = new QTimer(this);
+  tick_->setObjectName(QStringLiteral("window-picker-tick"));
   tick_->setInterval(16);
   connect(tick_, &QTimer::timeout, this, [this] { refresh_hover(); });
   // The list is taken once more after the first event, then the pointer is followed.

@@ -29,7 +29,8 @@ namespace {
 
 using vexil_app::settings::RecordSource;
 
-using vexil_ui::testing::run_for;
+using vexil_ui::testing::settle;
+using vexil_ui::testing::wait_for;
 
 WindowSource window(uint64_t id, std::string app, std::string title, double x, double y, uint32_t w,
                     uint32_t h, uint32_t order) {
@@ -57,7 +58,7 @@ class WindowPicker : public ::testing::Test {
       if (!p.isNull()) p->close();
     app_->window_pickers.clear();
     picker_monitors::remove_event_monitors();
-    run_for(5);
+    settle();
   }
   void open_with(std::vector<WindowSource> windows) {
     auto pointer = pointer_;
@@ -69,7 +70,12 @@ class WindowPicker : public ::testing::Test {
       s.compositing = [] { return true; };
       return s;
     });
-    run_for(40);
+    // Listed once more after the first event, then following the pointer.
+    EXPECT_TRUE(wait_for([&] {
+      auto* tick =
+          picker() ? picker()->findChild<QTimer*>(QStringLiteral("window-picker-tick")) : nullptr;
+      return tick != nullptr && tick->isActive();
+    }));
   }
   WindowPickerView* picker() {
     return app_->window_pickers.empty()
@@ -103,7 +109,7 @@ TEST_F(WindowPicker, LightsTheFrontWindowAndReturnRecordsIt) {
   EXPECT_EQ(picker()->hint_text(), i18n::manager::t("record-window-hint"));
   // The pointer moves onto the window behind: the next tick lights it.
   *pointer_ = {50, 50};
-  run_for(40);
+  EXPECT_TRUE(wait_for([&] { return picker()->hovered() == std::optional<uint64_t>(1); }));
   EXPECT_EQ(picker()->hovered(), std::optional<uint64_t>(1));
   EXPECT_EQ(text("win-headline"), QStringLiteral("Files"));
   EXPECT_EQ(text("win-title"), QStringLiteral("Home"));
@@ -113,7 +119,7 @@ TEST_F(WindowPicker, LightsTheFrontWindowAndReturnRecordsIt) {
   EXPECT_TRUE(picker_monitors::PICKER_CANCEL.exchange(false));
   EXPECT_EQ(app_->settings.last_window, std::optional<uint64_t>(5)) << "Escape leaves it";
   QTest::keyClick(picker(), Qt::Key_Return);
-  run_for(10);
+  settle();
   EXPECT_EQ(app_->settings.last_window, std::optional<uint64_t>(1));
   EXPECT_EQ(app_->settings.last_source, RecordSource::Window);
   EXPECT_EQ(calls("close_source_pickers"), 1);
@@ -127,7 +133,7 @@ TEST_F(WindowPicker, NoWindowsSaysWhyAndClicksDoNothing) {
   EXPECT_EQ(picker()->hovered(), std::nullopt);
   QTest::mouseClick(picker(), Qt::LeftButton, {}, QPoint(150, 150));
   QTest::keyClick(picker(), Qt::Key_Return);
-  run_for(10);
+  settle();
   EXPECT_NE(picker(), nullptr) << "still open";
   EXPECT_EQ(app_->settings.last_window, std::optional<uint64_t>(5));
   EXPECT_EQ(calls("start_or_countdown"), 0);

@@ -20,6 +20,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/tasks.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
@@ -398,7 +399,9 @@ TEST_F(PickerSave, ChosenPathGetsThePngAndABakedEntry) {
 TEST_F(PickerSave, CancelSavesAndSaysNothing) {
   choose(std::nullopt);
   save();
-  QTest::qWait(300);
+  // Asked, answered with nothing, and whatever followed on the workers has ended.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked_folder_.empty(); }, 5000));
+  EXPECT_TRUE(testing::settle());
   EXPECT_EQ(asked_folder_, shots_ / "shots");
   EXPECT_EQ(toast_text(), QString());
   EXPECT_TRUE(history().empty());

@@ -16,6 +16,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -93,7 +94,7 @@ TEST_F(DwellView, DelayChipOpensThePageAndItsRowTimesTheShot) {
   click_item("dwell-delay-secs");
   EXPECT_EQ(view_->picker().dwell_page, kPageDelay);
   EXPECT_TRUE(view_->isVisible());
-  QTest::qWait(80);
+  vexil_ui::testing::settle();
   EXPECT_TRUE(flow_.calls().empty());
   click_item("dwell-delay-5");
   EXPECT_EQ(app_->settings.screenshot.timed_delay_secs, 5u);
@@ -258,7 +259,10 @@ TEST_F(DwellView, PendingRectangleFlags) {
     EXPECT_EQ(s.preset_selection, c.fixed_box) << c.rect.x;
     EXPECT_EQ(s.fixed.has_value(), c.editor) << c.rect.x;
     EXPECT_EQ(app_->fixed_editor_request, c.request && !c.editor) << c.rect.x;
-    QTest::qWait(30);
+    if (c.scroller) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !flow_.calls().empty(); }, 5000));
+    }
+    vexil_ui::testing::settle();
     if (c.scroller) {
       EXPECT_EQ(s.mode, state::ShotPickerMode::Scrolling);
       EXPECT_EQ(flow_.calls(),

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -131,11 +132,11 @@ TEST_F(PickerPaint, TinyDragHandsOverNothingAndEscapeAsksTheMonitorsToCancel) {
   view_->on_handover = [&](Handover) { handed = true; };
   view_->on_dismiss = [&] { dismissed = true; };
   drag({100, 100}, {107, 300}, true);
-  QTest::qWait(60);
+  vexil_ui::testing::settle();
   EXPECT_FALSE(handed);
   // Without the monitors Escape only redraws; with them the watch is asked to cancel.
   QTest::keyClick(view_.get(), Qt::Key_Escape);
-  QTest::qWait(60);
+  vexil_ui::testing::settle();
   EXPECT_FALSE(dismissed);
   picker_monitors::MONITORS_ARMED.store(true);
   QTest::keyClick(view_.get(), Qt::Key_Escape);

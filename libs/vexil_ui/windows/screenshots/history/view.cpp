@@ -289,8 +289,11 @@ void ShotHistoryView::apply(Effects fx) {
   }
   if (fx.schedule_check) {
     const uint64_t gen = *fx.schedule_check;
-    QTimer::singleShot(kCheckDelayMs, this,
-                       [this, gen] { apply(model_.scheduled_check(gen, scroll_state())); });
+    ++checks_due_;
+    QTimer::singleShot(kCheckDelayMs, this, [this, gen] {
+      --checks_due_;
+      apply(model_.scheduled_check(gen, scroll_state()));
+    });
   }
   if (fx.notify) sync();
 }

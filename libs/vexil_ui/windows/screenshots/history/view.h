@@ -41,6 +41,8 @@ class ShotHistoryView : public QWidget {
   // The list's scroll position as the load-more rule reads it.
   ScrollState scroll_state() const;
   QScrollArea* list() const { return list_; }
+  // Whether a page check is due (it runs 32 ms after a page lands).
+  bool check_due() const { return checks_due_ > 0; }
   // The row widget showing a path, when it is in sight.
   HistoryRow* row_of(const Path& path) const;
 
@@ -69,6 +71,7 @@ class ShotHistoryView : public QWidget {
   Model model_;
   SharedPalette palette_ = std::make_shared<PaletteRef>();
   QTimer spinner_;
+  int checks_due_ = 0;
   QWidget* root_ = nullptr;
   QLabel* title_ = nullptr;
   FlatButton* clear_ = nullptr;

@@ -24,6 +24,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/shortcut_label.h"
 #include "vexil_ui/render_image.h"
+#include "vexil_ui/shell/lanes.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
@@ -47,6 +48,7 @@ using vexil_app::screenshot::ScreenshotLibrary;
 using vexil_app::screenshot::ShotCaptureMode;
 
 using vexil_ui::testing::run_for;
+using vexil_ui::testing::settle;
 using vexil_ui::testing::wait_for;
 
 uint64_t now_unix() {
@@ -79,7 +81,7 @@ class ShotHistory : public ::testing::Test {
     if (auto* view = qobject_cast<ShotHistoryView*>(app_->shot_history_window.data()))
       view->close();
     close_shot_toast(*app_);
-    run_for(20);
+    settle();
   }
 
   stdfs::path folder() const { return dir_.path(); }
@@ -129,6 +131,11 @@ class ShotHistory : public ::testing::Test {
     auto* t = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
     return t ? t->message() : QString();
   }
+  // No page on its way, no check due, no thumbnail being made.
+  static bool quiet(ShotHistoryView* view) {
+    return !view->model().loading && !view->model().loading_more && !view->check_due() &&
+           shell::lanes_idle();
+  }
   bool thumbs_done(ShotHistoryView* view, size_t n) {
     size_t with = 0;
     for (const HistoryEntry& e : view->model().entries) with += e.thumbnail ? 1 : 0;
@@ -156,7 +163,7 @@ TEST_F(ShotHistory, ElevenShotsInATallWindowLoadTheSecondPageAfter32Ms) {
   // A first window pays for fonts and icons, so the timing below sees only the pages.
   open()->grab();
   open_shot_history(*app_)->close();
-  run_for(20);
+  settle();
   add_many(11);
   ShotHistoryView* view = open_shot_history(*app_);
   view->setFixedSize(kWidth, 1400);
@@ -174,13 +181,13 @@ TEST_F(ShotHistory, ElevenShotsInATallWindowLoadTheSecondPageAfter32Ms) {
 TEST_F(ShotHistory, PagesLoadOnlyNearTheEnd) {
   add_many(35);
   ShotHistoryView* view = open();
-  run_for(200);
+  EXPECT_TRUE(wait_for([&] { return quiet(view); }));
   EXPECT_EQ(view->model().entries.size(), 10u) << "the end is far below";
   EXPECT_GT(view->scroll_state().room, kNearEnd);
   QScrollBar* bar = view->list()->verticalScrollBar();
   bar->setValue(bar->maximum());
   EXPECT_TRUE(wait_for([&] { return view->model().entries.size() == 20; }));
-  run_for(150);
+  EXPECT_TRUE(wait_for([&] { return quiet(view); }));
   EXPECT_EQ(view->model().entries.size(), 20u);
   EXPECT_EQ(view->model().pending.size(), 15u);
 
@@ -254,7 +261,7 @@ TEST_F(ShotHistory, EntriesTellNameSizeAndAge) {
   EXPECT_EQ(entries[1].meta, "1920\u00D71080 \u00B7 5 minutes ago");
   EXPECT_EQ(entries[2].meta, "640\u00D7480 \u00B7 10 minutes ago");
   ASSERT_TRUE(wait_for([&] { return thumbs_done(view, 2); }));
-  run_for(100);
+  settle();
   EXPECT_EQ(entries[0].thumbnail->image.size(), QSize(80, 60));
   EXPECT_EQ(entries[1].thumbnail->image.size(), QSize(96, 54));
   EXPECT_FALSE(entries[2].thumbnail);

@@ -15,6 +15,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/view.h"
@@ -29,14 +30,8 @@ using vexil_capture::CaptureTarget;
 using vexil_capture::OcrLayout;
 using vexil_capture::OcrLine;
 
-template <class Pred>
-bool wait_for(Pred pred, int ms = 3000) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (pred()) return true;
-    QTest::qWait(5);
-  }
-  return pred();
-}
+using vexil_ui::testing::settle;
+using vexil_ui::testing::wait_for;
 
 class RecognizeTest : public ::testing::Test {
  protected:
@@ -80,10 +75,10 @@ class RecognizeTest : public ::testing::Test {
     // Requests still on their way end before the process does.
     if (window() != nullptr && window()->translation())
       wait_for([&] { return !window()->translation()->working; });
-    QTest::qWait(100);
+    settle();
     close_shot_ocr(*app_);
     close_shot_toast(*app_);
-    QTest::qWait(1);
+    settle();
     recognize_services() = RecognizeServices::system();
     translate_base_url() = [] { return std::string("http://127.0.0.1:1"); };
   }

@@ -30,6 +30,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -41,21 +42,14 @@ namespace {
 using vexil_capture::OcrLayout;
 using vexil_net::testing::LoopbackHttpServer;
 using vexil_net::testing::Route;
+using vexil_ui::testing::settle;
+using vexil_ui::testing::wait_for;
 
 Route route(int status, std::string body) {
   Route r;
   r.status = status;
   r.body = std::move(body);
   return r;
-}
-
-template <class Pred>
-bool wait_for(Pred pred, int ms = 4000) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (pred()) return true;
-    QTest::qWait(5);
-  }
-  return pred();
 }
 
 FinishedShot make_shot(double x, double y, double w, double h, uint32_t pw, uint32_t ph) {
@@ -123,10 +117,10 @@ class ShotOcrViewTest : public ::testing::Test {
     // Requests still on their way end before the process does.
     if (window() != nullptr && window()->translation())
       wait_for([&] { return !window()->translation()->working; });
-    QTest::qWait(100);
+    settle();
     close_shot_ocr(*app_);
     close_shot_toast(*app_);
-    QTest::qWait(1);
+    settle();
     translate_time_limit_secs() = 45;
   }
 
@@ -199,7 +193,7 @@ TEST_F(ShotOcrViewTest, EscapeTwiceClosesOnce) {
   EXPECT_TRUE(app_->shot_ocr_window.isNull());
   // A window opened meanwhile is not closed by a late step of the old one.
   open_text(three_lines());
-  QTest::qWait(50);
+  settle();
   EXPECT_NE(window(), nullptr);
 }
 
@@ -482,7 +476,10 @@ TEST_F(ShotOcrViewTest, ClosedBeforeTheAnswerShowsNothing) {
   open_translate();
   auto before = app_->ocr_shot;
   key(Qt::Key_Escape);
-  QTest::qWait(600);
+  // The answer comes after the window went, and its hand-back to the main thread has run.
+  EXPECT_TRUE(wait_for([&] { return app_->shot_ocr_window.isNull(); }));
+  EXPECT_TRUE(wait_for([&] { return server_.body_bytes_sent() > 0; }));
+  EXPECT_TRUE(settle());
   EXPECT_TRUE(toast().isEmpty());
   EXPECT_EQ(app_->ocr_shot, before);
 }

@@ -125,6 +125,8 @@ void ShotPinView::set_display(std::shared_ptr<const RenderImage> display) {
   update();
 }
 
+int ShotPinView::drawn_width() const { return display_ ? display_->image.width() : 0; }
+
 double ShotPinView::w() const { return view_size_.width > 1 ? view_size_.width : width(); }
 double ShotPinView::h() const { return view_size_.height > 1 ? view_size_.height : height(); }
 

@@ -48,6 +48,8 @@ class ShotPinView : public QWidget {
   const PinShot& shot() const { return shot_; }
   // Replaces the drawn copy (the display copy made after the window opened).
   void set_display(std::shared_ptr<const RenderImage> display);
+  // The width in pixels of the drawn copy: the shot's until the display copy arrives.
+  int drawn_width() const;
   float opacity() const { return opacity_; }
   float zoom() const { return zoom_; }
   PinResizeEdge resize_edge() const { return resize_edge_; }

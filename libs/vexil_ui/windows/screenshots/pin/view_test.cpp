@@ -35,6 +35,7 @@ namespace {
 namespace stdfs = std::filesystem;
 
 using vexil_ui::testing::run_for;
+using vexil_ui::testing::settle;
 using vexil_ui::testing::wait_for;
 
 ShotImage solid(uint32_t w, uint32_t h, double rect_w) {
@@ -92,7 +93,7 @@ TEST_F(ShotPin, OpensAtItsPlaceOrNotAtAll) {
   short_shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   EXPECT_FALSE(pin_shot(short_shot));
   open_shot_pin(*app_, short_shot);
-  run_for(50);
+  settle();
   EXPECT_EQ(app_->shot_pins.size(), 1u);
   // The drawn copy of a large shot.
   auto big = pin_shot(solid(4000, 3000, 4000));
@@ -167,7 +168,8 @@ TEST_F(ShotPin, OpensAWideShotThroughTheWorkerAndZoomsOverItsDisplayCopy) {
   auto [left, right] = colours_at_halves();
   EXPECT_EQ(left, QColor(0, 40, 255));
   EXPECT_EQ(right, QColor(255, 40, 0));
-  run_for(400);  // the display copy is made once the opening has settled
+  // The display copy is made once the opening has settled.
+  ASSERT_TRUE(wait_for([&] { return pin->drawn_width() == 2048; }));
   pin->zoom_by(1.25f);
   std::tie(left, right) = colours_at_halves();
   EXPECT_EQ(left, QColor(0, 40, 255));
@@ -250,7 +252,7 @@ TEST_F(ShotPin, MenuWithoutOriginalHasInertEntries) {
       part_frame(PinPart::CopyOriginal, pin->width(), pin->height(), PointF{20, 20});
   const QPoint at(static_cast<int>(orig.x + 20), static_cast<int>(orig.y + 15));
   QTest::mouseClick(pin, Qt::LeftButton, {}, at);
-  run_for(20);
+  settle();
   EXPECT_FALSE(toast_open());
   EXPECT_TRUE(pin->context_menu_at());  // an inert entry keeps the menu open
 }
@@ -328,7 +330,7 @@ TEST_F(ShotPin, SaveSuggestsANameAndFollowsTheExtension) {
   close_shot_toast(*app_);
   answer = std::nullopt;  // cancelled: no toast
   pin->save_image_as(true);
-  run_for(50);
+  settle();
   EXPECT_FALSE(toast_open());
   EXPECT_EQ(suggested, (std::vector<QString>{"screenshot.png", "screenshot-original.png"}));
   ShotPinView::save_chooser() = saved;
@@ -340,15 +342,14 @@ TEST_F(ShotPin, EditRefusesTallShotsAndHandsOthersOn) {
   ASSERT_NE(tall, nullptr);
   QPointer<ShotPinView> tall_ptr(tall);
   tall->edit();
-  run_for(60);
-  EXPECT_FALSE(tall_ptr.isNull());
-  EXPECT_TRUE(toast_open());
+  EXPECT_TRUE(wait_for([&] { return toast_open(); }));
   EXPECT_TRUE(flow.calls().empty());
   ShotPinView* ok = open(solid(1000, 16384, 1000));
   QPointer<ShotPinView> ok_ptr(ok);
   ok->edit();
-  run_for(60);
-  EXPECT_TRUE(ok_ptr.isNull());
+  // The hand-off comes after the window went; a hand-off of the tall one would have come first.
+  EXPECT_TRUE(wait_for([&] { return ok_ptr.isNull() && !flow.calls().empty(); }));
+  EXPECT_FALSE(tall_ptr.isNull());
   ASSERT_EQ(flow.calls().size(), 1u);
   EXPECT_EQ(flow.calls()[0], "open_shot_annotate_for_image 1000x16384");
 }
@@ -395,7 +396,7 @@ TEST_F(ShotPin, RestoreBringsTheNewestShotBack) {
   QGuiApplication::clipboard()->clear();
   roads::ShotCaptureFlow flow;
   flow.restore_latest_shot(*app_);  // nothing stored: nothing happens
-  run_for(50);
+  settle();
   EXPECT_FALSE(toast_open());
   const auto file = dir / "a.png";
   {

@@ -10,6 +10,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
@@ -56,7 +57,7 @@ TEST(ScrollingPicker, AReleaseLocksTheAreaAndOpensTheBarOnce) {
   send_mouse(*view, QEvent::MouseMove, {500, 400}, Qt::NoButton, Qt::LeftButton);
   send_mouse(*view, QEvent::MouseButtonRelease, {500, 400}, Qt::LeftButton, Qt::NoButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 2000));
-  QTest::qWait(20);
+  vt::settle();
   EXPECT_EQ(flow.calls(),
             std::vector<std::string>{"open_shot_scroller_ex area 100 100 400 300 0 0"});
 
@@ -77,7 +78,7 @@ TEST(ScrollingPicker, AReleaseLocksTheAreaAndOpensTheBarOnce) {
   send_mouse(*view, QEvent::MouseButtonPress, {600, 500}, Qt::LeftButton, Qt::LeftButton);
   send_mouse(*view, QEvent::MouseMove, {700, 550}, Qt::NoButton, Qt::LeftButton);
   send_mouse(*view, QEvent::MouseButtonRelease, {700, 550}, Qt::LeftButton, Qt::NoButton);
-  QTest::qWait(50);
+  vt::settle();
   EXPECT_EQ(*selection_rect(s), (RectF{100, 100, 400, 300}));
   EXPECT_EQ(flow.calls().size(), 1u);
   delete view.data();

@@ -12,10 +12,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_core/testing/threads.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
@@ -38,15 +40,15 @@ using namespace vexil_ui::windows::screenshots::scrolling;
 
 using vexil_ui::testing::run_for;
 
-template <class Pred>
-bool wait_until(Pred pred, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!pred()) {
-    if (clock.elapsed() > ms) return false;
-    run_for(5);
-  }
-  return true;
+bool wait_until(const std::function<bool()>& pred, int ms = 5000) {
+  return vexil_ui::testing::wait_for(pred, ms);
+}
+
+// Waits until no run's thread is left and what the runs handed back has been done.
+void settle_runs() {
+  EXPECT_TRUE(
+      wait_until([] { return vexil_core::testing::threads_named("vexil-scroll-run") == 0; }));
+  vexil_ui::testing::settle();
 }
 
 std::vector<std::string> button_ids(const ShotScrollBarView& bar) {
@@ -207,12 +209,10 @@ class ShotScroller : public ::testing::Test {
   void TearDown() override {
     close_shot_scroller(*app_);
     windows::close_shot_toast(*app_);
-    wait_until([this] { return fake_->runs == finished_runs(); }, 100);
-    run_for(20);
+    settle_runs();
     scroller_services() = saved_;
     windows::screenshots::area_picker::picker_services().restore_desktop = picker_restore_;
   }
-  int finished_runs() { return fake_->runs; }
   ShotScrollBarView* bar() {
     return qobject_cast<ShotScrollBarView*>(app_->shot_scroll_bar.data());
   }
@@ -312,7 +312,7 @@ TEST_F(ShotScroller, StartWithoutInjectionAsksAndStartsNothing) {
   EXPECT_EQ(bar()->state().phase, ScrollPhase::Ready);
   EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-need-ax"));
   EXPECT_EQ(preview(), nullptr);
-  run_for(30);
+  settle_runs();
   EXPECT_EQ(fake_->runs, 0);
 }
 
@@ -430,7 +430,7 @@ TEST_F(ShotScroller, EscapeMidRunLeavesNothing) {
   ASSERT_TRUE(wait_until([&] { return fake_->runs == 1; }));
   bar()->key_down("escape");
   ASSERT_TRUE(wait_until([&] { return bar() == nullptr; }));
-  run_for(50);
+  settle_runs();
   EXPECT_TRUE(flow_.calls().empty());
   EXPECT_TRUE(toast_text().isEmpty());
   EXPECT_EQ(pngs(), 0u);
@@ -448,7 +448,7 @@ TEST_F(ShotScroller, StopBeforeTheFirstFrameDeliversNothing) {
       };
   b->click("shot-scroll-start");
   ASSERT_TRUE(wait_until([&] { return bar() == nullptr; }));
-  run_for(20);
+  settle_runs();
   EXPECT_TRUE(flow_.calls().empty());
   EXPECT_TRUE(toast_text().isEmpty());
 }

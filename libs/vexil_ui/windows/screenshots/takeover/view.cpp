@@ -152,6 +152,7 @@ void open_shot_takeover_prompt_after_capture(state::AppState& app, int settle_ms
   if (waiting) return;
   waiting = true;
   auto* timer = new QTimer(&app);
+  timer->setObjectName(QStringLiteral("vexil-takeover-wait"));
   timer->setInterval(150);
   const auto check = [timer, app = QPointer<state::AppState>(&app)] {
     if (app.isNull() || capture_in_progress(*app)) return;

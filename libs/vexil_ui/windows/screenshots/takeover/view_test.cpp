@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include "vexil_ui/flow/flow.h"
@@ -44,12 +46,16 @@ TEST(ShotTakeover, OneWindowOneAnswerNeverAskedAgain) {
                            "screenshot shortcuts will be handled by Glimmet."));
   // As tall as its content: the buttons end one margin (20 px) above the window's bottom.
   first->show();
-  run_for(20);
   auto* keep = first->findChild<QPushButton*>(QStringLiteral("takeover-keep"));
+  const auto below_buttons = [&] {
+    return first->height() - keep->mapTo(first, QPoint(0, keep->height())).y();
+  };
+  EXPECT_TRUE(wait_for([&] { return below_buttons() == 20; }));
   EXPECT_EQ(first->width(), kWidth);
   EXPECT_EQ(first->height() - keep->mapTo(first, QPoint(0, keep->height())).y(), 20);
   keep->click();
-  run_for(20);
+  EXPECT_TRUE(wait_for([&] { return app->shot_takeover_window.isNull() && rebuilds > 0; }));
+  vexil_ui::testing::settle();  // a second rebuild or change would be in by now
   app->flush_settings();
   EXPECT_FALSE(app->settings.screenshot.hotkey_takeover);
   EXPECT_TRUE(app->settings.screenshot.takeover_prompted);
@@ -73,7 +79,13 @@ TEST(ShotTakeover, WaitsUntilThePickerIsClosed) {
   EXPECT_TRUE(capture_in_progress(*app));
   open_shot_takeover_prompt_after_capture(*app, 10);
   open_shot_takeover_prompt_after_capture(*app, 10);
-  run_for(100);  // ten of the requests' 10 ms looks
+  QPointer<QTimer> watch = app->findChild<QTimer*>(QStringLiteral("vexil-takeover-wait"));
+  ASSERT_FALSE(watch.isNull());
+  EXPECT_EQ(app->findChildren<QTimer*>(QStringLiteral("vexil-takeover-wait")).size(), 1);
+  {  // two looks while the picker is up
+    QSignalSpy looks(watch.data(), &QTimer::timeout);
+    EXPECT_TRUE(wait_for([&] { return looks.size() >= 2; }));
+  }
   EXPECT_TRUE(app->shot_takeover_window.isNull());
   delete picker;
   EXPECT_FALSE(capture_in_progress(*app));
@@ -83,7 +95,9 @@ TEST(ShotTakeover, WaitsUntilThePickerIsClosed) {
   ASSERT_TRUE(wait_for([&] { return app->shot_takeover_window.isNull(); }));
   // Answered before a late request fires: nothing opens again.
   open_shot_takeover_prompt_after_capture(*app, 10);
-  run_for(100);
+  watch = app->findChild<QTimer*>(QStringLiteral("vexil-takeover-wait"));
+  ASSERT_FALSE(watch.isNull());
+  EXPECT_TRUE(wait_for([&] { return watch.isNull(); }));  // it looked once and ended
   EXPECT_TRUE(app->shot_takeover_window.isNull());
 }
 

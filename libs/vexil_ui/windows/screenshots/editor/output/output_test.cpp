@@ -17,6 +17,7 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/choosers.h"
@@ -381,7 +382,7 @@ TEST_F(EditorFileCommands, PinOpensThePictureAndClosesWithoutCopying) {
   EXPECT_TRUE(pins[0].baked);
   ASSERT_TRUE(pins[0].rect);
   EXPECT_EQ(pins[0].rect->width, 40u);  // 80 px over 40 points
-  QTest::qWait(200);
+  EXPECT_TRUE(vexil_ui::testing::settle());  // a copy made on closing would be in by now
   EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
   flow::install_capture_flow(std::move(previous));
 }
