@@ -21,8 +21,10 @@ using TimePoint = std::chrono::steady_clock::time_point;
 
 constexpr std::chrono::seconds kOpening{3};
 // How long dialogs given back stay in front of windows our program opens meanwhile: the picker's
-// result (the text window after a recognition, an editor) may take a few seconds to come.
-constexpr std::chrono::seconds kSettle{5};
+// result (the text window after a recognition, an editor) may take a while to come, a
+// recognition of a large area on a busy machine well over five seconds. The user's own turn to
+// another window of ours ends it sooner.
+constexpr std::chrono::seconds kSettle{30};
 constexpr std::chrono::milliseconds kFrontDelay{100};
 
 struct Hold {
