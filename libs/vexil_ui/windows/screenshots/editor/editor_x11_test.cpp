@@ -4,7 +4,8 @@
 // window. Add capture hides the editor, the picker opens in its append mode and a drag stacks
 // the area below; a PNG pasted by Ctrl+V becomes an overlay that flashes. Tab copies the colour
 // under the pointer; a size chosen and typed in the Background tab sizes the export; Revert to
-// Original undoes a crop.
+// Original undoes a crop. Opening paints the window once, activating it paints nothing, and
+// its keys are the editor's; a window hidden before its turn to show stays hidden.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_core/testing/testdata.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/roads/append.h"
 #include "vexil_ui/roads/picker_watch.h"
@@ -39,12 +42,13 @@
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
+#include "vexil_ui/windows/screenshots/editor/props/panel.h"
+#include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/view.h"
 #include "vexil_ui/x11/hotkeys.h"
-#include "vexil_core/testing/testdata.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -57,6 +61,30 @@ QColor rgb(uint32_t c) { return QColor((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0x
 bool near(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
          std::abs(a.blue() - b.blue()) <= 6;
+}
+
+// Counts the paints of a whole editor window (each one repaints every widget of it).
+class WholeWindowPaints : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    auto* editor = qobject_cast<ShotAnnotateView*>(target);
+    if (editor != nullptr && event->type() == QEvent::Paint &&
+        static_cast<QPaintEvent*>(event)->rect() == editor->rect())
+      ++count;
+    return false;
+  }
+};
+
+windows::FinishedShot flat_shot(uint8_t grey) {
+  windows::FinishedShot shot;
+  shot.width = 300;
+  shot.height = 200;
+  shot.rect = {0, 0, 300, 200};
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, grey);
+  return shot;
 }
 
 class EditorX11 : public ::testing::Test {
@@ -501,6 +529,60 @@ TEST_F(EditorX11, RevertToOriginalBringsTheOpenedShotBack) {
   EXPECT_EQ(editor->record().tool, "crop");
   driver_.tap(XK_z, true);
   EXPECT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 300; }, 3000));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+TEST_F(EditorX11, OpeningPaintsTheWindowOnceAndActivationPaintsNothing) {
+  WholeWindowPaints paints;
+  qApp->installEventFilter(&paints);
+  open_for_image(*app_, flat_shot(0x60));
+  ShotAnnotateView* editor = wait_editor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const props::PropsPanel* props = editor->props_panel();
+        return editor->isActiveWindow() && props->built_content(props::kTab3d) != nullptr &&
+               props->built_content(props::kTabWatermark) != nullptr;
+      },
+      5000));
+  // The widgets shown with the window are painted with its first paint, not again right after.
+  EXPECT_EQ(paints.count, 1);
+  // The editor has the keys, not the first child that takes the focus.
+  EXPECT_EQ(QApplication::focusWidget(), editor);
+
+  // Another window takes the activation and gives it back: the editor looks the same either way
+  // and draws nothing for its focus.
+  QLabel other("other");
+  other.setGeometry(10, 10, 120, 40);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.windowHandle()->isExposed(); }, 3000));
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isActiveWindow(); }, 3000));
+  ASSERT_TRUE(driver_.activate(editor));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor; }, 3000));
+  EXPECT_EQ(paints.count, 1);
+  qApp->removeEventFilter(&paints);
+}
+
+TEST_F(EditorX11, WindowHiddenBeforeItsTurnToShowStaysHidden) {
+  // Add capture hides the editor: a window hidden between being built and its turn to show is
+  // not shown by that turn.
+  ShotAnnotateView* editor = present_annotate_window(*app_, flat_shot(0x30), nullptr, std::nullopt);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->isVisible());
+  editor->hide();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->picture_composed(); }, 5000));
+  EXPECT_FALSE(editor->isVisible());
+  ASSERT_EQ(editor_windows(*app_).size(), 1u);
+
+  // Without that, the window shows in the next turn.
+  ShotAnnotateView* second = present_annotate_window(*app_, flat_shot(0x30), nullptr, std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second->isVisible(); }, 5000));
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "vexil_ui/windows/screenshots/editor/open.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QBackingStore>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -39,6 +44,30 @@ Capture capture_of_base(const Shot& shot) {
   capture.width = std::max<uint32_t>(shot.width, 1);
   capture.height = std::max<uint32_t>(shot.height, 1);
   return capture;
+}
+
+// The memory the window is first painted into is new: each of its pages costs the painting thread
+// a page fault on first touch, tens of milliseconds for an editor-sized window. The backing store
+// is made at the window's size now and its pages are put in place on the worker pool meanwhile;
+// the kernel populates them without changing what they hold, so painting may start at any time.
+void prefault_backing_store(QWidget* window) {
+  QBackingStore* store = window->backingStore();
+  if (store == nullptr) return;
+  if (store->size() != window->size()) store->resize(window->size());
+  const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
+  if (image == nullptr || image->isNull()) return;
+  const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+  const auto from = uintptr_t(image->constBits()) & ~(page - 1);
+  const auto to = uintptr_t(image->constBits()) + uintptr_t(image->sizeInBytes());
+  shell::in_lane(
+      shell::Lane::General,
+      [from, to]() -> std::function<void()> {
+#ifdef MADV_POPULATE_WRITE
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+        return {};
+      },
+      {}, 100);
 }
 
 }  // namespace
@@ -143,16 +172,40 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   });
   const Rect place = editor_window_rect(open_services().screen_area(), open);
   view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
+  app.annotate_windows.emplace_back(view);
+  // The picture is composed on the worker pool while the window is shown.
+  view->refresh_picture();
+  // Building the window and showing it (its first paint) each hold the main thread for a while:
+  // the window is shown in a turn of the event loop of its own.
+  // A timer object, not a queued call: the event loop runs what is waiting (the others' timers
+  // too) before the window is shown.
+  auto* turn = new QTimer(view);
+  turn->setSingleShot(true);
+  turn->setInterval(0);
+  QObject::connect(turn, &QTimer::timeout, view, [view, turn] {
+    turn->deleteLater();
+    show_built_window(view);
+  });
+  turn->start();
+  return view;
+}
+
+void show_built_window(ShotAnnotateView* view) {
+  // Closed, or shown or hidden by another road (Add capture) before its turn came.
+  if (view->record().closed || view->testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
   view->show();
+  // Each widget shown asks to be painted after the current event; asked before the window's
+  // first paint, they are painted with it, not in a second paint right after it (which would wait
+  // for the X server to take the first one).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+  prefault_backing_store(view);
   if (!view->isVisible()) {
     shell::dlog::log_line("shot annotate: open: err=the window could not be shown");
+    view->record().closed = true;
     view->deleteLater();
-    return nullptr;
+    return;
   }
   x11::force_window_front(view);
-  view->refresh_picture();
-  app.annotate_windows.emplace_back(view);
-  return view;
 }
 
 void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const LoadedPackage> package,

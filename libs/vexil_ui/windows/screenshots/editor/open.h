@@ -55,10 +55,13 @@ bool keeps_border(const LoadedPackage* package, const std::optional<PickerAnnota
 // Blocking; runs on the worker pool.
 Shot without_empty_border(Shot shot);
 
-// Opens and registers one editor now (the open task's step); the window, or null.
+// Builds and registers one editor now (the open task's step) and shows it in the next turn of
+// the event loop; the window.
 ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
                                           std::shared_ptr<const LoadedPackage> package,
                                           std::optional<PickerAnnotations> picker);
+// Shows a built editor in front, unless it was closed, shown or hidden meanwhile.
+void show_built_window(ShotAnnotateView* view);
 
 // The shot a package opens as: its base image, capture rectangle, mode and path.
 Shot shot_from_package(const LoadedPackage& package);

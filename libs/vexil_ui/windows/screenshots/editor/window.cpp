@@ -124,6 +124,10 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   build();
+  same_when_inactive();
+  // The window's keys come to it from the start: left without a focus widget, activation would
+  // give the focus to the first child that takes it (the properties' scroll area).
+  setFocus(Qt::OtherFocusReason);
   canvas_->set_picture(state_.image.pixels, {state_.image.width, state_.image.height});
   // The tabs not shown are built once the window has shown the picture.
   canvas_->on_first_picture_paint(

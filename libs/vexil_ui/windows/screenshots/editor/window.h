@@ -140,6 +140,8 @@ class ShotAnnotateView : public QWidget {
  protected:
   bool event(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -150,6 +152,8 @@ class ShotAnnotateView : public QWidget {
  private:
   void build();
   void build_top_bar(QWidget* bar);
+  // Gives the window's palette the same colours when inactive as when active.
+  void same_when_inactive();
   // Puts the Background, Transform, Watermark and 3D contents into the properties panel.
   void mount_look_tabs();
   // Carries out what a look tab's operation answered.

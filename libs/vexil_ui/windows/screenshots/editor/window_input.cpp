@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -70,6 +71,22 @@ bool ShotAnnotateView::focusNextPrevChild(bool next) {
       copy_picked_color())
     return true;
   return QWidget::focusNextPrevChild(next);
+}
+
+// The window draws nothing for its focus: gaining or losing it repaints nothing (by default a
+// widget that takes the focus is painted again whole, here the whole window).
+void ShotAnnotateView::focusInEvent(QFocusEvent*) {}
+void ShotAnnotateView::focusOutEvent(QFocusEvent*) {}
+
+void ShotAnnotateView::same_when_inactive() {
+  // The window looks the same active or not, so activating it paints nothing again (a palette
+  // whose groups differ makes every widget of the window repaint at each activation).
+  QPalette colours = palette();
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto r = QPalette::ColorRole(role);
+    colours.setBrush(QPalette::Inactive, r, colours.brush(QPalette::Active, r));
+  }
+  setPalette(colours);
 }
 
 bool ShotAnnotateView::event(QEvent* event) {

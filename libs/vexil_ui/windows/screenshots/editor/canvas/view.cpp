@@ -10,6 +10,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <cmath>
+#include <mutex>
 
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
@@ -38,6 +39,13 @@ constexpr qint64 kScaleInBackgroundPixels = qint64{1024} * 1024;
 // while its scaled copy is on its way: a smooth pass reads all of it, a sampled one only what
 // the canvas shows.
 constexpr int kSampledBeyond = 4;
+
+// Pictures of more pixels than this get a preview sampled down to fit kPreviewSide on the worker
+// pool when they are set (the opening shot of a large picture, before its working copy lands).
+constexpr qint64 kPreviewBeyondPixels = qint64{4096} * 4096;
+constexpr int kPreviewSide = 1600;
+// The preview is asked for before the window shows: it goes before queued picture work.
+constexpr int kPreviewPriority = 50;
 
 // `source` scaled to `target` for the canvas. A source far larger than the target (a very large
 // picture before its working copy is composed) is first sampled down to twice the target, so the
@@ -123,6 +131,11 @@ void paint_crop_and_band(QPainter& painter, const AnnotateState& state, const QS
 
 }  // namespace
 
+struct PreviewSlot {
+  mutable std::mutex lock;
+  QImage image;
+};
+
 CanvasView::CanvasView(AnnotateState& state, const theme::ThemePalette& palette,
                        std::function<void()> changed, QWidget* parent)
     : QWidget(parent), state_(state), palette_(palette), changed_(std::move(changed)) {
@@ -150,7 +163,38 @@ void CanvasView::set_picture(Pixels pixels, Size size) {
   scaled_valid_ = false;
   scaling_ = false;
   ++scale_job_;
+  preview_.reset();
+  if (!image_.isNull() && qint64(image_.width()) * image_.height() > kPreviewBeyondPixels)
+    start_preview();
   update();
+}
+
+void CanvasView::start_preview() {
+  auto slot = std::make_shared<PreviewSlot>();
+  preview_ = slot;
+  // The slot is filled on the worker and read by paint: the first paint may come before the
+  // main thread would run a closure sent back from the job.
+  shell::in_lane(
+      shell::Lane::General,
+      [slot, pixels = pixels_, source = image_]() -> std::function<void()> {
+        QImage small = source.scaled(QSize(kPreviewSide, kPreviewSide), Qt::KeepAspectRatio,
+                                     Qt::FastTransformation);
+        const std::lock_guard hold(slot->lock);
+        slot->image = std::move(small);
+        return {};
+      },
+      {}, kPreviewPriority);
+}
+
+QImage CanvasView::preview_for(const QSize& shown) const {
+  if (!preview_) return {};
+  QImage preview;
+  {
+    const std::lock_guard hold(preview_->lock);
+    preview = preview_->image;
+  }
+  if (preview.width() < shown.width() || preview.height() < shown.height()) return {};
+  return preview;
 }
 
 void CanvasView::set_live_picture(Pixels pixels, Size size, QRect dirty) {
@@ -270,11 +314,15 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     const bool far_larger = image_.width() > picture.width() * kSampledBeyond &&
                             image_.height() > picture.height() * kSampledBeyond;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !far_larger);
-    const double sx = double(image_.width()) / picture.width();
-    const double sy = double(image_.height()) / picture.height();
+    // A very large picture is sampled from its preview when it has come: the same pixels the
+    // picture would give, read from a few megabytes instead of the whole picture.
+    const QImage preview = far_larger && !live_ ? preview_for(picture.size()) : QImage();
+    const QImage& from = preview.isNull() ? image_ : preview;
+    const double sx = double(from.width()) / picture.width();
+    const double sy = double(from.height()) / picture.height();
     const QRectF source((exposed.x() - picture.x()) * sx, (exposed.y() - picture.y()) * sy,
                         exposed.width() * sx, exposed.height() * sy);
-    painter.drawImage(QRectF(exposed), image_, source);
+    painter.drawImage(QRectF(exposed), from, source);
   }
   paint_marks(painter);
   if (first_paint_) {

@@ -11,11 +11,14 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
+
+struct PreviewSlot;
 
 class CanvasView : public QWidget {
  public:
@@ -63,6 +66,11 @@ class CanvasView : public QWidget {
   void ensure_scaled(const QSize& target);
   // Starts scaling the picture to `target` on the worker pool.
   void scale_in_background(const QSize& target);
+  // Starts sampling a very large picture down to a preview on the worker pool.
+  void start_preview();
+  // The preview once it is made and large enough to show the picture at `shown` without
+  // enlarging it; null otherwise.
+  QImage preview_for(const QSize& shown) const;
   void changed();
   void pointer_outcome(bool recompose, bool redraw);
   void update_cursor();
@@ -88,6 +96,9 @@ class CanvasView : public QWidget {
   uint64_t scale_job_ = 0;
   bool scaling_ = false;
   QSize scaling_target_;
+  // A very large picture sampled down on the worker pool as soon as it is set: until its scaled
+  // copy lands, the canvas draws from it rather than reading the whole picture on the main thread.
+  std::shared_ptr<PreviewSlot> preview_;
   QRect last_paint_rect_;
   QElapsedTimer clicks_;
   QPointF last_press_;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
@@ -183,15 +184,22 @@ QWidget* PropsPanel::built_content(uint8_t tab) const {
 }
 
 void PropsPanel::build_hidden_tabs_later() {
-  // The next tab is asked for only once this one is built: work deferred together runs in one
-  // turn of the event loop, which would hold the window for all the builds at once.
-  shell::defer(this, [this] {
+  // The next tab is asked for only once this one is built, each by a timer of its own, not as
+  // deferred work: deferred work runs back to back with what else was posted (and before any
+  // timer), which would hold the window for all the builds at once; a timer waits until the
+  // event loop has run what was waiting.
+  auto* turn = new QTimer(this);
+  turn->setSingleShot(true);
+  turn->setInterval(0);
+  connect(turn, &QTimer::timeout, this, [this, turn] {
+    turn->deleteLater();
     for (uint8_t tab = 0; tab < contents_.size(); ++tab) {
       if (!factories_[tab]) continue;
       build_tab(tab);
       return build_hidden_tabs_later();
     }
   });
+  turn->start();
 }
 
 void PropsPanel::open_color_editor(uint8_t slot) {
