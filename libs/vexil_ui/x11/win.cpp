@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -263,6 +264,27 @@ std::vector<uint32_t> wm_state_atoms(xcb_connection_t* c, xcb_window_t id) {
   return atoms;
 }
 
+// Asks the window manager to add `states` to a mapped window's _NET_WM_STATE, two at a time.
+void add_wm_states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state,
+                   const std::vector<uint32_t>& states) {
+  for (size_t i = 0; i < states.size(); i += 2) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id;
+    ev.type = state;
+    ev.data.data32[0] = 1;  // add
+    ev.data.data32[1] = states[i];
+    ev.data.data32[2] = i + 1 < states.size() ? states[i + 1] : 0;
+    ev.data.data32[3] = 1;  // asked for by the application
+    xcb_send_event(c, 0, root_window(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+  }
+}
+
+constexpr int kStateRecheck = 250;  // ms
+
 }  // namespace
 
 void map_window(QWidget* window) {
@@ -278,6 +300,26 @@ void map_window(QWidget* window) {
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                           static_cast<uint32_t>(atoms.size()), atoms.data());
     window->setProperty(kStateBeforeUnmap, QVariant());
+    xcb_map_window(c, id);
+    // A window manager clears the states of a window it lets go when it gets to the withdrawal,
+    // which can come after the property above was written again. They are asked for once more
+    // after the map, and looked at again once the manager has had time to show the window.
+    if (state != XCB_ATOM_NONE && window_manager_running(c)) {
+      add_wm_states(c, id, state, atoms);
+      QTimer::singleShot(kStateRecheck, window, [window, atoms] {
+        xcb_connection_t* conn = native(window);
+        if (conn == nullptr || !window_mapped(window)) return;  // hidden again meanwhile
+        const auto now = static_cast<xcb_window_t>(window->winId());
+        const std::vector<uint32_t> held = wm_state_atoms(conn, now);
+        std::vector<uint32_t> missing;
+        for (uint32_t a : atoms)
+          if (std::find(held.begin(), held.end(), a) == held.end()) missing.push_back(a);
+        if (missing.empty()) return;
+        add_wm_states(conn, now, atom(conn, "_NET_WM_STATE"), missing);
+        xcb_flush(conn);
+      });
+    }
+    return;
   }
   xcb_map_window(c, id);
 }

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScreen>
@@ -244,6 +245,45 @@ TEST_F(WindowsX11, AToastOpenedUnderTheGuardAppearsAtRelease) {
   }
   EXPECT_FALSE(windows::still_exclusion_active());
   EXPECT_TRUE(wait_for([&] { return x11::window_is_visible(toast); }));
+}
+
+bool has_wm_state(const QWidget& w, const char* name) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+      xcb_get_property_reply(conn(),
+                             xcb_get_property(conn(), 0, xcb_window_t(w.winId()),
+                                              atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                             nullptr),
+      &std::free);
+  if (!r || r->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+  const int n = xcb_get_property_value_length(r.get()) / 4;
+  return std::find(atoms, atoms + n, atom(name)) != atoms + n;
+}
+
+// A window out of the task bar stays out of it after stills taken one right after another: a
+// window manager that handles a withdrawal late clears the states written back before the map.
+TEST_F(WindowsX11, AWindowOutOfTheTaskBarStaysOutAfterStillsInARow) {
+  QWidget bar;
+  bar.setWindowTitle(QStringLiteral("Glimmet Capture Bar"));
+  bar.setGeometry(300, 300, 400, 60);
+  x11::keep_out_of_taskbar(&bar);
+  bar.show();
+  ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&bar); }));
+  ASSERT_TRUE(wait_for([&] { return has_wm_state(bar, "_NET_WM_STATE_SKIP_TASKBAR"); }));
+  for (int round = 0; round < 5; ++round) {
+    {
+      windows::StillExclusion guard = windows::hide_excluded_for_still();
+      ASSERT_EQ(guard.hidden_count(), 1);
+    }
+    ASSERT_TRUE(wait_for([&] { return x11::window_is_visible(&bar); })) << "round " << round;
+  }
+  // The manager may still be handling the last rounds: wait until it has let the state be.
+  EXPECT_TRUE(wait_for([&] {
+    return has_wm_state(bar, "_NET_WM_STATE_SKIP_TASKBAR") &&
+           has_wm_state(bar, "_NET_WM_STATE_SKIP_PAGER");
+  }));
+  run_for(200);  // a late withdrawal would clear it now
+  EXPECT_TRUE(has_wm_state(bar, "_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
 // Whether another client could take the keyboard now (it gives it back at once).
