@@ -339,10 +339,15 @@ TranslateError::Kind transport_failure_kind(std::string_view error, bool via_pro
     return Kind::Certificate;
   if (contains_nocase(error, "timed out") || contains_nocase(error, "timeout"))
     return Kind::Timeout;
-  if (contains_nocase(error, "over the limit")) return Kind::Unreadable;
+  // An answer too large, or one that is no HTTP this client reads.
+  if (contains_nocase(error, "over the limit") || contains_nocase(error, "HTTP/0.9") ||
+      contains_nocase(error, "HTTP version") || contains_nocase(error, "weird server reply") ||
+      contains_nocase(error, "chunked"))
+    return Kind::Unreadable;
   // Reached, then cut off: the server's doing.
   if (contains_nocase(error, "recv failure") || contains_nocase(error, "send failure") ||
-      contains_nocase(error, "receiving data") || contains_nocase(error, "empty reply"))
+      contains_nocase(error, "receiving data") || contains_nocase(error, "empty reply") ||
+      contains_nocase(error, "transfer closed"))
     return Kind::Server;
   if (contains_nocase(error, "resolve") || contains_nocase(error, "connect") ||
       contains_nocase(error, "network") || contains_nocase(error, "refused") ||
