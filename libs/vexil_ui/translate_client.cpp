@@ -334,6 +334,9 @@ TranslateOutcome translate_pixels(const TranslateRequest& request, const std::st
 TranslateError::Kind transport_failure_kind(std::string_view error, bool via_proxy) {
   if (contains_nocase(error, "proxy") || contains_nocase(error, "CONNECT tunnel"))
     return Kind::Proxy;
+  // Reading or writing over a secure connection already made: the server cut it off.
+  if (contains_nocase(error, "SSL_read") || contains_nocase(error, "SSL_write"))
+    return Kind::Server;
   if (contains_nocase(error, "certificate") || contains_nocase(error, "SSL") ||
       contains_nocase(error, "TLS"))
     return Kind::Certificate;
