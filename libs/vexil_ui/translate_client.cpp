@@ -334,15 +334,23 @@ TranslateOutcome translate_pixels(const TranslateRequest& request, const std::st
 TranslateError::Kind transport_failure_kind(std::string_view error, bool via_proxy) {
   if (contains_nocase(error, "proxy") || contains_nocase(error, "CONNECT tunnel"))
     return Kind::Proxy;
+  // Reading or writing over a secure connection already made: the server cut it off.
+  if (contains_nocase(error, "SSL_read") || contains_nocase(error, "SSL_write"))
+    return Kind::Server;
   if (contains_nocase(error, "certificate") || contains_nocase(error, "SSL") ||
       contains_nocase(error, "TLS"))
     return Kind::Certificate;
   if (contains_nocase(error, "timed out") || contains_nocase(error, "timeout"))
     return Kind::Timeout;
-  if (contains_nocase(error, "over the limit")) return Kind::Unreadable;
+  // An answer too large, or one that is no HTTP this client reads.
+  if (contains_nocase(error, "over the limit") || contains_nocase(error, "HTTP/0.9") ||
+      contains_nocase(error, "HTTP version") || contains_nocase(error, "weird server reply") ||
+      contains_nocase(error, "chunked"))
+    return Kind::Unreadable;
   // Reached, then cut off: the server's doing.
   if (contains_nocase(error, "recv failure") || contains_nocase(error, "send failure") ||
-      contains_nocase(error, "receiving data") || contains_nocase(error, "empty reply"))
+      contains_nocase(error, "receiving data") || contains_nocase(error, "empty reply") ||
+      contains_nocase(error, "transfer closed"))
     return Kind::Server;
   if (contains_nocase(error, "resolve") || contains_nocase(error, "connect") ||
       contains_nocase(error, "network") || contains_nocase(error, "refused") ||

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_net/http.h"
 #include "vexil_net/testing/loopback_http.h"
+#include "vexil_net/testing/loopback_tls.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/log.h"
 
@@ -15,7 +20,15 @@ namespace {
 namespace tc = vexil_ui::translate_client;
 using Kind = tc::TranslateError::Kind;
 using vexil_net::testing::LoopbackHttpServer;
+using vexil_net::testing::LoopbackTlsServer;
 using vexil_net::testing::Route;
+using vexil_net::testing::TlsCertificate;
+
+// The diagnostic log's latest line.
+std::string last_log_line() {
+  const auto lines = vexil_ui::shell::dlog::breadcrumbs();
+  return lines.empty() ? std::string() : lines.back();
+}
 
 std::shared_ptr<const std::vector<uint8_t>> grey(uint32_t w, uint32_t h) {
   return std::make_shared<const std::vector<uint8_t>>(size_t{w} * h * 4, uint8_t{0x80});
@@ -304,6 +317,145 @@ TEST_F(TranslateClientTest, ProxyFailuresThroughARealProxy) {
       << refusing.requests()[0];
 }
 
+// Each way a real server can fail the exchange: its own kind, its own message in both languages,
+// and a log line that names the kind and what the HTTP client saw.
+TEST_F(TranslateClientTest, EachFailureThroughARealServerHasItsMessageAndLogLine) {
+  uint16_t gone_port;
+  {
+    LoopbackHttpServer gone;
+    gone_port = gone.port();
+  }
+  const std::string picture = png_file(4, 4);
+  Route stalls;
+  stalls.body = picture;
+  stalls.stall_ms = 3000;
+  Route down;
+  down.status = 503;
+  Route cut;
+  cut.body = picture;
+  cut.headers = {"Content-Type: image/png"};
+  cut.cut_after = 20;
+  Route hangs_up;
+  hangs_up.raw = true;
+  Route not_http;
+  not_http.raw = true;
+  not_http.body = "SSH-2.0-OpenSSH_9.2\r\n";
+  Route broken_json;
+  broken_json.body = "{\"image\": ";
+  broken_json.headers = {"Content-Type: application/json"};
+  Route too_big;
+  too_big.chunked = true;
+  too_big.body = picture;
+  too_big.body.resize(tc::kMaxAnswerBytes + 1, '\0');
+  struct Case {
+    const char* name;
+    std::optional<Route> route;  // none: nobody listens
+    Kind kind;
+    const char* message;
+    const char* log;  // the start of the log line
+  } cases[] = {
+      {"nobody listens", std::nullopt, Kind::NoConnection, "shot-translate-no-connection",
+       "translate: failed: no connection: Failed to connect to 127.0.0.1 port"},
+      {"no answer in time", stalls, Kind::Timeout, "shot-translate-timeout",
+       "translate: failed: timeout: Operation timed out"},
+      {"503", down, Kind::Server, "shot-translate-server",
+       "translate: failed: server error: HTTP status 503"},
+      {"answer cut off", cut, Kind::Server, "shot-translate-server",
+       "translate: failed: server error: transfer closed with"},
+      {"hangs up unanswered", hangs_up, Kind::Server, "shot-translate-server",
+       "translate: failed: server error: Empty reply from server"},
+      {"not HTTP", not_http, Kind::Unreadable, "shot-translate-unreadable",
+       "translate: failed: unreadable answer: Received HTTP/0.9"},
+      {"broken JSON", broken_json, Kind::Unreadable, "shot-translate-unreadable",
+       "translate: failed: unreadable answer: HTTP status 200"},
+      {"over 10 MiB", too_big, Kind::Unreadable, "shot-translate-unreadable",
+       "translate: failed: unreadable answer: answer body over the limit"},
+  };
+  for (const Case& c : cases) {
+    std::string base = "http://127.0.0.1:" + std::to_string(gone_port);
+    if (c.route) {
+      server.set_route("/shot/translate/image", *c.route);
+      base = server.url("/");
+    }
+    const auto out = tc::translate_pixels(request, base, c.kind == Kind::Timeout ? 1 : 5);
+    EXPECT_FALSE(out.image) << c.name;
+    EXPECT_EQ(out.error.kind, c.kind) << c.name;
+    EXPECT_STREQ(tc::message_id(out.error), c.message) << c.name;
+    EXPECT_NE(last_log_line().find(c.log), std::string::npos) << c.name << ": " << last_log_line();
+  }
+  // Every kind a server can cause tells the user something of its own, in each language.
+  const char* ids[] = {"shot-translate-no-connection", "shot-translate-certificate",
+                       "shot-translate-proxy",         "shot-translate-timeout",
+                       "shot-translate-server",        "shot-translate-unreadable",
+                       "shot-translate-failed"};
+  for (size_t lang = 0; lang < 2; ++lang) {
+    std::set<QString> texts;
+    for (const char* id : ids) {
+      const auto every = vexil_ui::i18n::manager::t_every_language(id);
+      ASSERT_GT(every.size(), lang);
+      EXPECT_NE(every[lang], QString::fromLatin1(id));
+      texts.insert(every[lang]);
+    }
+    EXPECT_EQ(texts.size(), std::size(ids)) << "language " << lang;
+  }
+}
+
+// A real TLS server showing a certificate the client must refuse: each is the certificate's
+// failure, with its message and log line. The flaw is the one the row names (a client trusting
+// the server's authority finds it, and finds none in the valid certificate, whose authority is
+// only unknown to the translation client), and the same port over plain HTTP gives the picture:
+// what fails is the certificate, not the connection or the server.
+TEST_F(TranslateClientTest, CertificateFailuresThroughARealTlsServer) {
+  const char* unknown_authority = "SSL certificate problem: unable to get local issuer certificate";
+  struct Case {
+    const char* name;
+    TlsCertificate certificate;
+    const char* flaw;    // what a client trusting the server's authority finds
+    const char* detail;  // what the translation client's log line tells
+  } cases[] = {
+      {"unknown authority", TlsCertificate::Valid, "", unknown_authority},
+      {"self-signed", TlsCertificate::SelfSigned, "self-signed certificate",
+       "SSL certificate problem: self-signed certificate"},
+      {"expired", TlsCertificate::Expired, "certificate has expired", unknown_authority},
+      {"wrong host", TlsCertificate::WrongHost, "IP address mismatch", unknown_authority},
+  };
+  const std::string picture = png_file(3, 2);
+  for (const Case& c : cases) {
+    LoopbackTlsServer tls(c.certificate);
+    tls.set_answer(200, "image/png", picture);
+    const auto probe =
+        vexil_net::testing::probe_tls(tls.port(), tls.authority_pem(), "127.0.0.1", "/probe");
+    EXPECT_EQ(probe.verify_error, c.flaw) << c.name;
+    if (probe.verify_error.empty()) {
+      EXPECT_EQ(probe.answer.rfind("HTTP/1.1 200 ", 0), 0u) << c.name << ": " << probe.answer;
+    }
+
+    const auto out = tc::translate_pixels(request, tls.https_url("/api/v1"), 5);
+    EXPECT_FALSE(out.image) << c.name;
+    EXPECT_EQ(out.error.kind, Kind::Certificate) << c.name;
+    EXPECT_STREQ(tc::message_id(out.error), "shot-translate-certificate") << c.name;
+    EXPECT_NE(last_log_line().find(std::string("translate: failed: certificate: ") + c.detail),
+              std::string::npos)
+        << c.name << ": " << last_log_line();
+    // The client read the certificate and turned it down, before any request went over (the
+    // server tells so once it has read the client's alert, after the probe's if that failed).
+    const size_t refused = probe.verify_error.empty() ? 1 : 2;
+    std::vector<std::string> refusals;
+    for (int i = 0; i < 500 && (refusals = tls.handshake_failures()).size() < refused; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(refusals.size(), refused) << c.name;
+    EXPECT_EQ(refusals.back(), "tlsv1 alert unknown ca") << c.name;
+
+    const auto plain = tc::translate_pixels(request, tls.http_url("/api/v1"), 5);
+    ASSERT_TRUE(plain.image) << c.name;
+    EXPECT_EQ(plain.image->width, 3u) << c.name;
+    const auto requests = tls.requests();
+    ASSERT_FALSE(requests.empty()) << c.name;
+    EXPECT_EQ(requests.back().rfind("POST /api/v1/shot/translate/image ", 0), 0u) << c.name;
+    EXPECT_EQ(requests.size(), probe.verify_error.empty() ? 2u : 1u) << c.name;
+  }
+}
+
 TEST_F(TranslateClientTest, RedirectsAreNotFollowed) {
   LoopbackHttpServer elsewhere;
   Route moved;
@@ -355,10 +507,20 @@ TEST(TranslateFailureKinds, FromTheClientsText) {
       {"SSL: no alternative certificate subject name matches target host name 'x'", false,
        Kind::Certificate},
       {"error:0A00010B:SSL routines::wrong version number", false, Kind::Certificate},
+      {"OpenSSL SSL_connect: Connection reset by peer in connection to 127.0.0.1:443", false,
+       Kind::Certificate},
+      {"OpenSSL SSL_read: error:0A000126:SSL routines::unexpected eof while reading, errno 0",
+       false, Kind::Server},
+      {"OpenSSL SSL_write: Broken pipe, errno 32", false, Kind::Server},
       {"Operation timed out after 1001 milliseconds with 0 bytes received", false, Kind::Timeout},
       {"answer body over the limit", false, Kind::Unreadable},
       {"Empty reply from server", false, Kind::Server},
       {"Recv failure: Connection reset by peer", false, Kind::Server},
+      {"transfer closed with 98 bytes remaining to read", false, Kind::Server},
+      {"Received HTTP/0.9 when not allowed", false, Kind::Unreadable},
+      {"Unsupported HTTP version in response", false, Kind::Unreadable},
+      {"Weird server reply", false, Kind::Unreadable},
+      {"Illegal or missing hexadecimal sequence in chunked-encoding", false, Kind::Unreadable},
       {"invalid header value", false, Kind::Failed},
   };
   for (const Case& c : cases)

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "vexil_app/screenshot/history.h"
+#include "vexil_app/shot_image_overlay/decode_budget.h"
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_app/testing/settings_fixtures.h"
 
@@ -186,6 +189,34 @@ TEST_F(LoadShot, ThumbnailsOfFilesAndPackages) {
   auto pkg = load_thumbnail(package(std::nullopt, 96, 60), 96, 60);
   ASSERT_TRUE(pkg);
   EXPECT_EQ(pkg->pixels, bgra_pattern(96, 60));
+}
+
+// A thumbnail's picture is decoded within the program's picture budget, so that a page of huge
+// pictures cannot decode at once: while the budget is full the thumbnail waits (admitted,
+// not made), and once there is room it is made and lets its bytes go.
+TEST_F(LoadShot, ThumbnailsWaitForRoomInThePictureBudget) {
+  auto& budget = shot_image_overlay::picture_budget();
+  const auto file = png("large.png", 400, 300);
+  std::optional<shot_image_overlay::DecodeBudget::Lease> others(budget.hold());
+  others->count(budget.limits().max_bytes);
+  std::atomic<bool> made{false};
+  std::optional<bgra::Image> thumb;
+  std::thread maker([&] {
+    thumb = load_thumbnail(file, 96, 60);
+    made = true;
+  });
+  bool waiting = false;
+  for (int i = 0; i < 1000 && !(waiting = budget.admitted() == 1); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(waiting) << "the thumbnail never asked the budget";
+  EXPECT_FALSE(made) << "made while the budget was full";
+  others.reset();
+  maker.join();
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->width, 80u);
+  EXPECT_EQ(thumb->height, 60u);
+  EXPECT_EQ(budget.admitted(), 0u);
+  EXPECT_EQ(budget.held_bytes(), 0u);
 }
 
 TEST_F(LoadShot, LatestShotSkipsMissingFilesAndPrunes) {

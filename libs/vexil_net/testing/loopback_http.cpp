@@ -128,6 +128,10 @@ void LoopbackHttpServer::answer(int fd, const std::string& request) {
     return;
   }
   const Route& r = *route;
+  if (r.raw) {
+    send_all(fd, r.body.data(), r.body.size());
+    return;
+  }
   if (r.chunked) {
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) +
                        "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n";

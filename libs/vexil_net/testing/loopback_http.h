@@ -31,6 +31,9 @@ struct Route {
   bool chunked = false;
   // A body of this many 'x' bytes made while sending, in place of `body` (not chunked).
   uint64_t fill = 0;
+  // Sends `body` as it is, with no status line or headers (a server that does not speak HTTP,
+  // or one that hangs up without answering when `body` is empty).
+  bool raw = false;
 };
 
 class LoopbackHttpServer {

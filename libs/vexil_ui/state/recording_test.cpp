@@ -1,8 +1,12 @@
 #include "vexil_ui/state/recording.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +374,32 @@ TEST_F(RecordingTest, InterruptedBundleIsRestoredOrDiscarded) {
   app_->incomplete = IncompleteRecording{empty, "Empty", std::nullopt, 0};
   discard_incomplete(*app_);
   EXPECT_FALSE(fs::exists(empty));
+}
+
+// "Restore Recording" of a bundle whose screen track is a named pipe: refused with its reason,
+// the pipe never opened (an open for reading would wait for a writer for good, on the main
+// thread). A writer waits on the pipe meanwhile: it gets through only when someone opens it.
+TEST_F(RecordingTest, RestoringABundleWithAPipeForATrackNeverOpensThePipe) {
+  const fs::path bundle = folder_ / "Piped.quorrel";
+  fs::create_directory(bundle);
+  const fs::path pipe = bundle / "screen.mov";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> released{false}, opened_by_restore{false};
+  std::thread writer([&] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+    opened_by_restore = !released;
+    if (fd >= 0) ::close(fd);
+  });
+  app_->incomplete = IncompleteRecording{bundle, "Piped", std::nullopt, 100};
+  recover_incomplete(*app_);
+  released = true;
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (reader >= 0) ::close(reader);
+  EXPECT_FALSE(opened_by_restore);
+  EXPECT_EQ(app_->last_error, "Recovery failed: the screen track is not a regular file");
+  EXPECT_FALSE(app_->incomplete);
+  EXPECT_FALSE(fs::exists(bundle / "session.json"));
 }
 
 }  // namespace
