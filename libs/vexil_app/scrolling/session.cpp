@@ -218,11 +218,16 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_manual()
     // sample under way when the user stops is still taken: it shows where they stopped.
     auto frame = settle(kManualSettleCaptures, false);
     if (!frame) return Err{std::move(frame).error()};
-    if (frame->resized) break;
+    if (frame->resized) return build_result();
     if (!frame->pixels) continue;
     if (stitcher_->push(oriented(std::move(*frame->pixels))).kind == PushOutcome::Kind::Appended)
       publish_preview(*stitcher_, preview_.get());
   }
+  // Stopped: the user may have scrolled on since the last sample and pressed Done at once. What
+  // the area shows now is where they stopped, and belongs in the result.
+  auto last = settle(kManualSettleCaptures, false);
+  if (!last) return Err{std::move(last).error()};
+  if (last->pixels) stitcher_->push(oriented(std::move(*last->pixels)));
   return build_result();
 }
 

@@ -49,6 +49,7 @@ struct FakeDesk {
   std::optional<int> fail_capture;            // this capture (1-based) fails
   std::function<void(FakeDesk&)> on_capture;  // runs before each capture is made
   std::function<void(FakeDesk&)> on_wheel;
+  std::function<void(FakeDesk&, std::chrono::milliseconds)> on_sleep;  // runs after it is recorded
   std::optional<StillImage> first_frame;  // in place of the page's first capture
   std::vector<std::chrono::milliseconds> sleeps;
   std::vector<Wheel> wheels;
@@ -132,7 +133,10 @@ struct FakeDesk {
       return std::make_unique<Hidden>(shows);
     };
     s.warp_pointer = [this](double x, double y) { warps.emplace_back(x, y); };
-    s.sleep = [this](std::chrono::milliseconds d) { sleeps.push_back(d); };
+    s.sleep = [this](std::chrono::milliseconds d) {
+      sleeps.push_back(d);
+      if (on_sleep) on_sleep(*this, d);
+    };
     return s;
   }
 
@@ -513,8 +517,23 @@ TEST_F(ScrollSession, ManualModeFollowsTheUserUntilStopped) {
   EXPECT_TRUE(desk.wheels.empty());
   std::vector<std::chrono::milliseconds> samples;
   for (int i = 0; i < 12; ++i) samples.insert(samples.end(), {140ms, 12ms});
+  samples.push_back(12ms);  // the look at where the user stopped
   EXPECT_EQ(desk.sleeps, samples);
   EXPECT_TRUE(vexil_core::testing::captured_log().empty());
+
+  // The user scrolls to the end and presses Done before the next sample: the end is in the result.
+  FakeDesk quick;
+  auto m1 = ScrollCaptureSession::begin(quick.params(ScrollMode::Manual), quick.services());
+  ASSERT_TRUE(m1);
+  quick.on_sleep = [](FakeDesk& d, std::chrono::milliseconds slept) {
+    if (slept != 140ms) return;
+    d.offset = std::min(d.offset + 300, d.length - d.view);
+    if (d.offset == d.length - d.view) d.control->stop = true;
+  };
+  auto whole = std::move(*m1).run();
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->height, 3000u);
+  EXPECT_EQ(whole->pixels, quick.expected(3000));
 
   // A size change ends it too.
   FakeDesk resized;

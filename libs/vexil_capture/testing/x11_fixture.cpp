@@ -25,9 +25,37 @@ void X11Fixture::await_unmanaged(const std::vector<xcb_window_t>& gone) {
     const bool held = std::any_of(gone.begin(), gone.end(), [&](xcb_window_t w) {
       return std::find(managed.begin(), managed.end(), w) != managed.end();
     });
-    if (!held) return;
+    if (!held) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  // It takes a window out of its list before it has let go of it (reparented it to the root and
+  // put back its first geometry); those requests, landing late, would move the next connection's
+  // window of the same id.
+  sync_with_manager();
+}
+
+void X11Fixture::sync_with_manager() {
+  if (!window_manager_running()) return;
+  // A manager answers _NET_REQUEST_FRAME_EXTENTS by setting the extents on the window: when they
+  // are there, it has handled every event before the request and sent what it did for them.
+  xcb_connection_t* c = conn_->raw();
+  const xcb_window_t probe = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, conn_->root(), -10, -10, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  const xcb_atom_t extents = conn_->atom("_NET_FRAME_EXTENTS");
+  xcb_client_message_event_t ev = {};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = probe;
+  ev.type = conn_->atom("_NET_REQUEST_FRAME_EXTENTS");
+  xcb_send_event(c, 0, conn_->root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!conn_->property(probe, extents, 4) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  xcb_destroy_window(c, probe);
+  sync();
 }
 
 xcb_window_t X11Fixture::window(int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t rgb,

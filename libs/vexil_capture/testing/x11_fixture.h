@@ -60,6 +60,9 @@ class X11Fixture {
   void destroy_all();
   // Waits until the server has handled every request sent so far.
   void sync();
+  // Under a window manager, waits (up to five seconds) until it has handled every event so far
+  // (a request it answers comes back); at once without one.
+  void sync_with_manager();
   // Whether a window manager runs (owns the WM_S0 selection).
   bool window_manager_running() const;
 

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "vexil_capture/content.h"
 #include "vexil_capture/permissions.h"
 #include "vexil_capture/sources.h"
 #include "vexil_capture/still.h"
 #include "vexil_capture/sys.h"
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/x11/content_provider.h"
+#include "vexil_capture/x11/window_list.h"
 #include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/servers.h"
 
@@ -338,6 +342,76 @@ TEST_F(X11Capture, PointerWindowUnderItAndFrontmostApplication) {
                         XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
     fx_->sync();
   }
+}
+
+// Override-redirect windows place themselves, and a window manager never lists them among its
+// clients: they are listed where they are stacked all the same, with a manager or without. A
+// foreign menu over a window is no target (the window under it is); a notification of ours is
+// kept out of a still of the display without the program's windows, whatever its title says.
+TEST_F(X11Capture, OverrideRedirectWindowsAreListedAsPopUps) {
+  const uint32_t own = static_cast<uint32_t>(getpid());
+  xcb_connection_t* c = fx_->conn().raw();
+  const xcb_window_t back = fx_->window(900, 100, 400, 300, kGrey);
+  fx_->set_net_wm_name(back, "Document");
+  fx_->set_pid(back, 1);
+  const auto popup = [&](int16_t x, int16_t y, uint16_t w, uint16_t h, uint32_t pid) {
+    const xcb_window_t id = fx_->window(x, y, w, h, kBlue, /*map=*/false);
+    fx_->set_override_redirect(id);
+    fx_->set_pid(id, pid);
+    return id;
+  };
+  const xcb_window_t menu = popup(950, 150, 160, 120, 1);
+  const xcb_window_t toast = popup(1400, 100, 320, 60, own);
+  fx_->set_net_wm_name(toast, "Screenshot saved");
+  auto* role = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 14, "WM_WINDOW_ROLE"), nullptr);
+  ASSERT_NE(role, nullptr);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, toast, role->atom, XCB_ATOM_STRING, 8, 16,
+                      "Vexil Shot Toast");
+  std::free(role);
+  const xcb_window_t hidden = popup(1400, 300, 200, 200, 1);
+  fx_->map(menu);
+  fx_->map(toast);
+  fx_->sync();
+
+  std::vector<OnScreenWindow> on_screen;
+  const auto at = [&](xcb_window_t id) {
+    return std::find_if(on_screen.begin(), on_screen.end(),
+                        [&](const OnScreenWindow& w) { return w.number == id; });
+  };
+  // A window manager may still be restacking the window it has just taken in.
+  vexil_core::testing::poll_until([&] {
+    on_screen = sources::on_screen_windows();
+    return at(menu) != on_screen.end() && at(back) != on_screen.end() && at(menu) < at(back);
+  });
+  ASSERT_NE(at(back), on_screen.end());
+  ASSERT_NE(at(menu), on_screen.end());
+  ASSERT_NE(at(toast), on_screen.end());
+  EXPECT_EQ(at(hidden), on_screen.end());
+  EXPECT_LT(at(menu), at(back));
+  EXPECT_EQ(at(menu)->layer, x11::kLayerPopUp);
+  EXPECT_EQ(at(toast)->role, "Vexil Shot Toast");
+  EXPECT_EQ(at(toast)->owner_pid, int32_t(own));
+  EXPECT_EQ(sources::window_bounds(menu), (Rect{950, 150, 160, 120}));
+
+  // Over the menu the pointer picks the window under it; neither pop-up is offered in the list.
+  xcb_warp_pointer(c, XCB_NONE, fx_->conn().root(), 0, 0, 0, 0, 1000, 200);
+  fx_->sync();
+  EXPECT_EQ(sources::window_under_cursor(true), back);
+  EXPECT_EQ(sources::frontmost_window_at(1000, 200), 1);
+  auto list = sources::list_windows();
+  ASSERT_TRUE(list.ok()) << list.error().message();
+  for (const auto& w : *list) {
+    EXPECT_NE(w.id, menu);
+    EXPECT_NE(w.id, toast);
+  }
+
+  x11::X11ContentProvider provider;
+  auto content = provider.shareable_content(/*on_screen_only=*/true);
+  ASSERT_TRUE(content.ok()) << content.error().message();
+  const ContentFilter filter = display_filter_without_own_windows(0, *content, int32_t(own));
+  const auto& excluded = filter.excluded_windows;
+  EXPECT_NE(std::find(excluded.begin(), excluded.end(), toast), excluded.end());
+  EXPECT_EQ(std::find(excluded.begin(), excluded.end(), menu), excluded.end());
 }
 
 TEST_F(X11Capture, PermissionsWhereTheServerAnswers) {

@@ -112,6 +112,64 @@ std::vector<xcb_window_t> top_levels_of(const Connection& conn,
   return result;
 }
 
+// Under a window manager the client list leaves out override-redirect windows (menus, tooltips,
+// notifications that place themselves): they are children of the root that the manager never
+// takes in. The mapped ones on the screen are put into the list (bottom to top) where the root's
+// stacking order has them: below the first client whose frame the server stacks above them.
+void add_override_redirect(const Connection& conn, std::vector<xcb_window_t>& ids,
+                           std::vector<xcb_window_t>& frames) {
+  xcb_connection_t* c = conn.raw();
+  const std::vector<xcb_window_t> stacked = children_of(conn, conn.root());
+  std::vector<xcb_get_window_attributes_cookie_t> cookies;
+  cookies.reserve(stacked.size());
+  for (xcb_window_t w : stacked) cookies.push_back(xcb_get_window_attributes(c, w));
+  std::vector<size_t> mapped;  // indices into `stacked`
+  for (size_t k = 0; k < stacked.size(); ++k) {
+    auto attr = reply(xcb_get_window_attributes_reply, c, cookies[k]);
+    if (!attr || !attr->override_redirect || attr->map_state != XCB_MAP_STATE_VIEWABLE ||
+        attr->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+      continue;
+    if (std::find(frames.begin(), frames.end(), stacked[k]) != frames.end()) continue;
+    mapped.push_back(k);
+  }
+  // Helpers kept mapped off the screen (a manager's own check window) are nothing anyone sees.
+  std::vector<xcb_get_geometry_cookie_t> geo_cookies;
+  geo_cookies.reserve(mapped.size());
+  for (size_t k : mapped) geo_cookies.push_back(xcb_get_geometry(c, stacked[k]));
+  const xcb_screen_t& screen = conn.screen();
+  std::vector<size_t> popups;
+  for (size_t m = 0; m < mapped.size(); ++m) {
+    auto geo = reply(xcb_get_geometry_reply, c, geo_cookies[m]);
+    if (!geo || geo->x + int32_t(geo->width) <= 0 || geo->y + int32_t(geo->height) <= 0 ||
+        geo->x >= int32_t(screen.width_in_pixels) || geo->y >= int32_t(screen.height_in_pixels))
+      continue;
+    popups.push_back(mapped[m]);
+  }
+  if (popups.empty()) return;
+  std::vector<xcb_window_t> merged_ids, merged_frames;
+  merged_ids.reserve(ids.size() + popups.size());
+  merged_frames.reserve(ids.size() + popups.size());
+  size_t next = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const auto at = std::find(stacked.begin(), stacked.end(), frames[i]);
+    if (at != stacked.end()) {
+      const size_t place = size_t(at - stacked.begin());
+      for (; next < popups.size() && popups[next] < place; ++next) {
+        merged_ids.push_back(stacked[popups[next]]);
+        merged_frames.push_back(stacked[popups[next]]);
+      }
+    }
+    merged_ids.push_back(ids[i]);
+    merged_frames.push_back(frames[i]);
+  }
+  for (; next < popups.size(); ++next) {
+    merged_ids.push_back(stacked[popups[next]]);
+    merged_frames.push_back(stacked[popups[next]]);
+  }
+  ids = std::move(merged_ids);
+  frames = std::move(merged_frames);
+}
+
 }  // namespace
 
 std::optional<xcb_window_t> ewmh_window_manager(const Connection& conn) {
@@ -158,6 +216,7 @@ std::vector<ClientWindow> list_client_windows(const Connection& conn) {
     ids = conn.u32_list(conn.root(), "_NET_CLIENT_LIST_STACKING");
     if (ids.empty()) ids = conn.u32_list(conn.root(), "_NET_CLIENT_LIST");
     frames = top_levels_of(conn, ids);
+    add_override_redirect(conn, ids, frames);
   } else {
     frames = children_of(conn, conn.root());
     // Only a non-EWMH reparenting window manager sets WM_STATE on client windows inside frames;

@@ -1,6 +1,8 @@
 // The X11 window list: the top-level client windows in stacking order with their titles, owners,
-// WM_CLASS and geometry. With an EWMH window manager it follows _NET_CLIENT_LIST_STACKING; without
-// one the children of the root window (xcb_query_tree) in their stacking order.
+// WM_CLASS and geometry. With an EWMH window manager it follows _NET_CLIENT_LIST_STACKING, with the
+// override-redirect windows on screen (menus, tooltips, notifications, which no manager takes in)
+// where the server stacks them; without one the children of the root window (xcb_query_tree) in
+// their stacking order. Callers tell such pop-ups apart by their layer (kLayerPopUp).
 #pragma once
 
 #include <cstdint>

@@ -142,7 +142,10 @@ TEST_F(X11WindowList, EwmhWindowManagerListsItsClientsAndActiveWindow) {
   fx_->set_u32_list(dock, "_NET_WM_WINDOW_TYPE", "ATOM", {c.atom("_NET_WM_WINDOW_TYPE_DOCK")});
   fx_->set_u32_list(palette, "_NET_WM_STATE", "ATOM", {c.atom("_NET_WM_STATE_ABOVE")});
   // A real manager has taken in the new windows before the stand-in's lists replace its own.
-  if (fx_->window_manager_running()) fx_->activate(unmanaged);
+  if (fx_->window_manager_running()) {
+    fx_->activate(unmanaged);
+    fx_->sync_with_manager();  // nothing of its own left to write over the stand-in's lists
+  }
   fx_->set_u32_list(minimised, "_NET_WM_STATE", "ATOM", {c.atom("_NET_WM_STATE_HIDDEN")});
   // Bottom to top: the editor is stacked above the palette although it was made first.
   fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW",

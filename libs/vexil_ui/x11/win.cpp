@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QThread>
@@ -380,6 +381,28 @@ void skip_taskbar(QWidget* window) {
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                       static_cast<uint32_t>(atoms.size()), atoms.data());
   xcb_flush(c);
+}
+
+namespace {
+
+// Marks its window before each map: a show event reaches the window before it is mapped.
+class TaskbarSkipper : public QObject {
+ public:
+  explicit TaskbarSkipper(QWidget* window) : QObject(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent())
+      skip_taskbar(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+void keep_out_of_taskbar(QWidget* window) {
+  constexpr char kMarked[] = "vexil_out_of_taskbar";
+  if (window == nullptr || window->property(kMarked).toBool()) return;
+  window->setProperty(kMarked, true);
+  window->installEventFilter(new TaskbarSkipper(window));
 }
 
 }  // namespace vexil_ui::x11

@@ -73,6 +73,9 @@ void make_window_sticky(QWidget* window, bool mapped);
 // Keeps a window that is not mapped yet out of the task bar and the pager
 // (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER): call it each time before it is shown.
 void skip_taskbar(QWidget* window);
+// The same every time the window is shown from now on: for bars, guides, overlays and the like,
+// which a user does not look for in the task bar.
+void keep_out_of_taskbar(QWidget* window);
 
 // True while a compositing manager owns _NET_WM_CM_S0 (panels may then be translucent).
 bool compositing_manager_running();

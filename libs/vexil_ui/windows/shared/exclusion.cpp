@@ -90,10 +90,11 @@ bool is_settings_title(const QString& title) {
   return std::find(titles.begin(), titles.end(), title) != titles.end();
 }
 
-SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
+SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
                         const SharingFlags& flags) {
   const auto shown_if = [](bool flag) { return flag ? SharingType::ReadOnly : SharingType::None; };
-  const QString t = title.trimmed();
+  // Roles, not titles: the bars' titles may be in the user's language.
+  const QString t = name.trimmed();
   if (is_settings_title(t)) return SharingType::ReadOnly;
   // "Capture Glimmet" off: no other window of ours is in a still.
   if (!flags.include_own_windows && !flags.recording_active && !flags.bar_shareable)

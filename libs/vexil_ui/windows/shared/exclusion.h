@@ -58,12 +58,12 @@ SharingFlags current_sharing_flags();
 // looked up again whenever the catalogues change).
 bool is_settings_title(const QString& title);
 
-// The rule for one window: settings always shown; with "Capture Glimmet" off (and no recording
-// running) every other window kept out; else the bar (by id), the record bar, the area
-// guide and untitled windows under 400 × 400 follow the bar flag; other non-capture-UI windows
-// are shown; the OCR window follows the recording or the include-own-windows flag; the rest of
-// the capture UI follows the recording flag.
-SharingType sharing_for(const QString& title, QSizeF size, int64_t window_id,
+// The rule for one window, known by `name`, its role (`window_role`): settings always shown; with
+// "Capture Glimmet" off (and no recording running) every other window kept out; else the bar (by
+// id), the record bar, the area guide and untitled windows under 400 × 400 follow the bar flag;
+// other non-capture-UI windows are shown; the OCR window follows the recording or the
+// include-own-windows flag; the rest of the capture UI follows the recording flag.
+SharingType sharing_for(const QString& name, QSizeF size, int64_t window_id,
                         const SharingFlags& flags);
 
 // The name a window of the capture UI is known by (one of the names `is_capture_ui_title`

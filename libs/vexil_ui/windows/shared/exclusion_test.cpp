@@ -88,6 +88,17 @@ TEST(Exclusion, TheRoleDecidesOverTheTitle) {
   EXPECT_EQ(window_role(&pin), QStringLiteral("Vexil Shot Pin"));
   EXPECT_EQ(sharing_for(window_role(&pin), QSizeF(600, 400), 0, include_own), kOut);
   EXPECT_EQ(window_role(nullptr), QString());
+  // The record bar and the area guide follow the bar's flag by their roles, whatever their titles.
+  SharingFlags bar_shared = include_own;
+  bar_shared.bar_shareable = true;
+  for (const char* role : {"Vexil Record Bar", "Vexil Area Guide"}) {
+    SCOPED_TRACE(role);
+    QWidget bar;
+    bar.setWindowTitle(QStringLiteral("Recording"));
+    set_window_role(&bar, role);
+    EXPECT_EQ(sharing_for(window_role(&bar), QSizeF(600, 600), 0, include_own), kOut);
+    EXPECT_EQ(sharing_for(window_role(&bar), QSizeF(600, 600), 0, bar_shared), kShown);
+  }
 }
 
 TEST(Exclusion, TheSettingsTitleInEitherLanguage) {

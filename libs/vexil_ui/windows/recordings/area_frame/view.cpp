@@ -7,6 +7,7 @@
 
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 
 namespace vexil_ui::windows::recordings::area_frame {
 
@@ -26,6 +27,7 @@ AreaFrameView::AreaFrameView(const FrameRect& area, QWidget* parent)
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QString::fromLatin1(kFrameTitle));
+  windows::set_window_role(this, kFrameTitle);
   const FrameRect r = frame_window_rect(area);
   setGeometry(r.x, r.y, int(r.width), int(r.height));
 }

@@ -9,6 +9,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
 
@@ -33,6 +34,8 @@ RegionPlayMiniView::RegionPlayMiniView(Hooks hooks)
   setObjectName(QStringLiteral("shot-region-mini"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
+  // A small player beside the recorded area: out of the task bar.
+  x11::keep_out_of_taskbar(this);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_DeleteOnClose);

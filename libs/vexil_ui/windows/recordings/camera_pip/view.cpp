@@ -7,7 +7,9 @@
 
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/camera_pip/layout.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/helpers.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::camera_pip {
 
@@ -15,8 +17,11 @@ CameraPipView::CameraPipView(state::AppState& app, FrameSource source)
     : app_(app), source_(std::move(source)) {
   setObjectName(QStringLiteral("cam-pip"));
   setWindowTitle(QStringLiteral("Vexil Camera"));
+  windows::set_window_role(this, "Vexil Camera");
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
+  // A bubble over the recording: out of the task bar.
+  x11::keep_out_of_taskbar(this);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_TranslucentBackground);

@@ -216,6 +216,8 @@ DropdownView::DropdownView(state::AppState& app, DropdownKind kind, bool rehears
     : app_(app), kind_(kind), rehearsal_(rehearsal) {
   setObjectName(QStringLiteral("bar-dropdown"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // A menu of the bar: out of the task bar.
+  x11::keep_out_of_taskbar(this);
   setAttribute(Qt::WA_DeleteOnClose);
   translucent_ = x11::compositing_manager_running();
   if (translucent_) setAttribute(Qt::WA_TranslucentBackground);

@@ -54,6 +54,8 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   setWindowTitle(QStringLiteral("Glimmet Capture Bar"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
+  // A bar, not a window of its own to the user: out of the task bar.
+  x11::keep_out_of_taskbar(this);
   setAttribute(Qt::WA_ShowWithoutActivating);
   // The bar never takes focus: without this its buttons' tips would never show.
   setAttribute(Qt::WA_AlwaysShowToolTips);

@@ -25,6 +25,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/x11/win.h"
@@ -80,8 +81,11 @@ void RecordBarView::set_clock(BarClock clock) { bar_clock() = std::move(clock); 
 RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
   setObjectName(QStringLiteral("record-bar-root"));
   setWindowTitle(QStringLiteral("Vexil Record Bar"));
+  windows::set_window_role(this, "Vexil Record Bar");
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
+  // A bar, not a window of its own to the user: out of the task bar.
+  x11::keep_out_of_taskbar(this);
   setAttribute(Qt::WA_ShowWithoutActivating);
   // The bar never takes focus: without this its buttons' tips would never show.
   setAttribute(Qt::WA_AlwaysShowToolTips);

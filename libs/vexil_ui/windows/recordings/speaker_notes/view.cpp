@@ -372,6 +372,8 @@ SpeakerNotesView::SpeakerNotesView(state::AppState& app)
     : app_(app), editor_(app.settings.recording.speaker_notes) {
   setObjectName(QStringLiteral("speaker-notes"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // A panel beside the recording: out of the task bar.
+  x11::keep_out_of_taskbar(this);
   setAttribute(Qt::WA_DeleteOnClose);
   translucent_ = x11::compositing_manager_running();
   if (translucent_) setAttribute(Qt::WA_TranslucentBackground);

@@ -44,9 +44,19 @@ OcrLineText::OcrLineText(ShotOcrView* view, size_t index, std::string text, cons
     const double top =
         fitted.height() >= 1 ? -(line.ascent() + fitted.top()) : (box.height - line.height()) / 2;
     line.setPosition(QPointF(0, top));
-    // The drawn text may run a little past the recognised width: it is never cut.
-    const int drawn = int(std::ceil(line.naturalTextWidth()));
-    if (drawn > width()) resize(drawn, height());
+    // The recogniser's box holds the line's ink from its first letter to its last: the text is
+    // drawn across the same width whatever the font of the picture was, so that it covers the
+    // original letters. A box far off the text's own proportions (a misread) is not followed
+    // past four times either way.
+    double drawn = line.naturalTextWidth();
+    if (fitted.width() >= 1 && box.recognised_width >= 1) {
+      stretch_ = std::clamp(box.recognised_width / fitted.width(), 0.25, 4.0);
+      ink_left_ = fitted.left();
+      drawn = fitted.width() * stretch_;
+    }
+    // The element spans the text as drawn: the box, or more when the text could not be narrowed
+    // to it (the text is never cut).
+    resize(std::max(1, int(std::ceil(drawn)) + 1), height());
   }
   layout_->endLayout();
 }
@@ -61,19 +71,24 @@ void OcrLineText::set_labels(bool labels) {
 
 size_t OcrLineText::byte_at(double x) const {
   if (layout_->lineCount() == 0) return 0;
-  const int u = layout_->lineAt(0).xToCursor(x);
+  const int u = layout_->lineAt(0).xToCursor(x / stretch_ + ink_left_);
   return std::min(text::ime::byte_of_utf16(text_, u), text_.size());
 }
 
 double OcrLineText::layout_x_of(size_t byte) const {
   if (layout_->lineCount() == 0) return 0;
-  return layout_->lineAt(0).cursorToX(text::ime::utf16_of_byte(text_, byte));
+  const double x = layout_->lineAt(0).cursorToX(text::ime::utf16_of_byte(text_, byte));
+  return (x - ink_left_) * stretch_;
 }
 
 std::vector<QRectF> OcrLineText::highlight() const {
   const auto range = covered_range(view_->selection(), index_, text_);
   if (!range) return {};
-  return text::selectable::selection_quads(*layout_, text_, range->first, range->second);
+  std::vector<QRectF> quads =
+      text::selectable::selection_quads(*layout_, text_, range->first, range->second);
+  for (QRectF& q : quads)
+    q = QRectF((q.left() - ink_left_) * stretch_, q.top(), q.width() * stretch_, q.height());
+  return quads;
 }
 
 void OcrLineText::paintEvent(QPaintEvent*) {
@@ -86,6 +101,8 @@ void OcrLineText::paintEvent(QPaintEvent*) {
   }
   for (const QRectF& quad : highlight()) p.fillRect(quad, text::selectable::selection_color());
   p.setPen(rgba(0x1D1D1F, 255));
+  p.translate(-ink_left_ * stretch_, 0);
+  p.scale(stretch_, 1);
   layout_->draw(&p, QPointF(0, 0));
 }
 

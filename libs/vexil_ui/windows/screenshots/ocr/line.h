@@ -1,6 +1,6 @@
-// One recognised line of the text window: its text laid out at the size fitted over the shot,
-// the part of the selection on it painted under the text, and presses, double clicks and drags
-// handed to the window that owns the selection.
+// One recognised line of the text window: its text laid out at the size fitted over the shot and
+// stretched across the line's box, the part of the selection on it painted under the text, and
+// presses, double clicks and drags handed to the window that owns the selection.
 #pragma once
 
 #include <QRectF>
@@ -30,11 +30,13 @@ class OcrLineText : public QWidget {
   size_t index() const { return index_; }
   const std::string& text() const { return text_; }
   double font_size() const { return font_size_; }
+  // How much the text is widened (above 1) or narrowed to span the line's box.
+  double stretch() const { return stretch_; }
   // The byte offset of the character boundary nearest to `x` (widget coordinates).
   size_t byte_at(double x) const;
-  // The x of byte offset `byte` in the laid-out text.
+  // The x of byte offset `byte` in widget coordinates.
   double layout_x_of(size_t byte) const;
-  // The highlight rectangles painted now.
+  // The highlight rectangles painted now, in widget coordinates.
   std::vector<QRectF> highlight() const;
   void set_labels(bool labels);
 
@@ -50,6 +52,10 @@ class OcrLineText : public QWidget {
   size_t index_;
   std::string text_;
   double font_size_;
+  // The laid-out text is drawn at x' = (x - ink_left_) × stretch_: its ink starts at the box's
+  // left edge and ends at its right edge.
+  double stretch_ = 1;
+  double ink_left_ = 0;
   bool labels_ = false;
   std::unique_ptr<QTextLayout> layout_;
 };

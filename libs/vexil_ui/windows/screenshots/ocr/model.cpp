@@ -42,8 +42,8 @@ std::optional<LineBox> fit_line(const vexil_capture::OcrLine& line, uint32_t sho
   LineBox box;
   box.height = std::max(double(line.height), 8.0) / scale;
   box.font_size = std::min(std::max(0.82 * box.height, 9.0), 64.0);
-  box.width =
-      std::max(text_width(line.text, box.font_size), std::max(double(line.width), 4.0) / scale);
+  box.recognised_width = std::max(double(line.width), 4.0) / scale;
+  box.width = std::max(text_width(line.text, box.font_size), box.recognised_width);
   if (box.height < 4 || box.width < 2) return std::nullopt;
   box.left = line.x / scale;
   box.top = line.y / scale;

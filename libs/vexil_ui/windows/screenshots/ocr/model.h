@@ -38,6 +38,9 @@ std::pair<double, double> content_size(const Rect& capture);
 struct LineBox {
   double left = 0, top = 0, width = 0, height = 0;
   double font_size = 0;
+  // The width the recogniser found for the line's ink (its box), which the drawn text is
+  // stretched to; `width` may be wider (the estimate of the text's width).
+  double recognised_width = 0;
 };
 // Estimated width of `text` at `font_size`: 0.55 em for ASCII, 1.05 em for any other character.
 double text_width(std::string_view text, double font_size);

@@ -29,6 +29,7 @@ TEST(ShotOcrModel, LinesAreFittedToTheShotScale) {
   EXPECT_DOUBLE_EQ(box->left, 20);
   EXPECT_DOUBLE_EQ(box->top, 30);
   EXPECT_DOUBLE_EQ(box->width, 50);
+  EXPECT_DOUBLE_EQ(box->recognised_width, 50);
   // 4 pixels high on 3x: under 4 points, not drawn.
   EXPECT_FALSE(fit_line({"x", 0, 0, 30, 4}, 900, 300));
   // "abc" at 10 points: 16.5 wide unless the box is wider.
@@ -38,6 +39,7 @@ TEST(ShotOcrModel, LinesAreFittedToTheShotScale) {
   ASSERT_TRUE(box);
   EXPECT_NEAR(box->font_size, 10, 1e-5);
   EXPECT_NEAR(box->width, 16.5, 1e-5);
+  EXPECT_DOUBLE_EQ(box->recognised_width, 4);
   // Fonts stay within 9 and 64.
   EXPECT_DOUBLE_EQ(fit_line({"a", 0, 0, 10, 200}, 100, 100)->font_size, 64);
 }

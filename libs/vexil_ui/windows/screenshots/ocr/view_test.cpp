@@ -15,12 +15,14 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <set>
 #include <thread>
 
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_capture/ocr.h"
 #include "vexil_net/http.h"
 #include "vexil_net/testing/loopback_http.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -272,6 +274,80 @@ TEST_F(ShotOcrViewTest, LinesAreDrawnAtTheSizeTheyHaveInThePicture) {
     EXPECT_NEAR(top, 0, 1);
     EXPECT_NEAR(bottom - top + 1, heights[i], std::max(2, heights[i] / 10));
   }
+}
+
+// The columns of `image` in rows [top, bottom) that hold dark ink: first and last, -1 without.
+std::pair<int, int> ink_columns(const QImage& image, int top, int bottom) {
+  int first = -1, last = -1;
+  for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 128) {
+        if (first < 0 || x < first) first = x;
+        last = std::max(last, x);
+      }
+  return {first, last};
+}
+
+// A picture of text in fonts wider and narrower than the window's own, read by the recogniser:
+// every line the window draws starts and ends where the line's ink does in the picture, so that
+// on the "Original" backdrop the drawn text lies over the original letters.
+TEST_F(ShotOcrViewTest, DrawnLinesSpanTheirBoxesInThePicture) {
+  QImage picture(720, 240, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
+  QFont mono(QStringLiteral("DejaVu Sans Mono"));
+  mono.setPixelSize(26);
+  QFont condensed(QStringLiteral("DejaVu Sans"));
+  condensed.setPixelSize(36);
+  condensed.setStretch(QFont::Condensed);
+  QFont serif(QStringLiteral("DejaVu Serif"));
+  serif.setPixelSize(20);
+  struct Sample {
+    QString text;
+    QFont font;
+    int baseline;
+  };
+  const Sample samples[] = {{QStringLiteral("Monospaced 0123456789 wide"), mono, 50},
+                            {QStringLiteral("Condensed headline type"), condensed, 130},
+                            {QStringLiteral("Serif body text in a small size"), serif, 200}};
+  {
+    QPainter p(&picture);
+    p.setPen(Qt::black);
+    for (const Sample& s : samples) {
+      p.setFont(s.font);
+      p.drawText(24, s.baseline, s.text);
+    }
+  }
+  // Format_ARGB32 keeps each pixel as B, G, R, A bytes: the shot's order.
+  auto bgra = std::make_shared<std::vector<uint8_t>>(picture.constBits(),
+                                                     picture.constBits() + picture.sizeInBytes());
+  auto layout = vexil_capture::recognize_layout(*bgra, 720, 240);
+  ASSERT_TRUE(layout.ok()) << layout.error().message();
+  ASSERT_EQ(layout->lines.size(), 3u);
+  FinishedShot shot;
+  shot.pixels = bgra;
+  shot.rect = {0, 0, 720, 240};
+  shot.width = 720;
+  shot.height = 240;
+  auto* view = open_text(*layout, shot);
+  const auto lines = view->line_widgets();
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(layout->lines[i].text);
+    const auto [left, right] =
+        ink_columns(picture, samples[i].baseline - 45, samples[i].baseline + 15);
+    QImage drawn(lines[i]->size() + QSize(0, 40), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    lines[i]->render(&drawn);
+    const auto [drawn_left, drawn_right] = ink_columns(drawn, 0, drawn.height());
+    ASSERT_GE(drawn_left, 0);
+    // The shot is at 1 pixel a point: the content block's x is the picture's.
+    const int x = lines[i]->geometry().left();
+    EXPECT_NEAR(x + drawn_left, left, 3);
+    EXPECT_NEAR(x + drawn_right, right, 3);
+  }
+  // The condensed line is narrower than the window's font draws it: unstretched, it would run
+  // past its box.
+  EXPECT_LT(lines[1]->stretch(), 0.95);
 }
 
 TEST_F(ShotOcrViewTest, DragAcrossLinesDoubleClickAndSelectAll) {

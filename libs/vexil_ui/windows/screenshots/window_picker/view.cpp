@@ -92,6 +92,8 @@ ShotWindowPickerView::ShotWindowPickerView(state::AppState& app, QPointF display
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
   setWindowTitle("Vexil Overlay");
+  // An overlay over the whole screen: out of the task bar.
+  x11::keep_out_of_taskbar(this);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   if (services_.list_windows) model_.windows = services_.list_windows();
