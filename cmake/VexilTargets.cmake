@@ -27,7 +27,9 @@
 # headers are parsed and their inline code generated once per batch instead of once per file.
 # A file that cannot share a translation unit (a helper in an anonymous namespace whose name
 # another test file uses too, a macro it defines) stays on its own: list it in its component's
-# CMakeLists before vexil_tests():
+# CMakeLists before vexil_tests(). So does a file with a using-directive outside any function
+# (`using namespace dwell;`): the build would not fail, but the files after it in the batch would
+# look names up in that namespace too and may call another function than they meant.
 #   set_source_files_properties(path/foo_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 #
 # Precompiled headers (VEXIL_PCH): a target that names PCH headers parses them once, into a

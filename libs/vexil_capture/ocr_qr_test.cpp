@@ -13,11 +13,11 @@ using testing::Canvas;
 using testing::draw_qr;
 using testing::draw_text;
 
-constexpr std::array<uint8_t, 4> WHITE = {255, 255, 255, 255};
+constexpr std::array<uint8_t, 4> PAPER = {255, 255, 255, 255};
 
 TEST(RecognizeQrLayout, ReadsACodeMadeHere) {
   const std::string payload = "https://example.org/a?b=c";
-  Canvas c = Canvas::filled(480, 300, WHITE);
+  Canvas c = Canvas::filled(480, 300, PAPER);
   draw_qr(c, payload, 40, 30, 200);
   auto layout = recognize_qr_layout(c.bgra, c.width, c.height);
   ASSERT_TRUE(layout.ok()) << layout.error().message();
@@ -35,7 +35,7 @@ TEST(RecognizeQrLayout, ReadsACodeMadeHere) {
 }
 
 TEST(RecognizeQrLayout, TwoCodesSideBySideLeftFirstAndNoCodeNoLines) {
-  Canvas c = Canvas::filled(640, 260, WHITE);
+  Canvas c = Canvas::filled(640, 260, PAPER);
   draw_qr(c, "right", 340, 30, 200);
   draw_qr(c, "left", 40, 30, 200);
   auto layout = recognize_qr_layout(c.bgra, c.width, c.height);
@@ -44,7 +44,7 @@ TEST(RecognizeQrLayout, TwoCodesSideBySideLeftFirstAndNoCodeNoLines) {
   EXPECT_EQ(layout->lines[0].text, "left");
   EXPECT_EQ(layout->lines[1].text, "right");
 
-  Canvas text_only = Canvas::filled(400, 100, WHITE);
+  Canvas text_only = Canvas::filled(400, 100, PAPER);
   draw_text(text_only, "no code here", 10, 60, 30);
   auto none = recognize_qr_layout(text_only.bgra, text_only.width, text_only.height);
   ASSERT_TRUE(none.ok());

@@ -86,7 +86,7 @@ TEST(MovieLength, WhatIsNoMovieHasNoLength) {
   };
   for (const auto& c : cases) {
     const std::vector<uint8_t> b(c.begin(), c.end());
-    EXPECT_EQ(movie_duration_ms(b), std::nullopt) << testing::PrintToString(c);
+    EXPECT_EQ(movie_duration_ms(b), std::nullopt) << ::testing::PrintToString(c);
   }
   EXPECT_EQ(movie_duration_ms_of_file(tmp / "missing.mov"), std::nullopt);
   EXPECT_EQ(movie_duration_ms_of_file(tmp.path()), std::nullopt);  // a folder
