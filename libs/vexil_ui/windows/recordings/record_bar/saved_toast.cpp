@@ -17,6 +17,7 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/shared/reveal.h"
 #include "vexil_ui/windows/shared/window_functions.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
 
@@ -53,6 +54,8 @@ class SavedToast : public QWidget {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(i18n::manager::t("record-saved-title"));
+    // A notice, not a window of its own to the user: out of the task bar.
+    x11::keep_out_of_taskbar(this);
     const theme::ThemePalette& p = theme::palette_for(dark ? vexil_app::settings::ThemeMode::Dark
                                                            : vexil_app::settings::ThemeMode::Light);
     setStyleSheet(QStringLiteral("QWidget#record-saved-toast{background:%1;border-radius:10px;}"
