@@ -57,22 +57,27 @@ void for_each_top_level(Fn&& fn) {
   for (QWidget* w : QApplication::topLevelWidgets()) fn(w);
 }
 
+// A client message about `id` to the window manager (on the root, as EWMH has it).
+void send_to_manager(xcb_connection_t* c, xcb_window_t id, xcb_atom_t type,
+                     const std::array<uint32_t, 5>& data) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = id;
+  ev.type = type;
+  for (size_t i = 0; i < data.size(); ++i) ev.data.data32[i] = data[i];
+  xcb_send_event(c, 0, root_window(c),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+}
+
 void restack_above(xcb_connection_t* c, const QWidget* window) {
   const auto id = static_cast<xcb_window_t>(window->winId());
   if (!is_override_redirect(window) && window_manager_running(c)) {
     // A managed window is restacked by its manager; source 2 says a pager-like request, which
     // managers honour without focus-stealing checks.
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id;
-    ev.type = atom(c, "_NET_RESTACK_WINDOW");
-    ev.data.data32[0] = 2;
-    ev.data.data32[1] = XCB_WINDOW_NONE;
-    ev.data.data32[2] = XCB_STACK_MODE_ABOVE;
-    xcb_send_event(c, 0, root_window(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    send_to_manager(c, id, atom(c, "_NET_RESTACK_WINDOW"),
+                    {2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
   } else {
     const uint32_t mode = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
@@ -268,18 +273,8 @@ std::vector<uint32_t> wm_state_atoms(xcb_connection_t* c, xcb_window_t id) {
 void add_wm_states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state,
                    const std::vector<uint32_t>& states) {
   for (size_t i = 0; i < states.size(); i += 2) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id;
-    ev.type = state;
-    ev.data.data32[0] = 1;  // add
-    ev.data.data32[1] = states[i];
-    ev.data.data32[2] = i + 1 < states.size() ? states[i + 1] : 0;
-    ev.data.data32[3] = 1;  // asked for by the application
-    xcb_send_event(c, 0, root_window(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    // Add (1), one or two states, asked for by the application (1).
+    send_to_manager(c, id, state, {1, states[i], i + 1 < states.size() ? states[i + 1] : 0, 1, 0});
   }
 }
 
@@ -382,21 +377,8 @@ void make_window_sticky(QWidget* window, bool mapped) {
     xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
   } else {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (screen == nullptr) return;
-    auto send = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
-      xcb_client_message_event_t ev{};
-      ev.response_type = XCB_CLIENT_MESSAGE;
-      ev.format = 32;
-      ev.window = id;
-      ev.type = type;
-      for (size_t i = 0; i < 5; ++i) ev.data.data32[i] = data[i];
-      xcb_send_event(c, 0, screen->root,
-                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                     reinterpret_cast<const char*>(&ev));
-    };
-    send(state, {1, sticky, 0, 1, 0});  // _NET_WM_STATE_ADD
-    send(desktop, {all, 1, 0, 0, 0});
+    send_to_manager(c, id, state, {1, sticky, 0, 1, 0});  // _NET_WM_STATE_ADD
+    send_to_manager(c, id, desktop, {all, 1, 0, 0, 0});
   }
   xcb_flush(c);
 }
