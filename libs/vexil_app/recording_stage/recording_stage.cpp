@@ -1,6 +1,7 @@
 #include "vexil_app/recording_stage/recording_stage.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "vexil_app/recording_stage/json.h"
 #include "vexil_app/settings/settings.h"
+#include "vexil_capture/x11/app_windows.h"
 #include "vexil_core/decimal.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
@@ -83,7 +85,47 @@ vexil_core::Result<StageGlimshot, vexil_core::json::ReadError> StageGlimshot::pa
 DesktopStage::DesktopStage(vexil_core::process::CommandRunner& runner, stdfs::path state_file)
     : runner_(runner), state_file_(std::move(state_file)) {}
 
+DesktopStage::DesktopStage(vexil_capture::x11::AppWindows& windows, stdfs::path state_file,
+                           int32_t own_pid)
+    : runner_(vexil_core::process::system_runner()),
+      windows_(&windows),
+      own_pid_(own_pid),
+      state_file_(std::move(state_file)) {}
+
 DesktopStage::~DesktopStage() { wait_idle(); }
+
+bool DesktopStage::can_hide_other_apps() {
+  return windows_ == nullptr || windows_->has_window_manager();
+}
+
+StageOptions DesktopStage::supported(const StageOptions& options) {
+  if (has_preferences()) return options;
+  StageOptions out;
+  out.hide_other_apps = options.hide_other_apps && windows_->has_window_manager();
+  return out;
+}
+
+std::vector<IconifiedWindow> DesktopStage::other_app_windows() {
+  std::vector<IconifiedWindow> out;
+  for (const auto& w : windows_->windows()) {
+    if (w.id == 0 || !w.normal || !w.viewable || w.iconic) continue;
+    if (w.pid != 0 && w.pid == own_pid_) continue;
+    out.push_back(IconifiedWindow{w.id, w.app});
+  }
+  return out;
+}
+
+void DesktopStage::restore_windows(const std::vector<IconifiedWindow>& saved) {
+  const auto now = windows_->windows();
+  std::vector<uint32_t> ids;
+  // Back to front, so that the one that was in front comes back in front.
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+    for (const auto& w : now) {
+      if (w.id == it->id && w.app == it->app && w.iconic) ids.push_back(w.id);
+    }
+  }
+  windows_->restore(ids);
+}
 
 void DesktopStage::run(std::string_view program, std::vector<std::string> args) {
   (void)runner_.run(program, args);
@@ -128,6 +170,7 @@ void DesktopStage::restart_dock() {
 }
 
 void DesktopStage::set_desktop_icons_visible(bool visible) {
+  if (!has_preferences()) return;
   const bool now_visible = read_defaults_bool(kFinder, kCreateDesktop).value_or(true);
   if (now_visible == visible) return;
   write_defaults_bool(kFinder, kCreateDesktop, visible);
@@ -135,12 +178,14 @@ void DesktopStage::set_desktop_icons_visible(bool visible) {
 }
 
 bool DesktopStage::toggle_desktop_icons() {
+  if (!has_preferences()) return true;
   const bool visible = read_defaults_bool(kFinder, kCreateDesktop) == false;
   set_desktop_icons_visible(visible);
   return visible;
 }
 
 void DesktopStage::set_menu_bar_autohide(bool hide) {
+  if (!has_preferences()) return;
   const bool hidden = read_defaults_bool(kGlobalDomain, kHideMenuBar).value_or(false);
   if (hidden == hide) return;
   write_defaults_bool(kGlobalDomain, kHideMenuBar, hide);
@@ -157,7 +202,8 @@ bool DesktopStage::shot_owned() const {
   return stage_shot_owned_;
 }
 
-bool DesktopStage::apply_stage(const StageOptions& options) {
+bool DesktopStage::apply_stage(const StageOptions& asked) {
+  const StageOptions options = supported(asked);
   if (nothing_to_do(options)) return false;
   std::lock_guard work(work_mu_);
   {
@@ -193,6 +239,8 @@ bool DesktopStage::apply_stage(const StageOptions& options) {
   if (options.hide_menu_bar)
     previous.menu_bar = MenuBarGlim{read_defaults_bool(kGlobalDomain, kHideMenuBar)};
   previous.other_apps = options.hide_other_apps;
+  // Which windows go is decided, and recorded, before any of them does.
+  if (windows_ && options.hide_other_apps) previous.iconified_windows = other_app_windows();
 
   // The desktop changes only once the way back is on disk.
   bool recorded = false;
@@ -218,7 +266,15 @@ bool DesktopStage::apply_stage(const StageOptions& options) {
     restart_dock();
   }
   if (options.hide_menu_bar) set_menu_bar_autohide(true);
-  if (options.hide_other_apps) run("osascript", {"-e", kHideOtherApps});
+  if (options.hide_other_apps) {
+    if (windows_) {
+      std::vector<uint32_t> ids;
+      for (const auto& w : *previous.iconified_windows) ids.push_back(w.id);
+      windows_->iconify(ids);
+    } else {
+      run("osascript", {"-e", kHideOtherApps});
+    }
+  }
   return true;
 }
 
@@ -266,7 +322,13 @@ void DesktopStage::restore_locked() {
     restart_dock();
   }
   if (saved->menu_bar) set_menu_bar_autohide(saved->menu_bar->previous.value_or(false));
-  if (saved->other_apps) run("osascript", {"-e", kShowAllApps});
+  if (saved->other_apps) {
+    if (windows_) {
+      if (saved->iconified_windows) restore_windows(*saved->iconified_windows);
+    } else {
+      run("osascript", {"-e", kShowAllApps});
+    }
+  }
 
   // Only now that everything was put back: a restore cut short keeps its record for next time.
   stdfs::remove(state_file_, ignored);
@@ -308,6 +370,9 @@ void DesktopStage::restore_in_background() {
 }
 
 bool DesktopStage::apply_for_screenshot(const StageOptions& options) {
+  // A clean desktop for a still means hidden desktop icons; iconifying the other applications
+  // would take away the very windows being shot, so a window-manager stage leaves stills alone.
+  if (!has_preferences()) return false;
   const bool applied_now = apply_stage(options);
   if (applied_now) {
     std::lock_guard lock(shot_owned_mu_);
@@ -328,8 +393,9 @@ void DesktopStage::restore_if_shot_owned() {
 
 DesktopStage& stage() {
   // Never destroyed: background threads may still use it while the program ends.
-  static DesktopStage* const process_stage = new DesktopStage(
-      vexil_core::process::system_runner(), settings::config_dir() / "recording-stage.json");
+  static DesktopStage* const process_stage =
+      new DesktopStage(*vexil_capture::x11::x11_app_windows().release(),
+                       settings::config_dir() / "recording-stage.json", int32_t(::getpid()));
   return *process_stage;
 }
 
@@ -344,5 +410,7 @@ void restore_if_shot_owned() { stage().restore_if_shot_owned(); }
 void set_desktop_icons_visible(bool visible) { stage().set_desktop_icons_visible(visible); }
 bool toggle_desktop_icons() { return stage().toggle_desktop_icons(); }
 void set_menu_bar_autohide(bool hide) { stage().set_menu_bar_autohide(hide); }
+bool can_hide_other_apps() { return stage().can_hide_other_apps(); }
+bool has_preferences() { return stage().has_preferences(); }
 
 }  // namespace vexil_app::recording_stage

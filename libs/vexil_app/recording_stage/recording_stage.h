@@ -4,10 +4,13 @@
 // anything changes, so a stage left behind by a crash is put back at the next launch or before
 // the next stage.
 //
-// Every step is a child process (`defaults`, `killall`, `osascript`) run with an argument list
-// through the stage's command runner and waited for; failures are ignored. On Linux the system
-// runner answers these tools as not available, so reads come back unknown and nothing on the
-// desktop changes; the bookkeeping works all the same.
+// A stage made with a command runner alone changes preferences and applications through child
+// processes (`defaults`, `killall`, `osascript`) run with an argument list and waited for;
+// failures are ignored. A stage made with a window layer (the program's, on X11) can only hide
+// other applications: it iconifies their visible windows through the window manager, records
+// exactly which, and maps those back on restore; desktop icons, the Dock, the menu bar and
+// Control Center items have no counterpart there and are left alone. Without a window manager it
+// has nothing it can do.
 //
 // Apply and restore never run at the same time: each holds the stage's work lock throughout.
 #pragma once
@@ -27,6 +30,10 @@
 #include "vexil_core/json/error.h"
 #include "vexil_core/process.h"
 #include "vexil_core/result.h"
+
+namespace vexil_capture::x11 {
+class AppWindows;
+}  // namespace vexil_capture::x11
 
 namespace vexil_app::recording_stage {
 
@@ -51,6 +58,13 @@ struct MenuBarGlim {
   friend bool operator==(const MenuBarGlim&, const MenuBarGlim&) = default;
 };
 using ControlCenterItems = std::vector<std::pair<std::string, std::optional<int32_t>>>;
+// A window the stage iconified: its id and its application's class name, so that an id the
+// server has given to another window since is left alone.
+struct IconifiedWindow {
+  uint32_t id = 0;
+  std::string app;
+  friend bool operator==(const IconifiedWindow&, const IconifiedWindow&) = default;
+};
 
 struct StageGlimshot {
   std::optional<DesktopGlim> desktop;
@@ -58,6 +72,9 @@ struct StageGlimshot {
   std::optional<DockGlim> dock;
   std::optional<MenuBarGlim> menu_bar;
   bool other_apps = false;
+  // The windows iconified through the window manager, front to back; absent when the stage did
+  // not go through one (the key is then left out of the file).
+  std::optional<std::vector<IconifiedWindow>> iconified_windows;
   friend bool operator==(const StageGlimshot&, const StageGlimshot&) = default;
 
   // The file's text: pretty JSON, all five keys, untouched parts null. None when it cannot be
@@ -73,6 +90,10 @@ struct StageGlimshot {
 class DesktopStage {
  public:
   DesktopStage(vexil_core::process::CommandRunner& runner, std::filesystem::path state_file);
+  // A stage that hides other applications through the window manager, and nothing else; windows
+  // of the process `own_pid` stay.
+  DesktopStage(vexil_capture::x11::AppWindows& windows, std::filesystem::path state_file,
+               int32_t own_pid);
   // Waits for the background threads this stage started.
   ~DesktopStage();
   DesktopStage(const DesktopStage&) = delete;
@@ -111,6 +132,14 @@ class DesktopStage {
   // killall Dock, except once quitting has begun.
   void restart_dock();
 
+  // What of `options` this stage can do here: all of it with a command runner; with a window
+  // layer, hiding other applications when a window manager runs, nothing else.
+  StageOptions supported(const StageOptions& options);
+  // Whether this stage can hide other applications' windows.
+  bool can_hide_other_apps();
+  // Whether this stage changes preferences (desktop icons, Dock, menu bar, Control Center).
+  bool has_preferences() const { return windows_ == nullptr; }
+
   bool applied() const;
   bool shot_owned() const;
   const std::filesystem::path& state_file() const { return state_file_; }
@@ -124,8 +153,14 @@ class DesktopStage {
   // The trimmed standard output of a command that exited with status 0.
   std::optional<std::string> read_output(std::string_view program, std::vector<std::string> args);
   void spawn(const char* name, std::function<void()> body);
+  // The visible ordinary windows of other processes, front to back.
+  std::vector<IconifiedWindow> other_app_windows();
+  // Maps back those of `saved` that are still there, still iconic and still the same program's.
+  void restore_windows(const std::vector<IconifiedWindow>& saved);
 
   vexil_core::process::CommandRunner& runner_;
+  vexil_capture::x11::AppWindows* windows_ = nullptr;
+  int32_t own_pid_ = 0;
   std::filesystem::path state_file_;
   std::mutex work_mu_;  // held for a whole apply or restore
   mutable std::mutex applied_mu_;
@@ -137,7 +172,7 @@ class DesktopStage {
   int running_threads_ = 0;
 };
 
-// The process-wide stage: the system runner and config_dir() / "recording-stage.json".
+// The process-wide stage: the X server's window manager and config_dir() / "recording-stage.json".
 DesktopStage& stage();
 
 // The operations of the process-wide stage.
@@ -150,6 +185,10 @@ void restore_if_shot_owned();
 void set_desktop_icons_visible(bool visible);
 bool toggle_desktop_icons();
 void set_menu_bar_autohide(bool hide);
+// Whether the process-wide stage can hide other applications (a window manager runs), and whether
+// it offers the desktop-icon, Dock, menu-bar and Control Center parts (never on X11).
+bool can_hide_other_apps();
+bool has_preferences();
 
 // A float as `defaults write -float` takes it: plain decimal notation, the shortest text that
 // reads back to the same number, "0" for zero.

@@ -268,7 +268,7 @@ TEST_F(Stage, UnknownPreviousValuesRestoreAsVisibleShownAndNotHidden) {
   ASSERT_TRUE(stage_.apply_stage(o));  // as on Linux: every tool unavailable
   EXPECT_EQ(StageGlimshot::parse(settings::testing::read_text(file())).value(),
             (StageGlimshot{DesktopGlim{}, ControlCenterItems{{"Sound", std::nullopt}}, DockGlim{},
-                           MenuBarGlim{}, true}));
+                           MenuBarGlim{}, true, std::nullopt}));
 
   runner_.clear();
   stage_.restore_stage();
