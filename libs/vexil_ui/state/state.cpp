@@ -6,6 +6,7 @@
 
 #include "vexil_app/library.h"
 #include "vexil_app/live/capture_thread.h"
+#include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/recovery.h"
 #include "vexil_capture/sys.h"
 #include "vexil_core/panic.h"
@@ -101,6 +102,7 @@ StateServices StateServices::system() {
     if (!free.ok()) return vexil_core::Err{free.error().message()};
     return *free;
   };
+  s.can_hide_other_apps = [] { return vexil_app::recording_stage::can_hide_other_apps(); };
   s.default_mic_is_bluetooth = [] {
     return vexil_capture::permissions::default_mic_is_bluetooth();
   };

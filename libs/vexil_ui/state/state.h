@@ -89,6 +89,9 @@ struct StateServices {
   // Runs on the settings writer's thread.
   std::function<vexil_core::Result<void, std::string>(const vexil_app::settings::Settings&)>
       save_settings;
+  // Whether a recording can hide other applications' windows (a window manager runs); unset
+  // answers no.
+  std::function<bool()> can_hide_other_apps;
 
   static StateServices system();
 };

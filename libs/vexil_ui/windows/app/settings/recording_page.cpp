@@ -1,6 +1,7 @@
 // The Recording page: the record bar's look, the countdown, what a recording captures, whether
-// this program's windows are hidden while it records, the recordings folder, and the recording
-// time the free space of that folder still allows (measured off the main thread).
+// this program's and other applications' windows are hidden while it records, the recordings
+// folder, and the recording time the free space of that folder still allows (measured off the main
+// thread).
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -195,10 +196,13 @@ QWidget* recording_page(SettingsView& view) {
                        s.recording.countdown_secs = i == 0 ? 0 : i == 1 ? 3 : 5;
                      });
                    })));
-  one->add(row(Icon::Sidebar, "settings-include-menu-bar", "settings-include-menu-bar-hint",
-               record_switch(app, "include-menu", &RecordingSettings::include_menu_bar)));
-  // Hiding desktop icons, the dock, the menu bar (or its items) and other applications' windows
-  // for a recording has no common way on X11 desktops: those switches are not offered here.
+  // Other applications' windows are minimised through the window manager while a display is
+  // recorded, where one runs. Desktop icons, the dock and the menu bar (or its items) have no
+  // common way to be hidden on X11 desktops, and X11 has no system menu bar to leave out of a
+  // capture: those switches are not offered.
+  if (app.services().can_hide_other_apps && app.services().can_hide_other_apps())
+    one->add(row(Icon::EyeSlash, "settings-hide-other-apps", "settings-hide-other-apps-hint",
+                 record_switch(app, "hide-other-apps", &RecordingSettings::hide_other_apps)));
   one->add(row(Icon::AppWindow, "settings-hide-vexil", "settings-hide-vexil-hint",
                record_switch(app, "hide-vexil", &RecordingSettings::hide_vexil)));
   one->add(row(Icon::Keyboard, "settings-capture-keystrokes", "settings-capture-keystrokes-hint",

@@ -98,7 +98,6 @@ TEST_F(RecordingPage, FreshRecordAndSystemAudioChips) {
   EXPECT_EQ(group("bar-style")->selected_index(), std::optional<std::size_t>(0));
   EXPECT_EQ(group("countdown")->selected_index(), std::optional<std::size_t>(1));
   EXPECT_EQ(group("sys-audio-mode")->selected_index(), std::optional<std::size_t>(0));
-  EXPECT_TRUE(on("include-menu"));
   EXPECT_TRUE(on("hide-vexil"));
   EXPECT_TRUE(on("capture-keys"));
   EXPECT_FALSE(on("speaker-notes"));
@@ -114,8 +113,9 @@ TEST_F(RecordingPage, FreshRecordAndSystemAudioChips) {
   EXPECT_EQ(app_->settings.recording.bar_style, RecordBarStyle::Labeled);
 }
 
-// The desktop-tidying switches (desktop icons, dock, menu bar and its items, other applications)
-// would do nothing on X11, so none of them is offered, whatever the stored settings say.
+// The desktop-tidying switches (desktop icons, dock, menu bar and its items) and the menu bar's
+// place in captures would do nothing on X11, so none of them is offered, whatever the stored
+// settings say; nor is hiding other applications without a window manager.
 TEST_F(RecordingPage, OffersNoDesktopTidyingSwitches) {
   g_free = int64_t(100) << 30;
   app_->settings.recording.hide_desktop_icons = true;
@@ -123,9 +123,48 @@ TEST_F(RecordingPage, OffersNoDesktopTidyingSwitches) {
   app_->settings.recording.hide_system_icons = true;
   open();
   for (const char* id : {"hide-sys-icons", "mb-icons", "mb-wifi", "hide-desk", "hide-dock-stage",
-                         "hide-menu-bar-stage", "hide-other-apps"})
+                         "hide-menu-bar-stage", "hide-other-apps", "include-menu"})
     EXPECT_EQ(view()->findChild<QWidget*>(QString::fromLatin1(id)), nullptr) << id;
   EXPECT_NE(view()->findChild<QWidget*>(QStringLiteral("hide-vexil")), nullptr);
+}
+
+// Other applications' windows can be minimised where a window manager runs: the switch is offered
+// there, and only there, and changes the stored flag.
+TEST(RecordingPageOtherApps, OfferedOnlyUnderAWindowManagerAndNoCleanDesktopForShots) {
+  vexil_ui::testing::qt_app();
+  widgets::set_animations_enabled(false);
+  i18n::manager::init(std::string("en-US"));
+  for (const bool manager : {false, true}) {
+    state::StateServices services = fake_disk();
+    services.can_hide_other_apps = [manager] { return manager; };
+    vexil_ui::testing::ScopedAppState app(services);
+    app->settings.screenshot.takeover_prompted = true;
+    open_settings_tab(*app, std::string("recording"));
+    run_for(0);
+    auto* view = qobject_cast<SettingsView*>(app->settings_window.data());
+    ASSERT_NE(view, nullptr);
+    auto* toggle = view->findChild<Switch*>(QStringLiteral("hide-other-apps"));
+    EXPECT_EQ(toggle != nullptr, manager);
+    if (toggle) {
+      EXPECT_FALSE(toggle->on());
+      QTest::mouseClick(toggle, Qt::LeftButton);
+      run_for(0);
+      EXPECT_TRUE(app->settings.recording.hide_other_apps);
+      EXPECT_TRUE(toggle->on());
+    }
+    // A clean desktop for shots means hidden desktop icons: not offered, whatever is stored.
+    app->settings.screenshot.clean_desktop = true;
+    open_settings_tab(*app, std::string("screenshot"));
+    run_for(0);
+    EXPECT_EQ(view->page(), SettingsPage::Screenshot);
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("shot-clean")), nullptr);
+    EXPECT_NE(view->findChild<QWidget*>(QStringLiteral("shot-retina")), nullptr);
+    view->close();
+    run_for(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    close_shot_toast(*app);
+  }
+  i18n::manager::init(std::nullopt);
 }
 
 TEST_F(RecordingPage, HeadroomFollowsFreeSpaceAndTracks) {

@@ -295,8 +295,8 @@ QWidget* screenshot_page(SettingsView& view) {
                      flag_switch(app, "shot-cursor", &ScreenshotSettings::include_cursor)));
   c->add(setting_row(Icon::CornersOut, message("shot-set-retina"), message("shot-set-retina-hint"),
                      flag_switch(app, "shot-retina", &ScreenshotSettings::retina_1x)));
-  c->add(setting_row(Icon::EyeSlash, message("shot-set-clean"), message("shot-set-clean-hint"),
-                     flag_switch(app, "shot-clean", &ScreenshotSettings::clean_desktop)));
+  // A clean desktop for a shot hides the desktop icons, which X11 desktops give no common way to
+  // do; the setting is kept as stored but not offered.
   c->add(setting_row(
       Icon::AppWindow, message("shot-set-include-vexil"), message("shot-set-include-vexil-hint"),
       flag_switch(app, "shot-include-vexil", &ScreenshotSettings::include_vexil, [&app] {
