@@ -265,7 +265,7 @@ TEST_F(Stage, UnknownPreviousValuesRestoreAsVisibleShownAndNotHidden) {
   runner_.set_answer(FakeCommandRunner::not_available());
   StageOptions o = everything();
   o.control_center_items = {"Sound"};
-  ASSERT_TRUE(stage_.apply_stage(o));  // as on Linux: every tool unavailable
+  ASSERT_TRUE(stage_.apply_stage(o));  // every tool unavailable
   EXPECT_EQ(StageGlimshot::parse(settings::testing::read_text(file())).value(),
             (StageGlimshot{DesktopGlim{}, ControlCenterItems{{"Sound", std::nullopt}}, DockGlim{},
                            MenuBarGlim{}, true, std::nullopt}));
