@@ -33,7 +33,7 @@
 #   set_source_files_properties(path/foo_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 #
 # Precompiled headers (VEXIL_PCH): a target that names PCH headers parses them once, into a
-# precompiled header of its own (its flags differ from its neighbours': tests build at -O1), and
+# precompiled header of its own (its flags differ from its neighbours': tests build at -O0), and
 # every translation unit of the target starts from it. Only system and library headers belong
 # there: a project header in it would rebuild the whole target whenever it changes, and names it
 # declares would reach files that never include it. A test executable of one or two translation
@@ -101,7 +101,7 @@ function(vexil_library name)
     endif()
     vexil_precompile(${name}_testing ${ARG_PCH})
     # Test helpers build at the tests' level (see vexil_tests).
-    target_compile_options(${name}_testing PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_compile_options(${name}_testing PRIVATE $<$<CONFIG:Release>:-O0>)
   endif()
 endfunction()
 
@@ -143,9 +143,10 @@ function(vexil_tests name)
     if(units GREATER 2)
       vexil_precompile(${exe} ${ARG_PCH})
     endif()
-    # Test code is compiled once and run a few seconds: -O1 costs it nothing at run time and
-    # saves about a third of its compile time. The libraries under test keep the release level.
-    target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)
+    # Test code is compiled once and run a few seconds, and its time goes into the libraries under
+    # test, which keep the release level: unoptimised it compiles in about half the time under
+    # the sanitizers and four fifths without them.
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O0>)
     get_target_property(library_moc ${name} AUTOMOC)
     if(library_moc)
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)
