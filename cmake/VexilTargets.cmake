@@ -25,15 +25,21 @@
 # Unity batches (VEXIL_UNITY): each test executable compiles its files in batches of
 # VEXIL_UNITY_BATCH files joined into one translation unit, so the Qt, GoogleTest and standard
 # headers are parsed and their inline code generated once per batch instead of once per file.
-# A file that cannot share a translation unit (a helper in an anonymous namespace whose name
-# another test file uses too, a macro it defines) stays on its own: list it in its component's
-# CMakeLists before vexil_tests(). So does a file with a using-directive outside any function
-# (`using namespace dwell;`): the build would not fail, but the files after it in the batch would
-# look names up in that namespace too and may call another function than they meant.
+# Files of a batch share their anonymous namespaces. A test file whose helpers have names other
+# test files use too (`kW`, `send_mouse`, `fresh`), or with a using-directive outside any function
+# (`using namespace dwell;`, which would change name lookup in the files after it and may make
+# them call another function than they meant), keeps them in a namespace named after the file,
+# inside its anonymous one:
+#   namespace {
+#   namespace view_test {
+#   ...helpers and tests...
+#   }  // namespace view_test
+#   }  // namespace
+# A file that still cannot share a translation unit (a macro it defines) stays on its own:
 #   set_source_files_properties(path/foo_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 #
 # Precompiled headers (VEXIL_PCH): a target that names PCH headers parses them once, into a
-# precompiled header of its own (its flags differ from its neighbours': tests build at -O1), and
+# precompiled header of its own (its flags differ from its neighbours': tests build at -Og), and
 # every translation unit of the target starts from it. Only system and library headers belong
 # there: a project header in it would rebuild the whole target whenever it changes, and names it
 # declares would reach files that never include it. A test executable of one or two translation
@@ -101,7 +107,7 @@ function(vexil_library name)
     endif()
     vexil_precompile(${name}_testing ${ARG_PCH})
     # Test helpers build at the tests' level (see vexil_tests).
-    target_compile_options(${name}_testing PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_compile_options(${name}_testing PRIVATE $<$<CONFIG:Release>:${VEXIL_TEST_OPT}>)
   endif()
 endfunction()
 
@@ -143,9 +149,11 @@ function(vexil_tests name)
     if(units GREATER 2)
       vexil_precompile(${exe} ${ARG_PCH})
     endif()
-    # Test code is compiled once and run a few seconds: -O1 costs it nothing at run time and
-    # saves about a third of its compile time. The libraries under test keep the release level.
-    target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:-O1>)
+    # Test code is compiled once and run a few seconds; the libraries under test keep the release
+    # level. At -Og (VEXIL_TEST_OPT) it compiles in about half the time of -O1 under the
+    # sanitizers and seven tenths without them, and runs about as fast; -O0 compiles a little
+    # faster again but makes the tests that build or compare pictures themselves twice as slow.
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:Release>:${VEXIL_TEST_OPT}>)
     get_target_property(library_moc ${name} AUTOMOC)
     if(library_moc)
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)

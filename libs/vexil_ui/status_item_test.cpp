@@ -19,6 +19,7 @@
 #include "vexil_ui/testing/qt_app.h"
 
 namespace {
+namespace status_item_test {
 
 namespace vt = vexil_ui::testing;
 namespace si = vexil_ui::status_item;
@@ -175,4 +176,5 @@ TEST_F(StatusItem, NoTrayOnTheSessionLogsAndWaits) {
   EXPECT_NE(si::current_menu(), nullptr);
 }
 
+}  // namespace status_item_test
 }  // namespace

@@ -21,6 +21,7 @@
 #include "vexil_updater/verify.h"
 
 namespace {
+namespace health_test {
 
 using namespace vexil_updater;
 namespace feed = vexil_updater::testing;
@@ -221,4 +222,5 @@ TEST_F(HealthTest, UnwatchedSwitchIsHandedToThePreviousVersion) {
   EXPECT_FALSE(health::unwatched_switch(at + minutes(6))) << "already confirmed";
 }
 
+}  // namespace health_test
 }  // namespace

@@ -16,6 +16,7 @@
 #include "vexil_updater/verify.h"
 
 namespace {
+namespace installer_test {
 
 using namespace vexil_updater;
 namespace feed = vexil_updater::testing;
@@ -359,4 +360,5 @@ TEST_F(InstallerTest, RelaunchStartsTheWatcherThenFallsBack) {
   EXPECT_EQ(current_target(), "versions/0.3.0");
 }
 
+}  // namespace installer_test
 }  // namespace

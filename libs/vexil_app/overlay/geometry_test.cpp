@@ -8,6 +8,7 @@
 
 namespace vexil_app::overlay {
 namespace {
+namespace geometry_test {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
@@ -339,7 +340,7 @@ TEST(Dashes, PatternOn) {
       {St::dashed, NaN, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.style) << " at " << c.distance);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.style) << " at " << c.distance);
     EXPECT_EQ(pattern_on(c.style, c.distance, 1), c.on);
   }
 }
@@ -370,5 +371,6 @@ TEST(OverlaysAt, VisibleInDrawingOrder) {
   EXPECT_TRUE(overlay_visible_at(MAX - 1, 0, MAX - 1));
 }
 
+}  // namespace geometry_test
 }  // namespace
 }  // namespace vexil_app::overlay

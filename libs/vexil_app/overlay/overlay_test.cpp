@@ -14,6 +14,7 @@
 
 namespace vexil_app::overlay {
 namespace {
+namespace overlay_test {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
@@ -410,5 +411,6 @@ TEST(OverlayLayer, EditsKeepLayersFiniteAndStorable) {
   }
 }
 
+}  // namespace overlay_test
 }  // namespace
 }  // namespace vexil_app::overlay

@@ -6,6 +6,7 @@
 
 namespace vexil_app::overlay {
 namespace {
+namespace steps_test {
 
 using F = StepNumberFormat;
 
@@ -37,7 +38,7 @@ TEST(StepFormat, Table) {
       {F::lower_roman, 2, "ii"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.format) << " " << c.n);
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.format) << " " << c.n);
     EXPECT_EQ(format(c.format, c.n), c.want);
   }
 }
@@ -137,7 +138,7 @@ TEST(StepLabel, NextTable) {
        "2"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.label << "\" " << c.delta);
+    SCOPED_TRACE(::testing::Message() << '"' << c.label << "\" " << c.delta);
     EXPECT_EQ(next_step_label(c.label, c.format, c.delta), c.want);
   }
 }
@@ -153,5 +154,6 @@ TEST(StepLabel, StepsThereAndBack) {
   }
 }
 
+}  // namespace steps_test
 }  // namespace
 }  // namespace vexil_app::overlay

@@ -14,6 +14,7 @@
 
 namespace vexil_app::screenshot {
 namespace {
+namespace image_test {
 
 namespace fs = std::filesystem;
 using settings::ShotExportFormat;
@@ -350,5 +351,6 @@ TEST(ScaleBgra, FactorClampsAndUnchangedCopies) {
   EXPECT_EQ(same.height, 4u);
 }
 
+}  // namespace image_test
 }  // namespace
 }  // namespace vexil_app::screenshot

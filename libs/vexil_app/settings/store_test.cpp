@@ -16,6 +16,7 @@
 
 namespace vexil_app::settings {
 namespace {
+namespace store_test {
 
 namespace stdfs = std::filesystem;
 using testing::mode_of;
@@ -484,5 +485,6 @@ TEST(SettingsFolders, FollowXdgAndTheUserDirsFile) {
   EXPECT_EQ(adv.recordings_dir(), stdfs::path("/rec"));
 }
 
+}  // namespace store_test
 }  // namespace
 }  // namespace vexil_app::settings

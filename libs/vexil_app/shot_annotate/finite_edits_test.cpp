@@ -16,6 +16,7 @@
 
 namespace vexil_app::shot_annotate {
 namespace {
+namespace finite_edits_test {
 
 using overlay::OverlayLayer;
 using overlay::OverlayLayerWire;
@@ -163,5 +164,6 @@ TEST(FiniteEdits, NaNDragsLeaveLayersFiniteAndStorable) {
   }
 }
 
+}  // namespace finite_edits_test
 }  // namespace
 }  // namespace vexil_app::shot_annotate

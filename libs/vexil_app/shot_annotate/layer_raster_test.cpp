@@ -11,6 +11,7 @@
 
 namespace vexil_app::shot_annotate {
 namespace {
+namespace layer_raster_test {
 
 using overlay::OverlayColor;
 using overlay::OverlayLayer;
@@ -299,5 +300,6 @@ TEST(DrawLayer, MagnifierZoomsAndRingsAndPolygonIsARoundedLens) {
   EXPECT_NE(poly.b(11, 11), ramp.b(11, 11));  // inside the rounded rectangle
 }
 
+}  // namespace layer_raster_test
 }  // namespace
 }  // namespace vexil_app::shot_annotate

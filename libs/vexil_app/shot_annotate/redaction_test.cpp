@@ -13,6 +13,7 @@
 
 namespace vexil_app::shot_annotate {
 namespace {
+namespace redaction_test {
 
 using overlay::OverlayLayer;
 using overlay::OverlayMode;
@@ -101,5 +102,6 @@ TEST(Redaction, DefaultStrengthLeavesNoTextToRead) {
   }
 }
 
+}  // namespace redaction_test
 }  // namespace
 }  // namespace vexil_app::shot_annotate

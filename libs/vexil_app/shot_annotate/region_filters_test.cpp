@@ -14,6 +14,7 @@
 
 namespace vexil_app::shot_annotate {
 namespace {
+namespace region_filters_test {
 
 // Opaque unless a test says otherwise.
 struct Img : testing::TestCanvas {
@@ -312,5 +313,6 @@ TEST(RegionFilters, ShortBufferTouchesOnlyWholeRows) {
   EXPECT_TRUE(std::equal(tail.begin(), tail.end(), buf.end() - 8));
 }
 
+}  // namespace region_filters_test
 }  // namespace
 }  // namespace vexil_app::shot_annotate

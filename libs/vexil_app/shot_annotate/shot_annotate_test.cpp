@@ -8,6 +8,7 @@
 
 namespace vexil_app::shot_annotate {
 namespace {
+namespace shot_annotate_test {
 
 using overlay::OverlayArrowHead;
 using overlay::OverlayLayer;
@@ -417,5 +418,6 @@ TEST(AnnotateDoc, CurveTrailOnlyForCurvedArrows) {
   EXPECT_TRUE(doc.layers()[1].layer.content().points.empty());
 }
 
+}  // namespace shot_annotate_test
 }  // namespace
 }  // namespace vexil_app::shot_annotate

@@ -11,6 +11,7 @@
 
 namespace vexil_app::shot_annotate {
 namespace {
+namespace text_layout_test {
 
 using overlay::OverlayLayer;
 using overlay::OverlayMode;
@@ -242,5 +243,6 @@ TEST(StepLink, ArrowEnds) {
   EXPECT_NEAR(ends->second.y, 0.9f - (50 / per_unit + gap) / std::sqrt(2.0f), 1e-6);
 }
 
+}  // namespace text_layout_test
 }  // namespace
 }  // namespace vexil_app::shot_annotate

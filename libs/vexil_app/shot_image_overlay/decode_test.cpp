@@ -20,6 +20,7 @@
 
 namespace vexil_app::shot_image_overlay {
 namespace {
+namespace decode_test {
 
 using settings::ShotExportFormat;
 using Bytes = std::vector<uint8_t>;
@@ -402,11 +403,13 @@ TEST(DecodeImage, PathReadsRegularFilesOnly) {
   std::filesystem::remove_all(dir);
 }
 
+}  // namespace decode_test
 }  // namespace
 }  // namespace vexil_app::shot_image_overlay
 
 namespace vexil_app::shot_image_overlay {
 namespace {
+namespace decode_test {
 
 // A JPEG whose one scan is repeated until it has `scans` of them: the scan counter runs before the
 // decoder, so the repeats need not make sense to it.
@@ -501,5 +504,6 @@ TEST(DecodeImageDeathTest, AllocationFailureIsAnErrorNotAnEnd) {
 }
 #endif
 
+}  // namespace decode_test
 }  // namespace
 }  // namespace vexil_app::shot_image_overlay

@@ -9,6 +9,7 @@
 
 namespace vexil_app::shot_image_overlay {
 namespace {
+namespace heif_test {
 
 heif_error append(heif_context*, const void* data, size_t size, void* user) {
   auto* out = static_cast<std::vector<uint8_t>*>(user);
@@ -75,5 +76,6 @@ TEST(HeifDecode, BrokenContainerIsAnError) {
   EXPECT_FALSE(decode_image_bgra(bytes).ok());
 }
 
+}  // namespace heif_test
 }  // namespace
 }  // namespace vexil_app::shot_image_overlay

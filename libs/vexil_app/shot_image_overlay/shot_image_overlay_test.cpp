@@ -11,6 +11,7 @@
 
 namespace vexil_app::shot_image_overlay {
 namespace {
+namespace shot_image_overlay_test {
 
 namespace fs = std::filesystem;
 using testing::decode_gif;
@@ -150,5 +151,6 @@ TEST_F(CompareGif, ErrorsWriteNothing) {
   EXPECT_EQ(w.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
+}  // namespace shot_image_overlay_test
 }  // namespace
 }  // namespace vexil_app::shot_image_overlay

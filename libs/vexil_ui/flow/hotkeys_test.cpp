@@ -16,6 +16,7 @@
 #include "vexil_ui/testing/qt_app.h"
 
 namespace {
+namespace hotkeys_test {
 
 namespace vt = vexil_ui::testing;
 using vt::logged;
@@ -162,4 +163,5 @@ TEST_F(ShotHotkeyDispatch, TheTakeoverPromptOpensOnceUnansweredAndTheRequestGoes
                                                     "capture_fullscreen_on none intent 4"}));
 }
 
+}  // namespace hotkeys_test
 }  // namespace

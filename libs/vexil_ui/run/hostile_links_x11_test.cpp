@@ -29,6 +29,7 @@
 #include "vexil_ui/testing/program_home.h"
 
 namespace {
+namespace hostile_links_x11_test {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
@@ -215,4 +216,5 @@ TEST(HostileLinks, KillNineDuringAFloodOfCaptureLinksLosesNoShot) {
   stop_again.pid = 0;
 }
 
+}  // namespace hostile_links_x11_test
 }  // namespace

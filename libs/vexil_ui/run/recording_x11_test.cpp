@@ -29,6 +29,7 @@
 extern char** environ;
 
 namespace {
+namespace recording_x11_test {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
@@ -296,4 +297,5 @@ TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
   EXPECT_EQ(finished, 2u);
 }
 
+}  // namespace recording_x11_test
 }  // namespace

@@ -22,6 +22,7 @@
 #include "vexil_ui/testing/program_home.h"
 
 namespace {
+namespace shot_overlay_x11_test {
 
 namespace stdfs = std::filesystem;
 namespace x11 = vexil_capture::x11;
@@ -214,4 +215,5 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShotOverlayProcess, ::testing::Values("light", "dark"));
 
+}  // namespace shot_overlay_x11_test
 }  // namespace

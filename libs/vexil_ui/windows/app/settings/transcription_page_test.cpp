@@ -27,6 +27,7 @@
 
 namespace vexil_ui::windows::app::settings {
 namespace {
+namespace transcription_page_test {
 
 namespace stdfs = std::filesystem;
 using vexil_app::settings::WhisperModel;
@@ -160,5 +161,6 @@ TEST_F(TranscriptionPage, LanguagePillsNameEachLanguageInItsOwnWords) {
   }
 }
 
+}  // namespace transcription_page_test
 }  // namespace
 }  // namespace vexil_ui::windows::app::settings

@@ -4,6 +4,7 @@
 
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {
+namespace play_bar_test {
 
 namespace rr = vexil_app::region_record;
 
@@ -148,11 +149,13 @@ TEST(RegionPlayBar, LayoutColumnsAndKeys) {
   EXPECT_FALSE(play_key_action('w'));
 }
 
+}  // namespace play_bar_test
 }  // namespace
 }  // namespace vexil_ui::windows::recordings::area_recording
 
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {
+namespace play_bar_test {
 
 std::optional<PlayPopover> popover_of(const RegionRecordState& s) {
   return layout_play_popover(
@@ -234,5 +237,6 @@ TEST(RegionPlayPopover, GifFormatSnapsTheRateDown) {
   EXPECT_EQ(s.options.format, vexil_app::settings::RegionRecordFormat::Gif);
 }
 
+}  // namespace play_bar_test
 }  // namespace
 }  // namespace vexil_ui::windows::recordings::area_recording

@@ -28,6 +28,7 @@
 
 namespace vexil_ui::windows::recordings::record_bar {
 namespace {
+namespace display_take_x11_test {
 
 namespace fs = std::filesystem;
 using state::RecordPhase;
@@ -115,5 +116,6 @@ TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
   state::recording_windows() = {};
 }
 
+}  // namespace display_take_x11_test
 }  // namespace
 }  // namespace vexil_ui::windows::recordings::record_bar

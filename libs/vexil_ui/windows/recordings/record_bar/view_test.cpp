@@ -28,6 +28,7 @@
 
 namespace vexil_ui::windows::recordings::record_bar {
 namespace {
+namespace view_test {
 
 using state::RecordPhase;
 using Clock = std::chrono::steady_clock;
@@ -262,5 +263,6 @@ TEST_F(RecordBar, IdleAtTheFirstTickHandsOverOnce) {
   EXPECT_TRUE(testing::logged("hand_over_to_capture_control_bar"));
 }
 
+}  // namespace view_test
 }  // namespace
 }  // namespace vexil_ui::windows::recordings::record_bar

@@ -26,6 +26,7 @@
 
 namespace vexil_ui::windows::recordings::window_picker {
 namespace {
+namespace view_test {
 
 using vexil_app::settings::RecordSource;
 
@@ -139,5 +140,6 @@ TEST_F(WindowPicker, NoWindowsSaysWhyAndClicksDoNothing) {
   EXPECT_EQ(calls("start_or_countdown"), 0);
 }
 
+}  // namespace view_test
 }  // namespace
 }  // namespace vexil_ui::windows::recordings::window_picker

@@ -30,6 +30,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace actions_view_test {
 
 using state::ShotIntent;
 using vexil_app::shot_annotate::ShotLayer;
@@ -432,5 +433,6 @@ TEST_F(PickerActionsView, CopyThatCannotEncodeIsLoggedAndShown) {
   EXPECT_FALSE(clipboard_png());
 }
 
+}  // namespace actions_view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

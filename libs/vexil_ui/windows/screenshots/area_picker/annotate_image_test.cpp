@@ -10,6 +10,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace annotate_image_test {
 
 constexpr float kW = 800, kH = 600;
 
@@ -104,5 +105,6 @@ TEST(AnnotateImage, MovingTheBottomOfThreeLayersChangesTheImage) {
   EXPECT_EQ(image.pixels(), burnt_whole(s));
 }
 
+}  // namespace annotate_image_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

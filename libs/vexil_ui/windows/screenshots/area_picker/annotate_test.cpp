@@ -13,6 +13,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace annotate_test {
 
 using vexil_app::overlay::OverlayMode;
 using vexil_app::shot_annotate::ShotLayer;
@@ -748,5 +749,6 @@ TEST(AnnotatePointer, DoubleClickOnAnArrowInsertsAKnotAndDragsIt) {
   EXPECT_NEAR(s.annotate.doc.layers().front().layer.content().points[0].y, 80.f / 300, 1e-3);
 }
 
+}  // namespace annotate_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

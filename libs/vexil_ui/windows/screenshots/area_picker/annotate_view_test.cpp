@@ -19,6 +19,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace annotate_view_test {
 
 constexpr int kW = 1000, kH = 700;
 const RectF kSelection{200, 150, 400, 300};
@@ -258,5 +259,6 @@ TEST_F(AnnotateView, ATextReopensForTypingFromTheTextToolOrADoubleClick) {
   EXPECT_EQ(view_->picker().annotate.doc.layers()[0].layer.content().text, "Hi!");
 }
 
+}  // namespace annotate_view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

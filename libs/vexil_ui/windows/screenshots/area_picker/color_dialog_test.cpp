@@ -10,6 +10,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace color_dialog_test {
 
 constexpr float kW = 800, kH = 600;
 
@@ -98,5 +99,6 @@ TEST(ColorDialog, OtherPressesAndTheButtons) {
   EXPECT_EQ(s.annotate.style.color, "#00FFFF");
 }
 
+}  // namespace color_dialog_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -10,6 +10,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace dwell_test {
 
 using namespace screenshots::dwell;
 using Clock = std::chrono::steady_clock;
@@ -325,5 +326,6 @@ TEST(DwellPointer, ADragGoesOnAfterTheMenuClosed) {
   EXPECT_EQ(s.cursor->y, 329);
 }
 
+}  // namespace dwell_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -21,6 +21,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace dwell_view_test {
 
 using namespace screenshots::dwell;
 
@@ -274,11 +275,13 @@ TEST_F(DwellView, PendingRectangleFlags) {
   }
 }
 
+}  // namespace dwell_view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace dwell_view_test {
 
 class FixedCardView : public DwellView {
  protected:
@@ -349,11 +352,13 @@ TEST_F(FixedCardView, PickingAPresetMovesTheSelectionAndMakesItTheDefault) {
   EXPECT_EQ(selection_on_screen(view_->picker(), kW, kH), (Area{200, 175, 100, 50}));
 }
 
+}  // namespace dwell_view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace dwell_view_test {
 
 TEST_F(FixedCardView, SaveAsPresetOpensTheNamingWindow) {
   open_menu();
@@ -391,5 +396,6 @@ TEST_F(FixedCardView, ManagePresetsOpensTheManagerFromTheMenuAndTheCard) {
   }
 }
 
+}  // namespace dwell_view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -10,6 +10,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace layout_test {
 
 constexpr float W = 1920, H = 1080;
 
@@ -340,5 +341,6 @@ TEST(PickerLayout, ChipKeyCapShowsCopiedForLessThanOnePointTwoSeconds) {
   i18n::manager::init(std::nullopt);
 }
 
+}  // namespace layout_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

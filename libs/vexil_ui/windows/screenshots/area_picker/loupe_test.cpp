@@ -5,6 +5,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace loupe_test {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
@@ -115,5 +116,6 @@ TEST(PickerChip, CopiedShowsForLessThanOnePointTwoSeconds) {
   EXPECT_FALSE(copied_recently(std::nullopt, copied));
 }
 
+}  // namespace loupe_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

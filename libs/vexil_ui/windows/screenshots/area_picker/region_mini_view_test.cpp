@@ -20,6 +20,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace region_mini_view_test {
 
 namespace srr = recordings::area_recording;
 namespace rr = vexil_app::region_record;
@@ -212,5 +213,6 @@ TEST_F(RegionMini, TwoExportsShowTheFirstPercentAndCancelStopsBoth) {
   EXPECT_FALSE(mini->layout().percent);
 }
 
+}  // namespace region_mini_view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

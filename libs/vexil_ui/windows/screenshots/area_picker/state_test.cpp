@@ -6,6 +6,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace state_test {
 
 // A still of w × h pixels whose pixel (x, y) holds b = x, g = y, r = 7.
 Still gradient_still(uint32_t w, uint32_t h, double scale = 1) {
@@ -206,11 +207,13 @@ TEST(PickerFinish, PressOnAnEdgeDragsItAndReleaseFinishes) {
   EXPECT_EQ(press(s, {5, 5}), Outcome::Nothing);
 }
 
+}  // namespace state_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace state_test {
 
 using std::chrono::milliseconds;
 using TimePoint = std::chrono::steady_clock::time_point;
@@ -323,5 +326,6 @@ TEST(PickerPending, OnlyTheDisplayHoldingTheCentreTakesTheRectangle) {
   EXPECT_FALSE(take_pending_rect(retina, 1920, 1080));
 }
 
+}  // namespace state_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

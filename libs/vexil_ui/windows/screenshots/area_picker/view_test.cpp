@@ -16,6 +16,7 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
+namespace view_test {
 
 constexpr int kW = 800, kH = 600;
 
@@ -194,5 +195,6 @@ TEST(PickerPaintChip, PendingRectangleOpensAsTheSelection) {
   expect_near(image.pixel(50, 500), 80, 48, 16, "outside");
 }
 
+}  // namespace view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -6,6 +6,7 @@
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
+namespace state_test {
 
 using vexil_app::shot_annotate::ShotLayer;
 
@@ -149,5 +150,6 @@ TEST(EditorNew, ToolNamesOfTheHandOver) {
   EXPECT_EQ(s.tool, "arrow");
 }
 
+}  // namespace state_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor

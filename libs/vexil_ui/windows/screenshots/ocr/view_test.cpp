@@ -38,6 +38,7 @@
 
 namespace vexil_ui::windows::screenshots::ocr {
 namespace {
+namespace view_test {
 
 using vexil_capture::OcrLayout;
 using vexil_net::testing::LoopbackHttpServer;
@@ -509,5 +510,6 @@ TEST_F(ShotOcrViewTest, TranslatedPictureReplacesTheShot) {
   EXPECT_NE(server_.requests().back().find("name=\"target_lang\"\r\n\r\nen"), std::string::npos);
 }
 
+}  // namespace view_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::ocr

@@ -32,11 +32,14 @@
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace {
+namespace view_test {
 
 namespace vt = vexil_ui::testing;
 namespace scrolling = vexil_app::scrolling;
 using namespace vexil_ui;
 using namespace vexil_ui::windows::screenshots::scrolling;
+// The area type of the scrolling windows, before any other file's `Area` in a unity batch.
+using vexil_ui::windows::screenshots::scrolling::Area;
 
 using vexil_ui::testing::run_for;
 
@@ -453,4 +456,5 @@ TEST_F(ShotScroller, StopBeforeTheFirstFrameDeliversNothing) {
   EXPECT_TRUE(toast_text().isEmpty());
 }
 
+}  // namespace view_test
 }  // namespace

@@ -24,6 +24,7 @@
 #include "vexil_ui/testing/program_home.h"
 
 namespace {
+namespace frozen_screen_x11_test {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
@@ -304,4 +305,5 @@ TEST_F(FrozenScreenX11, EscapeWithFocusOnAnotherClientClosesEitherPickerAndOnlyT
   }
 }
 
+}  // namespace frozen_screen_x11_test
 }  // namespace

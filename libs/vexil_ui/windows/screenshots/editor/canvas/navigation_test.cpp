@@ -8,6 +8,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 namespace {
+namespace navigation_test {
 
 AnnotateState canvas() {
   Shot shot;
@@ -105,5 +106,6 @@ TEST(CanvasNavigation, PoseDragBegunWithThreeDOff) {
   EXPECT_FALSE(s.shot3d);
 }
 
+}  // namespace navigation_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

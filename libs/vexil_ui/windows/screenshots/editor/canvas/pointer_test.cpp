@@ -14,6 +14,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 namespace {
+namespace pointer_test {
 
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayMode;
@@ -355,5 +356,6 @@ TEST(EditorPointer, EscapeOrLostFocusMidDragLeavesNoTrace) {
   }
 }
 
+}  // namespace pointer_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

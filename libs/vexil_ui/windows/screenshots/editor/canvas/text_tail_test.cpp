@@ -15,6 +15,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
 namespace {
+namespace text_tail_test {
 
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayMode;
@@ -171,5 +172,6 @@ TEST(EditorMosaicErase, ADragCutsItsRectangleOutOfMosaicAreas) {
   EXPECT_EQ(s.doc.layers().back().mode, OverlayMode::mosaic);
 }
 
+}  // namespace text_tail_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -17,6 +17,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::crop {
 namespace {
+namespace drag_test {
 
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayMode;
@@ -168,7 +169,7 @@ TEST(EditorCrop, PressesStartNewRectanglesHandlesAndMoves) {
 TEST(EditorCrop, TheGrabbedHandleFollowsThePointerInATurnedView) {
   for (const uint16_t turn : {uint16_t(0), uint16_t(90), uint16_t(180), uint16_t(270)}) {
     for (const bool flip : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "turn " << turn << " flip " << flip);
+      SCOPED_TRACE(::testing::Message() << "turn " << turn << " flip " << flip);
       AnnotateState s = fresh();
       s.transform.rotate = turn;
       s.transform.flip_h = flip;
@@ -291,5 +292,6 @@ TEST(EditorCrop, EscapeEnterAndDeleteActOnTheRectangleAndTheBand) {
   EXPECT_EQ(tools::current_tool(s), AnnotateTool::select);
 }
 
+}  // namespace drag_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::crop

@@ -6,6 +6,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::look {
 namespace {
+namespace transform_test {
 
 AnnotateState editor() {
   Shot shot;
@@ -45,5 +46,6 @@ TEST(TransformTab, FlipsInvertTheirOwnFlagAndRememberOnlyAfterAPreset) {
   EXPECT_EQ(s.undo_stack.size(), undo0 + 3);
 }
 
+}  // namespace transform_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::look

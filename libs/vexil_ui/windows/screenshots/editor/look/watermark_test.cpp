@@ -7,6 +7,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::look {
 namespace {
+namespace watermark_test {
 
 AnnotateState editor() {
   Shot shot;
@@ -109,5 +110,6 @@ TEST(WatermarkTab, SliderEndsAndCommitAtAnyRelease) {
   EXPECT_EQ(s.undo_stack.size(), undo0 + 1);
 }
 
+}  // namespace watermark_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::look

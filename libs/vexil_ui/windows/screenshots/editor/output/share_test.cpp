@@ -26,6 +26,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::output {
 namespace {
+namespace share_test {
 
 namespace fs = std::filesystem;
 
@@ -150,5 +151,6 @@ TEST_F(EditorShare, AFolderThatCannotBeMadeIsAToastAndBusyBlocksASecondShare) {
   EXPECT_EQ(menu("shot-share-menu"), nullptr);
 }
 
+}  // namespace share_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::output

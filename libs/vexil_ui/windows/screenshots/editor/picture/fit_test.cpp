@@ -8,6 +8,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::picture {
 namespace {
+namespace fit_test {
 
 std::vector<uint8_t> gradient(uint32_t w, uint32_t h) {
   std::vector<uint8_t> px(size_t(w) * h * 4);
@@ -29,7 +30,7 @@ TEST(FitBgraWithin, SizesOfTheTable) {
   for (const Case c : {Case{20000, 10000, 4000, 4000, 2000}, Case{1000, 20000, 4000, 819, 16384},
                        Case{1000, 16384, 4000, 1000, 16384}, Case{5000, 100, 0, 1, 1},
                        Case{1200, 20000, 1600, 983, 16384}, Case{4000, 3000, 1600, 1600, 1200}}) {
-    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " max " << c.max);
+    SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " max " << c.max);
     EXPECT_EQ(fitted_size(c.w, c.h, c.max), (FitSize{c.want_w, c.want_h}));
   }
   // A zero side is not fitted.
@@ -91,5 +92,6 @@ TEST(FitBgraWithin, ShortBufferIsSampledByNearestNeighbour) {
   EXPECT_EQ(out.pixels.back(), 0);
 }
 
+}  // namespace fit_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::picture

@@ -6,6 +6,7 @@
 
 namespace vexil_ui::windows::screenshots::editor::picture {
 namespace {
+namespace picture_test {
 
 Shot grey_shot(uint32_t w, uint32_t h) {
   Shot shot;
@@ -26,7 +27,7 @@ TEST(PictureJob, WorkingCopyIsFittedByTheJobOrSharedWhenTheShotFits) {
   };
   for (const Case c : {Case{4000, 3000, 1600, 1200, false}, Case{1200, 20000, 983, 16384, false},
                        Case{1600, 16384, 1600, 16384, true}}) {
-    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h);
     AnnotateState s = editor(c.w, c.h);
     // Nothing is scaled on the main thread: the editor waits for the job's copy.
     EXPECT_FALSE(s.working_pixels);
@@ -72,5 +73,6 @@ TEST(PictureJob, OfTwoRescalesTheSecondLandsWhicheverFinishesFirst) {
   }
 }
 
+}  // namespace picture_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::picture
