@@ -184,13 +184,16 @@ class ScrollSessionX11 : public ::testing::Test {
   }
 };
 
-uint64_t preview_generation(ScrollPreview& preview) {
+// The rows the run has stitched so far, as its preview shows them (200 pixels wide).
+uint32_t stitched_rows(ScrollPreview& preview) {
   std::lock_guard lock(preview.mu);
-  return preview.thumbnail ? preview.thumbnail->generation : 0;
+  if (!preview.thumbnail || preview.thumbnail->width == 0) return 0;
+  return preview.thumbnail->height * kViewW / preview.thumbnail->width;
 }
 
 // A Manual capture while the test scrolls the client eight clicks at a time, each batch once the
-// run has stitched the one before.
+// run has stitched everything the one before showed (a frame joined halfway through a batch is
+// not enough: the next batch would then move the page further than the area is high).
 ScrollResult capture_manual(const ScrollingClient& client) {
   auto control = std::make_shared<ScrollControl>();
   auto preview = std::make_shared<ScrollPreview>();
@@ -210,17 +213,23 @@ ScrollResult capture_manual(const ScrollingClient& client) {
     }
     return true;
   };
+  // The preview rounds to a quarter of the rows: a few rows short of the view is all of it.
+  constexpr uint32_t kRounding = 8;
+  const auto caught_up = [&] {
+    return stitched_rows(*preview) + kRounding >= client.offset() + kViewH;
+  };
+  if (!wait_for(caught_up)) ADD_FAILURE() << "the run took no first frame";
   while (input.ok() && client.offset() < client.max_offset()) {
-    const uint64_t generation = preview_generation(*preview);
-    const uint32_t before = client.offset();
+    const uint32_t clicks = client.clicks();
     for (int i = 0; i < 8; ++i) input.button(5);  // at the pointer: the run put it on the area
     input.sync();
-    if (!wait_for([&] { return client.offset() > before; })) {
-      ADD_FAILURE() << "the client did not scroll from " << before;
+    if (!wait_for([&] { return client.clicks() >= clicks + 8; })) {
+      ADD_FAILURE() << "the client did not scroll from " << client.offset();
       break;
     }
-    if (!wait_for([&] { return preview_generation(*preview) > generation; })) {
-      ADD_FAILURE() << "the run stitched nothing after " << client.offset();
+    if (!wait_for(caught_up)) {
+      ADD_FAILURE() << "the run stitched " << stitched_rows(*preview) << " rows of "
+                    << client.offset() + kViewH;
       break;
     }
   }
