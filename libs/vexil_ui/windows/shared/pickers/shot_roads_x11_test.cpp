@@ -371,6 +371,9 @@ TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
   ASSERT_TRUE(eventually([&] {
     return (history = showing("Screenshot History")) && drawn_over_desk(*history) > 0;
   })) << "History drawn on the screen";
+  // The shots start a second after History is drawn: started at once, a later shot of the row
+  // has held History on a loaded machine.
+  std::this_thread::sleep_for(1s);
   shot("pin_and_history");
   // Clear of the tray's corner and of the toast's.
   const std::string area = "glimmet://capture-area?x=150&y=100&width=1400&height=800";
