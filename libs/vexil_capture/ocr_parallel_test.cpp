@@ -98,7 +98,9 @@ void expect_same_layout(const Canvas& c, const char* name) {
   }
 }
 
-TEST(OcrParallel, SameLinesTextsAndRectanglesAsTheWholePage) {
+// The split pass against the whole page: a suite of its own, so that its long recognitions run
+// beside the others' rather than after them.
+TEST(OcrParallelLayout, SameLinesTextsAndRectanglesAsTheWholePage) {
   expect_same_layout(paragraphs(), "paragraphs");
   expect_same_layout(two_columns(), "two columns");
   expect_same_layout(mixed_scripts(), "mixed scripts");
@@ -153,7 +155,7 @@ std::string describe(const std::vector<std::vector<ocr_bands::Box>>& blocks) {
   return out;
 }
 
-TEST(OcrParallel, BandedLayoutFindsTheLinesAndBlocksOfTheWholePage) {
+TEST(OcrParallelLayout, BandedLayoutFindsTheLinesAndBlocksOfTheWholePage) {
   struct Case {
     const char* name;
     Canvas page;

@@ -220,8 +220,11 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_manual()
     if (!frame) return Err{std::move(frame).error()};
     if (frame->resized) return build_result();
     if (!frame->pixels) continue;
-    if (stitcher_->push(oriented(std::move(*frame->pixels))).kind == PushOutcome::Kind::Appended)
+    const PushOutcome outcome = stitcher_->push(oriented(std::move(*frame->pixels)));
+    if (outcome.kind == PushOutcome::Kind::Appended) {
       publish_preview(*stitcher_, preview_.get());
+      log("Appended delta_px=" + std::to_string(outcome.rows));
+    }
   }
   // Stopped: the user may have scrolled on since the last sample and pressed Done at once. What
   // the area shows now is where they stopped, and belongs in the result.

@@ -519,7 +519,9 @@ TEST_F(ScrollSession, ManualModeFollowsTheUserUntilStopped) {
   for (int i = 0; i < 12; ++i) samples.insert(samples.end(), {140ms, 12ms});
   samples.push_back(12ms);  // the look at where the user stopped
   EXPECT_EQ(desk.sleeps, samples);
-  EXPECT_TRUE(vexil_core::testing::captured_log().empty());
+  // Each join is logged, as in an automatic run: what a user scrolled shows in the log.
+  EXPECT_EQ(vexil_core::testing::captured_log(),
+            std::vector<std::string>(12, "scroll.session: Appended delta_px=200"));
 
   // The user scrolls to the end and presses Done before the next sample: the end is in the result.
   FakeDesk quick;

@@ -184,13 +184,16 @@ class ScrollSessionX11 : public ::testing::Test {
   }
 };
 
-uint64_t preview_generation(ScrollPreview& preview) {
+// The rows the run has stitched so far, as its preview shows them (200 pixels wide).
+uint32_t stitched_rows(ScrollPreview& preview) {
   std::lock_guard lock(preview.mu);
-  return preview.thumbnail ? preview.thumbnail->generation : 0;
+  if (!preview.thumbnail || preview.thumbnail->width == 0) return 0;
+  return preview.thumbnail->height * kViewW / preview.thumbnail->width;
 }
 
 // A Manual capture while the test scrolls the client eight clicks at a time, each batch once the
-// run has stitched the one before.
+// run has stitched everything the one before showed (a frame joined halfway through a batch is
+// not enough: the next batch would then move the page further than the area is high).
 ScrollResult capture_manual(const ScrollingClient& client) {
   auto control = std::make_shared<ScrollControl>();
   auto preview = std::make_shared<ScrollPreview>();
@@ -210,17 +213,23 @@ ScrollResult capture_manual(const ScrollingClient& client) {
     }
     return true;
   };
+  // The preview rounds to a quarter of the rows: a few rows short of the view is all of it.
+  constexpr uint32_t kRounding = 8;
+  const auto caught_up = [&] {
+    return stitched_rows(*preview) + kRounding >= client.offset() + kViewH;
+  };
+  if (!wait_for(caught_up)) ADD_FAILURE() << "the run took no first frame";
   while (input.ok() && client.offset() < client.max_offset()) {
-    const uint64_t generation = preview_generation(*preview);
-    const uint32_t before = client.offset();
+    const uint32_t clicks = client.clicks();
     for (int i = 0; i < 8; ++i) input.button(5);  // at the pointer: the run put it on the area
     input.sync();
-    if (!wait_for([&] { return client.offset() > before; })) {
-      ADD_FAILURE() << "the client did not scroll from " << before;
+    if (!wait_for([&] { return client.clicks() >= clicks + 8; })) {
+      ADD_FAILURE() << "the client did not scroll from " << client.offset();
       break;
     }
-    if (!wait_for([&] { return preview_generation(*preview) > generation; })) {
-      ADD_FAILURE() << "the run stitched nothing after " << client.offset();
+    if (!wait_for(caught_up)) {
+      ADD_FAILURE() << "the run stitched " << stitched_rows(*preview) << " rows of "
+                    << client.offset() + kViewH;
       break;
     }
   }
@@ -330,40 +339,53 @@ TEST_F(ScrollSessionX11, SidewaysCaptureScrollsRight) {
   EXPECT_EQ(log.back(), "scroll.session: auto done reason=match_not_found size=6000x600 grew=true");
 }
 
-// 3,000 lines that differ only in their numbers, ten pixels apart, scrolled 48 rows a click (an
-// automatic step of 144 rows): a sampled comparison joins such frames at look-alike lines.
-TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
-  constexpr uint32_t kLines = 3000, kPitch = 10;
-  const auto lines = vexil_app::testing::numbered_lines_page(kLines, kViewW, kPitch, 9);
-  struct Case {
-    ScrollMode mode;
-    bool with_pid;
-    const char* name;
-  };
-  for (const Case c :
-       {Case{ScrollMode::Auto, true, "auto"}, Case{ScrollMode::Auto, false, "auto, no _NET_WM_PID"},
-        Case{ScrollMode::Manual, true, "manual"},
-        Case{ScrollMode::Manual, false, "manual, no _NET_WM_PID"}}) {
-    SCOPED_TRACE(c.name);
-    ScrollingClient client(lines.pixels, kViewW, lines.height, false, {}, 0, c.with_pid, 48);
+// 1,000 lines that differ only in their numbers, ten pixels apart, scrolled 48 rows a click (an
+// automatic step of 144 rows): a sampled comparison joins such frames at look-alike lines. The
+// mistake is made at a join, whatever the page's length: 10,000 rows give about 70 automatic
+// joins and 25 manual ones, each of which must land on the right line.
+constexpr uint32_t kLookAlikeLines = 1000, kLookAlikePitch = 10;
+
+const vexil_app::testing::LinesPage& look_alike_page() {
+  static const auto page =
+      vexil_app::testing::numbered_lines_page(kLookAlikeLines, kViewW, kLookAlikePitch, 9);
+  return page;
+}
+
+// Captures the look-alike page with and without _NET_WM_PID; each stitched image must be the page.
+void expect_every_look_alike_line(ScrollMode mode) {
+  const auto& lines = look_alike_page();
+  for (const bool with_pid : {true, false}) {
+    SCOPED_TRACE(with_pid ? "with _NET_WM_PID" : "no _NET_WM_PID");
+    ScrollingClient client(lines.pixels, kViewW, lines.height, false, {}, 0, with_pid, 48);
     ASSERT_TRUE(client.ok());
-    const ScrollResult r =
-        c.mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
+    const ScrollResult r = mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
     EXPECT_EQ(r.width, kViewW);
     EXPECT_EQ(r.height, lines.height);
     EXPECT_TRUE(r.grew);
     if (r.pixels == lines.pixels) continue;
     // A wrong join: name the lines lost or repeated, as the recogniser reads them. Glyphs 9 pixels
     // high are at its limit (it may take a 9 for a 3), so the page read the same way is the
-    // reference, and it must give one number a line. Reading 30,000 rows is slow, so only a
+    // reference, and it must give one number a line. Reading 10,000 rows is slow, so only a
     // failure pays for it.
     ADD_FAILURE() << "the stitched image is not the page";
     const ScrollResult page{lines.pixels, lines.width, lines.height, false, true};
-    const std::vector<uint32_t> on_page = line_numbers(page, kPitch);
-    ASSERT_EQ(on_page.size(), kLines);
-    const std::vector<uint32_t> read = line_numbers(r, kPitch);
-    EXPECT_TRUE(read == on_page) << numbering_faults(read, kLines);
+    const std::vector<uint32_t> on_page = line_numbers(page, kLookAlikePitch);
+    ASSERT_EQ(on_page.size(), kLookAlikeLines);
+    const std::vector<uint32_t> read = line_numbers(r, kLookAlikePitch);
+    EXPECT_TRUE(read == on_page) << numbering_faults(read, kLookAlikeLines);
   }
+}
+
+TEST_F(ScrollSessionX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
+  expect_every_look_alike_line(ScrollMode::Auto);
+}
+
+// The Manual runs over the same page, and the other Manual tests: a suite of their own, so that
+// two X servers share the long captures.
+class ScrollSessionManualX11 : public ScrollSessionX11 {};
+
+TEST_F(ScrollSessionManualX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
+  expect_every_look_alike_line(ScrollMode::Manual);
 }
 
 // A window that does not scroll, plain but for a caret blinking: its frames differ, yet nothing
@@ -404,7 +426,7 @@ TEST_F(ScrollSessionX11, AWindowThatDoesNotScrollGivesNothingNew) {
 
 // A window that draws each scrolled position in bands, a little at a time: a manual run joins
 // only what it finished drawing, and gives back the page exactly.
-TEST_F(ScrollSessionX11, AManualRunOverASlowlyRepaintingWindowJoinsOnlyWholeFrames) {
+TEST_F(ScrollSessionManualX11, AManualRunOverASlowlyRepaintingWindowJoinsOnlyWholeFrames) {
   const auto page = noise_page(kViewW, 4000, 25);
   ScrollingClient client(page, kViewW, 4000, false);
   ASSERT_TRUE(client.ok());

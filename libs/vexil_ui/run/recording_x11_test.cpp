@@ -3,11 +3,12 @@
 // Needs the X server and the sound server of scripts/test.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -147,6 +148,41 @@ size_t left_clicks(const stdfs::path& bundle) {
           .c_str()));
 }
 
+// Whether `done` holds within `limit`, asked every 50 ms.
+template <class Done>
+bool eventually(Done done, std::chrono::milliseconds limit) {
+  for (const auto end = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
+    if (done()) return true;
+  return done();
+}
+
+// The take being recorded (the newest bundle), or an empty path.
+stdfs::path current_take(const stdfs::path& folder) {
+  const auto bundles = vexil_app::library::list_recordings_in(folder);
+  return bundles.empty() ? stdfs::path() : bundles.front().path;
+}
+
+// The frames a 48 kHz 16-bit stereo WAV being written holds so far, and the first of them that
+// is not silence (none when all are).
+struct SoundSoFar {
+  size_t frames = 0;
+  std::optional<size_t> first_loud;
+};
+SoundSoFar sound_so_far(const stdfs::path& wav) {
+  SoundSoFar out;
+  auto bytes = vexil_core::fs::read_file(wav);
+  if (!bytes.ok() || bytes->size() <= 44) return out;
+  out.frames = (bytes->size() - 44) / 4;
+  for (size_t i = 0; i < out.frames && !out.first_loud; ++i) {
+    const size_t at = 44 + i * 4;
+    const auto s = static_cast<int16_t>(static_cast<uint8_t>((*bytes)[at]) |
+                                        (static_cast<uint8_t>((*bytes)[at + 1]) << 8));
+    if (std::abs(int(s)) > 2000) out.first_loud = i;
+  }
+  return out;
+}
+
 void click(vexil_capture::testing::XTestInput& input, int x, int y, uint8_t button = 1) {
   input.move_pointer(x, y);
   input.button(button);
@@ -171,12 +207,32 @@ TEST(RecordingProcess, FullScreenTakeStoppedFromTheTray) {
   ASSERT_TRUE(wait_exit(link, 10s));
   ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
   const pid_t player = spawn_paplay(home.rec().parent_path() / "tone.wav");
-  std::this_thread::sleep_for(1s);
+  // The tone reaches the take's sound file.
+  stdfs::path take;
+  ASSERT_TRUE(eventually(
+      [&] {
+        take = current_take(home.rec());
+        return !take.empty() && sound_so_far(take / "audio_sys.wav").first_loud.has_value();
+      },
+      20s))
+      << "the tone recorded";
+  // Each click is in the take's events before the next.
+  size_t clicks = 0;
   for (auto [x, y] : {std::pair{200, 300}, {800, 500}, {1500, 900}}) {
     click(input, x, y);
-    std::this_thread::sleep_for(1s);
+    ++clicks;
+    ASSERT_TRUE(eventually([&] { return left_clicks(take) == clicks; }, 10s)) << "click " << clicks;
   }
-  std::this_thread::sleep_for(1500ms);
+  // The sound is read in the middle second of the take: it lasts at least three seconds, and
+  // twice as long as the silence before the tone and a second more.
+  ASSERT_TRUE(eventually(
+      [&] {
+        const SoundSoFar sound = sound_so_far(take / "audio_sys.wav");
+        return sound.first_loud &&
+               sound.frames >= std::max<size_t>(3 * 48000, 2 * *sound.first_loud + 60000);
+      },
+      20s))
+      << "three seconds of sound, the tone in the middle one";
 
   // The tray icon sits at the top left of the tray host; its menu opens at the pointer and leads
   // with "Stop Recording".
@@ -243,15 +299,14 @@ TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
   const pid_t link = home.start({"glimmet://record-fullscreen?display=1"});
   ASSERT_TRUE(wait_exit(link, 10s));
   ASSERT_TRUE(home.wait_for("begin_recording: live ready"));
-  // 3 s in, and once the movie's first fragment is on disk (a loaded machine encodes late).
-  std::this_thread::sleep_for(3s);
-  for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(100ms)) {
-    const auto bundles = vexil_app::library::list_recordings_in(home.rec());
-    std::error_code ec;
-    if (!bundles.empty() && stdfs::file_size(bundles.front().path / "screen.mov", ec) > 65536)
-      break;
-  }
+  // Killed once the movie on disk holds more than two seconds (a loaded machine encodes late).
+  ASSERT_TRUE(eventually(
+      [&] {
+        const stdfs::path take = current_take(home.rec());
+        return !take.empty() && ffprobe_duration(take / "screen.mov", "v:0") >= 2.2;
+      },
+      30s))
+      << "two seconds of the movie written";
   ::kill(app, SIGKILL);
   ASSERT_TRUE(wait_exit(app, 10s));
 
@@ -282,11 +337,18 @@ TEST(RecordingProcess, KilledTakeIsRestoredAndTermSaves) {
   ASSERT_TRUE(home.wait_for("---- app launched ----", 20s, 2));
   const pid_t link2 = home.start({"glimmet://record-fullscreen?display=1"});
   ASSERT_TRUE(wait_exit(link2, 10s));
-  for (auto end = std::chrono::steady_clock::now() + 20s;
-       vexil_app::library::list_recordings_in(home.rec()).size() < 2 &&
-       std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(2s);
+  // Stopped by the signal once the take runs and its first frames are in its events.
+  ASSERT_TRUE(home.wait_for("begin_recording: live ready", 20s, 2));
+  ASSERT_TRUE(eventually(
+      [&] {
+        for (const auto& r : vexil_app::library::list_recordings_in(home.rec()))
+          if (r.path != bundle &&
+              std::atoi(query(r.path, "SELECT count(*) FROM video_samples").c_str()) > 0)
+            return true;
+        return false;
+      },
+      20s))
+      << "the second take's first frames";
   ::kill(again, SIGTERM);
   const auto status = wait_exit(again, 10s);
   ASSERT_TRUE(status);

@@ -74,6 +74,7 @@ class RegionRecordX11 : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(input_.ok());
+    app_->settings.screenshot.picker_dwell_ms = 500;
     saved_ = region_export_services();
     region_export_services().toast = [this](const QString& t) {
       toasts_.push_back(t.toStdString());
@@ -169,7 +170,8 @@ class RegionRecordX11 : public ::testing::Test {
     QTest::qWait(60);
     input_.move_pointer(700, 500);
     input_.sync();
-    QTest::qWait(1100);
+    // Held still until the rest turns annotation on (the shortest rest the settings offer).
+    if (!QTest::qWaitFor([&] { return view->picker().annotation_on; }, 5000)) return nullptr;
     input_.button_up(1);
     input_.sync();
     if (!QTest::qWaitFor([&] { return sap::annotate_bar_visible(view->picker()); }, 3000))
@@ -218,7 +220,7 @@ class RegionRecordX11 : public ::testing::Test {
 };
 
 TEST_F(RegionRecordX11, RecordTrimAndSaveAsGifThenMp4) {
-  // The drag rests 1.1 s before the release; the record button on the bar starts the clip.
+  // The drag rests before the release; the record button on the bar starts the clip.
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(view, nullptr);

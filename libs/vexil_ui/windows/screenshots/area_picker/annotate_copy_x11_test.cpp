@@ -4,11 +4,13 @@
 // arrow burnt in, and the toast says so.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -57,7 +59,7 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
   QApplication& qt = testing::x11_qt_app();
   auto desk = vexil_capture::testing::X11Fixture::open();
   ASSERT_TRUE(desk);
-  desk->window(0, 0, 1920, 1080, kDesk);
+  const xcb_window_t desk_window = desk->window(0, 0, 1920, 1080, kDesk);
   desk->sync();
   QGuiApplication::clipboard()->clear();
 
@@ -77,7 +79,17 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
   input.sync();
   ASSERT_TRUE(program.wait_for("shot area picker: opened 1 overlay(s)", 10s));
-  std::this_thread::sleep_for(500ms);  // the panel maps and takes the keyboard
+  // The panel is up, over the desk under the pointer, and holds the picker's keys.
+  const auto panel_under_pointer = [&] {
+    xcb_connection_t* c = desk->conn().raw();
+    auto* at = xcb_query_pointer_reply(c, xcb_query_pointer(c, desk->conn().root()), nullptr);
+    const bool panel =
+        at != nullptr && at->child != XCB_WINDOW_NONE && at->child != desk->frame_of(desk_window);
+    std::free(at);
+    return panel;
+  };
+  ASSERT_TRUE(vexil_capture::testing::wait_until(
+      [&] { return panel_under_pointer() && input.key_grabbed_elsewhere(0, XK_Escape); }, 10s));
 
   const RectF selection{200, 200, 600, 400};
   drag(input, {200, 200}, {800, 600}, 1100ms);  // the pause turns annotation on

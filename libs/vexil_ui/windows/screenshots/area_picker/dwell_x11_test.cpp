@@ -32,6 +32,7 @@ class DwellX11 : public ::testing::Test {
     app_->settings.screenshot.takeover_prompted = true;
     app_->settings.screenshot.clean_desktop = false;
     app_->settings.screenshot.timed_delay_secs = 3;
+    app_->settings.screenshot.picker_dwell_ms = 500;
     vexil_ui::roads::install_app_watch_target();
     flow::reset_shot_hotkey_debounce();
     task_ = new run::HotkeyTask(*app_, flow::start_shot_hotkeys(*app_));
@@ -69,8 +70,8 @@ class DwellX11 : public ::testing::Test {
     QTest::qWait(150);
   }
 
-  // Super+Shift+4, a drag from (100, 100) to (500, 400) resting 1.1 s before the release; the
-  // panel, or null.
+  // Super+Shift+4, a drag from (100, 100) to (500, 400) resting before the release until the menu
+  // opens; the panel, or null.
   ShotAreaPickerView* drag_and_rest() {
     input_.move_pointer(50, 50);
     input_.sync();
@@ -95,7 +96,10 @@ class DwellX11 : public ::testing::Test {
     QTest::qWait(60);
     input_.move_pointer(500, 400);
     input_.sync();
-    QTest::qWait(1100);
+    // Held still until the rest opens the menu (the shortest rest the settings offer).
+    auto* view = dynamic_cast<ShotAreaPickerView*>(app_->shot_area_pickers[0].data());
+    if (view == nullptr || !QTest::qWaitFor([&] { return view->picker().annotation_on; }, 5000))
+      return nullptr;
     input_.button_up(1);
     input_.sync();
     QTest::qWait(150);

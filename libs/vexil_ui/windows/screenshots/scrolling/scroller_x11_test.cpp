@@ -82,6 +82,7 @@ class PageClient {
     fx_->map(window_);
     draw();
     fx_->sync();
+    fx_->sync_with_manager();  // placed, framed and shown: origin() is where it stays
     thread_ = std::thread([this] { loop(); });
   }
   ~PageClient() {
@@ -101,6 +102,7 @@ class PageClient {
     return at;
   }
   uint32_t clicks() const { return clicks_; }
+  uint32_t offset() const { return offset_; }
   void reset() {
     offset_ = 0;
     redraw_ = true;
@@ -243,7 +245,7 @@ class ScrollerX11 : public ::testing::Test {
     close_shot_scroller(*app_);
     delete picker_.data();
     app_->shot_area_pickers.clear();
-    run_for(50);
+    vt::settle();
     scroller_services() = saved_;
   }
   // A picker panel over the whole screen, as the area picker leaves it in scrolling mode.
@@ -261,7 +263,7 @@ class ScrollerX11 : public ::testing::Test {
     picker_->show();
     picker_->raise();
     app_->shot_area_pickers.emplace_back(picker_.data());
-    run_for(100);
+    ASSERT_TRUE(wait_until([&] { return window_viewable(xcb_window_t(picker_->winId())); }, 5000));
   }
   std::vector<std::filesystem::path> pngs() const {
     std::vector<std::filesystem::path> found;
@@ -301,15 +303,20 @@ TEST_F(ScrollerX11, AnAutoRunUnderThePickerStitchesThePageExactly) {
         return p != nullptr && p->generation() >= 2;
       },
       30000));
-  run_for(100);
   auto* bar = qobject_cast<ShotScrollBarView*>(app_->shot_scroll_bar.data());
   auto* preview = qobject_cast<ShotScrollPreviewView*>(app_->shot_scroll_preview.data());
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(preview, nullptr);
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const int page = stacking_index(c, client_.window());
-  EXPECT_GT(stacking_index(c, xcb_window_t(bar->winId())), page);
-  EXPECT_GT(stacking_index(c, xcb_window_t(preview->winId())), page);
+  const auto stacking = [&] {
+    const int page = stacking_index(c, client_.window());
+    return std::pair{stacking_index(c, xcb_window_t(bar->winId())) > page,
+                     stacking_index(c, xcb_window_t(preview->winId())) > page};
+  };
+  // Once the raises asked for have reached the server.
+  const auto both_above = [&] { return stacking() == std::pair{true, true}; };
+  EXPECT_TRUE(wait_until(both_above, 5000))
+      << "bar above the page: " << stacking().first << ", preview: " << stacking().second;
   xcb_disconnect(c);
 
   ASSERT_TRUE(wait_until([&] { return !flow_.calls().empty(); }, 90000));
@@ -376,7 +383,6 @@ class ScrollingAgentX11 : public ::testing::Test {
     ASSERT_GT(app_, 0);
     ASSERT_TRUE(program_.wait_for("---- app launched ----", std::chrono::seconds(10)));
     page_ = std::make_unique<PageClient>(4242);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   void TearDown() override {
     page_.reset();
@@ -491,12 +497,23 @@ TEST_F(ScrollingAgentX11, ManualRunWithTheWheelAndDone) {
   ASSERT_TRUE(eventually([&] { return primary_button().has_value(); }, 10000)) << "the bar drawn";
   const auto [x, y] = page_->origin();
   input.move_pointer(x + 400, y + 300);
+  // A click at a time, the next once the page has moved and the run has joined what it shows, as
+  // a user reads on; the last two find the end of the page and move nothing.
+  const auto joined = [&] {
+    size_t n = 0;
+    for (const auto& line : program_.log_lines())
+      n += line.text.find("scroll.session: Appended delta_px=") != std::string::npos;
+    return n;
+  };
   for (uint32_t i = 0; i < (kPageH - kViewH) / kClick + 2; ++i) {
+    const uint32_t before = page_->offset();
+    const size_t joins = joined();
     input.button(5);
     input.sync();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    if (before == kPageH - kViewH) continue;
+    ASSERT_TRUE(eventually([&] { return page_->offset() > before; }, 10000)) << "click " << i;
+    ASSERT_TRUE(eventually([&] { return joined() > joins; }, 20000)) << "joined after click " << i;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   const auto done = primary_button();
   ASSERT_TRUE(done) << "the Done button on the screen";
   input.move_pointer(done->first, done->second);

@@ -95,6 +95,51 @@ std::vector<xcb_window_t> root_windows(xcb_connection_t* c, xcb_window_t root, c
   return windows;
 }
 
+// The viewable window named `name` under `w`, or none.
+xcb_window_t find_named(xcb_connection_t* c, xcb_window_t w, const std::string& name) {
+  auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+  if (tree == nullptr) return XCB_WINDOW_NONE;
+  const xcb_window_t* kids = xcb_query_tree_children(tree);
+  xcb_window_t found = XCB_WINDOW_NONE;
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++i) {
+    auto* attrs =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+    const bool viewable = attrs != nullptr && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attrs);
+    if (!viewable) continue;
+    found = window_name(c, kids[i]) == name ? kids[i] : find_named(c, kids[i], name);
+  }
+  std::free(tree);
+  return found;
+}
+
+// How many rows of window `w` show text: rows partly near black (more than a few pixels of the
+// widgets' borders, less than a border drawn across).
+int text_rows(xcb_connection_t* c, xcb_window_t w) {
+  auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+  if (geometry == nullptr) return 0;
+  const int width = geometry->width, height = geometry->height;
+  std::free(geometry);
+  auto* img = xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+      nullptr);
+  if (img == nullptr) return 0;
+  const uint8_t* p = xcb_get_image_data(img);
+  const bool whole = xcb_get_image_data_length(img) >= width * height * 4;
+  int rows = 0;
+  for (int y = 0; whole && y < height; ++y) {
+    int dark = 0;
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* q = p + (size_t(y) * size_t(width) + size_t(x)) * 4;
+      dark += q[0] < 64 && q[1] < 64 && q[2] < 64;
+    }
+    rows += dark > 20 && dark < width * 6 / 10;
+  }
+  std::free(img);
+  return rows;
+}
+
 // Presses the left button at (x, y) and moves it by (dx, dy) in ten steps, still pressed.
 void press_and_drag(XTestInput& input, int x, int y, int dx, int dy) {
   input.move_pointer(x, y);
@@ -141,14 +186,20 @@ class FrozenScreenX11 : public ::testing::Test {
     vt::end_process(wm_);  // the test's own openbox only
   }
 
-  // The area picker for text, then the image chooser asked for a second later.
-  void ask_for_chooser_under_text_picker() const {
+  // The area picker for text, then, once it holds the keys, the image chooser asked for. A
+  // chooser shown at once would be under the picker: a moment is left for it to (wrongly) appear.
+  void ask_for_chooser_under_text_picker() {
     hand_off("glimmet://capture-text");
     ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); }));
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
     hand_off("glimmet://open-annotate");
     ASSERT_TRUE(eventually([&] { return logged("url scheme: OpenAnnotate"); }));
     std::this_thread::sleep_for(300ms);
+  }
+  // Whether a picker has taken plain Escape on the root: it is up and follows the keyboard.
+  bool picker_holds_escape() {
+    if (!probe_) probe_.emplace();
+    return probe_->ok() && probe_->key_grabbed_elsewhere(0, XK_Escape);
   }
 
   stdfs::path root() const { return program_.root(); }
@@ -198,6 +249,7 @@ class FrozenScreenX11 : public ::testing::Test {
 
   vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
   std::unique_ptr<X11Fixture> fx_;
+  std::optional<XTestInput> probe_;
   pid_t wm_ = -1;
   pid_t app_ = -1;
 };
@@ -232,7 +284,12 @@ TEST_F(FrozenScreenX11, AChooserThatWaitedComesBackInFrontOfTheWindowThePickerOp
                          "-geometry", "+300+300", "Hello World"});
   ASSERT_GT(text, 0) << "xmessage (package x11-utils)";
   ASSERT_TRUE(eventually([&] { return showing("xmessage"); }));
-  std::this_thread::sleep_for(300ms);  // painted before the picker's still
+  // Painted before the picker's still: its text is on the screen.
+  ASSERT_TRUE(eventually([&] {
+    xcb_connection_t* c = fx_->conn().raw();
+    const xcb_window_t shown = find_named(c, fx_->conn().root(), "xmessage");
+    return shown != XCB_WINDOW_NONE && text_rows(c, shown) >= 10;
+  })) << "the text drawn";
   XTestInput input;
   ASSERT_TRUE(input.ok());
   ASSERT_NO_FATAL_FAILURE(ask_for_chooser_under_text_picker());
@@ -254,12 +311,12 @@ TEST_F(FrozenScreenX11, AHotkeyPickerOverAnOpenChooserTakesTheDragAndGivesTheCho
   ASSERT_TRUE(input.ok());
   hand_off("glimmet://open-annotate");
   ASSERT_TRUE(eventually([&] { return showing(kChooser); }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(eventually([&] { return active() == kChooser; })) << "the chooser focused";
   input.chord({XK_Super_L, XK_Shift_L, XK_4});
   input.sync();
   ASSERT_TRUE(eventually([&] { return showing(kAreaPanel); })) << "the hotkey opened the picker";
   EXPECT_FALSE(showing(kChooser)) << "the chooser left the screen for the picker";
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
   const size_t before = shots();
   press_and_drag(input, 200, 200, 300, 200);
   shot("dragging_over_chooser");
@@ -287,7 +344,7 @@ TEST_F(FrozenScreenX11, EscapeWithFocusOnAnotherClientClosesEitherPickerAndOnlyT
     const auto base = escapes_seen();
     hand_off(url);
     ASSERT_TRUE(eventually([&] { return showing(panel); })) << url;
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << url << ": its keys taken";
     other.focus();
     shot("picker_open_" + panel.substr(panel.size() - 1));
     input.key_down(XK_Escape);

@@ -243,6 +243,34 @@ class ShotRoadsX11 : public ::testing::Test {
       if (p > 0) ::waitpid(p, nullptr, 0);
     }
   }
+  // Whether a picker holds plain Escape on the root: it is up and follows the keyboard.
+  bool picker_holds_escape() const {
+    XTestInput probe;
+    return probe.ok() && probe.key_grabbed_elsewhere(0, XK_Escape);
+  }
+  // How many pixels of the screen under top-level window `w` are not the desktop's colour.
+  size_t drawn_over_desk(xcb_window_t w) const {
+    auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), w), nullptr);
+    auto* at = xcb_translate_coordinates_reply(
+        c(), xcb_translate_coordinates(c(), w, fx_->conn().root(), 0, 0), nullptr);
+    auto* img =
+        geo == nullptr || at == nullptr
+            ? nullptr
+            : xcb_get_image_reply(c(),
+                                  xcb_get_image(c(), XCB_IMAGE_FORMAT_Z_PIXMAP, fx_->conn().root(),
+                                                at->dst_x, at->dst_y, geo->width, geo->height, ~0u),
+                                  nullptr);
+    size_t drawn = 0;
+    if (img != nullptr) {
+      const uint8_t* p = xcb_get_image_data(img);
+      for (int i = 0; i + 3 < xcb_get_image_data_length(img); i += 4)
+        drawn += (uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 1]) << 8 | p[i]) != kDesk;
+    }
+    std::free(img);
+    std::free(at);
+    std::free(geo);
+    return drawn;
+  }
   void press(uint32_t keysym) const {
     XTestInput input;
     input.key_down(keysym);
@@ -304,7 +332,7 @@ TEST_F(ShotRoadsX11, TheTrayIconStaysAfterAScrollingCaptureDoneOrCancelled) {
   // The area picker of a scrolling capture, left with Escape.
   hand_off("glimmet://scrolling-capture");
   ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker took its keys";
   shot("scrolling_picker");
   press(XK_Escape);
   EXPECT_TRUE(eventually([&] { return !showing("Vexil Overlay 0").has_value(); }));
@@ -339,6 +367,12 @@ TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
   ASSERT_NE(pin_at(700, 400), XCB_WINDOW_NONE);
   hand_off("glimmet://open-history");
   ASSERT_TRUE(eventually([&] { return program_.logged("url scheme: OpenHistory"); }));
+  std::optional<xcb_window_t> history;
+  ASSERT_TRUE(eventually([&] {
+    return (history = showing("Screenshot History")) && drawn_over_desk(*history) > 0;
+  })) << "History drawn on the screen";
+  // The shots start a second after History is drawn: started at once, a later shot of the row
+  // has held History on a loaded machine.
   std::this_thread::sleep_for(1s);
   shot("pin_and_history");
   // Clear of the tray's corner and of the toast's.
@@ -372,6 +406,9 @@ TEST_F(ShotRoadsX11, AFullScreenShotHoldsNoPixelOfTheCaptureBar) {
   hand_off("glimmet://capture");
   std::optional<xcb_window_t> bar;
   ASSERT_TRUE(eventually([&] { return (bar = showing("Glimmet Capture Bar")).has_value(); }));
+  // Drawn where it stays: the shot below could hold its pixels.
+  ASSERT_TRUE(eventually([&] { return drawn_over_desk(*bar) > 100; })) << "the bar drawn";
+  // A shot at once holds the bar on a loaded machine: the bar is left a while to settle first.
   std::this_thread::sleep_for(500ms);
   shot("capture_bar");
   auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), *bar), nullptr);
