@@ -13,7 +13,7 @@ namespace vexil_ui::windows::screenshots::editor::canvas {
 PointerOutcome release(AnnotateState& state, const PointerInput& in);
 void drop_drag(AnnotateState& state);
 
-// The spec of the drawing drag in progress (the live shape and the stored one).
+// The DragSpec of the drawing drag in progress (the live shape and the stored one).
 DragSpec current_drag_spec(const AnnotateState& state,
                            std::vector<vexil_app::overlay::OverlayPoint>& trail);
 
