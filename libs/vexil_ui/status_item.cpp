@@ -16,6 +16,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/shortcut_label.h"
+#include "vexil_ui/menu/menu.h"
 #include "vexil_ui/shell/brand.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/dock.h"
@@ -103,6 +104,12 @@ QIcon tray_icon() {
   p.setBrush(Qt::white);
   p.drawEllipse(QPointF(32, 32), 12, 12);
   return QIcon(glyph);
+}
+
+// The code that carries a launcher-menu item's action to the tray task, if it has one.
+std::optional<Code> code_for(const actions::Action& action) {
+  if (action.kind == actions::ActionKind::NewRecording) return kRecord;
+  return std::nullopt;
 }
 
 void popup_now(Item& item) {
@@ -222,6 +229,17 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
     action->setObjectName(QString::fromLatin1(key));
     QObject::connect(action, &QAction::triggered, [code] { send_command(code); });
   };
+  // Linux has no Dock: the tray takes its menu's items, above the capture commands.
+  bool launcher_items = false;
+  for (const menu::MenuItem& m : menu::dock_menu_items()) {
+    const std::optional<Code> code = m.action ? code_for(*m.action) : std::nullopt;
+    if (m.separator || !code) continue;
+    QAction* action = menu->addAction(m.title);
+    action->setObjectName(QString::fromLatin1(m.action->name()));
+    QObject::connect(action, &QAction::triggered, [code = *code] { send_command(code); });
+    launcher_items = true;
+  }
+  if (launcher_items) menu->addSeparator();
   for (const Entry& e : entries)
     add(e.key, e.binding ? keys::global_shortcut_label(*e.binding) : std::string(), e.code);
   menu->addSeparator();

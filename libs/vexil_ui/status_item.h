@@ -1,5 +1,6 @@
 // The status item (the tray icon): shown while general.show_in_menubar is on, with a menu of the
-// screenshot commands (their global shortcuts right-aligned after a tab), the history and Quit.
+// launcher menu's items ("Show Record Bar"), the screenshot commands (their global shortcuts
+// right-aligned after a tab), the history and Quit.
 // Menu choices and a double click only send a one-byte code into the tray command channel; the
 // status-item task (run/tray_task.h) performs the codes on the main thread every 80 ms. With no
 // system tray on the session the item waits, checking again every 5 s.
@@ -28,7 +29,7 @@ namespace vexil_ui::status_item {
 
 // Codes of the tray command channel.
 enum Code : uint8_t {
-  kRecord = 0,
+  kRecord = 0,  // the NewRecording action
   kShowBar = 1,
   kStop = 2,
   kPause = 3,

@@ -58,6 +58,8 @@ void perform_tray_code(state::AppState& app, uint8_t code) {
   using flow::ShotHotkey;
   switch (code) {
     case kRecord:
+      actions::perform(app, actions::Action{actions::ActionKind::NewRecording});
+      break;
     case kShowBar:
     case kHome:
       flow::open_record_bar(app);
