@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/keys/shortcut_label.h"
-#include "vexil_ui/menu/menu.h"
 #include "vexil_ui/shell/brand.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/dock.h"
@@ -106,10 +106,9 @@ QIcon tray_icon() {
   return QIcon(glyph);
 }
 
-// The code that carries a launcher-menu item's action to the tray task, if it has one.
-std::optional<Code> code_for(const actions::Action& action) {
-  if (action.kind == actions::ActionKind::NewRecording) return kRecord;
-  return std::nullopt;
+std::function<std::vector<LeadEntry>()>& lead_entries() {
+  static std::function<std::vector<LeadEntry>()> entries;
+  return entries;
 }
 
 void popup_now(Item& item) {
@@ -229,17 +228,14 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
     action->setObjectName(QString::fromLatin1(key));
     QObject::connect(action, &QAction::triggered, [code] { send_command(code); });
   };
-  // Linux has no Dock: the tray takes its menu's items, above the capture commands.
-  bool launcher_items = false;
-  for (const menu::MenuItem& m : menu::dock_menu_items()) {
-    const std::optional<Code> code = m.action ? code_for(*m.action) : std::nullopt;
-    if (m.separator || !code) continue;
-    QAction* action = menu->addAction(m.title);
-    action->setObjectName(QString::fromLatin1(m.action->name()));
-    QObject::connect(action, &QAction::triggered, [code = *code] { send_command(code); });
-    launcher_items = true;
+  // The lead entries (the launcher menu's, Linux having no Dock), apart from the capture commands.
+  const std::vector<LeadEntry> leads = lead_entries() ? lead_entries()() : std::vector<LeadEntry>();
+  for (const LeadEntry& lead : leads) {
+    QAction* action = menu->addAction(lead.text);
+    action->setObjectName(lead.id);
+    QObject::connect(action, &QAction::triggered, [code = lead.code] { send_command(code); });
   }
-  if (launcher_items) menu->addSeparator();
+  if (!leads.empty()) menu->addSeparator();
   for (const Entry& e : entries)
     add(e.key, e.binding ? keys::global_shortcut_label(*e.binding) : std::string(), e.code);
   menu->addSeparator();
@@ -264,6 +260,10 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   });
   if (item->menu) item->menu.release()->deleteLater();
   item->menu = std::move(menu);
+}
+
+void set_lead_entries(std::function<std::vector<LeadEntry>()> entries) {
+  lead_entries() = std::move(entries);
 }
 
 void forget_sender() { sender().reset(); }

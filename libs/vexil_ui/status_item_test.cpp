@@ -52,12 +52,14 @@ struct StatusItem : ::testing::Test {
   StatusItem() {
     si::set_backend_factory([t = tray] { return std::make_unique<FakeBackend>(t); });
     si::forget_sender();
+    si::set_lead_entries(vexil_ui::run::launcher_entries);
     app->settings.screenshot.takeover_prompted = true;
     vexil_ui::flow::reset_shot_hotkey_debounce();
   }
   ~StatusItem() override {
     si::remove();
     si::set_backend_factory(nullptr);
+    si::set_lead_entries(nullptr);
   }
   QStringList labels() {
     QStringList out;
