@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -103,6 +104,11 @@ QIcon tray_icon() {
   p.setBrush(Qt::white);
   p.drawEllipse(QPointF(32, 32), 12, 12);
   return QIcon(glyph);
+}
+
+std::function<std::vector<LeadEntry>()>& lead_entries() {
+  static std::function<std::vector<LeadEntry>()> entries;
+  return entries;
 }
 
 void popup_now(Item& item) {
@@ -222,6 +228,14 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
     action->setObjectName(QString::fromLatin1(key));
     QObject::connect(action, &QAction::triggered, [code] { send_command(code); });
   };
+  // The lead entries (the launcher menu's, Linux having no Dock), apart from the capture commands.
+  const std::vector<LeadEntry> leads = lead_entries() ? lead_entries()() : std::vector<LeadEntry>();
+  for (const LeadEntry& lead : leads) {
+    QAction* action = menu->addAction(lead.text);
+    action->setObjectName(lead.id);
+    QObject::connect(action, &QAction::triggered, [code = lead.code] { send_command(code); });
+  }
+  if (!leads.empty()) menu->addSeparator();
   for (const Entry& e : entries)
     add(e.key, e.binding ? keys::global_shortcut_label(*e.binding) : std::string(), e.code);
   menu->addSeparator();
@@ -246,6 +260,10 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   });
   if (item->menu) item->menu.release()->deleteLater();
   item->menu = std::move(menu);
+}
+
+void set_lead_entries(std::function<std::vector<LeadEntry>()> entries) {
+  lead_entries() = std::move(entries);
 }
 
 void forget_sender() { sender().reset(); }

@@ -1,5 +1,6 @@
 // The status item (the tray icon): shown while general.show_in_menubar is on, with a menu of the
-// screenshot commands (their global shortcuts right-aligned after a tab), the history and Quit.
+// lead entries (the launcher menu's "Show Record Bar"), the screenshot commands (their global
+// shortcuts right-aligned after a tab), the history and Quit.
 // Menu choices and a double click only send a one-byte code into the tray command channel; the
 // status-item task (run/tray_task.h) performs the codes on the main thread every 80 ms. With no
 // system tray on the session the item waits, checking again every 5 s.
@@ -7,10 +8,12 @@
 
 #include <QIcon>
 #include <QPoint>
+#include <QString>
 #include <QSystemTrayIcon>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "vexil_core/channel.h"
 
@@ -28,7 +31,7 @@ namespace vexil_ui::status_item {
 
 // Codes of the tray command channel.
 enum Code : uint8_t {
-  kRecord = 0,
+  kRecord = 0,  // the NewRecording action ("Show Record Bar")
   kShowBar = 1,
   kStop = 2,
   kPause = 3,
@@ -71,6 +74,15 @@ void sync(state::AppState& app);
 void refresh_from_settings(state::AppState& app);
 // Builds and installs the menu; nothing while no item is shown.
 void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts);
+// An entry above the capture commands: its text, its element id and the code it sends.
+struct LeadEntry {
+  QString text;
+  QString id;
+  uint8_t code = 0;
+};
+// Answers the lead entries each time the menu is built (so their texts follow the language);
+// null: none.
+void set_lead_entries(std::function<std::vector<LeadEntry>()> entries);
 // Tests: forgets the published sender, so the next install publishes its own.
 void forget_sender();
 // Never blocks; nothing before install.

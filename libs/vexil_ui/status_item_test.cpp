@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/tray_task.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -52,12 +53,14 @@ struct StatusItem : ::testing::Test {
   StatusItem() {
     si::set_backend_factory([t = tray] { return std::make_unique<FakeBackend>(t); });
     si::forget_sender();
+    si::set_lead_entries(vexil_ui::run::launcher_entries);
     app->settings.screenshot.takeover_prompted = true;
     vexil_ui::flow::reset_shot_hotkey_debounce();
   }
   ~StatusItem() override {
     si::remove();
     si::set_backend_factory(nullptr);
+    si::set_lead_entries(nullptr);
   }
   QStringList labels() {
     QStringList out;
@@ -81,16 +84,15 @@ TEST_F(StatusItem, MenuLabelsAndTheSettingSwitch) {
   si::sync(*app);
   EXPECT_EQ(tray->shown, 1);
   ASSERT_NE(si::current_menu(), nullptr);
-  EXPECT_EQ(
-      labels(),
-      (QStringList{"Capture Area", "Capture Full Screen\tSuper+Shift+3",
-                   "Capture Window\tSuper+Shift+5", "Capture Previous Area\tSuper+Shift+6",
-                   "Scrolling Capture\tSuper+Alt+Shift+4", "Screenshot History",
-                   QString::fromUtf8("Settings…"), "Check for Updates…", "About Glimmet",
-                   "Quit\tCtrl+Q"}));
+  EXPECT_EQ(labels(),
+            (QStringList{"Show Record Bar", "Capture Area", "Capture Full Screen\tSuper+Shift+3",
+                         "Capture Window\tSuper+Shift+5", "Capture Previous Area\tSuper+Shift+6",
+                         "Scrolling Capture\tSuper+Alt+Shift+4", "Screenshot History",
+                         QString::fromUtf8("Settings…"), "Check for Updates…", "About Glimmet",
+                         "Quit\tCtrl+Q"}));
   app->settings.shortcuts.screenshot.area = "double-cmd";
   si::refresh_from_settings(*app);
-  EXPECT_EQ(labels()[0], QString::fromUtf8("Capture Area\tSuper×2"));
+  EXPECT_EQ(labels()[1], QString::fromUtf8("Capture Area\tSuper×2"));
   app->settings.general.show_in_menubar = false;
   si::sync(*app);
   EXPECT_EQ(tray->shown, 0);
@@ -157,6 +159,63 @@ TEST_F(StatusItem, AStartedTaskIsWokenByWhatIsSentAndKeepsNoTimer) {
   si::send_command(si::kShotHistory);  // the task is gone: the wake does nothing
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   EXPECT_EQ(flow.calls().size(), 2u);
+}
+
+// Linux has no Dock: its "Show Record Bar" leads the tray menu, in the interface's language,
+// and dispatches NewRecording, which brings the capture bar up in recording mode.
+TEST_F(StatusItem, ShowRecordBarLeadsTheMenuAndBringsUpTheBarInRecordingMode) {
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  auto show_record_bar = [] {
+    return si::current_menu()->findChild<QAction*>("vexil::NewRecording");
+  };
+  ASSERT_NE(show_record_bar(), nullptr);
+  const QList<QAction*> actions = si::current_menu()->actions();
+  EXPECT_EQ(actions.indexOf(show_record_bar()), 0);
+  EXPECT_TRUE(actions.value(1)->isSeparator());
+  EXPECT_EQ(show_record_bar()->text(), QStringLiteral("Show Record Bar"));
+  vexil_ui::i18n::manager::init("zh-CN");
+  si::refresh_from_settings(*app);
+  EXPECT_EQ(show_record_bar()->text(), vexil_ui::i18n::manager::t("menu-show-record-bar"));
+  EXPECT_NE(show_record_bar()->text(), QStringLiteral("Show Record Bar"));
+  vexil_ui::i18n::manager::init("en-US");
+
+  // Idle, with the bar last left in screenshot mode (as at launch).
+  app->capture_bar_mode = vexil_ui::state::CaptureBarMode::Screenshot;
+  app->bars_hidden = true;
+  show_record_bar()->trigger();
+  EXPECT_TRUE(app->capture_bar_window.isNull());  // the choice waits for the task
+  task->tick();
+  EXPECT_EQ(app->capture_bar_mode, vexil_ui::state::CaptureBarMode::Recording);
+  EXPECT_FALSE(app->bars_hidden);
+  ASSERT_FALSE(app->capture_bar_window.isNull());
+  EXPECT_TRUE(app->capture_bar_window->isVisible());
+  app->capture_bar_window->close();
+  app->capture_bar_window.clear();
+}
+
+// While a take runs the menu offers Stop Recording first and keeps Show Record Bar: choosing it
+// brings a hidden record bar back and leaves the take and the capture bar's mode alone.
+TEST_F(StatusItem, ShowRecordBarDuringATakeOnlyBringsTheRecordBarBack) {
+  auto* task = new vexil_ui::run::TrayTask(*app, si::install(*app));
+  app->phase = vexil_ui::state::RecordPhase::Recording;
+  app->capture_bar_mode = vexil_ui::state::CaptureBarMode::Screenshot;
+  app->bars_hidden = true;
+  QMenu* menu = si::current_menu();
+  emit menu->aboutToShow();
+  ASSERT_GE(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->objectName(), QStringLiteral("common-stop-recording"));
+  EXPECT_EQ(menu->actions()[1]->objectName(), QStringLiteral("vexil::NewRecording"));
+  menu->actions()[1]->trigger();
+  task->tick();
+  EXPECT_EQ(app->phase, vexil_ui::state::RecordPhase::Recording);
+  EXPECT_EQ(app->capture_bar_mode, vexil_ui::state::CaptureBarMode::Screenshot);
+  EXPECT_FALSE(app->bars_hidden);
+  EXPECT_TRUE(app->capture_bar_window.isNull());
+  EXPECT_FALSE(app->record_bar_window.isNull());
+  EXPECT_TRUE(flow.calls().empty()) << "nothing saved, cancelled or restarted";
+  if (QWidget* bar = app->record_bar_window.data()) bar->close();
+  app->record_bar_window.clear();
+  app->phase = vexil_ui::state::RecordPhase::Idle;
 }
 
 TEST_F(StatusItem, NoTrayOnTheSessionLogsAndWaits) {

@@ -73,6 +73,16 @@ void perform(state::AppState& app, const Action& action) {
   using flow::ShotHotkey;
   switch (action.kind) {
     case K::NewRecording:
+      // A new recording is chosen from the capture bar in recording mode; during a take the
+      // record bar comes back instead.
+      if (app.phase == RecordPhase::Idle &&
+          app.capture_bar_mode != state::CaptureBarMode::Recording) {
+        flow::close_bar_dropdown(app);
+        app.open_dropdown = 0;
+        app.capture_bar_mode = state::CaptureBarMode::Recording;
+      }
+      flow::open_record_bar(app);
+      break;
     case K::ShowHome:
       flow::open_record_bar(app);
       break;

@@ -9,6 +9,7 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/flow/hotkeys.h"
 #include "vexil_ui/flow/openers.h"
+#include "vexil_ui/menu/menu.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/window_functions.h"
@@ -53,11 +54,23 @@ void TrayTask::tick() {
   for (uint8_t code : codes) perform_tray_code(app_, code);
 }
 
+std::vector<status_item::LeadEntry> launcher_entries() {
+  std::vector<status_item::LeadEntry> out;
+  for (const menu::MenuItem& item : menu::dock_menu_items()) {
+    if (item.separator || !item.action) continue;
+    if (item.action->kind == actions::ActionKind::NewRecording)
+      out.push_back({item.title, QString::fromLatin1(item.action->name()), status_item::kRecord});
+  }
+  return out;
+}
+
 void perform_tray_code(state::AppState& app, uint8_t code) {
   using namespace status_item;
   using flow::ShotHotkey;
   switch (code) {
     case kRecord:
+      actions::perform(app, actions::Action{actions::ActionKind::NewRecording});
+      break;
     case kShowBar:
     case kHome:
       flow::open_record_bar(app);
@@ -99,6 +112,7 @@ void perform_tray_code(state::AppState& app, uint8_t code) {
 }
 
 void tray_task(state::AppState& app) {
+  status_item::set_lead_entries(launcher_entries);
   auto* task = new TrayTask(app, status_item::install(app));
   task->start();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "vexil_ui/status_item.h"
 
@@ -39,6 +40,10 @@ class TrayTask : public QObject {
   };
   std::shared_ptr<WakeTarget> target_;
 };
+
+// The tray menu's lead entries: the launcher menu's items that have a code ("Show Record Bar",
+// kRecord), in the current language. Linux has no Dock, so the tray carries them.
+std::vector<status_item::LeadEntry> launcher_entries();
 
 // Performs one code of the tray command channel.
 void perform_tray_code(state::AppState& app, uint8_t code);
