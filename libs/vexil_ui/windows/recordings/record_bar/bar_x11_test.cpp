@@ -103,8 +103,10 @@ TEST_F(RecordBarX11, BarAboveTheBottomAndAClickThroughGuideAroundTheArea) {
   EXPECT_EQ(guide->geometry(), QRect(96, 24, 408, 330));
 }
 
-// Not a check: pictures of the bar in each phase for a person to look at.
-TEST_F(RecordBarX11, ShotsForLooking) {
+// Not a check: pictures of the bar in each phase for a person to look at. Disabled in the test
+// runs; run it with --gtest_also_run_disabled_tests --gtest_filter=RecordBarX11.* and
+// VEXIL_SHOTS_DIR set.
+TEST_F(RecordBarX11, DISABLED_ShotsForLooking) {
   const char* dir = std::getenv("VEXIL_SHOTS_DIR");
   if (dir == nullptr) GTEST_SKIP() << "VEXIL_SHOTS_DIR not set";
   app_->settings.last_source = vexil_app::settings::RecordSource::Display;

@@ -86,8 +86,9 @@ TEST_F(PropsX11, ASwatchRecoloursTheDrawnRectangleAndUndoBringsItBack) {
   EXPECT_TRUE(edge_has(red));
 }
 
-// Pictures to look at (light, dark, en-US, zh-CN); runs only with PROPS_SHOT_DIR set.
-TEST_F(PropsX11, ScreensForLooking) {
+// Pictures to look at (light, dark, en-US, zh-CN), not a check: disabled in the test runs; run it
+// with --gtest_also_run_disabled_tests --gtest_filter=PropsX11.* and PROPS_SHOT_DIR set.
+TEST_F(PropsX11, DISABLED_ScreensForLooking) {
   const char* out = std::getenv("PROPS_SHOT_DIR");
   if (out == nullptr) GTEST_SKIP() << "PROPS_SHOT_DIR not set";
   vexil_core::testing::TempDir dir("props-screens");
