@@ -254,10 +254,13 @@ class ShotRoadsX11 : public ::testing::Test {
   xcb_window_t pin_at(int x, int y) {
     paint_desk(kPinned);
     EXPECT_TRUE(eventually([&] { return screen_rgb(x + 150, y + 100) == kPinned; }));
+    const size_t saved = shots().size();
     hand_off("glimmet://capture-area?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
              "&width=300&height=200&action=pin");
     std::optional<xcb_window_t> pin;
     EXPECT_TRUE(eventually([&] { return (pin = showing(kPin)).has_value(); }, 10s)) << "pinned";
+    // The pinned shot is saved too: on disk before the shots that follow are counted.
+    EXPECT_TRUE(eventually([&] { return shots().size() > saved; }, 10s)) << "pin saved";
     paint_desk(kDesk);
     return pin.value_or(XCB_WINDOW_NONE);
   }
@@ -338,8 +341,7 @@ TEST_F(ShotRoadsX11, APinStaysAboveAfterAFullScreenShotByItsHotkey) {
 TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
   ASSERT_NE(pin_at(700, 400), XCB_WINDOW_NONE);
   hand_off("glimmet://open-history");
-  ASSERT_TRUE(eventually([&] { return program_.logged("url scheme: OpenHistory"); }));
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(eventually([&] { return showing("Screenshot History").has_value(); }, 10s));
   shot("pin_and_history");
   // Clear of the tray's corner and of the toast's.
   const std::string area = "glimmet://capture-area?x=150&y=100&width=1400&height=800";
@@ -372,7 +374,6 @@ TEST_F(ShotRoadsX11, AFullScreenShotHoldsNoPixelOfTheCaptureBar) {
   hand_off("glimmet://capture");
   std::optional<xcb_window_t> bar;
   ASSERT_TRUE(eventually([&] { return (bar = showing("Glimmet Capture Bar")).has_value(); }));
-  std::this_thread::sleep_for(500ms);
   shot("capture_bar");
   auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), *bar), nullptr);
   auto* at = xcb_translate_coordinates_reply(
