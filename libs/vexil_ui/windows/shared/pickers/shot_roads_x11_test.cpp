@@ -230,7 +230,13 @@ class ShotRoadsX11 : public ::testing::Test {
         [&] {
           const auto files = shots();
           if (files.size() <= before) return false;
-          img = vexil_app::testing::decode_png(vexil_app::testing::read_file(files.back()));
+          // The last written: names of the same second differ by a suffix, which sorts first.
+          const auto newest = std::max_element(
+              files.begin(), files.end(), [](const stdfs::path& a, const stdfs::path& b) {
+                std::error_code ec;
+                return stdfs::last_write_time(a, ec) < stdfs::last_write_time(b, ec);
+              });
+          img = vexil_app::testing::decode_png(vexil_app::testing::read_file(*newest));
           return img.has_value();
         },
         15s);
