@@ -366,6 +366,42 @@ bool window_mapped(const QWidget* window) {
   return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
+bool map_pending(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->isVisible() || !window->testAttribute(Qt::WA_WState_Created) ||
+      window->isMinimized() || is_override_redirect(window) || !window_manager_running(c))
+    return false;
+  if (window_mapped(window)) return false;
+  // WM_STATE 3: iconified by the manager, unmapped on purpose.
+  constexpr uint32_t kIconicState = 3;
+  const xcb_atom_t wm_state = atom(c, "WM_STATE");
+  if (wm_state == XCB_ATOM_NONE) return true;
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c,
+                             xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()),
+                                              wm_state, wm_state, 0, 1),
+                             nullptr),
+      &std::free);
+  return !reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4 ||
+         *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) != kIconicState;
+}
+
+bool window_off_screen(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return true;
+  // The child of the root that holds the window: the window itself, or its manager's frame.
+  auto w = static_cast<xcb_window_t>(window->winId());
+  for (;;) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+    if (!tree || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root) break;
+    w = tree->parent;
+  }
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+  return !reply || reply->map_state != XCB_MAP_STATE_VIEWABLE;
+}
+
 void flush_requests() {
   if (xcb_connection_t* c = main_thread_connection()) xcb_flush(c);
 }

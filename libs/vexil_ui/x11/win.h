@@ -65,6 +65,14 @@ void unmap_window(QWidget* window);
 void note_hidden_for_still(const QRect& global);
 // The window is mapped on the server (viewable, or waiting for a parent).
 bool window_mapped(const QWidget* window);
+// The window was asked to be mapped and a window manager has not mapped it yet (a map request of
+// a managed window goes to the manager, which maps it when it gets to it): shown for Qt, neither
+// mapped nor iconic on the server.
+bool map_pending(const QWidget* window);
+// The window, and the frame a window manager holds it in, are off the screen: a manager takes its
+// frame off only when it gets to the window's withdrawal, and the frame shows the window's last
+// pixels till then.
+bool window_off_screen(const QWidget* window);
 void flush_requests();
 void sync_with_server();
 

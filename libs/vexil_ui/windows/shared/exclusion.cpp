@@ -8,6 +8,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "vexil_ui/i18n/i18n.h"
@@ -39,6 +41,12 @@ bool on_main_thread() {
   QCoreApplication* app = QCoreApplication::instance();
   return app != nullptr && QThread::currentThread() == app->thread();
 }
+
+// Set on a window a guard took off the screen, until the guard maps it again.
+constexpr char kHiddenForStill[] = "vexil_hidden_for_still";
+// The most a still waits for the window manager to map a window it was asked to map.
+constexpr auto kMapWait = std::chrono::milliseconds(1000);
+constexpr auto kMapPoll = std::chrono::milliseconds(2);
 
 int g_holds = 0;
 std::vector<QPointer<QWidget>> g_held_back;  // opened while a still was being taken
@@ -182,6 +190,8 @@ void StillExclusion::release() {
   // gone with it, and nothing may be shown again.
   const bool app_alive =
       on_main_thread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  for (const QPointer<QWidget>& w : state_->hidden)
+    if (!w.isNull()) w->setProperty(kHiddenForStill, QVariant());
   if (app_alive && x11::native_access()) {
     for (const QPointer<QWidget>& w : state_->hidden) {
       // A window closed or hidden meanwhile stays off the screen.
@@ -215,18 +225,40 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
   apply_window_sharing();
   guard.state_->holding = true;
   ++g_holds;
+  std::vector<QWidget*> excluded;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) continue;
     if (window_sharing(w) != SharingType::None) continue;
     if (area && !w->frameGeometry().intersects(*area)) continue;
     if (stays && stays(w)) continue;
+    if (w->property(kHiddenForStill).toBool()) continue;  // off the screen for an outer guard
+    excluded.push_back(w);
+  }
+  // A window shown a moment ago, or mapped again by the release of the last still, waits for the
+  // window manager to map it: unmapping it now does nothing, and the manager would map it over
+  // the still. Such windows are waited for, then taken off like the others.
+  const auto until = std::chrono::steady_clock::now() + kMapWait;
+  while (std::any_of(excluded.begin(), excluded.end(), x11::map_pending) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(kMapPoll);
+  for (QWidget* w : excluded) {
     if (!x11::window_mapped(w)) continue;
     // The grab of the still waits, on its own thread, till the area is drawn again.
     x11::note_hidden_for_still(w->frameGeometry());
     x11::unmap_window(w);
+    w->setProperty(kHiddenForStill, true);
     guard.state_->hidden.emplace_back(w);
   }
   x11::sync_with_server();
+  // A window manager takes the frames of the windows off when it gets to their withdrawal; till
+  // then each frame shows its window's last pixels.
+  const auto framed_until = std::chrono::steady_clock::now() + kMapWait;
+  const auto on_screen = [](const QPointer<QWidget>& w) {
+    return !w.isNull() && !x11::window_off_screen(w);
+  };
+  while (std::any_of(guard.state_->hidden.begin(), guard.state_->hidden.end(), on_screen) &&
+         std::chrono::steady_clock::now() < framed_until)
+    std::this_thread::sleep_for(kMapPoll);
   return guard;
 }
 

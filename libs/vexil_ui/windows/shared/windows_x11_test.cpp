@@ -286,6 +286,26 @@ TEST_F(WindowsX11, AWindowOutOfTheTaskBarStaysOutAfterStillsInARow) {
   EXPECT_TRUE(has_wm_state(bar, "_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
+// A window shown a moment ago, or mapped again by the release of the last still, may still wait
+// for the window manager to map it; a still taken right then must take it off the screen too,
+// or the manager maps it over the still. Under a window manager the map waits for it; without
+// one it is done at once, and the guard hides the window either way.
+TEST_F(WindowsX11, AWindowMappedAMomentAgoIsHiddenForTheStill) {
+  QWidget bar;
+  bar.setWindowTitle(QStringLiteral("Glimmet Capture Bar"));
+  bar.setGeometry(300, 300, 400, 60);
+  bar.show();  // no wait: the map may be in the manager's hands still
+  for (int round = 0; round < 5; ++round) {
+    {
+      windows::StillExclusion guard = windows::hide_excluded_for_still();
+      ASSERT_EQ(guard.hidden_count(), 1) << "round " << round;
+      EXPECT_FALSE(x11::window_mapped(&bar)) << "round " << round;
+    }
+    // Released: mapped again, maybe not yet by the manager; the next still comes at once.
+  }
+  EXPECT_TRUE(wait_for([&] { return x11::window_is_visible(&bar); }));
+}
+
 // Whether another client could take the keyboard now (it gives it back at once).
 bool keyboard_free_for_others() {
   xcb_connection_t* other = xcb_connect(nullptr, nullptr);

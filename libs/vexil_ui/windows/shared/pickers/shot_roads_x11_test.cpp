@@ -230,7 +230,13 @@ class ShotRoadsX11 : public ::testing::Test {
         [&] {
           const auto files = shots();
           if (files.size() <= before) return false;
-          img = vexil_app::testing::decode_png(vexil_app::testing::read_file(files.back()));
+          // The last written: names of the same second differ by a suffix, which sorts first.
+          const auto newest = std::max_element(
+              files.begin(), files.end(), [](const stdfs::path& a, const stdfs::path& b) {
+                std::error_code ec;
+                return stdfs::last_write_time(a, ec) < stdfs::last_write_time(b, ec);
+              });
+          img = vexil_app::testing::decode_png(vexil_app::testing::read_file(*newest));
           return img.has_value();
         },
         15s);
@@ -282,10 +288,13 @@ class ShotRoadsX11 : public ::testing::Test {
   xcb_window_t pin_at(int x, int y) {
     paint_desk(kPinned);
     EXPECT_TRUE(eventually([&] { return screen_rgb(x + 150, y + 100) == kPinned; }));
+    const size_t saved = shots().size();
     hand_off("glimmet://capture-area?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
              "&width=300&height=200&action=pin");
     std::optional<xcb_window_t> pin;
     EXPECT_TRUE(eventually([&] { return (pin = showing(kPin)).has_value(); }, 10s)) << "pinned";
+    // The pinned shot is saved too: on disk before the shots that follow are counted.
+    EXPECT_TRUE(eventually([&] { return shots().size() > saved; }, 10s)) << "pin saved";
     paint_desk(kDesk);
     return pin.value_or(XCB_WINDOW_NONE);
   }
@@ -370,10 +379,7 @@ TEST_F(ShotRoadsX11, AreaShotsInARowHoldNoPixelOfAPinOrOfHistory) {
   std::optional<xcb_window_t> history;
   ASSERT_TRUE(eventually([&] {
     return (history = showing("Screenshot History")) && drawn_over_desk(*history) > 0;
-  })) << "History drawn on the screen";
-  // The shots start a second after History is drawn: started at once, a later shot of the row
-  // has held History on a loaded machine.
-  std::this_thread::sleep_for(1s);
+  }, 10s)) << "History drawn on the screen";
   shot("pin_and_history");
   // Clear of the tray's corner and of the toast's.
   const std::string area = "glimmet://capture-area?x=150&y=100&width=1400&height=800";
@@ -408,8 +414,6 @@ TEST_F(ShotRoadsX11, AFullScreenShotHoldsNoPixelOfTheCaptureBar) {
   ASSERT_TRUE(eventually([&] { return (bar = showing("Glimmet Capture Bar")).has_value(); }));
   // Drawn where it stays: the shot below could hold its pixels.
   ASSERT_TRUE(eventually([&] { return drawn_over_desk(*bar) > 100; })) << "the bar drawn";
-  // A shot at once holds the bar on a loaded machine: the bar is left a while to settle first.
-  std::this_thread::sleep_for(500ms);
   shot("capture_bar");
   auto* geo = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), *bar), nullptr);
   auto* at = xcb_translate_coordinates_reply(
