@@ -16,6 +16,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/app/window_snapshot/snapshot.h"
+#include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::app::window_snapshot {
 namespace {
@@ -129,6 +130,9 @@ TEST_F(SnapshotX11Test, BadgesOnTheFourFrontmostAndNoneOnNarrowWindows) {
   EXPECT_TRUE(shown_badges().empty());
 
   windows_.clear();
+  // Under a window manager the five stay in its stacking list until it has seen them go.
+  x11::sync_with_server();
+  if (fx_->window_manager_running()) fx_->sync_with_manager();
   stack({window("Narrow", 47, 300, Qt::white)});
   show_badges();
   EXPECT_TRUE(shown_badges().empty());
