@@ -1,5 +1,8 @@
 // The X11 window list and its property helpers against the Xvfb server, with and without a
 // window manager, and with an EWMH one stood in for by the root properties such a manager sets.
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "vexil_capture/testing/x11_fixture.h"
@@ -156,7 +159,12 @@ TEST_F(X11WindowList, EwmhWindowManagerListsItsClientsAndActiveWindow) {
   fx_->sync();
 
   EXPECT_EQ(ewmh_window_manager(c), check);
-  const auto list = list_client_windows(c);
+  // A real manager's own override-redirect windows (its pop-ups) are listed too, at the pop-up
+  // layer: only this test's windows are looked at.
+  const std::vector<xcb_window_t> ours{check, editor, dock, palette, minimised, unmanaged};
+  std::vector<ClientWindow> list;
+  for (ClientWindow& w : list_client_windows(c))
+    if (std::find(ours.begin(), ours.end(), w.id) != ours.end()) list.push_back(std::move(w));
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0].id, editor);
   EXPECT_EQ(list[0].pid, 777);
