@@ -5,7 +5,13 @@
 //
 // The exclusion notes the rectangles it takes off the screen; a grab over one of them waits,
 // on the grabbing thread, until the Damage extension reports no drawing there for a short quiet
-// time, within a bound.
+// time, within a bound. It also holds the ids of the windows it takes off: a grab first waits,
+// within a longer bound, until they and the frames their window manager holds them in are off
+// the screen (a manager takes a frame off only when it gets to the window's withdrawal, and the
+// frame shows the window's last pixels till then). A window whose map still waits for the
+// manager cannot be unmapped before the manager maps it, and the manager would map it over the
+// still: the grab unmaps it once the manager has mapped it. So the exclusion never waits for the
+// manager on the interface thread.
 #pragma once
 
 #include <chrono>
@@ -25,10 +31,20 @@ struct ScreenRect {
 // Rectangles (root coordinates) of windows just taken off the screen; remembered for `kRecent`.
 void note_windows_hidden(std::span<const ScreenRect> rects);
 
+// A window of ours (X id) the exclusion holds off the screen: unmapped by it, or, `map_pending`,
+// asked to be mapped and not mapped by the window manager yet. Held until `let_window_back`.
+void hold_window_off(uint64_t window, bool map_pending);
+// The exclusion maps the window again: no grab touches it from now on. A grab taking a pending
+// window off at that moment has finished with the server first, so the map comes after it.
+void let_window_back(uint64_t window);
+
 struct RepaintLimits {
   std::chrono::milliseconds quiet{30};   // no drawing over the area for this long
   std::chrono::milliseconds total{300};  // the most a grab waits
   std::chrono::milliseconds recent{1500};
+  // The most a grab waits for held windows to leave the screen (their manager may be slow to map
+  // or to withdraw them).
+  std::chrono::milliseconds held{1000};
 };
 
 // How a wait ended.
@@ -38,9 +54,10 @@ enum class RepaintWait : uint8_t {
   TimedOut,   // the bound passed first (a window of ours still showed, or drawing went on)
 };
 
-// Before grabbing `area` (root coordinates) on `display_name`: when a rectangle noted lately lies
-// over the area, waits for the windows of `excluded` over it to be unmapped and for the drawing
-// there to stop. Blocks the calling thread (not the interface's).
+// Before grabbing `area` (root coordinates) on `display_name`: waits until the held windows and
+// their frames are off the screen, taking off those the manager has mapped since; when a rectangle
+// noted lately lies over the area, also for the windows of `excluded` over it to be unmapped and
+// for the drawing there to stop. Blocks the calling thread (not the interface's).
 RepaintWait wait_for_repaint(const std::string& display_name, const ScreenRect& area,
                              std::span<const uint64_t> excluded, RepaintLimits limits = {});
 

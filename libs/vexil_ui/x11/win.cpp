@@ -280,6 +280,15 @@ void add_wm_states(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state,
 
 constexpr int kStateRecheck = 250;  // ms
 
+// Keeps the window's _NET_WM_STATE for `map_window`: a manager clears it on the withdrawal.
+void keep_wm_state(QWidget* window) {
+  xcb_connection_t* c = main_thread_connection();
+  QVariantList kept;
+  for (uint32_t a : wm_state_atoms(c, static_cast<xcb_window_t>(window->winId())))
+    kept.push_back(a);
+  window->setProperty(kStateBeforeUnmap, kept);
+}
+
 }  // namespace
 
 void map_window(QWidget* window) {
@@ -323,9 +332,7 @@ void unmap_window(QWidget* window) {
   xcb_connection_t* c = native(window);
   if (c == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window->winId());
-  QVariantList kept;
-  for (uint32_t a : wm_state_atoms(c, id)) kept.push_back(a);
-  window->setProperty(kStateBeforeUnmap, kept);
+  keep_wm_state(window);
   xcb_unmap_window(c, id);
   // A reparenting window manager learns of the withdrawal from this event (ICCCM 4.1.4).
   xcb_unmap_notify_event_t ev{};
@@ -338,10 +345,25 @@ void unmap_window(QWidget* window) {
                  reinterpret_cast<const char*>(&ev));
 }
 
-void note_hidden_for_still(const QRect& global) {
-  const vexil_capture::x11::ScreenRect r{global.x(), global.y(), global.width(), global.height()};
+uint64_t hide_for_still(QWidget* window) {
+  if (native(window) == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return 0;
+  // Pending first: a window the manager maps meanwhile is then seen mapped, and a pending one
+  // mapped by now is the grab's to take off.
+  const bool pending = map_pending(window);
+  if (!pending && !window_mapped(window)) return 0;
+  const auto id = static_cast<uint64_t>(window->winId());
+  const QRect frame = window->frameGeometry();
+  const vexil_capture::x11::ScreenRect r{frame.x(), frame.y(), frame.width(), frame.height()};
   vexil_capture::x11::note_windows_hidden(std::span(&r, 1));
+  vexil_capture::x11::hold_window_off(id, pending);
+  if (pending)
+    keep_wm_state(window);  // the grab unmaps it
+  else
+    unmap_window(window);
+  return id;
 }
+
+void end_hide_for_still(uint64_t held) { vexil_capture::x11::let_window_back(held); }
 
 bool window_mapped(const QWidget* window) {
   xcb_connection_t* c = native(window);
@@ -371,22 +393,6 @@ bool map_pending(const QWidget* window) {
       &std::free);
   return !reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4 ||
          *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) != kIconicState;
-}
-
-bool window_off_screen(const QWidget* window) {
-  xcb_connection_t* c = native(window);
-  if (c == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return true;
-  // The child of the root that holds the window: the window itself, or its manager's frame.
-  auto w = static_cast<xcb_window_t>(window->winId());
-  for (;;) {
-    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
-    if (!tree || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root) break;
-    w = tree->parent;
-  }
-  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
-  return !reply || reply->map_state != XCB_MAP_STATE_VIEWABLE;
 }
 
 void flush_requests() {

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class QColor;
@@ -57,19 +58,22 @@ std::optional<QPointF> window_origin_on_root(const QWidget* window);
 // it comes back as it was.
 void map_window(QWidget* window);
 void unmap_window(QWidget* window);
-// A still is about to be taken: the area of a window just unmapped (global coordinates) is drawn
-// again by the windows below before the still's grab goes on.
-void note_hidden_for_still(const QRect& global);
+// Takes the window off the screen for a still: unmaps it when it is mapped (as `unmap_window`).
+// A window whose map still waits for the window manager is left to the grab of the still, which
+// takes it off once the manager has mapped it: unmapping it before does nothing, and the manager
+// would map it over the still. The grab waits, on its own thread, until the window and its
+// manager's frame are off the screen and what lay under them is drawn again. Answers the id held
+// for `end_hide_for_still`, or 0 (nothing done) when the window is neither mapped nor waiting.
+uint64_t hide_for_still(QWidget* window);
+// The window held by `hide_for_still` is the program's to map again: call it before `map_window`
+// (also when the window is gone).
+void end_hide_for_still(uint64_t held);
 // The window is mapped on the server (viewable, or waiting for a parent).
 bool window_mapped(const QWidget* window);
 // The window was asked to be mapped and a window manager has not mapped it yet (a map request of
 // a managed window goes to the manager, which maps it when it gets to it): shown for Qt, neither
 // mapped nor iconic on the server.
 bool map_pending(const QWidget* window);
-// The window, and the frame a window manager holds it in, are off the screen: a manager takes its
-// frame off only when it gets to the window's withdrawal, and the frame shows the window's last
-// pixels till then.
-bool window_off_screen(const QWidget* window);
 void flush_requests();
 void sync_with_server();
 

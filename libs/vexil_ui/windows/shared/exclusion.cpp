@@ -8,8 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <thread>
+#include <cstdint>
 #include <vector>
 
 #include "vexil_ui/i18n/i18n.h"
@@ -44,9 +43,6 @@ bool on_main_thread() {
 
 // Set on a window a guard took off the screen, until the guard maps it again.
 constexpr char kHiddenForStill[] = "vexil_hidden_for_still";
-// The most a still waits for the window manager to map a window it was asked to map.
-constexpr auto kMapWait = std::chrono::milliseconds(1000);
-constexpr auto kMapPoll = std::chrono::milliseconds(2);
 
 int g_holds = 0;
 std::vector<QPointer<QWidget>> g_held_back;  // opened while a still was being taken
@@ -165,6 +161,7 @@ void apply_window_sharing() {
 
 struct StillExclusion::State {
   std::vector<QPointer<QWidget>> hidden;
+  std::vector<uint64_t> held;  // their X ids, let back even when a window is gone
   bool holding = false;
 };
 
@@ -192,6 +189,9 @@ void StillExclusion::release() {
       on_main_thread() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
   for (const QPointer<QWidget>& w : state_->hidden)
     if (!w.isNull()) w->setProperty(kHiddenForStill, QVariant());
+  // No grab touches them from now on (one taking a window off has finished with the server).
+  for (uint64_t id : state_->held) x11::end_hide_for_still(id);
+  state_->held.clear();
   if (app_alive && x11::native_access()) {
     for (const QPointer<QWidget>& w : state_->hidden) {
       // A window closed or hidden meanwhile stays off the screen.
@@ -234,31 +234,17 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
     if (w->property(kHiddenForStill).toBool()) continue;  // off the screen for an outer guard
     excluded.push_back(w);
   }
-  // A window shown a moment ago, or mapped again by the release of the last still, waits for the
-  // window manager to map it: unmapping it now does nothing, and the manager would map it over
-  // the still. Such windows are waited for, then taken off like the others.
-  const auto until = std::chrono::steady_clock::now() + kMapWait;
-  while (std::any_of(excluded.begin(), excluded.end(), x11::map_pending) &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(kMapPoll);
+  // A window shown a moment ago, or mapped again by the release of the last still, may wait for
+  // the window manager to map it: it is left to the grab, which takes it off once the manager has
+  // mapped it and waits, on its own thread, for the managers' frames to leave the screen.
   for (QWidget* w : excluded) {
-    if (!x11::window_mapped(w)) continue;
-    // The grab of the still waits, on its own thread, till the area is drawn again.
-    x11::note_hidden_for_still(w->frameGeometry());
-    x11::unmap_window(w);
+    const uint64_t held = x11::hide_for_still(w);
+    if (held == 0) continue;
     w->setProperty(kHiddenForStill, true);
     guard.state_->hidden.emplace_back(w);
+    guard.state_->held.push_back(held);
   }
   x11::sync_with_server();
-  // A window manager takes the frames of the windows off when it gets to their withdrawal; till
-  // then each frame shows its window's last pixels.
-  const auto framed_until = std::chrono::steady_clock::now() + kMapWait;
-  const auto on_screen = [](const QPointer<QWidget>& w) {
-    return !w.isNull() && !x11::window_off_screen(w);
-  };
-  while (std::any_of(guard.state_->hidden.begin(), guard.state_->hidden.end(), on_screen) &&
-         std::chrono::steady_clock::now() < framed_until)
-    std::this_thread::sleep_for(kMapPoll);
   return guard;
 }
 

@@ -118,9 +118,11 @@ class StillExclusion {
 };
 
 // Marks the windows (`apply_window_sharing`), unmaps the excluded ones (keeping their window
-// manager state) and waits one X round trip; the grab of the still then waits, on its own
-// thread, until what lay under them is drawn again. Main thread only; off it, or without an X11
-// display, the guard holds nothing.
+// manager state) and waits one X round trip; those whose map still waits for the window manager
+// are left to the grab. The grab of the still then waits, on its own thread, until they and
+// their managers' frames are off the screen (taking off the pending ones once mapped) and what
+// lay under them is drawn again. Never waits for the manager itself. Main thread only; off it,
+// or without an X11 display, the guard holds nothing.
 [[nodiscard]] StillExclusion hide_excluded_for_still();
 // The same for the excluded windows over `area` (global coordinates; every one without it) that
 // `stays` does not keep: a scrolling capture holds it over its area for the whole run.

@@ -5,12 +5,12 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <algorithm>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,6 +21,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -287,10 +288,13 @@ TEST_F(WindowsX11, AWindowOutOfTheTaskBarStaysOutAfterStillsInARow) {
 }
 
 // A window shown a moment ago, or mapped again by the release of the last still, may still wait
-// for the window manager to map it; a still taken right then must take it off the screen too,
-// or the manager maps it over the still. Under a window manager the map waits for it; without
-// one it is done at once, and the guard hides the window either way.
+// for the window manager to map it; a still taken right then must hold none of it, nor of the
+// manager's frame, though the manager maps it meanwhile. The guard leaves such a window to the
+// grab, which takes it off once mapped; without a manager the map is done at once.
 TEST_F(WindowsX11, AWindowMappedAMomentAgoIsHiddenForTheStill) {
+  constexpr uint32_t kDesk = 0x1E64C8;
+  const QRect desk(200, 200, 600, 260);  // under the bar and its frame
+  Fixture fixture(desk, kDesk);
   QWidget bar;
   bar.setWindowTitle(QStringLiteral("Glimmet Capture Bar"));
   bar.setGeometry(300, 300, 400, 60);
@@ -299,6 +303,10 @@ TEST_F(WindowsX11, AWindowMappedAMomentAgoIsHiddenForTheStill) {
     {
       windows::StillExclusion guard = windows::hide_excluded_for_still();
       ASSERT_EQ(guard.hidden_count(), 1) << "round " << round;
+      const std::vector<uint32_t> still = vexil_ui::testing::grab_still(desk);
+      ASSERT_FALSE(still.empty());
+      EXPECT_EQ(std::count(still.begin(), still.end(), kDesk), static_cast<long>(still.size()))
+          << "round " << round;
       EXPECT_FALSE(x11::window_mapped(&bar)) << "round " << round;
     }
     // Released: mapped again, maybe not yet by the manager; the next still comes at once.
