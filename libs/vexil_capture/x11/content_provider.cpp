@@ -249,6 +249,9 @@ vexil_core::Result<BgraImage, std::string> X11ContentProvider::grab_window(uint6
     return vexil_core::Err{"window " + std::to_string(window) + " is not on screen"};
   }
   const IntRect rect{pos->dst_x, pos->dst_y, geo->width, geo->height};
+  // Windows of ours taken off the screen for this still may be on their way off still (one the
+  // window manager had yet to map): what covers the window is asked once they are gone.
+  wait_for_repaint(conn.display_name(), {rect.x, rect.y, rect.w, rect.h}, {});
   auto root_geo = reply(xcb_get_geometry_reply, c, xcb_get_geometry(c, conn.root()));
   const IntRect screen{0, 0, root_geo ? root_geo->width : conn.screen().width_in_pixels,
                        root_geo ? root_geo->height : conn.screen().height_in_pixels};
