@@ -61,9 +61,10 @@ struct Url : ::testing::Test {
     us::handle(url);
     return flow.calls();
   }
-  // Waits for the toast of a background job.
+  // Waits for the toast of a background job: a recognition in the sanitizer build, beside the
+  // other recognition suites of a busy machine, has taken over 20 s.
   bool wait_for_toast() {
-    return QTest::qWaitFor([this] { return !toasts.empty(); }, 20000);
+    return QTest::qWaitFor([this] { return !toasts.empty(); }, 60000);
   }
   std::string write_png(const QImage& image, const char* name) {
     const std::string path = (dir.path() / name).string();
