@@ -13,8 +13,6 @@
 
 namespace vexil_ui::testing {
 
-namespace {
-
 std::vector<uint32_t> root_pixels(const QRect& area) {
   std::vector<uint32_t> out;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -38,8 +36,6 @@ std::vector<uint32_t> root_pixels(const QRect& area) {
   xcb_disconnect(c);
   return out;
 }
-
-}  // namespace
 
 std::vector<uint32_t> grab_still(const QRect& area, const std::function<void()>& while_waiting) {
   std::atomic<bool> done{false};

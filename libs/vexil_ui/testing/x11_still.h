@@ -11,6 +11,10 @@ class QRect;
 
 namespace vexil_ui::testing {
 
+// The root window's pixels of `area` (0xRRGGBB each), read on a connection of its own. Empty when
+// the server does not answer.
+std::vector<uint32_t> root_pixels(const QRect& area);
+
 // The root window's pixels of `area` (0xRRGGBB each), read on a connection of the grab's own once
 // its wait (`vexil_capture::x11::wait_for_repaint`) ended. The event loop runs meanwhile, and
 // `while_waiting` (when given) runs in it on this thread, only while the grab has not ended yet.

@@ -77,23 +77,10 @@ xcb_window_t top_level(xcb_window_t w) {
   }
 }
 
-// The root window's pixels of `r` (BGRX, 32 bits per pixel on the 24-bit screen).
+// The root window's pixels of `r` (0xRRGGBB), once the server has handled our requests.
 std::vector<uint32_t> grab_root(const QRect& r) {
   sync_server();
-  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> img(
-      xcb_get_image_reply(
-          conn(),
-          xcb_get_image(conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(), static_cast<int16_t>(r.x()),
-                        static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
-                        static_cast<uint16_t>(r.height()), ~0U),
-          nullptr),
-      &std::free);
-  std::vector<uint32_t> out;
-  if (!img) return out;
-  const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(img.get()));
-  out.assign(data, data + r.width() * r.height());
-  for (uint32_t& p : out) p &= 0xFFFFFF;
-  return out;
+  return vexil_ui::testing::root_pixels(r);
 }
 
 // A plain X window of one colour, repainted by the server itself.
