@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace vexil_capture::ocr_openmp {
 
@@ -35,6 +36,32 @@ void serial_for_good();
 // On threads not marked serial: lets the OpenMP runtime shrink Tesseract's fixed-size teams to the
 // idle processors, so a busy machine does not make a recognition several times slower.
 void follow_the_load();
+
+// For the lifetime of the object (a recognition), on a thread not marked serial: the runtime sizes
+// the teams as follow_the_load lets it when one of Tesseract's teams fits on the processors idle at
+// this moment, and otherwise the regions run in place, as in a SerialScope. The runtime measures
+// the load by the 15-minute load average, which for minutes after the machine gets busy still
+// allows every processor: each of a page's hundreds of thousands of regions then waits at its
+// barrier for threads the busy machine has preempted, and a full screen took ten minutes instead
+// of twelve seconds.
+class LoadScope {
+ public:
+  LoadScope();
+  ~LoadScope();
+  LoadScope(const LoadScope&) = delete;
+  LoadScope& operator=(const LoadScope&) = delete;
+
+ private:
+  std::optional<SerialScope> alone_;
+};
+
+// The processors of the `processors` this process may use that no other thread wants while
+// `runnable` threads of the whole machine, the caller among them, are ready to run.
+unsigned idle_processors(unsigned processors, unsigned runnable);
+
+// The largest team Tesseract asks for (its LSTM layers' four gates): with fewer processors idle,
+// a recognition's regions run in place.
+inline constexpr unsigned TEAM_PROCESSORS = 4;
 
 // How many parallel regions ran in place on a serial thread so far (for the tests: it stays 0 if
 // the regions did not come through here).

@@ -4,6 +4,8 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -151,6 +153,65 @@ TEST(OcrOpenmp, SerialScopesAndThreadsChangeOnlyTheirOwnTeams) {
     EXPECT_EQ(omp.max_threads(), 1);
   }).join();
   EXPECT_EQ(omp.max_levels(), levels);
+}
+
+TEST(OcrOpenmp, IdleProcessorsAreThoseNoOtherThreadWants) {
+  struct Case {
+    unsigned processors, runnable, idle;
+  };
+  const Case cases[] = {
+      {8, 1, 8},   // only the caller
+      {8, 0, 8},   // a reading taken between two of the caller's time slices
+      {8, 4, 5},   // three other threads
+      {8, 8, 1},   // seven others: the caller's own processor
+      {8, 9, 0},   // a processor's worth more than there are
+      {8, 30, 0},  // a machine full of builds and tests
+      {1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(idle_processors(c.processors, c.runnable), c.idle)
+        << c.processors << " processors, " << c.runnable << " runnable";
+  }
+}
+
+void count_region(void* regions) { static_cast<std::atomic<int>*>(regions)->fetch_add(1); }
+
+// With a thread spinning on every processor, a recognition's regions run in place from its start,
+// whatever the load averages still say; the thread's teams come back after it.
+TEST(OcrOpenmp, OnABusyMachineARecognitionsRegionsRunInPlace) {
+  const Omp omp;
+  ASSERT_NE(omp.max_threads, nullptr) << "Tesseract's OpenMP runtime is not in the process";
+  std::atomic<bool> stop{false};
+  std::atomic<unsigned> spinning{0};
+  std::vector<std::thread> busy;
+  for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+    busy.emplace_back([&] {
+      spinning.fetch_add(1);
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  while (spinning.load() < busy.size()) std::this_thread::yield();
+  uint64_t in_place = 0;
+  int threads_in_scope = 0, threads_after = 0;
+  std::atomic<int> regions{0};
+  std::thread([&] {
+    omp.set_threads(3);
+    {
+      const LoadScope recognition;
+      const uint64_t before = regions_run_in_place();
+      GOMP_parallel(count_region, &regions, 4, 0);
+      in_place = regions_run_in_place() - before;
+      threads_in_scope = omp.max_threads();
+    }
+    threads_after = omp.max_threads();
+  }).join();
+  stop = true;
+  for (auto& t : busy) t.join();
+  EXPECT_EQ(in_place, 1u);
+  EXPECT_EQ(regions.load(), 1) << "a team of one: the body ran once";
+  EXPECT_EQ(threads_in_scope, 1);
+  EXPECT_EQ(threads_after, 3);
 }
 
 }  // namespace

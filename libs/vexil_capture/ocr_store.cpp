@@ -244,9 +244,7 @@ class EngineStore {
 
 Lease::Lease(const char* languages, int worker, const FailLoad& fail_load)
     : languages_(languages),
-      engine_(EngineStore::instance().take(languages, worker, fail_load, error_)) {
-  ocr_openmp::follow_the_load();
-}
+      engine_(EngineStore::instance().take(languages, worker, fail_load, error_)) {}
 
 Lease::~Lease() { EngineStore::instance().give_back(languages_, std::move(engine_)); }
 

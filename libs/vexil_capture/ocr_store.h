@@ -8,6 +8,7 @@
 #include <string>
 
 #include "vexil_capture/ocr_engine.h"
+#include "vexil_capture/ocr_openmp.h"
 #include "vexil_capture/ocr_parallel.h"
 
 namespace vexil_capture::ocr_store {
@@ -32,6 +33,8 @@ class Lease {
   const char* languages_;
   std::string error_;
   std::unique_ptr<ocr_engine::TextEngine> engine_;
+  // The recognition that holds the engine follows the load of the moment it starts.
+  ocr_openmp::LoadScope load_;
 };
 
 // Asks the store's thread to hand the allocator's free pages back to the system once no
