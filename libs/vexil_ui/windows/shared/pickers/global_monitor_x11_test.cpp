@@ -124,8 +124,11 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   xcb_flush(c);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
   tap(kXK_s);
-  // A right click afterwards cancels wherever the focus is; the watch handles its events in
-  // order, so once the cancel is up the key has been handled (and left alone).
+  // A right click afterwards cancels; the watch handles its events in order, so once the cancel is
+  // up the key has been handled (and left alone). The click is on our window: on the desktop a
+  // window manager takes it for a click to focus nothing and moves the focus off our window,
+  // maybe before the watch has asked where the key went.
+  input_.move_pointer(700, 400);
   PICKER_CANCEL = false;
   input_.button(3);
   input_.sync();
