@@ -39,24 +39,31 @@ const keymap::KeycodeTable* app_table() {
 // The press that starts a passive grab always comes to the grab window (the root), whatever the
 // owner events say; only the keys after it follow the focus. A press while a window of ours has
 // the focus is handed to that window as if the grab were not there; one for another program's
-// window ends here.
+// window ends here. Where the focus was is followed through our windows' focus events, which come
+// in order with the keys: the main thread may reach a press long after it (a frame being drawn),
+// and by then the focus may have moved to one of our windows.
 class RootKeys : public QAbstractNativeEventFilter {
  public:
-  RootKeys(xcb_connection_t* c, xcb_window_t root) : c_(c), root_(root) {}
+  RootKeys(xcb_connection_t* c, xcb_window_t root) : root_(root) {
+    // A starting point only: from here on the events say where the focus went.
+    auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (reply != nullptr) focus_ = reply->focus;
+    std::free(reply);
+  }
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     const uint8_t kind = event->response_type & 0x7f;
+    if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+      follow_focus(*reinterpret_cast<xcb_focus_in_event_t*>(event), kind == XCB_FOCUS_IN);
+      return false;
+    }
     if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
     if (key->event != root_) return false;
-    // Asked of the server: Qt learns of a focus change some time after it.
-    auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
-    const xcb_window_t focus = reply != nullptr ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
     for (QWindow* window : QGuiApplication::allWindows())
-      if (window->handle() != nullptr && xcb_window_t(window->winId()) == focus) {
-        key->event = focus;
+      if (window->handle() != nullptr && xcb_window_t(window->winId()) == focus_) {
+        key->event = focus_;
         key->child = XCB_WINDOW_NONE;
         return false;
       }
@@ -64,8 +71,21 @@ class RootKeys : public QAbstractNativeEventFilter {
   }
 
  private:
-  xcb_connection_t* c_;
+  // Focus events of a grab (ours starting with the press among them) leave the focus where it is;
+  // the virtual and pointer details are about windows around the focus, not the focus itself.
+  void follow_focus(const xcb_focus_in_event_t& e, bool in) {
+    if (e.mode == XCB_NOTIFY_MODE_GRAB || e.mode == XCB_NOTIFY_MODE_UNGRAB) return;
+    if (e.detail != XCB_NOTIFY_DETAIL_ANCESTOR && e.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+        e.detail != XCB_NOTIFY_DETAIL_NONLINEAR)
+      return;
+    if (in)
+      focus_ = e.event;
+    else if (focus_ == e.event)
+      focus_ = XCB_WINDOW_NONE;
+  }
+
   xcb_window_t root_;
+  xcb_window_t focus_ = XCB_WINDOW_NONE;
 };
 
 struct Taken {

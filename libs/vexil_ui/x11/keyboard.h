@@ -39,8 +39,8 @@ struct RootKeyGrab {
 // Grabs `keys` on the root window from the application's connection; keys grabbed before are
 // to be given back first (`release_root_keys`, which says what became of them). Owner events: keys
 // for our own windows reach them as ever; asynchronous: the keyboard is never frozen. The press
-// that starts such a grab always comes to the root; it is handed to our window when the server says
-// the focus is ours, else it ends there. Nothing without an X connection. Main thread.
+// that starts such a grab always comes to the root; it is handed to our window when the focus was
+// on it as the key was pressed, else it ends there. Nothing without an X connection. Main thread.
 void grab_root_keys(const std::vector<RootKeyGrab>& keys);
 
 struct RootKeysGivenBack {

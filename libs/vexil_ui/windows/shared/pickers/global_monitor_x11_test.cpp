@@ -1,7 +1,8 @@
 // The pickers' global key watch on an X server: with the keyboard held by another client the
 // picker's grab fails and Escape still closes it through the watch; a key for another program's
 // window raises its request, a key for a window of ours is left to our own chain; while armed,
-// the picker keys never reach the other program's window as well.
+// the picker keys never reach the other program's window as well, nor a window of ours that took
+// the focus after they were pressed.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -124,8 +126,11 @@ TEST_F(PickerGlobalMonitorX11, KeysOfOtherProgramsCountAndOursAreLeftToUs) {
   xcb_flush(c);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
   tap(kXK_s);
-  // A right click afterwards cancels wherever the focus is; the watch handles its events in
-  // order, so once the cancel is up the key has been handled (and left alone).
+  // A right click afterwards cancels; the watch handles its events in order, so once the cancel is
+  // up the key has been handled (and left alone). The click is on our window: on the desktop a
+  // window manager takes it for a click to focus nothing and moves the focus off our window,
+  // maybe before the watch has asked where the key went.
+  input_.move_pointer(700, 400);
   PICKER_CANCEL = false;
   input_.button(3);
   input_.sync();
@@ -142,6 +147,34 @@ class KeptKeys : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
 };
+
+// The main thread may reach a key long after it was pressed (here it is busy in the test): a picker
+// key pressed while another program had the focus is not handed to our window that took the focus
+// in between.
+TEST_F(PickerGlobalMonitorX11, AKeyReachedLateGoesWhereTheFocusWasAtThePress) {
+  vexil_capture::testing::FixtureWindow other(300, 300, 200, 200, "other", 4242);
+  install_picker_monitors();
+  ASSERT_TRUE(QTest::qWaitFor([] { return global_monitor_running(); }, 2000));
+  KeptKeys ours;
+  ours.setWindowTitle(QStringLiteral("Vexil Overlay 9"));
+  ours.setGeometry(600, 300, 200, 200);
+  ours.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+  xcb_connection_t* c = other.connection();
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(ours.winId()), XCB_CURRENT_TIME);
+  xcb_flush(c);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ours.windowHandle()->isActive(); }, 1000));
+
+  // No event of the application is handled from here until the wait below.
+  other.focus();
+  tap(kXK_Left);
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(ours.winId()), XCB_CURRENT_TIME);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  tap(kXK_Escape);
+  // Handled in order: once the Escape is in, so is whatever became of the Left.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ours.keys.empty(); }, 2000));
+  EXPECT_EQ(ours.keys, std::vector<int>{Qt::Key_Escape});
+}
 
 TEST_F(PickerGlobalMonitorX11, PickerKeysNeverReachAnotherProgramWhileArmed) {
   vexil_capture::testing::FixtureWindow other(300, 300, 200, 200, "other", 4242);
