@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace vexil_capture::ocr_openmp {
 namespace {
@@ -93,15 +94,16 @@ std::optional<unsigned> runnable_now() {
   return running;
 }
 
-// The processors this process may run on (taskset, a container's CPU set).
+}  // namespace
+
 unsigned allowed_processors() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+    return std::max(1u, std::thread::hardware_concurrency());
+  }
   return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
 }
-
-}  // namespace
 
 LoadScope::LoadScope() {
   if (serial_here) return;  // its regions run in place already

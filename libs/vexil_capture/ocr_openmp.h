@@ -55,6 +55,10 @@ class LoadScope {
   std::optional<SerialScope> alone_;
 };
 
+// The processors this process may run on (taskset, a container's CPU set), not the machine's; at
+// least one.
+unsigned allowed_processors();
+
 // The processors of the `processors` this process may use that no other thread wants while
 // `runnable` threads of the whole machine, the caller among them, are ready to run.
 unsigned idle_processors(unsigned processors, unsigned runnable);

@@ -3,7 +3,6 @@
 // in English alone when the fixed languages fail or find nothing; and the seams of ocr_parallel.h.
 #include "vexil_capture/ocr_parallel.h"
 
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <mutex>
 #include <numeric>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "vexil_capture/ocr.h"
@@ -253,14 +251,7 @@ unsigned worker_count() {
     // Without the figure, the budget alone bounds the engines.
     const uint64_t available_mib =
         available_kib > 0 ? available_kib / 1024 : ENGINES_BUDGET_MIB * AVAILABLE_MEMORY_SHARE;
-    // The processors this process may run on (taskset, a container's CPU set), not the machine's.
-    unsigned processors = std::thread::hardware_concurrency();
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-      processors = static_cast<unsigned>(CPU_COUNT(&allowed));
-    }
-    return engine_count(std::max(1u, processors), available_mib);
+    return engine_count(ocr_openmp::allowed_processors(), available_mib);
   }();
   return count;
 }
