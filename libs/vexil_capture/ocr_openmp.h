@@ -42,8 +42,8 @@ void follow_the_load();
 // this moment, and otherwise the regions run in place, as in a SerialScope. The runtime measures
 // the load by the 15-minute load average, which for minutes after the machine gets busy still
 // allows every processor: each of a page's hundreds of thousands of regions then waits at its
-// barrier for threads the busy machine has preempted, and a full screen took ten minutes instead
-// of twelve seconds.
+// barrier for threads the busy machine has preempted: a full screen that reads in twelve seconds
+// had not been read after ten minutes beside eight busy threads.
 class LoadScope {
  public:
   LoadScope();
