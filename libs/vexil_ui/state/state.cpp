@@ -211,6 +211,9 @@ void AppState::refresh_permissions() {
         [self, full] {
           if (!self) return;
           self->full_probe_running = false;
+          // A quick probe since this one started found the screen can be recorded: that is the
+          // newer answer, and this one may have been read before the grant.
+          if (self->permissions.screen_recording == PermissionState::Granted) return;
           if (full.screen_recording != self->permissions.screen_recording) {
             self->permissions.screen_recording = full.screen_recording;
             emit self->changed();

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <future>
 #include <memory>
+#include <mutex>
 
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -44,6 +46,35 @@ TEST(PermissionRows, FourRowsWithTheirButtonsAndStates) {
   EXPECT_STREQ(status_label_key(PermissionState::NotDetermined), "perm-x11-not-found");
   EXPECT_TRUE(can_get_started(s));
   EXPECT_FALSE(can_get_started(PermissionStatus{}));
+}
+
+// A full probe read before the screen could be recorded and answering after a quick probe found
+// that it can leaves the newer answer standing.
+TEST(PermissionProbes, AFullProbeReadBeforeTheGrantDoesNotTakeItBack) {
+  testing::QtAppFirst qt;
+  auto answer = std::make_shared<PermissionStatus>();
+  auto read = std::make_shared<std::promise<void>>();
+  auto read_once = std::make_shared<std::once_flag>();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  state::StateServices s = testing::ScopedAppState::fixed_services();
+  s.probe_fast = [answer] { return *answer; };
+  s.probe_full = [answer, read, read_once, released] {
+    const PermissionStatus seen = *answer;
+    std::call_once(*read_once, [&] { read->set_value(); });
+    released.wait();
+    return seen;
+  };
+  testing::ScopedAppState app{s};
+  app->refresh_permissions();
+  read->get_future().wait();  // the full probe has seen "not granted"
+  answer->screen_recording = PermissionState::Granted;
+  app->refresh_permissions();
+  ASSERT_EQ(app->permissions.screen_recording, PermissionState::Granted);
+  release.set_value();
+  ASSERT_TRUE(testing::wait_for([&] { return !app->full_probe_running; }));
+  settle();
+  EXPECT_EQ(app->permissions.screen_recording, PermissionState::Granted);
 }
 
 class Permissions : public ::testing::Test {
