@@ -1,10 +1,14 @@
 # Run after a test executable is built: lists its GoogleTest suites and writes the CTest file
-# that registers one test per suite. A process per suite, not per test: most of a test process's
-# time is starting up (two hundred shared libraries, Qt), which a suite's tests now share.
+# that registers them, BATCH suites to a test. A process per few suites, not per test or per
+# suite: most of a short suite's time is the process starting and ending (two hundred shared
+# libraries, Qt's fonts, under the sanitizers their shadow memory and leak check), which the
+# suites of a batch share. A batch is a run of suites in the executable's own order, the order
+# the whole executable runs them in, and its test is named after them all ("A+B+C"), so
+# `ctest -R B` still finds B.
 #
 # Variables: EXE (the executable), DIR (its working folder), OUT (the file written), LABEL,
-# RESULTS (folder of the per-suite XML reports), LOCK (a resource lock or empty), ENV (an
-# environment entry or empty), TIMEOUT (seconds per suite).
+# RESULTS (folder of the XML reports), LOCK (a resource lock or empty), ENV (an environment entry
+# or empty), TIMEOUT (seconds per test), BATCH (suites per test).
 set(listing "${OUT}.json")
 execute_process(
   COMMAND "${EXE}" --gtest_list_tests "--gtest_output=json:${listing}"
@@ -32,6 +36,23 @@ foreach(p IN LISTS properties)
 endforeach()
 
 set(script "")
+set(batch "")
+# Registers the suites of `batch` as one test.
+macro(add_batch)
+  if(batch)
+    list(JOIN batch "+" name)
+    list(GET batch 0 first)
+    string(MAKE_C_IDENTIFIER "${first}" file_part)
+    set(report "${RESULTS}/${LABEL}.${exe_name}.${file_part}.xml")
+    list(TRANSFORM batch APPEND ".*" OUTPUT_VARIABLE filters)
+    list(JOIN filters ":" filter)
+    string(APPEND script
+      "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==]"
+      " [==[--gtest_output=xml:${report}]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES${quoted})\n")
+    set(batch "")
+  endif()
+endmacro()
 string(JSON count LENGTH "${json}" testsuites)
 if(count GREATER 0)
   math(EXPR last "${count} - 1")
@@ -40,13 +61,13 @@ if(count GREATER 0)
     if(suite MATCHES "(^|/)DISABLED_")
       continue()
     endif()
-    string(MAKE_C_IDENTIFIER "${suite}" file_part)
-    set(report "${RESULTS}/${LABEL}.${exe_name}.${file_part}.xml")
-    string(APPEND script
-      "add_test([==[${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==]"
-      " [==[--gtest_output=xml:${report}]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES${quoted})\n")
+    list(APPEND batch "${suite}")
+    list(LENGTH batch size)
+    if(size GREATER_EQUAL BATCH)
+      add_batch()
+    endif()
   endforeach()
+  add_batch()
 endif()
 file(WRITE "${OUT}.tmp" "${script}")
 file(RENAME "${OUT}.tmp" "${OUT}")

@@ -15,8 +15,9 @@
 #     *_x11_test.cpp    label x11    (needs the Xvfb server scripts/test starts)
 #     *_audio_test.cpp  label audio  (needs the PulseAudio server scripts/test starts)
 #     *_gl_test.cpp     label gl     (Mesa's software renderer)
-#   CTest runs each GoogleTest suite as one test (named after the suite) in a process of its own;
-#   each writes its XML report to test-results/ in the build folder.
+#   CTest runs the unit suites eight to a process (a test named "A+B+...") and every server suite
+#   in a process of its own (named after the suite, run again alone when it fails); each test
+#   writes its XML report to test-results/ in the build folder.
 #   Test data lives in testdata/; tests find it through vexil_core/testing/testdata.h.
 #   A test that finds its server missing skips when run by hand and fails when the run requires
 #   the servers (VEXIL_REQUIRE_SERVERS=1, which scripts/test sets, or CI set): see
@@ -135,7 +136,7 @@ function(vexil_tests name)
     endif()
     add_executable(${exe} ${files})
     vexil_unity(${exe})
-    # A test program starts once per suite, hundreds of times a run. Linked at a fixed address it
+    # A test program starts once per test, a hundred times and more a run. Linked at a fixed address it
     # has no relocations for the loader to apply at each start (over three million in the
     # sanitizer build, for the checks' source locations), which takes a quarter off a start there.
     target_link_options(${exe} PRIVATE -no-pie)
@@ -187,12 +188,17 @@ function(vexil_tests name)
     if(label STREQUAL "gl")
       set(env LIBGL_ALWAYS_SOFTWARE=1)
     endif()
-    # One CTest test per suite, listed once the executable is built (see VexilSuites.cmake).
+    # The CTest tests, listed once the executable is built (see VexilSuites.cmake): the server
+    # suites one to a test, for their one retry; the unit suites in batches.
+    set(batch 1)
+    if(label STREQUAL "unit")
+      set(batch 8)
+    endif()
     set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
     add_custom_command(TARGET ${exe} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D DIR=${CMAKE_CURRENT_BINARY_DIR}
               -D OUT=${suites_file} -D LABEL=${label} -D RESULTS=${CMAKE_BINARY_DIR}/test-results
-              -D LOCK=${lock} -D ENV=${env} -D TIMEOUT=900
+              -D LOCK=${lock} -D ENV=${env} -D TIMEOUT=900 -D BATCH=${batch}
               -P ${PROJECT_SOURCE_DIR}/cmake/VexilSuites.cmake
       BYPRODUCTS ${suites_file}
       VERBATIM)
