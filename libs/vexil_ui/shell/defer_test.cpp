@@ -78,24 +78,30 @@ TEST(Defer, AThrowingTaskFailsItsRequestAndTheLaneGoesOn) {
 // Decodes that never end leave the capture lane free.
 TEST(Defer, CapturesDoNotWaitForDecodes) {
   vexil_ui::testing::qt_app();
-  std::atomic<bool> release{false};
-  std::atomic<int> decoding{0};
+  // Shared with the decodes, which may outlive a failed test and reach the next one.
+  struct Decodes {
+    std::atomic<bool> release{false};
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+  };
+  auto decodes = std::make_shared<Decodes>();
   for (int i = 0; i < 8; ++i)
-    vexil_ui::shell::in_lane(Lane::Decode, [&]() -> std::function<void()> {
-      ++decoding;
-      while (!release) QThread::msleep(1);
+    vexil_ui::shell::in_lane(Lane::Decode, [decodes]() -> std::function<void()> {
+      ++decodes->started;
+      while (!decodes->release) QThread::msleep(1);
+      ++decodes->finished;
       return {};
     });
-  run_until([&] { return decoding.load() > 0; });
+  run_until([&] { return decodes->started.load() > 0; });
   bool captured = false;
   vexil_ui::shell::in_lane(Lane::Capture,
                            [&]() -> std::function<void()> { return [&] { captured = true; }; });
   run_until([&] { return captured; });
   EXPECT_TRUE(captured);
-  EXPECT_LE(decoding.load(), 2) << "two decodes at a time";
-  release = true;
-  run_until([&] { return decoding.load() == 8; });
-  EXPECT_EQ(decoding.load(), 8);
+  EXPECT_LE(decodes->started.load(), 2) << "two decodes at a time";
+  decodes->release = true;
+  run_until([&] { return decodes->finished.load() == 8; });
+  EXPECT_EQ(decodes->finished.load(), 8);
 }
 
 }  // namespace
