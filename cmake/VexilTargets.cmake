@@ -136,9 +136,10 @@ function(vexil_tests name)
     endif()
     add_executable(${exe} ${files})
     vexil_unity(${exe})
-    # A test program starts once per test, a hundred times and more a run. Linked at a fixed address it
-    # has no relocations for the loader to apply at each start (over three million in the
-    # sanitizer build, for the checks' source locations), which takes a quarter off a start there.
+    # A test program starts once per test, a hundred times and more a run. Linked at a fixed
+    # address it has no relocations for the loader to apply at each start (over three million in
+    # the sanitizer build, for the checks' source locations), which takes a quarter off a start
+    # there.
     target_link_options(${exe} PRIVATE -no-pie)
     # Translation units of the executable: its unity batches and the files left out of them.
     list(LENGTH files units)
