@@ -164,25 +164,33 @@ void X11Fixture::activate(xcb_window_t w) {
     return;
   }
   const xcb_atom_t active = conn_->atom("_NET_ACTIVE_WINDOW");
-  xcb_client_message_event_t ev = {};
-  ev.response_type = XCB_CLIENT_MESSAGE;
-  ev.format = 32;
-  ev.window = w;
-  ev.type = active;
-  ev.data.data32[0] = 2;  // asked for by a pager: the manager does not second-guess it
-  ev.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, conn_->root(),
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&ev));
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < limit) {
+  auto is_active = [&] {
     auto* r = xcb_get_property_reply(
         c, xcb_get_property(c, 0, conn_->root(), active, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool done = r != nullptr && xcb_get_property_value_length(r) >= 4 &&
-                      *static_cast<const xcb_window_t*>(xcb_get_property_value(r)) == w;
+    const bool yes = r != nullptr && xcb_get_property_value_length(r) >= 4 &&
+                     *static_cast<const xcb_window_t*>(xcb_get_property_value(r)) == w;
     std::free(r);
-    if (done) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return yes;
+  };
+  // The windows mapped just before are focused as the manager gets to them: first let it.
+  sync_with_manager();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < limit) {
+    xcb_client_message_event_t ev = {};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = active;
+    ev.data.data32[0] = 2;  // asked for by a pager: the manager does not second-guess it
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, conn_->root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    while (!is_active() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Active, and still so once the manager has handled whatever came after: done.
+    sync_with_manager();
+    if (is_active()) return;
   }
 }
 

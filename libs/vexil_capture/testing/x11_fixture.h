@@ -46,7 +46,8 @@ class X11Fixture {
   // a window manager, once the manager has framed and shown it with one.
   void map(xcb_window_t w);
   // Makes `w` the active window: through the window manager when one runs (_NET_ACTIVE_WINDOW,
-  // waited for), else by giving it the input focus.
+  // waited for until the manager has handled everything before and after it, so a window it maps
+  // and focuses late does not take the focus back), else by giving it the input focus.
   void activate(xcb_window_t w);
   // The child of the root holding `w`: `w` itself without a window manager, its frame with one.
   xcb_window_t frame_of(xcb_window_t w) const;
