@@ -3,7 +3,6 @@
 // in English alone when the fixed languages fail or find nothing; and the seams of ocr_parallel.h.
 #include "vexil_capture/ocr_parallel.h"
 
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
