@@ -33,6 +33,7 @@
 #include "vexil_ui/windows/recordings/display_picker/opener.h"
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/recordings/window_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
 #include "vexil_ui/windows/screenshots/card/opener.h"
 #include "vexil_ui/windows/screenshots/countdown/countdown.h"
@@ -107,6 +108,10 @@ void ShotCaptureFlow::open_shot_window_picker(state::AppState& app) {
           stage(options);
           return std::function<void()>();
         });
+  // An area picker still open goes first, as a cancel closes it: the window picker's panels
+  // replace the shot pickers' lists, and an area picker left out of them would stay on the screen
+  // with nothing watching its keys.
+  windows::screenshots::area_picker::close_area_pickers(app);
   windows::screenshots::window_picker::open_window_picker_panels(app);
   if (!app.shot_window_pickers.empty()) windows::picker_watch::prepare_shot_pickers(app);
 }

@@ -20,6 +20,8 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/screenshots/window_picker/view.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"
@@ -174,6 +176,34 @@ TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
     EXPECT_EQ(app->shot_intent, state::ShotIntent::Default);
     EXPECT_EQ(restored, press + 1) << "the cancel puts the desktop back";
   }
+}
+
+// The window hotkey while the area picker is up: the window picker takes its place, and its
+// Escape leaves nothing of either on the screen.
+TEST_F(WindowPickerX11, TheWindowPickerReplacesAnOpenAreaPicker) {
+  testing::ScopedAppState app;
+  auto area_pickers_shown = [] {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (dynamic_cast<area_picker::ShotAreaPickerView*>(w) != nullptr && w->isVisible()) ++shown;
+    return shown;
+  };
+  area_picker::open_shot_area_picker(*app, state::ShotPickerMode::Area);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->shot_area_pickers.empty(); }, 5000));
+  ASSERT_GT(area_pickers_shown(), 0);
+
+  roads::ShotCaptureFlow().open_shot_window_picker(*app);
+  ASSERT_FALSE(app->shot_window_pickers.empty());
+  EXPECT_TRUE(app->shot_area_pickers.empty());
+  EXPECT_EQ(area_pickers_shown(), 0) << "no area picker stays behind, unwatched";
+  EXPECT_TRUE(picker_monitors::MONITORS_ARMED.load());
+
+  auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+  ASSERT_NE(view, nullptr);
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker_watch::PICKER_WATCH_RUNNING.load(); }, 10000));
+  EXPECT_TRUE(app->shot_window_pickers.empty());
+  EXPECT_EQ(area_pickers_shown(), 0);
 }
 
 // The colour the screen shows at a global point.
