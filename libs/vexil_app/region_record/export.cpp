@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+#include "vexil_app/settings/settings.h"
+
 namespace vexil_app::region_record {
 namespace {
 
@@ -93,16 +95,12 @@ std::vector<uint8_t> resize_triangle(const uint8_t* src, uint32_t sw, uint32_t s
 }
 
 // An unnamed file in the user's cache folder (on disk, unlike the runtime folder), readable by
-// the user only and gone when closed.
+// the user only and gone when closed. A new account has no cache folder yet: it is made, private
+// to the user, as for every other cache; without one the file goes to /var/tmp.
 int open_spill_file() {
-  std::string dir;
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
-    dir = cache;
-  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
-    dir = std::string(home) + "/.cache";
-  } else {
-    dir = "/var/tmp";
-  }
+  std::string dir = "/var/tmp";
+  if (auto cache = settings::cache_home(); cache && settings::create_private_folder(*cache).ok())
+    dir = cache->string();
   int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   std::string templ = dir + "/.glimmet-export-XXXXXX";

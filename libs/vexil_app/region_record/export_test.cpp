@@ -11,6 +11,7 @@
 
 #include "native/region_writers.h"
 #include "vexil_core/process.h"
+#include "vexil_core/testing/scoped_env.h"
 #include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_app::region_record {
@@ -173,6 +174,9 @@ TEST(RegionExport, PathWithNulIsRefused) {
 }
 
 TEST(RegionExport, SpilledFramesEncodeLikeFramesInMemory) {
+  // A new account: the cache folder the frames spill into does not exist yet.
+  vexil_core::testing::TempDir home("region-export");
+  vexil_core::testing::ScopedEnv cache("XDG_CACHE_HOME", (home.path() / "new" / "cache").string());
   const auto frames = recording({0, 100, 200, 300, 400});
   auto kept = prepare_frames(frames, {}, whole(), 10, 100, nullptr, 32 * 24 * 4 * 2);
   ASSERT_TRUE(kept.ok()) << kept.error();

@@ -15,6 +15,7 @@
 #include "vexil_app/shot_package/zip_archive.h"
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/diag.h"
+#include "vexil_core/testing/log_capture.h"
 
 namespace vexil_app::shot_package {
 namespace {
@@ -159,24 +160,16 @@ TEST_F(HostilePackage, ReleaseRemovesOnlyExtractedWallpapers) {
   EXPECT_TRUE(stdfs::is_directory(wallpaper_dir()));
 }
 
-// The lines below the interface go to one sink, set once per process: collected here.
-std::mutex g_lines_mu;
-std::vector<std::string> g_lines;
-
 TEST_F(HostilePackage, EntryNamesReachTheLogEscaped) {
-  static const bool installed = vexil_core::diag::SINK.set([](std::string_view line) {
-    std::lock_guard lock(g_lines_mu);
-    g_lines.emplace_back(line);
-  });
-  if (!installed) GTEST_SKIP() << "the log sink of this process is taken";
+  vexil_core::testing::start_log_capture();
   auto loaded = load_shot_package(package("w\nforged.png", "not a picture", "w\\nforged.png"));
   ASSERT_TRUE(loaded.ok()) << loaded.error();
-  std::lock_guard lock(g_lines_mu);
-  ASSERT_FALSE(g_lines.empty());
-  for (const std::string& line : g_lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-  EXPECT_NE(std::find_if(g_lines.begin(), g_lines.end(),
+  const std::vector<std::string> lines = vexil_core::testing::captured_log();
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.find("w\\nforged.png") != l.npos; }),
-            g_lines.end());
+            lines.end());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "vexil_ui/icons/icons.h"
 
@@ -183,7 +184,7 @@ void fade_in_maybe_slide(QWidget* widget, const QString& id, bool slide) {
   }
 }
 
-void set_animations_enabled(bool enabled) { animations_enabled = enabled; }
+bool set_animations_enabled(bool enabled) { return std::exchange(animations_enabled, enabled); }
 
 bool fade_in_played(const QString& id) { return played_ids().contains(id); }
 

@@ -60,8 +60,8 @@ ChipTip* shown_chip_tip(QWidget* chip);
 void fade_in(QWidget* widget, const QString& id);
 void fade_in_maybe_slide(QWidget* widget, const QString& id, bool slide);
 
-// Turns the fade-in off (tests) or on again.
-void set_animations_enabled(bool enabled);
+// Turns the fade-in off (tests) or on again; returns whether it was on.
+bool set_animations_enabled(bool enabled);
 
 // Whether an id has already played its fade-in.
 bool fade_in_played(const QString& id);

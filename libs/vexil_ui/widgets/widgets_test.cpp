@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <memory>
 
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 
 namespace vexil_ui::widgets {
@@ -72,21 +73,25 @@ TEST(ChipLabelStack, LongLabelIsOneClippedLine) {
 
 TEST(FadeIn, PlaysOncePerId) {
   vexil_ui::testing::qt_app();
+  // Ids stay played for the rest of the process: fresh ones for each run of the test.
+  static int run = 0;
+  ++run;
+  const QString id = QStringLiteral("test-fade-%1").arg(run);
+  const QString quiet_id = QStringLiteral("test-fade-off-%1").arg(run);
   QWidget first;
-  fade_in_maybe_slide(&first, "test-fade", false);
-  EXPECT_TRUE(fade_in_played("test-fade"));
+  fade_in_maybe_slide(&first, id, false);
+  EXPECT_TRUE(fade_in_played(id));
   ASSERT_NE(first.graphicsEffect(), nullptr);  // fading from transparent
   EXPECT_EQ(static_cast<QGraphicsOpacityEffect*>(first.graphicsEffect())->opacity(), 0.0);
   QWidget again;
-  fade_in(&again, "test-fade");
+  fade_in(&again, id);
   EXPECT_EQ(again.graphicsEffect(), nullptr);  // the same id shows at once
 
-  set_animations_enabled(false);
+  const vexil_ui::testing::NoAnimations no_animations;
   QWidget quiet;
-  fade_in(&quiet, "test-fade-off");
+  fade_in(&quiet, quiet_id);
   EXPECT_EQ(quiet.graphicsEffect(), nullptr);
-  EXPECT_TRUE(fade_in_played("test-fade-off"));
-  set_animations_enabled(true);
+  EXPECT_TRUE(fade_in_played(quiet_id));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/input_line.h"
@@ -46,9 +47,9 @@ std::string bullets(size_t n) {
 
 class AdvancedPage : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   AdvancedPage() {
     vexil_ui::testing::qt_app();
-    widgets::set_animations_enabled(false);
     i18n::manager::init(std::string("en-US"));
     app_->settings.screenshot.takeover_prompted = true;
   }

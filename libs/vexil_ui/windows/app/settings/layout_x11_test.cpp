@@ -15,6 +15,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/kit.h"
@@ -36,7 +37,7 @@ TEST(SettingsLayoutX11, EveryControlOfEveryPageLiesInsideTheBody) {
   vt::x11_qt_app();
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     VEXIL_SERVER_MISSING() << "no X server on $DISPLAY";
-  widgets::set_animations_enabled(false);
+  const vexil_ui::testing::NoAnimations no_animations;
   vt::ScopedAppState app(vt::ScopedAppState::fixed_services());
   app->settings.screenshot.takeover_prompted = true;
   app->settings.recording.hide_system_icons = true;

@@ -14,6 +14,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/settings_writer.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/opener.h"
@@ -49,9 +50,9 @@ struct FailingDisk {
 
 class SettingsNotices : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   SettingsNotices() : app_(disk_.services()) {
     vexil_ui::testing::qt_app();
-    widgets::set_animations_enabled(false);
     app_->settings.screenshot.takeover_prompted = true;
     (void)vexil_app::settings::take_load_notice();
     // Other tests' failed saves are not this one's.

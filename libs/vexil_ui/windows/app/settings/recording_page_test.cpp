@@ -13,6 +13,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -45,9 +46,9 @@ state::StateServices fake_disk() {
 
 class RecordingPage : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   RecordingPage() : app_(fake_disk()) {
     vexil_ui::testing::qt_app();
-    widgets::set_animations_enabled(false);
     i18n::manager::init(std::string("en-US"));
     app_->settings.screenshot.takeover_prompted = true;
   }
@@ -132,7 +133,7 @@ TEST_F(RecordingPage, OffersNoDesktopTidyingSwitches) {
 // there, and only there, and changes the stored flag.
 TEST(RecordingPageOtherApps, OfferedOnlyUnderAWindowManagerAndNoCleanDesktopForShots) {
   vexil_ui::testing::qt_app();
-  widgets::set_animations_enabled(false);
+  const vexil_ui::testing::NoAnimations no_animations;
   i18n::manager::init(std::string("en-US"));
   for (const bool manager : {false, true}) {
     state::StateServices services = fake_disk();

@@ -13,6 +13,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/menu/key_bindings.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -35,9 +36,9 @@ bool bindings_installed() { return !menu::key_for(Action{ActionKind::QuitApp}).i
 
 class ShortcutsPage : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   ShortcutsPage() {
     vexil_ui::testing::qt_app();
-    widgets::set_animations_enabled(false);
     i18n::manager::init(std::string("en-US"));
     app_->settings.screenshot.takeover_prompted = true;
     menu::install_key_bindings(*app_);

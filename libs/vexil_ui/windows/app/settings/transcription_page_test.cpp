@@ -14,6 +14,7 @@
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/input_line.h"
@@ -44,9 +45,9 @@ std::string bullets(size_t n) {
 
 class TranscriptionPage : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   TranscriptionPage() : path_("PATH", (bin_.path()).string()) {
     vexil_ui::testing::qt_app();
-    widgets::set_animations_enabled(false);
     i18n::manager::init(std::string("en-US"));
     app_->settings.screenshot.takeover_prompted = true;
   }

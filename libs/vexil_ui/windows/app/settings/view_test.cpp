@@ -17,6 +17,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/text/ime.h"
@@ -76,9 +77,9 @@ struct FakeRunner : vexil_core::process::CommandRunner {
 
 class SettingsWindow : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   SettingsWindow() : app_(saves_.services()) {
     vexil_ui::testing::qt_app();
-    widgets::set_animations_enabled(false);
     app_->settings.screenshot.takeover_prompted = true;
     SettingsView::set_system_dark_override(std::nullopt);
   }

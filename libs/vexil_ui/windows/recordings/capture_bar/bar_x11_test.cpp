@@ -17,6 +17,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -37,9 +38,9 @@ struct X11First {
 
 class CaptureBarX11 : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   void SetUp() override {
     i18n::manager::init(std::string("en-US"));
-    widgets::set_animations_enabled(false);
     app_->settings.screenshot.save_dir = shots_.path().string();
   }
   void TearDown() override {

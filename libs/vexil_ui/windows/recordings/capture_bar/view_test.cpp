@@ -27,6 +27,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -71,9 +72,9 @@ void write_declared_png(const stdfs::path& path, uint32_t width, uint32_t height
 
 class CaptureBar : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   void SetUp() override {
     i18n::manager::init(std::string("en-US"));
-    widgets::set_animations_enabled(false);
     app_->settings.screenshot.save_dir = dir_.path().string();
     flow::reset_shot_hotkey_debounce();
   }

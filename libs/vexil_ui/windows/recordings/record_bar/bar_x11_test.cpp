@@ -18,6 +18,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -61,9 +62,9 @@ struct X11First {
 
 class RecordBarX11 : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   void SetUp() override {
     i18n::manager::init(std::string("en-US"));
-    widgets::set_animations_enabled(false);
   }
   void TearDown() override {
     flow::close_area_guide(*app_);

@@ -23,6 +23,7 @@
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
 
@@ -60,7 +61,7 @@ std::vector<uint8_t> last_frame_rgb(const fs::path& movie, const fs::path& out, 
 TEST(DisplayTakeX11, NeitherTheBarNorTheNotesNorTheGuideAreRecorded) {
   testing::x11_qt_app();
   i18n::manager::init(std::string("en-US"));
-  widgets::set_animations_enabled(false);
+  const vexil_ui::testing::NoAnimations no_animations;
   auto fixture = vexil_capture::testing::X11Fixture::open();
   ASSERT_NE(fixture, nullptr);
   // The desktop: one flat colour over the whole display.

@@ -21,6 +21,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/no_animations.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -47,9 +48,9 @@ int count_log(const std::string& text) {
 
 class RecordBar : public ::testing::Test {
  protected:
+  vexil_ui::testing::NoAnimations no_animations_;
   void SetUp() override {
     i18n::manager::init(std::string("en-US"));
-    widgets::set_animations_enabled(false);
     now_ = Clock::now();
     RecordBarView::set_clock([this] { return now_; });
   }
