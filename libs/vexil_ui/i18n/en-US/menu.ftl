@@ -2,7 +2,7 @@
 
 about-back = Back
 about-licences = Licences
-about-licences-intro = Glimmet is built on these libraries. Each is used under the licence shown with it.
+about-licences-intro = Glimmet is free software under the GNU General Public License, version 3 or later (GPL-3.0-or-later), as libimagequant and the GPL parts of FFmpeg ask. It is built on these libraries, each used under the licence shown with it.
 about-version = Version { $version } ({ $build })
 about-website = Website
 menu-about = About Glimmet

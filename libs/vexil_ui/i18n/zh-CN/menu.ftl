@@ -2,7 +2,7 @@
 
 about-back = 返回
 about-licences = 许可证
-about-licences-intro = Glimmet 基于以下库构建，各库按其所列许可证使用。
+about-licences-intro = Glimmet 是自由软件，按 GNU 通用公共许可证第 3 版或更新版本（GPL-3.0-or-later）发布，这也是 libimagequant 和 FFmpeg 的 GPL 部分所要求的。它基于以下库构建，各库按其所列许可证使用。
 about-version = 版本 { $version }（{ $build }）
 about-website = 网站
 menu-about = 关于 Glimmet
