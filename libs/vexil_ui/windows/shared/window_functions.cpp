@@ -22,6 +22,8 @@ bool any_present(const List& list) {
 
 bool present(const state::WindowHandle& handle) { return !handle.isNull(); }
 
+constexpr const char* kDeletesOnClose = "vexil_deletes_on_close";
+
 }  // namespace
 
 bool dock_icon_hidden(bool hide_setting, uint32_t app_window_count, bool picker_activation,
@@ -60,8 +62,20 @@ void front_window(QWidget* window) {
   x11::force_window_front(window);
 }
 
+bool discard_if_gone(QWidget* window) {
+  if (window == nullptr) return true;
+  // A window shown by show_new_window that was closed has handed its delete-on-close mark to a
+  // pending deleteLater(); it is hidden until then and must not be shown again.
+  const bool closed = window->property(kDeletesOnClose).toBool() && window->isHidden() &&
+                      !window->testAttribute(Qt::WA_DeleteOnClose);
+  if (!closed && !x11::native_window_lost(window)) return false;
+  window->deleteLater();
+  return true;
+}
+
 void show_new_window(QWidget* window) {
   window->setAttribute(Qt::WA_DeleteOnClose, true);
+  window->setProperty(kDeletesOnClose, true);
   show_unless_held(window);
 }
 
