@@ -1,5 +1,6 @@
 // A single-instance window opens again after it was closed from outside the program: by the
-// window manager's close (WM_DELETE_WINDOW) or by another client destroying its X window.
+// window manager's close (WM_DELETE_WINDOW) or by another client destroying its X window; and
+// after our own close, before the closed window was deleted.
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -12,14 +13,12 @@
 #include <functional>
 #include <memory>
 
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/run/url_commands.h"
+#include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/app/about/about.h"
-#include "vexil_ui/windows/app/settings/opener.h"
-#include "vexil_ui/windows/app/settings/view.h"
-#include "vexil_ui/windows/screenshots/history/opener.h"
-#include "vexil_ui/windows/screenshots/history/view.h"
 #include "vexil_ui/x11/win.h"
 
 namespace {
@@ -64,10 +63,14 @@ void send_delete_window(QWidget* window) {
   xcb_flush(reopen_conn());
 }
 
-// Another client destroying the window's X window.
+// Another client destroying the window's X window (as `xdotool windowclose` does), on its own
+// connection; done once the server has answered it.
 void destroy_behind_qt(QWidget* window) {
-  xcb_destroy_window(reopen_conn(), static_cast<xcb_window_t>(window->winId()));
-  std::free(xcb_get_input_focus_reply(reopen_conn(), xcb_get_input_focus(reopen_conn()), nullptr));
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  xcb_destroy_window(other, static_cast<xcb_window_t>(window->winId()));
+  std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  xcb_disconnect(other);
 }
 
 struct ReopenKind {
@@ -75,14 +78,24 @@ struct ReopenKind {
   std::function<QWidget*(state::AppState&)> open;
 };
 
+// Settings and History open by their links, as another program or the command line opens them;
+// About has no link and opens as its menu item does.
 const ReopenKind kReopenKinds[] = {
     {"settings",
-     [](state::AppState& a) -> QWidget* { return windows::app::settings::open_settings(a); }},
+     [](state::AppState& a) -> QWidget* {
+       run::url_commands::handle("glimmet://open-settings");
+       return a.settings_window.data();
+     }},
     {"history",
      [](state::AppState& a) -> QWidget* {
-       return windows::screenshots::history::open_shot_history(a);
+       run::url_commands::handle("glimmet://open-history");
+       return a.shot_history_window.data();
      }},
-    {"about", [](state::AppState& a) -> QWidget* { return windows::app::about::open(a); }},
+    {"about",
+     [](state::AppState& a) -> QWidget* {
+       flow::open_about(a);
+       return a.about_window.data();
+     }},
 };
 
 class ReopenX11 : public ::testing::Test {
@@ -109,6 +122,11 @@ class ReopenX11 : public ::testing::Test {
     // A third request fronts the reopened window rather than making another.
     EXPECT_EQ(kind.open(*app_), again.data());
     EXPECT_TRUE(wait_for([&] { return first.isNull(); }));
+    // The deferred steps of the first opening (fronting, activation) have run by now and did not
+    // bring it back; the reopened window is still the one.
+    run_for(150);
+    EXPECT_EQ(kind.open(*app_), again.data());
+    EXPECT_TRUE(again && x11::window_is_visible(again));
   }
 
   vexil_ui::testing::ScopedAppState app_;

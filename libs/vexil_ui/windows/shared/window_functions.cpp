@@ -50,25 +50,33 @@ void track_dialog_window(state::AppState& app, QWidget* view) {
 }
 
 void present_dialog_window(QPointer<QWidget> window) {
-  if (!window.isNull()) prepare_app_window(window.data());
+  // Closed or destroyed from outside before this deferred step: it stays off the screen.
+  if (!window.isNull() && !window_gone(window.data())) prepare_app_window(window.data());
   raise_dialog_windows();
 }
 
 void front_window(QWidget* window) {
-  if (window == nullptr) return;
+  if (window == nullptr || window_gone(window)) return;
   promote_if_dialog(window);
   if (!window->isVisible()) show_unless_held(window);
   window->raise();
   x11::force_window_front(window);
 }
 
-bool discard_if_gone(QWidget* window) {
+bool window_gone(const QWidget* window) {
   if (window == nullptr) return true;
   // A window shown by show_new_window that was closed has handed its delete-on-close mark to a
-  // pending deleteLater(); it is hidden until then and must not be shown again.
-  const bool closed = window->property(kDeletesOnClose).toBool() && window->isHidden() &&
+  // pending deleteLater(). The mark alone tells: a deferred step of its opening may have shown
+  // it again since, so whether it is hidden says nothing.
+  const bool closed = window->property(kDeletesOnClose).toBool() &&
                       !window->testAttribute(Qt::WA_DeleteOnClose);
-  if (!closed && !x11::native_window_lost(window)) return false;
+  return closed || x11::native_window_lost(window);
+}
+
+bool discard_if_gone(QWidget* window) {
+  if (window == nullptr) return true;
+  if (!window_gone(window)) return false;
+  window->hide();
   window->deleteLater();
   return true;
 }
