@@ -119,7 +119,9 @@ TEST_F(UserFiles, LoadAndThreeSavesKeepWhatTheUserSetUp) {
     }
     const std::vector<stdfs::path> copies = kept_copies(file());
     ASSERT_EQ(copies.size(), c.kept_aside ? 1u : 0u);
-    if (c.kept_aside) EXPECT_EQ(read_text(copies.back()), original_text);
+    if (c.kept_aside) {
+      EXPECT_EQ(read_text(copies.back()), original_text);
+    }
     if (c.link_to) {
       EXPECT_TRUE(stdfs::is_symlink(file()));
       EXPECT_EQ(mode_of(dotfiles), 0755u);
