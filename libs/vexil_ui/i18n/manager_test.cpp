@@ -239,7 +239,7 @@ TEST(ManagerApply, QtsOwnTextsFollowTheLanguage) {
     const char* chinese;
   };
   const Case cases[] = {
-      {"QFileDialog", "Look in:", "查看："},
+      {"QFileDialog", "Look in:", "查找范围："},
       {"QPlatformTheme", "Cancel", "取消"},
   };
   manager::apply("zh-CN");
