@@ -192,7 +192,8 @@ vexil_core::Result<void, SettingsIoError> save_file(const Settings& s, const std
   if (held_reason(file)) {
     // The unreadable file may have become movable since (its folder made writable again).
     std::error_code why;
-    if (!keep_aside(file, nullptr, &why)) {
+    // Gone meanwhile (the user moved it away): nothing is left to keep.
+    if (!keep_aside(file, nullptr, &why) && why != std::errc::no_such_file_or_directory) {
       if (!why) why = std::make_error_code(std::errc::permission_denied);
       set_held(file, why);
       return vexil_core::Err{io_error(why)};
