@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <optional>
 #include <string>
 
 namespace vexil_core::fs {
@@ -82,10 +84,41 @@ void remove_stale_temporaries(const std::filesystem::path& path) {
   ::closedir(dir);
 }
 
-// Writes `bytes` to a new temporary file beside `path` and flushes it to disk; its path.
-Result<std::filesystem::path, std::error_code> write_temporary(const std::filesystem::path& path,
-                                                               std::span<const uint8_t> bytes,
-                                                               unsigned mode) {
+// The file a write to `path` lands in: `path`, or the end of its chain of symbolic links (a
+// relative link read from its own folder). A dangling link's target is where a new file goes.
+Result<std::filesystem::path, std::error_code> write_target(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno == ENOENT) return at;
+      return Err{last_error()};
+    }
+    if (!S_ISLNK(st.st_mode)) return at;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), link, sizeof link);
+    if (n < 0) return Err{last_error()};
+    if (static_cast<std::size_t>(n) == sizeof link)
+      return Err{std::make_error_code(std::errc::filename_too_long)};
+    const std::filesystem::path next(std::string(link, static_cast<std::size_t>(n)));
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return Err{std::make_error_code(std::errc::too_many_symbolic_link_levels)};
+}
+
+// The permission bits for the file replacing `target`: the owner's bits as the user left them,
+// group and other bits only where `mode` grants them too. None when nothing is replaced.
+std::optional<mode_t> replacing_mode(const std::filesystem::path& target, unsigned mode) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<mode_t>((st.st_mode & 0700) | (st.st_mode & mode & 077));
+}
+
+// Writes `bytes` to a new temporary file beside `path` and flushes it to disk; its path. With
+// `exact`, the file gets those permission bits regardless of the umask.
+Result<std::filesystem::path, std::error_code> write_temporary(
+    const std::filesystem::path& path, std::span<const uint8_t> bytes, unsigned mode,
+    std::optional<mode_t> exact = std::nullopt) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path name = path.filename();
   if (name.empty()) return Err{std::make_error_code(std::errc::is_a_directory)};
@@ -104,6 +137,7 @@ Result<std::filesystem::path, std::error_code> write_temporary(const std::filesy
     ::unlink(tmp.c_str());
     return Err{ec};
   };
+  if (exact && ::fchmod(fd, *exact) != 0) return fail(last_error());
   if (auto w = write_all(fd, bytes); !w.ok()) return fail(w.error());
   if (::fsync(fd) != 0) return fail(last_error());
   if (::close(fd) != 0) {
@@ -132,13 +166,16 @@ Result<void, std::error_code> write_exclusive_in_place(const std::filesystem::pa
 
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                 std::span<const uint8_t> bytes, unsigned mode) {
-  VEXIL_TRY_ASSIGN(std::filesystem::path tmp, write_temporary(path, bytes, mode));
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  // A link stays a link: the file it leads to is replaced, beside itself.
+  VEXIL_TRY_ASSIGN(std::filesystem::path target, write_target(path));
+  VEXIL_TRY_ASSIGN(std::filesystem::path tmp,
+                   write_temporary(target, bytes, mode, replacing_mode(target, mode)));
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
     const std::error_code ec = last_error();
     ::unlink(tmp.c_str());
     return Err{ec};
   }
-  remove_stale_temporaries(path);
+  remove_stale_temporaries(target);
   return {};
 }
 

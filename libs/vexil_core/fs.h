@@ -13,10 +13,12 @@
 namespace vexil_core::fs {
 
 // Writes `bytes` to a temporary file in the folder of `path`, flushes it to disk and renames it
-// over `path` (creating or replacing it; a symbolic link at `path` is replaced, not followed).
-// The new file gets the permission bits `mode` (0666 unless given) before the process umask. On
-// failure the temporary file is removed and `path` is left as it was. After a successful write,
-// temporary files of `path` left by a writer process that no longer runs are removed.
+// over `path` (creating or replacing it). A symbolic link at `path` is followed to its end and
+// stays a link: the file it leads to is replaced, its temporary written beside it. A new file
+// gets the permission bits `mode` (0666 unless given) before the process umask; a replaced file's
+// owner bits are kept, and its group and other bits where `mode` grants them. On failure the
+// temporary file is removed and `path` is left as it was. After a successful write, temporary
+// files of the target left by a writer process that no longer runs are removed.
 Result<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                 std::span<const uint8_t> bytes,
                                                 unsigned mode = 0666);

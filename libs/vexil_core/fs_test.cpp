@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexil_core::fs {
@@ -74,17 +75,78 @@ TEST_F(WriteFileAtomic, FailureKeepsTheOldFileAndCleansUp) {
   EXPECT_EQ(names(), std::vector<std::string>{"taken"});
 }
 
-TEST_F(WriteFileAtomic, PrivateModeAppliesToNewAndReplacedFiles) {
-  const stdfs::path p = dir_ / "secret.json";
-  {
-    std::ofstream(p) << "old";
-    stdfs::permissions(p, stdfs::perms::all);
+// A private write takes group and other bits away from a replaced file and leaves the owner's
+// bits as the user set them.
+TEST_F(WriteFileAtomic, PrivateModeTightensOnlyGroupAndOther) {
+  struct Case {
+    mode_t before;  // 0: no file yet
+    unsigned mode;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {0, 0600, 0600},
+      {0777, 0600, 0700},
+      {0644, 0600, 0600},
+      {0400, 0600, 0400},
+      {0664, 0666, 0664},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.mode));
+    const stdfs::path p = dir_ / "secret.json";
+    stdfs::remove(p);
+    if (c.before != 0) {
+      std::ofstream(p) << "old";
+      ASSERT_EQ(::chmod(p.c_str(), c.before), 0);
+    }
+    ASSERT_TRUE(write_file_atomic(p, std::string_view("new"), c.mode).ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.after);
+    EXPECT_EQ(read(p), "new");
   }
-  ASSERT_TRUE(write_file_atomic(p, std::string_view("new"), 0600).ok());
-  struct stat st {};
-  ASSERT_EQ(::stat(p.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(read(p), "new");
+}
+
+// A write through a symbolic link (absolute, relative, a chain, dangling) replaces the file at
+// its end; the links stay links and no temporary is left beside them or the target.
+TEST_F(WriteFileAtomic, WritesThroughSymbolicLinks) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it points at
+    bool target_exists;
+  };
+  const stdfs::path real = dir_ / "dotfiles" / "real.json";
+  const Case cases[] = {
+      {"absolute", {{"app.json", real.string()}}, true},
+      {"relative", {{"app.json", "dotfiles/real.json"}}, true},
+      {"chain", {{"app.json", "middle.json"}, {"middle.json", "dotfiles/real.json"}}, true},
+      {"dangling", {{"app.json", "dotfiles/real.json"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(dir_);
+    stdfs::create_directories(real.parent_path());
+    if (c.target_exists) std::ofstream(real) << "old";
+    for (const auto& [name, to] : c.links) stdfs::create_symlink(to, dir_ / name);
+    for (const char* text : {"one", "two"}) {
+      ASSERT_TRUE(write_file_atomic(dir_ / "app.json", std::string_view(text), 0600).ok());
+      EXPECT_EQ(read(real), text);
+    }
+    for (const auto& [name, to] : c.links) {
+      EXPECT_TRUE(stdfs::is_symlink(dir_ / name)) << name;
+      EXPECT_EQ(stdfs::read_symlink(dir_ / name), to);
+    }
+    EXPECT_EQ(names().size(), c.links.size() + 1);
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(real.parent_path()), {}), 1);
+  }
+  // A loop of links is an error and writes nothing.
+  stdfs::remove_all(dir_);
+  stdfs::create_directories(dir_);
+  stdfs::create_symlink("b", dir_ / "a");
+  stdfs::create_symlink("a", dir_ / "b");
+  auto looped = write_file_atomic(dir_ / "a", std::string_view("x"));
+  ASSERT_FALSE(looped.ok());
+  EXPECT_EQ(looped.error(), std::errc::too_many_symbolic_link_levels);
+  EXPECT_EQ(names().size(), 2u);
 }
 
 TEST_F(WriteFileAtomic, ReadFileReturnsBytesAndRefusesWhatIsNoFile) {

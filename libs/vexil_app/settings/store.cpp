@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <span>
 #include <utility>
 
+#include "vexil_app/settings/internal.h"
 #include "vexil_app/settings/json.h"
 #include "vexil_app/settings/salvage.h"
 #include "vexil_app/settings/settings.h"
@@ -135,17 +137,69 @@ void repair(Settings& s) {
 
 SettingsIoError io_error(std::error_code ec) { return SettingsIoError{ec, {}}; }
 
+// Why nothing is written into `folder`: it is no folder, or its owner took the write bit away.
+// Checked by mode, not by access(): a user with every right (root) still meets the folder as its
+// owner left it.
+std::optional<std::error_code> refuses_writes(const stdfs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+    return std::error_code(errno, std::system_category());
+  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  if ((st.st_mode & S_IWUSR) == 0) return std::make_error_code(std::errc::permission_denied);
+  return std::nullopt;
+}
+
 // Creates the folder of the settings file (see create_private_folder). With `tighten`, an
-// existing folder is made private as well.
+// existing folder loses its group and other bits; the owner's bits stay as the user set them,
+// and a folder the user made read-only is not written into.
 vexil_core::Result<void, SettingsIoError> make_folder(const stdfs::path& folder, bool tighten) {
   auto made = create_private_folder(folder);
   if (!made.ok()) return vexil_core::Err{io_error(made.error())};
-  if (tighten && !folder.empty()) ::chmod(folder.c_str(), kPrivateFolder);
+  if (folder.empty()) return {};
+  if (auto refused = refuses_writes(folder)) return vexil_core::Err{io_error(*refused)};
+  struct stat st {};
+  if (tighten && ::stat(folder.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+    ::chmod(folder.c_str(), st.st_mode & 0700);
   return {};
 }
 
+std::mutex g_held_mutex;
+// Settings files that exist, could not be read and could not be kept aside, with the reason:
+// nothing is written over them.
+std::map<stdfs::path, std::error_code> g_held;
+
+std::optional<std::error_code> held_reason(const stdfs::path& file) {
+  std::lock_guard lock(g_held_mutex);
+  auto it = g_held.find(file);
+  if (it == g_held.end()) return std::nullopt;
+  return it->second;
+}
+
+void set_held(const stdfs::path& file, std::optional<std::error_code> reason) {
+  std::lock_guard lock(g_held_mutex);
+  if (reason) {
+    g_held[file] = *reason;
+  } else {
+    g_held.erase(file);
+  }
+}
+
+std::optional<stdfs::path> keep_aside(const stdfs::path& file, const std::string* bytes,
+                                      std::error_code* why = nullptr);
+
 vexil_core::Result<void, SettingsIoError> save_file(const Settings& s, const stdfs::path& file,
                                                     bool tighten_folder) {
+  if (held_reason(file)) {
+    // The unreadable file may have become movable since (its folder made writable again).
+    std::error_code why;
+    // Gone meanwhile (the user moved it away): nothing is left to keep.
+    if (!keep_aside(file, nullptr, &why) && why != std::errc::no_such_file_or_directory) {
+      if (!why) why = std::make_error_code(std::errc::permission_denied);
+      set_held(file, why);
+      return vexil_core::Err{io_error(why)};
+    }
+    set_held(file, std::nullopt);
+  }
   VEXIL_TRY(make_folder(file.parent_path(), tighten_folder));
   auto text = write_settings_json(s);
   if (!text.ok())
@@ -174,8 +228,15 @@ std::string utc_stamp() {
 }
 
 // Keeps the file as it was under a name no earlier copy has: a copy of `bytes`, or the file
-// itself moved when `bytes` is null. Only the newest three copies stay. None when it failed.
-std::optional<stdfs::path> keep_aside(const stdfs::path& file, const std::string* bytes) {
+// itself moved when `bytes` is null. Only the newest three copies stay. None when it failed,
+// with the reason in `why` when given.
+std::optional<stdfs::path> keep_aside(const stdfs::path& file, const std::string* bytes,
+                                      std::error_code* why) {
+  auto failed = [why](std::error_code ec) -> std::optional<stdfs::path> {
+    if (why != nullptr) *why = ec;
+    return std::nullopt;
+  };
+  if (auto refused = refuses_writes(file.parent_path())) return failed(*refused);
   const std::string base = backup_path(file).string() + "-" + utc_stamp();
   // Copies of the same second are numbered after the last one, so names keep their order even
   // once older copies are gone.
@@ -199,11 +260,11 @@ std::optional<stdfs::path> keep_aside(const stdfs::path& file, const std::string
           name, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
           kPrivateFile);
       if (!written.ok()) {
-        if (written.error() != std::errc::file_exists) return std::nullopt;
+        if (written.error() != std::errc::file_exists) return failed(written.error());
         taken = true;
       }
     } else if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EEXIST) return std::nullopt;
+      if (errno != EEXIST) return failed(std::error_code(errno, std::system_category()));
       taken = true;
     }
     if (taken) continue;
@@ -214,7 +275,7 @@ std::optional<stdfs::path> keep_aside(const stdfs::path& file, const std::string
         stdfs::remove(copies[i], ec);
     return stdfs::path(name);
   }
-  return std::nullopt;
+  return failed(std::make_error_code(std::errc::file_exists));
 }
 
 // True when the newest kept copy holds exactly `bytes`.
@@ -306,9 +367,53 @@ std::optional<LoadNotice> take_load_notice() {
 
 Settings Settings::load() { return load_from(settings_path()); }
 
+namespace {
+
+// A settings file that exists and cannot be read is never written over: it is moved aside
+// (the user is told where), or, when it cannot be moved, saves are held back with the reason.
+Settings keep_unreadable(const stdfs::path& file, std::error_code error) {
+  vexil_core::diag::SINK.log("settings: settings.json could not be read: " + error.message());
+  std::error_code why;
+  std::optional<stdfs::path> kept = keep_aside(file, nullptr, &why);
+  if (!kept) {
+    vexil_core::diag::SINK.log("settings: settings.json could not be kept aside (" +
+                               why.message() + "); it is not saved over");
+    set_held(file, why);
+  }
+  leave_notice({true, {}, std::move(kept)});
+  return Settings::default_();
+}
+
+std::mutex g_read_mutex;
+std::optional<std::error_code> g_read_failure;
+
+vexil_core::Result<std::string, std::error_code> read_settings_file(const stdfs::path& file) {
+  {
+    std::lock_guard lock(g_read_mutex);
+    if (g_read_failure) return vexil_core::Err{*g_read_failure};
+  }
+  return vexil_core::fs::read_file(file, kMaxSettingsBytes);
+}
+
+}  // namespace
+
+namespace internal {
+
+void fail_reads_for_tests(std::optional<std::error_code> error) {
+  std::lock_guard lock(g_read_mutex);
+  g_read_failure = error;
+}
+
+}  // namespace internal
+
 Settings Settings::load_from(const stdfs::path& file) {
+  set_held(file, std::nullopt);
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return Settings::default_();
+  if (::stat(file.c_str(), &st) != 0) {
+    // A dangling link is no file yet: the first save creates its target.
+    if (errno == ENOENT) return Settings::default_();
+    return keep_unreadable(file, std::error_code(errno, std::system_category()));
+  }
   // A folder or an over-long file in the file's place is moved away unread; a pipe, socket or
   // device is left alone.
   const bool folder = S_ISDIR(st.st_mode);
@@ -319,11 +424,10 @@ Settings Settings::load_from(const stdfs::path& file) {
     leave_notice({true, {}, keep_aside(file, nullptr)});
     return Settings::default_();
   }
-  auto bytes = vexil_core::fs::read_file(file, kMaxSettingsBytes);
+  auto bytes = read_settings_file(file);
   if (!bytes.ok()) {
-    vexil_core::diag::SINK.log("settings: settings.json could not be read: " +
-                               bytes.error().message());
-    return Settings::default_();
+    if (bytes.error() == std::errc::no_such_file_or_directory) return Settings::default_();
+    return keep_unreadable(file, bytes.error());
   }
   auto read = read_settings_json(*bytes);
   if (read.ok()) return std::move(*read);

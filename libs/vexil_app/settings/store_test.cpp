@@ -267,11 +267,12 @@ TEST_F(SettingsFile, SaveCreatesAPrivateFolderAndFileWithoutLeftovers) {
   EXPECT_EQ(mode_of(nested), 0600u);
   EXPECT_EQ(mode_of(nested.parent_path()), 0700u);
   EXPECT_EQ(Settings::load_from(nested), s);
-  // Saving again replaces the file in place; an older world-readable file becomes private.
+  // Saving again replaces the file in place; an older world-readable file becomes private, its
+  // owner's bits as they were.
   stdfs::permissions(nested, stdfs::perms::all);
   s.general.theme = ThemeMode::Light;
   ASSERT_TRUE(s.save_to(nested).ok());
-  EXPECT_EQ(mode_of(nested), 0600u);
+  EXPECT_EQ(mode_of(nested), 0700u);
   EXPECT_EQ(Settings::load_from(nested).general.theme, ThemeMode::Light);
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(nested.parent_path())) ++entries;

@@ -13,6 +13,7 @@
 #include "vexil_ui/i18n/catalogues.h"
 #include "vexil_ui/i18n/fluent.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/i18n/qt_translations.h"
 
 namespace vexil_ui::i18n {
 
@@ -158,9 +159,10 @@ void init(std::optional<std::string> setting) {
     ManagerState& state = manager_state();
     const std::lock_guard guard(state.lock);
     state.setting = std::move(setting);
-    state.locale = std::move(locale);
+    state.locale = locale;
   }
   thread_cache() = BundleCache{};
+  qt_translations::follow(locale.tag());
 }
 
 Locale current_locale() {

@@ -229,5 +229,28 @@ TEST(ManagerApply, RunsTheHooksInOrderThenRetranslatesEveryWindow) {
   EXPECT_EQ(manager::t("menu-quit"), "Quit");
 }
 
+// Qt's own dialogs follow the language: the file chooser's labels and the standard buttons come
+// from the translation files of the system's Qt.
+TEST(ManagerApply, QtsOwnTextsFollowTheLanguage) {
+  vexil_ui::testing::qt_app();
+  struct Case {
+    const char* context;
+    const char* english;
+    const char* chinese;
+  };
+  const Case cases[] = {
+      {"QFileDialog", "Look in:", "查找范围："},
+      {"QPlatformTheme", "Cancel", "取消"},
+  };
+  manager::apply("zh-CN");
+  for (const Case& c : cases)
+    EXPECT_EQ(QCoreApplication::translate(c.context, c.english), QString::fromUtf8(c.chinese))
+        << c.english;
+  manager::apply("en-US");
+  for (const Case& c : cases)
+    EXPECT_EQ(QCoreApplication::translate(c.context, c.english), QString::fromUtf8(c.english));
+  manager::init(std::nullopt);
+}
+
 }  // namespace
 }  // namespace vexil_ui::i18n

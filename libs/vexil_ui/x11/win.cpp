@@ -157,6 +157,19 @@ bool window_is_visible(const QWidget* window) {
   return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool native_window_lost(const QWidget* window) {
+  xcb_connection_t* c = native(window);
+  if (c == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return false;
+  const auto id = static_cast<xcb_window_t>(window->internalWinId());
+  if (id == 0) return false;
+  xcb_generic_error_t* error = nullptr;
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error), &std::free);
+  const bool lost = reply == nullptr && error != nullptr && error->error_code == XCB_WINDOW;
+  std::free(error);
+  return lost;
+}
+
 void drag_window_with_event(QWidget* window) {
   if (native(window) == nullptr) return;
   if (QWindow* handle = window->windowHandle()) handle->startSystemMove();

@@ -22,6 +22,8 @@ bool any_present(const List& list) {
 
 bool present(const state::WindowHandle& handle) { return !handle.isNull(); }
 
+constexpr const char* kDeletesOnClose = "vexil_deletes_on_close";
+
 }  // namespace
 
 bool dock_icon_hidden(bool hide_setting, uint32_t app_window_count, bool picker_activation,
@@ -48,20 +50,40 @@ void track_dialog_window(state::AppState& app, QWidget* view) {
 }
 
 void present_dialog_window(QPointer<QWidget> window) {
-  if (!window.isNull()) prepare_app_window(window.data());
+  // Closed or destroyed from outside before this deferred step: it stays off the screen.
+  if (!window.isNull() && !window_gone(window.data())) prepare_app_window(window.data());
   raise_dialog_windows();
 }
 
 void front_window(QWidget* window) {
-  if (window == nullptr) return;
+  if (window == nullptr || window_gone(window)) return;
   promote_if_dialog(window);
   if (!window->isVisible()) show_unless_held(window);
   window->raise();
   x11::force_window_front(window);
 }
 
+bool window_gone(const QWidget* window) {
+  if (window == nullptr) return true;
+  // A window shown by show_new_window that was closed has handed its delete-on-close mark to a
+  // pending deleteLater(). The mark alone tells: a deferred step of its opening may have shown
+  // it again since, so whether it is hidden says nothing.
+  const bool closed = window->property(kDeletesOnClose).toBool() &&
+                      !window->testAttribute(Qt::WA_DeleteOnClose);
+  return closed || x11::native_window_lost(window);
+}
+
+bool discard_if_gone(QWidget* window) {
+  if (window == nullptr) return true;
+  if (!window_gone(window)) return false;
+  window->hide();
+  window->deleteLater();
+  return true;
+}
+
 void show_new_window(QWidget* window) {
   window->setAttribute(Qt::WA_DeleteOnClose, true);
+  window->setProperty(kDeletesOnClose, true);
   show_unless_held(window);
 }
 

@@ -32,14 +32,23 @@ void track_dialog_window(state::AppState& app, QWidget* view);
 // raises every registered dialog window.
 void present_dialog_window(QPointer<QWidget> window);
 
-// Brings an open window to the front without a second one (dialog windows are promoted first).
+// Brings an open window to the front without a second one (dialog windows are promoted first);
+// a gone window (see window_gone) is left alone.
 void front_window(QWidget* window);
 
-// The window in `slot` when it still holds a `View`; otherwise clears the slot ("window not
-// found") and answers null.
+// True when `window` can no longer be shown: it was closed and waits for its deletion, or its X
+// window was destroyed behind the toolkit's back (another client, a crashed window manager).
+bool window_gone(const QWidget* window);
+
+// As `window_gone`; such a window is also hidden and scheduled for deletion.
+bool discard_if_gone(QWidget* window);
+
+// The window in `slot` when it still holds a `View` that can be shown; otherwise clears the slot
+// ("window not found") and answers null.
 template <class View>
 View* find_window(state::WindowHandle& slot) {
-  if (auto* view = qobject_cast<View*>(slot.data())) return view;
+  if (auto* view = qobject_cast<View*>(slot.data()); view != nullptr && !discard_if_gone(view))
+    return view;
   slot.clear();
   return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <thread>
 
@@ -80,6 +81,23 @@ TEST_F(WindowFunctions, OpenTwiceGivesOneFrontedWindowThenANewOneAfterClosing) {
   StubDialog* fresh = open_settings_stub();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(app_->settings_window.data(), fresh);
+  EXPECT_EQ(open_stub_dialogs(), 1);
+  EXPECT_EQ(app_->app_window_count, 1u);
+}
+
+TEST_F(WindowFunctions, ReopenedBeforeTheClosedWindowIsDeletedGivesANewWindow) {
+  QPointer<StubDialog> first(open_settings_stub());
+  ASSERT_FALSE(first.isNull());
+  first->close();  // its deletion waits for the next turn of the loop
+  ASSERT_FALSE(first.isNull());
+  StubDialog* fresh = open_settings_stub();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, first.data());
+  EXPECT_TRUE(fresh->isVisible());
+  EXPECT_EQ(app_->settings_window.data(), fresh);
+  EXPECT_EQ(open_settings_stub(), fresh);
+  turn_event_loop();
+  EXPECT_TRUE(first.isNull());
   EXPECT_EQ(open_stub_dialogs(), 1);
   EXPECT_EQ(app_->app_window_count, 1u);
 }

@@ -105,16 +105,6 @@ void toggle_menubar(state::AppState& app) {
   status_item::sync(app);
 }
 
-// Hiding the Dock icon turns the tray icon on.
-void toggle_hide_dock(state::AppState& app) {
-  change_setting(app, [](Settings& s) {
-    s.general.hide_dock_icon = !s.general.hide_dock_icon;
-    if (s.general.hide_dock_icon) s.general.show_in_menubar = true;
-  });
-  refresh_dock_icon(app);
-  status_item::sync(app);
-}
-
 // The autostart entry follows the switch off the main thread (a file write).
 void toggle_login(state::AppState& app) {
   change_setting(app, [](Settings& s) { s.general.open_at_login = !s.general.open_at_login; });
@@ -185,11 +175,7 @@ QWidget* general_page(SettingsView& view) {
               s.general.auto_check_updates = !s.general.auto_check_updates;
             });
           })));
-  card->add(setting_row(
-      Icon::EyeSlash, message("settings-hide-dock"), message("settings-hide-dock-hint"),
-      new Switch(
-          QStringLiteral("hide-dock"), [&app] { return app.settings.general.hide_dock_icon; },
-          [&app] { toggle_hide_dock(app); })));
+  // X11 desktops have no Dock: the tray icon switch above is the only one of its kind here.
   column->addWidget(card);
   column->addStretch(1);
   return page;

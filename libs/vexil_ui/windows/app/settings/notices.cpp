@@ -2,7 +2,11 @@
 
 #include <QObject>
 #include <QTimer>
+#include <cerrno>
+#include <initializer_list>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -40,8 +44,37 @@ QString load_notice_text(const vexil_app::settings::LoadNotice& notice) {
   return QString::fromStdString(text);
 }
 
+QString save_failure_cause(const std::string& error) {
+  // The writer hands on the system's own message; its errno is found again by that text.
+  auto is = [&error](std::initializer_list<std::errc> codes) {
+    for (std::errc code : codes)
+      if (error == std::make_error_code(code).message()) return true;
+    return false;
+  };
+  const char* key = nullptr;
+  if (is({std::errc::no_space_on_device, std::errc::file_too_large}) ||
+      error == std::error_code(EDQUOT, std::generic_category()).message()) {
+    key = "settings-save-cause-disk-full";
+  } else if (is({std::errc::read_only_file_system, std::errc::permission_denied,
+                 std::errc::operation_not_permitted})) {
+    key = "settings-save-cause-read-only";
+  } else if (is({std::errc::not_a_directory})) {
+    key = "settings-save-cause-not-folder";
+  } else if (is({std::errc::is_a_directory})) {
+    key = "settings-save-cause-is-folder";
+  }
+  if (key != nullptr) return i18n::manager::t(key);
+  return QString::fromStdString(
+      i18n::manager::lookup_message("settings-save-cause-other", {{"error", error}}));
+}
+
+QString save_failed_text(const std::string& error) {
+  return i18n::manager::t("settings-notice-save-failed") + QLatin1Char('\n') +
+         save_failure_cause(error);
+}
+
 QString settings_banner_text() {
-  if (state::settings_save_error()) return i18n::manager::t("settings-notice-save-failed");
+  if (const auto& error = state::settings_save_error()) return save_failed_text(*error);
   if (run_notice()) return load_notice_text(*run_notice());
   return {};
 }
@@ -60,7 +93,7 @@ void watch_settings_file(state::AppState& app) {
   state::set_settings_save_listener([&app](bool failed_now) {
     // The open settings window shows the failure in its banner.
     if (failed_now && !app.settings_window)
-      open_shot_toast(i18n::manager::t("settings-notice-save-failed"));
+      open_shot_toast(save_failed_text(state::settings_save_error().value_or(std::string())));
   });
 }
 

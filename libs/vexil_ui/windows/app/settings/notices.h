@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace vexil_app::settings {
 struct LoadNotice;
@@ -21,6 +22,14 @@ void watch_settings_file(state::AppState& app);
 
 // The text of a load notice in the current language.
 QString load_notice_text(const vexil_app::settings::LoadNotice& notice);
+
+// Why a save failed, in the current language, from the system's message `error` (a full disk, a
+// read-only folder or file, no folder where one should be, a folder in the file's place, else
+// the message itself).
+QString save_failure_cause(const std::string& error);
+
+// The failed-save text with its cause.
+QString save_failed_text(const std::string& error);
 
 // The banner of the settings window: the failed save, else the load notice of this run; empty
 // when there is nothing to tell.

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <cerrno>
 #include <mutex>
+#include <system_error>
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_app/testing/settings_fixtures.h"
@@ -90,7 +93,9 @@ TEST_F(SettingsNotices, AFailedSaveShowsUntilTheNextChangeIsSaved) {
   disk_.set_fail(true);
   change();
   EXPECT_TRUE(banner()->isVisibleTo(view()));
-  EXPECT_EQ(banner()->text(), i18n::manager::t("settings-notice-save-failed"));
+  // With its cause: a folder in the file's place.
+  EXPECT_EQ(banner()->text(), i18n::manager::t("settings-notice-save-failed") + "\n" +
+                                  i18n::manager::t("settings-save-cause-is-folder"));
   EXPECT_EQ(banner()->toolTip(), "Is a directory");
   // The open window tells it; no toast on top.
   EXPECT_EQ(app_->shot_toast_window.data(), nullptr);
@@ -98,9 +103,20 @@ TEST_F(SettingsNotices, AFailedSaveShowsUntilTheNextChangeIsSaved) {
   // In the user's language.
   i18n::manager::init(std::string("zh-CN"));
   view()->resync();
-  EXPECT_EQ(banner()->text(), i18n::manager::t("settings-notice-save-failed"));
+  EXPECT_TRUE(banner()->text().startsWith(i18n::manager::t("settings-notice-save-failed")));
+  EXPECT_TRUE(banner()->text().endsWith(i18n::manager::t("settings-save-cause-is-folder")));
   EXPECT_NE(banner()->text(), i18n::manager::t_every_language("settings-notice-save-failed")[0]);
   i18n::manager::init(std::nullopt);
+  view()->resync();
+
+  // Its close control dismisses it; the same failure again keeps it dismissed.
+  auto* close = view()->findChild<QAbstractButton*>("settings-banner-close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->toolTip(), i18n::manager::t("settings-banner-dismiss"));
+  close->click();
+  EXPECT_FALSE(banner()->isVisibleTo(view()));
+  change();
+  EXPECT_FALSE(banner()->isVisibleTo(view()));
 
   // The next change is saved again, with the earlier one in it; the banner goes.
   const bool smooth = app_->settings.editing.smooth_cursor;
@@ -149,6 +165,36 @@ TEST_F(SettingsNotices, ADamagedFileIsToldAtStartAndInTheWindow) {
   view()->resync();
   EXPECT_NE(banner()->text(), text);
   EXPECT_TRUE(banner()->text().contains("screenshot.include_cursor"));
+}
+
+// The cause of a failed save, told from the system's message, in the current language.
+TEST(SettingsNoticeText, TheCauseOfAFailedSave) {
+  vexil_ui::testing::qt_app();
+  i18n::manager::init(std::string("en-US"));
+  struct Case {
+    std::error_code error;
+    const char* key;
+  };
+  const Case cases[] = {
+      {std::make_error_code(std::errc::no_space_on_device), "settings-save-cause-disk-full"},
+      {std::error_code(EDQUOT, std::generic_category()), "settings-save-cause-disk-full"},
+      {std::make_error_code(std::errc::read_only_file_system), "settings-save-cause-read-only"},
+      {std::make_error_code(std::errc::permission_denied), "settings-save-cause-read-only"},
+      {std::make_error_code(std::errc::not_a_directory), "settings-save-cause-not-folder"},
+      {std::make_error_code(std::errc::is_a_directory), "settings-save-cause-is-folder"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(save_failure_cause(c.error.message()), i18n::manager::t(c.key)) << c.key;
+    EXPECT_EQ(save_failed_text(c.error.message()),
+              i18n::manager::t("settings-notice-save-failed") + "\n" + i18n::manager::t(c.key));
+  }
+  // Anything else is named as the system put it.
+  EXPECT_EQ(save_failure_cause("path contains invalid UTF-8 characters"),
+            "The system said: path contains invalid UTF-8 characters");
+  i18n::manager::init(std::string("zh-CN"));
+  EXPECT_EQ(save_failure_cause(std::make_error_code(std::errc::no_space_on_device).message()),
+            QString::fromUtf8("磁盘已满。"));
+  i18n::manager::init(std::nullopt);
 }
 
 TEST(SettingsNoticeText, EachKindOfNotice) {

@@ -90,7 +90,8 @@ bool has_chord_modifier(std::string_view binding) {
 
 bool is_clearing_key(std::string_view binding) {
   const std::string normal = normalize_binding(binding);
-  return normal == "backspace" || normal == "delete";
+  // The recorder names the Delete key "fwd_delete"; "delete" is its name in typed bindings.
+  return normal == "backspace" || normal == "delete" || normal == "fwd_delete";
 }
 
 std::string normalize_key_name(std::string_view text) {

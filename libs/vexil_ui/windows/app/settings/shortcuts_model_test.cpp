@@ -263,6 +263,7 @@ TEST(Recorder, GlobalSlotsRefuseBareKeysAndBackspaceOrDeleteClears) {
       {27, "shift-x", "shift-x"},  // a key of the dwell picker, not a global hotkey
       {20, "backspace", ""},
       {0, "Delete", ""},
+      {20, "fwd_delete", ""},  // the recorder's name of the Delete key
       {8, "backspace", ""},
       {21, "alt-backspace", "alt-backspace"},
   };

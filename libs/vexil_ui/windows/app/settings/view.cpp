@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "vexil_app/settings/settings.h"
@@ -22,6 +23,7 @@
 #include "vexil_ui/menu/key_bindings.h"
 #include "vexil_ui/state/settings_writer.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/app/settings/focus_ring.h"
 #include "vexil_ui/windows/app/settings/grab_probe.h"
 #include "vexil_ui/windows/app/settings/key_capture.h"
 #include "vexil_ui/windows/app/settings/kit.h"
@@ -134,6 +136,7 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   setMinimumSize(720, 520);
   resize(900, 700);
   track_dialog_window(app_, this);
+  focus_ring_ = new FocusRing(this);
 
   auto* root = new QHBoxLayout(this);
   root->setContentsMargins(28, 20, 28, 28);
@@ -174,13 +177,30 @@ SettingsView::SettingsView(state::AppState& app, QWidget* parent) : QWidget(pare
   auto* body_column = new QVBoxLayout;
   body_column->setContentsMargins(0, 0, 0, 0);
   body_column->setSpacing(10);
+  banner_box_ = new QWidget;
+  banner_box_->setObjectName(QStringLiteral("settings-banner-box"));
+  banner_box_->setAttribute(Qt::WA_StyledBackground, true);
+  auto* banner_row = new QHBoxLayout(banner_box_);
+  banner_row->setContentsMargins(0, 0, 6, 0);
   banner_ = new QLabel;
   banner_->setObjectName(QStringLiteral("settings-banner"));
   banner_->setWordWrap(true);
   banner_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   banner_->setMargin(10);
-  banner_->hide();
-  body_column->addWidget(banner_);
+  banner_row->addWidget(banner_, 1);
+  auto* close = new QToolButton;
+  close->setObjectName(QStringLiteral("settings-banner-close"));
+  close->setText(QStringLiteral("\u00D7"));
+  close->setAutoRaise(true);
+  close->setCursor(Qt::PointingHandCursor);
+  connect(close, &QAbstractButton::clicked, this, [this] {
+    dismissed_banner_ = banner_->text();
+    banner_box_->hide();
+  });
+  banner_close_ = close;
+  banner_row->addWidget(close, 0, Qt::AlignTop);
+  banner_box_->hide();
+  body_column->addWidget(banner_box_);
   stack_ = new QStackedWidget;
   stack_->setObjectName(QStringLiteral("settings-body"));
   body_column->addWidget(stack_, 1);
@@ -292,6 +312,7 @@ void SettingsView::resync() {
   pal.setColor(QPalette::Dark, theme::to_qcolor(colours[Role::TextMuted]));
   pal.setColor(QPalette::WindowText, theme::to_qcolor(colours[Role::Text]));
   pal.setColor(QPalette::ButtonText, theme::to_qcolor(colours[Role::Text]));
+  focus_ring_->set_colour(theme::to_qcolor(colours[Role::Accent]));
   pal.setColor(QPalette::Text, theme::to_qcolor(colours[Role::Text]));
   setPalette(pal);
   sync_tree(tabs_, colours);
@@ -307,10 +328,16 @@ void SettingsView::sync_banner(const theme::ThemePalette& colours) {
   banner_->setText(text);
   const auto& save_error = state::settings_save_error();
   banner_->setToolTip(save_error ? QString::fromStdString(*save_error) : QString());
-  banner_->setVisible(!text.isEmpty());
-  banner_->setStyleSheet(
-      QStringLiteral(
-          "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; }")
+  const QString dismiss = i18n::manager::t("settings-banner-dismiss");
+  banner_close_->setToolTip(dismiss);
+  banner_close_->setAccessibleName(dismiss);
+  if (text != dismissed_banner_) dismissed_banner_.clear();
+  banner_box_->setVisible(!text.isEmpty() && dismissed_banner_.isEmpty());
+  banner_box_->setStyleSheet(
+      QStringLiteral("#settings-banner-box { background: %2; border: 1px solid %3;"
+                     " border-radius: 8px; } QLabel, QToolButton { color: %1; background: "
+                     "transparent; border: none; } QToolButton { font-size: 16px; padding: 2px"
+                     " 6px; }")
           .arg(theme::to_qcolor(colours[Role::Text]).name(QColor::HexArgb),
                theme::to_qcolor(colours[Role::Surface]).name(QColor::HexArgb),
                theme::to_qcolor(colours[Role::Warning]).name(QColor::HexArgb)));

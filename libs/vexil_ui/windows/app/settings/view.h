@@ -20,6 +20,7 @@ class QStackedWidget;
 class QScrollArea;
 class QKeyEvent;
 class QLabel;
+class QAbstractButton;
 
 namespace vexil_app::settings {
 struct Settings;
@@ -30,6 +31,8 @@ class AppState;
 }
 
 namespace vexil_ui::windows::app::settings {
+
+class FocusRing;
 
 // The change of every control: edit the copy, re-apply the proxy and queue its save
 // (`write_settings`; a failed save prints its line and the value stays), then notify.
@@ -131,7 +134,12 @@ class SettingsView : public QWidget {
   bool sync_queued_ = false;
   ShortcutRecorder recorder_;
   QWidget* conflict_prompt_ = nullptr;
+  FocusRing* focus_ring_ = nullptr;
+  QWidget* banner_box_ = nullptr;
   QLabel* banner_ = nullptr;
+  QAbstractButton* banner_close_ = nullptr;
+  // The banner text the user dismissed; the banner shows again when its text changes.
+  QString dismissed_banner_;
 };
 
 }  // namespace vexil_ui::windows::app::settings

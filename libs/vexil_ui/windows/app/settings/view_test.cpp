@@ -372,8 +372,9 @@ TEST_F(SettingsWindow, GeneralKeepsOneWayBackAndFollowsTheLanguage) {
   EXPECT_FALSE(app_->settings.general.show_in_menubar);
   EXPECT_FALSE(app_->settings.general.hide_dock_icon);
   EXPECT_FALSE(status_item::present());
-  click("hide-dock");
-  EXPECT_TRUE(app_->settings.general.hide_dock_icon);
+  // No Dock switch on X11: the tray switch is the way back.
+  EXPECT_EQ(view()->findChild<QWidget*>("hide-dock"), nullptr);
+  click("menubar");
   EXPECT_TRUE(app_->settings.general.show_in_menubar);
   EXPECT_TRUE(status_item::present());
   status_item::remove();
