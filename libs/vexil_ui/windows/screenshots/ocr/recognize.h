@@ -30,14 +30,9 @@ struct RecognizeServices {
   std::function<vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>(
       const vexil_capture::CaptureTarget&, const vexil_app::settings::Settings&)>
       capture_still;
-  // The wait before a fresh capture, on the worker, so that the pickers have left the screen.
-  std::function<void(std::chrono::milliseconds)> pause;
   static RecognizeServices system();
 };
 RecognizeServices& recognize_services();
-
-// The wait before a capture that has no still.
-inline constexpr std::chrono::milliseconds kCapturePause{120};
 
 // Recognises text (qr false) or QR codes in the target or the still; with `to_clipboard` the
 // text goes to the clipboard, else the text window opens.

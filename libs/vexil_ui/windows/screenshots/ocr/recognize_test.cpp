@@ -37,9 +37,6 @@ class RecognizeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::qt_app();
-    recognize_services().pause = [this](std::chrono::milliseconds ms) {
-      pauses_ += int(ms.count());
-    };
     recognize_services().capture_layout = [this](const CaptureTarget&, const auto&, bool qr) {
       ++captures_;
       last_qr_ = qr;
@@ -104,7 +101,7 @@ class RecognizeTest : public ::testing::Test {
   OcrLayout layout_;
   bool capture_error_ = false;
   bool last_qr_ = false;
-  int pauses_ = 0, captures_ = 0, recognitions_ = 0;
+  int captures_ = 0, recognitions_ = 0;
 };
 
 TEST_F(RecognizeTest, BlankResultsSayEmptyAndKeepTheClipboard) {
@@ -126,7 +123,6 @@ TEST_F(RecognizeTest, JoinedWordsOnceThenLineBreaksAgain) {
   ASSERT_TRUE(wait_for([] { return QGuiApplication::clipboard()->text() == "one two"; }));
   EXPECT_TRUE(toast_is("shot-text-copied"));
   EXPECT_TRUE(app_->ocr_keep_linebreaks);
-  EXPECT_EQ(pauses_, 120);
   EXPECT_EQ(captures_, 1);
   screenshots::ocr::run_shot_ocr_to_clipboard(*app_, CaptureTarget::Display{0}, nullptr);
   EXPECT_TRUE(wait_for([] { return QGuiApplication::clipboard()->text() == "one\ntwo"; }));
@@ -150,7 +146,6 @@ TEST_F(RecognizeTest, StillHandedInIsReadAtOnce) {
     EXPECT_EQ(app_->ocr_shot->width, 64u);
     EXPECT_EQ(window()->lines().lines.size(), 1u);
   }
-  EXPECT_EQ(pauses_, 0);
   EXPECT_EQ(captures_, 0);
   EXPECT_EQ(recognitions_, 2);
 }
@@ -175,7 +170,6 @@ TEST_F(RecognizeTest, PendingLanguageServesOneTranslation) {
   screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Display{0}, nullptr);
   ASSERT_TRUE(wait_for([&] { return window() && window()->translation()->target_lang == 3; }));
   EXPECT_EQ(captures_, 1);
-  EXPECT_EQ(pauses_, 120);
   screenshots::ocr::start_shot_translate(*app_);
   EXPECT_EQ(app_->pending_translate_lang, 5);
 }
