@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <memory>
-#include <thread>
 
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -71,7 +70,7 @@ void set_exclusion(state::AppState& app) {
   apply_window_sharing();
 }
 
-// A fresh capture keeps our windows off the screen until it is read (the grab waits, by the
+// A fresh capture keeps our windows off the screen until it is taken (the grab waits, by the
 // server's events, until they are gone and what lay under them is drawn again); a still handed
 // in needs nothing.
 std::shared_ptr<StillExclusion> hold_screen_for(const flow::PickerStill& still) {
@@ -80,15 +79,24 @@ std::shared_ptr<StillExclusion> hold_screen_for(const flow::PickerStill& still) 
 
 using OcrResult = vexil_core::Result<std::pair<Still, vexil_capture::OcrLayout>, std::string>;
 
+// Lets our windows back on the main thread as soon as the grab is done, not after the reading.
+void let_back_soon(const std::shared_ptr<StillExclusion>& guard) {
+  shell::defer([guard] { guard->release(); });
+}
+
 OcrResult recognize_job(const Settings& settings, const CaptureTarget& target,
-                        const flow::PickerStill& picker, bool qr) {
+                        const flow::PickerStill& picker, bool qr,
+                        const std::shared_ptr<StillExclusion>& guard) {
   auto& services = recognize_services();
+  Still still;
   if (!picker) {
-    auto captured = services.capture_layout(target, settings, qr);
+    auto captured = services.capture_still(target, settings);
+    let_back_soon(guard);
     if (!captured.ok()) return vexil_core::Err{captured.error().message()};
-    return std::pair{from_capture(std::move(captured->first)), std::move(captured->second)};
+    still = from_capture(std::move(*captured));
+  } else {
+    still = from_picker(target, picker);
   }
-  Still still = from_picker(target, picker);
   auto layout = services.recognize(still.pixels, still.width, still.height, qr);
   if (!layout.ok()) return vexil_core::Err{layout.error().message()};
   return std::pair{std::move(still), std::move(*layout)};
@@ -127,10 +135,6 @@ void finish_ocr(state::AppState& app, OcrResult result, bool qr, bool to_clipboa
 
 RecognizeServices RecognizeServices::system() {
   RecognizeServices s;
-  s.capture_layout = [](const CaptureTarget& target, const Settings& settings, bool qr) {
-    return qr ? screenshot::ScreenshotPipeline::capture_qr_layout(target, settings)
-              : screenshot::ScreenshotPipeline::capture_text_layout(target, settings);
-  };
   s.recognize = [](const std::vector<uint8_t>& bgra, uint32_t w, uint32_t h, bool qr) {
     return qr ? vexil_capture::recognize_qr_layout(bgra, w, h)
               : vexil_capture::recognize_layout(bgra, w, h);
@@ -158,7 +162,7 @@ void run_shot_ocr_inner(state::AppState& app, const CaptureTarget& target, flow:
   shell::in_background([app = AppPtr(&app), settings = app.settings, target,
                         still = std::move(still), qr, to_clipboard, mode,
                         guard]() -> std::function<void()> {
-    auto result = std::make_shared<OcrResult>(recognize_job(settings, target, still, qr));
+    auto result = std::make_shared<OcrResult>(recognize_job(settings, target, still, qr, guard));
     return [app, result, qr, to_clipboard, mode, guard] {
       guard->release();
       if (app.isNull()) return;
@@ -202,6 +206,7 @@ void run_shot_translate(state::AppState& app, const CaptureTarget& target,
     auto result = std::make_shared<StillResult>([&]() -> StillResult {
       if (still) return from_picker(target, still);
       auto captured = recognize_services().capture_still(target, settings);
+      let_back_soon(guard);
       if (!captured.ok()) return vexil_core::Err{captured.error().message()};
       return from_capture(std::move(*captured));
     }());

@@ -37,19 +37,6 @@ class RecognizeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::qt_app();
-    recognize_services().capture_layout = [this](const CaptureTarget&, const auto&, bool qr) {
-      ++captures_;
-      last_qr_ = qr;
-      if (capture_error_)
-        return vexil_app::screenshot::StillAndLayout(
-            vexil_core::Err{vexil_app::screenshot::ScreenshotError::encode("boom")});
-      vexil_capture::StillImage still;
-      still.pixels.assign(40 * 20 * 4, 0xFF);
-      still.width = 40;
-      still.height = 20;
-      still.rect = {300, 200, 40, 20};
-      return vexil_app::screenshot::StillAndLayout(std::pair{std::move(still), layout_});
-    };
     recognize_services().recognize = [this](const std::vector<uint8_t>&, uint32_t, uint32_t,
                                             bool qr) {
       ++recognitions_;
@@ -58,12 +45,15 @@ class RecognizeTest : public ::testing::Test {
     };
     recognize_services().capture_still = [this](const CaptureTarget&, const auto&) {
       ++captures_;
+      using Captured = vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>;
+      if (capture_error_)
+        return Captured(vexil_core::Err{vexil_capture::CaptureError::other("boom")});
       vexil_capture::StillImage still;
       still.pixels.assign(16, 0);
       still.width = 2;
       still.height = 2;
       still.rect = {1, 2, 2, 2};
-      return vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>(still);
+      return Captured(still);
     };
     translate_base_url() = [this] { return server_.url("/"); };
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
