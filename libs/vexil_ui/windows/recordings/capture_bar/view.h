@@ -13,7 +13,6 @@
 
 class QLabel;
 class QFileSystemWatcher;
-class QTimer;
 class QVBoxLayout;
 
 namespace vexil_ui::state {
