@@ -13,7 +13,6 @@
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
-#include "vexil_ui/windows/screenshots/ocr/recognize.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
@@ -151,9 +150,11 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
   const std::optional<uint64_t> at_start = app.append_target;
   const auto* area = std::get_if<vexil_capture::CaptureTarget::Area>(&target.value);
   const bool from_still = still != nullptr;
+  // A fresh capture keeps our windows off the screen until it is done.
+  auto guard = std::make_shared<windows::StillExclusion>();
   auto work = [app = AppPtr(&app), target, still = std::move(still), settings = std::move(settings),
-               area = area ? std::optional(*area) : std::nullopt, from_still,
-               at_start]() -> std::function<void()> {
+               area = area ? std::optional(*area) : std::nullopt, from_still, at_start,
+               guard]() -> std::function<void()> {
     CaptureResult result = [&]() -> CaptureResult {
       if (from_still) {
         vexil_capture::StillImage image;
@@ -168,8 +169,9 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
       }
       return windows::shot_services().capture(target, settings);
     }();
-    return [app, result = std::move(result), at_start]() mutable {
+    return [app, result = std::move(result), at_start, guard]() mutable {
       --captures_running();
+      guard->release();
       if (app.isNull()) return;
       if (!result) {
         append_failed(*app, result.error().message());
@@ -178,8 +180,9 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
       finish_append(*app, to_shot(std::move(*result)), at_start);
     };
   };
-  auto failed = [app = AppPtr(&app)](const std::string& text) {
+  auto failed = [app = AppPtr(&app), guard](const std::string& text) {
     --captures_running();
+    guard->release();
     if (!app.isNull()) append_failed(*app, text);
   };
   ++captures_running();
@@ -187,12 +190,14 @@ void run_append_capture_from(state::AppState& app, const vexil_capture::CaptureT
     shell::in_lane(shell::Lane::Capture, std::move(work), std::move(failed));
     return;
   }
-  // A fresh capture waits for the picker to leave the screen.
-  windows::shot_services().after(windows::screenshots::ocr::kCapturePause, &app,
-                                 [work = std::move(work), failed = std::move(failed)]() mutable {
-                                   shell::in_lane(shell::Lane::Capture, std::move(work),
-                                                  std::move(failed));
-                                 });
+  // The grab waits, by the server's events, until the picker and our windows are off the screen
+  // and what lay under them is drawn again: no fixed pause.
+  windows::shot_services().after(
+      std::chrono::milliseconds(0), &app,
+      [work = std::move(work), failed = std::move(failed), guard]() mutable {
+        *guard = windows::hide_excluded_for_still();
+        shell::in_lane(shell::Lane::Capture, std::move(work), std::move(failed));
+      });
 }
 
 }  // namespace vexil_ui::roads

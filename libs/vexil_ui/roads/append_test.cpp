@@ -1,6 +1,6 @@
 // Appending a capture to an open editor, offscreen with a capture fake: the settings it runs
-// with, the pause only without a still, cancelling, a failed capture, and an editor that closed
-// meanwhile.
+// with, a fresh capture handed on with no fixed pause, cancelling, a failed capture, and an
+// editor that closed meanwhile.
 #include "vexil_ui/roads/append.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ TEST_F(AppendCapture, AFreshCaptureKeepsItsPixelsWritesNoFileAndStacksBelow) {
   EXPECT_FALSE(seen_retina_1x);
   EXPECT_FALSE(seen_auto_save);
   ASSERT_EQ(pauses.size(), 1u);
-  EXPECT_EQ(pauses[0].count(), 120);
+  EXPECT_EQ(pauses[0].count(), 0) << "a fresh capture waits for events, not a fixed time";
   const auto& c = editor->record().captures;
   EXPECT_EQ(c[1].width, 120u);
   EXPECT_FLOAT_EQ(c[1].y, c[0].y + 100 + 32);  // 16 points at 2x

@@ -66,7 +66,6 @@ using CaptureResult = vexil_core::Result<screenshot::CapturedShot, screenshot::S
 using windows::shot_runtime;
 using windows::shot_services;
 
-constexpr std::chrono::milliseconds kCapturePause{120};
 // The capture the user asked for last starts before deliveries already queued on its lane.
 constexpr int kCapturePriority = 1;
 constexpr std::chrono::milliseconds kCountdownStep{1000};
@@ -210,12 +209,12 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
     shell::in_lane(shell::Lane::Capture, std::move(work), std::move(failed), kCapturePriority);
     return;
   }
-  // A fresh capture waits for the picker to leave the screen, and keeps our own windows off it;
-  // with none of them on the screen there is nothing to wait for.
+  // A fresh capture keeps our own windows off the screen; its grab waits, by the server's events,
+  // until they (and a picker closed a moment ago) are gone and what lay under them is drawn again.
   vexil_core::timeline::mark("capture job started");
-  const auto pause = windows::own_window_may_show() ? kCapturePause : std::chrono::milliseconds(0);
   shot_services().after(
-      pause, &app, [run, work = std::move(work), failed = std::move(failed)]() mutable {
+      std::chrono::milliseconds(0), &app,
+      [run, work = std::move(work), failed = std::move(failed)]() mutable {
         held_exclusions().emplace(run, windows::hide_excluded_for_still());
         vexil_core::timeline::mark("own windows hidden");
         shell::in_lane(shell::Lane::Capture, std::move(work), std::move(failed), kCapturePriority);

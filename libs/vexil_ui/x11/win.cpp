@@ -376,6 +376,13 @@ uint64_t hide_for_still(QWidget* window) {
   return id;
 }
 
+void note_left_screen(const QWidget* window) {
+  if (native(window) == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const QRect frame = window->frameGeometry();
+  const vexil_capture::x11::ScreenRect r{frame.x(), frame.y(), frame.width(), frame.height()};
+  vexil_capture::x11::note_windows_hidden(std::span(&r, 1));
+}
+
 void end_hide_for_still(uint64_t held) { vexil_capture::x11::let_window_back(held); }
 
 bool window_mapped(const QWidget* window) {
@@ -415,6 +422,50 @@ void flush_requests() {
 void sync_with_server() {
   if (xcb_connection_t* c = main_thread_connection())
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+std::vector<QWidget*> bottom_to_top(std::vector<QWidget*> windows) {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr || windows.size() < 2) return windows;
+  using TreeReply = std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)>;
+  const auto tree = [c](xcb_window_t w) {
+    return TreeReply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+  };
+  const xcb_window_t root = root_window(c);
+  const TreeReply top = tree(root);
+  if (!top) return windows;
+  // The root's children come bottom to top.
+  const xcb_window_t* children = xcb_query_tree_children(top.get());
+  const std::vector<xcb_window_t> stack(children,
+                                        children + xcb_query_tree_children_length(top.get()));
+  std::vector<std::pair<long, QWidget*>> placed;
+  for (QWidget* w : windows) {
+    long at = -1;
+    auto id = static_cast<xcb_window_t>(w->winId());
+    // A managed window sits in its manager's frame (and a frame may nest a few windows deep).
+    for (int depth = 0; depth < 8 && id != XCB_WINDOW_NONE; ++depth) {
+      const TreeReply up = tree(id);
+      if (!up) break;
+      if (up->parent == root) {
+        const auto found = std::find(stack.begin(), stack.end(), id);
+        if (found != stack.end()) at = static_cast<long>(found - stack.begin());
+        break;
+      }
+      id = up->parent;
+    }
+    placed.emplace_back(at, w);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < placed.size(); ++i) windows[i] = placed[i].second;
+  return windows;
+}
+
+void restack_in_order(const std::vector<QWidget*>& windows) {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr || windows.empty() || !window_manager_running(c)) return;
+  for (QWidget* w : windows)
+    if (w != nullptr && w->isVisible() && !is_override_redirect(w)) restack_above(c, w);
 }
 
 void make_window_sticky(QWidget* window, bool mapped) {

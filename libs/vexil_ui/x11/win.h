@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QColor;
 class QRect;
@@ -68,6 +69,9 @@ void unmap_window(QWidget* window);
 // manager's frame are off the screen and what lay under them is drawn again. Answers the id held
 // for `end_hide_for_still`, or 0 (nothing done) when the window is neither mapped nor waiting.
 uint64_t hide_for_still(QWidget* window);
+// The window has just left the screen (hidden by Qt): a grab over its place in the next moments
+// waits, on its own thread, until what lay under it is drawn again.
+void note_left_screen(const QWidget* window);
 // The window held by `hide_for_still` is the program's to map again: call it before `map_window`
 // (also when the window is gone).
 void end_hide_for_still(uint64_t held);
@@ -79,6 +83,14 @@ bool window_mapped(const QWidget* window);
 bool map_pending(const QWidget* window);
 void flush_requests();
 void sync_with_server();
+// `windows` sorted bottom to top as the server stacks them now (a managed window stands where its
+// manager's frame stands); a window the server cannot place goes first.
+std::vector<QWidget*> bottom_to_top(std::vector<QWidget*> windows);
+// Under a window manager, raises each shown window in turn without activating it, so that they
+// end in this order (bottom to top) above the rest of their level: a manager stacks a window
+// mapped again like a new one (on top, or under the active window). Without one, mapping keeps a
+// window's place and nothing is sent.
+void restack_in_order(const std::vector<QWidget*>& windows);
 
 // Puts the window on every desktop: before it is mapped through the hints (_NET_WM_STATE_STICKY,
 // _NET_WM_DESKTOP), once mapped through the requests a window manager honours. Main thread or

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/shared/exclusion.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <QVariant>
@@ -46,6 +47,33 @@ constexpr char kHiddenForStill[] = "vexil_hidden_for_still";
 
 int g_holds = 0;
 std::vector<QPointer<QWidget>> g_held_back;  // opened while a still was being taken
+
+// Notes every top-level window of ours that Qt takes off the screen (a picker closed a moment
+// before a fresh capture): the grab then waits until what lay under it is drawn again, so no
+// capture has to wait a fixed time for a window that just closed.
+class LeavingWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+      const auto* w = static_cast<const QWidget*>(watched);
+      if (w->isWindow() && !is_tray_icon_window(w)) x11::note_left_screen(w);
+    }
+    return false;
+  }
+};
+
+void watch_windows_leaving() {
+  static QPointer<LeavingWatch> watch;
+  if (!watch.isNull() || !x11::native_access()) return;
+  watch = new LeavingWatch(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(watch);
+}
+
+// Puts the guard's windows back in the order they had: a window manager stacks a window mapped
+// again like a new one. From the lowest window the guard hid upwards, each of ours still on the
+// screen is raised in turn.
+void restack(const StillExclusion::State& state);
 
 }  // namespace
 
@@ -146,6 +174,7 @@ bool is_tray_icon_window(const QWidget* w) {
 void apply_window_sharing() {
   if (!on_main_thread() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
     return;
+  watch_windows_leaving();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (is_tray_icon_window(w)) {
       set_window_sharing(w, SharingType::ReadOnly);
@@ -162,8 +191,27 @@ void apply_window_sharing() {
 struct StillExclusion::State {
   std::vector<QPointer<QWidget>> hidden;
   std::vector<uint64_t> held;  // their X ids, let back even when a window is gone
+  // Our windows on the screen when the guard took hold, bottom to top: mapped again, the hidden
+  // ones come back in this order, and so do the ones that stayed above the lowest of them.
+  std::vector<QPointer<QWidget>> stack;
   bool holding = false;
 };
+
+namespace {
+
+void restack(const StillExclusion::State& state) {
+  std::vector<QWidget*> order;
+  for (const QPointer<QWidget>& w : state.stack) {
+    if (w.isNull()) continue;
+    const bool was_hidden = std::any_of(state.hidden.begin(), state.hidden.end(),
+                                        [&w](const QPointer<QWidget>& h) { return h == w; });
+    if (order.empty() && !was_hidden) continue;
+    if (w->isVisible() && !w->property(kHiddenForStill).toBool()) order.push_back(w);
+  }
+  x11::restack_in_order(order);
+}
+
+}  // namespace
 
 StillExclusion::StillExclusion() : state_(std::make_unique<State>()) {}
 StillExclusion::~StillExclusion() { release(); }
@@ -197,6 +245,7 @@ void StillExclusion::release() {
       // A window closed or hidden meanwhile stays off the screen.
       if (!w.isNull() && w->isVisible()) x11::map_window(w);
     }
+    restack(*state_);
     x11::flush_requests();
     // Requests on one connection are served in order: the windows are viewable again by the time
     // their grabs are asked for.
@@ -208,6 +257,7 @@ void StillExclusion::release() {
     }
   }
   state_->hidden.clear();
+  state_->stack.clear();
   if (--g_holds > 0) return;
   std::vector<QPointer<QWidget>> waiting;
   waiting.swap(g_held_back);
@@ -225,14 +275,26 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
   apply_window_sharing();
   guard.state_->holding = true;
   ++g_holds;
+  std::vector<QWidget*> shown;
   std::vector<QWidget*> excluded;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) continue;
+    if (w->property(kHiddenForStill).toBool()) continue;  // off the screen for an outer guard
+    if (is_tray_icon_window(w)) continue;
+    shown.push_back(w);
     if (window_sharing(w) != SharingType::None) continue;
     if (area && !w->frameGeometry().intersects(*area)) continue;
     if (stays && stays(w)) continue;
-    if (w->property(kHiddenForStill).toBool()) continue;  // off the screen for an outer guard
     excluded.push_back(w);
+  }
+  // Bottom to top, as they come back.
+  if (!excluded.empty()) {
+    shown = x11::bottom_to_top(std::move(shown));
+    std::vector<QWidget*> ordered;
+    for (QWidget* w : shown)
+      if (std::find(excluded.begin(), excluded.end(), w) != excluded.end()) ordered.push_back(w);
+    excluded.swap(ordered);
+    guard.state_->stack.assign(shown.begin(), shown.end());
   }
   // A window shown a moment ago, or mapped again by the release of the last still, may wait for
   // the window manager to map it: it is left to the grab, which takes it off once the manager has
@@ -249,17 +311,6 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
 }
 
 bool still_exclusion_active() { return g_holds > 0; }
-
-bool own_window_may_show() {
-  if (!x11::native_access() || x11::compositing_manager_running()) return true;
-  // Windows meant to be shown are the still exclusion's to hide; a window hidden a moment ago
-  // (the picker) is gone once the server has unmapped it.
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && x11::window_mapped(w))
-      return true;
-  }
-  return false;
-}
 
 void show_unless_held(QWidget* window) {
   if (window == nullptr) return;

@@ -132,12 +132,6 @@ class StillExclusion {
 // True while a `StillExclusion` holds the screen.
 bool still_exclusion_active();
 
-// True while a window of the program that was hidden is still mapped on the X server, or a
-// compositing manager runs (it may still be fading one out): a capture must then wait for it to
-// leave the screen. Windows still shown are `hide_excluded_for_still`'s. Main thread; true off
-// it or without an X11 display.
-bool own_window_may_show();
-
 // Shows `window`, or, while a still is being taken and the window is to stay out of it, keeps it
 // for the release of the guard.
 void show_unless_held(QWidget* window);

@@ -189,10 +189,11 @@ RectF refit_dropdown(const RectF& was, SizeF size, MenuEdge kept, const RectF& s
           size.height};
 }
 
-WatchEffects BarWatch::changed(bool recording_active) {
+WatchEffects BarWatch::changed(bool recording_active, bool record_mode) {
   WatchEffects e;
   if (!recording_active) {
     latched_ = false;
+    e.speaker_notes_rule = record_mode;
     return e;
   }
   if (!latched_) {
@@ -202,12 +203,12 @@ WatchEffects BarWatch::changed(bool recording_active) {
   return e;
 }
 
-WatchEffects BarWatch::tick(bool recording_active, bool record_mode) {
-  WatchEffects e = changed(recording_active);
+WatchEffects BarWatch::looked_at(bool recording_active, std::chrono::steady_clock::time_point now) {
+  WatchEffects e;
   if (recording_active) return e;
+  if (probed_ && now - *probed_ < kProbeGap) return e;
+  probed_ = now;
   e.refresh_permissions = true;
-  e.speaker_notes_rule = record_mode;
-  e.rerender = true;
   return e;
 }
 

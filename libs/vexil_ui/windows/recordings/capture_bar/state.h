@@ -3,6 +3,8 @@
 // takes, where its menus open and what its watch does on each tick.
 #pragma once
 
+#include <chrono>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -125,29 +127,34 @@ double grown_menu_x(double x, double width, double screen_left, double screen_ri
 // only to stay 8 inside the screen, and the top never rises above the screen's top plus 8.
 RectF refit_dropdown(const RectF& was, SizeF size, MenuEdge kept, const RectF& screen);
 
-// What the bar's watch asks for. The watch wakes on every change of the application's state and
-// on a slow tick for what changes without telling (a permission granted meanwhile, the speaker
-// notes' setting), so an open bar leaves the process idle.
+// What the bar's watch asks for. The watch wakes only on events: a change of the application's
+// state, the user coming to the bar (it shows, the pointer enters it) and a device that came or
+// went; nothing is probed or drawn again while nothing changed, so an open bar leaves the
+// process idle.
 struct WatchEffects {
   bool hand_to_record_bar = false;
   bool refresh_permissions = false;
   bool speaker_notes_rule = false;
-  bool rerender = false;
   bool operator==(const WatchEffects&) const = default;
 };
 
 // The watch: hands over to the record bar once per recording, re-armed once no recording runs.
 class BarWatch {
  public:
-  static constexpr int kTickMs = 2000;
+  // Probes closer together than this are one: a pointer crossing the bar probes once.
+  static constexpr std::chrono::milliseconds kProbeGap{2000};
 
-  // A change of the application's state: only the hand-over.
-  WatchEffects changed(bool recording_active);
-  // The slow tick: the hand-over too, should a change have gone untold.
-  WatchEffects tick(bool recording_active, bool record_mode);
+  // A change of the application's state: the hand-over, and in record mode the speaker notes'
+  // rule (their setting may be what changed).
+  WatchEffects changed(bool recording_active, bool record_mode);
+  // The user comes to the bar, or a device came or went: the permissions are probed again (a
+  // microphone or camera plugged in meanwhile), unless a recording runs or a probe was made less
+  // than `kProbeGap` before `now`.
+  WatchEffects looked_at(bool recording_active, std::chrono::steady_clock::time_point now);
 
  private:
   bool latched_ = false;
+  std::optional<std::chrono::steady_clock::time_point> probed_;
 };
 
 }  // namespace vexil_ui::windows::recordings::capture_bar

@@ -169,26 +169,45 @@ TEST(CaptureBarMenus, AResizedMenuKeepsTheEdgeFacingTheBar) {
 }
 
 TEST(CaptureBarWatch, HandsOverOncePerRecording) {
-  // Told by changes, by slow ticks, or both mixed: one hand-over per recording.
+  // Told by changes, or by the user coming to the bar meanwhile: one hand-over per recording.
+  using Clock = std::chrono::steady_clock;
   BarWatch watch;
   int handed = 0;
   for (int i = 0; i < 100; ++i) {
-    const WatchEffects e = i % 3 == 0 ? watch.tick(true, false) : watch.changed(true);
+    const WatchEffects e =
+        i % 3 == 0 ? watch.looked_at(true, Clock::now()) : watch.changed(true, i % 2 == 0);
     handed += e.hand_to_record_bar ? 1 : 0;
-    EXPECT_FALSE(e.refresh_permissions || e.rerender || e.speaker_notes_rule) << i;
+    EXPECT_FALSE(e.refresh_permissions || e.speaker_notes_rule) << i;
   }
   EXPECT_EQ(handed, 1);
-  watch.changed(false);
-  EXPECT_TRUE(watch.changed(true).hand_to_record_bar);
-  watch.tick(false, false);
-  EXPECT_TRUE(watch.tick(true, false).hand_to_record_bar) << "a change that went untold";
+  watch.changed(false, false);
+  EXPECT_TRUE(watch.changed(true, false).hand_to_record_bar);
+}
 
-  // Idle: a change asks for nothing more; each slow tick refreshes, and applies the notes' rule
-  // in record mode only.
+TEST(CaptureBarWatch, ProbesOnlyWhenTheUserComesAndNotTwiceInAGap) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0{std::chrono::hours(1)};
+  const auto ms = [](int n) { return std::chrono::milliseconds(n); };
   BarWatch idle;
-  EXPECT_EQ(idle.changed(false), WatchEffects{});
-  EXPECT_EQ(idle.tick(false, true), (WatchEffects{false, true, true, true}));
-  EXPECT_EQ(idle.tick(false, false), (WatchEffects{false, true, false, true}));
+  // A change of state asks for no probe: only the notes' rule, in record mode only.
+  EXPECT_EQ(idle.changed(false, false), WatchEffects{});
+  EXPECT_EQ(idle.changed(false, true), (WatchEffects{false, false, true}));
+  struct Case {
+    Clock::time_point at;
+    bool probes;
+  } cases[] = {
+      {t0, true},                                 // the first look
+      {t0 + ms(10), false},                       // the pointer crossing the bar
+      {t0 + BarWatch::kProbeGap - ms(1), false},  // still within the gap
+      {t0 + BarWatch::kProbeGap, true},           // a gap later
+      {t0 + BarWatch::kProbeGap + ms(1), false},  // counted from that probe
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(idle.looked_at(false, c.at).refresh_permissions, c.probes)
+        << (c.at - t0).count();
+  // While a recording runs nothing is probed.
+  BarWatch recording;
+  EXPECT_FALSE(recording.looked_at(true, t0).refresh_permissions);
 }
 
 TEST(CaptureBarBanner, DurationAsClock) {

@@ -5,6 +5,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -80,18 +81,19 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
 
   connect(&app_, &state::AppState::changed, this, [this] {
     render();
-    apply(watch_.changed(recording_active(app_.phase)));
+    apply(watch_.changed(recording_active(app_.phase),
+                         app_.capture_bar_mode == state::CaptureBarMode::Recording));
   });
   // A state that goes first (tests, the end of the process) takes the bar with it.
   connect(&app_, &QObject::destroyed, this, [this] {
-    watch_timer_->stop();
     hide();
     deleteLater();
   });
-  watch_timer_ = new QTimer(this);
-  watch_timer_->setInterval(BarWatch::kTickMs);
-  connect(watch_timer_, &QTimer::timeout, this, [this] { on_tick(); });
-  watch_timer_->start();
+  // A camera plugged in or out adds or takes a device node: the permissions are probed then,
+  // never on a clock.
+  devices_ = new QFileSystemWatcher(this);
+  devices_->addPath(QStringLiteral("/dev"));
+  connect(devices_, &QFileSystemWatcher::directoryChanged, this, [this] { looked_at(); });
   render();
 }
 
@@ -195,9 +197,8 @@ void CaptureBarView::place() {
   });
 }
 
-void CaptureBarView::on_tick() {
-  apply(watch_.tick(recording_active(app_.phase),
-                    app_.capture_bar_mode == state::CaptureBarMode::Recording));
+void CaptureBarView::looked_at() {
+  apply(watch_.looked_at(recording_active(app_.phase), std::chrono::steady_clock::now()));
 }
 
 void CaptureBarView::apply(const WatchEffects& e) {
@@ -215,7 +216,6 @@ void CaptureBarView::apply(const WatchEffects& e) {
       flow::close_speaker_notes(app_);
     }
   }
-  if (e.rerender) render();
 }
 
 void CaptureBarView::paintEvent(QPaintEvent* /*event*/) {
@@ -233,6 +233,12 @@ void CaptureBarView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   sync_exposed_fill();
   rehearse_menus_soon();
+  looked_at();
+}
+
+void CaptureBarView::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  looked_at();
 }
 
 void CaptureBarView::resizeEvent(QResizeEvent* event) {

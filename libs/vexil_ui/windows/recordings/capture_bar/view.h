@@ -12,7 +12,7 @@
 #include "vexil_ui/windows/recordings/capture_bar/state.h"
 
 class QLabel;
-class QTimer;
+class QFileSystemWatcher;
 class QVBoxLayout;
 
 namespace vexil_ui::state {
@@ -40,6 +40,7 @@ class CaptureBarView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -54,7 +55,8 @@ class CaptureBarView : public QWidget {
   // What the banner needs beyond its room for two lines at the bar's `width`.
   double banner_growth(double width) const;
   void place();
-  void on_tick();
+  // The user comes to the bar, or a device came or went.
+  void looked_at();
   void apply(const WatchEffects& effects);
   void rehearse_menus_soon();
   void sync_exposed_fill();
@@ -62,7 +64,7 @@ class CaptureBarView : public QWidget {
   state::AppState& app_;
   PlacementMemo memo_;
   BarWatch watch_;
-  QTimer* watch_timer_ = nullptr;
+  QFileSystemWatcher* devices_ = nullptr;
   QString built_key_;
   QVBoxLayout* column_ = nullptr;
   QWidget* tray_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <memory>
-#include <thread>
 
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -71,18 +70,33 @@ void set_exclusion(state::AppState& app) {
   apply_window_sharing();
 }
 
+// A fresh capture keeps our windows off the screen until it is taken (the grab waits, by the
+// server's events, until they are gone and what lay under them is drawn again); a still handed
+// in needs nothing.
+std::shared_ptr<StillExclusion> hold_screen_for(const flow::PickerStill& still) {
+  return std::make_shared<StillExclusion>(still ? StillExclusion() : hide_excluded_for_still());
+}
+
 using OcrResult = vexil_core::Result<std::pair<Still, vexil_capture::OcrLayout>, std::string>;
 
+// Lets our windows back on the main thread as soon as the grab is done, not after the reading.
+void let_back_soon(const std::shared_ptr<StillExclusion>& guard) {
+  shell::defer([guard] { guard->release(); });
+}
+
 OcrResult recognize_job(const Settings& settings, const CaptureTarget& target,
-                        const flow::PickerStill& picker, bool qr) {
+                        const flow::PickerStill& picker, bool qr,
+                        const std::shared_ptr<StillExclusion>& guard) {
   auto& services = recognize_services();
+  Still still;
   if (!picker) {
-    services.pause(kCapturePause);
-    auto captured = services.capture_layout(target, settings, qr);
+    auto captured = services.capture_still(target, settings);
+    let_back_soon(guard);
     if (!captured.ok()) return vexil_core::Err{captured.error().message()};
-    return std::pair{from_capture(std::move(captured->first)), std::move(captured->second)};
+    still = from_capture(std::move(*captured));
+  } else {
+    still = from_picker(target, picker);
   }
-  Still still = from_picker(target, picker);
   auto layout = services.recognize(still.pixels, still.width, still.height, qr);
   if (!layout.ok()) return vexil_core::Err{layout.error().message()};
   return std::pair{std::move(still), std::move(*layout)};
@@ -121,10 +135,6 @@ void finish_ocr(state::AppState& app, OcrResult result, bool qr, bool to_clipboa
 
 RecognizeServices RecognizeServices::system() {
   RecognizeServices s;
-  s.capture_layout = [](const CaptureTarget& target, const Settings& settings, bool qr) {
-    return qr ? screenshot::ScreenshotPipeline::capture_qr_layout(target, settings)
-              : screenshot::ScreenshotPipeline::capture_text_layout(target, settings);
-  };
   s.recognize = [](const std::vector<uint8_t>& bgra, uint32_t w, uint32_t h, bool qr) {
     return qr ? vexil_capture::recognize_qr_layout(bgra, w, h)
               : vexil_capture::recognize_layout(bgra, w, h);
@@ -136,7 +146,6 @@ RecognizeServices RecognizeServices::system() {
     options.window_only = std::holds_alternative<CaptureTarget::Window>(target.value);
     return vexil_capture::capture_still(target, options);
   };
-  s.pause = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
   return s;
 }
 
@@ -149,11 +158,13 @@ void run_shot_ocr_inner(state::AppState& app, const CaptureTarget& target, flow:
                         bool qr, bool to_clipboard) {
   set_exclusion(app);
   const auto mode = screenshot::mode_of(target);
+  auto guard = hold_screen_for(still);
   shell::in_background([app = AppPtr(&app), settings = app.settings, target,
-                        still = std::move(still), qr, to_clipboard,
-                        mode]() -> std::function<void()> {
-    auto result = std::make_shared<OcrResult>(recognize_job(settings, target, still, qr));
-    return [app, result, qr, to_clipboard, mode] {
+                        still = std::move(still), qr, to_clipboard, mode,
+                        guard]() -> std::function<void()> {
+    auto result = std::make_shared<OcrResult>(recognize_job(settings, target, still, qr, guard));
+    return [app, result, qr, to_clipboard, mode, guard] {
+      guard->release();
       if (app.isNull()) return;
       finish_ocr(*app, std::move(*result), qr, to_clipboard, mode);
     };
@@ -188,17 +199,19 @@ void run_shot_translate(state::AppState& app, const CaptureTarget& target,
   const auto mode = screenshot::mode_of(target);
   std::string installation_id = app.settings.general.installation_id;
   using StillResult = vexil_core::Result<Still, std::string>;
+  auto guard = hold_screen_for(still);
   shell::in_background([app = AppPtr(&app), settings = app.settings, target,
-                        still = std::move(still), mode, lang,
-                        installation_id]() -> std::function<void()> {
+                        still = std::move(still), mode, lang, installation_id,
+                        guard]() -> std::function<void()> {
     auto result = std::make_shared<StillResult>([&]() -> StillResult {
       if (still) return from_picker(target, still);
-      recognize_services().pause(kCapturePause);
       auto captured = recognize_services().capture_still(target, settings);
+      let_back_soon(guard);
       if (!captured.ok()) return vexil_core::Err{captured.error().message()};
       return from_capture(std::move(*captured));
     }());
-    return [app, result, mode, lang, installation_id] {
+    return [app, result, mode, lang, installation_id, guard] {
+      guard->release();
       if (app.isNull()) return;
       if (!result->ok()) {
         shell::dlog::log_line("shot translate capture: err=" + result->error());

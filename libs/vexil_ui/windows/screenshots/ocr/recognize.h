@@ -18,11 +18,7 @@ namespace vexil_ui::windows::screenshots::ocr {
 
 // What the runs ask of the system; tests replace any of them.
 struct RecognizeServices {
-  // A fresh still with its text (qr false) or QR codes (blocking).
-  std::function<vexil_app::screenshot::StillAndLayout(
-      const vexil_capture::CaptureTarget&, const vexil_app::settings::Settings&, bool qr)>
-      capture_layout;
-  // Recognition in a still handed in (blocking).
+  // Recognition in a still (blocking).
   std::function<vexil_core::Result<vexil_capture::OcrLayout, vexil_capture::CaptureError>(
       const std::vector<uint8_t>& bgra, uint32_t width, uint32_t height, bool qr)>
       recognize;
@@ -30,14 +26,9 @@ struct RecognizeServices {
   std::function<vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>(
       const vexil_capture::CaptureTarget&, const vexil_app::settings::Settings&)>
       capture_still;
-  // The wait before a fresh capture, on the worker, so that the pickers have left the screen.
-  std::function<void(std::chrono::milliseconds)> pause;
   static RecognizeServices system();
 };
 RecognizeServices& recognize_services();
-
-// The wait before a capture that has no still.
-inline constexpr std::chrono::milliseconds kCapturePause{120};
 
 // Recognises text (qr false) or QR codes in the target or the still; with `to_clipboard` the
 // text goes to the clipboard, else the text window opens.

@@ -37,22 +37,6 @@ class RecognizeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::qt_app();
-    recognize_services().pause = [this](std::chrono::milliseconds ms) {
-      pauses_ += int(ms.count());
-    };
-    recognize_services().capture_layout = [this](const CaptureTarget&, const auto&, bool qr) {
-      ++captures_;
-      last_qr_ = qr;
-      if (capture_error_)
-        return vexil_app::screenshot::StillAndLayout(
-            vexil_core::Err{vexil_app::screenshot::ScreenshotError::encode("boom")});
-      vexil_capture::StillImage still;
-      still.pixels.assign(40 * 20 * 4, 0xFF);
-      still.width = 40;
-      still.height = 20;
-      still.rect = {300, 200, 40, 20};
-      return vexil_app::screenshot::StillAndLayout(std::pair{std::move(still), layout_});
-    };
     recognize_services().recognize = [this](const std::vector<uint8_t>&, uint32_t, uint32_t,
                                             bool qr) {
       ++recognitions_;
@@ -61,12 +45,15 @@ class RecognizeTest : public ::testing::Test {
     };
     recognize_services().capture_still = [this](const CaptureTarget&, const auto&) {
       ++captures_;
+      using Captured = vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>;
+      if (capture_error_)
+        return Captured(vexil_core::Err{vexil_capture::CaptureError::other("boom")});
       vexil_capture::StillImage still;
       still.pixels.assign(16, 0);
       still.width = 2;
       still.height = 2;
       still.rect = {1, 2, 2, 2};
-      return vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>(still);
+      return Captured(still);
     };
     translate_base_url() = [this] { return server_.url("/"); };
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
@@ -104,7 +91,7 @@ class RecognizeTest : public ::testing::Test {
   OcrLayout layout_;
   bool capture_error_ = false;
   bool last_qr_ = false;
-  int pauses_ = 0, captures_ = 0, recognitions_ = 0;
+  int captures_ = 0, recognitions_ = 0;
 };
 
 TEST_F(RecognizeTest, BlankResultsSayEmptyAndKeepTheClipboard) {
@@ -126,7 +113,6 @@ TEST_F(RecognizeTest, JoinedWordsOnceThenLineBreaksAgain) {
   ASSERT_TRUE(wait_for([] { return QGuiApplication::clipboard()->text() == "one two"; }));
   EXPECT_TRUE(toast_is("shot-text-copied"));
   EXPECT_TRUE(app_->ocr_keep_linebreaks);
-  EXPECT_EQ(pauses_, 120);
   EXPECT_EQ(captures_, 1);
   screenshots::ocr::run_shot_ocr_to_clipboard(*app_, CaptureTarget::Display{0}, nullptr);
   EXPECT_TRUE(wait_for([] { return QGuiApplication::clipboard()->text() == "one\ntwo"; }));
@@ -150,7 +136,6 @@ TEST_F(RecognizeTest, StillHandedInIsReadAtOnce) {
     EXPECT_EQ(app_->ocr_shot->width, 64u);
     EXPECT_EQ(window()->lines().lines.size(), 1u);
   }
-  EXPECT_EQ(pauses_, 0);
   EXPECT_EQ(captures_, 0);
   EXPECT_EQ(recognitions_, 2);
 }
@@ -175,7 +160,6 @@ TEST_F(RecognizeTest, PendingLanguageServesOneTranslation) {
   screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Display{0}, nullptr);
   ASSERT_TRUE(wait_for([&] { return window() && window()->translation()->target_lang == 3; }));
   EXPECT_EQ(captures_, 1);
-  EXPECT_EQ(pauses_, 120);
   screenshots::ocr::start_shot_translate(*app_);
   EXPECT_EQ(app_->pending_translate_lang, 5);
 }

@@ -10,14 +10,17 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "vexil_capture/accessibility.h"
+#include "vexil_capture/still.h"
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/x11/win.h"
 
@@ -69,11 +72,21 @@ PickerServices default_picker_services() {
   };
   s.compositing = [] { return x11::compositing_manager_running(); };
   s.still = [](const QRect& area) {
-    QScreen* screen = QGuiApplication::screenAt(area.center());
-    if (screen == nullptr) return QImage();
-    const QRect g = screen->geometry();
-    return screen->grabWindow(0, area.x() - g.x(), area.y() - g.y(), area.width(), area.height())
-        .toImage();
+    // The capture's own grab: it waits until the windows of ours the picker hid are off the
+    // screen and what lay under them is drawn again (a bar mapped back a moment ago and not
+    // painted yet would show as an empty box).
+    vexil_capture::CaptureFilterOptions options;
+    options.exclude_own_windows = !state::INCLUDE_OWN_WINDOWS.load(std::memory_order_acquire);
+    auto still = vexil_capture::capture_still(
+        vexil_capture::CaptureTarget{vexil_capture::CaptureTarget::Area{
+            area.x(), area.y(), uint32_t(area.width()), uint32_t(area.height())}},
+        options);
+    if (!still) return QImage();
+    QImage image(int(still->width), int(still->height), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      std::memcpy(image.scanLine(y), still->pixels.data() + size_t(y) * still->width * 4,
+                  size_t(still->width) * 4);
+    return image;
   };
   s.accessibility_trusted = [] {
     return vexil_capture::default_ax_backend().application(static_cast<int32_t>(getpid())) !=
@@ -314,8 +327,11 @@ void open_window_picker_panels(state::AppState& app, std::function<PickerService
   const bool live = probe.compositing && probe.compositing();
   std::vector<QImage> stills;
   const QList<QScreen*> screens = QGuiApplication::screens();
-  if (!live && probe.still)
+  if (!live && probe.still) {
+    // Our windows stay out of the stills (and come back before the panels map over them).
+    const StillExclusion hidden = hide_excluded_for_still();
     for (QScreen* screen : screens) stills.push_back(probe.still(screen->geometry()));
+  }
   for (qsizetype i = 0; i < screens.size(); ++i) {
     const QRect g = screens[i]->geometry();
     PickerServices s = services();

@@ -99,6 +99,7 @@ void hide_home_for_shot(state::AppState& app) {
   apply_window_sharing();
   auto* qapp = QCoreApplication::instance();
   if (include || qapp == nullptr || QThread::currentThread() != qapp->thread()) return;
+  std::vector<QWidget*> leaving;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
     const QString title = w->windowTitle().trimmed();
@@ -108,6 +109,10 @@ void hide_home_for_shot(state::AppState& app) {
     const bool ordinary = type == Qt::Window || type == Qt::Dialog;
     if (!ordinary || (w->windowFlags() & Qt::WindowStaysOnTopHint) || is_tray_icon_window(w))
       continue;  // hiding the tray icon takes it out of the tray for good
+    leaving.push_back(w);
+  }
+  // Kept bottom to top: they come back in the order they had.
+  for (QWidget* w : x11::bottom_to_top(std::move(leaving))) {
     w->hide();
     hidden_home().emplace_back(w);
   }
@@ -116,8 +121,15 @@ void hide_home_for_shot(state::AppState& app) {
 void show_home_after_shot() {
   std::vector<QPointer<QWidget>> windows;
   windows.swap(hidden_home());
-  for (const QPointer<QWidget>& w : windows)
-    if (!w.isNull() && !w->isVisible()) w->show();
+  std::vector<QWidget*> shown;
+  for (const QPointer<QWidget>& w : windows) {
+    if (w.isNull() || w->isVisible()) continue;
+    w->show();
+    shown.push_back(w);
+  }
+  // A window manager stacks a window shown again like a new one (on top, or under the active
+  // window): raised in turn, they keep their order.
+  x11::restack_in_order(shown);
 }
 
 void hold_home_hidden() { ++g_home_holds; }

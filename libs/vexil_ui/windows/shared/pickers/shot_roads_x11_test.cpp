@@ -277,6 +277,21 @@ class ShotRoadsX11 : public ::testing::Test {
     std::free(geo);
     return drawn;
   }
+  // The window manager's client windows named `name`, bottom to top.
+  std::vector<xcb_window_t> stacked_named(const std::string& name) const {
+    const xcb_atom_t stacking = intern(c(), "_NET_CLIENT_LIST_STACKING");
+    auto* r = xcb_get_property_reply(
+        c(), xcb_get_property(c(), 0, fx_->conn().root(), stacking, XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    std::vector<xcb_window_t> named;
+    if (r != nullptr) {
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+      for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+        if (window_name(c(), ids[i]) == name) named.push_back(ids[i]);
+    }
+    std::free(r);
+    return named;
+  }
   void press(uint32_t keysym) const {
     XTestInput input;
     input.key_down(keysym);
@@ -368,6 +383,73 @@ TEST_F(ShotRoadsX11, APinStaysAboveAfterAFullScreenShotByItsHotkey) {
     EXPECT_TRUE(eventually(is_above)) << "still above after shot " << i;
   }
   shot("pin_after_fullscreen");
+}
+
+// Pins all open at the same place: a new one under an older one would be invisible. Twenty in a
+// row, each the topmost pin once shown, and their order is the order they were opened in, before
+// and after a full-screen shot (which takes every pin off the screen and back).
+TEST_F(ShotRoadsX11, TheNewestPinIsOnTopAndThePinsKeepTheirOrderThroughAShot) {
+  auto stacked_pins = [&] { return stacked_named(kPin); };
+  std::vector<xcb_window_t> opened;
+  for (int i = 0; i < 20; ++i) {
+    hand_off("glimmet://capture-area?x=" + std::to_string(300 + 20 * i) +
+             "&y=300&width=200&height=150&action=pin");
+    std::vector<xcb_window_t> now;
+    ASSERT_TRUE(eventually([&] { return (now = stacked_pins()).size() == opened.size() + 1; },
+                           10s))
+        << "pin " << i << " managed";
+    const auto added = std::find_if(now.begin(), now.end(), [&](xcb_window_t w) {
+      return std::find(opened.begin(), opened.end(), w) == opened.end();
+    });
+    ASSERT_NE(added, now.end());
+    opened.push_back(*added);
+    // Raised once painted: looked at until the pins are in their opening order.
+    EXPECT_TRUE(eventually([&] { return stacked_pins() == opened; }))
+        << "pin " << i << " is not the topmost pin";
+  }
+  shot("twenty_pins");
+  const size_t before = shots().size();
+  hand_off("glimmet://capture-fullscreen");
+  ASSERT_TRUE(newest_shot(before).has_value());
+  ASSERT_TRUE(eventually([&] { return showing(kPin).has_value(); })) << "the pins came back";
+  EXPECT_TRUE(eventually([&] { return stacked_pins() == opened; }))
+      << "the pins' order changed with the shot";
+  shot("twenty_pins_after_shot");
+}
+
+// A timed shot takes our windows off the screen and back: they come back in the order they had
+// (the editor opened last stays above History), not in the order the program lists them.
+TEST_F(ShotRoadsX11, ATimedShotGivesOurWindowsBackInTheirOrder) {
+  hand_off("glimmet://open-history");
+  ASSERT_TRUE(eventually([&] { return !stacked_named("Screenshot History").empty(); }, 10s));
+  const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
+  hand_off("glimmet://open-annotate?filepath=" + picture.string());
+  ASSERT_TRUE(eventually([&] { return !stacked_named("Annotate").empty(); }, 10s));
+  const xcb_atom_t stacking = intern(c(), "_NET_CLIENT_LIST_STACKING");
+  // Where a window stands in the manager's stack (bottom 0), -1 when it is not there.
+  auto place = [&](xcb_window_t w) {
+    auto* r = xcb_get_property_reply(
+        c(), xcb_get_property(c(), 0, fx_->conn().root(), stacking, XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    int at = -1;
+    if (r != nullptr) {
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+      for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+        if (ids[i] == w) at = i;
+    }
+    std::free(r);
+    return at;
+  };
+  const xcb_window_t history = stacked_named("Screenshot History").front();
+  const xcb_window_t editor = stacked_named("Annotate").front();
+  ASSERT_TRUE(eventually([&] { return place(editor) > place(history); })) << "opened last, on top";
+  shot("editor_over_history");
+  const size_t before = shots().size();
+  hand_off("glimmet://self-timer?delay=1&action=save");
+  ASSERT_TRUE(newest_shot(before).has_value());
+  EXPECT_TRUE(eventually([&] { return place(history) >= 0 && place(editor) > place(history); }))
+      << "History came back above the editor";
+  shot("editor_over_history_after_timed_shot");
 }
 
 // Without a compositing manager the grab must wait until what lay under the hidden windows is
