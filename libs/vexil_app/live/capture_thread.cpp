@@ -149,7 +149,7 @@ uint64_t required_disk_bytes(uint64_t bytes_per_second,
                              std::optional<std::chrono::milliseconds> max) {
   const uint64_t secs =
       max ? static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(*max).count())
-          : 600;
+          : kPlannedTakeSecs;
   return bytes_per_second * secs / 4 * 5 + kReserveBytes;
 }
 

@@ -43,8 +43,13 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
 uint64_t recording_bytes_per_second(std::optional<std::pair<uint32_t, uint32_t>> screen,
                                     unsigned audio_tracks);
 
-// The bytes the start needs free: that rate for the planned length (600 s without one) with a
-// quarter more for margin, plus the room kept aside to close the bundle on a full disk.
+// The length a start plans for when none is given: a few minutes, what one usually records. (A
+// longer guess refused starts the disk had room for; a full disk later ends the take and keeps
+// it.)
+inline constexpr uint64_t kPlannedTakeSecs = 180;
+
+// The bytes the start needs free: that rate for the planned length (kPlannedTakeSecs without one)
+// with a quarter more for margin, plus the room kept aside to close the bundle on a full disk.
 uint64_t required_disk_bytes(uint64_t bytes_per_second,
                              std::optional<std::chrono::milliseconds> max);
 

@@ -24,7 +24,7 @@ struct LiveConfig {
   settings::StageOptions stage;      // what to tidy on the desktop
   std::optional<std::string> audio_app;  // the application whose sound system audio keeps
   vexil_capture::CaptureTarget target = vexil_capture::CaptureTarget::Display{};
-  // Planned length; only the disk-space estimate uses it (600 s when absent).
+  // Planned length; only the disk-space estimate uses it (a few minutes when absent).
   std::optional<std::chrono::milliseconds> max_duration;
   // The expected size of the screen frames; the disk-space estimate uses it.
   std::pair<uint32_t, uint32_t> video_size{1920, 1080};

@@ -15,7 +15,7 @@ TEST(LiveRecords, AFreshSessionHoldsTheDefaultTelemetry) {
   LiveConfig config;
   config.target = vexil_capture::CaptureTarget::Window{42};
   EXPECT_TRUE(std::holds_alternative<vexil_capture::CaptureTarget::Window>(config.target.value));
-  EXPECT_FALSE(config.max_duration);  // the disk estimate then plans 600 s
+  EXPECT_FALSE(config.max_duration);  // the disk estimate then plans a few minutes
   const LiveCommand command{LiveCommand::SetCameraEnabled{false}};
   EXPECT_FALSE(std::get<LiveCommand::SetCameraEnabled>(command.value).enabled);
 }

@@ -93,14 +93,14 @@ TEST(DiskNeed, FollowsTheMovieRateOfTheChosenSources) {
     uint64_t per_second, need;
   };
   for (const Case& c : {
-           // 1080p60: 10 Mbit/s; 600 s without a planned length, a quarter more for margin.
-           Case{std::pair{1920u, 1080u}, 0, std::nullopt, 1'250'000, 937'500'000 + kReserve},
-           Case{std::pair{1920u, 1080u}, 2, std::nullopt, 1'634'000, 1'225'500'000 + kReserve},
-           // 4K hits the 36 Mbit/s ceiling; a planned minute needs a tenth of the default.
+           // 1080p60: 10 Mbit/s; 180 s without a planned length, a quarter more for margin.
+           Case{std::pair{1920u, 1080u}, 0, std::nullopt, 1'250'000, 281'250'000 + kReserve},
+           Case{std::pair{1920u, 1080u}, 2, std::nullopt, 1'634'000, 367'650'000 + kReserve},
+           // 4K hits the 36 Mbit/s ceiling; a planned minute.
            Case{std::pair{3840u, 2160u}, 0, std::chrono::minutes(1), 4'500'000,
                 337'500'000 + kReserve},
            // Sound only.
-           Case{std::nullopt, 1, std::nullopt, 192'000, 144'000'000 + kReserve},
+           Case{std::nullopt, 1, std::nullopt, 192'000, 43'200'000 + kReserve},
        }) {
     const uint64_t rate = recording_bytes_per_second(c.screen, c.audio);
     EXPECT_EQ(rate, c.per_second) << c.audio;

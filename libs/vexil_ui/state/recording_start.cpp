@@ -99,6 +99,64 @@ std::pair<uint32_t, uint32_t> expected_video_size(const vexil_capture::CaptureTa
   return fallback;
 }
 
+// What the settings point the take at; none when the chosen source has no pick.
+std::optional<vexil_capture::CaptureTarget> chosen_target(const vexil_app::settings::Settings& s) {
+  using Target = vexil_capture::CaptureTarget;
+  switch (s.last_source) {
+    case RecordSource::Display:
+      return Target::Display{s.last_display};
+    case RecordSource::Window:
+      if (s.last_window) return Target::Window{*s.last_window};
+      break;
+    case RecordSource::Area:
+      if (s.last_area)
+        return Target::Area{s.last_area->x, s.last_area->y, s.last_area->width,
+                            s.last_area->height};
+      break;
+    case RecordSource::IosDevice:
+      if (s.last_ios_device && !s.last_ios_device->empty())
+        return Target::IosDevice{*s.last_ios_device};
+      break;
+  }
+  return std::nullopt;
+}
+
+bool records_system_audio(const AppState& app) {
+  return app.settings.recording.sys_audio_mode != SysAudioMode::Off &&
+         app.settings.last_source != RecordSource::IosDevice &&
+         app.permissions.screen_recording == PermissionState::Granted;
+}
+
+// The refusal when the recordings folder has no room for a take of the planned length.
+std::optional<std::string> disk_refusal(const AppState& app,
+                                        const vexil_capture::CaptureTarget& target,
+                                        bool system_audio) {
+  const bool screen =
+      app.settings.recording.screen || app.settings.last_source == RecordSource::IosDevice;
+  const uint64_t need = live::required_disk_bytes(
+      live::recording_bytes_per_second(
+          screen ? std::optional(expected_video_size(target)) : std::nullopt,
+          system_audio ? 1u : 0u),
+      std::nullopt);
+  return not_enough_disk_message(need, app.recording_free_bytes());
+}
+
+// A start that does not happen: the error, the idle phase, and the desktop as it was (a display
+// take hides other programs' windows before it starts).
+void refuse_start(AppState& app, std::string error) {
+  app.last_error = std::move(error);
+  app.phase = RecordPhase::Idle;
+  app.countdown_left = 0;
+  app.countdown_tick.reset();
+  vexil_app::recording_stage::restore_in_background();
+  sync_capture_exclusion();
+  app.notify();
+  QPointer<AppState> self(&app);
+  shell::defer(&app, [self] {
+    if (self) run_step(recording_windows().switch_to_capture_control_bar, *self);
+  });
+}
+
 }  // namespace
 
 bool display_take_hides_bars(const AppState& app) {
@@ -146,6 +204,14 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
       return;
     }
   }
+  // Checked before the countdown: a take refused at its end would have had the user wait for
+  // nothing.
+  if (const auto target = chosen_target(app.settings))
+    if (auto refused = disk_refusal(app, *target, records_system_audio(app))) {
+      app.last_error = std::move(*refused);
+      app.notify();
+      return;
+    }
   app.last_error.reset();
   app.refresh_preflight_warnings();
   if (rec.countdown_secs > 0) {
@@ -161,7 +227,8 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
   }
   QPointer<AppState> self(&app);
   shell::defer(&app, [self] {
-    if (!self) return;
+    // A start refused meanwhile has given the capture bar back.
+    if (!self || self->phase == RecordPhase::Idle) return;
     run_step(recording_windows().sync_area_guide, *self);
     // A take that already records with its bars off the display keeps them off.
     if (!self->bars_hidden) run_step(recording_windows().open_record_bar, *self);
@@ -197,34 +264,10 @@ void begin_recording(AppState& app) {
       s.last_window = *under;
     }
   }
-  std::optional<Target> target;
-  switch (s.last_source) {
-    case RecordSource::Display:
-      target = Target::Display{s.last_display};
-      vexil_app::recording_stage::apply_in_background(rec.stage_options());
-      break;
-    case RecordSource::Window:
-      if (s.last_window) target = Target::Window{*s.last_window};
-      break;
-    case RecordSource::Area:
-      if (s.last_area)
-        target =
-            Target::Area{s.last_area->x, s.last_area->y, s.last_area->width, s.last_area->height};
-      break;
-    case RecordSource::IosDevice:
-      if (s.last_ios_device && !s.last_ios_device->empty())
-        target = Target::IosDevice{*s.last_ios_device};
-      break;
-  }
+  std::optional<Target> target = chosen_target(s);
   const bool screen_or_sound = rec.screen || rec.sys_audio_mode != SysAudioMode::Off;
-  if (!target && screen_or_sound) {
-    app.last_error = message("error-select-target");
-    app.phase = RecordPhase::Idle;
-    app.notify();
-    return;
-  }
+  if (!target && screen_or_sound) return refuse_start(app, message("error-select-target"));
   if (!target) target = Target::Display{0};
-  const bool ios = s.last_source == RecordSource::IosDevice;
 
   live::LiveConfig config;
   const bool reuse = app.pending_bundle_path.has_value();
@@ -233,8 +276,8 @@ void begin_recording(AppState& app) {
   app.pending_bundle_path.reset();
   config.keep_title = reuse;
   config.stage = rec.stage_options();
-  config.system_audio = rec.sys_audio_mode != SysAudioMode::Off && !ios &&
-                        app.permissions.screen_recording == PermissionState::Granted;
+  const bool ios = s.last_source == RecordSource::IosDevice;
+  config.system_audio = records_system_audio(app);
   if (rec.sys_audio_mode == SysAudioMode::App) config.audio_app = rec.sys_audio_app;
   config.target = *target;
   config.camera_max_size = {std::max<uint32_t>(rec.camera_max_resolution.width, 2),
@@ -245,18 +288,14 @@ void begin_recording(AppState& app) {
   config.record_keystrokes = rec.capture_keystrokes;
   config.include_menu_bar = rec.include_menu_bar;
   config.video_size = expected_video_size(*target);
-  // Checked here too, so the refusal reads in the user's language and units.
-  const unsigned audio_tracks = (config.mic ? 1u : 0u) + (config.system_audio ? 1u : 0u);
-  const uint64_t need = live::required_disk_bytes(
-      live::recording_bytes_per_second(
-          config.screen ? std::optional(config.video_size) : std::nullopt, audio_tracks),
-      config.max_duration);
-  if (auto refused = not_enough_disk_message(need, app.recording_free_bytes())) {
-    app.last_error = *refused;
-    app.phase = RecordPhase::Idle;
-    app.notify();
-    return;
-  }
+  // Checked again after a countdown (the disk may have filled meanwhile), and here so the
+  // refusal reads in the user's language and units.
+  if (auto refused = disk_refusal(app, config.target, config.system_audio))
+    return refuse_start(app, std::move(*refused));
+  // The desktop is tidied once nothing here can refuse the start any more (a refusal still
+  // restores it, for the stage a countdown applied).
+  if (s.last_source == RecordSource::Display)
+    vexil_app::recording_stage::apply_in_background(rec.stage_options());
 
   app.bundle_path = config.bundle;
   app.starting = true;
@@ -288,10 +327,9 @@ void begin_recording(AppState& app) {
         app.starting = false;
         if (!started.ok()) {
           log("begin_recording: err=" + started.error());
-          app.last_error = started.error();
-          app.phase = RecordPhase::Idle;
           app.live.reset();
           app.bars_hidden = false;
+          refuse_start(app, started.error());
         } else if (app.stop_requested) {
           log("begin_recording: cancelled while starting");
           app.stop_requested = false;

@@ -120,6 +120,46 @@ TEST_F(RecordingTest, NothingToRecordIsRefused) {
   EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-select-a-track"));
 }
 
+// The room for a take is asked before the countdown, for a few minutes of the chosen sources: a
+// refusal comes at once, and a disk that holds a few minutes lets the countdown run.
+TEST_F(RecordingTest, TheDiskIsCheckedBeforeTheCountdownForAFewMinutes) {
+  StateServices services = testing::ScopedAppState::fixed_services();
+  uint64_t free = 0;
+  services.free_disk_space = [&free](const fs::path&) -> vexil_core::Result<uint64_t, std::string> {
+    return free;
+  };
+  testing::ScopedAppState app(services);
+  app->settings.advanced.recordings_folder = folder_.path();
+  app->settings.last_source = RecordSource::Display;
+  app->settings.recording.countdown_secs = 3;
+  app->refresh_permissions();
+  // 1080p with the computer's sound: 1,442,000 bytes a second; three minutes and a quarter more,
+  // and the 8 MiB kept to close the bundle: 332,838,608 bytes.
+  struct Case {
+    SysAudioMode sound;
+    uint64_t free;
+    bool counts_down;
+  };
+  for (const Case& c : {Case{SysAudioMode::AllApps, 332'838'607, false},
+                        Case{SysAudioMode::AllApps, 332'838'608, true},
+                        Case{SysAudioMode::Off, 289'638'608, true},
+                        Case{SysAudioMode::Off, 289'638'607, false},
+                        // Once refused for asking ten minutes: a few are there.
+                        Case{SysAudioMode::AllApps, 990'000'000, true}}) {
+    app->settings.recording.sys_audio_mode = c.sound;
+    free = c.free;
+    app->last_error.reset();
+    start_or_countdown(*app);
+    EXPECT_EQ(app->phase == RecordPhase::Countdown, c.counts_down) << c.free;
+    EXPECT_EQ(app->last_error.has_value(), !c.counts_down) << c.free;
+    if (!c.counts_down && app->last_error) {
+      EXPECT_NE(app->last_error->find(format_bytes(c.free)), std::string::npos) << *app->last_error;
+    }
+    cancel_countdown(*app);
+    ASSERT_EQ(app->phase, RecordPhase::Idle);
+  }
+}
+
 TEST_F(RecordingTest, PauseHoldsTheElapsedTime) {
   app_->phase = RecordPhase::Recording;
   const Clock::time_point t0 = Clock::now();

@@ -2,6 +2,7 @@
 // all the time, the area dragged over it, the bar's record button, three seconds, Stop, the
 // start handle dragged to a third, Save, the dialog's format and Save, a chosen path; the file
 // (GIF, then MP4) holds the kept range with changing frames.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -333,7 +334,7 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   app_->settings.general.hide_dock_icon = false;
 }
 
-TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackClosesThePickers) {
+TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMiniWindow) {
   sap::ShotAreaPickerView* view = nullptr;
   RegionRecorder* r = record_from_picker(view);
   ASSERT_NE(r, nullptr);
@@ -357,15 +358,96 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackClosesThePicker
   EXPECT_TRUE(view->isVisible());
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
 
-  // Escape in playback: the pickers close, and no still of the desktop stays behind.
+  // Escape in playback: the panels leave the screen, and the clip waits in the mini window.
   QTest::keyClick(view, Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (const auto& handle : app_->shot_area_pickers)
-          if (!handle.isNull() && handle->isVisible()) return false;
-        return true;
-      },
-      3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 3000));
+  EXPECT_EQ(sap::region_recorder(*view), r);
+  EXPECT_TRUE(r->state()->mini_open);
+  EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+  EXPECT_GE(r->state()->rec.frames.size(), 4u);
+}
+
+TEST_F(RegionRecordX11, NoKeyEndsATakeAndTwoEscapesKeepTheClip) {
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  flow_.calls().clear();
+  // The picker's own keys: copy, save, save, a preset; the recorder has no use for them.
+  for (const uint32_t key : {XK_c, XK_Return, XK_s, XK_5, XK_KP_Enter}) {
+    const size_t frames = r->state()->rec.frames.size();
+    input_.chord({key});
+    input_.sync();
+    // Still recording: new frames come in the same take.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 1; }, 5000))
+        << key;
+    ASSERT_EQ(sap::region_recorder(*view), r) << key;
+    EXPECT_EQ(r->state()->phase, RegionPhase::Recording) << key;
+    EXPECT_TRUE(view->isVisible()) << key;
+    EXPECT_TRUE(flow_.calls().empty()) << key << " " << flow_.calls().front();
+  }
+  // The first Escape stops into playback, the second keeps the clip in the mini window.
+  input_.chord({XK_Escape});
+  input_.sync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  ASSERT_TRUE(wait_for_region_window(*view));
+  const size_t kept = r->state()->rec.frames.size();
+  EXPECT_GE(kept, 8u);
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
+  EXPECT_EQ(sap::region_recorder(*view), r);
+  EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+  EXPECT_EQ(r->state()->rec.frames.size(), kept);
+  EXPECT_TRUE(flow_.calls().empty());
+}
+
+// Pixels of `file` near (r, g, b), over every decoded frame (ImageMagick reads the frames of an
+// animated WebP, which ffmpeg does not).
+size_t pixels_near(const fs::path& file, int r, int g, int b) {
+  const std::string px =
+      file.extension() == ".webp"
+          ? run("convert", {file.string(), "-coalesce", "-depth", "8", "rgb:-"})
+          : run("ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt",
+                           "rgb24", "-"});
+  EXPECT_FALSE(px.empty()) << file;
+  size_t near = 0;
+  for (size_t i = 0; i + 2 < px.size(); i += 3)
+    if (std::abs(uint8_t(px[i]) - r) < 40 && std::abs(uint8_t(px[i + 1]) - g) < 40 &&
+        std::abs(uint8_t(px[i + 2]) - b) < 40)
+      ++near;
+  return near;
+}
+
+TEST_F(RegionRecordX11, TheSpeakerNotesAreInNoFrameOfAnyExport) {
+  // The notes open over the middle of the area, in a colour nothing else shows.
+  QWidget notes;
+  notes.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  notes.setStyleSheet("background: #ff00ff;");
+  notes.setAttribute(Qt::WA_StyledBackground);
+  notes.setGeometry(400, 280, 200, 140);
+  notes.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&notes, 5000));
+  app_->speaker_notes_window = &notes;
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(notes.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 8; }, 10000));
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  EXPECT_FALSE(notes.isVisible()) << "nor over the playback's controls";
+  ASSERT_TRUE(wait_for_region_window(*view));
+  for (const auto& [chip, name] : {std::pair{"export-fmt-gif", "notes.gif"},
+                                   std::pair{"export-fmt-webp", "notes.webp"},
+                                   std::pair{"export-fmt-mp4", "notes.mp4"}}) {
+    const fs::path file = save_as(*r, chip, name);
+    ASSERT_FALSE(file.empty()) << name;
+    EXPECT_EQ(pixels_near(file, 0xff, 0x00, 0xff), 0u) << name;
+  }
+  // Leaving the clip brings them back.
+  r->dispatch(kExitRegionRecording, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return notes.isVisible(); }, 3000));
+  app_->speaker_notes_window.clear();
 }
 
 TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {

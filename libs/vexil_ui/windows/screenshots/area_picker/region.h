@@ -31,9 +31,10 @@ bool region_take_press(ShotAreaPickerView& view, PointF at);
 // Pointer moves with the left button held and the release: the playback bar's timeline drags.
 bool region_take_move(ShotAreaPickerView& view, PointF at, bool left_held);
 bool region_take_release(ShotAreaPickerView& view);
-// The toolbar's keys. Escape closes the open export, dialog or menu first; then a running
-// recording stops into playback (its clip kept), playback closes the pickers, and before a start
-// it leaves area recording.
+// Every key while the panel records: the toolbar's keys act, the rest go nowhere (answers true
+// whenever a recorder is active). Escape closes the open export, dialog or menu first; then a
+// running recording stops into playback (its clip kept), playback steps aside into the mini
+// window with the clip, and before a start it leaves area recording.
 bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event);
 // A right click or a cancel while a recording runs: it stops into playback and keeps its clip.
 // Answers whether it was taken.

@@ -10,6 +10,7 @@
 
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 #include "vexil_ui/windows/screenshots/area_picker/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
@@ -66,10 +67,10 @@ Area to_area(const vexil_app::settings::CaptureArea& a) { return {a.x, a.y, a.wi
 }  // namespace
 
 bool ShotAreaPickerView::take_key(const QKeyEvent& event) {
+  if (region_take_key(*this, event)) return true;
   KeyPress key;
   key.key = key_text(event);
   if (key.key.empty()) return false;
-  if (region_take_key(*this, event)) return true;
   const Qt::KeyboardModifiers mods = event.modifiers();
   key.shift = mods & Qt::ShiftModifier;
   key.command = mods & Qt::ControlModifier;
@@ -99,6 +100,11 @@ void ShotAreaPickerView::dispatch_action(const PickerAction& action) {
 }
 
 bool ShotAreaPickerView::offer_letter(char32_t letter) {
+  // Letters the watch relays while a clip is recorded or played back are the recorder's.
+  if (recordings::area_recording::RegionRecorder* r = region_recorder(*this)) {
+    r->key(letter);
+    return true;
+  }
   Effects effects =
       screenshots::area_picker::offer_letter(state_, letter, float(width()), float(height()));
   const bool taken = effects.taken;
@@ -107,6 +113,7 @@ bool ShotAreaPickerView::offer_letter(char32_t letter) {
 }
 
 bool ShotAreaPickerView::copy_color_under_cursor() {
+  if (region_recorder(*this) != nullptr) return true;
   Effects effects = Effects::redraw();
   effects.copy_text = screenshots::area_picker::copy_color_under_cursor(state_, float(width()),
                                                                         float(height()), clock());
@@ -116,6 +123,7 @@ bool ShotAreaPickerView::copy_color_under_cursor() {
 }
 
 void ShotAreaPickerView::navigate(uint8_t key, bool shift) {
+  if (region_recorder(*this) != nullptr) return;
   perform(handle_nav_key(state_, key, shift, float(width()), float(height()), clock()));
 }
 

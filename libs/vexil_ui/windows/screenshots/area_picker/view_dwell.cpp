@@ -17,6 +17,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell.h"
+#include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -167,6 +168,7 @@ void ShotAreaPickerView::apply_dwell(const screenshots::dwell::DwellAction& acti
 bool ShotAreaPickerView::take_dwell_from_watch(uint8_t kind) {
   using namespace screenshots::dwell;
   if (!state_.dwell_menu_at || state_.dwell_page != kPageMain) return false;
+  if (region_recorder(*this) != nullptr) return false;
   switch (kind) {
     case kCaptureDefault:
     case kTimedCapture:

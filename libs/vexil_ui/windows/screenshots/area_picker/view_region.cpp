@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
@@ -40,6 +41,28 @@ constexpr uint8_t kPlaybackPhase = 4;
 
 state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
 
+// The speaker notes leave the screen while an area clip is held (recorded, paused or played
+// back): the grabs read the screen as it is, and the notes may hold what must not be recorded;
+// in playback they would cover its controls. They come back when the clip is left.
+QPointer<QWidget>& notes_held() {
+  static QPointer<QWidget> held;
+  return held;
+}
+
+void hold_speaker_notes(bool hold) {
+  QPointer<QWidget>& held = notes_held();
+  if (!hold) {
+    if (!held.isNull()) held->show();
+    held.clear();
+    return;
+  }
+  state::AppState* a = app();
+  if (a == nullptr || a->speaker_notes_window.isNull() || !a->speaker_notes_window->isVisible())
+    return;
+  held = a->speaker_notes_window.data();
+  held->hide();
+}
+
 std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r);
 
 srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
@@ -72,6 +95,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     v->update();
   };
   hooks.exited = [v] {
+    hold_speaker_notes(false);
     v->picker_state().region_recording = false;
     v->picker_state().region_phase = 0;
     v->update();
@@ -150,6 +174,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   };
   // Told after a paint too: the program's state follows once the paint is over.
   hooks.phase_changed = [v](uint8_t phase) {
+    hold_speaker_notes(phase != 0);
     v->picker_state().region_phase = phase;
     v->update();
   };
@@ -204,6 +229,8 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
                      : vexil_app::settings::RegionRecordPrefs{};
     s.annotate.menu = kNoMenu;
     s.region_recording = true;
+    // Off the screen before the first grab.
+    hold_speaker_notes(true);
     r->begin(area->x, area->y, area->width, area->height, prefs);
     view.update();
     return true;
@@ -245,20 +272,23 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
   srr::RegionRecorder* r = region_recorder(view);
   if (r == nullptr) return false;
   if (event.key() == Qt::Key_Escape) {
-    // In steps: the running export, the dialog, a menu; then the take is kept, playback closes
-    // the pickers, and before a start area recording itself is left.
+    // In steps: the running export, the dialog, a menu; then the take is kept, playback steps
+    // aside into the mini window (the clip waits there), and before a start area recording
+    // itself is left.
     if (r->escape() || region_take_cancel(view)) return true;
     if (view.picker_state().region_phase == kPlaybackPhase)
-      view.cancel_pickers();
+      open_region_mini(view);
     else
       r->dispatch(srr::kExitRegionRecording, 0);
     return true;
   }
-  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  if (event.key() == Qt::Key_Space) return r->key(U' ');
+  // Every other key belongs to the recorder too: the picker's own keys would copy, save or draw
+  // a still and end the clip with it.
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+  if (event.key() == Qt::Key_Space) r->key(U' ');
   if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
-    return r->key(char32_t(U'a' + (event.key() - Qt::Key_A)));
-  return false;
+    r->key(char32_t(U'a' + (event.key() - Qt::Key_A)));
+  return true;
 }
 
 bool region_take_cancel(ShotAreaPickerView& view) {
