@@ -200,6 +200,7 @@ shot-export-webp = WebP
 shot-export-webp-hint = Smaller file, keeps transparency
 shot-exported = Exported
 shot-failed = Screenshot failed
+shot-failed-target-gone = Screenshot failed: what you chose is no longer on the screen
 shot-fixed-aspect = Lock aspect ratio
 shot-fixed-default = Default
 shot-fixed-delay = Delay

@@ -200,6 +200,7 @@ shot-export-webp = WebP
 shot-export-webp-hint = 文件更小，保留透明
 shot-exported = 已导出
 shot-failed = 截图失败
+shot-failed-target-gone = 截图失败：所选内容已不在屏幕上
 shot-fixed-aspect = 锁定宽高比
 shot-fixed-default = 默认
 shot-fixed-delay = 延时
