@@ -152,6 +152,20 @@ TEST_F(ShotCaptureX11, PreviousAreaGivesTheFourColours) {
   expect_quadrants(*img);
 }
 
+// A previous area the screen no longer holds whole (the screen shrank since) is not captured
+// clipped: the toast says so.
+TEST_F(ShotCaptureX11, APreviousAreaPastTheScreenSaysSo) {
+  clear_clipboard();
+  app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{1620, 740, 600, 440};
+  app_->shot_intent = state::ShotIntent::Save;
+  flow::shot_previous_area(*app_);
+  ASSERT_TRUE(wait_toast("The previous area no longer fits on the screen: select a new one"));
+  QTest::qWait(300);
+  EXPECT_TRUE(shot_files().empty());
+  EXPECT_EQ(toast_text(), "The previous area no longer fits on the screen: select a new one");
+  app_->shot_intent = state::ShotIntent::Default;
+}
+
 TEST_F(ShotCaptureX11, SaveIntentWritesOneFileAndOneEntry) {
   for (bool auto_save : {false, true}) {
     SCOPED_TRACE(auto_save);

@@ -201,6 +201,7 @@ shot-export-webp-hint = Smaller file, keeps transparency
 shot-exported = Exported
 shot-failed = Screenshot failed
 shot-failed-target-gone = Screenshot failed: what you chose is no longer on the screen
+shot-previous-area-off-screen = The previous area no longer fits on the screen: select a new one
 shot-fixed-aspect = Lock aspect ratio
 shot-fixed-default = Default
 shot-fixed-delay = Delay

@@ -201,6 +201,7 @@ shot-export-webp-hint = 文件更小，保留透明
 shot-exported = 已导出
 shot-failed = 截图失败
 shot-failed-target-gone = 截图失败：所选内容已不在屏幕上
+shot-previous-area-off-screen = 上次的区域已超出屏幕，请重新选择
 shot-fixed-aspect = 锁定宽高比
 shot-fixed-default = 默认
 shot-fixed-delay = 延时

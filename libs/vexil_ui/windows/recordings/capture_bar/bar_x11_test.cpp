@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -33,6 +34,21 @@ using vexil_ui::testing::wait_for;
 
 struct X11First {
   X11First() { testing::x11_qt_app(); }
+};
+
+bool xrandr(const QStringList& args) {
+  return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
+}
+
+// The screen shown as a smaller monitor while it lives, as after a RandR size change.
+class SmallerScreen {
+ public:
+  SmallerScreen() { ok_ = xrandr({"--setmonitor", "VexilSmall", "1600/423x900/238+0+0", "screen"}); }
+  ~SmallerScreen() { xrandr({"--delmonitor", "VexilSmall"}); }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
 };
 
 class CaptureBarX11 : public ::testing::Test {
@@ -89,6 +105,32 @@ TEST_F(CaptureBarX11, LandsAboveTheBottomCentreAndItsMenuAboveIt) {
   run_for(50);
   EXPECT_TRUE(app_->bar_dropdown_window.isNull());
   EXPECT_FALSE(bar->isActiveWindow());
+}
+
+// The screen changes size under the bar: it moves to the new bottom edge, and back again.
+TEST_F(CaptureBarX11, FollowsTheScreenWhenItChangesSize) {
+  CaptureBarView* bar = open(*app_);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(wait_for([&] { return bar->isVisible() && x11::window_origin_on_root(bar); }));
+  std::optional<QPointF> at;
+  auto lands_on = [&](int screen_width, int screen_height) {
+    const PointF want = bar_origin(0, 0, screen_width, screen_height, bar->width(), bar->height());
+    return wait_for([&] {
+      at = x11::window_origin_on_root(bar);
+      return at && std::abs(at->x() - want.x) <= 1 && std::abs(at->y() - want.y) <= 1;
+    });
+  };
+  ASSERT_TRUE(lands_on(1920, 1080));
+  {
+    SmallerScreen smaller;
+    ASSERT_TRUE(smaller.ok());
+    ASSERT_TRUE(wait_for(
+        [] { return QGuiApplication::primaryScreen()->geometry() == QRect(0, 0, 1600, 900); }));
+    EXPECT_TRUE(lands_on(1600, 900)) << at->x() << "," << at->y();
+  }
+  ASSERT_TRUE(wait_for(
+      [] { return QGuiApplication::primaryScreen()->geometry() == QRect(0, 0, 1920, 1080); }));
+  EXPECT_TRUE(lands_on(1920, 1080)) << at->x() << "," << at->y();
 }
 
 }  // namespace
