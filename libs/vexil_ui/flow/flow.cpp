@@ -262,6 +262,7 @@ void shot_previous_area(state::AppState& app) {
     // Since the screens shrank the area reaches past them: a clipped picture would pass for it.
     if (!fits_the_screens(*area)) {
       shell::dlog::log_line("shot previous area: off the screens");
+      app.shot_intent = ShotIntent::Default;
       windows::open_shot_toast(i18n::manager::t("shot-previous-area-off-screen"));
       return;
     }

@@ -82,7 +82,9 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   const QString title = i18n::manager::t("shot-menu-history");
   setWindowTitle(title);
   setObjectName(QStringLiteral("shot-history"));
-  setFixedSize(kWidth, kHeight);
+  // Opens at its own size; wider rows show more of long names.
+  setMinimumSize(kWidth, kHeight);
+  resize(kWidth, kHeight);
   track_dialog_window(app, this);
   connect(&app, &state::AppState::shots_changed, this, &ShotHistoryView::reload);
 
