@@ -433,6 +433,7 @@ shot-region-speed = Playback speed
 shot-retention-days = { $days } days
 shot-save = Save
 shot-saved = Saved
+shot-already-saved = Already saved as { $name }
 shot-scroll-done = Done
 shot-scroll-failed = Scrolling capture failed — try Manual and scroll yourself
 shot-scroll-manual-hint = Scroll the area, then Done

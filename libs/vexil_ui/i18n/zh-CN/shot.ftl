@@ -424,6 +424,7 @@ shot-region-speed = 播放速度
 shot-retention-days = { $days } 天
 shot-save = 保存
 shot-saved = 已保存
+shot-already-saved = 已保存为 { $name }
 shot-scroll-done = 完成
 shot-scroll-failed = 滚动截图失败——请改用手动模式自行滚动
 shot-scroll-manual-hint = 滚动该区域，然后点按“完成”
