@@ -528,6 +528,7 @@ shot-transform-rotate = Rotate
 shot-translate-certificate = Couldn’t translate: the translation service’s certificate isn’t trusted
 shot-translate-empty = No text to translate in the selection
 shot-translate-failed = Couldn’t translate this selection
+shot-translate-retry = Try again
 shot-translate-no-connection = Couldn’t translate: no connection to the translation service
 shot-translate-proxy = Couldn’t translate: the proxy couldn’t be reached or refused the request
 shot-translate-result = Translation

@@ -519,6 +519,7 @@ shot-transform-rotate = 旋转
 shot-translate-certificate = 无法翻译：翻译服务的证书不受信任
 shot-translate-empty = 选区中没有可翻译的文字
 shot-translate-failed = 无法翻译此选区
+shot-translate-retry = 重试
 shot-translate-no-connection = 无法翻译：无法连接到翻译服务
 shot-translate-proxy = 无法翻译：无法连接代理，或代理拒绝了请求
 shot-translate-result = 译文
