@@ -92,6 +92,9 @@ HistoryEntry build_entry(const ShotEntry& entry, int64_t now, const i18n::Locale
   e.mode = entry.mode;
   e.name = entry_name(entry.path);
   e.created_unix = entry.created_unix;
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(entry.path, ec);
+  if (!ec) e.modified = static_cast<int64_t>(written.time_since_epoch().count());
   uint32_t w = entry.width, h = entry.height;
   if (delivery::is_image_path(entry.path)) {
     QImageReader reader(QString::fromStdString(entry.path.string()));
