@@ -220,7 +220,7 @@ TEST(PickerFinish, PressOnACornerDragsBothItsEdges) {
       {{150, 151}, {150, 170}, {100, 100, 100, 70}}, // mid edge: one edge only
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.corner.x << "," << c.corner.y);
+    SCOPED_TRACE(::testing::Message() << c.corner.x << "," << c.corner.y);
     PickerState s = selecting({100, 100}, {200, 150});
     s.settled = true;
     ASSERT_EQ(press(s, c.corner), Outcome::Repaint);
