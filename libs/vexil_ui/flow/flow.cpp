@@ -1,17 +1,12 @@
 #include "vexil_ui/flow/flow.h"
 
-#include <QGuiApplication>
-#include <QRegion>
-#include <QScreen>
 #include <string>
 #include <utility>
 
 #include "vexil_ui/flow/openers.h"
-#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::flow {
 
@@ -245,27 +240,10 @@ void maybe_shot_takeover_prompt(state::AppState& app) {
   if (!app.settings.screenshot.takeover_prompted) open_shot_takeover_prompt(app);
 }
 
-namespace {
+void shot_previous_area(state::AppState& app) { capture_flow().shot_previous_area(app); }
 
-// Whether `area` lies whole on the screens as they are now (none known: nothing to check).
-bool fits_the_screens(const vexil_app::settings::CaptureArea& area) {
-  QRegion rest(QRect(area.x, area.y, int(area.width), int(area.height)));
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  for (QScreen* screen : screens) rest -= screen->geometry();
-  return screens.isEmpty() || rest.isEmpty();
-}
-
-}  // namespace
-
-void shot_previous_area(state::AppState& app) {
+void CaptureFlow::shot_previous_area(state::AppState& app) {
   if (const auto& area = app.settings.screenshot.last_area) {
-    // Since the screens shrank the area reaches past them: a clipped picture would pass for it.
-    if (!fits_the_screens(*area)) {
-      shell::dlog::log_line("shot previous area: off the screens");
-      app.shot_intent = ShotIntent::Default;
-      windows::open_shot_toast(i18n::manager::t("shot-previous-area-off-screen"));
-      return;
-    }
     run_shot_capture_from(
         app, vexil_capture::CaptureTarget::Area{area->x, area->y, area->width, area->height});
   } else {
