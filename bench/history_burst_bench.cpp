@@ -59,8 +59,8 @@ double burst(bool history_open) {
   std::vector<windows::FinishedShot> shots;
   for (int i = 0; i < kSaves; ++i) {
     windows::FinishedShot shot;
-    shot.pixels = std::make_shared<const std::vector<uint8_t>>(
-        screen_like(kWidth, kHeight, uint32_t(i % 4)));
+    shot.pixels =
+        std::make_shared<const std::vector<uint8_t>>(screen_like(kWidth, kHeight, uint32_t(i % 4)));
     shot.width = kWidth;
     shot.height = kHeight;
     shot.rect = {0, 0, double(kWidth), double(kHeight)};

@@ -1,11 +1,12 @@
 // Recognition with the real engines (Tesseract with the Debian language data, ZXing) on images
 // drawn by the test.
+#include "vexil_capture/ocr_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "vexil_capture/ocr.h"
-#include "vexil_capture/ocr_engine.h"
 #include "vexil_capture/ocr_parallel.h"
 #include "vexil_capture/testing/test_image.h"
 
@@ -76,8 +77,8 @@ TEST(RecognizeLayout, ChineseComesBackInTheReadingScript) {
     Canvas image = Canvas::filled(520, 100, WHITE);
     draw_text(image, c.drawn, 20, 66, 40, {0, 0, 0, 255}, testing::TestFont::WenQuanYiZenHei);
     for (const auto path : {ocr_parallel::Path::Single, ocr_parallel::Path::Parallel}) {
-      auto layout = ocr_parallel::recognize_layout_with(image.bgra, image.width, image.height,
-                                                        {path, {}});
+      auto layout =
+          ocr_parallel::recognize_layout_with(image.bgra, image.width, image.height, {path, {}});
       ASSERT_TRUE(layout.ok()) << layout.error().message();
       EXPECT_EQ(layout->text(), c.drawn) << int(path);
     }
@@ -88,15 +89,23 @@ TEST(RecognizeLayout, ChineseComesBackInTheReadingScript) {
 TEST(ReadingScript, FollowsTheLanguageTag) {
   using ocr_engine::ChineseScript;
   const std::pair<const char*, ChineseScript> cases[] = {
-      {"zh-CN", ChineseScript::Simplified},       {"zh_CN.UTF-8", ChineseScript::Simplified},
-      {"zh", ChineseScript::Simplified},          {"zh-SG", ChineseScript::Simplified},
-      {"zh-Hans-HK", ChineseScript::Simplified},  {"zh-TW", ChineseScript::Traditional},
-      {"zh_TW.UTF-8", ChineseScript::Traditional}, {"zh-hk", ChineseScript::Traditional},
-      {"zh_MO@euro", ChineseScript::Traditional}, {"zh-Hant", ChineseScript::Traditional},
-      {"zh-Hant-CN", ChineseScript::Traditional}, {"en-US", ChineseScript::Simplified},
-      {"", ChineseScript::Simplified},            {"zhx-TW", ChineseScript::Simplified},
+      {"zh-CN", ChineseScript::Simplified},
+      {"zh_CN.UTF-8", ChineseScript::Simplified},
+      {"zh", ChineseScript::Simplified},
+      {"zh-SG", ChineseScript::Simplified},
+      {"zh-Hans-HK", ChineseScript::Simplified},
+      {"zh-TW", ChineseScript::Traditional},
+      {"zh_TW.UTF-8", ChineseScript::Traditional},
+      {"zh-hk", ChineseScript::Traditional},
+      {"zh_MO@euro", ChineseScript::Traditional},
+      {"zh-Hant", ChineseScript::Traditional},
+      {"zh-Hant-CN", ChineseScript::Traditional},
+      {"en-US", ChineseScript::Simplified},
+      {"", ChineseScript::Simplified},
+      {"zhx-TW", ChineseScript::Simplified},
   };
-  for (const auto& [tag, script] : cases) EXPECT_EQ(ocr_engine::script_for_language(tag), script) << tag;
+  for (const auto& [tag, script] : cases)
+    EXPECT_EQ(ocr_engine::script_for_language(tag), script) << tag;
 }
 
 TEST(RecognizeLayout, LinesComeTopFirst) {

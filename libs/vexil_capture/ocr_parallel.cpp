@@ -120,8 +120,8 @@ Result<std::vector<ocr_bands::Line>, std::string> page_layout(const layout::Prep
 // Pass A with the fixed languages, split over the pool. An error in any run fails the whole pass,
 // so a partial result never passes for a whole one.
 Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
-    const layout::PreparedImage& image, const char* languages,
-    const ocr_parallel::Options& options, ocr_parallel::PhaseTimes& times) {
+    const layout::PreparedImage& image, const char* languages, const ocr_parallel::Options& options,
+    ocr_parallel::PhaseTimes& times) {
   const FailLoad& fail_load = options.fail_load;
   auto started = Clock::now();
   Lease own(languages, -1, fail_load);

@@ -1,10 +1,10 @@
 #include <QApplication>
-#include <QGuiApplication>
-#include <QRegion>
-#include <QScreen>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegion>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <map>

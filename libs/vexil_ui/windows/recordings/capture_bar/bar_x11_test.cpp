@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -43,7 +43,9 @@ bool xrandr(const QStringList& args) {
 // The screen shown as a smaller monitor while it lives, as after a RandR size change.
 class SmallerScreen {
  public:
-  SmallerScreen() { ok_ = xrandr({"--setmonitor", "VexilSmall", "1600/423x900/238+0+0", "screen"}); }
+  SmallerScreen() {
+    ok_ = xrandr({"--setmonitor", "VexilSmall", "1600/423x900/238+0+0", "screen"});
+  }
   ~SmallerScreen() { xrandr({"--delmonitor", "VexilSmall"}); }
   bool ok() const { return ok_; }
 

@@ -217,8 +217,7 @@ Outcome press(PickerState& s, PointF at) {
     const uint8_t edge = edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
     if (edge != kNoEdge) {
       s.edge = edge;
-      s.corner_edge =
-          crossing_edge(edge, at.x, at.y, rect->x, rect->y, rect->width, rect->height);
+      s.corner_edge = crossing_edge(edge, at.x, at.y, rect->x, rect->y, rect->width, rect->height);
       s.settled = true;
       s.edge_dragging = true;
       s.dragging = false;

@@ -147,7 +147,8 @@ uint8_t edge_at(float px, float py, float x, float y, float width, float height)
 // The edge crossing `edge` whose end (a corner) is also within reach of (px, py); none elsewhere.
 uint8_t crossing_edge(uint8_t edge, float px, float py, float x, float y, float width,
                       float height);
-// Moves the active edge (and a corner's crossing edge) to the pointer, keeping at least 8 points and staying in the view.
+// Moves the active edge (and a corner's crossing edge) to the pointer, keeping at least 8 points
+// and staying in the view.
 void drag_edge(PickerState& s, float px, float py, float view_width, float view_height);
 // With Shift the moving corner keeps the ratio the selection had when Shift went down.
 void lock_aspect(PickerState& s, bool shift_held);

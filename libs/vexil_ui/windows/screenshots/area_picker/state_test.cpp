@@ -213,11 +213,11 @@ TEST(PickerFinish, PressOnACornerDragsBothItsEdges) {
     PointF corner, to;
     Area area;
   } cases[] = {
-      {{101, 99}, {80, 90}, {80, 90, 120, 60}},      // top left
-      {{199, 101}, {230, 90}, {100, 90, 130, 60}},   // top right
-      {{98, 152}, {90, 170}, {90, 100, 110, 70}},    // bottom left
-      {{202, 149}, {240, 180}, {100, 100, 140, 80}}, // bottom right
-      {{150, 151}, {150, 170}, {100, 100, 100, 70}}, // mid edge: one edge only
+      {{101, 99}, {80, 90}, {80, 90, 120, 60}},       // top left
+      {{199, 101}, {230, 90}, {100, 90, 130, 60}},    // top right
+      {{98, 152}, {90, 170}, {90, 100, 110, 70}},     // bottom left
+      {{202, 149}, {240, 180}, {100, 100, 140, 80}},  // bottom right
+      {{150, 151}, {150, 170}, {100, 100, 100, 70}},  // mid edge: one edge only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.corner.x << "," << c.corner.y);

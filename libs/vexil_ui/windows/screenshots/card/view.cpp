@@ -334,8 +334,8 @@ void ShotOverlayView::save() {
     std::error_code ec;
     // Saved already: the press says where, rather than nothing; a file deleted since is saved anew.
     if (std::filesystem::exists(*image_.path, ec)) {
-      open_shot_toast(i18n::manager::t_arg("shot-already-saved", "name",
-                                           image_.path->filename().string()));
+      open_shot_toast(
+          i18n::manager::t_arg("shot-already-saved", "name", image_.path->filename().string()));
       return;
     }
     image_.path.reset();

@@ -180,15 +180,13 @@ TEST_F(ShotOverlay, SaveOnASavedShotSaysWhere) {
   ASSERT_TRUE(toast_open());
   auto* toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
   ASSERT_NE(toast, nullptr);
-  EXPECT_EQ(toast->message().toStdString(),
-            "Already saved as " + first.filename().string());
+  EXPECT_EQ(toast->message().toStdString(), "Already saved as " + first.filename().string());
   EXPECT_EQ(*card->image().path, first);
   close_shot_toast(*app_);
   std::filesystem::remove(first);
   card->save();
-  ASSERT_TRUE(wait_for([&] {
-    return card->image().path && std::filesystem::exists(*card->image().path);
-  }));
+  ASSERT_TRUE(
+      wait_for([&] { return card->image().path && std::filesystem::exists(*card->image().path); }));
 }
 
 }  // namespace

@@ -206,8 +206,7 @@ TEST(HistoryPaging, AReloadDecodesOnlyNewOrRewrittenThumbnails) {
   next[2].modified = 150;  // written again since
   next[3].modified = 100;  // unchanged, without a picture
   const Effects landed = m.first_page_landed(*again.load_first_page, next, {});
-  EXPECT_EQ(landed.thumbnails,
-            (std::vector<Path>{"/s/new.png", "/s/b.png", "/s/c.png"}));
+  EXPECT_EQ(landed.thumbnails, (std::vector<Path>{"/s/new.png", "/s/b.png", "/s/c.png"}));
   ASSERT_EQ(m.entries.size(), 4u);
   EXPECT_FALSE(m.entries[0].thumbnail);
   EXPECT_EQ(m.entries[1].thumbnail, picture);

@@ -217,7 +217,8 @@ void ShotWindowPickerView::paintEvent(QPaintEvent*) {
 void ShotWindowPickerView::capture_hovered() {
   std::optional<HoverModel::Target> target;
   flow::PickerStill frozen;
-  const WindowSource* shown = model_.element || !model_.hovered ? nullptr : model_.find(*model_.hovered);
+  const WindowSource* shown =
+      model_.element || !model_.hovered ? nullptr : model_.find(*model_.hovered);
   if (shown && window_closed(shown->id)) {
     // The framed window closed under the picker: the frozen still holds what the user chose;
     // over the live desktop it is gone from the screen too, so the picker follows the new list.

@@ -76,7 +76,8 @@ class ShotWindowPickerView : public PickerWindow {
   // Whether the server lists `id` no more.
   bool window_closed(uint64_t id) const;
   // The frozen pixels of `rect` (global) on this panel's display; null without a still.
-  std::shared_ptr<const flow::ShotImage> frozen_area(const vexil_capture::CaptureTarget::Area& rect) const;
+  std::shared_ptr<const flow::ShotImage> frozen_area(
+      const vexil_capture::CaptureTarget::Area& rect) const;
   ChainLookup async_lookup();
 
   state::AppState& app_;
