@@ -128,11 +128,11 @@ TEST_F(CaptureBarX11, FollowsTheScreenWhenItChangesSize) {
     ASSERT_TRUE(smaller.ok());
     ASSERT_TRUE(wait_for(
         [] { return QGuiApplication::primaryScreen()->geometry() == QRect(0, 0, 1600, 900); }));
-    EXPECT_TRUE(lands_on(1600, 900)) << at->x() << "," << at->y();
+    EXPECT_TRUE(lands_on(1600, 900)) << (at ? at->x() : -1) << "," << (at ? at->y() : -1);
   }
   ASSERT_TRUE(wait_for(
       [] { return QGuiApplication::primaryScreen()->geometry() == QRect(0, 0, 1920, 1080); }));
-  EXPECT_TRUE(lands_on(1920, 1080)) << at->x() << "," << at->y();
+  EXPECT_TRUE(lands_on(1920, 1080)) << (at ? at->x() : -1) << "," << (at ? at->y() : -1);
 }
 
 }  // namespace
