@@ -7,7 +7,8 @@ namespace vexil_ui::windows::screenshots::ocr {
 namespace ocr_engine = vexil_capture::ocr_engine;
 
 ocr_engine::ChineseScript interface_script() {
-  const auto tag = i18n::manager::language_setting().or_else(i18n::locale::system_tag);
+  auto tag = i18n::manager::language_setting();
+  if (!tag) tag = i18n::locale::system_tag();
   return ocr_engine::script_for_language(tag.value_or(""));
 }
 
