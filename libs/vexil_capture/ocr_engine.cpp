@@ -6,8 +6,6 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <atomic>
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,36 +17,6 @@ namespace vexil_capture::ocr_engine {
 namespace layout = ocr_layout;
 using vexil_core::Err;
 using vexil_core::Result;
-
-namespace {
-
-std::atomic<ChineseScript> current_script{ChineseScript::Simplified};
-
-}  // namespace
-
-ChineseScript script_for_language(std::string_view tag) {
-  std::string lower;
-  for (char c : tag.substr(0, tag.find_first_of(".@"))) {
-    lower.push_back(c == '_' ? '-' : char(std::tolower(static_cast<unsigned char>(c))));
-  }
-  if (lower != "zh" && !lower.starts_with("zh-")) return ChineseScript::Simplified;
-  if (lower.find("-hant") != std::string::npos) return ChineseScript::Traditional;
-  if (lower.find("-hans") != std::string::npos) return ChineseScript::Simplified;
-  for (const char* region : {"-tw", "-hk", "-mo"})
-    if (lower.ends_with(region) || lower.find(std::string(region) + "-") != std::string::npos)
-      return ChineseScript::Traditional;
-  return ChineseScript::Simplified;
-}
-
-void set_reading_script(ChineseScript script) {
-  current_script.store(script, std::memory_order_relaxed);
-}
-
-ChineseScript reading_script() { return current_script.load(std::memory_order_relaxed); }
-
-const char* fixed_languages(ChineseScript script) {
-  return script == ChineseScript::Traditional ? TRADITIONAL_LANGUAGES : SIMPLIFIED_LANGUAGES;
-}
 
 namespace {
 

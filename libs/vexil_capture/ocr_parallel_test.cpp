@@ -199,7 +199,10 @@ TEST(OcrParallel, MixedScriptsReadBack) {
   const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
   ASSERT_TRUE(layout.ok()) << layout.error().message();
   ASSERT_EQ(layout->lines.size(), 3u) << layout->text();
-  EXPECT_NE(layout->lines[0].text.find("截图工具"), std::string::npos) << layout->lines[0].text;
+  // One pass reads Simplified and Traditional Chinese: 图 may come back as its traditional 圖.
+  EXPECT_TRUE(layout->lines[0].text.find("截图工具") != std::string::npos ||
+              layout->lines[0].text.find("截圖工具") != std::string::npos)
+      << layout->lines[0].text;
   EXPECT_NE(layout->lines[0].text.find("2026"), std::string::npos) << layout->lines[0].text;
 }
 

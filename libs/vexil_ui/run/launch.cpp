@@ -24,7 +24,6 @@
 #include "vexil_ui/windows/app/updater/updater.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
-#include "vexil_ui/windows/screenshots/ocr/reading_script.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
 namespace vexil_ui::run {
@@ -83,7 +82,6 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   if (hooks.app_menus) hooks.app_menus(s);
   s.refresh_permissions();
   i18n::manager::boot(s.settings.general.locale);
-  windows::screenshots::ocr::follow_interface_language();
   state::set_app_handle(&s);
   windows::app::settings::watch_settings_file(s);
   flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());

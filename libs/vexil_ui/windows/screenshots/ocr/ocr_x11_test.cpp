@@ -26,7 +26,6 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
-#include "vexil_ui/windows/screenshots/ocr/reading_script.h"
 #include "vexil_ui/windows/screenshots/ocr/view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/view.h"
@@ -170,29 +169,6 @@ TEST_F(OcrEndToEndX11, HotkeyDragShowsTheRecognisedLineAndCopiesIt) {
   EXPECT_EQ(QApplication::clipboard()->text(), "GLIMMET 2048");
   QTest::mouseClick(view->findChild<QWidget*>("ocr-toggle-bg"), Qt::LeftButton);
   screenshot("ocr-window-shot.png");
-}
-
-// Chinese on the screen is copied in the script of the interface language, never a mix of both:
-// a Simplified line under a mainland language, a Traditional one under a Taiwanese one.
-TEST_F(OcrEndToEndX11, ChineseIsCopiedInTheScriptOfTheLanguage) {
-  const std::pair<const char*, const char*> cases[] = {{"zh-CN", "识别中文文字"},
-                                                       {"zh-TW", "識別中文文字"}};
-  QFont font(QStringLiteral("WenQuanYi Zen Hei"));
-  font.setPixelSize(44);
-  text_->setFont(font);
-  for (const auto& [language, line] : cases) {
-    SCOPED_TRACE(language);
-    i18n::manager::apply(std::string(language));
-    follow_interface_language();
-    text_->setText(QString::fromUtf8(line));
-    QTest::qWait(100);
-    QApplication::clipboard()->setText(QStringLiteral("kept"));
-    flow::run_shot_ocr_to_clipboard(*app_, vexil_capture::CaptureTarget::Area{200, 200, 520, 120});
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QApplication::clipboard()->text() == QString::fromUtf8(line); }, 60000))
-        << QApplication::clipboard()->text().toStdString();
-  }
-  i18n::manager::apply(std::string("en-US"));
 }
 
 TEST_F(OcrEndToEndX11, TranslateFillsTheWindowWithTheServicePicture) {
