@@ -240,7 +240,9 @@ void maybe_shot_takeover_prompt(state::AppState& app) {
   if (!app.settings.screenshot.takeover_prompted) open_shot_takeover_prompt(app);
 }
 
-void shot_previous_area(state::AppState& app) {
+void shot_previous_area(state::AppState& app) { capture_flow().shot_previous_area(app); }
+
+void CaptureFlow::shot_previous_area(state::AppState& app) {
   if (const auto& area = app.settings.screenshot.last_area) {
     run_shot_capture_from(
         app, vexil_capture::CaptureTarget::Area{area->x, area->y, area->width, area->height});

@@ -102,6 +102,8 @@ class CaptureFlow {
   virtual void run_shot_translate(state::AppState& app, const vexil_capture::CaptureTarget& target,
                                   PickerStill still);
   virtual void open_shot_history(state::AppState& app);
+  // `screenshot.last_area` captured at once when set, else the plain area picker.
+  virtual void shot_previous_area(state::AppState& app);
   virtual void restore_latest_shot(state::AppState& app);
   virtual void open_shot_pin_with(state::AppState& app, ShotImage image);
   // Images taller than 16384 pixels are refused with the toast "shot-annotate-too-tall".

@@ -72,6 +72,14 @@ constexpr std::chrono::milliseconds kCountdownStep{1000};
 
 void fail(const char* step, const std::string& text) { windows::report_shot_failure(step, text); }
 
+// The toast of a failed capture, in the user's words: a window that closed says so.
+std::string_view failure_toast(const screenshot::ScreenshotError& error) {
+  const auto* capture = error.capture_error();
+  if (capture && capture->kind() == vexil_capture::CaptureError::Kind::TargetUnavailable)
+    return "shot-failed-target-gone";
+  return "shot-failed";
+}
+
 const char* mode_name(screenshot::ShotCaptureMode mode) {
   switch (mode) {
     case screenshot::ShotCaptureMode::Display:
@@ -190,10 +198,11 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
       if (app.isNull()) return;
       if (!result) {
         const std::string text = result.error().message();
-        app->last_error = text;
-        fail("shot capture", text);
+        shot_runtime().last_error = text;
+        windows::report_shot_failure("shot capture", text, failure_toast(result.error()));
         return;
       }
+      shot_runtime().last_error.reset();
       deliver_shot_result(*app, std::move(*finished), intent);
     };
   };
@@ -202,7 +211,7 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
     held_exclusions().erase(run);
     windows::release_home_hidden();
     if (app.isNull()) return;
-    app->last_error = text;
+    shot_runtime().last_error = text;
     fail("shot capture", text);
   };
   if (from_still) {

@@ -59,6 +59,8 @@ class ShotCaptureFlow : public flow::CaptureFlow {
                              flow::PickerStill still) override;
   void capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display) override;
   void open_shot_window_picker(state::AppState& app) override;
+  // A previous area the screens no longer hold whole says so instead of a clipped picture.
+  void shot_previous_area(state::AppState& app) override;
   void start_timed_shot_target(state::AppState& app, uint32_t delay_secs,
                                const flow::TimedTarget& target, state::ShotIntent intent) override;
   void present_shot(state::AppState& app, flow::ShotImage image) override;

@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegion>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <map>
@@ -62,6 +65,14 @@ using AppPtr = QPointer<state::AppState>;
 using windows::shot_runtime;
 using windows::shot_services;
 
+// Whether `area` lies whole on the screens as they are now (none known: nothing to check).
+bool fits_the_screens(const vexil_app::settings::CaptureArea& area) {
+  QRegion rest(QRect(area.x, area.y, int(area.width), int(area.height)));
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (QScreen* screen : screens) rest -= screen->geometry();
+  return screens.isEmpty() || rest.isEmpty();
+}
+
 bool screen_gate() {
   if (shot_services().screen_available()) return true;
   windows::report_shot_failure("shot capture", "screen capture is not available");
@@ -95,6 +106,17 @@ void ShotCaptureFlow::run_shot_capture_from(state::AppState& app, const CaptureT
 
 void ShotCaptureFlow::capture_fullscreen_on(state::AppState& app, std::optional<uint32_t> display) {
   capture_fullscreen(app, display);
+}
+
+void ShotCaptureFlow::shot_previous_area(state::AppState& app) {
+  if (const auto& area = app.settings.screenshot.last_area; area && !fits_the_screens(*area)) {
+    // Since the screens shrank the area reaches past them: a clipped picture would pass for it.
+    shell::dlog::log_line("shot previous area: off the screens");
+    app.shot_intent = state::ShotIntent::Default;
+    windows::open_shot_toast(i18n::manager::t("shot-previous-area-off-screen"));
+    return;
+  }
+  flow::CaptureFlow::shot_previous_area(app);
 }
 
 void ShotCaptureFlow::open_shot_window_picker(state::AppState& app) {

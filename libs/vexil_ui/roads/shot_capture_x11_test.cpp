@@ -23,6 +23,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/recordings/capture_bar/opener.h"
+#include "vexil_ui/windows/recordings/capture_bar/view.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -150,6 +152,20 @@ TEST_F(ShotCaptureX11, PreviousAreaGivesTheFourColours) {
   expect_quadrants(*img);
 }
 
+// A previous area the screen no longer holds whole (the screen shrank since) is not captured
+// clipped: the toast says so.
+TEST_F(ShotCaptureX11, APreviousAreaPastTheScreenSaysSo) {
+  clear_clipboard();
+  app_->settings.screenshot.last_area = vexil_app::settings::CaptureArea{1620, 740, 600, 440};
+  app_->shot_intent = state::ShotIntent::Save;
+  flow::shot_previous_area(*app_);
+  ASSERT_TRUE(wait_toast("The previous area no longer fits on the screen: select a new one"));
+  QTest::qWait(300);
+  EXPECT_TRUE(shot_files().empty());
+  EXPECT_EQ(toast_text(), "The previous area no longer fits on the screen: select a new one");
+  app_->shot_intent = state::ShotIntent::Default;
+}
+
 TEST_F(ShotCaptureX11, SaveIntentWritesOneFileAndOneEntry) {
   for (bool auto_save : {false, true}) {
     SCOPED_TRACE(auto_save);
@@ -237,7 +253,8 @@ TEST_F(ShotCaptureX11, CaptureErrorIsLoggedKeptAndShown) {
   ASSERT_TRUE(wait_toast("Screenshot failed"));
   EXPECT_EQ(log_count("shot capture: err="), before + 1);
   const std::string expected = vexil_app::screenshot::ScreenshotError::encode("forced").message();
-  EXPECT_EQ(app_->last_error, expected);
+  EXPECT_EQ(windows::shot_runtime().last_error, expected);
+  EXPECT_FALSE(app_->last_error);
   bool found = false;
   for (const auto& line : shell::dlog::breadcrumbs())
     found |= line.ends_with("shot capture: err=" + expected);
@@ -252,13 +269,43 @@ TEST_F(ShotCaptureX11, ACaptureThatThrowsFailsAloneAndTheNextOneWorks) {
                             vexil_app::screenshot::ScreenshotError> { throw std::bad_alloc(); };
   flow::capture_fullscreen_on(*app_, std::nullopt);
   ASSERT_TRUE(wait_toast("Screenshot failed"));
-  EXPECT_EQ(app_->last_error, "out of memory");
+  EXPECT_EQ(windows::shot_runtime().last_error, "out of memory");
+  EXPECT_FALSE(app_->last_error);
   EXPECT_GE(log_count("shot capture: err=out of memory"), 1u);
   windows::shot_services() = windows::ShotServices::system();
   clear_clipboard();
   app_->shot_intent = state::ShotIntent::Copy;
   flow::capture_fullscreen_on(*app_, std::nullopt);
   ASSERT_TRUE(wait_toast("Copied to clipboard"));
+  EXPECT_FALSE(windows::shot_runtime().last_error);
+}
+
+// A window that closed before its capture fails with a toast in the user's words; the capture
+// bar, which belongs to recordings, shows no error then or after later shots.
+TEST_F(ShotCaptureX11, AClosedWindowFailsInWordsAndLeavesTheCaptureBarClean) {
+  auto* bar = windows::recordings::capture_bar::open(*app_);
+  ASSERT_NE(bar, nullptr);
+  const xcb_window_t gone = fixture_->window(400, 300, 300, 200, 0x808080);
+  fixture_->sync();
+  fixture_->destroy(gone);
+  fixture_->sync();
+  windows::close_shot_toast(*app_);
+  flow::run_shot_capture_from(*app_, CaptureTarget::Window{gone});
+  ASSERT_TRUE(wait_toast("Screenshot failed: what you chose is no longer on the screen"));
+  EXPECT_EQ(toast_text().toStdString().find(std::to_string(gone)), std::string::npos);
+  ASSERT_TRUE(windows::shot_runtime().last_error);
+  EXPECT_NE(windows::shot_runtime().last_error->find("does not exist"), std::string::npos);
+  for (int i = 0; i < 3; ++i) {
+    clear_clipboard();
+    app_->shot_intent = state::ShotIntent::Copy;
+    flow::run_shot_capture_from(*app_, CaptureTarget::Area{900, 500, 200, 100});
+    ASSERT_TRUE(wait_toast("Copied to clipboard")) << i;
+  }
+  EXPECT_FALSE(app_->last_error);
+  EXPECT_FALSE(windows::shot_runtime().last_error);
+  auto* error_row = bar->findChild<QWidget*>(QStringLiteral("bar-error"));
+  EXPECT_TRUE(error_row == nullptr || error_row->isHidden());
+  windows::recordings::capture_bar::close(*app_);
 }
 
 // The self-timer of a URL names no target: when it ends the display under the pointer is saved.

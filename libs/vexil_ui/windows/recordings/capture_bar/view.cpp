@@ -73,11 +73,17 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
 
   const SizeF size = wanted_size();
   resize(static_cast<int>(size.width), static_cast<int>(size.height));
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect d = screen->geometry();
-    const PointF at = bar_origin(d.x(), d.y(), d.width(), d.height(), size.width, size.height);
-    move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
-  }
+  move_to_screen_bottom();
+  // A screen that changes size (RandR) or a new primary screen takes the bar to its bottom edge.
+  auto follow = [this](QScreen* screen) {
+    if (screen == nullptr) return;
+    connect(screen, &QScreen::geometryChanged, this, [this] { move_to_screen_bottom(); });
+  };
+  follow(QGuiApplication::primaryScreen());
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this, follow](QScreen* screen) {
+    follow(screen);
+    move_to_screen_bottom();
+  });
 
   connect(&app_, &state::AppState::changed, this, [this] {
     render();
@@ -95,6 +101,14 @@ CaptureBarView::CaptureBarView(state::AppState& app) : app_(app) {
   devices_->addPath(QStringLiteral("/dev"));
   connect(devices_, &QFileSystemWatcher::directoryChanged, this, [this] { looked_at(); });
   render();
+}
+
+void CaptureBarView::move_to_screen_bottom() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect d = screen->geometry();
+  const PointF at = bar_origin(d.x(), d.y(), d.width(), d.height(), width(), height());
+  move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
 }
 
 SizeF CaptureBarView::wanted_size() const {

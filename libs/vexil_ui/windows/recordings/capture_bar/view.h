@@ -46,6 +46,8 @@ class CaptureBarView : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Centred 28 above the bottom of the primary screen, at the bar's present size.
+  void move_to_screen_bottom();
   QString layout_key() const;
   void build_tray();
   void sync_rows();

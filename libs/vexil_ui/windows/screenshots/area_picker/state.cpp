@@ -114,29 +114,48 @@ uint8_t edge_at(float px, float py, float x, float y, float width, float height)
   return edge;
 }
 
+uint8_t crossing_edge(uint8_t edge, float px, float py, float x, float y, float width,
+                      float height) {
+  const float t = kEdgeTolerance;
+  auto nearer = [t](float p, float low, float high, uint8_t at_low, uint8_t at_high) -> uint8_t {
+    const float to_low = std::fabs(p - low), to_high = std::fabs(p - high);
+    if (to_low <= t && to_low <= to_high) return at_low;
+    if (to_high <= t) return at_high;
+    return kNoEdge;
+  };
+  if (edge == kLeft || edge == kRight) return nearer(py, y, y + height, kTop, kBottom);
+  if (edge == kTop || edge == kBottom) return nearer(px, x, x + width, kLeft, kRight);
+  return kNoEdge;
+}
+
 void drag_edge(PickerState& s, float px, float py, float view_width, float view_height) {
   const auto rect = selection_rect(s);
   if (s.edge == kNoEdge || !rect || !std::isfinite(px) || !std::isfinite(py)) return;
   float left = rect->x, top = rect->y, width = rect->width, height = rect->height;
-  switch (s.edge) {
-    case kLeft: {
-      const float new_left = std::min(px, left + width - kMinSelection);
-      width += left - new_left;
-      left = new_left;
-      break;
+  // A corner moves both of its edges.
+  for (const uint8_t edge : {s.edge, s.corner_edge}) {
+    switch (edge) {
+      case kLeft: {
+        const float new_left = std::min(px, left + width - kMinSelection);
+        width += left - new_left;
+        left = new_left;
+        break;
+      }
+      case kRight:
+        width = std::max(width + (px - (left + width)), kMinSelection);
+        break;
+      case kTop: {
+        const float new_top = std::min(py, top + height - kMinSelection);
+        height += top - new_top;
+        top = new_top;
+        break;
+      }
+      case kBottom:
+        height = std::max(height + (py - (top + height)), kMinSelection);
+        break;
+      default:
+        break;
     }
-    case kRight:
-      width = std::max(width + (px - (left + width)), kMinSelection);
-      break;
-    case kTop: {
-      const float new_top = std::min(py, top + height - kMinSelection);
-      height += top - new_top;
-      top = new_top;
-      break;
-    }
-    default:
-      height = std::max(height + (py - (top + height)), kMinSelection);
-      break;
   }
   auto clamp_axis = [](float& origin, float& size, float view) {
     origin = std::max(origin, 0.0f);
@@ -198,6 +217,7 @@ Outcome press(PickerState& s, PointF at) {
     const uint8_t edge = edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height);
     if (edge != kNoEdge) {
       s.edge = edge;
+      s.corner_edge = crossing_edge(edge, at.x, at.y, rect->x, rect->y, rect->width, rect->height);
       s.settled = true;
       s.edge_dragging = true;
       s.dragging = false;
@@ -214,7 +234,7 @@ Outcome press(PickerState& s, PointF at) {
   s.moving = false;
   s.move_origin.reset();
   s.aspect_lock.reset();
-  s.edge = kNoEdge;
+  s.edge = s.corner_edge = kNoEdge;
   s.edge_dragging = false;
   return Outcome::Repaint;
 }

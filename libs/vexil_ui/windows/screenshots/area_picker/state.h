@@ -87,6 +87,8 @@ struct PickerState {
   // Scrolling mode: the area is confirmed and the scrolling capture has it; the picker stays.
   bool scroll_locked = false;
   uint8_t edge = kNoEdge;
+  // The crossing edge of a corner a press took: it moves with `edge` (none off the corners).
+  uint8_t corner_edge = kNoEdge;
   uint8_t color_format = 0;  // 0 rgb(), 1 #RRGGBB, 2 hsl()
   std::optional<std::chrono::steady_clock::time_point> color_copied_at;
   // Where and since when the pointer rests, for the dwell menu; unarmed: the next tick anchors.
@@ -142,7 +144,11 @@ std::optional<Rgb> sample_still_color(const PickerState& s, float view_width, fl
                                       float x, float y);
 // The edge of (x, y, width, height) under (px, py); ties keep left, right, top, bottom.
 uint8_t edge_at(float px, float py, float x, float y, float width, float height);
-// Moves the active edge to the pointer, keeping at least 8 points and staying in the view.
+// The edge crossing `edge` whose end (a corner) is also within reach of (px, py); none elsewhere.
+uint8_t crossing_edge(uint8_t edge, float px, float py, float x, float y, float width,
+                      float height);
+// Moves the active edge (and a corner's crossing edge) to the pointer, keeping at least 8 points
+// and staying in the view.
 void drag_edge(PickerState& s, float px, float py, float view_width, float view_height);
 // With Shift the moving corner keeps the ratio the selection had when Shift went down.
 void lock_aspect(PickerState& s, bool shift_held);

@@ -207,6 +207,30 @@ TEST(PickerFinish, PressOnAnEdgeDragsItAndReleaseFinishes) {
   EXPECT_EQ(press(s, {5, 5}), Outcome::Nothing);
 }
 
+// A press on a corner takes both of its edges: the corner follows the pointer.
+TEST(PickerFinish, PressOnACornerDragsBothItsEdges) {
+  struct Case {
+    PointF corner, to;
+    Area area;
+  } cases[] = {
+      {{101, 99}, {80, 90}, {80, 90, 120, 60}},       // top left
+      {{199, 101}, {230, 90}, {100, 90, 130, 60}},    // top right
+      {{98, 152}, {90, 170}, {90, 100, 110, 70}},     // bottom left
+      {{202, 149}, {240, 180}, {100, 100, 140, 80}},  // bottom right
+      {{150, 151}, {150, 170}, {100, 100, 100, 70}},  // mid edge: one edge only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.corner.x << "," << c.corner.y);
+    PickerState s = selecting({100, 100}, {200, 150});
+    s.settled = true;
+    ASSERT_EQ(press(s, c.corner), Outcome::Repaint);
+    ASSERT_TRUE(s.edge_dragging);
+    move(s, c.to, false, 1000, 800);
+    EXPECT_EQ(release(s, c.to, false, 1000, 800), Outcome::Finish);
+    EXPECT_EQ(finish_selection(s, 1000, 800)->area, c.area);
+  }
+}
+
 }  // namespace state_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::area_picker

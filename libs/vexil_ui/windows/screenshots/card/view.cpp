@@ -329,7 +329,17 @@ void ShotOverlayView::copy() {
 }
 
 void ShotOverlayView::save() {
-  if (app_.isNull() || image_.path || saving_) return;
+  if (app_.isNull() || saving_) return;
+  if (image_.path) {
+    std::error_code ec;
+    // Saved already: the press says where, rather than nothing; a file deleted since is saved anew.
+    if (std::filesystem::exists(*image_.path, ec)) {
+      open_shot_toast(
+          i18n::manager::t_arg("shot-already-saved", "name", image_.path->filename().string()));
+      return;
+    }
+    image_.path.reset();
+  }
   saving_ = true;
   QPointer<ShotOverlayView> self(this);
   windows::save_shot(*app_, image_, [self](std::optional<std::filesystem::path> path) {

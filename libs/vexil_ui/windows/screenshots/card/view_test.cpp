@@ -19,6 +19,7 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/card/opener.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/view.h"
 
 namespace vexil_ui::windows::screenshots::card {
 namespace {
@@ -164,6 +165,28 @@ TEST_F(ShotOverlay, DraggingAnUnsavedShotSavesItFirst) {
   EXPECT_EQ(card->image().path->parent_path(), dir.path());
   EXPECT_TRUE(std::filesystem::exists(*card->image().path));
   QTest::mouseRelease(card, Qt::LeftButton, {}, thumb);
+}
+
+// Save saves once; pressed again it says where the shot is, and a file deleted since is saved anew.
+TEST_F(ShotOverlay, SaveOnASavedShotSaysWhere) {
+  vexil_app::settings::testing::TempDir dir;
+  app_->settings.screenshot.save_dir = dir.path().string();
+  ShotOverlayView* card = open_shot_overlay(*app_, solid(300, 200, 300));
+  card->save();
+  ASSERT_TRUE(wait_for([&] { return card->image().path.has_value(); }));
+  const auto first = *card->image().path;
+  close_shot_toast(*app_);
+  card->save();
+  ASSERT_TRUE(toast_open());
+  auto* toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->message().toStdString(), "Already saved as " + first.filename().string());
+  EXPECT_EQ(*card->image().path, first);
+  close_shot_toast(*app_);
+  std::filesystem::remove(first);
+  card->save();
+  ASSERT_TRUE(
+      wait_for([&] { return card->image().path && std::filesystem::exists(*card->image().path); }));
 }
 
 }  // namespace

@@ -72,17 +72,25 @@ Effects Model::first_page_landed(uint64_t gen, std::vector<HistoryEntry> built,
                                  std::vector<ShotEntry> rest) {
   if (gen != generation) return {};
   fill_keys(built);
-  // A shot listed before keeps its old picture until its new one lands.
-  std::unordered_map<std::string, std::shared_ptr<const RenderImage>> old;
+  // A shot listed before keeps its picture: only new or rewritten files are decoded again, so a
+  // save with the window open costs one thumbnail, not a page of them.
+  std::unordered_map<std::string, const HistoryEntry*> old;
   for (const HistoryEntry& e : entries)
-    if (e.thumbnail) old.emplace(e.key, e.thumbnail);
+    if (e.thumbnail) old.emplace(e.key, &e);
   Effects fx;
   std::erase_if(built, [&](const HistoryEntry& e) { return deleting.count(e.key) != 0; });
   std::erase_if(rest, [&](const ShotEntry& e) { return deleting.count(path_key(e.path)) != 0; });
   std::unordered_set<std::string> listed;
   for (HistoryEntry& e : built) {
     if (!e.thumbnail) {
-      if (auto it = old.find(e.key); it != old.end()) e.thumbnail = it->second;
+      if (auto it = old.find(e.key); it != old.end()) {
+        // A rewritten file shows its old picture until the new one lands.
+        e.thumbnail = it->second->thumbnail;
+        if (it->second->modified == e.modified && e.modified != 0) {
+          listed.insert(e.key);
+          continue;
+        }
+      }
     }
     fx.thumbnails.push_back(e.path);
     listed.insert(e.key);

@@ -31,6 +31,8 @@ using vexil_app::screenshot::ShotEntry;
 inline constexpr size_t kPageSize = 10;
 inline constexpr double kNearEnd = 120;
 inline constexpr int kCheckDelayMs = 32;
+// How long the window waits after a save before it reads the list, so a burst is read once.
+inline constexpr int kBurstMs = 200;
 inline constexpr int kSpinnerTickMs = 50;
 inline constexpr uint32_t kThumbWidth = 96;
 inline constexpr uint32_t kThumbHeight = 60;
@@ -44,6 +46,8 @@ struct HistoryEntry {
   std::string meta;       // "1920×1080 · 5 minutes ago"
   std::string size_text;  // "1920×1080", kept to write `meta` again in another language
   uint64_t created_unix = 0;
+  // The file's last write (0 when unknown): a listed row keeps its thumbnail while it is the same.
+  int64_t modified = 0;
   std::shared_ptr<const RenderImage> thumbnail;  // null until it lands, or when it fails
   bool baked = false;
   vexil_app::screenshot::ShotCaptureMode mode = vexil_app::screenshot::ShotCaptureMode::Display;

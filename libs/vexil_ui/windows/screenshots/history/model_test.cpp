@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "vexil_ui/render_image.h"
 #include "vexil_ui/windows/screenshots/history/layout.h"
 
 namespace vexil_ui::windows::screenshots::history {
@@ -181,6 +182,36 @@ TEST(HistoryPaging, NearTheEndLoadsTheNextPage) {
   EXPECT_EQ(landed.thumbnails.size(), 10u);
   EXPECT_EQ(landed.schedule_check, m.generation);
   EXPECT_EQ(m.load_more_if_near_end({0, 0}).next_page.size(), 5u);
+}
+
+// A reload decodes only the thumbnails of new or rewritten files; the rest keep theirs.
+TEST(HistoryPaging, AReloadDecodesOnlyNewOrRewrittenThumbnails) {
+  Model m;
+  const Effects start = m.start();
+  std::vector<HistoryEntry> built;
+  for (const char* path : {"/s/a.png", "/s/b.png", "/s/c.png"}) {
+    built.push_back(entry(path));
+    built.back().modified = 100;
+  }
+  EXPECT_EQ(m.first_page_landed(*start.load_first_page, built, {}).thumbnails.size(), 3u);
+  auto picture = std::make_shared<const RenderImage>();
+  for (const char* path : {"/s/a.png", "/s/b.png"})
+    m.thumbnail_landed(m.generation, path, picture);  // c.png failed: none
+
+  const Effects again = m.reload();
+  std::vector<HistoryEntry> next{entry("/s/new.png"), entry("/s/a.png"), entry("/s/b.png"),
+                                 entry("/s/c.png")};
+  next[0].modified = 200;
+  next[1].modified = 100;  // unchanged
+  next[2].modified = 150;  // written again since
+  next[3].modified = 100;  // unchanged, without a picture
+  const Effects landed = m.first_page_landed(*again.load_first_page, next, {});
+  EXPECT_EQ(landed.thumbnails, (std::vector<Path>{"/s/new.png", "/s/b.png", "/s/c.png"}));
+  ASSERT_EQ(m.entries.size(), 4u);
+  EXPECT_FALSE(m.entries[0].thumbnail);
+  EXPECT_EQ(m.entries[1].thumbnail, picture);
+  EXPECT_EQ(m.entries[2].thumbnail, picture);  // shown until its new picture lands
+  EXPECT_FALSE(m.entries[3].thumbnail);
 }
 
 TEST(HistoryPaging, AnOlderGenerationIsDropped) {

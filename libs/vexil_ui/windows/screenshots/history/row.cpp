@@ -78,7 +78,7 @@ class ThumbBox : public QAbstractButton {
   QColor cached_fill_;
 };
 
-// The name (12, text) over the size and age (11, text_muted), both cut at the column's edge.
+// The name (12, text) over the size, time and age (11, text_muted), elided to the column.
 class RowText : public QWidget {
  public:
   RowText(SharedPalette palette, QWidget* parent) : QWidget(parent), palette_(std::move(palette)) {
@@ -104,11 +104,13 @@ class RowText : public QWidget {
     const int name_h = QFontMetrics(name_font_).height();
     p.setFont(name_font_);
     p.setPen(colour(palette_, Role::Text));
-    p.drawText(QRect(0, 0, width(), name_h), Qt::AlignLeft | Qt::AlignVCenter, name_);
+    // Names of one day share their start and differ at the end: the middle gives way.
+    p.drawText(QRect(0, 0, width(), name_h), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(name_font_).elidedText(name_, Qt::ElideMiddle, width()));
     p.setFont(meta_font_);
     p.setPen(colour(palette_, Role::TextSecondary));
     p.drawText(QRect(0, name_h + 2, width(), height() - name_h - 2), Qt::AlignLeft | Qt::AlignTop,
-               meta_);
+               QFontMetrics(meta_font_).elidedText(meta_, Qt::ElideRight, width()));
   }
 
  private:

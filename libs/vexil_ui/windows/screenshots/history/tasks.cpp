@@ -1,5 +1,6 @@
 #include "vexil_ui/windows/screenshots/history/tasks.h"
 
+#include <QDateTime>
 #include <QImageReader>
 #include <QPointer>
 #include <QString>
@@ -64,6 +65,14 @@ int64_t now_seconds() {
 
 }  // namespace
 
+std::string clock_time(int64_t then, int64_t now) {
+  // Shots of one minute differ in their seconds; those of another day need their date.
+  const QDateTime at = QDateTime::fromSecsSinceEpoch(then);
+  const bool today = at.date() == QDateTime::fromSecsSinceEpoch(now).date();
+  return at.toString(today ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm"))
+      .toStdString();
+}
+
 uint32_t retention_used(uint32_t setting) { return std::max<uint32_t>(setting, 1); }
 
 std::string entry_meta(const std::string& size, uint64_t created_unix, int64_t now,
@@ -71,7 +80,7 @@ std::string entry_meta(const std::string& size, uint64_t created_unix, int64_t n
   const int64_t then = created_unix > static_cast<uint64_t>(INT64_MAX)
                            ? INT64_MAX
                            : static_cast<int64_t>(created_unix);
-  return size + " \u00B7 " + relative_time(then, now, locale);
+  return size + " \u00B7 " + clock_time(then, now) + " \u00B7 " + relative_time(then, now, locale);
 }
 
 HistoryEntry build_entry(const ShotEntry& entry, int64_t now, const i18n::Locale& locale) {
@@ -83,6 +92,9 @@ HistoryEntry build_entry(const ShotEntry& entry, int64_t now, const i18n::Locale
   e.mode = entry.mode;
   e.name = entry_name(entry.path);
   e.created_unix = entry.created_unix;
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(entry.path, ec);
+  if (!ec) e.modified = static_cast<int64_t>(written.time_since_epoch().count());
   uint32_t w = entry.width, h = entry.height;
   if (delivery::is_image_path(entry.path)) {
     QImageReader reader(QString::fromStdString(entry.path.string()));

@@ -25,7 +25,10 @@ namespace vexil_ui::windows::screenshots::history {
 // every shot).
 uint32_t retention_used(uint32_t setting);
 
-// "1920×1080 · 5 minutes ago" of a size text and a creation time at `now`.
+// The local time of `then` (seconds since the epoch): "14:05:09" on the day of `now`, else
+// "2026-12-16 14:05".
+std::string clock_time(int64_t then, int64_t now);
+// "1920×1080 · 14:05:09 · 5 minutes ago" of a size text and a creation time at `now`.
 std::string entry_meta(const std::string& size_text, uint64_t created_unix, int64_t now,
                        const i18n::Locale& locale);
 

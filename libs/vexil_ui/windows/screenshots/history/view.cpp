@@ -82,9 +82,17 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   const QString title = i18n::manager::t("shot-menu-history");
   setWindowTitle(title);
   setObjectName(QStringLiteral("shot-history"));
-  setFixedSize(kWidth, kHeight);
+  // Opens at its own size; wider rows show more of long names.
+  setMinimumSize(kWidth, kHeight);
+  resize(kWidth, kHeight);
   track_dialog_window(app, this);
-  connect(&app, &state::AppState::shots_changed, this, &ShotHistoryView::reload);
+  reload_soon_.setSingleShot(true);
+  reload_soon_.setInterval(kBurstMs);
+  connect(&reload_soon_, &QTimer::timeout, this, &ShotHistoryView::reload);
+  // The first save of a burst starts the wait; later ones ride along with it.
+  connect(&app, &state::AppState::shots_changed, this, [this] {
+    if (!reload_soon_.isActive()) reload_soon_.start();
+  });
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -71,6 +71,8 @@ class ShotHistoryView : public QWidget {
   Model model_;
   SharedPalette palette_ = std::make_shared<PaletteRef>();
   QTimer spinner_;
+  // Saves that come in a burst are read once, after the burst.
+  QTimer reload_soon_;
   int checks_due_ = 0;
   QWidget* root_ = nullptr;
   QLabel* title_ = nullptr;

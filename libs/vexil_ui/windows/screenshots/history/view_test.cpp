@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -257,9 +258,13 @@ TEST_F(ShotHistory, EntriesTellNameSizeAndAge) {
   const auto& entries = view->model().entries;
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "edit.glim");
-  EXPECT_EQ(entries[0].meta, "1234\u00D7567 \u00B7 1 minute ago");
-  EXPECT_EQ(entries[1].meta, "1920\u00D71080 \u00B7 5 minutes ago");
-  EXPECT_EQ(entries[2].meta, "640\u00D7480 \u00B7 10 minutes ago");
+  const auto now = static_cast<int64_t>(now_unix());
+  auto at = [&](size_t i) {
+    return " \u00B7 " + clock_time(static_cast<int64_t>(entries[i].created_unix), now) + " \u00B7 ";
+  };
+  EXPECT_EQ(entries[0].meta, "1234\u00D7567" + at(0) + "1 minute ago");
+  EXPECT_EQ(entries[1].meta, "1920\u00D71080" + at(1) + "5 minutes ago");
+  EXPECT_EQ(entries[2].meta, "640\u00D7480" + at(2) + "10 minutes ago");
   ASSERT_TRUE(wait_for([&] { return thumbs_done(view, 2); }));
   settle();
   EXPECT_EQ(entries[0].thumbnail->image.size(), QSize(80, 60));
@@ -276,7 +281,24 @@ TEST_F(ShotHistory, EntriesTellNameSizeAndAge) {
   const HistoryEntry built =
       build_entry(odd, static_cast<int64_t>(now_unix()), i18n::Locale::en_us());
   EXPECT_EQ(built.name, "shot.png");
-  EXPECT_EQ(built.meta, "20\u00D710 \u00B7 Just now");
+  EXPECT_EQ(built.meta, "20\u00D710 \u00B7 " +
+                            clock_time(static_cast<int64_t>(odd.created_unix),
+                                       static_cast<int64_t>(odd.created_unix)) +
+                            " \u00B7 Just now");
+}
+
+// Shots of one minute tell apart by their seconds, those of another day by their date.
+TEST(HistoryClock, TimeOfDayTodayAndTheDateBefore) {
+  const QDateTime noon(QDate(2026, 12, 17), QTime(12, 0, 0));
+  const int64_t now = noon.toSecsSinceEpoch();
+  const std::pair<int64_t, const char*> cases[] = {
+      {now, "12:00:00"},
+      {now - 1, "11:59:59"},
+      {QDateTime(QDate(2026, 12, 17), QTime(0, 0, 5)).toSecsSinceEpoch(), "00:00:05"},
+      {QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)).toSecsSinceEpoch(), "2026-12-16 23:59"},
+      {QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)).toSecsSinceEpoch(), "2025-01-02 03:04"},
+  };
+  for (const auto& [then, want] : cases) EXPECT_EQ(clock_time(then, now), want) << then;
 }
 
 TEST_F(ShotHistory, DeleteOneRemovesFileEntryAndSelection) {

@@ -106,6 +106,21 @@ void ShotOcrView::build() {
   overlay_text_ = new Pill(overlay_);
   overlay_layout->addWidget(overlay_text_, 0, Qt::AlignCenter);
 
+  // A failed translation says so over the shot for as long as the window shows it, with a retry.
+  failed_ = new QWidget(this);
+  failed_->setObjectName(QStringLiteral("ocr-translate-failed"));
+  failed_->setGeometry(content_->geometry());
+  auto* failed_layout = new QVBoxLayout(failed_);
+  failed_layout->setAlignment(Qt::AlignCenter);
+  failed_layout->setSpacing(8);
+  failed_text_ = new Pill(failed_);
+  failed_text_->setObjectName(QStringLiteral("ocr-translate-failed-text"));
+  failed_layout->addWidget(failed_text_, 0, Qt::AlignCenter);
+  auto* retry = tool_button(failed_, "ocr-translate-retry");
+  retry->setText(i18n::manager::t("shot-translate-retry"));
+  failed_layout->addWidget(retry, 0, Qt::AlignCenter);
+  connect(retry, &QPushButton::clicked, this, [this] { request_translation(); });
+
   auto* toolbar = new QWidget(this);
   toolbar->setObjectName(QStringLiteral("ocr-toolbar"));
   toolbar->setGeometry(0, height() - int(kToolbarHeight), width(), int(kToolbarHeight));
@@ -188,6 +203,14 @@ void ShotOcrView::refresh() {
                                                : Icon::Image;
   toggle_->setIcon(icons::icon_pixmap(icon, rgba(0xFFFFFF, 242), 12, devicePixelRatioF()));
   const bool busy = translation_ && translation_->working;
+  const char* failed = translation_ && !busy ? translation_->failed : nullptr;
+  // Without a translated picture the toggle would switch between two copies of the shot.
+  toggle_->setVisible(!translation_ || busy || translation_->translated_image.has_value());
+  failed_->setVisible(failed != nullptr);
+  if (failed != nullptr) {
+    failed_text_->setText(i18n::manager::t(failed));
+    failed_->raise();
+  }
   overlay_->setVisible(busy);
   if (busy) {
     const QString lang = i18n::manager::t(lang_key(translation_->target_lang));

@@ -50,6 +50,8 @@ struct ShotTranslation {
   uint32_t translated_width = 0;
   uint32_t translated_height = 0;
   bool working = false;
+  // The message id of the last request's failure; none while working or once translated.
+  const char* failed = nullptr;
   uint8_t target_lang = 1;
 };
 
@@ -122,6 +124,8 @@ class ShotOcrView : public QWidget {
   QWidget* content_ = nullptr;
   QWidget* overlay_ = nullptr;
   QLabel* overlay_text_ = nullptr;
+  QWidget* failed_ = nullptr;
+  QLabel* failed_text_ = nullptr;
   QPushButton* toggle_ = nullptr;
   QWidget* menu_ = nullptr;
   QPushButton* copy_ = nullptr;

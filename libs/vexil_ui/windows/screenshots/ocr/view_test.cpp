@@ -449,6 +449,13 @@ TEST_F(ShotOcrViewTest, TranslationFailuresToastAndKeepTheShot) {
     EXPECT_FALSE(window()->translation()->translated_image) << c.name;
     EXPECT_EQ(window()->current_backdrop().picture, Backdrop::Picture::Shot) << c.name;
     EXPECT_FALSE(child("ocr-translate-overlay")->isVisible()) << c.name;
+    // The window itself says it failed once the toast is gone, and offers no toggle between two
+    // copies of the shot.
+    EXPECT_TRUE(child("ocr-translate-failed")->isVisible()) << c.name;
+    EXPECT_EQ(window()->findChild<QLabel*>(QStringLiteral("ocr-translate-failed-text"))->text(),
+              i18n::manager::t(c.toast))
+        << c.name;
+    EXPECT_FALSE(button("ocr-toggle-bg")->isVisible()) << c.name;
     translate_base_url() = [this] { return server_.url("/"); };
   }
   translate_time_limit_secs() = 1;
@@ -483,6 +490,28 @@ TEST_F(ShotOcrViewTest, ClosedBeforeTheAnswerShowsNothing) {
   EXPECT_TRUE(settle());
   EXPECT_TRUE(toast().isEmpty());
   EXPECT_EQ(app_->ocr_shot, before);
+}
+
+// A failed translation is tried again from the window: working, then the translated picture.
+TEST_F(ShotOcrViewTest, RetryAfterAFailureTranslates) {
+  serve(route(503, "down"));
+  translate_time_limit_secs() = 20;
+  auto* view = open_translate();
+  ASSERT_TRUE(wait_for([&] { return !view->translation()->working; }, 30000));
+  ASSERT_TRUE(child("ocr-translate-failed")->isVisible());
+  Route ok = route(200, png_file(30, 20));
+  ok.headers = {"Content-Type: image/png"};
+  serve(ok);
+  QTest::mouseClick(button("ocr-translate-retry"), Qt::LeftButton);
+  EXPECT_TRUE(view->translation()->working);
+  EXPECT_FALSE(child("ocr-translate-failed")->isVisible());
+  EXPECT_TRUE(child("ocr-translate-overlay")->isVisible());
+  ASSERT_TRUE(wait_for([&] { return !view->translation()->working; }, 30000));
+  translate_time_limit_secs() = 1;
+  EXPECT_EQ(view->current_backdrop().picture, Backdrop::Picture::Translated);
+  EXPECT_FALSE(child("ocr-translate-failed")->isVisible());
+  EXPECT_TRUE(button("ocr-toggle-bg")->isVisible());
+  EXPECT_EQ(view->translation()->failed, nullptr);
 }
 
 TEST_F(ShotOcrViewTest, TranslatedPictureReplacesTheShot) {

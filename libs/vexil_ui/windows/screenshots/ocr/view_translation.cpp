@@ -34,6 +34,7 @@ void ShotOcrView::request_translation() {
   if (!translation_) return;
   const uint64_t generation = ++translation_->generation;
   translation_->working = true;
+  translation_->failed = nullptr;
   selection_ = {};
   refresh();
   translate_client::TranslateRequest request;
@@ -71,7 +72,11 @@ void ShotOcrView::take_translation(uint64_t generation, TranslateResult result) 
       app_->ocr_shot = std::make_shared<const FinishedShot>(result_shot());
       app_->notify();
     }
+  } else if (!translation_->translated_image) {
+    translation_->failed = translate_client::message_id(outcome.error);
+    open_shot_toast(i18n::manager::t(translation_->failed));
   } else {
+    // A retry of a translation shown already: the picture stays, the toast says why.
     open_shot_toast(i18n::manager::t(translate_client::message_id(outcome.error)));
   }
   refresh();

@@ -137,6 +137,75 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
   EXPECT_EQ(cancels, 0);
 }
 
+// A window that closes while the picker is up: over a frozen still its pixels as the user saw
+// them are captured; over the live desktop it is gone from the list and nothing is captured.
+TEST_F(WindowPickerX11, AWindowClosedUnderThePickerIsTakenFromTheStillOrDropped) {
+  for (const bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen still" : "live desktop");
+    const xcb_window_t back = fx_->window(200, 150, 700, 500, 0x3366cc);
+    const xcb_window_t gone = fx_->window(300, 200, 400, 300, 0xcc6633);
+    fx_->set_net_wm_name(back, "Back");
+    fx_->set_net_wm_name(gone, "Closing");
+    fx_->sync();
+    ASSERT_TRUE(stacked({back, gone}));
+
+    testing::ScopedAppState app;
+    testing::ScopedCaptureFlow flow;
+    XTestInput input;
+    ASSERT_TRUE(input.ok());
+    input.move_pointer(500, 350);
+    input.sync();
+    open_window_picker_panels(*app, [&] {
+      PickerServices s = default_picker_services();
+      s.accessibility_trusted = nullptr;
+      s.cancel = [] {};
+      if (!frozen) s.still = nullptr;
+      return s;
+    });
+    ASSERT_FALSE(app->shot_window_pickers.empty());
+    auto* view = qobject_cast<ShotWindowPickerView*>(app->shot_window_pickers.front().data());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == gone; }, 10000));
+    EXPECT_EQ(view->still().isNull(), !frozen);
+
+    fx_->destroy(gone);
+    fx_->sync();
+    const auto& c = fx_->conn();
+    if (faked_manager_) fx_->set_u32_list(c.root(), "_NET_CLIENT_LIST_STACKING", "WINDOW", {back});
+    fx_->sync();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto order = c.u32_list(c.root(), "_NET_CLIENT_LIST_STACKING");
+          return std::find(order.begin(), order.end(), gone) == order.end();
+        },
+        5000));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(500, 350));
+    if (frozen) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !flow.calls().empty(); }, 10000));
+      ASSERT_EQ(flow.calls().size(), 1u);
+      EXPECT_EQ(flow.calls()[0].rfind("run_shot_capture_from area 300 200 400 300", 0), 0u)
+          << flow.calls()[0];
+      ASSERT_TRUE(flow->last_still);
+      const auto& still = *flow->last_still;
+      ASSERT_EQ(still.width, 400u);
+      ASSERT_EQ(still.height, 300u);
+      ASSERT_EQ(still.bgra.size(), size_t{400} * 300 * 4);
+      // The closed window's own colour, not the one behind it.
+      EXPECT_EQ(still.bgra[(150 * 400 + 200) * 4 + 0], 0x33);
+      EXPECT_EQ(still.bgra[(150 * 400 + 200) * 4 + 1], 0x66);
+      EXPECT_EQ(still.bgra[(150 * 400 + 200) * 4 + 2], 0xcc);
+      EXPECT_TRUE(app->shot_window_pickers.empty());
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return view->model().hovered == back; }, 10000));
+      EXPECT_TRUE(flow.calls().empty());
+      EXPECT_FALSE(app->shot_window_pickers.empty());
+      close_shot_pickers(*app);
+    }
+    fx_->destroy(back);
+    fx_->sync();
+  }
+}
+
 TEST_F(WindowPickerX11, EscapeAndRightClickCancelThroughThePickerWatch) {
   // The system's services come back however the test ends.
   struct RestoreServices {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -226,8 +227,25 @@ void ShotWindowPickerView::paintEvent(QPaintEvent*) {
 }
 
 void ShotWindowPickerView::capture_hovered() {
-  const auto under = services_.window_under_cursor ? services_.window_under_cursor() : std::nullopt;
-  const auto target = model_.target(under);
+  std::optional<HoverModel::Target> target;
+  flow::PickerStill frozen;
+  const WindowSource* shown =
+      model_.element || !model_.hovered ? nullptr : model_.find(*model_.hovered);
+  if (shown && window_closed(shown->id)) {
+    // The framed window closed under the picker: the frozen still holds what the user chose;
+    // over the live desktop it is gone from the screen too, so the picker follows the new list.
+    frozen = frozen_area({int32_t(std::round(shown->x)), int32_t(std::round(shown->y)),
+                          uint32_t(shown->width), uint32_t(shown->height)});
+    if (!frozen) {
+      shell::dlog::log_line("shot window picker: window " + std::to_string(shown->id) + " closed");
+      return relist_windows();
+    }
+    target = HoverModel::Target{vexil_capture::CaptureTarget{*frozen->rect}, *frozen->rect};
+  } else {
+    const auto under =
+        services_.window_under_cursor ? services_.window_under_cursor() : std::nullopt;
+    target = model_.target(under);
+  }
   if (!target) return;
   app_.settings.screenshot.last_area = vexil_app::settings::CaptureArea{
       target->rect.x, target->rect.y, target->rect.width, target->rect.height};
@@ -235,10 +253,39 @@ void ShotWindowPickerView::capture_hovered() {
   shell::dlog::log_line(describe(*target));
   state::AppState* app = &app_;
   const vexil_capture::CaptureTarget what = target->target;
-  shell::defer([app, what] {
+  shell::defer([app, what, frozen] {
     close_shot_pickers(*app);
-    flow::run_shot_capture_from(*app, what);
+    flow::run_shot_capture_from(*app, what, frozen);
   });
+}
+
+bool ShotWindowPickerView::window_closed(uint64_t id) const {
+  if (!services_.list_windows) return false;
+  const auto listed = services_.list_windows();
+  return std::none_of(listed.begin(), listed.end(),
+                      [id](const WindowSource& w) { return w.id == id; });
+}
+
+std::shared_ptr<const flow::ShotImage> ShotWindowPickerView::frozen_area(
+    const vexil_capture::CaptureTarget::Area& rect) const {
+  if (still_.isNull()) return nullptr;
+  // The still covers this panel's display; the part of the window on it is what was seen.
+  const QRect local = QRect(rect.x, rect.y, int(rect.width), int(rect.height))
+                          .translated(-display_origin_.toPoint())
+                          .intersected(still_.rect());
+  if (local.isEmpty()) return nullptr;
+  const QImage part = still_.copy(local).convertToFormat(QImage::Format_ARGB32);
+  auto image = std::make_shared<flow::ShotImage>();
+  image->width = uint32_t(part.width());
+  image->height = uint32_t(part.height());
+  image->bgra.resize(size_t(image->width) * image->height * 4);
+  for (int y = 0; y < part.height(); ++y)
+    std::memcpy(image->bgra.data() + size_t(y) * image->width * 4, part.constScanLine(y),
+                size_t(image->width) * 4);
+  const QRect global = local.translated(display_origin_.toPoint());
+  image->rect = vexil_capture::CaptureTarget::Area{global.x(), global.y(), uint32_t(global.width()),
+                                                   uint32_t(global.height())};
+  return image;
 }
 
 void ShotWindowPickerView::mousePressEvent(QMouseEvent* event) {

@@ -14,6 +14,10 @@
 #include "vexil_ui/windows/screenshots/window_picker/hover.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 
+namespace vexil_ui::flow {
+struct ShotImage;
+}
+
 namespace vexil_ui::windows::screenshots::window_picker {
 
 // What the picker reads of the system; tests replace them.
@@ -69,6 +73,11 @@ class ShotWindowPickerView : public PickerWindow {
 
  private:
   void relist_windows();
+  // Whether the server lists `id` no more.
+  bool window_closed(uint64_t id) const;
+  // The frozen pixels of `rect` (global) on this panel's display; null without a still.
+  std::shared_ptr<const flow::ShotImage> frozen_area(
+      const vexil_capture::CaptureTarget::Area& rect) const;
   ChainLookup async_lookup();
 
   state::AppState& app_;

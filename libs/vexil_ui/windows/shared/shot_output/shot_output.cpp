@@ -71,9 +71,9 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
 
 }  // namespace
 
-void report_shot_failure(const char* step, const std::string& text) {
+void report_shot_failure(const char* step, const std::string& text, std::string_view toast_id) {
   shell::dlog::log_line(std::string(step) + ": err=" + text);
-  open_shot_toast(i18n::manager::t("shot-failed"));
+  open_shot_toast(i18n::manager::t(toast_id));
 }
 
 delivery::Pixels share_pixels(std::vector<uint8_t> pixels, std::shared_ptr<const void> hold) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_app/screenshot/pipeline.h"
@@ -63,6 +64,9 @@ struct ShotRuntime {
   uint64_t picker_session = 0;
   // Raised by every clipboard copy; a copy whose job ends after a later one was started drops.
   uint64_t clipboard_generation = 0;
+  // The last capture's failure in its own words (for the log), none once a capture succeeds.
+  // The recording bars never show it: the user got the toast.
+  std::optional<std::string> last_error;
 };
 ShotRuntime& shot_runtime();
 
@@ -74,8 +78,9 @@ vexil_app::shot_delivery::Pixels share_pixels(std::vector<uint8_t> pixels,
 // session's shot.
 std::optional<vexil_app::shot_delivery::PickerAnnotations> take_picker_annotations(
     const FinishedShot& shot);
-// One diagnostic line "<step>: err=<text>" and the "Screenshot failed" toast.
-void report_shot_failure(const char* step, const std::string& text);
+// One diagnostic line "<step>: err=<text>" and the toast `toast_id` ("Screenshot failed").
+void report_shot_failure(const char* step, const std::string& text,
+                         std::string_view toast_id = "shot-failed");
 
 // Puts the shot's PNG on the clipboard (encoded in the background, with `annotations` burnt in);
 // "Copied to clipboard" when `toast` is set.
