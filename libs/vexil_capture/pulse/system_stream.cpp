@@ -1,7 +1,10 @@
 #include "vexil_capture/pulse/system_stream.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "vexil_capture/pulse/system_capture.h"
@@ -16,7 +19,92 @@ constexpr unsigned kFloatPackedFlags = 0x9;
 
 void report(const std::string& line) { std::fputs((line + "\n").c_str(), stderr); }
 
+// Where a stream's data goes: nowhere until a take gives its output. A primed stream runs before
+// the take's clock starts, so its first sound after the start comes at once.
+struct StreamTarget {
+  std::mutex mu;
+  std::shared_ptr<AudioOutput> output;
+  std::atomic<bool> flowing{false};
+};
+
+struct PrimedStream {
+  std::optional<std::string> app;
+  const AudioBackend* backend = nullptr;
+  std::unique_ptr<RecordStream> stream;
+  std::shared_ptr<StreamTarget> target;
+};
+
+std::mutex primed_mu;
+// One at a time; a stream no take picked up is closed by the next prime or take.
+std::unique_ptr<PrimedStream>& primed_slot() {
+  static auto* slot = new std::unique_ptr<PrimedStream>();  // never destroyed: no exit-time order
+  return *slot;
+}
+
+vexil_core::Result<std::unique_ptr<RecordStream>, CaptureError> open_stream(
+    std::optional<AppMatch> match, const std::shared_ptr<StreamTarget>& target,
+    AudioBackend& backend) {
+  RecordCallbacks callbacks;
+  callbacks.data = [target](const void* data, size_t bytes) {
+    target->flowing.store(true, std::memory_order_relaxed);
+    std::shared_ptr<AudioOutput> output;
+    {
+      std::lock_guard lock(target->mu);
+      output = target->output;
+    }
+    if (output)
+      output->deliver({static_cast<const float*>(data), bytes / sizeof(float)},
+                      clock::monotonic_now_ns());
+  };
+  RecordRequest request{
+      "@DEFAULT_MONITOR@", {SampleFormat::F32, kSystemAudioRate, 2}, false, std::move(match)};
+  auto stream = backend.open_record(std::move(request), std::move(callbacks));
+  if (!stream.ok()) {
+    return vexil_core::Err{
+        CaptureError::encoder("failed to start system audio capture: " + stream.error().text)};
+  }
+  report("system audio: audio handler registered");
+  if (auto started = stream.value()->start(); !started.ok()) {
+    return vexil_core::Err{
+        CaptureError::encoder("failed to start system audio capture: " + started.error().text)};
+  }
+  return std::move(stream).value();
+}
+
+// The primed stream for `app` on `backend` when it delivers sound; any other is closed.
+std::unique_ptr<PrimedStream> take_primed(const std::optional<std::string>& app,
+                                          const AudioBackend& backend) {
+  std::unique_ptr<PrimedStream> primed;
+  {
+    std::lock_guard lock(primed_mu);
+    primed = std::move(primed_slot());
+  }
+  if (!primed || primed->app != app || primed->backend != &backend ||
+      !primed->target->flowing.load(std::memory_order_relaxed))
+    return nullptr;
+  return primed;
+}
+
 }  // namespace
+
+void prime_audio_stream(const std::optional<std::string>& app, AudioBackend& backend) {
+  (void)take_primed(std::nullopt, backend);  // an earlier one goes first
+  auto primed = std::make_unique<PrimedStream>();
+  primed->app = app;
+  primed->backend = &backend;
+  primed->target = std::make_shared<StreamTarget>();
+  std::optional<AppMatch> match;
+  if (app) match = AppMatch{*app, {}};
+  auto stream = open_stream(std::move(match), primed->target, backend);
+  if (!stream.ok()) return;  // the take opens its own and reports
+  primed->stream = std::move(stream).value();
+  // The server settles the stream's latency with its first buffers; nothing playing yet (or a
+  // suspended sink) delivers none, and the take then starts without waiting longer.
+  for (int i = 0; i < 100 && !primed->target->flowing.load(std::memory_order_relaxed); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::lock_guard lock(primed_mu);
+  primed_slot() = std::move(primed);
+}
 
 AudioOutput::AudioOutput(SharedAudioSink sink, int64_t clock_start_ns)
     : sink_(std::move(sink)), clock_start_ns_(clock_start_ns) {}
@@ -71,25 +159,19 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
   }
   if (!sink) return std::make_unique<SystemAudioStream>(nullptr, nullptr);
 
-  report("system audio: registering the audio output handler...");
   auto output = std::make_shared<AudioOutput>(std::move(sink), clock.start_ns());
-  RecordCallbacks callbacks;
-  callbacks.data = [output](const void* data, size_t bytes) {
-    output->deliver({static_cast<const float*>(data), bytes / sizeof(float)},
-                    clock::monotonic_now_ns());
-  };
-  RecordRequest request{
-      "@DEFAULT_MONITOR@", {SampleFormat::F32, kSystemAudioRate, 2}, false, std::move(match)};
-  auto stream = backend.open_record(std::move(request), std::move(callbacks));
-  if (!stream.ok()) {
-    return vexil_core::Err{
-        CaptureError::encoder("failed to start system audio capture: " + stream.error().text)};
+  if (auto primed = take_primed(app, backend)) {
+    // Already delivering: its next buffer is the take's first.
+    std::lock_guard lock(primed->target->mu);
+    primed->target->output = output;
+    report("system audio: the primed stream joins the take");
+    return std::make_unique<SystemAudioStream>(std::move(primed->stream), std::move(output));
   }
-  report("system audio: audio handler registered");
-  if (auto started = stream.value()->start(); !started.ok()) {
-    return vexil_core::Err{
-        CaptureError::encoder("failed to start system audio capture: " + started.error().text)};
-  }
+  report("system audio: registering the audio output handler...");
+  auto target = std::make_shared<StreamTarget>();
+  target->output = output;
+  auto stream = open_stream(std::move(match), target, backend);
+  if (!stream.ok()) return vexil_core::Err{std::move(stream).error()};
   return std::make_unique<SystemAudioStream>(std::move(stream).value(), std::move(output));
 }
 
