@@ -157,8 +157,7 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   QPointer<QWidget> weak_apps(apps);
   auto shown = std::make_shared<std::optional<std::vector<PlayingApp>>>();
   auto busy = std::make_shared<bool>(false);
-  auto load = [list = list ? list : AppLister(system_apps), weak_apps, &app, dismiss, shown,
-               busy] {
+  auto load = [list = list ? list : AppLister(system_apps), weak_apps, &app, dismiss, shown, busy] {
     if (*busy) return;
     *busy = true;
     shell::in_background([list, weak_apps, &app, dismiss, shown, busy]() -> std::function<void()> {

@@ -81,11 +81,13 @@ TEST_F(SysAudio, AnOpenListShowsAPlayerThatStartsLater) {
   auto calls = std::make_shared<std::atomic<int>>(0);
   window_ = std::make_unique<QWidget>();
   auto* column = new QVBoxLayout(window_.get());
-  build_sys_audio_menu(*app_, window_.get(), column, [this] { ++dismissed_; }, [calls] {
-    // Nothing plays when the menu opens; a player starts before the second look.
-    return ++*calls == 1 ? std::vector<PlayingApp>{}
-                         : std::vector<PlayingApp>{{"ffplay", "ffplay", "ffplay"}};
-  });
+  build_sys_audio_menu(
+      *app_, window_.get(), column, [this] { ++dismissed_; },
+      [calls] {
+        // Nothing plays when the menu opens; a player starts before the second look.
+        return ++*calls == 1 ? std::vector<PlayingApp>{}
+                             : std::vector<PlayingApp>{{"ffplay", "ffplay", "ffplay"}};
+      });
   window_->show();
   EXPECT_TRUE(wait_for([&] {
     auto* empty = window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"));

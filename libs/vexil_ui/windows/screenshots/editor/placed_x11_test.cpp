@@ -76,9 +76,8 @@ class PlacedX11 : public ::testing::Test {
     driver_.tap(XK_e, true);
     if (!QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000)) return {};
     auto* sheet = editor->export_sheet();
-    QTest::mouseClick(
-        sheet->findChild<QPushButton*>(QString("shot-export-format-%1").arg(format)),
-        Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QString("shot-export-format-%1").arg(format)),
+                      Qt::LeftButton);
     const QString readout = sheet->readout();
     answer_ = path;
     QTest::mouseClick(sheet->findChild<QPushButton*>("shot-export-confirm"), Qt::LeftButton);
@@ -237,7 +236,8 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   QImageReader cropped(QString::fromStdString((dir / "cropped.png").string()));
   ASSERT_TRUE(cropped.size().isValid());
   EXPECT_LT(cropped.size().width(), full.size().width());
-  EXPECT_EQ(cropped_readout, QString("%1 × %2").arg(cropped.size().width()).arg(cropped.size().height()));
+  EXPECT_EQ(cropped_readout,
+            QString("%1 × %2").arg(cropped.size().width()).arg(cropped.size().height()));
 }
 
 TEST_F(PlacedX11, ATiltedCompareGifOverABackgroundHasFramesOfOneSize) {

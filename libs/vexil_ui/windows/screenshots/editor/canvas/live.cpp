@@ -247,8 +247,8 @@ SelectionMark picture_mark(const AnnotateState& state, const Item& item) {
   SelectionMark mark;
   mark.corners = turned_corners(state, item.x, item.y, w, h, item.rotation);
   const auto& k = mark.corners;
-  mark.handles = {k[0], k[1], k[2], k[3],
-                  mid(k[0], k[1]), mid(k[2], k[3]), mid(k[1], k[2]), mid(k[3], k[0])};
+  mark.handles = {
+      k[0], k[1], k[2], k[3], mid(k[0], k[1]), mid(k[2], k[3]), mid(k[1], k[2]), mid(k[3], k[0])};
   return mark;
 }
 

@@ -154,10 +154,11 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
     }
     case HitKind::CaptureHandle:
       // Ctrl on a corner turns the capture; any handle otherwise scales it.
-      captures::begin_capture_drag(
-          state, (in.ctrl || in.meta) && hit.handle <= 3 ? captures::kCaptureRotate
-                                                          : captures::kCaptureHandle,
-          hit.handle, hit.index, in.image);
+      captures::begin_capture_drag(state,
+                                   (in.ctrl || in.meta) && hit.handle <= 3
+                                       ? captures::kCaptureRotate
+                                       : captures::kCaptureHandle,
+                                   hit.handle, hit.index, in.image);
       return out;
     case HitKind::Capture:
       if (in.ctrl) {
@@ -175,10 +176,11 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
       captures::begin_capture_drag(state, captures::kCaptureMove, kNoHandle, hit.index, in.image);
       return out;
     case HitKind::OverlayHandle:
-      overlays::begin_overlay_drag(
-          state, (in.ctrl || in.meta) && hit.handle <= 3 ? overlays::kOverlayRotate
-                                                          : overlays::kOverlayResize,
-          hit.handle, hit.index, in.image);
+      overlays::begin_overlay_drag(state,
+                                   (in.ctrl || in.meta) && hit.handle <= 3
+                                       ? overlays::kOverlayRotate
+                                       : overlays::kOverlayResize,
+                                   hit.handle, hit.index, in.image);
       return out;
     case HitKind::Overlay:
       if (in.ctrl || in.clicks >= 2) {
@@ -243,7 +245,8 @@ void detect_text_band_at(AnnotateState& state, Point image) {
 
 PointerOutcome press(AnnotateState& state, const PointerInput& in) {
   const Point p = in.image;
-  if (!(p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f)) return {};
+  const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
+  if (!inside && crop::crop_handle_under(state, p) == kNoHandle) return {};
   PointerOutcome out{true, true, false};
   state.alt_held = in.shift || in.alt;
   state.control_held = in.ctrl || in.meta;

@@ -46,9 +46,8 @@ Size output_size_of(const AnnotateState& state) {
   uint32_t h = std::max<uint32_t>(state.image.height, 1);
   // A tilted shot stands on its stage without its empty border (as `compose_output` cuts it).
   if (state.shot3d && state.image.pixels)
-    if (const auto box = vexil_app::shot_background::empty_border_box(*state.image.pixels,
-                                                                      state.image.width,
-                                                                      state.image.height)) {
+    if (const auto box = vexil_app::shot_background::empty_border_box(
+            *state.image.pixels, state.image.width, state.image.height)) {
       w = (*box)[2];
       h = (*box)[3];
     }
