@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -19,12 +21,36 @@ constexpr unsigned kFloatPackedFlags = 0x9;
 
 void report(const std::string& line) { std::fputs((line + "\n").c_str(), stderr); }
 
-// Where a stream's data goes: nowhere until a take gives its output. A primed stream runs before
-// the take's clock starts, so its first sound after the start comes at once.
+// Where a stream's data goes. A primed stream runs before the take's clock starts and keeps its
+// last two seconds until a take gives its output (the take's sound joins after its picture has
+// started): the take then gets what arrived from its clock's start on, so its sound starts with
+// it.
 struct StreamTarget {
+  struct Held {
+    int64_t arrived_ns = 0;
+    std::vector<float> samples;
+  };
+  static constexpr int64_t kHoldNs = 2'000'000'000;
+
   std::mutex mu;
   std::shared_ptr<AudioOutput> output;
+  std::deque<Held> held;
   std::atomic<bool> flowing{false};
+
+  void receive(std::span<const float> samples, int64_t now_ns) {
+    flowing.store(true, std::memory_order_relaxed);
+    std::lock_guard lock(mu);
+    if (output) return output->deliver(samples, now_ns);
+    held.push_back({now_ns, {samples.begin(), samples.end()}});
+    while (!held.empty() && held.front().arrived_ns < now_ns - kHoldNs) held.pop_front();
+  }
+  void attach(std::shared_ptr<AudioOutput> out, int64_t clock_start_ns) {
+    std::lock_guard lock(mu);
+    for (const Held& h : held)
+      if (h.arrived_ns >= clock_start_ns) out->deliver(h.samples, h.arrived_ns);
+    held.clear();
+    output = std::move(out);
+  }
 };
 
 struct PrimedStream {
@@ -46,15 +72,8 @@ vexil_core::Result<std::unique_ptr<RecordStream>, CaptureError> open_stream(
     AudioBackend& backend) {
   RecordCallbacks callbacks;
   callbacks.data = [target](const void* data, size_t bytes) {
-    target->flowing.store(true, std::memory_order_relaxed);
-    std::shared_ptr<AudioOutput> output;
-    {
-      std::lock_guard lock(target->mu);
-      output = target->output;
-    }
-    if (output)
-      output->deliver({static_cast<const float*>(data), bytes / sizeof(float)},
-                      clock::monotonic_now_ns());
+    target->receive({static_cast<const float*>(data), bytes / sizeof(float)},
+                    clock::monotonic_now_ns());
   };
   RecordRequest request{
       "@DEFAULT_MONITOR@", {SampleFormat::F32, kSystemAudioRate, 2}, false, std::move(match)};
@@ -161,15 +180,13 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
 
   auto output = std::make_shared<AudioOutput>(std::move(sink), clock.start_ns());
   if (auto primed = take_primed(app, backend)) {
-    // Already delivering: its next buffer is the take's first.
-    std::lock_guard lock(primed->target->mu);
-    primed->target->output = output;
+    primed->target->attach(output, clock.start_ns());
     report("system audio: the primed stream joins the take");
     return std::make_unique<SystemAudioStream>(std::move(primed->stream), std::move(output));
   }
   report("system audio: registering the audio output handler...");
   auto target = std::make_shared<StreamTarget>();
-  target->output = output;
+  target->attach(output, clock.start_ns());
   auto stream = open_stream(std::move(match), target, backend);
   if (!stream.ok()) return vexil_core::Err{std::move(stream).error()};
   return std::make_unique<SystemAudioStream>(std::move(stream).value(), std::move(output));

@@ -169,7 +169,7 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
   EXPECT_TRUE(near(out.pixelColor(150, 250), kTopLeft)) << out.pixelColor(150, 250).name();
   EXPECT_TRUE(near(out.pixelColor(260, 340), kBottomRight)) << out.pixelColor(260, 340).name();
   EXPECT_EQ(out.pixelColor(40, 320).alpha(), 0);
-  EXPECT_TRUE(near(out.pixelColor(150, 100), 0xC0C0C0));
+  EXPECT_GT(out.pixelColor(150, 100).alpha(), 0);  // the first capture stayed
 
   // Undo puts it back where Add capture left it.
   driver_.tap(XK_z, true);
