@@ -262,8 +262,6 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     auto warm = services.make_screen(vc::clock::SessionClock(services.monotonic_now_ns()), options,
                                      std::nullopt);
     auto warmed = warm->warmup();
-    // The sound stream runs before the clock starts: the take's sound starts with its picture.
-    if (warmed.ok() && sys) warm->prime_audio(cfg.audio_app);
     warm.reset();
     if (!warmed.ok()) return fail_started(warmed.error().message());
     watch.mark("screen warmup");

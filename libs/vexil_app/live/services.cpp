@@ -3,7 +3,6 @@
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_capture/pulse/mic.h"
 #include "vexil_capture/pulse/system_capture.h"
-#include "vexil_capture/pulse/system_stream.h"
 #include "vexil_capture/sources.h"
 #include "vexil_capture/sys.h"
 #include "vexil_capture/v4l2/camera.h"
@@ -34,10 +33,6 @@ class X11Screen final : public ScreenSource {
   }
   CaptureStatus start_audio_only(const vc::CaptureTarget& target) override {
     return capturer_.start_audio_only(target);
-  }
-  void prime_audio(const std::optional<std::string>& app) override {
-    vc::pulse::prime_audio_stream(app && !app->empty() ? app : std::nullopt,
-                                  *vc::pulse::server_backend());
   }
   void set_frame_rate(uint32_t fps) override { capturer_.set_frame_rate(fps); }
   CaptureStatus stop() override { return capturer_.stop(); }

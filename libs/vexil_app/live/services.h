@@ -38,9 +38,6 @@ class ScreenSource {
                               vexil_capture::FrameSink frames,
                               vexil_capture::EventSink events) = 0;
   virtual CaptureStatus start_audio_only(const vexil_capture::CaptureTarget& target) = 0;
-  // Opens the computer's sound stream of `app` (every application without one) before the
-  // take's clock starts, so the take's sound starts with it.
-  virtual void prime_audio(const std::optional<std::string>& /*app*/) {}
   // Stops following a recorded window's size (stop also does).
   virtual void stop_size_follower() {}
   // The frames a second the running stream asks for from its next tick on.

@@ -1,12 +1,7 @@
 #include "vexil_capture/pulse/system_stream.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <span>
-#include <thread>
 #include <vector>
 
 #include "vexil_capture/pulse/system_capture.h"
@@ -21,109 +16,7 @@ constexpr unsigned kFloatPackedFlags = 0x9;
 
 void report(const std::string& line) { std::fputs((line + "\n").c_str(), stderr); }
 
-// Where a stream's data goes. A primed stream runs before the take's clock starts and keeps its
-// last two seconds until a take gives its output (the take's sound joins after its picture has
-// started): the take then gets what arrived from its clock's start on, so its sound starts with
-// it.
-struct StreamTarget {
-  struct Held {
-    int64_t arrived_ns = 0;
-    std::vector<float> samples;
-  };
-  static constexpr int64_t kHoldNs = 2'000'000'000;
-
-  std::mutex mu;
-  std::shared_ptr<AudioOutput> output;
-  std::deque<Held> held;
-  std::atomic<bool> flowing{false};
-
-  void receive(std::span<const float> samples, int64_t now_ns) {
-    flowing.store(true, std::memory_order_relaxed);
-    std::lock_guard lock(mu);
-    if (output) return output->deliver(samples, now_ns);
-    held.push_back({now_ns, {samples.begin(), samples.end()}});
-    while (!held.empty() && held.front().arrived_ns < now_ns - kHoldNs) held.pop_front();
-  }
-  void attach(std::shared_ptr<AudioOutput> out, int64_t clock_start_ns) {
-    std::lock_guard lock(mu);
-    for (const Held& h : held)
-      if (h.arrived_ns >= clock_start_ns) out->deliver(h.samples, h.arrived_ns);
-    held.clear();
-    output = std::move(out);
-  }
-};
-
-struct PrimedStream {
-  std::optional<std::string> app;
-  const AudioBackend* backend = nullptr;
-  std::unique_ptr<RecordStream> stream;
-  std::shared_ptr<StreamTarget> target;
-};
-
-std::mutex primed_mu;
-// One at a time; a stream no take picked up is closed by the next prime or take.
-std::unique_ptr<PrimedStream>& primed_slot() {
-  static auto* slot = new std::unique_ptr<PrimedStream>();  // never destroyed: no exit-time order
-  return *slot;
-}
-
-vexil_core::Result<std::unique_ptr<RecordStream>, CaptureError> open_stream(
-    std::optional<AppMatch> match, const std::shared_ptr<StreamTarget>& target,
-    AudioBackend& backend) {
-  RecordCallbacks callbacks;
-  callbacks.data = [target](const void* data, size_t bytes) {
-    target->receive({static_cast<const float*>(data), bytes / sizeof(float)},
-                    clock::monotonic_now_ns());
-  };
-  RecordRequest request{
-      "@DEFAULT_MONITOR@", {SampleFormat::F32, kSystemAudioRate, 2}, false, std::move(match)};
-  auto stream = backend.open_record(std::move(request), std::move(callbacks));
-  if (!stream.ok()) {
-    return vexil_core::Err{
-        CaptureError::encoder("failed to start system audio capture: " + stream.error().text)};
-  }
-  report("system audio: audio handler registered");
-  if (auto started = stream.value()->start(); !started.ok()) {
-    return vexil_core::Err{
-        CaptureError::encoder("failed to start system audio capture: " + started.error().text)};
-  }
-  return std::move(stream).value();
-}
-
-// The primed stream for `app` on `backend` when it delivers sound; any other is closed.
-std::unique_ptr<PrimedStream> take_primed(const std::optional<std::string>& app,
-                                          const AudioBackend& backend) {
-  std::unique_ptr<PrimedStream> primed;
-  {
-    std::lock_guard lock(primed_mu);
-    primed = std::move(primed_slot());
-  }
-  if (!primed || primed->app != app || primed->backend != &backend ||
-      !primed->target->flowing.load(std::memory_order_relaxed))
-    return nullptr;
-  return primed;
-}
-
 }  // namespace
-
-void prime_audio_stream(const std::optional<std::string>& app, AudioBackend& backend) {
-  (void)take_primed(std::nullopt, backend);  // an earlier one goes first
-  auto primed = std::make_unique<PrimedStream>();
-  primed->app = app;
-  primed->backend = &backend;
-  primed->target = std::make_shared<StreamTarget>();
-  std::optional<AppMatch> match;
-  if (app) match = AppMatch{*app, {}};
-  auto stream = open_stream(std::move(match), primed->target, backend);
-  if (!stream.ok()) return;  // the take opens its own and reports
-  primed->stream = std::move(stream).value();
-  // The server settles the stream's latency with its first buffers; nothing playing yet (or a
-  // suspended sink) delivers none, and the take then starts without waiting longer.
-  for (int i = 0; i < 100 && !primed->target->flowing.load(std::memory_order_relaxed); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::lock_guard lock(primed_mu);
-  primed_slot() = std::move(primed);
-}
 
 AudioOutput::AudioOutput(SharedAudioSink sink, int64_t clock_start_ns)
     : sink_(std::move(sink)), clock_start_ns_(clock_start_ns) {}
@@ -178,17 +71,25 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
   }
   if (!sink) return std::make_unique<SystemAudioStream>(nullptr, nullptr);
 
-  auto output = std::make_shared<AudioOutput>(std::move(sink), clock.start_ns());
-  if (auto primed = take_primed(app, backend)) {
-    primed->target->attach(output, clock.start_ns());
-    report("system audio: the primed stream joins the take");
-    return std::make_unique<SystemAudioStream>(std::move(primed->stream), std::move(output));
-  }
   report("system audio: registering the audio output handler...");
-  auto target = std::make_shared<StreamTarget>();
-  target->attach(output, clock.start_ns());
-  auto stream = open_stream(std::move(match), target, backend);
-  if (!stream.ok()) return vexil_core::Err{std::move(stream).error()};
+  auto output = std::make_shared<AudioOutput>(std::move(sink), clock.start_ns());
+  RecordCallbacks callbacks;
+  callbacks.data = [output](const void* data, size_t bytes) {
+    output->deliver({static_cast<const float*>(data), bytes / sizeof(float)},
+                    clock::monotonic_now_ns());
+  };
+  RecordRequest request{
+      "@DEFAULT_MONITOR@", {SampleFormat::F32, kSystemAudioRate, 2}, false, std::move(match)};
+  auto stream = backend.open_record(std::move(request), std::move(callbacks));
+  if (!stream.ok()) {
+    return vexil_core::Err{
+        CaptureError::encoder("failed to start system audio capture: " + stream.error().text)};
+  }
+  report("system audio: audio handler registered");
+  if (auto started = stream.value()->start(); !started.ok()) {
+    return vexil_core::Err{
+        CaptureError::encoder("failed to start system audio capture: " + started.error().text)};
+  }
   return std::make_unique<SystemAudioStream>(std::move(stream).value(), std::move(output));
 }
 

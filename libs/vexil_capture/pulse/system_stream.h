@@ -58,12 +58,6 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
     const ShareableContent& content, const std::optional<std::string>& app, SharedAudioSink sink,
     const clock::SessionClock& clock, AudioBackend& backend);
 
-// Opens the stream a take of `app` (every application without one) will record, before the
-// take's clock starts, and waits up to a second for its first sound; the take's
-// `start_audio_stream` for the same app then records from its start instead of from the stream's
-// late first buffers. A failure is left for the take to report.
-void prime_audio_stream(const std::optional<std::string>& app, AudioBackend& backend);
-
 // The same, and when it fails for `app`, writes the fallback line on standard error and records
 // every application instead.
 vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio_stream_or_all_apps(
