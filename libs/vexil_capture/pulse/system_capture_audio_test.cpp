@@ -85,5 +85,64 @@ TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
   fs::remove_all(dir);
 }
 
+// A tone already playing when the take starts is in the file from its first 100 ms, for every
+// application and for the one that plays it: the stream delivers from the take's start.
+// Disabled: the first sound arrives 150 ms (every application) and 690 ms (one application)
+// after the start today; the stream has to run before the take's clock starts.
+TEST(SystemAudioServer, DISABLED_AToneAlreadyPlayingStartsTheFile) {
+  if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
+  const fs::path dir =
+      fs::temp_directory_path() / ("vexil-sys-audio-early-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  testing::write_tone(dir / "tone.wav", 1000, 16384, 30);
+  const int before = testing::playback_streams();
+  testing::Child player({"paplay", "--device=vexil_null", (dir / "tone.wav").string()});
+  ASSERT_TRUE(testing::wait_until([&] { return testing::playback_streams() > before; },
+                                  std::chrono::milliseconds(10'000)));
+  std::this_thread::sleep_for(300ms);  // the player is well into its tone
+
+  const struct {
+    const char* name;
+    std::optional<std::string> app;
+  } takes[] = {{"all apps", std::nullopt}, {"selected app", std::string("paplay")}};
+  for (const auto& take : takes) {
+    SCOPED_TRACE(take.name);
+    const fs::path wav_path = dir / (std::string(take.app ? "app" : "all") + ".wav");
+    const auto clock = clock::SessionClock::start_now();
+    SystemAudioCapturer capturer(wav_path, clock, std::make_shared<std::atomic<bool>>(false),
+                                 std::nullopt);
+    ASSERT_TRUE(capturer.start().ok());
+    std::mutex capturer_mu;
+    std::atomic<uint64_t> first_ns{0};
+    auto sink = std::make_shared<AudioSinkSlot>([&](AudioChunk chunk) {
+      std::lock_guard lock(capturer_mu);
+      if (first_ns.load() == 0) first_ns = std::max<uint64_t>(chunk.t_ns, 1);
+      capturer.submit(std::move(chunk));
+    });
+    ShareableContent content;
+    content.displays.push_back(ContentDisplay{{0, 0, 1920, 1080}, 1920, 1080});
+    auto stream = start_audio_stream(content, take.app, sink, clock, *server_backend());
+    ASSERT_TRUE(stream.ok()) << stream.error().message();
+    EXPECT_TRUE(testing::wait_until(
+        [&] { return testing::wav_bytes_written(wav_path) >= 48000 * 4; },
+        std::chrono::milliseconds(10'000)));
+    stream.value().reset();
+    {
+      std::lock_guard lock(capturer_mu);
+      ASSERT_TRUE(capturer.stop().ok());
+    }
+    // The file's first sample is the take's first 100 ms, and it holds the tone.
+    EXPECT_LT(first_ns.load(), 100'000'000u) << "first sound at " << first_ns.load() / 1e6 << " ms";
+    auto wav = testing::read_wav(wav_path);
+    ASSERT_TRUE(wav);
+    ASSERT_GE(wav->samples.size(), 4800u * 2);
+    const std::vector<int16_t> head(wav->samples.begin(), wav->samples.begin() + 4800 * 2);
+    const auto left = testing::channel_of(head, 2, 0);
+    EXPECT_GT(testing::rms(left), 8000) << "the first 100 ms are quiet";
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vexil_capture::pulse

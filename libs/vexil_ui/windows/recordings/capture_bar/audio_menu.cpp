@@ -8,9 +8,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "vexil_capture/pulse/pulse.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -149,15 +152,30 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
   line->addStretch(1);
   fill_apps(app, apps, std::nullopt, dismiss);
 
-  // The list loads on the pool; a menu closed meanwhile takes nothing.
+  // The list loads on the pool, and again every 1.5 s while the menu is open (a player started
+  // meanwhile shows up); it is rebuilt only when it changed. A menu closed meanwhile takes nothing.
   QPointer<QWidget> weak_apps(apps);
-  shell::in_background([list = list ? list : AppLister(system_apps), weak_apps, &app,
-                        dismiss]() -> std::function<void()> {
-    auto found = list();
-    return [found = std::move(found), weak_apps, &app, dismiss] {
-      if (weak_apps) fill_apps(app, weak_apps, found, dismiss);
-    };
-  });
+  auto shown = std::make_shared<std::optional<std::vector<PlayingApp>>>();
+  auto busy = std::make_shared<bool>(false);
+  auto load = [list = list ? list : AppLister(system_apps), weak_apps, &app, dismiss, shown, busy] {
+    if (*busy) return;
+    *busy = true;
+    shell::in_background([list, weak_apps, &app, dismiss, shown, busy]() -> std::function<void()> {
+      auto found = list();
+      return [found = std::move(found), weak_apps, &app, dismiss, shown, busy] {
+        *busy = false;
+        if (!weak_apps || *shown == found) return;
+        *shown = found;
+        fill_apps(app, weak_apps, found, dismiss);
+      };
+    });
+  };
+  load();
+  auto* again = new QTimer(apps);
+  again->setObjectName(QStringLiteral("sys-audio-apps-refresh"));
+  again->setInterval(1500);
+  QObject::connect(again, &QTimer::timeout, apps, load);
+  again->start();
 
   const auto pick = [&app, dismiss](SysAudioMode chosen) {
     return [&app, dismiss, chosen] {

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -74,6 +75,33 @@ class SysAudio : public ::testing::Test {
   std::unique_ptr<QWidget> window_;
   int dismissed_ = 0;
 };
+
+TEST_F(SysAudio, AnOpenListShowsAPlayerThatStartsLater) {
+  app_->settings.recording.sys_audio_mode = SysAudioMode::App;
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  window_ = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(window_.get());
+  build_sys_audio_menu(
+      *app_, window_.get(), column, [this] { ++dismissed_; },
+      [calls] {
+        // Nothing plays when the menu opens; a player starts before the second look.
+        return ++*calls == 1 ? std::vector<PlayingApp>{}
+                             : std::vector<PlayingApp>{{"ffplay", "ffplay", "ffplay"}};
+      });
+  window_->show();
+  EXPECT_TRUE(wait_for([&] {
+    auto* empty = window_->findChild<QLabel*>(QStringLiteral("sys-apps-placeholder"));
+    return empty != nullptr && empty->text() == QStringLiteral("No app is playing sound now");
+  }));
+  EXPECT_TRUE(wait_for([&] { return row(QStringLiteral("app-ffplay")) != nullptr; }));
+  // An unchanged list leaves the rows alone.
+  QPointer<QToolButton> kept = row(QStringLiteral("app-ffplay"));
+  const int seen = calls->load();
+  EXPECT_TRUE(wait_for([&] { return calls->load() > seen; }));
+  QTest::qWait(50);
+  EXPECT_FALSE(kept.isNull());
+  EXPECT_EQ(dismissed_, 0);
+}
 
 TEST_F(SysAudio, AllAppsOrNoneSaveAndClose) {
   app_->settings.recording.sys_audio_mode = SysAudioMode::Off;

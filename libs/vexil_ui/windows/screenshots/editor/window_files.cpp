@@ -422,11 +422,18 @@ void ShotAnnotateView::start_export(const output::ExportChoices& choices) {
         [job = output::output_job(st), choices, path = *chosen, settings = std::move(settings),
          mode = st.image.mode, rect, self]() -> std::function<void()> {
           auto written = output::run_export(job, choices, path, settings, mode, rect);
-          return [self, ok = written.ok(), error = written.ok() ? std::string() : written.error()] {
+          // A name other than the one typed (an unknown extension replaced, a clash avoided)
+          // is said, so the user can find the file.
+          std::optional<std::filesystem::path> renamed;
+          if (written.ok() && written.value() != path) renamed = written.value();
+          return [self, ok = written.ok(), error = written.ok() ? std::string() : written.error(),
+                  renamed] {
             if (self.isNull()) return;
             self->state_.saving = false;
             if (!ok) shell::dlog::log_line("shot annotate: export: err=" + error);
-            open_shot_toast(i18n::manager::t(ok ? "shot-exported" : "shot-failed"));
+            open_shot_toast(renamed ? i18n::manager::t_arg("shot-exported-as", "name",
+                                                           renamed->filename().string())
+                                    : i18n::manager::t(ok ? "shot-exported" : "shot-failed"));
             self->sync();
           };
         },

@@ -99,6 +99,11 @@ bool ShotAnnotateView::event(QEvent* event) {
 }
 
 void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
+  // The export sheet takes every key while it is open, wherever the focus went.
+  if (!export_sheet_.isNull()) {
+    QCoreApplication::sendEvent(export_sheet_.data(), event);
+    return;
+  }
   const KeyEffects effects = press_key(state_, key_input(*event));
   if (effects.pass) return QWidget::keyPressEvent(event);
   carry_out(effects);

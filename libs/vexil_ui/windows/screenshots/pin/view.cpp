@@ -202,7 +202,9 @@ void ShotPinView::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(colour(pal, Role::FillSubtle));
     p.drawRoundedRect(QRectF(track.x(), track.center().y() - 2, track.width(), 4), 2, 2);
-    p.setBrush(colour(pal, Role::Accent));
+    // Without a compositing manager nothing shows through: the knob is muted (the choice is
+    // still remembered for pins under a compositing manager) and a tooltip says why.
+    p.setBrush(colour(pal, translucent_ ? Role::Accent : Role::TextMuted));
     p.drawEllipse(QRectF(track.x() + knob_offset(opacity_), track.center().y() - 6, 12, 12));
   }
   if (menu_at_) {
@@ -315,6 +317,10 @@ void ShotPinView::mouseMoveEvent(QMouseEvent* event) {
       in_close_square(pos.x(), pos.y(), W, H) || in_edit_square(pos.x(), pos.y(), W, H);
   const PinResizeEdge edge = squares ? PinResizeEdge::None : edge_at(pos.x(), pos.y(), W, H);
   const PinPart part = part_at(pos.x(), pos.y(), W, H, bar_shown(), menu_at_);
+  // The slider that cannot act says why.
+  setToolTip(part == PinPart::Opacity && !translucent_
+                 ? i18n::manager::t("shot-pin-opacity-needs-compositor")
+                 : QString());
   if (squares)
     setCursor(Qt::PointingHandCursor);
   else if (edge != PinResizeEdge::None)

@@ -214,6 +214,12 @@ TEST_F(ShotPin, PressesOnEdgesButtonsAndTheSlider) {
   QTest::mouseMove(pin, QPoint(150, 150));
   ASSERT_TRUE(pin->bar_shown());
   const int y = static_cast<int>(part_frame(PinPart::Opacity, W, H).y + 12);
+  // Without a compositing manager (none here) the slider says it cannot act; elsewhere nothing.
+  ASSERT_FALSE(pin->translucent());
+  QTest::mouseMove(pin, QPoint(152, y));
+  EXPECT_EQ(pin->toolTip(), "Transparency needs a compositing window manager");
+  QTest::mouseMove(pin, QPoint(150, 150));
+  EXPECT_TRUE(pin->toolTip().isEmpty());
   QTest::mousePress(pin, Qt::LeftButton, {}, QPoint(104, y));
   EXPECT_FLOAT_EQ(pin->opacity(), 0.2f);
   // Dragged on past the track's end while held: 1.0.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
-#include "vexil_app/shot_3d.h"
 #include "vexil_app/shot_annotate/edit_geometry.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
@@ -189,12 +189,39 @@ Point shot_to_picture(const AnnotateState& state, Point uv) {
   return uv;
 }
 
+namespace {
+
+// The shot fractions the tilted card's corners map to `p`, also off the card (handles and drags
+// there follow the same map as the picture): Newton's method on the bilinear map, from the
+// middle. None where it does not settle (beyond the card's horizon).
+std::optional<Point> unbilinear(const std::array<Point, 4>& c, Point p) {
+  double u = 0.5, v = 0.5;
+  for (int i = 0; i < 40; ++i) {
+    const double x =
+        (1 - v) * ((1 - u) * c[0].x + u * c[1].x) + v * ((1 - u) * c[3].x + u * c[2].x);
+    const double y =
+        (1 - v) * ((1 - u) * c[0].y + u * c[1].y) + v * ((1 - u) * c[3].y + u * c[2].y);
+    const double ex = x - p.x, ey = y - p.y;
+    if (std::abs(ex) < 1e-7 && std::abs(ey) < 1e-7) return Point{float(u), float(v)};
+    const double xu = (1 - v) * (c[1].x - c[0].x) + v * (c[2].x - c[3].x);
+    const double yu = (1 - v) * (c[1].y - c[0].y) + v * (c[2].y - c[3].y);
+    const double xv = (1 - u) * (c[3].x - c[0].x) + u * (c[2].x - c[1].x);
+    const double yv = (1 - u) * (c[3].y - c[0].y) + u * (c[2].y - c[1].y);
+    const double det = xu * yv - xv * yu;
+    if (!(std::abs(det) > 1e-12)) return std::nullopt;
+    u -= (ex * yv - ey * xv) / det;
+    v -= (ey * xu - ex * yu) / det;
+    if (!std::isfinite(u) || !std::isfinite(v) || std::abs(u) > 1e3 || std::abs(v) > 1e3)
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Point picture_to_shot(const AnnotateState& state, Point uv) {
   if (const auto& q = state.preview_quad) {
-    vexil_app::shot_3d::Quad quad{};
-    for (std::size_t i = 0; i < 4; ++i) quad[i] = {(*q)[i].x, (*q)[i].y};
-    if (const auto inside = vexil_app::shot_3d::inverse_bilinear({uv.x, uv.y}, quad))
-      return {inside->x, inside->y};
+    if (const auto shot = unbilinear(*q, uv)) return *shot;
   }
   if (const auto& card = state.preview_card)
     return {(uv.x - card->x) / std::max(card->width, 0.01f),

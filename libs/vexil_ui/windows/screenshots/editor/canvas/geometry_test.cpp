@@ -65,6 +65,24 @@ TEST(CanvasGeometry, MappingRoundTripsUnderEveryTurnAndFlip) {
     }
 }
 
+TEST(CanvasGeometry, ATiltedCardMapsBothWaysOnAndOffIt) {
+  AnnotateState s = canvas(300, 200, {0, 0, 900, 700});
+  // A card seen turned away: its right side shorter and nearer the middle.
+  s.preview_quad = std::array<Point, 4>{Point{0.15f, 0.2f}, Point{0.7f, 0.3f}, Point{0.72f, 0.7f},
+                                        Point{0.1f, 0.85f}};
+  // Points on the card, on its edges and off it (where a crop frame's handles lie) come back.
+  for (Point p : {Point{0.5f, 0.5f}, Point{0, 0}, Point{1, 0.5f}, Point{0.3f, 1},
+                  Point{-0.2f, 0.4f}, Point{1.15f, -0.1f}, Point{1.1f, 1.2f}}) {
+    const Point v = image_to_view(s, p);
+    const Point back = view_to_image(s, v);
+    EXPECT_NEAR(back.x, p.x, 1e-3) << p.x << ", " << p.y;
+    EXPECT_NEAR(back.y, p.y, 1e-3) << p.x << ", " << p.y;
+  }
+  // Moving along the picture off the card's right edge keeps going right in the shot.
+  const Point edge = image_to_view(s, {1, 0.5f});
+  EXPECT_GT(view_to_image(s, {edge.x + 30, edge.y}).x, 1.0f);
+}
+
 TEST(CanvasGeometry, HandlesAsSeenAndTheirCursors) {
   struct Case {
     ShotTransform t;

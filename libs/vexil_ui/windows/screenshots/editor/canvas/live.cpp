@@ -10,7 +10,9 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
@@ -233,6 +235,50 @@ std::vector<SelectionMark> selection_marks(const AnnotateState& state) {
     out.push_back(std::move(mark));
   }
   return out;
+}
+
+namespace {
+
+// The box of a placed picture (a capture or an overlay) as shown, with its eight handles.
+template <class Item>
+SelectionMark picture_mark(const AnnotateState& state, const Item& item) {
+  const float s = std::isfinite(item.scale) ? std::max(item.scale, 0.05f) : 0.05f;
+  const float w = std::max(float(item.width) * s, 1.0f), h = std::max(float(item.height) * s, 1.0f);
+  SelectionMark mark;
+  mark.corners = turned_corners(state, item.x, item.y, w, h, item.rotation);
+  const auto& k = mark.corners;
+  mark.handles = {
+      k[0], k[1], k[2], k[3], mid(k[0], k[1]), mid(k[2], k[3]), mid(k[1], k[2]), mid(k[3], k[0])};
+  return mark;
+}
+
+}  // namespace
+
+std::vector<SelectionMark> picture_marks(const AnnotateState& state) {
+  std::vector<SelectionMark> out;
+  if (state.selected_overlay) {
+    const auto shown = overlays::overlays_with_drag(state);
+    if (*state.selected_overlay < shown.size())
+      out.push_back(picture_mark(state, shown[*state.selected_overlay]));
+  }
+  // A capture has handles only among others: a single one is the picture itself.
+  if (state.selected_capture && state.captures.size() >= 2) {
+    const auto shown = captures::captures_with_drag(state);
+    if (*state.selected_capture < shown.captures.size())
+      out.push_back(picture_mark(state, shown.captures[*state.selected_capture]));
+  }
+  return out;
+}
+
+std::optional<CaptureGhost> capture_ghost(const AnnotateState& state) {
+  if (!state.drag || state.drag->kind < captures::kCaptureMove ||
+      state.drag->kind > captures::kCaptureRotate || !state.capture_drag_before)
+    return std::nullopt;
+  const auto shown = captures::captures_with_drag(state);
+  if (state.drag->index >= shown.captures.size()) return std::nullopt;
+  const Capture& c = shown.captures[state.drag->index];
+  if (!c.image || c.image->size() < std::size_t(c.width) * c.height * 4) return std::nullopt;
+  return CaptureGhost{c.image, c.width, c.height, picture_mark(state, c).corners};
 }
 
 std::optional<Rect> text_input_box(const AnnotateState& state) {

@@ -44,6 +44,20 @@ struct SelectionMark {
 };
 std::vector<SelectionMark> selection_marks(const AnnotateState& state);
 
+// The selected image overlay and the selected stacked capture (among two or more), as the drag
+// in progress places them: their turned boxes with eight handles each.
+std::vector<SelectionMark> picture_marks(const AnnotateState& state);
+
+// A stacked capture being dragged, drawn over the picture where it would go: its pixels and the
+// canvas px of its corners (top-left, top-right, bottom-right, bottom-left).
+struct CaptureGhost {
+  Pixels image;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::array<Point, 4> corners{};
+};
+std::optional<CaptureGhost> capture_ghost(const AnnotateState& state);
+
 // The area a mosaic eraser drag clears (canvas px), while one runs.
 std::optional<Rect> mosaic_erase_box(const AnnotateState& state);
 

@@ -7,6 +7,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -73,6 +74,11 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
       return out;
     default:
       break;
+  }
+  // A stacked capture is shown where it would go over the picture; the release places it.
+  if (drag.kind >= captures::kCaptureMove && drag.kind <= captures::kCaptureRotate) {
+    drag.moved = drag.moved || moved_now;
+    return {true, true, false};
   }
   // Editing drags change the document: nothing until the pointer really moved.
   if (!drag.moved && !moved_now) return {true, false, false};

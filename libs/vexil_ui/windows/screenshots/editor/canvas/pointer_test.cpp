@@ -8,8 +8,10 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
@@ -200,6 +202,83 @@ TEST(EditorPointer, PressesReachFivePercentPastTheEdges) {
   release(s, at(1.04f, 0.5f));
   EXPECT_FALSE(press(s, at(1.06f, 0.5f)).handled);
   EXPECT_FALSE(s.drag.has_value());
+}
+
+// Stacked captures and image overlays under the select tool: a body press drags it, a handle
+// scales it, Ctrl only selects, a locked one lets the press mark rows to cut; the release places
+// it with one undo step.
+TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
+  const auto picture = [](float y) {
+    Capture c;
+    c.width = 1000;
+    c.height = 240;
+    c.y = y;
+    c.image = std::make_shared<const std::vector<uint8_t>>(size_t(1000) * 240 * 4, 0x80);
+    return c;
+  };
+  AnnotateState s = fresh();
+  s.captures = {picture(0), picture(260)};
+  press(s, at(0.5f, 0.75f));
+  ASSERT_TRUE(s.drag);
+  EXPECT_EQ(s.drag->kind, captures::kCaptureMove);
+  EXPECT_EQ(s.selected_capture, std::optional<std::size_t>(1));
+  move(s, at(0.6f, 0.75f));
+  const auto undo_before = s.undo_stack.size();
+  release(s, at(0.6f, 0.75f));
+  EXPECT_FALSE(s.drag);
+  EXPECT_NEAR(s.captures[1].x, 100, 0.5);
+  EXPECT_EQ(s.undo_stack.size(), undo_before + 1);
+  EXPECT_EQ(s.image.width, 1100u);
+
+  // The selected capture's bottom-right corner: a scaling drag; with Ctrl a turning one.
+  s.canvas_bounds_slot = {0, 0, 1100, 500};
+  s.preview_size = {1100, 500};
+  const Point corner = view_to_image(s, image_to_view(s, {1, 1}));
+  PointerInput on_corner;
+  on_corner.image = corner;
+  on_corner.window = image_to_view(s, corner);
+  press(s, on_corner);
+  ASSERT_TRUE(s.drag);
+  EXPECT_EQ(s.drag->kind, captures::kCaptureHandle);
+  EXPECT_EQ(s.drag->handle, 3);
+  drop_drag(s);
+  on_corner.ctrl = true;
+  press(s, on_corner);
+  ASSERT_TRUE(s.drag);
+  EXPECT_EQ(s.drag->kind, captures::kCaptureRotate);
+  drop_drag(s);
+
+  // Ctrl on the other body only selects it; a locked one is not dragged.
+  PointerInput top = at(0.2f, 0.2f);
+  top.ctrl = true;
+  press(s, top);
+  EXPECT_FALSE(s.drag);
+  EXPECT_EQ(s.selected_capture, std::optional<std::size_t>(0));
+  s.captures[0].locked = true;
+  press(s, at(0.2f, 0.2f));
+  ASSERT_TRUE(s.drag);
+  EXPECT_EQ(s.drag->kind, kNewSlice);
+  drop_drag(s);
+
+  // An image overlay over them moves by its body.
+  ImageOverlay o;
+  o.width = 100;
+  o.height = 50;
+  o.x = 500;
+  o.y = 100;
+  o.image = std::make_shared<const std::vector<uint8_t>>(size_t(100) * 50 * 4, 0xFF);
+  s.overlays.push_back(o);
+  const Point inside = view_to_image(s, image_to_view(s, {550.0f / 1100, 125.0f / 500}));
+  PointerInput on_overlay;
+  on_overlay.image = inside;
+  on_overlay.window = image_to_view(s, inside);
+  press(s, on_overlay);
+  ASSERT_TRUE(s.drag);
+  EXPECT_EQ(s.drag->kind, overlays::kOverlayMove);
+  on_overlay.image.x += 50.0f / 1100;
+  move(s, on_overlay);
+  release(s, on_overlay);
+  EXPECT_NEAR(s.overlays[0].x, 550, 0.5);
 }
 
 TEST(EditorPointer, TheDestructiveNoticeComesOncePerRun) {

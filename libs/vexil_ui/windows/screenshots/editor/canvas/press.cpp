@@ -8,9 +8,11 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
@@ -150,20 +152,51 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
       state.drag->alt_copy = in.alt;
       return out;
     }
-    case HitKind::Capture:
     case HitKind::CaptureHandle:
-      // Moving stacked captures comes with their own work: a press only selects.
-      state.selected_capture = hit.index;
-      state.selected_layer.reset();
-      state.extra_selected.clear();
-      state.selected_overlay.reset();
+      // Ctrl on a corner turns the capture; any handle otherwise scales it.
+      captures::begin_capture_drag(state,
+                                   (in.ctrl || in.meta) && hit.handle <= 3
+                                       ? captures::kCaptureRotate
+                                       : captures::kCaptureHandle,
+                                   hit.handle, hit.index, in.image);
+      return out;
+    case HitKind::Capture:
+      if (in.ctrl) {
+        state.selected_capture = hit.index;
+        state.selected_layer.reset();
+        state.extra_selected.clear();
+        state.selected_overlay.reset();
+        return out;
+      }
+      // A locked capture stays put: the drag marks rows to cut as on empty canvas.
+      if (state.captures[hit.index].locked) {
+        crop::begin_slice_drag(state, in.image);
+        return out;
+      }
+      captures::begin_capture_drag(state, captures::kCaptureMove, kNoHandle, hit.index, in.image);
+      return out;
+    case HitKind::OverlayHandle:
+      overlays::begin_overlay_drag(state,
+                                   (in.ctrl || in.meta) && hit.handle <= 3
+                                       ? overlays::kOverlayRotate
+                                       : overlays::kOverlayResize,
+                                   hit.handle, hit.index, in.image);
       return out;
     case HitKind::Overlay:
-    case HitKind::OverlayHandle:
-      state.selected_overlay = hit.index;
-      state.selected_capture.reset();
-      state.selected_layer.reset();
-      state.extra_selected.clear();
+      if (in.ctrl || in.clicks >= 2) {
+        state.selected_overlay = hit.index;
+        state.selected_capture.reset();
+        state.selected_layer.reset();
+        state.extra_selected.clear();
+        // A double click centres the overlay on the picture.
+        if (!in.ctrl && !state.overlays[hit.index].locked) overlays::center_overlay(state);
+        return out;
+      }
+      if (state.overlays[hit.index].locked) {
+        crop::begin_slice_drag(state, in.image);
+        return out;
+      }
+      overlays::begin_overlay_drag(state, overlays::kOverlayMove, kNoHandle, hit.index, in.image);
       return out;
     case HitKind::Nothing:
       if (in.ctrl) return out;
@@ -212,7 +245,8 @@ void detect_text_band_at(AnnotateState& state, Point image) {
 
 PointerOutcome press(AnnotateState& state, const PointerInput& in) {
   const Point p = in.image;
-  if (!(p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f)) return {};
+  const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
+  if (!inside && crop::crop_handle_under(state, p) == kNoHandle) return {};
   PointerOutcome out{true, true, false};
   state.alt_held = in.shift || in.alt;
   state.control_held = in.ctrl || in.meta;

@@ -7,7 +7,9 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
+#include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/drag.h"
+#include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
@@ -103,6 +105,12 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
     state.drag.reset();
     state.drag_undo.reset();
     return {true, true, false};
+  }
+  // Placed pictures store their new place (and the layers on a capture follow it).
+  if (captures::finish_capture_drag(state) || overlays::finish_overlay_drag(state)) {
+    state.drag_undo.reset();
+    state.drag_points.clear();
+    return {true, true, true};
   }
   PointerOutcome out{true, true, true};
   std::vector<OverlayPoint> trail;

@@ -7,7 +7,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPolygonF>
 #include <QStyleHints>
+#include <QTransform>
 #include <QWheelEvent>
 #include <cmath>
 #include <mutex>
@@ -524,7 +526,25 @@ void CanvasView::paint_marks(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(erase->x, erase->y, erase->width, erase->height));
   }
-  const auto marks = selection_marks(state_);
+  if (const auto ghost = capture_ghost(state_)) {
+    // The dragged capture where it would go, over the picture that still shows it at its place.
+    const QImage pixels(ghost->image->data(), int(ghost->width), int(ghost->height),
+                        int(ghost->width) * 4, QImage::Format_ARGB32_Premultiplied);
+    QPolygonF quad;
+    for (const Point& c : ghost->corners) quad << QPointF(c.x, c.y);
+    QTransform place;
+    const QPolygonF own(QRectF(0, 0, ghost->width, ghost->height));
+    if (QTransform::quadToQuad(QPolygonF(own.mid(0, 4)), quad, place)) {
+      painter.save();
+      painter.setTransform(place, true);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.setOpacity(0.85);
+      painter.drawImage(QPointF(0, 0), pixels);
+      painter.restore();
+    }
+  }
+  auto marks = selection_marks(state_);
+  for (SelectionMark& mark : picture_marks(state_)) marks.push_back(std::move(mark));
   if (marks.empty() && !state_.text_edit) return;
   // Marks come in canvas px, this widget's own coordinates.
   const auto local = [](Point p) { return QPointF(p.x, p.y); };

@@ -177,6 +177,7 @@ void begin_capture_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std:
   state.selected_overlay.reset();
   state.selected_layer.reset();
   state.extra_selected.clear();
+  state.slice_band.reset();
   state.capture_drag_before.reset();
   if (index < state.captures.size()) state.capture_drag_before = state.captures[index];
   AnnotateDrag drag;
@@ -224,18 +225,52 @@ LiveCaptures captures_with_drag(const AnnotateState& state) {
   return out;
 }
 
+void follow_capture(vexil_app::shot_annotate::LayerList& layers, const Capture& old,
+                    const Capture& now, uint8_t kind, uint8_t handle, float W, float H) {
+  using namespace vexil_app::shot_canvas;
+  std::vector<std::size_t> on;
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (layer_on_capture(layers[i].layer, old, W, H)) on.push_back(i);
+  if (on.empty()) return;
+  const BoxPose was = pose_of(old);
+  const float s = shown_box_scale(old.scale);
+  const Point centre{old.x + s * float(std::max<uint32_t>(old.width, 1)) / 2,
+                     old.y + s * float(std::max<uint32_t>(old.height, 1)) / 2};
+  switch (kind) {
+    case kCaptureMove:
+      translate_layers_px(layers, on, now.x - old.x, now.y - old.y, W, H);
+      break;
+    case kCaptureHandle: {
+      const bool turned = std::isfinite(old.rotation) && std::abs(old.rotation) > 0.5f;
+      const Point pivot = turned ? centre : box_anchor(was, handle);
+      scale_layers_around_px(layers, on, pivot.x, pivot.y,
+                             shown_box_scale(now.scale) / shown_box_scale(old.scale), W, H);
+      break;
+    }
+    case kCaptureRotate:
+      rotate_layers_around_px(layers, on, centre.x, centre.y, now.rotation - old.rotation, W, H);
+      break;
+    default:
+      break;
+  }
+}
+
 bool finish_capture_drag(AnnotateState& state) {
   if (!state.drag || state.drag->kind < kCaptureMove || state.drag->kind > kCaptureRotate)
     return false;
   LiveCaptures live = captures_with_drag(state);
-  const std::size_t index = state.drag->index;
-  const bool had_before = state.capture_drag_before.has_value();
-  const BoxPose before = had_before ? pose_of(*state.capture_drag_before) : BoxPose{};
+  const AnnotateDrag drag = *state.drag;
+  const std::optional<Capture> before = state.capture_drag_before;
   state.drag.reset();
   state.capture_drag_before.reset();
-  if (!had_before || index >= live.captures.size()) return true;
-  if (box_unchanged(before, pose_of(live.captures[index]))) return true;
+  if (!before || drag.index >= live.captures.size()) return true;
+  const Capture& now = live.captures[drag.index];
+  if (box_unchanged(pose_of(*before), pose_of(now))) return true;
   push_undo(state);
+  // The layers drawn on the capture go where it went.
+  auto layers = state.doc.layers();
+  follow_capture(layers, *before, now, drag.kind, drag.handle, canvas_w(state), canvas_h(state));
+  state.doc.replace_layers(std::move(layers));
   state.captures = std::move(live.captures);
   recomposite(state);
   state.changed = true;

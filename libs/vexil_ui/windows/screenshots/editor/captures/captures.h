@@ -56,8 +56,13 @@ LiveCaptures captures_with_drag(const AnnotateState& state);
 Capture resize_capture(const Capture& before, uint8_t handle, Point start, Point current, float W,
                        float H);
 
+// The layers lying on `old` moved, scaled or turned (by a drag of `kind` and `handle`) as the
+// capture went from `old` to `now`; positions in pixels of a W x H base image.
+void follow_capture(vexil_app::shot_annotate::LayerList& layers, const Capture& old,
+                    const Capture& now, uint8_t kind, uint8_t handle, float W, float H);
+
 // Ends a capture drag wherever the pointer is: a change is stored with one undo step and the base
-// image composed again. True when a capture drag ended.
+// image composed again; the layers on the capture follow it. True when a capture drag ended.
 bool finish_capture_drag(AnnotateState& state);
 
 }  // namespace vexil_ui::windows::screenshots::editor::captures

@@ -172,5 +172,46 @@ TEST(StackedCaptures, ADragThatHardlyMovedLeavesNoUndoStep) {
   EXPECT_FALSE(s.drag);
 }
 
+// The layers drawn on a capture go where the capture went; the others stay in place on the
+// base image, whatever size it takes.
+TEST(StackedCaptures, LayersOnADraggedCaptureFollowIt) {
+  const struct {
+    const char* name;
+    uint8_t kind;
+    uint8_t handle;
+    Point to;  // where the pointer let go, in pixels of the 100 x 216 canvas
+    Point on;  // where the layer on the lower capture ends, in pixels
+  } cases[] = {
+      // Moved 40 right and 10 down.
+      {"move", kCaptureMove, 8, {90, 176}, {70, 176}},
+      // Its bottom-right corner (100, 216) pulled to the centre (50, 166): half its size about
+      // the top-left corner (0, 116).
+      {"scale", kCaptureHandle, 3, {50, 166}, {15, 141}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnnotateState s = editor(100, 100);
+    append_capture(s, solid(100, 100));
+    ASSERT_EQ(s.image.height, 216u);
+    vexil_app::shot_annotate::LayerList layers(2);
+    layers[0].layer.center = {0.3f, 40.0f / 216};   // on the first capture
+    layers[1].layer.center = {0.3f, 166.0f / 216};  // (30, 166) on the second
+    s.doc.replace_layers(layers);
+    const Point from = c.kind == kCaptureMove ? Point{50, 166} : Point{100, 216};
+    begin_capture_drag(s, c.kind, c.handle, 1, {from.x / 100, from.y / 216});
+    s.drag->current = {c.to.x / 100, c.to.y / 216};
+    const auto undo_before = s.undo_stack.size();
+    ASSERT_TRUE(finish_capture_drag(s));
+    EXPECT_EQ(s.undo_stack.size(), undo_before + 1);
+    const float W = float(s.image.width), H = float(s.image.height);
+    const auto& now = s.doc.layers();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_NEAR(now[0].layer.center.x * W, 30, 0.5);
+    EXPECT_NEAR(now[0].layer.center.y * H, 40, 0.5);
+    EXPECT_NEAR(now[1].layer.center.x * W, c.on.x, 0.5);
+    EXPECT_NEAR(now[1].layer.center.y * H, c.on.y, 0.5);
+  }
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::captures

@@ -7,6 +7,7 @@
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/drag_kinds.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::crop {
 
@@ -92,10 +93,16 @@ std::optional<Rect> slice_band_in_view(const AnnotateState& state) {
   return view_box(state, {Point{0, b->top}, Point{1, b->top}, Point{0, bottom}, Point{1, bottom}});
 }
 
-uint8_t crop_handle_at(const AnnotateState& state) {
+uint8_t crop_handle_under(const AnnotateState& state, Point p) {
+  if (tools::current_tool(state) != AnnotateTool::crop) return canvas::kNoHandle;
   const auto box = crop_rect_in_view(state);
-  if (!box || !state.hover_point) return canvas::kNoHandle;
-  return uint8_t(handle_at(*box, canvas::image_to_view(state, *state.hover_point)));
+  if (!box) return canvas::kNoHandle;
+  return uint8_t(handle_at(*box, canvas::image_to_view(state, p)));
+}
+
+uint8_t crop_handle_at(const AnnotateState& state) {
+  if (!state.hover_point) return canvas::kNoHandle;
+  return crop_handle_under(state, *state.hover_point);
 }
 
 uint8_t slice_handle_at(const AnnotateState& state) {

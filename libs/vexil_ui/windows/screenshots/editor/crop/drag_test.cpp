@@ -188,6 +188,31 @@ TEST(EditorCrop, TheGrabbedHandleFollowsThePointerInATurnedView) {
   }
 }
 
+TEST(EditorCrop, ATiltedPictureCropsByTheHandlesItShows) {
+  AnnotateState s = fresh();
+  // The card seen turned away, inside a stage: its corners are not the frame's.
+  s.preview_quad = std::array<Point, 4>{Point{0.15f, 0.2f}, Point{0.7f, 0.3f}, Point{0.72f, 0.7f},
+                                        Point{0.1f, 0.85f}};
+  s.tool = "crop";
+  s.pending_crop = Rect{0, 0, 1, 1};
+  const Rect before = *crop_rect_in_view(s);
+  // The frame's right edge handle lies off the card; pulled 150 px in, the rectangle narrows.
+  const Point right{before.x + before.width, before.y + before.height / 2};
+  drag_view(s, right, {right.x - 150, right.y});
+  ASSERT_TRUE(s.pending_crop);
+  EXPECT_LT(s.pending_crop->width, 0.9f);
+  EXPECT_NEAR(s.pending_crop->x, 0, 1e-4f);
+  // Its top-left corner, also off the card, pulled down and right.
+  const Rect now = *crop_rect_in_view(s);
+  drag_view(s, {now.x, now.y}, {now.x + 40, now.y + 40});
+  EXPECT_GT(s.pending_crop->x, 0.01f);
+  EXPECT_GT(s.pending_crop->y, 0.01f);
+  // A press far off the picture starts nothing.
+  const Rect kept = *s.pending_crop;
+  drag_view(s, {5, 5}, {60, 60});
+  expect_rect(*s.pending_crop, kept);
+}
+
 TEST(EditorSlice, BandsAreMarkedMovedAndNeverUnderOnePercent) {
   AnnotateState s = fresh();
   ShotLayer box;

@@ -44,6 +44,13 @@ Size output_size_of(const AnnotateState& state) {
   const bool turned = state.transform.rotate == 90 || state.transform.rotate == 270;
   uint32_t w = std::max<uint32_t>(state.image.width, 1);
   uint32_t h = std::max<uint32_t>(state.image.height, 1);
+  // A tilted shot stands on its stage without its empty border (as `compose_output` cuts it).
+  if (state.shot3d && state.image.pixels)
+    if (const auto box = vexil_app::shot_background::empty_border_box(
+            *state.image.pixels, state.image.width, state.image.height)) {
+      w = (*box)[2];
+      h = (*box)[3];
+    }
   if (turned) std::swap(w, h);
   // A background or a tilt composes the turned shot onto its canvas: padding and output size.
   if (!state.background && !state.shot3d) return {w, h};
@@ -76,6 +83,10 @@ std::string export_extension(ExportFormat format) {
   return "png";
 }
 
+ExportFormat typed_export_format(const fs::path& chosen, ExportFormat format) {
+  return settings::shot_export_format_from_path(chosen).value_or(format);
+}
+
 fs::path export_path(const fs::path& chosen, ExportFormat format) {
   if (settings::shot_export_format_from_path(chosen) == format) return chosen;
   fs::path path = chosen;
@@ -95,7 +106,10 @@ vexil_core::Result<fs::path, std::string> run_export(
     const OutputJob& job, const ExportChoices& choices, const fs::path& chosen,
     const settings::Settings& settings, vexil_app::screenshot::ShotCaptureMode mode,
     std::optional<vexil_app::screenshot::CaptureRect> rect) {
-  const bool compare = choices.format == ExportFormat::Gif && !job.overlays.empty();
+  // A name typed with a known extension asks for that format, whatever chip was chosen.
+  ExportChoices wanted = choices;
+  wanted.format = typed_export_format(chosen, choices.format);
+  const bool compare = wanted.format == ExportFormat::Gif && !job.overlays.empty();
   auto picture = compose_output(job);
   if (!picture) return vexil_core::Err(std::string("composition failed"));
   const Size size = export_size({picture->width, picture->height}, choices);
@@ -106,7 +120,7 @@ vexil_core::Result<fs::path, std::string> run_export(
         .pixels;
   };
   std::vector<uint8_t> pixels = scaled_pixels(*picture);
-  const fs::path path = export_path(chosen, choices.format);
+  const fs::path path = export_path(chosen, wanted.format);
   if (compare) {
     // A comparison GIF: the picture, then the picture with its overlays fully opaque.
     OutputJob with = job;
@@ -123,7 +137,7 @@ vexil_core::Result<fs::path, std::string> run_export(
     if (!written) return vexil_core::Err(written.error().message());
   } else {
     auto saved = vexil_app::screenshot::save_image(path, pixels, size.width, size.height,
-                                                   choices.format, choices.jpeg_quality);
+                                                   wanted.format, choices.jpeg_quality);
     if (!saved) return vexil_core::Err(saved.error().message());
   }
   (void)vexil_app::screenshot::ScreenshotPipeline::record_saved(path, size.width, size.height, mode,

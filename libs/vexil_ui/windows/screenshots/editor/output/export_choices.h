@@ -38,6 +38,9 @@ Size export_size(Size full, const ExportChoices& choices);
 
 // The extension a format writes.
 std::string export_extension(ExportFormat format);
+// The format a chosen path asks for: the one its extension names (png, webp, jpg/jpeg, gif),
+// else `format`.
+ExportFormat typed_export_format(const std::filesystem::path& chosen, ExportFormat format);
 // The path written for a chosen one: kept when its extension already names the format ("a.jpeg"
 // for JPEG), else the format's extension in its place; a changed name that exists already gets
 // "-2", "-3", ... (the file the user did not choose is never replaced).

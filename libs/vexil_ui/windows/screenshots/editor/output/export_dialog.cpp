@@ -263,7 +263,10 @@ void ExportSheet::keyPressEvent(QKeyEvent* event) {
     if (on_export_) on_export_(choices_);
     return;
   }
-  QWidget::keyPressEvent(event);
+  // The sheet is modal: no key reaches the editor under it (letters would switch its tool).
+  event->accept();
 }
+
+void ExportSheet::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
 
 }  // namespace vexil_ui::windows::screenshots::editor::output

@@ -137,6 +137,44 @@ TEST(ExportChoicesTest, EachFormatDecodesAtTheReadoutSize) {
   EXPECT_FALSE(fs::exists(dir / "none.png"));
 }
 
+TEST(ExportChoicesTest, ATypedKnownExtensionDecidesTheFormat) {
+  vexil_core::testing::TempDir dir("export-typed");
+  AnnotateState state = new_state(solid(64, 40), {}, OpeningLook{}, false);
+  vexil_app::settings::Settings settings;
+  settings.screenshot.save_dir = (dir / "shots").string();
+  const struct {
+    ExportFormat chosen;
+    const char* typed;
+    const char* written;
+    const char* qt_format;  // none: WebP, told by its header
+  } cases[] = {
+      {ExportFormat::Jpeg, "name.png", "name.png", "png"},
+      {ExportFormat::Jpeg, "tilted.gif", "tilted.gif", "gif"},
+      {ExportFormat::Png, "photo.JPEG", "photo.JPEG", "jpeg"},
+      {ExportFormat::Png, "small.webp", "small.webp", nullptr},
+      // Unknown or missing: the chosen format's extension takes its place.
+      {ExportFormat::Jpeg, "report.docx", "report.jpg", "jpeg"},
+      {ExportFormat::Webp, "plain", "plain.webp", nullptr},
+  };
+  for (const auto& c : cases) {
+    ExportChoices choices;
+    choices.format = c.chosen;
+    auto written = run_export(output_job(state), choices, dir / c.typed, settings,
+                              vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt);
+    ASSERT_TRUE(written) << c.typed << ": " << written.error();
+    EXPECT_EQ(written.value(), dir / c.written) << c.typed;
+    std::ifstream in(written.value(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (c.qt_format == nullptr) {
+      EXPECT_EQ(bytes.substr(8, 4), "WEBP") << c.typed;
+      continue;
+    }
+    QImageReader reader(QString::fromStdString(written.value().string()));
+    EXPECT_EQ(reader.format(), QByteArray(c.qt_format)) << c.typed;
+    EXPECT_EQ(reader.size(), QSize(64, 40)) << c.typed;
+  }
+}
+
 TEST(ExportChoicesTest, GifWithAnOverlayIsTwoFrames) {
   vexil_core::testing::TempDir dir("annotate-gif");
   AnnotateState state = new_state(solid(400, 200), {}, OpeningLook{}, false);
@@ -152,7 +190,7 @@ TEST(ExportChoicesTest, GifWithAnOverlayIsTwoFrames) {
   choices.format = ExportFormat::Gif;
   choices.scaled = true;
   choices.scale_pct = 50;
-  auto written = run_export(output_job(state), choices, dir / "cmp.png", settings,
+  auto written = run_export(output_job(state), choices, dir / "cmp", settings,
                             vexil_app::screenshot::ShotCaptureMode::Area, std::nullopt);
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(written.value(), dir / "cmp.gif");
@@ -265,6 +303,25 @@ TEST_F(ExportSheetTest, WithAnOverlayGifIsOfferedAtTheFlashDelay) {
   EXPECT_EQ(button("shot-export-format-3"), nullptr);
 }
 
+TEST_F(ExportSheetTest, KeysStayWithTheSheet) {
+  const std::string tool = view_->record().tool;
+  open();
+  ExportSheet* sheet = view_->export_sheet();
+  // Tool letters and Delete, typed at the sheet or at the editor under it, change nothing.
+  for (QWidget* target : {static_cast<QWidget*>(sheet), static_cast<QWidget*>(view_.data())}) {
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_R, Qt::Key_T, Qt::Key_Delete}) {
+      QTest::keyClick(target, key);
+      EXPECT_EQ(view_->record().tool, tool);
+      EXPECT_EQ(view_->export_sheet(), sheet);
+    }
+  }
+  EXPECT_TRUE(requests_.empty());
+  // Escape typed at the editor closes the sheet it belongs to.
+  QTest::keyClick(view_, Qt::Key_Escape);
+  EXPECT_EQ(view_->export_sheet(), nullptr);
+  EXPECT_TRUE(view_->isVisible());
+}
+
 TEST_F(ExportSheetTest, ExportWritesTheFileAndRemembers) {
   open();
   QTest::mouseClick(button("shot-export-size-1"), Qt::LeftButton);
@@ -287,6 +344,16 @@ TEST_F(ExportSheetTest, ExportWritesTheFileAndRemembers) {
   auto* toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
   ASSERT_NE(toast, nullptr);
   EXPECT_EQ(toast->message(), "Exported");
+
+  // A name whose extension is unknown is written under another one, and the toast says which.
+  open();
+  answer_ = dir_ / "notes.txt";
+  QTest::mouseClick(button("shot-export-confirm"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->record().saving; }, 10000));
+  EXPECT_TRUE(fs::exists(dir_ / "notes.jpg"));
+  toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->message(), "Exported as notes.jpg");
 
   // Cancelling the chooser writes nothing and clears the busy flag.
   open();

@@ -98,6 +98,24 @@ std::optional<vexil_app::bgra::Image> compose_flat(const OutputJob& job,
   return out;
 }
 
+// A tilt stands the shot on its stage without the shot's empty border. The border is judged on
+// the shot alone and cut here, so what is drawn over it (layers, overlays) never changes the
+// size: both frames of a comparison have one size, the size the Export sheet tells.
+void keep_shot_content(std::span<const uint8_t> shot, std::vector<uint8_t>& pixels, uint32_t& w,
+                       uint32_t& h) {
+  const auto box = vexil_app::shot_background::empty_border_box(shot, w, h);
+  if (!box) return;
+  const auto [x0, y0, cw, ch] = *box;
+  std::vector<uint8_t> kept(std::size_t{cw} * ch * 4);
+  for (uint32_t y = 0; y < ch; ++y) {
+    const uint8_t* row = pixels.data() + (std::size_t{y + y0} * w + x0) * 4;
+    std::copy(row, row + std::size_t{cw} * 4, kept.data() + std::size_t{y} * cw * 4);
+  }
+  pixels = std::move(kept);
+  w = cw;
+  h = ch;
+}
+
 }  // namespace
 
 std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
@@ -119,7 +137,9 @@ std::optional<vexil_app::bgra::Image> compose_output(const OutputJob& job) {
       pixels.assign(source.begin(), source.end());
     }
     draw_overlays(job, pixels);
-    auto turned = job.transform.apply_bgra(std::move(pixels), job.width, job.height);
+    uint32_t w = job.width, h = job.height;
+    if (job.shot3d) keep_shot_content(source, pixels, w, h);
+    auto turned = job.transform.apply_bgra(std::move(pixels), w, h);
     if (!turned) return std::nullopt;
     vexil_app::bgra::Image picture = std::move(*turned);
     if (job.watermark)

@@ -1,0 +1,270 @@
+// The editor's placed pictures and exports on an X server, driven through XTest: a capture
+// stacked with Add capture is moved and scaled by its handles and the export has it there; a name
+// typed with a known extension is written in that format; a tilted document crops by an edge,
+// exports at the size its Export sheet tells, and with a background and an image overlay writes a
+// comparison GIF whose frames have one size.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPushButton>
+#include <QTest>
+
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/roads/append.h"
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/editor_driver.h"
+#include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
+#include "vexil_ui/windows/screenshots/editor/open.h"
+#include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
+#include "vexil_ui/windows/screenshots/editor/state.h"
+#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/choosers.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kTopLeft = 0xd02020, kTopRight = 0x20c040, kBottomLeft = 0x2040e0,
+                   kBottomRight = 0xf0e010;
+
+bool near(const QColor& a, uint32_t rgb) {
+  return std::abs(a.red() - int((rgb >> 16) & 0xff)) <= 8 &&
+         std::abs(a.green() - int((rgb >> 8) & 0xff)) <= 8 &&
+         std::abs(a.blue() - int(rgb & 0xff)) <= 8 && a.alpha() == 255;
+}
+
+class PlacedX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::x11_qt_app();
+    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    ASSERT_NE(fixture_, nullptr);
+    fixture_->quadrants(0, 0, 600, 500, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+    fixture_->sync();
+  }
+  void SetUp() override {
+    previous_ = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
+    screenshots::area_picker::install();
+    ASSERT_TRUE(input_.ok());
+    choosers::set_chooser([this](const choosers::Request&, choosers::Answer a) { a(answer_); });
+  }
+  void TearDown() override {
+    choosers::set_chooser(std::nullopt);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
+    app_->annotate_windows.clear();
+    screenshots::area_picker::close_area_pickers(*app_);
+    flow::install_capture_flow(std::move(previous_));
+    QTest::qWait(50);
+  }
+
+  // Ctrl+E, the format chip `format` (0 PNG, 2 JPEG, 3 GIF), then Export into `path`; the
+  // sheet's readout. Waits for the export to end.
+  QString export_as(ShotAnnotateView* editor, int format, const fs::path& path) {
+    driver_.tap(XK_e, true);
+    if (!QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000)) return {};
+    auto* sheet = editor->export_sheet();
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QString("shot-export-format-%1").arg(format)),
+                      Qt::LeftButton);
+    const QString readout = sheet->readout();
+    answer_ = path;
+    QTest::mouseClick(sheet->findChild<QPushButton*>("shot-export-confirm"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->record().saving; }, 30000));
+    return readout;
+  }
+
+  // Tilts the document with the first look preset, over `background` when given.
+  void tilt(ShotAnnotateView* editor,
+            std::optional<vexil_app::shot_package::BackgroundStyle> background) {
+    AnnotateState& s = editor->record();
+    s.background = std::move(background);
+    s.shot3d = look::preset_look(1);
+    s.preview_dirty = true;
+    editor->refresh_picture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.preview_quad.has_value(); }, 10000));
+    QTest::qWait(200);  // drawn on the server
+  }
+
+  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  testing::ScopedAppState app_;
+  vexil_capture::testing::XTestInput input_;
+  testing::EditorDriver driver_{*app_, input_};
+  std::unique_ptr<flow::CaptureFlow> previous_;
+  std::optional<fs::path> answer_;
+};
+
+TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
+  vexil_core::testing::TempDir dir("placed-captures");
+  app_->settings.screenshot.takeover_prompted = true;
+  app_->settings.screenshot.clean_desktop = false;
+  captures::append_starter() = [](state::AppState& app, uint64_t seq) {
+    roads::start_annotate_append(app, seq);
+  };
+  windows::FinishedShot shot;
+  shot.width = 300;
+  shot.height = 200;
+  shot.rect = {0, 0, 300, 200};
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0xC0);
+  open_for_image(*app_, shot);
+  ShotAnnotateView* editor = driver_.wait_editor();
+  ASSERT_NE(editor, nullptr);
+  auto* button = editor->findChild<QWidget*>("shot-annotate-add-capture");
+  ASSERT_NE(button, nullptr);
+  driver_.click(button->mapToGlobal(button->rect().center()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
+               app_->shot_area_pickers[0]->windowHandle() &&
+               app_->shot_area_pickers[0]->windowHandle()->isExposed();
+      },
+      5000));
+  // The second capture: (100, 100)-(500, 400) of the quadrants, 16 px below the first.
+  driver_.drag(QPoint(100, 100), QPoint(500, 400));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return editor->record().captures.size() == 2 && editor->isVisible(); }, 8000));
+  ASSERT_TRUE(driver_.activate(editor));
+  QTest::qWait(300);
+  const AnnotateState& s = editor->record();
+  ASSERT_EQ(s.image.width, 400u);
+  ASSERT_EQ(s.image.height, 516u);
+  const auto at = [&](float x, float y) {
+    return driver_.screen_at(editor, x / float(s.image.width), y / float(s.image.height));
+  };
+
+  // Its body dragged 100 px to the right: one undo step, the canvas wider.
+  const std::size_t undo_before = s.undo_stack.size();
+  driver_.drag(at(200, 366), at(300, 366));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.image.width == 500u; }, 5000));
+  EXPECT_NEAR(s.captures[1].x, 100, 1.5);
+  EXPECT_FLOAT_EQ(s.captures[1].y, 216);
+  EXPECT_EQ(s.undo_stack.size(), undo_before + 1);
+  EXPECT_EQ(s.selected_capture, std::optional<std::size_t>(1));
+  QTest::qWait(300);
+
+  // Its bottom-right corner pulled halfway to the top-left one: half its size.
+  driver_.drag(at(500, 516), at(300, 366));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.image.width == 300u; }, 5000));
+  EXPECT_NEAR(s.captures[1].scale, 0.5f, 0.02f);
+  EXPECT_EQ(s.undo_stack.size(), undo_before + 2);
+
+  export_as(editor, 0, dir / "stacked.png");
+  QImage out(QString::fromStdString((dir / "stacked.png").string()));
+  ASSERT_FALSE(out.isNull());
+  ASSERT_EQ(out.height(), int(s.image.height));
+  ASSERT_EQ(out.width(), 300);
+  // The moved and halved capture: its top-left quadrant at (100..200, 216..291), its
+  // bottom-right one at (200..300, 291..366); nothing left of it below the first capture.
+  EXPECT_TRUE(near(out.pixelColor(150, 250), kTopLeft)) << out.pixelColor(150, 250).name();
+  EXPECT_TRUE(near(out.pixelColor(260, 340), kBottomRight)) << out.pixelColor(260, 340).name();
+  EXPECT_EQ(out.pixelColor(40, 320).alpha(), 0);
+  EXPECT_GT(out.pixelColor(150, 100).alpha(), 0);  // the first capture stayed
+
+  // Undo puts it back where Add capture left it.
+  driver_.tap(XK_z, true);
+  driver_.tap(XK_z, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.image.width == 400u; }, 5000));
+  EXPECT_FLOAT_EQ(s.captures[1].x, 0);
+  EXPECT_FLOAT_EQ(s.captures[1].scale, 1);
+  captures::append_starter() = nullptr;
+}
+
+TEST_F(PlacedX11, ATypedExtensionIsTheFormatWrittenAndTheSheetKeepsItsKeys) {
+  vexil_core::testing::TempDir dir("typed-export");
+  ShotAnnotateView* editor = driver_.open_plain(dir.path(), 320, 200);
+  ASSERT_NE(editor, nullptr);
+  const std::string tool = editor->record().tool;
+  driver_.tap(XK_e, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() != nullptr; }, 3000));
+  QTest::qWait(300);
+  // Letters typed at the open sheet do not reach the editor under it.
+  driver_.tap(XK_r);
+  driver_.tap(XK_a);
+  QTest::qWait(200);
+  EXPECT_EQ(editor->record().tool, tool);
+  ASSERT_NE(editor->export_sheet(), nullptr);
+  driver_.tap(XK_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->export_sheet() == nullptr; }, 3000));
+
+  // JPEG chosen, "name.png" typed: a PNG named so.
+  export_as(editor, 2, dir / "name.png");
+  ASSERT_TRUE(fs::exists(dir / "name.png"));
+  EXPECT_FALSE(fs::exists(dir / "name.jpg"));
+  QImageReader reader(QString::fromStdString((dir / "name.png").string()));
+  EXPECT_EQ(reader.format(), QByteArray("png"));
+  EXPECT_EQ(reader.size(), QSize(320, 200));
+}
+
+TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
+  vexil_core::testing::TempDir dir("tilted-crop");
+  ShotAnnotateView* editor = driver_.open_plain(dir.path(), 600, 400);
+  ASSERT_NE(editor, nullptr);
+  tilt(editor, std::nullopt);
+  const QString full_readout = export_as(editor, 0, dir / "full.png");
+  QImageReader full(QString::fromStdString((dir / "full.png").string()));
+  ASSERT_TRUE(full.size().isValid());
+  EXPECT_EQ(full_readout, QString("%1 × %2").arg(full.width()).arg(full.height()));
+
+  // The crop tool; the right edge's handle, found where the tilted picture shows it, pulled in.
+  editor->choose_tool(AnnotateTool::crop);
+  QTest::qWait(300);
+  driver_.drag(driver_.screen_at(editor, 1.0f, 0.5f), driver_.screen_at(editor, 0.6f, 0.5f));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& r = editor->record().pending_crop;
+        return r && r->width < 0.7f;
+      },
+      5000));
+  EXPECT_NEAR(editor->record().pending_crop->width, 0.6f, 0.05f);
+  driver_.tap(XK_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 600u; }, 5000));
+  EXPECT_NEAR(double(editor->record().image.width), 360.0, 30.0);
+  QTest::qWait(300);
+
+  const QString cropped_readout = export_as(editor, 0, dir / "cropped.png");
+  QImageReader cropped(QString::fromStdString((dir / "cropped.png").string()));
+  ASSERT_TRUE(cropped.size().isValid());
+  EXPECT_LT(cropped.size().width(), full.size().width());
+  EXPECT_EQ(cropped_readout,
+            QString("%1 × %2").arg(cropped.size().width()).arg(cropped.size().height()));
+}
+
+TEST_F(PlacedX11, ATiltedCompareGifOverABackgroundHasFramesOfOneSize) {
+  vexil_core::testing::TempDir dir("tilted-gif");
+  ShotAnnotateView* editor = driver_.open_plain(dir.path(), 500, 320);
+  ASSERT_NE(editor, nullptr);
+  ImageOverlay o;
+  o.image = std::make_shared<const std::vector<uint8_t>>(size_t(120) * 80 * 4, 0xFF);
+  o.width = 120;
+  o.height = 80;
+  o.x = 40;
+  o.y = 30;
+  editor->record().overlays.push_back(o);
+  vexil_app::shot_package::BackgroundStyle gradient;
+  tilt(editor, gradient);
+
+  const QString readout = export_as(editor, 3, dir / "compare.gif");
+  ASSERT_TRUE(fs::exists(dir / "compare.gif"));
+  QImageReader reader(QString::fromStdString((dir / "compare.gif").string()));
+  EXPECT_EQ(reader.format(), QByteArray("gif"));
+  ASSERT_EQ(reader.imageCount(), 2);
+  const QImage first = reader.read();
+  const QImage second = reader.read();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), second.size());
+  EXPECT_EQ(readout, QString("%1 × %2").arg(first.width()).arg(first.height()));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::editor
