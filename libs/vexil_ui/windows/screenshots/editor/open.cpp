@@ -231,7 +231,9 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
       refresh_dock_icon(*weak);
     });
   };
-  if (keeps_border(package.get(), picker)) {
+  // A picture file the user opened is theirs at its full size: only captures lose their border.
+  const bool user_file = shot.path && !shot.path_from_capture;
+  if (user_file || keeps_border(package.get(), picker)) {
     shell::defer([present, shot = std::move(shot), package = std::move(package),
                   picker = std::move(picker)]() mutable {
       present(std::move(shot), std::move(package), std::move(picker));
