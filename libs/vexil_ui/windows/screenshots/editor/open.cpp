@@ -113,7 +113,7 @@ void restore_package(AnnotateState& state, const LoadedPackage& package) {
   state.shot3d = project.scene_3d;
   state.transform = project.transform;
   state.chosen_bg_preset.reset();
-  state.package_path = package.path;
+  if (!package.path.empty()) state.package_path = package.path;
   state.created_at = project.meta.created_at;
   if (package.captures.size() >= 2 ||
       (project.captures.size() == 1 && package.captures.size() == 1))

@@ -213,6 +213,7 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
 
 void ShotAnnotateView::closeEvent(QCloseEvent* event) {
   copy_on_close();
+  if (!state_.closed) keep_on_close();
   state_.closed = true;
   if (on_closed_) {
     const uint64_t seq = state_.annotate_seq;
