@@ -117,6 +117,15 @@ void ShotAnnotateView::carry_out(const KeyEffects& effects) {
       paste_text(state_, clip != nullptr ? clip->text().toStdString() : std::string());
       return after_text_change();
     }
+    case KeyCommand::CopyText:
+    case KeyCommand::CutText: {
+      const bool cut = effects.command == KeyCommand::CutText;
+      const std::string picked = take_selected_text(state_, cut);
+      if (QClipboard* clip = QGuiApplication::clipboard(); clip != nullptr && !picked.empty())
+        clip->setText(QString::fromStdString(picked));
+      if (cut) return after_text_change();
+      return sync();
+    }
     case KeyCommand::Paste:
       if (paste_overlay()) return;
       if (layers::paste_layers(state_)) layers_changed();
