@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "vexil_core/quit.h"
 #include "vexil_core/thread.h"
@@ -36,6 +38,11 @@ std::atomic<GraceFn> g_grace{nullptr};
 constexpr auto kBarrierLimit = std::chrono::seconds(30);
 constexpr auto kTerminateGrace = std::chrono::seconds(3);
 
+std::vector<std::function<void()>>& keepers() {
+  static std::vector<std::function<void()>> fns;
+  return fns;
+}
+
 void on_termination_signal(int) {
   const int saved = errno;
   const char byte = 1;
@@ -44,6 +51,15 @@ void on_termination_signal(int) {
 }
 
 }  // namespace
+
+void on_quit_keep(std::function<void()> fn) { keepers().push_back(std::move(fn)); }
+
+void keep_work_for_quit() {
+  static bool once = false;
+  if (once) return;
+  once = true;
+  for (const auto& fn : keepers()) fn();
+}
 
 void stop_recording_for_quit() {
   if (!state::has_app_state()) {
@@ -58,12 +74,14 @@ void stop_recording_for_quit() {
 
 void quit_app() {
   shell::dlog::log_line("quit: begin");
+  keep_work_for_quit();
   stop_recording_for_quit();
   begin_native_quit();
   QCoreApplication::quit();
 }
 
 void on_application_quit() {
+  keep_work_for_quit();
   stop_recording_for_quit();
   begin_native_quit();
 }
@@ -72,6 +90,7 @@ void system_terminate() {
   static bool once = false;
   if (once) return;
   once = true;
+  keep_work_for_quit();
   stop_recording_for_quit();
   // Logs "quit: system terminate" and begins the native quit.
   should_terminate();

@@ -4,11 +4,17 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace vexil_ui::actions {
 
 // The quit step: stops the global hotkeys (and, later, a running recording).
 void stop_recording_for_quit();
+
+// Work that must reach the disk before the program goes (the editors' unsaved work). Every way of
+// quitting runs what was registered, once, before anything else.
+void on_quit_keep(std::function<void()> fn);
+void keep_work_for_quit();
 
 // The Quit command: logs "quit: begin", the quit step, the native quit, then asks Qt to quit.
 void quit_app();

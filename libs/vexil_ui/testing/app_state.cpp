@@ -37,6 +37,7 @@ ScopedAppState::ScopedAppState() : ScopedAppState(fixed_services()) {}
 
 ScopedAppState::ScopedAppState(state::StateServices services)
     : config_home_("XDG_CONFIG_HOME", dir_.path().string()),
+      data_home_("XDG_DATA_HOME", (dir_.path() / "data").string()),
       state_(std::make_unique<state::AppState>(std::move(services))) {
   state::set_app_handle(state_.get());
   // The picker watch acts on the program's own target, as after launch.

@@ -7,7 +7,7 @@
 
 namespace vexil_ui::testing {
 
-// An AppState over a temporary configuration folder with fixed system answers, stored as the
+// An AppState over temporary configuration and data folders with fixed system answers, stored as the
 // process's state while it lives.
 class ScopedAppState {
  public:
@@ -25,6 +25,8 @@ class ScopedAppState {
  private:
   vexil_app::settings::testing::TempDir dir_;
   vexil_app::settings::testing::ScopedEnv config_home_;
+  // Editors keep their work under the data folder: a test's stays in its own.
+  vexil_app::settings::testing::ScopedEnv data_home_;
   std::unique_ptr<state::AppState> state_;
 };
 

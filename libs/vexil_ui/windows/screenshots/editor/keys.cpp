@@ -22,6 +22,11 @@ KeyOutcome typing(const KeyInput& k) {
   if (n == "delete") return {KeyAction::TextDelete};
   if (n == "left") return {KeyAction::TextLeft};
   if (n == "right") return {KeyAction::TextRight};
+  if (n == "home") return {KeyAction::TextHome};
+  if (n == "end") return {KeyAction::TextEnd};
+  if (k.ctrl && n == "a") return {KeyAction::TextSelectAll};
+  if (k.ctrl && n == "c") return {KeyAction::TextCopy};
+  if (k.ctrl && n == "x") return {KeyAction::TextCut};
   if (k.ctrl && n == "v") return {KeyAction::TextPaste};
   if (k.ctrl && (n == "z" || n == "y")) return {KeyAction::TextSwallow};
   if (!k.ctrl && !k.meta && !k.text.empty() && static_cast<unsigned char>(k.text[0]) >= 0x20 &&
@@ -134,12 +139,23 @@ KeyEffects type_key(AnnotateState& state, KeyAction action, const KeyInput& key)
       break;
     case KeyAction::TextLeft:
     case KeyAction::TextRight:
+    case KeyAction::TextHome:
+    case KeyAction::TextEnd: {
+      using text::textinput::CaretMove;
+      const CaretMove move = action == KeyAction::TextLeft    ? CaretMove::Left
+                             : action == KeyAction::TextRight ? CaretMove::Right
+                             : action == KeyAction::TextHome  ? CaretMove::Home
+                                                              : CaretMove::End;
       if (state.text_edit)
-        text::textinput::move_caret(state.text_edit->buffer, state.text_edit->sel,
-                                    action == KeyAction::TextLeft
-                                        ? text::textinput::CaretMove::Left
-                                        : text::textinput::CaretMove::Right,
+        text::textinput::move_caret(state.text_edit->buffer, state.text_edit->sel, move,
                                     key.shift);
+      break;
+    }
+    case KeyAction::TextSelectAll:
+      if (state.text_edit) {
+        state.text_edit->sel = text::textinput::InputSel::all(state.text_edit->buffer);
+        state.text_edit->marked.reset();
+      }
       break;
     default:
       return {};
@@ -170,9 +186,16 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key) {
     case KeyAction::TextInsert:
     case KeyAction::TextLeft:
     case KeyAction::TextRight:
+    case KeyAction::TextHome:
+    case KeyAction::TextEnd:
+    case KeyAction::TextSelectAll:
       return type_key(state, out.action, key);
     case KeyAction::TextPaste:
       return command(KeyCommand::PasteText);
+    case KeyAction::TextCopy:
+      return command(KeyCommand::CopyText);
+    case KeyAction::TextCut:
+      return command(KeyCommand::CutText);
     case KeyAction::TextSwallow:
       return {};
     case KeyAction::Undo:
@@ -269,6 +292,19 @@ void release_key(AnnotateState& state, const KeyInput& key) {
 
 void paste_text(AnnotateState& state, const std::string& text) {
   if (!text.empty()) layers::ime_replace(state, std::nullopt, text, false);
+}
+
+std::string take_selected_text(AnnotateState& state, bool cut) {
+  if (!state.text_edit) return {};
+  TextEdit& edit = *state.text_edit;
+  auto picked = text::textinput::selected_text(edit.buffer, edit.sel.anchor, edit.sel.caret);
+  if (!picked || picked->empty()) return {};
+  if (cut) {
+    text::textinput::delete_backward(edit.buffer, edit.sel);
+    edit.marked.reset();
+    state.preview_dirty = true;
+  }
+  return *picked;
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -36,6 +36,11 @@ enum class KeyAction : uint8_t {
   TextPaste,
   TextLeft,
   TextRight,
+  TextHome,
+  TextEnd,
+  TextSelectAll,
+  TextCopy,
+  TextCut,
   TextSwallow,  // a key the edit keeps from the editor's shortcuts
   // The editor.
   Undo,
@@ -76,6 +81,9 @@ enum class KeyCommand : uint8_t {
   Redo,
   // The clipboard's text goes into the text being typed (`paste_text`).
   PasteText,
+  // The selected part of the text being typed goes to the clipboard (`take_selected_text`).
+  CopyText,
+  CutText,
   // Ctrl+V: a picture on the clipboard becomes an overlay, else the copied layers are pasted.
   Paste,
   // The selected overlay or capture goes, through the window's own operation.
@@ -113,5 +121,7 @@ KeyEffects press_key(AnnotateState& state, const KeyInput& key);
 void release_key(AnnotateState& state, const KeyInput& key);
 // Ctrl+V while typing: `text` (the clipboard's) replaces the selection of the text being typed.
 void paste_text(AnnotateState& state, const std::string& text);
+// The selected part of the text being typed (empty without a selection); `cut` removes it.
+std::string take_selected_text(AnnotateState& state, bool cut);
 
 }  // namespace vexil_ui::windows::screenshots::editor

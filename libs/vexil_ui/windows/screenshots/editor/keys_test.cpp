@@ -139,6 +139,44 @@ TEST(EditorKeys, TypingChangesTheTextHereAndLeavesComposingToTheWindow) {
   EXPECT_FALSE(s.text_edit);
 }
 
+TEST(EditorKeys, SelectAllCopyCutHomeAndEndWhileTyping) {
+  AnnotateState s = fresh();
+  s.doc.layers_mut() = {layer_of(OverlayMode::text)};
+  s.selected_layer = 0;
+  press_key(s, key("return"));
+  ASSERT_TRUE(s.text_edit);
+  s.text_edit->buffer.clear();
+  s.text_edit->sel = {};
+  paste_text(s, "Jane Doe");
+  // Without a selection nothing is copied.
+  EXPECT_EQ(take_selected_text(s, false), "");
+  // Home, then typing, goes in front; End goes back to the end.
+  EXPECT_TRUE(press_key(s, key("home")).text_changed);
+  press_key(s, key("m", ">"));
+  press_key(s, key("end"));
+  press_key(s, key("m", "<"));
+  EXPECT_EQ(s.text_edit->buffer, ">Jane Doe<");
+  // Shift+Home selects to the start.
+  press_key(s, key("home", "", false, true));
+  EXPECT_EQ(take_selected_text(s, false), ">Jane Doe<");
+  // Ctrl+A, then typing, replaces everything.
+  press_key(s, key("end"));
+  EXPECT_TRUE(press_key(s, key("a", "a", true)).text_changed);
+  press_key(s, key("x", "X"));
+  EXPECT_EQ(s.text_edit->buffer, "X");
+  // Copy and cut are the window's (the clipboard); the cut leaves the rest.
+  paste_text(s, " 212-555-0199");
+  press_key(s, key("a", "a", true));
+  EXPECT_EQ(press_key(s, key("c", "c", true)).command, KeyCommand::CopyText);
+  EXPECT_EQ(take_selected_text(s, false), "X 212-555-0199");
+  EXPECT_EQ(s.text_edit->buffer, "X 212-555-0199");
+  EXPECT_EQ(press_key(s, key("x", "x", true)).command, KeyCommand::CutText);
+  EXPECT_EQ(take_selected_text(s, true), "X 212-555-0199");
+  EXPECT_EQ(s.text_edit->buffer, "");
+  // No tool letter and no editor shortcut escapes the edit meanwhile.
+  EXPECT_TRUE(s.text_edit);
+}
+
 TEST(EditorKeys, EscapeAndDeleteChangeTheRecordAndAskForADraw) {
   AnnotateState s = fresh();
   s.variant_row = uint8_t(AnnotateTool::arrow);

@@ -113,7 +113,7 @@ void restore_package(AnnotateState& state, const LoadedPackage& package) {
   state.shot3d = project.scene_3d;
   state.transform = project.transform;
   state.chosen_bg_preset.reset();
-  state.package_path = package.path;
+  if (!package.path.empty()) state.package_path = package.path;
   state.created_at = project.meta.created_at;
   if (package.captures.size() >= 2 ||
       (project.captures.size() == 1 && package.captures.size() == 1))
@@ -231,7 +231,9 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
       refresh_dock_icon(*weak);
     });
   };
-  if (keeps_border(package.get(), picker)) {
+  // A picture file the user opened is theirs at its full size: only captures lose their border.
+  const bool user_file = shot.path && !shot.path_from_capture;
+  if (user_file || keeps_border(package.get(), picker)) {
     shell::defer([present, shot = std::move(shot), package = std::move(package),
                   picker = std::move(picker)]() mutable {
       present(std::move(shot), std::move(package), std::move(picker));

@@ -47,9 +47,10 @@ struct OpenServices {
 };
 OpenServices& open_services();
 
-// An editor opens on the shot with an empty border (transparent or nearly black rows and
+// An editor opens on a capture with an empty border (transparent or nearly black rows and
 // columns) cut off, unless layers already lie on the shot as it is: a package's, or those the
-// picker hands over.
+// picker hands over. A picture file opened by the user (a path not written by the capture's own
+// save) keeps its full size.
 bool keeps_border(const LoadedPackage* package, const std::optional<PickerAnnotations>& picker);
 // The shot the editor works on (its raw shot when it carries one) without its empty border.
 // Blocking; runs on the worker pool.

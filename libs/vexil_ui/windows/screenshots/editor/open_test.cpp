@@ -195,6 +195,21 @@ TEST_F(EditorOpenTest, AnEmptyBorderIsCutUnlessLayersLieOnTheShot) {
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->record().image.width, 40u);
   EXPECT_EQ(reopened->record().image.height, 30u);
+
+  // A picture file the user opened keeps its full size; the file a capture saved itself is cut.
+  struct FileCase {
+    bool from_capture;
+    uint32_t width, height;
+  };
+  for (const FileCase& c : {FileCase{false, 40, 30}, FileCase{true, 32, 22}}) {
+    Shot file = bordered();
+    file.path = "/tmp/margins.png";
+    file.path_from_capture = c.from_capture;
+    ShotAnnotateView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->record().image.width, c.width) << c.from_capture;
+    EXPECT_EQ(view->record().image.height, c.height) << c.from_capture;
+  }
 }
 
 TEST_F(EditorOpenTest, RegistryCloseForgetAndDockIcon) {

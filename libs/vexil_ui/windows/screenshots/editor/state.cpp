@@ -105,6 +105,7 @@ void push_undo_snapshot(AnnotateState& state, AnnotateSnapshot snap) {
     state.undo_stack.erase(state.undo_stack.begin(), state.undo_stack.begin() + extra);
   }
   state.redo_stack.clear();
+  ++state.edits;
 }
 
 namespace {
@@ -117,6 +118,7 @@ bool step_back(AnnotateState& state, std::vector<AnnotateSnapshot>& from,
   from.pop_back();
   to.push_back(std::move(current));
   restore_state(state, std::move(taken));
+  ++state.edits;
   return true;
 }
 

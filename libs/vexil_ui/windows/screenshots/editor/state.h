@@ -269,6 +269,9 @@ struct AnnotateState {
   // The close has nothing left to copy (the shot went to a pin).
   bool close_copy_done = false;
   bool changed = false;
+  // Counts the undoable changes and the undo and redo steps: the work kept on disk is behind
+  // while it differs from the count the last kept copy was taken at.
+  uint64_t edits = 0;
   std::vector<AnnotateSnapshot> undo_stack;
   std::vector<AnnotateSnapshot> redo_stack;
   // The record as a drag found it: becomes an undo step once the drag changes something.

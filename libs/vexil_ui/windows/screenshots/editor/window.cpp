@@ -27,6 +27,7 @@
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/bar.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
+#include "vexil_ui/windows/screenshots/editor/keep.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/kit/busy_panel.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
@@ -132,6 +133,15 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   // The tabs not shown are built once the window has shown the picture.
   canvas_->on_first_picture_paint(
       [this] { shell::defer(this, [this] { props_->build_hidden_tabs_later(); }); });
+  if (app != nullptr) {
+    keep_ = new_keep_slot(state_.annotate_seq);
+    register_quit_keeping();
+    keep_timer_ = new QTimer(this);
+    keep_timer_->setSingleShot(true);
+    // Long enough to take a burst of changes (a typed word, a drag's release) in one copy.
+    keep_timer_->setInterval(400);
+    connect(keep_timer_, &QTimer::timeout, this, [this] { keep_now(); });
+  }
   sync();
 }
 
@@ -442,6 +452,7 @@ void ShotAnnotateView::sync() {
 
   show_status();
   canvas_->update();
+  schedule_keep();
 }
 
 void ShotAnnotateView::choose_tool(AnnotateTool tool) {

@@ -57,6 +57,8 @@ namespace tools {
 class ToolBar;
 }  // namespace tools
 
+struct KeepSlot;
+
 class ShotAnnotateView : public QWidget {
   Q_OBJECT
 
@@ -134,6 +136,12 @@ class ShotAnnotateView : public QWidget {
   void on_open_file(std::function<void(const std::filesystem::path&)> fn) {
     on_open_file_ = std::move(fn);
   }
+  // The work kept on disk (keep.h): written a moment after each change, as it stands when the
+  // program quits, and as a closed copy when the window closes.
+  void keep_for_quit();
+  // The editor reopens the kept copy `file`: its work counts as not kept yet, and the file goes
+  // once the editor's own copy is written.
+  void keep_restored_from(const std::filesystem::path& file);
   // Runs after the current event once the window was closed (the opener unregisters it).
   void on_closed(std::function<void(uint64_t seq)> fn) { on_closed_ = std::move(fn); }
 
@@ -185,6 +193,9 @@ class ShotAnnotateView : public QWidget {
   void carry_out(const KeyEffects& effects);
   // Puts the finished picture on the clipboard when the settings ask for it on close.
   void copy_on_close();
+  void schedule_keep();
+  void keep_now();
+  void keep_on_close();
   // Sets `saving` for a file command starting on the worker pool; the status line names it once
   // it has run for a moment. The progress its worker tells.
   std::shared_ptr<JobProgress> begin_busy(BusyJob job);
@@ -193,6 +204,11 @@ class ShotAnnotateView : public QWidget {
   void busy_tick();
 
   QPointer<state::AppState> app_;
+  std::shared_ptr<KeepSlot> keep_;
+  QTimer* keep_timer_ = nullptr;
+  // The edit count of the last kept (or saved) copy; a copy is being written.
+  uint64_t kept_edits_ = 0;
+  bool keeping_ = false;
   std::function<void(uint64_t)> on_closed_;
   std::function<void(const std::filesystem::path&)> on_open_file_;
   AnnotateState state_;

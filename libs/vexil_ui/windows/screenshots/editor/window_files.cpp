@@ -24,6 +24,7 @@
 #include "vexil_ui/windows/screenshots/editor/output/output.h"
 #include "vexil_ui/windows/screenshots/editor/output/share_file.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
+#include "vexil_ui/windows/screenshots/editor/keep.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/shared/choosers.h"
@@ -118,9 +119,10 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
     self->state_.saving = false;
     open_shot_toast(i18n::manager::t("shot-failed"));
   };
+  const uint64_t edits = state_.edits;
   shell::in_background(
       [input = output::package_input(state_), path, replace, now, settings = std::move(settings),
-       self]() -> std::function<void()> {
+       self, edits]() -> std::function<void()> {
         auto saved = vexil_app::shot_package::save_shot_package_at(path, input, replace, now);
         std::string error;
         std::optional<std::filesystem::path> written;
@@ -134,7 +136,7 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
         } else {
           error = saved.error();
         }
-        return [self, written, error, now] {
+        return [self, written, error, now, edits] {
           if (self.isNull()) return;
           auto& st = self->state_;
           st.saving = false;
@@ -142,6 +144,12 @@ void ShotAnnotateView::save_package_to(const std::filesystem::path& path, bool r
             shell::dlog::log_line("shot annotate: save package: err=" + error);
             open_shot_toast(i18n::manager::t("shot-failed"));
             return self->sync();
+          }
+          // The saved package holds the work: no copy of it needs keeping until it changes.
+          if (self->keep_ && st.edits == edits) {
+            self->keep_timer_->stop();
+            forget_open(*self->keep_);
+            self->kept_edits_ = edits;
           }
           if (st.created_at == 0) st.created_at = now;
           st.package_path = *written;

@@ -122,6 +122,15 @@ void ShotAnnotateView::carry_out(const KeyEffects& effects) {
       paste_text(state_, clip != nullptr ? clip->text().toStdString() : std::string());
       return after_text_change();
     }
+    case KeyCommand::CopyText:
+    case KeyCommand::CutText: {
+      const bool cut = effects.command == KeyCommand::CutText;
+      const std::string picked = take_selected_text(state_, cut);
+      if (QClipboard* clip = QGuiApplication::clipboard(); clip != nullptr && !picked.empty())
+        clip->setText(QString::fromStdString(picked));
+      if (cut) return after_text_change();
+      return sync();
+    }
     case KeyCommand::Paste:
       if (paste_overlay()) return;
       if (layers::paste_layers(state_)) layers_changed();
@@ -218,6 +227,7 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
 
 void ShotAnnotateView::closeEvent(QCloseEvent* event) {
   copy_on_close();
+  if (!state_.closed) keep_on_close();
   state_.closed = true;
   if (on_closed_) {
     const uint64_t seq = state_.annotate_seq;

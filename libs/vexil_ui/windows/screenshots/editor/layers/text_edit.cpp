@@ -127,6 +127,10 @@ bool commit_text(AnnotateState& state) {
 
 bool cancel_text(AnnotateState& state) {
   if (!state.text_edit) return false;
+  // Words typed into a layer this edit made exist nowhere else: Escape keeps them (one undo step
+  // takes them away) rather than leaving the placeholder.
+  if (state.text_edit->created && !trimmed(state.text_edit->buffer).empty())
+    return commit_text(state);
   TextEdit edit = std::move(*state.text_edit);
   state.text_edit.reset();
   state.preview_dirty = true;

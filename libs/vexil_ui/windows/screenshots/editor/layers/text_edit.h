@@ -23,8 +23,9 @@ bool begin_text_edit(AnnotateState& state, std::size_t index, bool created);
 // Ends typing and stores the buffer: a blank one removes the layer. One undo step when the
 // document changed. False when nothing was being typed.
 bool commit_text(AnnotateState& state);
-// Ends typing without storing: only a layer still reading the placeholder (or blank) goes, when
-// the buffer is empty.
+// Escape: ends typing without storing into a layer that existed before; a layer this edit made
+// keeps what was typed (as a commit does). Only a layer still reading the placeholder (or blank)
+// goes, when the buffer is empty.
 bool cancel_text(AnnotateState& state);
 // The input method's replacement of `utf16` (else the selection, else the marked text, else the
 // caret) by `text`; CR LF and CR become LF. `mark` keeps it as composition.

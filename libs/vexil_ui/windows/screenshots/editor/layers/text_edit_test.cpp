@@ -121,5 +121,28 @@ TEST(EditorTextEdit, ANewLayerComesAndGoesWithItsEdit) {
   EXPECT_TRUE(s.undo_stack.empty());
 }
 
+TEST(EditorTextEdit, EscapeKeepsWordsTypedIntoANewLayerAndOneUndoTakesThem) {
+  for (const char* typed : {"Jane Doe", "文字 typed"}) {
+    SCOPED_TRACE(typed);
+    AnnotateState s = with_text("Text");
+    s.doc.layers_mut().clear();
+    push_undo(s);  // what the text tool's press takes
+    ToolStyle style;
+    tools::reset_style(style, AnnotateTool::text, "#EF4444");
+    s.doc.layers_mut().push_back(canvas::text_layer_at(style, {0.5f, 0.5f}, 800, 600));
+    begin_text_edit(s, 0, true);
+    ime_replace(s, std::nullopt, typed, false);
+    ASSERT_TRUE(cancel_text(s));
+    EXPECT_FALSE(s.text_edit.has_value());
+    ASSERT_EQ(s.doc.layers().size(), 1u);
+    EXPECT_EQ(s.doc.layers()[0].layer.content().text, typed);
+    ASSERT_EQ(s.undo_stack.size(), 1u);
+    ASSERT_TRUE(undo(s));
+    EXPECT_TRUE(s.doc.layers().empty());
+    ASSERT_TRUE(redo(s));
+    EXPECT_EQ(s.doc.layers()[0].layer.content().text, typed);
+  }
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::layers

@@ -1,0 +1,177 @@
+// Editor work on the program as a process: two editors with a drawing each, then the program ends
+// by the quit road (SIGTERM takes the same road as the tray's Quit) or by kill -9; after the next
+// start "restore recently closed" brings both back with their layers. Driven through XTest on the
+// X server of scripts/test (with or without a window manager).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/connection.h"
+#include "vexil_core/process.h"
+#include "vexil_ui/testing/program_home.h"
+
+namespace {
+namespace kept_work_x11_test {
+
+namespace stdfs = std::filesystem;
+namespace x11 = vexil_capture::x11;
+using namespace std::chrono_literals;
+using vexil_capture::testing::wait_until;
+using vexil_ui::testing::KillOnExit;
+
+constexpr const char* kEditorTitle = "Annotate";
+
+class Home : public vexil_ui::testing::ProgramHome {
+ public:
+  Home() : ProgramHome(VEXIL_GLIMMET_EXE, {"shots"}) {
+    write_settings(
+        "{\"general\": {\"permissions_prompted\": true}, \"advanced\": {\"verbose_log\": true}, "
+        "\"screenshot\": {\"save_dir\": \"" +
+        (root() / "shots").string() +
+        "\", \"takeover_prompted\": true, \"hotkey_takeover\": false, "
+        "\"auto_copy_on_annotate_close\": false}}");
+  }
+  stdfs::path kept() const { return root() / "data" / "Glimmet" / "unsaved"; }
+  size_t open_copies() const {
+    size_t n = 0;
+    std::error_code ec;
+    for (stdfs::directory_iterator it(kept(), ec), end; !ec && it != end; it.increment(ec))
+      n += it->path().filename().string().starts_with("open-");
+    return n;
+  }
+};
+
+struct Found {
+  xcb_window_t window = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::vector<xcb_window_t> children(const x11::Connection& c, xcb_window_t w) {
+  auto tree = x11::reply(xcb_query_tree_reply, c.raw(), xcb_query_tree(c.raw(), w));
+  if (!tree) return {};
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  return {kids, kids + xcb_query_tree_children_length(tree.get())};
+}
+
+// The viewable windows titled `title` among the root's children and their children (frames).
+std::vector<Found> find(const x11::Connection& c, const std::string& title) {
+  std::vector<Found> out;
+  auto consider = [&](xcb_window_t w) {
+    if (c.window_title(w) != title) return;
+    auto attrs =
+        x11::reply(xcb_get_window_attributes_reply, c.raw(), xcb_get_window_attributes(c.raw(), w));
+    if (!attrs || attrs->map_state != XCB_MAP_STATE_VIEWABLE) return;
+    auto geo = x11::reply(xcb_get_geometry_reply, c.raw(), xcb_get_geometry(c.raw(), w));
+    auto at = x11::reply(xcb_translate_coordinates_reply, c.raw(),
+                         xcb_translate_coordinates(c.raw(), w, c.root(), 0, 0));
+    if (geo && at) out.push_back({w, at->dst_x, at->dst_y, geo->width, geo->height});
+  };
+  for (xcb_window_t top : children(c, c.root())) {
+    consider(top);
+    for (xcb_window_t kid : children(c, top)) consider(kid);
+  }
+  return out;
+}
+
+// With VEXIL_SHOT_OVERLAY_SHOTS set: a picture of the screen in that folder.
+void screenshot(const std::string& name) {
+  const char* dir = std::getenv("VEXIL_SHOT_OVERLAY_SHOTS");
+  if (dir == nullptr) return;
+  std::this_thread::sleep_for(500ms);
+  (void)vexil_core::process::system_runner().run(
+      "import", {"-window", "root", (stdfs::path(dir) / name).string()});
+}
+
+// A rectangle dragged over the middle of the editor's picture with the rectangle tool.
+void draw_rectangle(vexil_capture::testing::XTestInput& input, const Found& editor) {
+  const int cx = editor.x + editor.width / 2 - 100, cy = editor.y + editor.height / 2;
+  input.move_pointer(cx, cy);
+  input.button(1);
+  input.sync();
+  std::this_thread::sleep_for(200ms);
+  input.key_down('r');
+  input.key_up('r');
+  input.sync();
+  std::this_thread::sleep_for(200ms);
+  input.move_pointer(cx - 60, cy - 40);
+  input.button_down(1);
+  input.sync();
+  for (int step = 1; step <= 6; ++step) {
+    input.move_pointer(cx - 60 + step * 20, cy - 40 + step * 13);
+    input.sync();
+    std::this_thread::sleep_for(30ms);
+  }
+  input.button_up(1);
+  input.sync();
+}
+
+struct Ending {
+  const char* name;
+  int signal;
+};
+
+class KeptWorkProcess : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
+  auto conn = x11::Connection::open();
+  if (!conn.ok()) GTEST_SKIP() << "no X server";
+  const x11::Connection& c = *conn.value();
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+
+  Home home;
+  const stdfs::path picture = home.root() / "picture.png";
+  QImage image(600, 400, QImage::Format_RGB32);
+  image.fill(QColor(230, 230, 230));
+  ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+  const std::string open_link = "glimmet://open-annotate?filepath=" + picture.string();
+
+  pid_t app = home.start({open_link});
+  KillOnExit kill_app{app};
+  ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 1; }, 20s));
+  const pid_t second = home.start({open_link});
+  ASSERT_TRUE(vexil_ui::testing::wait_exit(second, 10s).has_value());
+  ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 2; }, 20s));
+  std::this_thread::sleep_for(500ms);
+  for (const Found& editor : find(c, kEditorTitle)) draw_rectangle(input, editor);
+  // Each drawing is kept a moment after it was made.
+  ASSERT_TRUE(wait_until([&] { return home.open_copies() == 2; }, 10s));
+  screenshot(std::string("kept-before-") + GetParam().name + ".png");
+
+  ::kill(app, GetParam().signal);
+  ASSERT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
+  kill_app.pid = 0;
+  EXPECT_EQ(home.open_copies(), 2u);
+
+  app = home.start({"glimmet://restore-recently-closed"});
+  KillOnExit kill_again{app};
+  ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 2; }, 20s));
+  EXPECT_TRUE(home.wait_for("shot annotate: restored", 10s, 2));
+  for (const auto& line : home.log_lines()) {
+    if (line.text.find("shot annotate: restored") != std::string::npos) {
+      EXPECT_NE(line.text.find("with 1 layers"), std::string::npos) << line.text;
+    }
+  }
+  screenshot(std::string("kept-restored-") + GetParam().name + ".png");
+  ::kill(app, SIGTERM);
+  EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
+  kill_again.pid = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, KeptWorkProcess,
+                         ::testing::Values(Ending{"quit", SIGTERM}, Ending{"crash", SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace kept_work_x11_test
+}  // namespace
