@@ -192,7 +192,8 @@ Mismatch overlap_mismatch(std::span<const uint64_t> last, std::span<const uint64
 // with `band` > 0, all but one band of at most `band` rows (a caret that blinked while the page
 // moved). The first trim that gives any; an overlap inside one run of a repeated row is none.
 std::vector<uint32_t> overlaps_by_rows(std::span<const uint64_t> last,
-                                       std::span<const uint64_t> next, uint32_t band) {
+                                       std::span<const uint64_t> next, uint32_t band,
+                                       uint32_t* trim_used = nullptr) {
   std::vector<uint32_t> found;
   const auto height = static_cast<uint32_t>(last.size());
   if (height < kMinRows || next.size() != last.size()) return found;
@@ -222,7 +223,10 @@ std::vector<uint32_t> overlaps_by_rows(std::span<const uint64_t> last,
         if ((r < m.first || r > m.last) && next[trim + r] != next[trim]) ++content;
       if (content >= 2 * (m.last - m.first + 1)) found.push_back(trim + k);
     }
-    if (!found.empty()) return found;
+    if (!found.empty()) {
+      if (trim_used != nullptr) *trim_used = trim;
+      return found;
+    }
   }
   return found;
 }
@@ -450,9 +454,10 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
   // is ever lost: a later frame may still join it.
   const uint32_t band = std::max(height_ / 16, 1u);
   std::optional<uint32_t> overlap;
+  uint32_t trim = 0;
   bool repeats = false;
   for (uint32_t tolerated : {0u, band}) {
-    const auto found = overlaps_by_rows(last_hashes_, hashes, tolerated);
+    const auto found = overlaps_by_rows(last_hashes_, hashes, tolerated, &trim);
     if (found.empty()) continue;
     overlap = one_overlap(found, height_, last_rows_);
     repeats = !overlap;
@@ -473,15 +478,17 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
     if (join && overlap_holds(last_frame_, frame, width_, height_, join->trim, join->k, band) &&
         uint64_t{join->trim + join->k} * 100 < max_overlap_pct_ * height_) {
       overlap = join->trim + join->k;
+      trim = join->trim;
     }
   }
   if (!overlap || uint64_t{*overlap} * 100 < min_overlap_pct_ * height_) {
     lost_ = true;
     return PushOutcome::of(Kind::Unmatched);
   }
-  // Motion shows in the rows below the overlap: where they all equal the last frame's rows at
-  // the same place, only something above them changed (a toolbar) and the page did not move.
-  if (std::equal(hashes.begin() + *overlap, hashes.end(), last_hashes_.begin() + *overlap)) {
+  // Where every row below the fixed band equals the last frame's at the same place, only the band
+  // changed (a clock in a toolbar) and the page did not move. The new rows alone cannot tell: on
+  // a sparse page a short step often brings only blank rows, like the ones they replace.
+  if (trim > 0 && std::equal(hashes.begin() + trim, hashes.end(), last_hashes_.begin() + trim)) {
     std::copy(frame.begin(), frame.end(), last_frame_.begin());
     last_sampled_ = std::move(*next);
     last_hashes_ = std::move(hashes);

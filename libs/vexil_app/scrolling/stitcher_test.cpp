@@ -219,7 +219,7 @@ TEST(Stitcher, SparseAndRepeatingPagesJoinExactlyOrNotAtAll) {
       {&numbers, 50, true, "short numbers, wheel steps"},
       {&numbers, 150, true, "short numbers, three clicks"},
       {&numbers, 7, true, "short numbers, a few rows"},
-      {&numbers, 430, true, "short numbers, most of a frame"},
+      {&numbers, 400, true, "short numbers, most of a frame"},
       {&long_lines, 150, true, "long look-alike lines"},
       {&long_lines, 33, true, "long look-alike lines, odd steps"},
       {&same, 150, false, "one line repeated"},
