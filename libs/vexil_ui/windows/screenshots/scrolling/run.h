@@ -75,7 +75,7 @@ struct RunOutcome {
   std::string error;  // the text of a failure
   bool grew = false;
   bool truncated = false;
-  std::optional<uint32_t> lost_at;  // the run lost the page: the image ends there
+  std::optional<uint32_t> lost_at = std::nullopt;  // the run lost the page: the image ends there
 };
 // The session's error sorted into the kinds the finish tells apart.
 RunOutcome outcome_of(const vexil_core::Result<vexil_app::scrolling::ScrollResult,
@@ -106,7 +106,7 @@ struct DeliveryEffects {
   bool activate_target = false;
   std::vector<std::string> toasts;  // catalogue ids, in order
   // Then "shot-scroll-lost" with the length the image holds.
-  std::optional<uint32_t> lost_at;
+  std::optional<uint32_t> lost_at = std::nullopt;
 };
 // After the save, when there was one (`save_error`: it failed).
 DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
