@@ -415,7 +415,8 @@ TEST_F(ScrollSessionX11, RealPagesComeBackWholeOrSayWhereTheyStop) {
       SCOPED_TRACE(std::string(c.what) + (mode == ScrollMode::Auto ? ", auto" : ", manual"));
       ScrollingClient client(page.pixels, kViewW, page.height, false, {}, 0, false, 50);
       ASSERT_TRUE(client.ok());
-      const ScrollResult r = mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
+      const ScrollResult r =
+          mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
       ASSERT_EQ(r.width, kViewW);
       if (c.whole) {
         EXPECT_EQ(r.lost_at, std::nullopt);

@@ -142,8 +142,7 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
       if (outcome.lost_at)
         fx.bar_message = "shot-scroll-lost-first";
       else
-        fx.bar_message =
-            !manual && !stopped ? "shot-scroll-try-manual" : "shot-scroll-nothing-new";
+        fx.bar_message = !manual && !stopped ? "shot-scroll-try-manual" : "shot-scroll-nothing-new";
       // The message asks the user to scroll and press Done: a manual run keeps its Done.
       fx.restart_manual = manual;
       fx.close_preview = !manual;

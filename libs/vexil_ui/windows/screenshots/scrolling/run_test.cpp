@@ -155,8 +155,8 @@ TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
     EXPECT_EQ(fx.close_preview, c.close_preview) << c.name;
     EXPECT_EQ(fx.deliver, c.deliver) << c.name;
     EXPECT_EQ(fx.save, c.deliver) << c.name;
-    EXPECT_EQ(fx.restart_manual,
-              c.active && c.manual && c.bar_open && c.outcome.kind == O::Succeeded && !c.outcome.grew)
+    EXPECT_EQ(fx.restart_manual, c.active && c.manual && c.bar_open &&
+                                     c.outcome.kind == O::Succeeded && !c.outcome.grew)
         << c.name;
   }
   // A run that lost the page right after its first frame says so, not that nothing moved; one
