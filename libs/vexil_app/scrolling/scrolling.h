@@ -1,10 +1,13 @@
 // The frame stitcher of scrolling captures: joins the frames of a page that scrolls into one long
 // image. Each new frame is compared with the previous one; the stitcher finds how many of the new
 // frame's top rows repeat what was already seen (allowing for a fixed toolbar at the top) and
-// appends only the rows below them. Where the overlap repeats the last frame row for row (every
-// pixel of every row, compared by row hashes) that join is taken, preferring among repeats the
-// step the last push made; only where no overlap repeats exactly (smooth scrolling, a blinking
-// caret) does a sampled comparison choose. It always stitches downwards: a sideways capture
+// appends only the rows below them. A join is only ever made at a verified overlap: one that
+// repeats the last frame row for row (every pixel of every row, compared by row hashes), or all
+// but one short band of rows (a caret); among several such (a page of repeating lines) only the
+// step the last join made is taken. Where no row repeats exactly (every pixel drawn a little
+// differently) a sampled comparison proposes an overlap and every pixel of it must bear it out.
+// A frame that cannot be joined changes nothing, so a later frame can still join the last one:
+// no row seen is ever left out in silence. It always stitches downwards: a sideways capture
 // transposes every frame first and the result back at the end. It also makes the small preview
 // images the scrolling-capture window shows while a capture runs.
 //
@@ -29,8 +32,10 @@ struct PushOutcome {
   enum class Kind : uint8_t {
     Appended,   // `rows` new rows were appended
     Identical,  // the frame matches the last one; nothing changed
-    NoMotion,   // no usable new rows; the frame became the last frame
-    Unmatched,  // no overlap, too small an overlap, or an unusable frame; nothing changed
+    NoMotion,   // the page did not move (only a short band or a fixed band changed); the frame
+                // became the last frame
+    Unmatched,  // no verified overlap (none, several, too small), or an unusable frame; nothing
+                // changed
     Full,       // rows were appended and the result reached its length cap (or no memory is left)
   };
   Kind kind = Kind::Unmatched;
@@ -75,6 +80,9 @@ class Stitcher {
   uint32_t max_height() const { return max_height_; }
   uint32_t total_height() const { return total_height_; }
   bool full() const { return full_; }
+  // The last frame pushed showed the page moved but could not be joined: the result ends where
+  // the page was lost. A later frame that joins (or shows the last one again) clears it.
+  bool lost() const { return lost_; }
   bool transposed() const { return transposed_; }
   uint64_t max_overlap_pct() const { return max_overlap_pct_; }
   uint64_t min_overlap_pct() const { return min_overlap_pct_; }
@@ -101,6 +109,7 @@ class Stitcher {
   uint32_t max_height_ = 0;
   uint32_t total_height_ = 0;
   bool full_ = false;
+  bool lost_ = false;
   bool transposed_ = false;
   uint64_t result_byte_limit_ = bgra::kMaxCanvasBytes;
 };
@@ -116,9 +125,9 @@ std::vector<uint64_t> row_hashes(std::span<const uint8_t> frame, uint32_t width,
 // The first row of `next` that shows content not yet seen, where the overlap repeats the bottom of
 // `last` row for row (hashes of row_hashes, one frame size); the same fixed bands at the top are
 // tried as find_overlap tries. Where several overlaps repeat exactly (a page of repeating rows),
-// the one that adds `expected_rows` new rows wins when there is one (0: none expected), else the
-// largest. An overlap lying wholly in a run of one repeated row (a plain background) agrees at
-// every shift and is never taken. None when no overlap repeats exactly.
+// only the one that adds `expected_rows` new rows is taken (0: none expected); without it none.
+// An overlap lying wholly in a run of one repeated row (a plain background) agrees at every shift
+// and is never taken. None when no overlap repeats exactly.
 std::optional<uint32_t> find_exact_overlap(std::span<const uint64_t> last,
                                            std::span<const uint64_t> next, uint32_t expected_rows);
 

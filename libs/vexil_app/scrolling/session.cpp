@@ -25,6 +25,8 @@ constexpr uint32_t kMissesBeforeStop = 7;
 constexpr int kSettleCaptures = 30;
 constexpr int kManualSettleCaptures = 6;
 constexpr std::chrono::milliseconds kFirstSettleWait{12}, kMaxSettleWait{80};
+// How long a frame that moved but did not join waits before it is taken again.
+constexpr std::chrono::milliseconds kLookAgainWait{250};
 
 void log(const std::string& line) { vexil_core::diag::SINK.log("scroll.session: " + line); }
 
@@ -175,7 +177,22 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::run_auto() {
 
     bool miss = true;
     if (frame->pixels) {
-      const PushOutcome outcome = stitcher_->push(oriented(std::move(*frame->pixels)));
+      PushOutcome outcome = stitcher_->push(oriented(std::move(*frame->pixels)));
+      if (outcome.kind == PushOutcome::Kind::Unmatched && stitcher_->lost()) {
+        // The page moved and the frame does not join: look again at a frame taken once the
+        // window has surely finished drawing before deciding.
+        log("no progress Unmatched: looking again");
+        services_.sleep(kLookAgainWait);
+        auto again = settle(kSettleCaptures, true);
+        if (!again) return Err{std::move(again).error()};
+        if (again->pixels) outcome = stitcher_->push(oriented(std::move(*again->pixels)));
+        if (outcome.kind == PushOutcome::Kind::Unmatched && stitcher_->lost()) {
+          log("stop lost_track after frame=" + std::to_string(steps) +
+              " at=" + std::to_string(stitcher_->total_height()));
+          reason = "lost_track";
+          break;
+        }
+      }
       if (outcome.kind == PushOutcome::Kind::Full) {
         log("Full (height cap)");
         reason = "full";
@@ -240,6 +257,7 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::build_result
   ScrollResult r;
   r.full = stitcher.full();
   r.grew = stitcher.total_height() > stitcher.height();
+  if (stitcher.lost()) r.lost_at = stitcher.total_height();
   if (stitcher.transposed()) {
     r.pixels = transpose_bgra(stitcher.result_rows(), stitcher.width(), stitcher.total_height());
     r.width = stitcher.total_height();

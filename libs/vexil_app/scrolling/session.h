@@ -59,6 +59,9 @@ struct ScrollResult {
   uint32_t height = 0;
   bool full = false;  // the length cap was reached (or memory for more rows ran out)
   bool grew = false;  // longer than one frame along the scrolling direction
+  // The page moved in a way no frame could be joined to: the image holds everything up to this
+  // many pixels along the scrolling direction (its whole length), and nothing after.
+  std::optional<uint32_t> lost_at = std::nullopt;
 };
 
 using StillResult = vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>;
@@ -95,8 +98,10 @@ class ScrollCaptureSession {
 
   // Captures until the page stops moving, the length cap is reached, the step limit passes or the
   // stop flag is set (Auto), or until the stop flag is set or the area changes size (Manual).
-  // A frame that does not settle is not joined (a miss in Auto, skipped in Manual). Only a failed
-  // still fails it. The pointer shows again when it returns.
+  // A frame that does not settle is not joined (a miss in Auto, skipped in Manual). A frame that
+  // moved but cannot be joined is looked at again once settled; still not joined, an Auto run
+  // stops there, and a run that ends so reports where (`lost_at`). Only a failed still fails it.
+  // The pointer shows again when it returns.
   vexil_core::Result<ScrollResult, ScrollError> run() &&;
 
   // The length cap after clamping.

@@ -388,6 +388,51 @@ TEST_F(ScrollSessionManualX11, EveryLookAlikeLineComesBackOnceAndInOrder) {
   expect_every_look_alike_line(ScrollMode::Manual);
 }
 
+// Real pages where few rows differ, scrolled 50 rows a click as a Tk text scrolls: short numbers
+// on white, one line repeated, a dense page of long lines that differ in their numbers. Each run
+// gives back the page exactly, or the part of it up to where it says it lost the page, never a
+// page with rows left out.
+TEST_F(ScrollSessionX11, RealPagesComeBackWholeOrSayWhereTheyStop) {
+  std::vector<std::string> numbers, same, dense;
+  for (uint32_t i = 1; i <= 400; ++i) {
+    numbers.push_back(std::to_string(i));
+    same.push_back("same line");
+    dense.push_back("line " + std::to_string(i) + " of a dense page, every line long and alike");
+  }
+  struct Case {
+    const std::vector<std::string>* lines;
+    bool whole;  // every join can be verified
+    const char* what;
+  };
+  const Case cases[] = {{&numbers, true, "short numbers on white"},
+                        {&dense, true, "dense long lines"},
+                        {&same, false, "one line repeated"}};
+  for (const Case& c : cases) {
+    const auto page = vexil_app::testing::lines_page(*c.lines, kViewW, 22, 14);
+    for (const ScrollMode mode : {ScrollMode::Auto, ScrollMode::Manual}) {
+      // The manual helper scrolls on only once the run has joined what the page shows.
+      if (mode == ScrollMode::Manual && !c.whole) continue;
+      SCOPED_TRACE(std::string(c.what) + (mode == ScrollMode::Auto ? ", auto" : ", manual"));
+      ScrollingClient client(page.pixels, kViewW, page.height, false, {}, 0, false, 50);
+      ASSERT_TRUE(client.ok());
+      const ScrollResult r =
+          mode == ScrollMode::Auto ? capture_auto(false) : capture_manual(client);
+      ASSERT_EQ(r.width, kViewW);
+      if (c.whole) {
+        EXPECT_EQ(r.lost_at, std::nullopt);
+        EXPECT_EQ(r.height, page.height);
+        EXPECT_TRUE(r.pixels == page.pixels);
+        continue;
+      }
+      // Nothing tells one step from another: the run says where it lost the page, and what it
+      // holds is the page's top, rows unbroken.
+      ASSERT_TRUE(r.lost_at.has_value());
+      EXPECT_EQ(*r.lost_at, r.height);
+      EXPECT_TRUE(std::equal(r.pixels.begin(), r.pixels.end(), page.pixels.begin()));
+    }
+  }
+}
+
 // A window that does not scroll, plain but for a caret blinking: its frames differ, yet nothing
 // moved, and neither run may join them.
 TEST_F(ScrollSessionX11, AWindowThatDoesNotScrollGivesNothingNew) {

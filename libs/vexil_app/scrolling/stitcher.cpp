@@ -18,8 +18,6 @@ namespace {
 constexpr uint32_t kTrimPercents[] = {0, 10, 18, 28, 36};
 constexpr uint32_t kMinRows = 16;
 constexpr uint32_t kSampleRows = 24;
-// Below this sampled mean a frame counts as the same picture.
-constexpr double kIdenticalLimit = 0.5;
 // How far a larger overlap may be worse than the best one and still be preferred.
 constexpr double kLargerOverlapSlack = 1.25;
 
@@ -170,31 +168,107 @@ std::vector<uint64_t> row_hashes(std::span<const uint8_t> frame, uint32_t width,
   return out;
 }
 
-std::optional<uint32_t> find_exact_overlap(std::span<const uint64_t> last,
-                                           std::span<const uint64_t> next, uint32_t expected_rows) {
+namespace {
+
+// The rows of one candidate overlap that differ: none, or how many and where they lie.
+struct Mismatch {
+  uint32_t count = 0;
+  uint32_t first = 0, last = 0;
+};
+Mismatch overlap_mismatch(std::span<const uint64_t> last, std::span<const uint64_t> next,
+                          uint32_t trim, uint32_t k, uint32_t most) {
+  Mismatch m;
+  const size_t from = last.size() - k;
+  for (uint32_t r = 0; r < k; ++r) {
+    if (last[from + r] == next[trim + r]) continue;
+    if (m.count == 0) m.first = r;
+    m.last = r;
+    if (++m.count > most) return m;
+  }
+  return m;
+}
+
+// Every overlap of one trim (as first new rows) whose rows repeat the last frame's exactly, or,
+// with `band` > 0, all but one band of at most `band` rows (a caret that blinked while the page
+// moved). The first trim that gives any; an overlap inside one run of a repeated row is none.
+std::vector<uint32_t> overlaps_by_rows(std::span<const uint64_t> last,
+                                       std::span<const uint64_t> next, uint32_t band,
+                                       uint32_t* trim_used = nullptr) {
+  std::vector<uint32_t> found;
   const auto height = static_cast<uint32_t>(last.size());
-  if (height < kMinRows || next.size() != last.size()) return std::nullopt;
+  if (height < kMinRows || next.size() != last.size()) return found;
   for (uint32_t percent : kTrimPercents) {
     const auto trim =
         static_cast<uint32_t>(std::min<uint64_t>(height / 3, uint64_t{percent} * height / 100));
     const uint32_t avail = height - trim;
     if (avail < kMinRows) continue;
     const uint32_t lo = std::max<uint32_t>(avail / 20, 1);
-    const auto hi = static_cast<uint32_t>(uint64_t{avail} * 98 / 100);
+    // However short a step (the last one at the end of a page), rows that repeat prove it.
+    const uint32_t hi = avail - 1;
     // An overlap of one row repeated (a plain background) agrees at every shift: it shows no
     // motion at all, so only overlaps reaching past that run count.
     uint32_t run_end = trim;
     while (run_end < height && next[run_end] == next[trim]) ++run_end;
-    std::optional<uint32_t> largest;
     for (uint32_t k = std::max(lo, run_end - trim + 1); k <= hi; ++k) {
-      // Every row of the overlap, not a sample of them: lines that differ by one digit differ.
-      if (!std::equal(last.end() - k, last.end(), next.begin() + trim)) continue;
-      if (expected_rows > 0 && height - (trim + k) == expected_rows) return trim + k;
-      largest = k;
+      const Mismatch m = overlap_mismatch(last, next, trim, k, band);
+      if (m.count == 0) {
+        found.push_back(trim + k);
+        continue;
+      }
+      if (band == 0 || m.count > band || m.last - m.first >= band) continue;
+      // The rows that agree must show the page, not only its ground: rows outside the band
+      // that differ from the trim's row, at least twice as many as the band holds.
+      uint32_t content = 0;
+      for (uint32_t r = 0; r < k; ++r)
+        if ((r < m.first || r > m.last) && next[trim + r] != next[trim]) ++content;
+      if (content >= 2 * (m.last - m.first + 1)) found.push_back(trim + k);
     }
-    if (largest) return trim + *largest;
+    if (!found.empty()) {
+      if (trim_used != nullptr) *trim_used = trim;
+      return found;
+    }
   }
+  return found;
+}
+
+// One overlap among `found`: the only one, or the one that adds `expected_rows`.
+std::optional<uint32_t> one_overlap(const std::vector<uint32_t>& found, uint32_t height,
+                                    uint32_t expected_rows) {
+  if (found.size() == 1) return found.front();
+  for (uint32_t first_new : found)
+    if (expected_rows > 0 && height - first_new == expected_rows) return first_new;
   return std::nullopt;
+}
+
+// Every row of the candidate overlap over every column: no pixel off by more than a little
+// (text drawn again with other rounding), but for one band of at most `band` rows. Lines that
+// differ in a digit differ here, however few their columns.
+bool overlap_holds(std::span<const uint8_t> last, std::span<const uint8_t> next, uint32_t width,
+                   uint32_t height, uint32_t trim, uint32_t k, uint32_t band) {
+  constexpr uint32_t kPixelTolerance = 24;
+  if (k == 0 || k > height || uint64_t{trim} + k > height) return false;
+  std::optional<uint32_t> bad_first, bad_last;
+  uint32_t bad = 0;
+  for (uint32_t r = 0; r < k; ++r) {
+    const uint8_t* a = last.data() + offset(height - k + r, 0, width);
+    const uint8_t* b = next.data() + offset(trim + r, 0, width);
+    bool row_ok = true;
+    for (uint64_t x = 0; x < width && row_ok; ++x)
+      row_ok = pixel_difference(a + x * 4, b + x * 4) <= kPixelTolerance;
+    if (row_ok) continue;
+    if (!bad_first) bad_first = r;
+    bad_last = r;
+    if (++bad > band || *bad_last - *bad_first >= band) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<uint32_t> find_exact_overlap(std::span<const uint64_t> last,
+                                           std::span<const uint64_t> next, uint32_t expected_rows) {
+  return one_overlap(overlaps_by_rows(last, next, 0), static_cast<uint32_t>(last.size()),
+                     expected_rows);
 }
 
 std::optional<SampledFrame> sample_columns(std::span<const uint8_t> frame, uint32_t width,
@@ -264,7 +338,15 @@ std::optional<uint32_t> find_overlap(std::span<const uint8_t> last, std::span<co
   return find_overlap(*a, *b);
 }
 
-std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFrame& next) {
+namespace {
+
+// Where the sampled search joined two frames: the new frame's rows [trim, trim + k) repeat the
+// last frame's bottom k rows.
+struct Join {
+  uint32_t trim = 0, k = 0;
+};
+
+std::optional<Join> sampled_overlap(const SampledFrame& last, const SampledFrame& next) {
   const uint32_t height = last.rows;
   if (last.columns == 0 || height < kMinRows || next.columns != last.columns || next.rows != height)
     return std::nullopt;
@@ -312,11 +394,19 @@ std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFram
       if (d > limit || d >= kMatchLimit) continue;
       const double below = lower(k);
       if (!(below < kMatchLimit || below == kNoSamples)) continue;
-      if (every_row_agrees(last, next, trim, k)) return trim + k;
+      if (every_row_agrees(last, next, trim, k)) return Join{trim, k};
     }
-    return trim + best;
+    return Join{trim, best};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint32_t> find_overlap(const SampledFrame& last, const SampledFrame& next) {
+  const auto join = sampled_overlap(last, next);
+  if (!join) return std::nullopt;
+  return join->trim + join->k;
 }
 
 std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32_t width,
@@ -351,63 +441,62 @@ PushOutcome Stitcher::push(std::span<const uint8_t> frame) {
   if (frame.size() != last_frame_.size()) return PushOutcome::of(Kind::Unmatched);
 
   std::vector<uint64_t> hashes = row_hashes(frame, width_, height_);
-  if (hashes == last_hashes_) return PushOutcome::of(Kind::Identical);
-  // Rows that repeat the last frame's exactly are joined where every overlapping row agrees; a
-  // sparse sample cannot tell lines apart that differ in a few pixels.
-  const auto exact = find_exact_overlap(last_hashes_, hashes, last_rows_);
-  if (!exact && width_ > 0 && height_ > 0) {
-    Samples s;
-    for (uint64_t y = 0; y < height_; y += 16) {
-      add_row_plain(s, last_frame_.data() + offset(y, 0, width_),
-                    frame.data() + offset(y, 0, width_), width_, 16);
-    }
-    if (s.count > 0 && s.mean_or(0) < kIdenticalLimit) return PushOutcome::of(Kind::Identical);
+  if (hashes == last_hashes_) {
+    lost_ = false;
+    return PushOutcome::of(Kind::Identical);
   }
-
   auto next = sample_columns(frame, width_, height_);
   if (!next) return PushOutcome::of(Kind::Unmatched);  // no memory for the samples
-  // A frame that differs from the last only in a short band (a caret, a spinner) did not move;
-  // the sampled search could match the still rows around the band at some shift.
-  if (!exact && changed_in_one_short_band(last_hashes_, hashes, std::max(height_ / 16, 1u))) {
+  // A frame is joined only where the overlap is verified: every row of it repeats the last
+  // frame's, or all but one short band (a caret). Where several overlaps repeat (a page of
+  // repeating lines) the step the last join made decides; with none of them it, nothing is
+  // guessed. A frame not joined leaves the last frame as it was, so that no row between the two
+  // is ever lost: a later frame may still join it.
+  const uint32_t band = std::max(height_ / 16, 1u);
+  std::optional<uint32_t> overlap;
+  uint32_t trim = 0;
+  bool repeats = false;
+  for (uint32_t tolerated : {0u, band}) {
+    const auto found = overlaps_by_rows(last_hashes_, hashes, tolerated, &trim);
+    if (found.empty()) continue;
+    overlap = one_overlap(found, height_, last_rows_);
+    repeats = !overlap;
+    break;
+  }
+  // A frame that differs from the last only in a short band (a caret, a spinner) did not move.
+  if (!overlap && changed_in_one_short_band(last_hashes_, hashes, band)) {
     std::copy(frame.begin(), frame.end(), last_frame_.begin());
     last_sampled_ = std::move(*next);
     last_hashes_ = std::move(hashes);
+    lost_ = false;
     return PushOutcome::of(Kind::NoMotion);
   }
-  const auto overlap = exact ? exact : find_overlap(last_sampled_, *next);
-  if (!overlap || uint64_t{*overlap} * 100 < min_overlap_pct_ * height_)
-    return PushOutcome::of(Kind::Unmatched);
-
-  if (exact) {
-    // Rows that repeat exactly prove the motion, however short: the last step at the end of a
-    // page may be a few rows, and they are new. Motion shows in any row below the overlap that
-    // differs from the last frame's row there.
-    if (!std::equal(hashes.begin() + *overlap, hashes.end(), last_hashes_.begin() + *overlap))
-      return append_from(frame, std::move(*next), std::move(hashes), *overlap);
-  } else if (!exact && uint64_t{*overlap} * 100 < max_overlap_pct_ * height_ &&
-             *overlap < height_ && width_ > 0) {
-    // Do the rows below the overlap show something new? (A frame can match at an overlap while
-    // the page underneath did not move, for example when only a toolbar changed.)
-    const uint32_t new_rows = height_ - *overlap;
-    uint32_t n = std::min(new_rows, height_ / 4);
-    if (n < 9) n = 8;
-    const uint32_t check_rows = std::min(new_rows, n);
-    Samples s;
-    const uint32_t cols = last_sampled_.columns;
-    for (uint64_t j = 0; j == 0 || j < check_rows; j += 2) {
-      const uint64_t y = uint64_t{*overlap} + j;
-      if (y >= height_) break;
-      add_packed_row(s, last_sampled_.pixels.data() + offset(y, 0, cols),
-                     next->pixels.data() + offset(y, 0, cols), cols);
+  if (!overlap && !repeats) {
+    // No row repeats exactly (every pixel drawn a little differently): the sampled search
+    // proposes, and every pixel of every row of the overlap must bear it out.
+    const auto join = sampled_overlap(last_sampled_, *next);
+    if (join && overlap_holds(last_frame_, frame, width_, height_, join->trim, join->k, band) &&
+        uint64_t{join->trim + join->k} * 100 < max_overlap_pct_ * height_) {
+      overlap = join->trim + join->k;
+      trim = join->trim;
     }
-    if (s.count == 0 || s.mean_or(0) >= kMatchLimit)
-      return append_from(frame, std::move(*next), std::move(hashes), *overlap);
   }
-
-  std::copy(frame.begin(), frame.end(), last_frame_.begin());
-  last_sampled_ = std::move(*next);
-  last_hashes_ = std::move(hashes);
-  return PushOutcome::of(Kind::NoMotion);
+  if (!overlap || uint64_t{*overlap} * 100 < min_overlap_pct_ * height_) {
+    lost_ = true;
+    return PushOutcome::of(Kind::Unmatched);
+  }
+  // Where every row below the fixed band equals the last frame's at the same place, only the band
+  // changed (a clock in a toolbar) and the page did not move. The new rows alone cannot tell: on
+  // a sparse page a short step often brings only blank rows, like the ones they replace.
+  if (trim > 0 && std::equal(hashes.begin() + trim, hashes.end(), last_hashes_.begin() + trim)) {
+    std::copy(frame.begin(), frame.end(), last_frame_.begin());
+    last_sampled_ = std::move(*next);
+    last_hashes_ = std::move(hashes);
+    lost_ = false;
+    return PushOutcome::of(Kind::NoMotion);
+  }
+  lost_ = false;
+  return append_from(frame, std::move(*next), std::move(hashes), *overlap);
 }
 
 PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame sampled,

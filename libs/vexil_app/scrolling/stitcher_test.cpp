@@ -84,8 +84,10 @@ TEST(Stitcher, OneScrolledFrameByDistance) {
       {40, false, PushOutcome::appended(40)},
       {20, false, PushOutcome::appended(20)},
       {400, false, PushOutcome::appended(400), true},
-      {40, false, PushOutcome::of(Kind::NoMotion), true},  // an overlap of exactly 96 %
-      {20, false, PushOutcome::of(Kind::NoMotion), true},
+      // A near match of 96 % or more is too slight to trust: the frame is not joined, and the
+      // last frame stays for the next one to join.
+      {40, false, PushOutcome::of(Kind::Unmatched), true},
+      {20, false, PushOutcome::of(Kind::Unmatched), true},
       {20, true, PushOutcome::appended(20)},          // 98 % is below the sideways 99 %
       {850, true, PushOutcome::appended(850)},        // 15 % is above the sideways 10 %
       {900, true, PushOutcome::appended(900)},        // exactly 10 %
@@ -178,9 +180,9 @@ TEST(Stitcher, ExactOverlapPrefersTheExpectedStepAmongRepeats) {
     std::optional<uint32_t> first_new_row;
   };
   const Case cases[] = {
-      {0, 90},   // nothing expected: the largest overlap that agrees
-      {30, 70},  // the step of the last push
-      {33, 90},  // no agreeing overlap gives it: the largest
+      {0, std::nullopt},   // nothing expected: no overlap can be told from the others
+      {30, 70},            // the step of the last push
+      {33, std::nullopt},  // no agreeing overlap gives it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -194,6 +196,97 @@ TEST(Stitcher, ExactOverlapPrefersTheExpectedStepAmongRepeats) {
   EXPECT_EQ(find_exact_overlap(a, b, 45), 70u);
   EXPECT_FALSE(find_exact_overlap(a, std::span<const uint64_t>(distinct.data() + 300, 100), 0));
   EXPECT_FALSE(find_exact_overlap(a.first(15), b.first(15), 0));
+}
+
+// Real pages where few rows differ: short numbers on white, one line repeated, long lines that
+// differ only in their number. Each is scrolled in steps of a wheel's size and of odd sizes; a
+// page whose every push can be verified is rebuilt exactly, and one that cannot (every line the
+// same) is never joined at a guess: nothing is appended and the stitcher says it lost the page.
+TEST(Stitcher, SparseAndRepeatingPagesJoinExactlyOrNotAtAll) {
+  std::vector<std::string> numbers, same, long_lines;
+  for (uint32_t i = 1; i <= 300; ++i) {
+    numbers.push_back(std::to_string(i));
+    same.push_back("same line");
+    long_lines.push_back("line " + std::to_string(1000 + i) + " of a dense page with long text");
+  }
+  struct Case {
+    const std::vector<std::string>* lines;
+    uint32_t step;
+    bool verifiable;
+    const char* what;
+  };
+  const Case cases[] = {
+      {&numbers, 50, true, "short numbers, wheel steps"},
+      {&numbers, 150, true, "short numbers, three clicks"},
+      {&numbers, 7, true, "short numbers, a few rows"},
+      {&numbers, 400, true, "short numbers, most of a frame"},
+      {&long_lines, 150, true, "long look-alike lines"},
+      {&long_lines, 33, true, "long look-alike lines, odd steps"},
+      {&same, 150, false, "one line repeated"},
+  };
+  constexpr uint32_t kFrame = 500, kWidth = 320;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto lines = vexil_app::testing::lines_page(*c.lines, kWidth, 18, 12);
+    const Page p{lines.pixels, lines.width};
+    auto s = Stitcher::start(p.frame(0, kFrame), p.width, kFrame, 32768, false);
+    ASSERT_TRUE(s);
+    uint32_t top = 0;
+    while (top + kFrame < lines.height) {
+      const uint32_t next = std::min(top + c.step, lines.height - kFrame);
+      const PushOutcome outcome = s->push(p.frame(next, kFrame));
+      if (!c.verifiable) {
+        EXPECT_EQ(outcome, PushOutcome::of(Kind::Unmatched)) << "at " << next;
+        EXPECT_TRUE(s->lost());
+        EXPECT_EQ(s->total_height(), kFrame);
+        EXPECT_EQ(s->last_frame(), p.frame(0, kFrame));
+        break;
+      }
+      ASSERT_EQ(outcome, PushOutcome::appended(next - top)) << "at " << next;
+      EXPECT_FALSE(s->lost());
+      top = next;
+    }
+    if (c.verifiable) {
+      EXPECT_EQ(s->total_height(), lines.height);
+      EXPECT_TRUE(s->result_rows() == lines.pixels);
+    }
+  }
+}
+
+// A frame that moved too far to join leaves the last frame as it was: the frame after it, closer
+// again (the user scrolled back), still joins it and no row is lost between them.
+TEST(Stitcher, AFrameThatCannotJoinKeepsTheLastOneForTheNext) {
+  std::vector<std::string> numbers;
+  for (uint32_t i = 1; i <= 200; ++i) numbers.push_back(std::to_string(i));
+  const auto lines = vexil_app::testing::lines_page(numbers, 320, 18, 12);
+  const Page p{lines.pixels, lines.width};
+  auto s = Stitcher::start(p.frame(0, 500), p.width, 500, 32768, false);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->push(p.frame(1000, 500)), PushOutcome::of(Kind::Unmatched));
+  EXPECT_TRUE(s->lost());
+  EXPECT_EQ(s->push(p.frame(200, 500)), PushOutcome::appended(200));
+  EXPECT_FALSE(s->lost());
+  EXPECT_TRUE(s->result_rows() == p.frame(0, 700));
+  // Showing the last frame again is no loss either.
+  EXPECT_EQ(s->push(p.frame(900, 500)), PushOutcome::of(Kind::Unmatched));
+  EXPECT_EQ(s->push(p.frame(200, 500)), PushOutcome::of(Kind::Identical));
+  EXPECT_FALSE(s->lost());
+}
+
+// A caret blinking in the overlap while the page moved: every row but the caret's repeats, and
+// the join is made there.
+TEST(Stitcher, ACaretThatBlinkedInTheOverlapStillJoins) {
+  std::vector<std::string> numbers;
+  for (uint32_t i = 1; i <= 200; ++i) numbers.push_back("entry " + std::to_string(i));
+  const auto lines = vexil_app::testing::lines_page(numbers, 320, 18, 12);
+  const Page p{lines.pixels, lines.width};
+  auto s = Stitcher::start(p.frame(0, 500), p.width, 500, 32768, false);
+  ASSERT_TRUE(s);
+  std::vector<uint8_t> next = p.frame(120, 500);
+  for (uint32_t y = 40; y < 56; ++y)
+    for (uint32_t x = 200; x < 202; ++x) std::memset(&next[(size_t{y} * 320 + x) * 4], 0, 3);
+  EXPECT_EQ(s->push(next), PushOutcome::appended(120));
+  EXPECT_TRUE(s->result_rows() == p.frame(0, 620));
 }
 
 TEST(Stitcher, RowsThatDidNotMoveBelowTheOverlapAreNoMotion) {

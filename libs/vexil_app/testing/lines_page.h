@@ -19,7 +19,11 @@ struct LinesPage {
 // ("0001 ..."), on a `width`-wide page with `pitch` blank rows above the first line.
 LinesPage numbered_lines_page(uint32_t count, uint32_t width, uint32_t pitch, uint32_t px);
 
-// The text of line `n` as the page draws it.
+// The same for any lines of text, drawn in order.
+LinesPage lines_page(const std::vector<std::string>& lines, uint32_t width, uint32_t pitch,
+                     uint32_t px);
+
+// The text of line `n` as numbered_lines_page draws it.
 std::string numbered_line(uint32_t n);
 
 }  // namespace vexil_app::testing

@@ -94,6 +94,7 @@ RunOutcome outcome_of(const vexil_core::Result<vexil_app::scrolling::ScrollResul
     outcome.kind = OutcomeKind::Succeeded;
     outcome.grew = result->grew;
     outcome.truncated = result->full;
+    outcome.lost_at = result->lost_at;
     return outcome;
   }
   switch (result.error().kind()) {
@@ -135,10 +136,16 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
   }
   if (!outcome.grew) {
     // One frame is not a scrolling capture: the bar stays to try again, nothing is delivered.
-    fx.log = "shot scroll: nothing new";
+    fx.log = outcome.lost_at ? "shot scroll: lost the page after the first frame"
+                             : "shot scroll: nothing new";
     if (bar_open) {
-      fx.bar_message = !manual && !stopped ? "shot-scroll-try-manual" : "shot-scroll-nothing-new";
-      fx.close_preview = true;
+      if (outcome.lost_at)
+        fx.bar_message = "shot-scroll-lost-first";
+      else
+        fx.bar_message = !manual && !stopped ? "shot-scroll-try-manual" : "shot-scroll-nothing-new";
+      // The message asks the user to scroll and press Done: a manual run keeps its Done.
+      fx.restart_manual = manual;
+      fx.close_preview = !manual;
     }
     return fx;
   }
@@ -147,7 +154,8 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
   return fx;
 }
 
-DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated) {
+DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
+                              std::optional<uint32_t> lost_at) {
   DeliveryEffects fx;
   if (save_error) {
     fx.log = "shot scroll save: err=" + *save_error;
@@ -157,6 +165,7 @@ DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool
   fx.present = true;
   fx.activate_target = true;
   if (truncated) fx.toasts.emplace_back("shot-scroll-truncated");
+  fx.lost_at = lost_at;
   return fx;
 }
 

@@ -75,6 +75,7 @@ struct RunOutcome {
   std::string error;  // the text of a failure
   bool grew = false;
   bool truncated = false;
+  std::optional<uint32_t> lost_at = std::nullopt;  // the run lost the page: the image ends there
 };
 // The session's error sorted into the kinds the finish tells apart.
 RunOutcome outcome_of(const vexil_core::Result<vexil_app::scrolling::ScrollResult,
@@ -84,8 +85,10 @@ struct FinishEffects {
   bool close_scroller = false;
   bool open_settings = false;
   // With `bar_message`: the bar goes back to Ready with that message and the pickers leave
-  // capture mode.
+  // capture mode; with `restart_manual` as well, a manual run starts again at once (its Done
+  // and Cancel on the bar) under that message.
   std::optional<std::string> bar_message;
+  bool restart_manual = false;
   bool close_preview = false;
   std::optional<std::string> toast;  // catalogue id
   std::optional<std::string> log;
@@ -102,9 +105,12 @@ struct DeliveryEffects {
   bool present = false;
   bool activate_target = false;
   std::vector<std::string> toasts;  // catalogue ids, in order
+  // Then "shot-scroll-lost" with the length the image holds.
+  std::optional<uint32_t> lost_at = std::nullopt;
 };
 // After the save, when there was one (`save_error`: it failed).
-DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated);
+DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
+                              std::optional<uint32_t> lost_at = std::nullopt);
 
 // The bytes of a PNG file of `width` × `height` BGRA pixels (trailing bytes beyond whole pixels
 // dropped); none when the pixels are too few or a side is 0.

@@ -138,7 +138,8 @@ TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
       // Stopped by the user before anything new came: a message, never a one-frame result.
       {"stopped", flat, true, false, true, true, false, false, "shot-scroll-nothing-new", none,
        true, false},
-      {"manual", flat, true, true, true, true, false, false, "shot-scroll-nothing-new", none, true,
+      // A manual run keeps its preview: it starts again, so that Done is on the bar.
+      {"manual", flat, true, true, true, true, false, false, "shot-scroll-nothing-new", none, false,
        false},
       {"manual, closed", flat, true, true, true, false, false, false, none, none, false, false},
       {"manual grew", grew, true, true, true, true, false, false, none, none, false, true},
@@ -154,7 +155,24 @@ TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
     EXPECT_EQ(fx.close_preview, c.close_preview) << c.name;
     EXPECT_EQ(fx.deliver, c.deliver) << c.name;
     EXPECT_EQ(fx.save, c.deliver) << c.name;
+    EXPECT_EQ(fx.restart_manual, c.active && c.manual && c.bar_open &&
+                                     c.outcome.kind == O::Succeeded && !c.outcome.grew)
+        << c.name;
   }
+  // A run that lost the page right after its first frame says so, not that nothing moved; one
+  // that lost it later delivers what it holds and says where it ends.
+  RunOutcome lost_flat = flat, lost_grew = grew;
+  lost_flat.lost_at = 600;
+  lost_grew.lost_at = 2400;
+  for (const bool manual : {false, true}) {
+    const FinishEffects fx = plan_finish(lost_flat, true, manual, false, true, true);
+    EXPECT_EQ(fx.bar_message, "shot-scroll-lost-first");
+    EXPECT_EQ(fx.restart_manual, manual);
+    EXPECT_FALSE(fx.deliver);
+  }
+  EXPECT_TRUE(plan_finish(lost_grew, true, false, false, true, true).deliver);
+  EXPECT_EQ(plan_delivery(std::nullopt, false, 2400u).lost_at, 2400u);
+  EXPECT_EQ(plan_delivery(std::nullopt, false).lost_at, std::nullopt);
   EXPECT_EQ(plan_finish(failed, true, false, false, true, false).log,
             "shot scroll: err=capture failed");
   EXPECT_FALSE(plan_finish(grew, true, false, false, true, false).save);

@@ -116,7 +116,7 @@ struct RunState {
 void deliver(state::AppState& app, const RunState& run,
              std::shared_ptr<scrolling::ScrollResult> shot,
              std::optional<std::filesystem::path> path, std::optional<std::string> save_error) {
-  const DeliveryEffects fx = plan_delivery(save_error, shot->full);
+  const DeliveryEffects fx = plan_delivery(save_error, shot->full, shot->lost_at);
   if (fx.log) shell::dlog::log_line(*fx.log);
   if (fx.close_scroller) close_shot_scroller(app);
   if (fx.present) {
@@ -133,7 +133,10 @@ void deliver(state::AppState& app, const RunState& run,
   if (fx.activate_target && scroller_services().activate_target)
     scroller_services().activate_target();
   for (const std::string& toast : fx.toasts) open_shot_toast(i18n::manager::t(toast));
+  if (fx.lost_at) open_shot_toast(i18n::manager::t_arg("shot-scroll-lost", "px", *fx.lost_at));
 }
+
+void begin_scroll_run(state::AppState& app, ShotScrollBarView& bar, bool manual);
 
 void finish_scroll_run(const RunState& run, RunResult result) {
   if (run.app.isNull()) return;
@@ -148,7 +151,13 @@ void finish_scroll_run(const RunState& run, RunResult result) {
   if (fx.close_scroller) close_shot_scroller(app);
   if (fx.open_settings && scroller_services().open_injection_settings)
     scroller_services().open_injection_settings();
-  if (fx.bar_message && bar != nullptr) {
+  if (fx.bar_message && bar != nullptr && fx.restart_manual) {
+    bar->state().phase = ScrollPhase::Manual;
+    bar->state().message = *fx.bar_message;
+    begin_scroll_run(app, *bar, true);
+    bar->refresh();
+    show_bar(*bar);
+  } else if (fx.bar_message && bar != nullptr) {
     reset_bar(bar->state(), *fx.bar_message);
     set_pickers_capturing(app, false, run.area);
     bar->refresh();

@@ -362,7 +362,8 @@ TEST_F(ShotScroller, AFailedSaveClosesAllAndPresentsNothing) {
 }
 
 // Stopping an automatic run before anything new came, or ending a manual one not scrolled, says
-// so on the bar and delivers no one-frame shot.
+// so on the bar and delivers no one-frame shot. A manual run starts again under the message, so
+// that the Done it names is on the bar.
 TEST_F(ShotScroller, StoppingBeforeAnythingNewCameSaysSoAndDeliversNothing) {
   fake_->wait_for_stop = true;
   fake_->grew = false;
@@ -381,8 +382,18 @@ TEST_F(ShotScroller, StoppingBeforeAnythingNewCameSaysSoAndDeliversNothing) {
     EXPECT_EQ(bar()->state().phase, c.phase);
     ASSERT_TRUE(wait_until([&] { return preview() != nullptr && preview()->generation() == 1; }));
     bar()->click(c.button);
-    ASSERT_TRUE(wait_until([&] { return bar()->state().phase == ScrollPhase::Ready; }));
-    EXPECT_EQ(bar()->status_text(), i18n::manager::t("shot-scroll-nothing-new"));
+    const ScrollPhase after = c.autoscroll ? ScrollPhase::Ready : ScrollPhase::Manual;
+    const int runs_after = c.autoscroll ? runs + 1 : runs + 2;
+    ASSERT_TRUE(wait_until([&] {
+      return bar()->state().phase == after && fake_->runs == runs_after &&
+             bar()->status_text() == i18n::manager::t("shot-scroll-nothing-new");
+    }));
+    if (!c.autoscroll) {
+      bool done = false;
+      for (const BarButton& b : bar_buttons(bar()->state().phase))
+        done |= b.id == "shot-scroll-done";
+      EXPECT_TRUE(done);
+    }
     EXPECT_TRUE(flow_.calls().empty());
     close_shot_scroller(*app_);
   }
