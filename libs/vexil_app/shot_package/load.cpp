@@ -426,9 +426,8 @@ std::optional<bgra::Image> load_shot_package_preview(const stdfs::path& path) {
   if (!lease) return std::nullopt;
   auto bytes = zip->read("background.png", kMaxImageEntryBytes);
   if (!bytes.ok()) return std::nullopt;
-  if (const uint64_t claimed = claimed_bytes(bytes_of(*bytes));
-      claimed > 0 && !lease->reserve(claimed).ok())
-    return std::nullopt;
+  const auto claimed = claimed_bytes(bytes_of(*bytes));
+  if (!claimed.ok() || (*claimed > 0 && !lease->reserve(*claimed).ok())) return std::nullopt;
   auto image = decode_bgra(*bytes);
   if (!image.ok()) return std::nullopt;
   for (size_t i = 0; i + 3 < image->pixels.size(); i += 4)
