@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     ++argv;
     --argc;
   } else {
-    // A switch nobody watched (the watcher was ended): let the previous version watch it now.
-    vexil_ui::shell::watch_unconfirmed_switch();
+    // A switch whose watcher is gone is settled before anything runs.
+    vexil_ui::shell::settle_switch_at_start(argv);
   }
   namespace si = vexil_ui::shell::single_instance;
   using si::Claim;

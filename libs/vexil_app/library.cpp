@@ -114,16 +114,27 @@ std::optional<fs::path>& running_slot() {
 }
 
 std::optional<uint64_t> jsonl_last_t_ms(const fs::path& dir) {
-  std::ifstream in(dir / "events.jsonl", std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return std::nullopt;
-  const std::streamoff take = std::min<std::streamoff>(size, kJsonlTail);
-  in.seekg(size - take);
-  if (!in) return std::nullopt;
+  // A pipe or device named like the log would hold the caller: only a regular file is read.
+  auto opened = vexil_core::fs::open_regular(dir / "events.jsonl");
+  if (!opened.ok()) return std::nullopt;
+  const int fd = *opened;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const off_t take = std::min<off_t>(st.st_size, static_cast<off_t>(kJsonlTail));
   std::string bytes(static_cast<size_t>(take), '\0');
-  if (!in.read(bytes.data(), take)) return std::nullopt;
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got,
+                              st.st_size - take + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
   const std::string text = vexil_core::utf8::lossy(bytes);
   size_t end = text.size();
   while (end > 0) {

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "vexil_app/library.h"
 #include "vexil_app/session_store/session.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
 #include "vexil_core/testing/temp_dir.h"
 
 namespace vexil_app::recovery {
@@ -240,6 +245,47 @@ TEST(Restore, PipesInPlaceOfTracksAreNeverRead) {
   ASSERT_TRUE(manifest.ok());
   ASSERT_EQ(manifest.value().tracks.size(), 1u);
   EXPECT_EQ(manifest.value().canvas, (session_store::CanvasSize{800, 600}));
+}
+
+// Every file a bundle can hold, one at a time a named pipe that nobody writes: the start-up
+// scan, the listing, the title, the length and the restore all come back (each opens only
+// regular files, checked on a descriptor that cannot wait). Run in a child process, so that a
+// fault hangs the child and not the test.
+TEST(Scan, APipeAsAnyFileOfTheBundleHoldsNothing) {
+  const auto mov = movie({tkhd(0, 800, 600)});
+  for (const char* name :
+       {"screen.mov", "screen.mp4", "camera.mov", "audio_mic.wav", "audio_sys.wav", "events.jsonl",
+        "events.sqlite", "events.sqlite-wal", "events.sqlite-shm", "events.sqlite-journal",
+        "name.json", "session.json", ".session.json.tmp", ".recording", ".reserve"}) {
+    SCOPED_TRACE(name);
+    TempDir tmp("recovery-pipes");
+    const fs::path b = tmp / "p.quorrel";
+    fs::create_directory(b);
+    if (std::string(name) != "screen.mov") write(b / "screen.mov", std::string(mov.begin(), mov.end()));
+    if (std::string(name) != "events.sqlite") write(b / "events.sqlite", "");
+    if (std::string(name) != ".recording") write(b / ".recording", "");
+    ASSERT_EQ(::mkfifo((b / name).c_str(), 0600), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      (void)find_incomplete_recordings_in(tmp.path());
+      (void)library::list_recordings_in(tmp.path());
+      (void)library::project_title(b);
+      (void)library::peek_event_duration_ms(b);
+      (void)recover_recording(b);
+      ::_exit(0);
+    }
+    int status = -1;
+    const bool ended = vexil_core::testing::poll_until(
+        [&] { return ::waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(20));
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "held by the pipe";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 TEST(Discard, OnlyInterruptedBundlesOfTheFolder) {

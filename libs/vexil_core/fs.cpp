@@ -206,32 +206,51 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
   return read_file(path, UINT64_MAX);
 }
 
+Result<int, std::error_code> open_regular(const std::filesystem::path& path, bool follow_links) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                                          (follow_links ? 0 : O_NOFOLLOW));
+  if (fd < 0) return Err{last_error()};
+  struct stat st {};
+  std::error_code ec;
+  if (::fstat(fd, &st) != 0)
+    ec = last_error();
+  else if (!S_ISREG(st.st_mode))
+    ec = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                  : std::errc::invalid_argument);
+  if (!ec) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ec = last_error();
+  }
+  if (ec) {
+    ::close(fd);
+    return Err{ec};
+  }
+  return fd;
+}
+
+bool regular_or_missing(const std::filesystem::path& path) {
+  auto fd = open_regular(path);
+  if (fd.ok()) {
+    ::close(*fd);
+    return true;
+  }
+  return fd.error() == std::errc::no_such_file_or_directory;
+}
+
 Result<std::string, std::error_code> read_file(const std::filesystem::path& path,
                                                uint64_t max_bytes) {
-  // Non-blocking, so that opening a named pipe or a device returns at once; the type is checked
-  // before any byte is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Err{last_error()};
+  auto opened = open_regular(path);
+  if (!opened.ok()) return Err{opened.error()};
+  const int fd = *opened;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const std::error_code ec = last_error();
     ::close(fd);
     return Err{ec};
   }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Err{std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                        : std::errc::invalid_argument)};
-  }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
     return Err{std::make_error_code(std::errc::file_too_large)};
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const std::error_code ec = last_error();
-    ::close(fd);
-    return Err{ec};
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));

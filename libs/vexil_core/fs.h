@@ -42,4 +42,16 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
 Result<std::string, std::error_code> read_file(const std::filesystem::path& path,
                                                uint64_t max_bytes);
 
+// Opens `path` for reading only when it is a regular file, checked on the opened descriptor: the
+// open is non-blocking (a named pipe or a device answers at once and is never waited on), and the
+// descriptor comes back blocking again. Another kind of file is std::errc::invalid_argument, a
+// folder std::errc::is_a_directory. With `follow_links` false a link is refused (ELOOP).
+Result<int, std::error_code> open_regular(const std::filesystem::path& path,
+                                          bool follow_links = true);
+
+// Whether nothing is at `path` or a regular file is (a link is followed); false for a pipe,
+// socket, device or folder. Checked on a non-blocking descriptor, for files a library opens by
+// name itself.
+bool regular_or_missing(const std::filesystem::path& path);
+
 }  // namespace vexil_core::fs

@@ -7,7 +7,9 @@
 namespace vexil_core {
 
 // `text` with its control characters written as \n, \r, \t or \xNN and the backslash doubled, so
-// that it cannot forge lines of the log or pass for an escape. Other bytes (UTF-8 text) are kept.
+// that it cannot forge lines of the log or pass for an escape; C1 controls and the characters
+// that reorder or hide text (U+200B-200F, U+202A-202E, U+2060-206F, U+061C) as \u{XXXX}. Other
+// bytes (UTF-8 text) are kept.
 std::string escape_controls(std::string_view text);
 
 }  // namespace vexil_core

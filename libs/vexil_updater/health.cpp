@@ -1,17 +1,19 @@
 #include "vexil_updater/health.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "vexil_core/fs.h"
 #include "vexil_updater/installer.h"
 #include "vexil_updater/services.h"
 #include "vexil_updater/update_state.h"
@@ -47,43 +49,123 @@ void stop(pid_t pid) {
   }
 }
 
-// "2026-03-01T09:05:00Z" as a time; none when it is not one.
-std::optional<std::chrono::system_clock::time_point> parse_utc(const std::string& text) {
-  std::tm tm{};
-  const char* end = ::strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
-  if (end == nullptr || *end != '\0') return std::nullopt;
-  const std::time_t t = ::timegm(&tm);
-  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-  return std::chrono::system_clock::from_time_t(t);
+// When process `pid` started (clock ticks after boot), or "" when it is gone: with the process
+// id it names one process, not a later one that took the id over.
+std::string start_time(pid_t pid) {
+  auto text = vexil_core::fs::read_file("/proc/" + std::to_string(pid) + "/stat", 4096);
+  if (!text.ok()) return "";
+  const size_t paren = text->rfind(')');
+  if (paren == std::string::npos) return "";
+  // Fields after the name: state is the 3rd of the line, the start time the 22nd.
+  size_t at = paren + 1;
+  for (int field = 3; field <= 22; ++field) {
+    at = text->find_first_not_of(' ', at);
+    if (at == std::string::npos) return "";
+    const size_t end = text->find(' ', at);
+    if (field == 22) return text->substr(at, end == std::string::npos ? end : end - at);
+    if (field == 3 && (*text)[at] == 'Z') return "";  // ended, not yet reaped
+    at = end;
+  }
+  return "";
+}
+
+// The watch lock, open; held (flock) or not.
+class WatchLock {
+ public:
+  WatchLock() {
+    std::error_code ec;
+    stdfs::create_directories(watch_lock_path().parent_path(), ec);
+    fd_ = ::open(watch_lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  }
+  ~WatchLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  WatchLock(const WatchLock&) = delete;
+  WatchLock& operator=(const WatchLock&) = delete;
+
+  bool try_take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+  void record_child(pid_t pid) {
+    const std::string text = std::to_string(pid) + " " + start_time(pid) + "\n";
+    if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return;
+    (void)!::pwrite(fd_, text.data(), text.size(), 0);
+    ::fsync(fd_);
+  }
+  // The recorded child: its id, and whether that process still runs (the same process: its
+  // start time matches).
+  std::pair<pid_t, bool> child() const {
+    char buf[64] = {};
+    if (fd_ < 0 || ::pread(fd_, buf, sizeof buf - 1, 0) <= 0) return {0, false};
+    char* end = nullptr;
+    const long pid = std::strtol(buf, &end, 10);
+    if (pid <= 0) return {0, false};
+    std::string started(end);
+    while (!started.empty() && (started.back() == '\n' || started.back() == ' ')) started.pop_back();
+    while (!started.empty() && started.front() == ' ') started.erase(0, 1);
+    const auto id = static_cast<pid_t>(pid);
+    return {id, !started.empty() && start_time(id) == started};
+  }
+  void clear_child() {
+    if (fd_ >= 0) (void)!::ftruncate(fd_, 0);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Stops this process at `step` when a test asked for it.
+void stop_at(const char* step) {
+  const char* at = std::getenv(kStopAtVariable);
+  if (at != nullptr && std::strcmp(at, step) == 0) ::raise(SIGSTOP);
+}
+
+bool alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+// Ends a child this process did not start: SIGTERM, SIGKILL after two seconds.
+void end_orphan(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (alive(pid) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (alive(pid)) ::kill(pid, SIGKILL);
+}
+
+std::string current_name(const stdfs::path& root) {
+  std::error_code ec;
+  return stdfs::read_symlink(root / "current", ec).filename().string();
+}
+
+// The switch succeeded: `next` becomes current, the state says so, older versions go.
+void keep(const stdfs::path& root, update_state::UpdateState state, const std::string& previous,
+          const std::string& next) {
+  if (current_name(root) != next)
+    (void)installer::switch_current(root, (stdfs::path("versions") / next).string());
+  state.status = update_state::kInstalled;
+  state.failure.clear();
+  state.reported = false;
+  (void)update_state::write(state);
+  clean(root, {previous, next});
+}
+
+// The switch failed: `previous` stays (or is made) current, `next` is removed, the state says why.
+void put_back(const stdfs::path& root, update_state::UpdateState state, const std::string& previous,
+              const std::string& next, std::string failure) {
+  if (current_name(root) != previous) {
+    if (auto sw = installer::switch_current(root, (stdfs::path("versions") / previous).string()))
+      failure += "; switching back failed: " + sw.message();
+  }
+  std::error_code ec;
+  if (current_name(root) != next) stdfs::remove_all(root / "versions" / next, ec);
+  state.status = update_state::kFailed;
+  state.failure = std::move(failure);
+  state.reported = false;
+  (void)update_state::write(state);
 }
 
 }  // namespace
 
-std::optional<stdfs::path> unwatched_switch(std::chrono::system_clock::time_point now) {
-  const char* watched = std::getenv(kWatchedVariable);
-  if (watched != nullptr && *watched != '\0') return std::nullopt;
-  auto here = installer::current_installation();
-  if (!here.ok()) return std::nullopt;
-  auto state = update_state::read();
-  if (!state || state->status != update_state::kPending ||
-      state->target_version != here->version_dir.filename().string() ||
-      state->previous_version.empty() || state->previous_version == state->target_version)
-    return std::nullopt;
-  const auto at = parse_utc(state->attempted_at);
-  if (at && now - *at < kUnwatchedAfter) return std::nullopt;
-  const stdfs::path entry = here->root / "versions" / state->previous_version / "bin" / "glimmet";
-  if (::access(entry.c_str(), X_OK) != 0) return std::nullopt;
-  return entry;
-}
+stdfs::path watch_lock_path() { return services()->updates_dir / "update-watch.lock"; }
 
-void confirm_switch() {
-  auto state = update_state::read();
-  if (!state || state->status != update_state::kPending) return;
-  state->status = update_state::kInstalled;
-  (void)update_state::write(*state);
-}
-
-Outcome watch_start(const stdfs::path& exe, const Answered& answered, const WatchTimes& times) {
+Outcome watch_start(const stdfs::path& exe, const Answered& answered, const WatchTimes& times,
+                    const std::function<void(int pid)>& started) {
   Outcome out;
   std::string path = exe.string();
   char* argv[] = {path.data(), nullptr};
@@ -103,6 +185,7 @@ Outcome watch_start(const stdfs::path& exe, const Answered& answered, const Watc
     return out;
   }
   out.pid = pid;
+  if (started) started(pid);
   const auto deadline = Clock::now() + times.deadline;
   for (;;) {
     int status = 0;
@@ -148,42 +231,67 @@ bool after_update(const Answered& answered, const WatchTimes& times) {
   auto here = installer::current_installation();
   if (!here.ok()) return true;
   const std::string previous = here->version_dir.filename().string();
-  std::error_code ec;
-  const stdfs::path target = stdfs::read_symlink(here->root / "current", ec);
-  if (ec || target.filename().string() == previous) return true;  // nothing was switched
-  const std::string next = target.filename().string();
+  WatchLock lock;
+  if (!lock.try_take()) return true;  // another watcher has this switch
+  auto state = update_state::read();
+  if (!state || state->status != update_state::kPending || state->target_version == previous ||
+      state->target_version.empty())
+    return true;  // nothing was switched
+  const std::string next = state->target_version;
+  lock.clear_child();
 
-  auto state = update_state::read().value_or(update_state::UpdateState{});
-  const Outcome outcome = watch_start(here->root / "current" / "bin" / "glimmet", answered, times);
+  stop_at("before-start");
+  const Outcome outcome = watch_start(
+      here->root / "versions" / next / "bin" / "glimmet", answered, times, [&](int pid) {
+        lock.record_child(pid);
+        stop_at("waiting");
+      });
   if (outcome.healthy) {
-    if (state.target_version == next) {
-      state.status = update_state::kInstalled;
-      (void)update_state::write(state);
-    }
-    clean(here->root, {previous, next});
+    stop_at("answered");
+    keep(here->root, *state, previous, next);
+    lock.clear_child();
     return false;
   }
-
-  // Back to the version that ran before; the failed one goes.
-  const stdfs::path rel = stdfs::path("versions") / previous;
-  std::string failure = outcome.failure;
-  if (auto sw = installer::switch_current(here->root, rel.string())) {
-    // `current` could not be put back: start the previous version all the same.
-    failure = outcome.failure + "; switching back failed: " + sw.message();
-  } else {
-    stdfs::remove_all(here->root / "versions" / next, ec);
-  }
-  if (state.target_version != next) {
-    // No record of this switch (the cache was cleared): what the folders tell.
-    state = update_state::UpdateState{};
-    state.previous_version = previous;
-    state.target_version = next;
-  }
-  state.status = update_state::kFailed;
-  state.failure = failure;
-  state.reported = false;
-  (void)update_state::write(state);
+  put_back(here->root, *state, previous, next, outcome.failure);
+  lock.clear_child();
   return true;
+}
+
+Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdict_wait) {
+  const char* watched = std::getenv(kWatchedVariable);
+  if (watched != nullptr && *watched != '\0') return Settled::Nothing;
+  auto state = update_state::read();
+  if (!state || state->status != update_state::kPending) return Settled::Nothing;
+  auto here = installer::current_installation();
+  if (!here.ok()) return Settled::Nothing;
+  const std::string next = state->target_version;
+  const std::string previous = state->previous_version;
+  if (next.empty() || previous.empty() || next == previous) return Settled::Nothing;
+
+  WatchLock lock;
+  if (!lock.try_take()) {
+    // A watcher is at work: its verdict decides what runs, not this start.
+    const auto until = Clock::now() + verdict_wait;
+    while (Clock::now() < until && !lock.try_take())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Settled::Waited;
+  }
+  // The lock is ours: no watcher runs. Read the state again: a watcher may have just finished.
+  state = update_state::read();
+  if (!state || state->status != update_state::kPending) return Settled::Waited;
+
+  const auto [child, child_runs] = lock.child();
+  // `current` moves only after an answer, and an answering child is as good as one.
+  if (current_name(here->root) == next || (child_runs && answered(child))) {
+    keep(here->root, *state, previous, next);
+    lock.clear_child();
+    return Settled::Confirmed;
+  }
+  if (child_runs) end_orphan(child);
+  put_back(here->root, *state, previous, next,
+           child > 0 ? kInterruptedBeforeAnswer : kInterruptedBeforeStart);
+  lock.clear_child();
+  return Settled::RolledBack;
 }
 
 }  // namespace vexil_updater::health

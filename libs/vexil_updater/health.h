@@ -1,15 +1,16 @@
-// The health check after a switch. The previous version's entry program stays behind as a
-// watcher: it starts the new version as its child and waits until the new agent answers a
-// hand-off. A new version that exits first, or stays silent past the deadline, is switched back:
-// `current` points at the previous version again, the failure goes into the update state and
-// the previous version starts. A healthy one is kept, and only it and the previous version stay
-// installed; every downloaded archive is removed.
+// The health check after an update. The new version is installed beside the running one, but
+// `current` (what the launcher starts) moves to it only once it has answered a hand-off. The
+// previous version's entry program stays behind as a watcher: it takes the watch lock, starts the
+// new version as its child and waits. A new version that answers becomes `current`; one that
+// exits first, or stays silent past the deadline, is removed and the failure recorded. When the
+// watcher itself is gone before its verdict (killed, logged out), the next start of any version
+// settles the switch before it runs anything else: the watch lock is free, so it looks at what the
+// watcher left and either confirms the answer or ends the unanswered child and goes back.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,28 +34,45 @@ struct Outcome {
 };
 
 // Starts `exe` without arguments as a child and waits for `answered`, its end or the deadline
-// (then it is ended: SIGTERM, SIGKILL after two seconds).
+// (then it is ended: SIGTERM, SIGKILL after two seconds). `started` hears the child's id first.
 Outcome watch_start(const std::filesystem::path& exe, const Answered& answered,
-                    const WatchTimes& times);
+                    const WatchTimes& times, const std::function<void(int pid)>& started = {});
 
 // The watcher's whole run, in the previous version. True: the caller goes on to start the
-// previous version (rolled back, or there was nothing to watch); false: the new version runs.
+// previous version (the new one failed, or there was nothing to watch); false: the new version
+// runs and is `current`.
 bool after_update(const Answered& answered, const WatchTimes& times = {});
 
-// Set in the environment of the program the watcher starts.
+// Set in the environment of the program the watcher starts, so that it does not settle its own
+// switch (the entry clears it before the agent runs).
 inline constexpr const char* kWatchedVariable = "VEXIL_UPDATE_WATCHED";
-// How long after a switch a start without a verdict counts as unwatched (the watcher has gone).
-inline constexpr std::chrono::minutes kUnwatchedAfter{5};
+// For tests: the watcher stops itself (SIGSTOP) at the named step ("before-start", "waiting",
+// "answered"), so that a test can kill it exactly there.
+inline constexpr const char* kStopAtVariable = "VEXIL_UPDATE_WATCH_STOP";
 
-// The launcher's part: this start runs the version a switch went to, the switch is still
-// "pending" although it is older than kUnwatchedAfter, and no watcher started it. Answers the
-// previous version's entry, which the caller runs with kAfterUpdateArgument to watch this
-// version come up (and put itself back when it does not); none when the start goes on as usual.
-std::optional<std::filesystem::path> unwatched_switch(
-    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+// The failure recorded when the watcher was gone before the new version started / answered.
+inline constexpr const char* kInterruptedBeforeStart =
+    "the check was interrupted before the new version started";
+inline constexpr const char* kInterruptedBeforeAnswer =
+    "the check was interrupted before the new version answered";
 
-// Records a pending switch as installed (its version answered a hand-off).
-void confirm_switch();
+// <updates>/update-watch.lock: held by the watcher while it watches; holds the started child's
+// process id.
+std::filesystem::path watch_lock_path();
+
+// How long a start waits for a watcher at work to reach its verdict.
+inline constexpr std::chrono::seconds kVerdictWait{100};
+
+enum class Settled {
+  Nothing,     // no switch waits for a verdict
+  Waited,      // a watcher was at work; its verdict is in (or the wait ran out)
+  Confirmed,   // the new version had answered: it is `current` now
+  RolledBack,  // the watcher was gone before an answer: the previous version is back
+};
+
+// The start's part, run before anything else by every start that no watcher made: settles a
+// switch that is still "pending". `answered` is the same probe the watcher uses.
+Settled settle_switch(const Answered& answered, std::chrono::milliseconds verdict_wait = kVerdictWait);
 
 // Removes every version under <root>/versions but those named in `keep`, and every release
 // folder of the updates folder (the update state stays).

@@ -5,9 +5,12 @@
 #include "vexil_updater/health.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 
 #include "vexil_core/fs.h"
@@ -138,7 +141,7 @@ TEST_F(HealthTest, VersionThatDoesNotComeUpIsSwitchedBack) {
     SCOPED_TRACE(c.name);
     publish(c.script);
     install_offer();
-    ASSERT_EQ(current_target(), "versions/0.4.0");
+    ASSERT_EQ(current_target(), "versions/0.3.0") << "switched before an answer";
 
     EXPECT_TRUE(health::after_update(
         answered(), {std::chrono::milliseconds(800), std::chrono::milliseconds(20)}));
@@ -167,7 +170,8 @@ TEST_F(HealthTest, VersionThatAnswersIsKeptAndOlderOnesCleaned) {
       health::after_update(answered(), {std::chrono::seconds(20), std::chrono::milliseconds(20)}));
   EXPECT_EQ(current_target(), "versions/0.4.0");
   EXPECT_EQ(names(root() / "versions"), (std::set<std::string>{"0.3.0", "0.4.0"}));
-  EXPECT_EQ(names(dir_ / "updates"), (std::set<std::string>{"update-state.json"}));
+  EXPECT_EQ(names(dir_ / "updates"),
+            (std::set<std::string>{"update-state.json", "update-watch.lock"}));
   auto state = update_state::read();
   ASSERT_TRUE(state.has_value());
   EXPECT_EQ(state->status, "installed");
@@ -192,34 +196,112 @@ TEST_F(HealthTest, NothingToWatch) {
   EXPECT_EQ(current_target(), "versions/0.3.0");
 }
 
-// The launcher's part: a switch still "pending" long after it happened, found by a start of the
-// new version that no watcher made, goes to the previous version's entry to be watched.
-TEST_F(HealthTest, UnwatchedSwitchIsHandedToThePreviousVersion) {
-  publish("#!/bin/sh\n");
-  install_offer();
-  auto s = *services();
-  s.exe = root() / "versions/0.4.0/bin/glimmet";
-  feed::ServicesScope running_new(s);
-  auto state = *update_state::read();
-  state.attempted_at = "2026-03-01T09:05:00Z";
-  ASSERT_TRUE(update_state::write(state).ok());
-  using std::chrono::minutes;
-  const auto at = std::chrono::system_clock::from_time_t(1772355900);  // 2026-03-01T09:05:00Z
+// The single-letter state of process `pid` ('T' when stopped), or 0 when it is gone.
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t paren = text.rfind(')');
+  return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
+}
 
-  EXPECT_EQ(health::unwatched_switch(at + minutes(6)), root() / "versions/0.3.0/bin/glimmet");
-  EXPECT_FALSE(health::unwatched_switch(at + minutes(1))) << "the watcher may still be at work";
-  ::setenv(health::kWatchedVariable, "1", 1);
-  EXPECT_FALSE(health::unwatched_switch(at + minutes(6))) << "started by a watcher";
-  ::unsetenv(health::kWatchedVariable);
-  {
-    auto old = s;
-    old.exe = root() / "versions/0.3.0/bin/glimmet";
-    feed::ServicesScope running_old(old);
-    EXPECT_FALSE(health::unwatched_switch(at + minutes(6))) << "not the version switched to";
+bool process_runs(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0 && process_state(pid) != 'Z'; }
+
+// The watcher killed with SIGKILL at each step of the switch: the next start settles it before
+// anything runs: an answer already given is kept, anything else goes back to the previous
+// version, ends the unanswered child, and the state says which.
+TEST_F(HealthTest, WatcherKilledAtEachStepIsSettledByTheNextStart) {
+  struct Case {
+    const char* step;
+    bool answers;
+    health::Settled settled;
+    const char* current;
+    const char* status;
+    const char* failure;
+  } cases[] = {
+      {"before-start", true, health::Settled::RolledBack, "versions/0.3.0", "failed",
+       health::kInterruptedBeforeStart},
+      {"waiting", false, health::Settled::RolledBack, "versions/0.3.0", "failed",
+       health::kInterruptedBeforeAnswer},
+      {"answered", true, health::Settled::Confirmed, "versions/0.4.0", "installed", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    stdfs::remove(marker());
+    publish(c.answers ? "#!/bin/sh\necho $$ > " + marker().string() + "\nexec sleep 30\n"
+                      : "#!/bin/sh\nexec sleep 30\n");
+    install_offer();
+    ::setenv(health::kStopAtVariable, c.step, 1);
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+      health::after_update(answered(), {std::chrono::seconds(20), std::chrono::milliseconds(20)});
+      ::_exit(0);
+    }
+    ::unsetenv(health::kStopAtVariable);
+    ASSERT_GT(watcher, 0);
+    for (int i = 0; i < 2000 && process_state(watcher) != 'T'; ++i) ::usleep(5000);
+    ASSERT_EQ(process_state(watcher), 'T') << "the watcher never reached the step";
+    ::kill(watcher, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(watcher, &status, 0), watcher);
+
+    // A start of the version that `current` names, as the launcher makes it.
+    EXPECT_EQ(health::settle_switch(answered()), c.settled);
+    EXPECT_EQ(current_target(), c.current);
+    auto state = update_state::read();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->status, c.status);
+    EXPECT_EQ(state->failure, c.failure);
+    EXPECT_FALSE(state->reported);
+    EXPECT_EQ(stdfs::exists(root() / "versions/0.4.0"), c.settled == health::Settled::Confirmed);
+    const std::string child = read(marker());
+    if (c.settled == health::Settled::RolledBack && !child.empty()) {
+      EXPECT_FALSE(process_runs(std::stoi(child))) << "the unanswered child still runs";
+    }
+    if (!child.empty()) ::kill(std::stoi(child), SIGKILL);
+    EXPECT_EQ(health::settle_switch(answered()), health::Settled::Nothing) << "settled twice";
+
+    // Back to 0.3.0 for the next case.
+    stdfs::remove_all(root() / "versions/0.4.0");
+    stdfs::remove(root() / "current");
+    stdfs::create_directory_symlink("versions/0.3.0", root() / "current");
+    stdfs::remove_all(dir_ / "updates");
   }
-  health::confirm_switch();
-  EXPECT_EQ(update_state::read()->status, "installed");
-  EXPECT_FALSE(health::unwatched_switch(at + minutes(6))) << "already confirmed";
+}
+
+// While a watcher is at work, another start waits for its verdict instead of running anything;
+// a start made by the watcher, or with nothing pending, settles nothing.
+TEST_F(HealthTest, StartDuringTheWatchWaitsForTheVerdict) {
+  publish("#!/bin/sh\nexec sleep 30\n");
+  EXPECT_EQ(health::settle_switch(answered()), health::Settled::Nothing);
+  install_offer();
+  ::setenv(health::kWatchedVariable, "1", 1);
+  EXPECT_EQ(health::settle_switch(answered()), health::Settled::Nothing);
+  ::unsetenv(health::kWatchedVariable);
+
+  ::setenv(health::kStopAtVariable, "waiting", 1);
+  const pid_t watcher = ::fork();
+  if (watcher == 0) {
+    health::after_update(answered(), {std::chrono::seconds(20), std::chrono::milliseconds(20)});
+    ::_exit(0);
+  }
+  ::unsetenv(health::kStopAtVariable);
+  for (int i = 0; i < 2000 && process_state(watcher) != 'T'; ++i) ::usleep(5000);
+  ASSERT_EQ(process_state(watcher), 'T');
+  EXPECT_EQ(health::settle_switch(answered(), std::chrono::milliseconds(300)),
+            health::Settled::Waited);
+  EXPECT_EQ(current_target(), "versions/0.3.0");
+  EXPECT_EQ(update_state::read()->status, "pending") << "a live watcher's switch was settled";
+  // The watcher goes on and reaches its own verdict (the child never answers: 20 s would pass,
+  // so end the child and let the watcher see it exit).
+  ::kill(watcher, SIGCONT);
+  const std::string pid_text = read(health::watch_lock_path());
+  ASSERT_FALSE(pid_text.empty());
+  ::kill(std::stoi(pid_text), SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(watcher, &status, 0), watcher);
+  EXPECT_EQ(update_state::read()->status, "failed");
+  EXPECT_EQ(update_state::read()->failure, "ended by signal 9 before it answered");
+  EXPECT_EQ(health::settle_switch(answered()), health::Settled::Nothing);
 }
 
 }  // namespace health_test

@@ -311,24 +311,16 @@ vexil_core::Result<stdfs::path, UpdateError> install(const UpdateManifest& manif
     return Err{io(written.error())};
   }
 
-  if (auto sw = switch_current(here->root, "versions/" + manifest.version)) {
-    stdfs::remove_all(target, ec);
-    return Err{io(sw)};
-  }
-  return here->root / "current" / "bin" / "glimmet";
+  // `current` stays: the watcher moves it once the new version has answered.
+  return target / "bin" / "glimmet";
 }
 
 std::error_code relaunch(const stdfs::path& exe, const Installation& previous) {
-  const auto svc = services();
+  (void)exe;  // the watcher finds the new version in the update state
   const stdfs::path previous_exe = previous.version_dir / "bin" / "glimmet";
-  (void)svc->relaunch(previous_exe, {health::kAfterUpdateArgument});
-  // No watcher: the new version starts unwatched.
-  const std::error_code first = svc->relaunch(exe, {});
-  // Still here: the new version cannot start. Put the running one back and start that.
-  const stdfs::path rel = stdfs::path("versions") / previous.version_dir.filename();
-  if (switch_current(previous.root, rel.string())) return first;
-  const std::error_code second = svc->relaunch(previous_exe, {});
-  return second ? second : first;
+  // Returns only when the watcher cannot start; the new version never runs unwatched, and the
+  // next start settles the switch (the previous version stays current).
+  return services()->relaunch(previous_exe, {health::kAfterUpdateArgument});
 }
 
 }  // namespace vexil_updater::installer

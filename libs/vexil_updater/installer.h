@@ -5,8 +5,9 @@
 // is unpacked into a fresh private folder versions/.incoming-<random> under strict rules (plain
 // relative names, no "..", links or devices, sizes checked against the free space and a cap,
 // every file created anew and held to its listed size), checked (bin/glimmet executable, app-id
-// ours), renamed to versions/<version>, and `current` is switched with one rename. No script or
-// child process runs; a failure leaves `current` and the versions folder as they were.
+// ours) and renamed to versions/<version>; `current` is switched (one rename) only by the health
+// check, once the new version has answered (see health.h). No script or child process runs; a
+// failure leaves `current` and the versions folder as they were.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +37,9 @@ struct Installation {
 // The installation of the services' executable (<root>/versions/<v>/bin/<exe>), or NotAppBundle.
 vexil_core::Result<Installation, UpdateError> current_installation();
 
-// Installs the archive at `artifact` (already verified) for `manifest` and switches `current`
-// to it. Answers the program to start: <root>/current/bin/glimmet. Writes the update state
-// (status "pending").
+// Installs the archive at `artifact` (already verified) for `manifest` beside the running
+// version. Answers the new version's program: <root>/versions/<version>/bin/glimmet. Writes the
+// update state (status "pending"); `current` stays.
 vexil_core::Result<std::filesystem::path, UpdateError> install(
     const UpdateManifest& manifest, const std::filesystem::path& artifact);
 
@@ -49,9 +50,9 @@ std::string utc_timestamp();
 std::error_code switch_current(const std::filesystem::path& root, const std::string& target);
 
 // Replaces this process with the previous version's entry as the watcher (`--after-update`),
-// which starts `exe` and switches back when it does not come up. When the watcher cannot start,
-// `exe` replaces this process directly; when that fails too, `current` goes back to `previous`
-// and its bin/glimmet starts. The error comes back only when nothing could start.
+// which starts the new version `exe` and makes it `current` once it answers. The error comes back
+// when the watcher cannot start; the new version then does not run (the next start settles the
+// pending switch).
 std::error_code relaunch(const std::filesystem::path& exe, const Installation& previous);
 
 }  // namespace vexil_updater::installer

@@ -126,12 +126,13 @@ class InstallerTest : public ::testing::Test {
   stdfs::path downloaded_;
 };
 
-TEST_F(InstallerTest, GoodUpdateSwitchesCurrentAndRecordsTheAttempt) {
+// `current` stays until the new version has answered (the health check moves it).
+TEST_F(InstallerTest, GoodUpdateInstallsBesideAndRecordsTheAttempt) {
   auto exe = update();
   ASSERT_TRUE(exe.ok()) << exe.error().display();
-  EXPECT_EQ(*exe, root() / "current/bin/glimmet");
-  EXPECT_EQ(current_target(), "versions/0.4.0");
-  EXPECT_EQ(read(root() / "current/share/glimmet/app-id"), "glim.tarnell.app\n");
+  EXPECT_EQ(*exe, root() / "versions/0.4.0/bin/glimmet");
+  EXPECT_EQ(current_target(), "versions/0.3.0");
+  EXPECT_EQ(read(root() / "versions/0.4.0/share/glimmet/app-id"), "glim.tarnell.app\n");
   struct stat st {};
   ASSERT_EQ(::stat(exe->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
@@ -294,7 +295,7 @@ TEST_F(InstallerTest, CutConnectionFailsThenResumes) {
   server_.set_route("/glimmet-0.4.0.zip", cut);
   r = update();
   ASSERT_TRUE(r.ok()) << r.error().display();
-  EXPECT_EQ(current_target(), "versions/0.4.0");
+  EXPECT_TRUE(stdfs::exists(root() / "versions/0.4.0/bin/glimmet"));
 }
 
 TEST_F(InstallerTest, OnlyAnInstalledVersionUpdates) {
@@ -308,10 +309,10 @@ TEST_F(InstallerTest, OnlyAnInstalledVersionUpdates) {
   }
 }
 
-// Relaunching replaces the process (the stub writes its own id and arguments): with the previous
-// version's entry as the watcher; without a runnable watcher, with the new program; when neither
-// runs, `current` goes back and the previous program is tried once more.
-TEST_F(InstallerTest, RelaunchStartsTheWatcherThenFallsBack) {
+// Relaunching replaces the process (the stub writes its own id and arguments) with the previous
+// version's entry as the watcher. Without a runnable watcher nothing else starts: the new version
+// never runs unwatched, and `current` stays on the previous version.
+TEST_F(InstallerTest, RelaunchStartsTheWatcherAndNeverAnUnwatchedCopy) {
   const stdfs::path new_pid = dir_ / "new.pid";
   const stdfs::path old_pid = dir_ / "old.pid";
   write(root() / "versions/0.4.0/bin/glimmet", "#!/bin/sh\necho $$ $@ > " + new_pid.string() + "\n",
@@ -320,43 +321,29 @@ TEST_F(InstallerTest, RelaunchStartsTheWatcherThenFallsBack) {
         0755);
   auto here = installer::current_installation();
   ASSERT_TRUE(here.ok());
-  stdfs::remove(root() / "current");
-  stdfs::create_directory_symlink("versions/0.4.0", root() / "current");
 
-  const auto run_relaunch = [&] {
+  const auto run_relaunch = [&](int expected_status) {
     stdfs::remove(new_pid);
     stdfs::remove(old_pid);
     pid_t child = ::fork();
     if (child == 0) {
-      installer::relaunch(root() / "current/bin/glimmet", *here);
+      installer::relaunch(root() / "versions/0.4.0/bin/glimmet", *here);
       ::_exit(99);
     }
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected_status) << status;
     return std::to_string(child);
   };
 
-  std::string child = run_relaunch();
+  std::string child = run_relaunch(0);
   EXPECT_EQ(read(old_pid), child + " --after-update\n");
   EXPECT_FALSE(stdfs::exists(new_pid));
 
-  // The previous entry cannot run: the new version starts unwatched.
   ::chmod((root() / "versions/0.3.0/bin/glimmet").c_str(), 0644);
-  child = run_relaunch();
-  EXPECT_EQ(read(new_pid), child + "\n");
-  EXPECT_EQ(current_target(), "versions/0.4.0");
-
-  // Neither runs: `current` goes back.
-  ::chmod((root() / "versions/0.4.0/bin/glimmet").c_str(), 0644);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    installer::relaunch(root() / "current/bin/glimmet", *here);
-    ::_exit(99);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99);
+  run_relaunch(99);
+  EXPECT_FALSE(stdfs::exists(new_pid));
+  EXPECT_FALSE(stdfs::exists(old_pid));
   EXPECT_EQ(current_target(), "versions/0.3.0");
 }
 

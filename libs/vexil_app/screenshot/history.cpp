@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "vexil_app/screenshot/capture_rect_json.h"
 #include "vexil_app/screenshot/history_files.h"
@@ -47,7 +49,10 @@ std::mutex& history_mutex() {
 // only the mutex holds; the write fails then anyway.
 class HistoryLock {
  public:
-  explicit HistoryLock(const stdfs::path& lock_file) : guard_(history_mutex()) {
+  // With a `limit`, another process that holds the lock longer leaves it untaken and busy().
+  explicit HistoryLock(const stdfs::path& lock_file,
+                       std::optional<std::chrono::milliseconds> limit = std::nullopt)
+      : guard_(history_mutex()) {
     fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ < 0) return;
     struct stat st {};
@@ -55,14 +60,21 @@ class HistoryLock {
       release();
       return;
     }
-    while (::flock(fd_, LOCK_EX) != 0) {
+    const auto until = std::chrono::steady_clock::now() + limit.value_or(std::chrono::hours(0));
+    while (::flock(fd_, limit ? LOCK_EX | LOCK_NB : LOCK_EX) != 0) {
+      if (limit && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
       if (errno != EINTR) {
+        busy_ = errno == EWOULDBLOCK;
         release();
         return;
       }
     }
   }
   ~HistoryLock() { release(); }
+  bool busy() const { return busy_; }
   HistoryLock(const HistoryLock&) = delete;
   HistoryLock& operator=(const HistoryLock&) = delete;
 
@@ -73,7 +85,11 @@ class HistoryLock {
   }
   std::lock_guard<std::mutex> guard_;
   int fd_ = -1;
+  bool busy_ = false;
 };
+
+// How long a new entry waits for another process's hold on the history before it gives up.
+constexpr std::chrono::seconds kRecordLockWait{2};
 
 // A path holding a NUL character is never handed to the system, where it would name the file
 // of its first part; it counts as a file that is not there.
@@ -219,8 +235,28 @@ void ScreenshotLibrary::load() {
   auto text = vexil_core::fs::read_file(file());
   // A file that is there but cannot be read now is not replaced by what this value holds.
   file_unreadable_ = !text.ok() && text.error() != std::errc::no_such_file_or_directory;
+  file_damaged_ = false;
   if (!text.ok()) return;
-  if (auto entries = parse(*text); entries.ok()) entries_ = std::move(entries).value();
+  if (auto entries = parse(*text); entries.ok())
+    entries_ = std::move(entries).value();
+  else
+    file_damaged_ = true;
+}
+
+namespace {
+std::mutex& rebuilt_mutex() {
+  static std::mutex mu;
+  return mu;
+}
+ScreenshotLibrary::RebuiltListener& rebuilt_listener() {
+  static ScreenshotLibrary::RebuiltListener listener;
+  return listener;
+}
+}  // namespace
+
+void ScreenshotLibrary::on_rebuilt(RebuiltListener listener) {
+  std::lock_guard lock(rebuilt_mutex());
+  rebuilt_listener() = std::move(listener);
 }
 
 uint64_t ScreenshotLibrary::cutoff() const {
@@ -245,7 +281,17 @@ vexil_core::Result<void, std::error_code> ScreenshotLibrary::save() const {
   auto text = serialize(entries_);
   if (!text) return vexil_core::Err{std::make_error_code(std::errc::illegal_byte_sequence)};
   // Private like the other stored files: it names every shot of the user.
-  return vexil_core::fs::write_file_atomic(file(), *text, 0600);
+  auto written = vexil_core::fs::write_file_atomic(file(), *text, 0600);
+  if (written.ok() && file_damaged_) {
+    file_damaged_ = false;
+    RebuiltListener listener;
+    {
+      std::lock_guard lock(rebuilt_mutex());
+      listener = rebuilt_listener();
+    }
+    if (listener) listener(file());
+  }
+  return written;
 }
 
 void ScreenshotLibrary::prune() {
@@ -257,7 +303,8 @@ void ScreenshotLibrary::prune() {
 void ScreenshotLibrary::record(ShotEntry entry) { (void)try_record(std::move(entry)); }
 
 vexil_core::Result<void, std::error_code> ScreenshotLibrary::try_record(ShotEntry entry) {
-  HistoryLock lock(lock_file());
+  HistoryLock lock(lock_file(), kRecordLockWait);
+  if (lock.busy()) return vexil_core::Err{std::make_error_code(std::errc::device_or_resource_busy)};
   load();
   prune_entries();
   if (entry.capture_rect && !finite_rect(*entry.capture_rect)) entry.capture_rect.reset();

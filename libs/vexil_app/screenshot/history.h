@@ -104,6 +104,12 @@ class ScreenshotLibrary {
   uint32_t retention_days() const { return retention_days_; }
   std::optional<size_t> limit() const { return limit_; }
 
+  // Called (on the thread that wrote it) when a history file that could not be parsed has been
+  // replaced by a rebuilt one; the replaced file is gone, so each damage is told once. One
+  // listener for the process; empty to remove it.
+  using RebuiltListener = std::function<void(const std::filesystem::path& file)>;
+  static void on_rebuilt(RebuiltListener listener);
+
   // Replaces the clock (tests).
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 
@@ -128,6 +134,7 @@ class ScreenshotLibrary {
   std::vector<ShotEntry> entries_;
   uint32_t retention_days_ = 0;
   bool file_unreadable_ = false;  // the last load found a file it could not read
+  mutable bool file_damaged_ = false;  // the last load found a file it could not parse
   Clock clock_;
 };
 

@@ -224,7 +224,14 @@ ShotPath ScreenshotPipeline::save_to(std::span<const uint8_t> pixels, uint32_t w
                                      const settings::Settings& settings, stdfs::path path) {
   VEXIL_TRY_ASSIGN(Written written,
                    write_shot(pixels, width, height, rect, settings, std::move(path)));
-  return record_saved(std::move(written.path), written.width, written.height, mode, rect, settings);
+  auto recorded = record_saved(written.path, written.width, written.height, mode, rect, settings);
+  // A picture is listed in the history or not kept at all: one the history could not take goes
+  // again, and the caller reports why.
+  if (!recorded.ok()) {
+    std::error_code ec;
+    stdfs::remove(written.path, ec);
+  }
+  return recorded;
 }
 
 ShotPath ScreenshotPipeline::record_saved(stdfs::path path, uint32_t width, uint32_t height,
@@ -234,8 +241,7 @@ ShotPath ScreenshotPipeline::record_saved(stdfs::path path, uint32_t width, uint
   VEXIL_TRY(make_folder(folder));
   const uint32_t retention = std::max<uint32_t>(settings.screenshot.history_retention_days, 1);
   ScreenshotLibrary library = ScreenshotLibrary::read(folder, retention, std::nullopt);
-  // A shot the history cannot list is reported failed; its file stays, and the next start lists
-  // it again.
+  // A shot the history cannot list is reported failed (save_to then removes what it wrote).
   if (auto recorded =
           library.try_record(ShotEntry{path, unix_now(), width, height, mode, rect, false});
       !recorded.ok())

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "vexil_core/fs.h"
 #include "vexil_core/utf8.h"
 
 namespace vexil_app::session_store {
@@ -135,12 +136,21 @@ int open_and_check(Connection& c, const std::string& name, int flags) {
   return sqlite3_exec(c.db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
 }
 
+bool file_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
 // A read-only connection to "events.sqlite" in `dir` under normal locking, so rows still in the
 // write-ahead log count and a running writer is read consistently. Only where the -shm file
 // cannot be created is the database opened immutable (its main file alone, no locks).
 bool open_read_only(const std::filesystem::path& dir, Connection& c) {
   const std::filesystem::path path = dir / kEventsDbName;
   if (path.native().find('\0') != std::string::npos) return false;
+  // SQLite opens these by name and would wait on a pipe or device in their place.
+  if (!file_exists(path)) return false;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    if (!vexil_core::fs::regular_or_missing(path.native() + suffix)) return false;
   const int rc = open_and_check(c, path.native(), SQLITE_OPEN_READONLY);
   if (rc == SQLITE_OK) return true;
   if (!shm_unavailable(rc)) return false;
@@ -148,11 +158,6 @@ bool open_read_only(const std::filesystem::path& dir, Connection& c) {
   c.db = nullptr;
   return open_and_check(c, immutable_uri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) ==
          SQLITE_OK;
-}
-
-bool file_exists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
 }
 
 bool table_exists(sqlite3* db, const char* name) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vexil_core/fs.h"
+
 namespace vexil_app::session_store {
 
 namespace {
@@ -193,11 +195,12 @@ std::optional<uint64_t> movie_duration_ms(std::span<const uint8_t> bytes) {
 }
 
 std::optional<uint64_t> movie_duration_ms_of_file(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  auto opened = vexil_core::fs::open_regular(file);
+  if (!opened.ok()) return std::nullopt;
+  const int fd = *opened;
   struct stat st {};
   std::optional<uint64_t> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) == 0) {
     out = movie_duration_ms(
         static_cast<uint64_t>(st.st_size), [fd](uint64_t offset, std::span<uint8_t> buf) {
           size_t got = 0;

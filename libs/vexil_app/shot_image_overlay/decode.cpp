@@ -118,6 +118,15 @@ Result<ImageSize, std::string> check_image_bytes(std::span<const uint8_t> bytes)
   return *size;
 }
 
+Result<std::optional<ImageSize>, std::string> claimed_image_size(std::span<const uint8_t> bytes) {
+  const Format format = sniff(bytes);
+  VEXIL_TRY_ASSIGN(std::optional<ImageSize> size, image_header_size(bytes));
+  if (size)
+    if (auto bad = check_data_holds(format, Size{size->width, size->height}, bytes))
+      return Err{*bad};
+  return size;
+}
+
 Result<void, std::string> check_image_header(std::span<const uint8_t> bytes) {
   auto size = image_header_size(bytes);
   if (!size.ok()) return Err{size.error()};

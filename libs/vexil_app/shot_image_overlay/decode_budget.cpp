@@ -92,7 +92,7 @@ vexil_core::Result<std::pair<bgra::Image, DecodeBudget::Lease>, std::string> dec
   if (!bytes.ok()) return Err{bytes.error()};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
                                       bytes->size());
-  auto size = image_header_size(data);
+  auto size = claimed_image_size(data);
   if (!size.ok()) return Err{size.error()};
   if (*size) {
     auto room = lease->reserve(uint64_t{(*size)->width} * (*size)->height * 4);

@@ -101,6 +101,11 @@ vexil_core::Result<std::optional<ImageSize>, std::string> image_header_size(
 // with "image too large: W x H pixels in N bytes"). The size, or decode_image_bgra's error, or
 // "image header cut short".
 vexil_core::Result<ImageSize, std::string> check_image_bytes(std::span<const uint8_t> bytes);
+// The size the header of a whole picture file claims, checked as decode_image_bgra checks it
+// (within the limit, and no more pixels than the data can hold) before any room is waited for;
+// nothing when the header does not tell (WebP, HEIF, a header cut short).
+vexil_core::Result<std::optional<ImageSize>, std::string> claimed_image_size(
+    std::span<const uint8_t> bytes);
 
 // The bytes of a picture file: a regular file of at most kMaxDecodeFileBytes, else the file
 // system's text or "file too large" (told from the size before reading).

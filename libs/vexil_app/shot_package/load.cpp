@@ -72,10 +72,12 @@ struct PackageUse {
   }
 };
 
-// The decoded size a picture's header claims, in BGRA bytes; 0 when it does not tell.
-uint64_t claimed_bytes(std::span<const uint8_t> bytes) {
-  auto size = shot_image_overlay::image_header_size(bytes);
-  return size.ok() && *size ? uint64_t{(*size)->width} * (*size)->height * 4 : 0;
+// The decoded size a picture's header claims, in BGRA bytes; 0 when it does not tell. A claim its
+// data cannot hold is an error before any room is waited for.
+Result<uint64_t, std::string> claimed_bytes(std::span<const uint8_t> bytes) {
+  auto size = shot_image_overlay::claimed_image_size(bytes);
+  if (!size.ok()) return Err{size.error()};
+  return *size ? uint64_t{(*size)->width} * (*size)->height * 4 : 0;
 }
 
 // A decoded picture entry, shared by every layer that names it.
@@ -130,9 +132,11 @@ class Pictures {
       unread_.insert(name);
       return std::optional<Picture>();
     }
-    if (const uint64_t claimed = claimed_bytes(bytes_of(*bytes)); claimed > 0)
-      VEXIL_TRY(reserve_(used_ + claimed));
-    auto image = decode_bgra(bytes_of(*bytes));
+    auto claimed = claimed_bytes(bytes_of(*bytes));
+    if (claimed.ok() && *claimed > 0) VEXIL_TRY(reserve_(used_ + *claimed));
+    auto image = claimed.ok() ? decode_bgra(bytes_of(*bytes))
+                              : Result<bgra::Image, std::string>(
+                                    Err{claimed.error()});
     bytes = std::vector<uint8_t>();
     if (!image.ok()) {
       if (shot_image_overlay::is_allocation_error(image.error()))
@@ -289,8 +293,9 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
   if (!background_bytes.ok())
     return Err{refused_head ? vexil_core::escape_controls(src) + ": " + background_bytes.error()
                             : background_bytes.error()};
-  if (const uint64_t claimed = claimed_bytes(*background_bytes); claimed > 0)
-    VEXIL_TRY(reserve(claimed));
+  auto claimed = claimed_bytes(*background_bytes);
+  if (!claimed.ok()) return Err{vexil_core::escape_controls(src) + ": " + claimed.error()};
+  if (*claimed > 0) VEXIL_TRY(reserve(*claimed));
   auto decoded = decode_bgra(*background_bytes);
   background_bytes = std::vector<uint8_t>();
   if (!decoded.ok()) return Err{vexil_core::escape_controls(src) + ": " + decoded.error()};
@@ -421,9 +426,8 @@ std::optional<bgra::Image> load_shot_package_preview(const stdfs::path& path) {
   if (!lease) return std::nullopt;
   auto bytes = zip->read("background.png", kMaxImageEntryBytes);
   if (!bytes.ok()) return std::nullopt;
-  if (const uint64_t claimed = claimed_bytes(bytes_of(*bytes));
-      claimed > 0 && !lease->reserve(claimed).ok())
-    return std::nullopt;
+  const auto claimed = claimed_bytes(bytes_of(*bytes));
+  if (!claimed.ok() || (*claimed > 0 && !lease->reserve(*claimed).ok())) return std::nullopt;
   auto image = decode_bgra(*bytes);
   if (!image.ok()) return std::nullopt;
   for (size_t i = 0; i + 3 < image->pixels.size(); i += 4)

@@ -1,11 +1,13 @@
 #include "vexil_app/shot_package/zip_archive.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <new>
 #include <unordered_set>
 
+#include "vexil_core/fs.h"
 #include "vexil_core/log_text.h"
 
 namespace vexil_app::shot_package {
@@ -114,9 +116,15 @@ Result<std::vector<uint8_t>, std::string> ZipArchiveWriter::finish() {
 }
 
 Result<ZipArchiveReader, std::string> ZipArchiveReader::open(const std::filesystem::path& path) {
+  // Only a regular file: a pipe or device under a package's name would hold the reader.
+  auto fd = vexil_core::fs::open_regular(path);
+  if (!fd.ok()) return Err{fd.error().message()};
   int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (!archive) return Err{code_text(code)};
+  zip_t* archive = zip_fdopen(*fd, ZIP_RDONLY, &code);  // owns the descriptor from here on
+  if (!archive) {
+    ::close(*fd);
+    return Err{code_text(code)};
+  }
   ZipArchiveReader reader(archive);
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   std::unordered_set<std::string> names;

@@ -216,5 +216,55 @@ TEST(HostileLinks, KillNineDuringAFloodOfCaptureLinksLosesNoShot) {
   stop_again.pid = 0;
 }
 
+// Every file of an interrupted recording's bundle, and of the screenshot history, in turn a
+// named pipe that nobody writes: the agent starts and answers a link within a second each time.
+TEST(HostileLinks, APipeAsAnyFileOfABundleOrTheHistoryHoldsNoStart) {
+  struct Case {
+    const char* folder;  // "rec" (a bundle in the recordings folder) or "shots"
+    const char* name;
+  } cases[] = {
+      {"rec", "screen.mov"},         {"rec", "camera.mov"},        {"rec", "audio_mic.wav"},
+      {"rec", "audio_sys.wav"},      {"rec", "events.jsonl"},      {"rec", "events.sqlite"},
+      {"rec", "events.sqlite-wal"},  {"rec", "events.sqlite-shm"}, {"rec", "events.sqlite-journal"},
+      {"rec", "name.json"},          {"rec", "session.json"},      {"rec", ".session.json.tmp"},
+      {"rec", ".recording"},         {"rec", ".reserve"},          {"shots", ".vexil-shots.json"},
+      {"shots", ".vexil-shots.json.lock"},
+      {"shots", "Glimmet 2026-03-01 at 09.05.00.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
+    HostileHome home;
+    const stdfs::path rec = home.root() / "rec";
+    home.write_settings(R"({"advanced": {"verbose_log": true, "recordings_folder": ")" +
+                        rec.string() + R"("}, "screenshot": {"save_dir": ")" +
+                        home.shots().string() + R"(", "takeover_prompted": true}})");
+    const stdfs::path bundle = rec / "Take.quorrel";
+    stdfs::create_directories(bundle);
+    stdfs::create_directories(home.shots());
+    // An interrupted take: a screen track of some size and the recording marker.
+    for (const auto& [file, bytes] :
+         {std::pair{"screen.mov", std::string(300 << 10, 'm')}, std::pair{".recording", std::string()},
+          std::pair{"events.sqlite", std::string()}})
+      if (std::string(c.name) != file) home.file(std::string("rec/Take.quorrel/") + file, bytes);
+    const stdfs::path dir = std::string(c.folder) == "rec" ? bundle : home.shots();
+    ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0600), 0);
+
+    const pid_t agent = home.start({});
+    ASSERT_GT(agent, 0);
+    KillOnExit stop{agent};
+    ASSERT_TRUE(home.wait_for("---- app launched ----"));
+    const pid_t link = home.start({"glimmet://show-desktop-icons"});
+    KillOnExit stop_link{link};
+    const auto answered = wait_exit(link, 1s);
+    if (answered) stop_link.pid = 0;
+    EXPECT_TRUE(answered && WIFEXITED(*answered) && WEXITSTATUS(*answered) == 0)
+        << "the link was not answered within 1 s";
+    EXPECT_TRUE(running(agent));
+    ::kill(agent, SIGTERM);
+    EXPECT_TRUE(wait_exit(agent, 10s));
+    stop.pid = 0;
+  }
+}
+
 }  // namespace hostile_links_x11_test
 }  // namespace

@@ -4,8 +4,10 @@
 #include <QTimer>
 
 #include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_app/screenshot/history.h"
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_capture/permissions.h"
+#include "vexil_core/log_text.h"
 #include "vexil_core/thread.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/crash/crash.h"
@@ -24,6 +26,7 @@
 #include "vexil_ui/windows/app/updater/updater.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
 namespace vexil_ui::run {
@@ -112,6 +115,11 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   } else {
     vexil_app::recording_stage::restore_in_background();
   }
+  // A damaged history that a write has replaced is told once (the damaged file is gone then).
+  vexil_app::screenshot::ScreenshotLibrary::on_rebuilt([](const std::filesystem::path& file) {
+    shell::dlog::log_line("history: rebuilt " + vexil_core::escape_controls(file.string()));
+    shell::defer([] { windows::open_shot_toast(i18n::manager::t("shot-history-rebuilt")); });
+  });
   // Shots that a killed process left unlisted, or under temporary names, back into the history.
   shell::in_background([settings = s.settings]() -> std::function<void()> {
     const size_t adopted =

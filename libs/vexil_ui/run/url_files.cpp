@@ -14,6 +14,7 @@
 #include "vexil_app/shot_image_overlay/shot_image_overlay.h"
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_capture/ocr.h"
+#include "vexil_capture/ocr_parallel.h"
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/url_log.h"
@@ -51,6 +52,15 @@ bool too_many_pixels(int width, int height) {
 uint64_t bgra_bytes(uint32_t width, uint32_t height) { return uint64_t{width} * height * 4; }
 
 void toast(const char* key) { services().toast(key); }
+
+// What recognising a picture of this size holds beside its pixels: the engines that read it (the
+// calling thread's alone for a small page, the pool's for a large one) and the prepared copy.
+uint64_t recognition_bytes(uint32_t width, uint32_t height) {
+  namespace op = vexil_capture::ocr_parallel;
+  const uint64_t pixels = uint64_t{width} * height;
+  const uint64_t engines = pixels < op::MIN_PARALLEL_PIXELS ? 1 : op::worker_count();
+  return engines * (op::ENGINE_MIB << 20) + pixels * 4;
+}
 
 // One log line with the path (escaped) and the reason, and the toast that tells it.
 void refuse_picture(const std::string& file, const std::string& reason) {
@@ -120,7 +130,15 @@ void text_from_file(const std::filesystem::path& path, bool keep_linebreaks) {
       [file, keep_linebreaks, lease = std::move(lease)]() mutable -> std::function<void()> {
         std::optional<std::string> text;
         std::string refused;
+        const auto budget = lease;
         auto image = load_image_file(file, std::move(lease), kMaxTextPixels);
+        // Recognition's own memory counts beside the pixels, so that a flood of links waits
+        // for room instead of making an engine for each.
+        if (image.ok())
+          if (auto room = budget->reserve(budget->bytes() +
+                                          recognition_bytes(image->width, image->height));
+              !room.ok())
+            image = vexil_core::Err{room.error()};
         if (image.ok()) {
           auto recognised = vexil_capture::recognize_text(image->bgra, image->width, image->height);
           if (recognised.ok()) text = std::move(recognised.value());
@@ -245,7 +263,8 @@ vexil_core::Result<flow::ShotImage, std::string> load_image_file(
                                       bytes->size());
   flow::ShotImage shot;
   shot.path = path;
-  auto size = overlay::image_header_size(data);
+  // Checked before any wait for room: a picture its data cannot hold is refused at once.
+  auto size = overlay::claimed_image_size(data);
   if (size.ok() && *size && uint64_t{(*size)->width} * (*size)->height > max_pixels)
     return Err{"image too large: " + std::to_string((*size)->width) + " x " +
                std::to_string((*size)->height) + " pixels"};

@@ -13,6 +13,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_updater/health.h"
+#include "vexil_updater/update_state.h"
 
 namespace vexil_ui::shell {
 
@@ -51,20 +52,24 @@ bool watch_after_update() {
       [](int pid) { return single_instance::ping() == pid; });
 }
 
-void watch_unconfirmed_switch() {
-  const auto entry = vexil_updater::health::unwatched_switch();
-  if (!entry) return;
-  // An instance that answers runs since the switch: the switch is confirmed by that answer.
-  if (single_instance::ping() != 0) {
-    vexil_updater::health::confirm_switch();
-    return;
-  }
-  dlog::log_line("update: no verdict on the switch; watching it from " + entry->string());
-  std::string path = entry->string();
-  std::string flag = vexil_updater::health::kAfterUpdateArgument;
-  char* args[] = {path.data(), flag.data(), nullptr};
-  ::execv(path.c_str(), args);
-  dlog::log_line("update: cannot start " + path + ": " + std::string(std::strerror(errno)));
+void settle_switch_at_start(char** argv) {
+  namespace health = vexil_updater::health;
+  const auto settled =
+      health::settle_switch([](int pid) { return single_instance::ping() == pid; });
+  // The watched start has been told; what it starts later is not watched.
+  ::unsetenv(health::kWatchedVariable);
+  if (settled == health::Settled::Nothing) return;
+  auto state = vexil_updater::update_state::read();
+  dlog::log_line("update: settled the switch at start: " +
+                 (state ? state->status + (state->failure.empty() ? "" : " (" + state->failure + ")")
+                        : std::string("no state")));
+  // This start ran the version that was just removed: the launcher's version runs instead.
+  auto here = vexil_updater::installer::current_installation();
+  std::error_code ec;
+  if (!here.ok() || stdfs::exists(here->version_dir / "bin" / "glimmet", ec)) return;
+  const std::string entry = (here->root / "current" / "bin" / "glimmet").string();
+  ::execv(entry.c_str(), argv);
+  dlog::log_line("update: cannot start " + entry + ": " + std::string(std::strerror(errno)));
 }
 
 }  // namespace vexil_ui::shell

@@ -21,9 +21,10 @@ void relaunch_if_requested();
 // this (previous) version, false when the new version runs and the entry ends.
 bool watch_after_update();
 
-// The launcher's check at a usual start: a switch that no watcher confirmed hands this start to
-// the previous version's entry as the watcher (this process is replaced); an instance that
-// already runs and answers confirms it. Returns when there is none, or when that entry cannot run.
-void watch_unconfirmed_switch();
+// The check at every start that no watcher made, before anything else runs: a switch still
+// "pending" whose watcher is gone is settled (kept when the new version had answered, else the
+// previous version is put back); one whose watcher is at work is waited for. When the running
+// version was the one removed, `current`'s entry replaces this process with `argv`.
+void settle_switch_at_start(char** argv);
 
 }  // namespace vexil_ui::shell

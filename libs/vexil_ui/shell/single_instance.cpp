@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/log_text.h"
 #include "vexil_core/utf8.h"
 #include "vexil_ui/shell/dlog.h"
 
@@ -130,7 +131,8 @@ std::string printable(std::string_view t, size_t max_bytes) {
       shown += buf;
       ++i;
     } else {
-      shown.append(t.substr(i, len));
+      // A character that turns or hides text is shown by its code.
+      shown.append(len > 1 ? vexil_core::escape_controls(t.substr(i, len)) : std::string(t.substr(i, len)));
       i += len;
     }
   }

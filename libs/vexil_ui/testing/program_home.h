@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexil_ui::testing {
@@ -32,6 +33,8 @@ class ProgramHome {
   void write_settings(std::string json);
   const std::string& settings_text() const { return settings_text_; }
 
+  // Another program to start from now on (a copy of the build installed elsewhere).
+  void set_exe(std::string exe) { exe_ = std::move(exe); }
   // Starts the program with `args` in this home; its output goes nowhere, its errors to
   // `stderr_file`. Without the display, DISPLAY is left out of its environment.
   pid_t start(const std::vector<std::string>& args, bool with_display = true,

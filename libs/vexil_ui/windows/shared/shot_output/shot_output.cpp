@@ -14,6 +14,7 @@
 #include "vexil_app/shot_bg_preset/shot_bg_preset.h"
 #include "vexil_app/shot_delivery/gif.h"
 #include "vexil_capture/content.h"
+#include "vexil_core/log_text.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
@@ -34,7 +35,18 @@ using AppPtr = QPointer<state::AppState>;
 // Pictures from this size on hand their memory back to the system when they go.
 constexpr size_t kLargePixels = size_t{16} << 20;
 
-using SaveResult = vexil_core::Result<std::filesystem::path, std::string>;
+// Why a save failed: the log's text and the message the user reads.
+struct SaveFailure {
+  std::string text;
+  const char* message = "shot-failed";
+};
+using SaveResult = vexil_core::Result<std::filesystem::path, SaveFailure>;
+
+SaveFailure save_failure(const screenshot::ScreenshotError& error) {
+  return {error.message(), error.kind() == screenshot::ScreenshotError::Kind::Io
+                               ? save_failure_message(error.io_error())
+                               : "shot-failed"};
+}
 
 // Writes the shot: a shot that already has its file keeps it, unless burning changed the
 // pixels, when the file this capture wrote is replaced (or a new one written beside any other).
@@ -51,7 +63,7 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
     if (auto target = delivery::rebake_target(shot, folder)) {
       auto written = screenshot::save_image(*target, *shot.pixels, shot.width, shot.height,
                                             vexil_app::settings::ShotExportFormat::Png, 90);
-      if (!written) return vexil_core::Err(written.error().message());
+      if (!written) return vexil_core::Err(save_failure(written.error()));
       auto library = screenshot::ScreenshotLibrary::open(
           folder, std::max<uint32_t>(settings.screenshot.history_retention_days, 1));
       library.update_entry(*target, shot.width, shot.height, false);
@@ -60,7 +72,7 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
   }
   auto saved = screenshot::ScreenshotPipeline::save(*shot.pixels, shot.width, shot.height,
                                                     shot.mode, rect, settings);
-  if (!saved) return vexil_core::Err(saved.error().message());
+  if (!saved) return vexil_core::Err(save_failure(saved.error()));
   if (shot.baked) {
     auto library = screenshot::ScreenshotLibrary::open(
         folder, std::max<uint32_t>(settings.screenshot.history_retention_days, 1));
@@ -71,8 +83,37 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
 
 }  // namespace
 
+const char* save_failure_message(std::error_code error) {
+  switch (static_cast<std::errc>(error.value())) {
+    case std::errc::no_space_on_device:
+    case std::errc::file_too_large:
+      return "shot-save-failed-disk-full";
+#ifdef EDQUOT
+    case static_cast<std::errc>(EDQUOT):
+      return "shot-save-failed-disk-full";
+#endif
+    case std::errc::read_only_file_system:
+    case std::errc::permission_denied:
+    case std::errc::operation_not_permitted:
+      return "shot-save-failed-read-only";
+    case std::errc::no_such_file_or_directory:
+      return "shot-save-failed-no-folder";
+    case std::errc::not_a_directory:
+    case std::errc::is_a_directory:
+    case std::errc::invalid_argument:
+    case std::errc::file_exists:
+    case std::errc::no_such_device_or_address:
+      return "shot-save-failed-not-a-file";
+    case std::errc::device_or_resource_busy:
+    case std::errc::resource_unavailable_try_again:
+      return "shot-save-failed-locked";
+    default:
+      return "shot-failed";
+  }
+}
+
 void report_shot_failure(const char* step, const std::string& text, std::string_view toast_id) {
-  shell::dlog::log_line(std::string(step) + ": err=" + text);
+  shell::dlog::log_line(std::string(step) + ": err=" + vexil_core::escape_controls(text));
   open_shot_toast(i18n::manager::t(toast_id));
 }
 
@@ -173,8 +214,6 @@ void copy_shot_to_clipboard(state::AppState& app, FinishedShot shot, bool toast,
                  [](const std::string& text) { report_shot_failure("shot copy", text); });
 }
 
-using SaveResult = vexil_core::Result<std::filesystem::path, std::string>;
-
 void save_shot(state::AppState& app, FinishedShot shot,
                std::function<void(std::optional<std::filesystem::path>)> done,
                std::optional<delivery::PickerAnnotations> annotations) {
@@ -190,7 +229,7 @@ void save_shot(state::AppState& app, FinishedShot shot,
     return [app, saved = std::move(saved), pixels, done = std::move(done)] {
       if (app.isNull()) return;
       if (!saved) {
-        report_shot_failure("shot persist", saved.error());
+        report_shot_failure("shot persist", saved.error().text, saved.error().message);
         if (done) done(std::nullopt);
         return;
       }

@@ -78,9 +78,14 @@ vexil_app::shot_delivery::Pixels share_pixels(std::vector<uint8_t> pixels,
 // session's shot.
 std::optional<vexil_app::shot_delivery::PickerAnnotations> take_picker_annotations(
     const FinishedShot& shot);
-// One diagnostic line "<step>: err=<text>" and the toast `toast_id` ("Screenshot failed").
+// One diagnostic line "<step>: err=<text>" (controls escaped) and the toast `toast_id` ("Screenshot
+// failed" unless the caller knows why).
 void report_shot_failure(const char* step, const std::string& text,
                          std::string_view toast_id = "shot-failed");
+// The message that tells why a save failed on `error`: the disk is full, the folder cannot be
+// written, is missing, something not a regular file is in the way, the history is held by
+// another program; "shot-failed" for anything else.
+const char* save_failure_message(std::error_code error);
 
 // Puts the shot's PNG on the clipboard (encoded in the background, with `annotations` burnt in);
 // "Copied to clipboard" when `toast` is set.

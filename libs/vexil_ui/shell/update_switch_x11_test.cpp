@@ -1,0 +1,137 @@
+// The switch after an update with real builds: the program installed twice (0.3.0 and 0.4.0, hard
+// links of this build) under a private root, a switch to 0.4.0 pending, and the previous
+// version's entry watching it. The watcher is killed with SIGKILL at each step; the next start
+// from the launcher's `current` settles the switch before it runs anything: a healthy version
+// answers and the update state says what happened.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "vexil_core/fs.h"
+#include "vexil_core/testing/poll.h"
+#include "vexil_ui/shell/single_instance.h"
+#include "vexil_ui/testing/program_home.h"
+#include "vexil_updater/health.h"
+#include "vexil_updater/update_state.h"
+
+namespace {
+namespace update_switch_x11_test {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+using vexil_core::testing::poll_until;
+using vexil_ui::testing::KillOnExit;
+using vexil_ui::testing::wait_exit;
+namespace health = vexil_updater::health;
+namespace update_state = vexil_updater::update_state;
+
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t paren = text.rfind(')');
+  return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
+}
+
+std::string exe_of(int pid) {
+  std::error_code ec;
+  return stdfs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+}
+
+TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
+  struct Case {
+    const char* step;
+    bool broken;       // 0.4.0's agent hangs without ever answering
+    const char* runs;  // the version that answers afterwards
+    const char* status;
+    const char* failure;
+  } cases[] = {
+      {"before-start", false, "0.3.0", "failed", health::kInterruptedBeforeStart},
+      {"waiting", true, "0.3.0", "failed", health::kInterruptedBeforeAnswer},
+      {"answered", false, "0.4.0", "installed", ""},
+  };
+  const stdfs::path build = stdfs::path(VEXIL_GLIMMET_EXE).parent_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    vexil_ui::testing::ProgramHome home(VEXIL_GLIMMET_EXE);
+    const stdfs::path root = home.root() / "inst";
+    for (const char* v : {"0.3.0", "0.4.0"}) {
+      const stdfs::path bin = root / "versions" / v / "bin";
+      stdfs::create_directories(bin);
+      for (const char* exe : {"glimmet", "glimmet-agent"}) {
+        std::error_code ec;
+        stdfs::create_hard_link(build / exe, bin / exe, ec);
+        if (ec) stdfs::copy_file(build / exe, bin / exe);
+      }
+      ASSERT_TRUE(vexil_core::fs::write_file_atomic(root / "versions" / v / "share/glimmet/app-id",
+                                                    "glim.tarnell.app\n")
+                      .ok());
+    }
+    if (c.broken) {
+      const stdfs::path agent = root / "versions/0.4.0/bin/glimmet-agent";
+      stdfs::remove(agent);
+      ASSERT_TRUE(vexil_core::fs::write_file_atomic(agent, "#!/bin/sh\nexec sleep 60\n", 0755).ok());
+    }
+    stdfs::create_directory_symlink("versions/0.3.0", root / "current");
+    update_state::UpdateState pending;
+    pending.previous_version = "0.3.0";
+    pending.previous_build = 935;
+    pending.target_version = "0.4.0";
+    pending.target_build = 1043;
+    pending.attempted_at = "2026-03-01T09:05:00Z";
+    const stdfs::path state_file = home.root() / "cache/Glimmet/updates/update-state.json";
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(state_file, update_state::to_text(pending)).ok());
+
+    // The watcher, as the install leaves it, stopped at the step and killed there.
+    home.set_exe((root / "versions/0.3.0/bin/glimmet").string());
+    ::setenv(health::kStopAtVariable, c.step, 1);
+    const pid_t watcher = home.start({health::kAfterUpdateArgument});
+    ::unsetenv(health::kStopAtVariable);
+    KillOnExit stop_watcher{watcher};
+    ASSERT_TRUE(poll_until([&] { return process_state(watcher) == 'T'; }, 30s))
+        << "the watcher never reached the step";
+    ::kill(watcher, SIGKILL);
+    ASSERT_TRUE(wait_exit(watcher, 10s));
+    stop_watcher.pid = 0;
+
+    // The next start, from the launcher's entry.
+    home.set_exe((root / "current/bin/glimmet").string());
+    const pid_t start = home.start({});
+    KillOnExit stop_start{start};
+    int answering = 0;
+    EXPECT_TRUE(poll_until(
+        [&] { return (answering = vexil_ui::shell::single_instance::ping(home.socket())) != 0; },
+        30s))
+        << "nothing answers after the start";
+    KillOnExit stop_agent{answering};
+    EXPECT_EQ(exe_of(answering).rfind((root / "versions" / c.runs / "").string(), 0), 0u)
+        << exe_of(answering);
+    EXPECT_EQ(stdfs::read_symlink(root / "current"), stdfs::path("versions") / c.runs);
+    auto state = update_state::from_text(vexil_core::fs::read_file(state_file).value_or(""));
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->status, c.status);
+    EXPECT_EQ(state->failure, c.failure);
+    EXPECT_EQ(stdfs::exists(root / "versions/0.4.0"), std::string(c.runs) == "0.4.0");
+    if (answering != start) {
+      // The start handed off to the version that answered already, and ended.
+      EXPECT_TRUE(wait_exit(start, 10s));
+      stop_start.pid = 0;
+    }
+    ::kill(answering, SIGTERM);
+    EXPECT_TRUE(poll_until([&] { return ::kill(answering, 0) != 0 || process_state(answering) == 'Z'; },
+                           10s));
+    if (answering == start) {
+      wait_exit(start, 1s);
+      stop_start.pid = 0;
+    }
+    stop_agent.pid = 0;
+  }
+}
+
+}  // namespace update_switch_x11_test
+}  // namespace
