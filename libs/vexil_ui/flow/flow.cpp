@@ -244,10 +244,10 @@ void shot_previous_area(state::AppState& app) { capture_flow().shot_previous_are
 
 void CaptureFlow::shot_previous_area(state::AppState& app) {
   if (const auto& area = app.settings.screenshot.last_area) {
-    run_shot_capture_from(
+    flow::run_shot_capture_from(
         app, vexil_capture::CaptureTarget::Area{area->x, area->y, area->width, area->height});
   } else {
-    open_shot_area_picker_with(app, ShotPickerMode::Area);
+    flow::open_shot_area_picker_with(app, ShotPickerMode::Area);
   }
 }
 

@@ -166,8 +166,10 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
   ASSERT_EQ(out.width(), 300);
   // The moved and halved capture: its top-left quadrant at (100..200, 216..291), its
   // bottom-right one at (200..300, 291..366); nothing left of it below the first capture.
-  EXPECT_TRUE(near(out.pixelColor(150, 250), kTopLeft)) << out.pixelColor(150, 250).name();
-  EXPECT_TRUE(near(out.pixelColor(260, 340), kBottomRight)) << out.pixelColor(260, 340).name();
+  EXPECT_TRUE(near(out.pixelColor(150, 250), kTopLeft))
+      << out.pixelColor(150, 250).name().toStdString();
+  EXPECT_TRUE(near(out.pixelColor(260, 340), kBottomRight))
+      << out.pixelColor(260, 340).name().toStdString();
   EXPECT_EQ(out.pixelColor(40, 320).alpha(), 0);
   EXPECT_GT(out.pixelColor(150, 100).alpha(), 0);  // the first capture stayed
 
@@ -214,7 +216,8 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   const QString full_readout = export_as(editor, 0, dir / "full.png");
   QImageReader full(QString::fromStdString((dir / "full.png").string()));
   ASSERT_TRUE(full.size().isValid());
-  EXPECT_EQ(full_readout, QString("%1 × %2").arg(full.width()).arg(full.height()));
+  EXPECT_EQ(full_readout.toStdString(),
+            QString("%1 × %2").arg(full.size().width()).arg(full.size().height()).toStdString());
 
   // The crop tool; the right edge's handle, found where the tilted picture shows it, pulled in.
   editor->choose_tool(AnnotateTool::crop);

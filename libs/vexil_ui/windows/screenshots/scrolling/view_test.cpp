@@ -390,7 +390,7 @@ TEST_F(ShotScroller, StoppingBeforeAnythingNewCameSaysSoAndDeliversNothing) {
     }));
     if (!c.autoscroll) {
       bool done = false;
-      for (const BarButton& b : bar_buttons(bar()->state().phase))
+      for (const auto& b : bar_buttons(bar()->state().phase))
         done |= b.id == "shot-scroll-done";
       EXPECT_TRUE(done);
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/screenshot/history.h"
@@ -84,28 +85,27 @@ SaveResult write_shot(FinishedShot shot, std::optional<delivery::PickerAnnotatio
 }  // namespace
 
 const char* save_failure_message(std::error_code error) {
-  switch (static_cast<std::errc>(error.value())) {
-    case std::errc::no_space_on_device:
-    case std::errc::file_too_large:
+  if (error.category() != std::generic_category() && error.category() != std::system_category())
+    return "shot-failed";
+  switch (error.value()) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
       return "shot-save-failed-disk-full";
-#ifdef EDQUOT
-    case static_cast<std::errc>(EDQUOT):
-      return "shot-save-failed-disk-full";
-#endif
-    case std::errc::read_only_file_system:
-    case std::errc::permission_denied:
-    case std::errc::operation_not_permitted:
+    case EROFS:
+    case EACCES:
+    case EPERM:
       return "shot-save-failed-read-only";
-    case std::errc::no_such_file_or_directory:
+    case ENOENT:
       return "shot-save-failed-no-folder";
-    case std::errc::not_a_directory:
-    case std::errc::is_a_directory:
-    case std::errc::invalid_argument:
-    case std::errc::file_exists:
-    case std::errc::no_such_device_or_address:
+    case ENOTDIR:
+    case EISDIR:
+    case EINVAL:
+    case EEXIST:
+    case ENXIO:
       return "shot-save-failed-not-a-file";
-    case std::errc::device_or_resource_busy:
-    case std::errc::resource_unavailable_try_again:
+    case EBUSY:
+    case EAGAIN:
       return "shot-save-failed-locked";
     default:
       return "shot-failed";
