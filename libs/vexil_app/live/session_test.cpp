@@ -133,7 +133,7 @@ TEST(SessionStart, RefusedStartsLeaveNoHandle) {
   c.mic = true;
   auto started = LiveSession::start(c, testing::fake_services(fake));
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error(), "not enough disk space: need 1233888608 bytes, 1000 available");
+  EXPECT_EQ(started.error(), "not enough disk space: need 376038608 bytes, 1000 available");
   EXPECT_FALSE(fs::exists(tmp / "a.quorrel"));
   EXPECT_EQ(fake->noted(), std::vector<std::string>{"restore_stage"});
 

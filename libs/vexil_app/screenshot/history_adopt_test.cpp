@@ -204,8 +204,8 @@ TEST_F(Adopt, KillNineDuringAFloodOfSavesLosesNoShot) {
 }
 
 // A history that cannot be written (here: the history file is a folder, as a full disk would
-// fail the write) makes the save fail; the picture stays and is listed once the history can be
-// written again.
+// fail the write) makes the save fail, and the picture it wrote goes with it: no picture stays
+// on disk unlisted while the user is told the save failed.
 TEST_F(Adopt, AShotTheHistoryCannotListIsReportedFailed) {
   stdfs::create_directory(shots_ / ScreenshotLibrary::kFileName);
   auto saved =
@@ -213,8 +213,10 @@ TEST_F(Adopt, AShotTheHistoryCannotListIsReportedFailed) {
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().kind(), ScreenshotError::Kind::Io);
   stdfs::remove(shots_ / ScreenshotLibrary::kFileName);
-  EXPECT_EQ(ScreenshotPipeline::adopt_unlisted_shots(settings_), 1u);
-  EXPECT_EQ(listed_names(shots_).size(), 1u);
+  EXPECT_EQ(ScreenshotPipeline::adopt_unlisted_shots(settings_), 0u);
+  EXPECT_TRUE(listed_names(shots_).empty());
+  for (const auto& entry : stdfs::directory_iterator(shots_))
+    EXPECT_NE(entry.path().extension(), ".png") << entry.path();
 }
 
 TEST_F(Adopt, TheHistoryFileIsPrivateAndPicturesFollowTheUmask) {

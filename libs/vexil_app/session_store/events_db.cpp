@@ -149,8 +149,13 @@ bool open_read_only(const std::filesystem::path& dir, Connection& c) {
   if (path.native().find('\0') != std::string::npos) return false;
   // SQLite opens these by name and would wait on a pipe or device in their place.
   if (!file_exists(path)) return false;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-    if (!vexil_core::fs::regular_or_missing(path.native() + suffix)) return false;
+  // A folder where the -shm file goes blocks nothing: the database is then read immutable.
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::filesystem::path file = path.native() + suffix;
+    std::error_code ec;
+    if (std::string_view(suffix) == "-shm" && std::filesystem::is_directory(file, ec)) continue;
+    if (!vexil_core::fs::regular_or_missing(file)) return false;
+  }
   const int rc = open_and_check(c, path.native(), SQLITE_OPEN_READONLY);
   if (rc == SQLITE_OK) return true;
   if (!shm_unavailable(rc)) return false;

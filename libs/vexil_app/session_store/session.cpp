@@ -78,10 +78,12 @@ vexil_core::Result<void, SessionError> write_manifest(const std::filesystem::pat
                                                       const SessionManifest& manifest) {
   VEXIL_TRY_ASSIGN(const std::string bytes, manifest_json(manifest));
   const std::filesystem::path tmp = dir / kManifestTempName;
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Whatever an earlier attempt left under the temporary name goes first: a file with another
+  // mode, or a pipe or device, whose open would wait for a reader that never comes.
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return Err{last_io_error()};
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return Err{last_io_error()};
-  // A temporary file left by an earlier attempt keeps its mode through O_TRUNC.
-  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
   SessionError failure = ok ? SessionError::io({}) : last_io_error();
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -333,10 +333,12 @@ TEST_F(ShotCaptureX11, UnwritableFolderFailsTheSave) {
   const size_t before = log_count("shot persist: err=");
   app_->shot_intent = state::ShotIntent::Save;
   flow::run_shot_capture_from(*app_, CaptureTarget::Area{900, 500, 200, 100});
-  ASSERT_TRUE(wait_toast("Screenshot failed"));
+  // The toast says why: a file stands where the folder should be.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return toast_text().startsWith(QStringLiteral("Screenshot not saved: ")); }, 10000))
+      << toast_text().toStdString();
   QTest::qWait(200);
   EXPECT_EQ(log_count("shot persist: err="), before + 1);
-  EXPECT_EQ(toast_text(), "Screenshot failed");
 }
 
 TEST_F(ShotCaptureX11, GifGoesToTheClipboardByteForByte) {

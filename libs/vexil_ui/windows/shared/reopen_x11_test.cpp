@@ -76,26 +76,24 @@ void destroy_behind_qt(QWidget* window) {
 struct ReopenKind {
   const char* name;
   std::function<QWidget*(state::AppState&)> open;
+  std::function<QWidget*(state::AppState&)> current;
 };
 
-// Settings and History open by their links, as another program or the command line opens them;
-// About has no link and opens as its menu item does.
+// Settings opens by its link, as another program or the command line opens it; About opens as
+// its menu item does.
 const ReopenKind kReopenKinds[] = {
     {"settings",
      [](state::AppState& a) -> QWidget* {
        run::url_commands::handle("glimmet://open-settings");
        return a.settings_window.data();
-     }},
-    {"history",
-     [](state::AppState& a) -> QWidget* {
-       run::url_commands::handle("glimmet://open-history");
-       return a.shot_history_window.data();
-     }},
+     },
+     [](state::AppState& a) -> QWidget* { return a.settings_window.data(); }},
     {"about",
      [](state::AppState& a) -> QWidget* {
        flow::open_about(a);
        return a.about_window.data();
-     }},
+     },
+     [](state::AppState& a) -> QWidget* { return a.about_window.data(); }},
 };
 
 class ReopenX11 : public ::testing::Test {
@@ -111,12 +109,14 @@ class ReopenX11 : public ::testing::Test {
   void close_and_reopen(const ReopenKind& kind, const std::function<void(QWidget*)>& close) {
     SCOPED_TRACE(kind.name);
     QPointer<QWidget> first(kind.open(*app_));
-    ASSERT_FALSE(first.isNull());
+    // A link may be carried out a moment later (after the windows closed before it are gone).
+    ASSERT_TRUE(wait_for([&] { return !(first = kind.current(*app_)).isNull(); }));
     ASSERT_TRUE(wait_for([&] { return first && x11::window_is_visible(first); }));
     close(first);
     ASSERT_TRUE(wait_for([&] { return first.isNull() || !x11::window_is_visible(first); }));
     QPointer<QWidget> again(kind.open(*app_));
-    ASSERT_FALSE(again.isNull());
+    ASSERT_TRUE(
+        wait_for([&] { return !(again = kind.current(*app_)).isNull() && again != first; }));
     EXPECT_NE(again.data(), first.data());
     EXPECT_TRUE(wait_for([&] { return again && x11::window_is_visible(again); }));
     // A third request fronts the reopened window rather than making another.

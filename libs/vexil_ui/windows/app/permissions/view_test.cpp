@@ -114,14 +114,14 @@ TEST_F(Permissions, OnboardingWaitsForTheScreenThenGetStartedFinishes) {
   flow::open_permissions(*app_, true);
   flow::open_permissions(*app_, true);
   ASSERT_NE(view(), nullptr);
-  EXPECT_EQ(view()->windowTitle(), QStringLiteral("Privacy Settings"));
+  EXPECT_EQ(view()->windowTitle(), QStringLiteral("Permissions"));
   EXPECT_EQ(view()->size(), QSize(640, 640));
   QPushButton* start = button("perm-start");
   ASSERT_NE(start, nullptr);
   EXPECT_DOUBLE_EQ(opacity(start), 0.45);
   auto* required = view()->findChild<QLabel*>(QStringLiteral("perm-required"));
   EXPECT_FALSE(required->isHidden());
-  EXPECT_EQ(required->text(), QStringLiteral("Screen Recording access is required"));
+  EXPECT_EQ(required->text(), QStringLiteral("Glimmet needs an X display to capture the screen"));
   EXPECT_NE(button("grant-screen"), nullptr);
   EXPECT_EQ(button("grant-screen")->text(), QStringLiteral("Check Again"));
   start->click();
@@ -187,7 +187,7 @@ TEST_F(Permissions, ChineseTitle) {
   i18n::manager::init(std::string("zh-CN"));
   flow::open_permissions(*app_, false);
   ASSERT_NE(view(), nullptr);
-  EXPECT_EQ(view()->windowTitle(), QStringLiteral("权限设置"));
+  EXPECT_EQ(view()->windowTitle(), QStringLiteral("权限"));
   i18n::manager::init(std::string("en-US"));
 }
 

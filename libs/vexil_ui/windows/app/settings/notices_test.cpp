@@ -124,7 +124,7 @@ TEST_F(SettingsNotices, AFailedSaveShowsUntilTheNextChangeIsSaved) {
   change();
   EXPECT_FALSE(banner()->isVisibleTo(view()));
   std::lock_guard lock(disk_.mutex);
-  ASSERT_EQ(disk_.saved.size(), 2u);
+  ASSERT_EQ(disk_.saved.size(), 3u);  // two failed saves, then this one
   EXPECT_EQ(disk_.saved.back().editing.smooth_cursor, !smooth);
 }
 

@@ -144,8 +144,10 @@ TEST_F(UpdaterX11, CheckFromTheTrayDownloadAndUpdateNow) {
   view->findChild<QPushButton*>("updater-install")->click();
   shoot(view, "updater-5-installing");
   ASSERT_TRUE(wait_until([&] { return !relaunched_.empty(); }));
-  EXPECT_EQ(relaunched_, root() / "current/bin/glimmet");
-  EXPECT_EQ(stdfs::read_symlink(root() / "current"), "versions/0.4.0");
+  // Unpacked beside the running version; current moves only once the new version answers the
+  // watcher, not here.
+  EXPECT_EQ(relaunched_, root() / "versions/0.4.0/bin/glimmet");
+  EXPECT_EQ(stdfs::read_symlink(root() / "current"), "versions/0.3.0");
 }
 
 TEST_F(UpdaterX11, FailedStateAndAboutInBothThemesAndLanguages) {

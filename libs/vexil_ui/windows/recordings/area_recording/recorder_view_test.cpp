@@ -147,10 +147,11 @@ TEST_F(RecorderView, RecordStopAndLeave) {
   EXPECT_GT(inside.green(), 150);
   EXPECT_LT(inside.red(), 60);
 
-  // Escape in playback closes the pickers: no still of the desktop is left behind.
+  // Escape in playback steps aside: the panels leave the screen (no still of the desktop stays
+  // behind) and the clip waits in the mini window.
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(view_.get(), &esc);
-  EXPECT_TRUE(view_->picker().closing);
+  EXPECT_TRUE(r->state()->mini_open);
   EXPECT_FALSE(view_->isVisible());
 }
 

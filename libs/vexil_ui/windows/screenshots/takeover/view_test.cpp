@@ -41,9 +41,10 @@ TEST(ShotTakeover, OneWindowOneAnswerNeverAskedAgain) {
   open_shot_takeover_prompt(*app);
   EXPECT_EQ(app->shot_takeover_window.data(), first);
   EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("takeover-body"))->text(),
-            QStringLiteral("Glimmet can handle Super+Shift+3 / Super+Shift+4 / Super+Shift+5 "
-                           "itself, so your muscle memory keeps working. Take over and the system "
-                           "screenshot shortcuts will be handled by Glimmet."));
+            QStringLiteral("While Glimmet runs it can keep Super+Shift+3 / Super+Shift+4 / "
+                           "Super+Shift+5 to itself, so your desktop or another program bound to "
+                           "the same keys doesn’t act on them too. Take over, or leave the "
+                           "keys shared."));
   // As tall as its content: the buttons end one margin (20 px) above the window's bottom.
   first->show();
   auto* keep = first->findChild<QPushButton*>(QStringLiteral("takeover-keep"));
