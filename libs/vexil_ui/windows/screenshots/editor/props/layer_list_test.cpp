@@ -24,6 +24,8 @@ class LayerListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::qt_app();
+    // A menu another test left open would take the presses below.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     Shot shot;
     shot.width = 300;
     shot.height = 200;
