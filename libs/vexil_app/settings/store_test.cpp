@@ -124,6 +124,10 @@ TEST(SettingsDocument, StoredFloatsThatAreNotFiniteAreWrittenAsTheirDefaults) {
 
 class SettingsFile : public ::testing::Test {
  protected:
+  // The load notice is one per process: none from another test reaches these, none of theirs
+  // stays for the next.
+  SettingsFile() { (void)take_load_notice(); }
+  ~SettingsFile() override { (void)take_load_notice(); }
   stdfs::path file() const { return dir_ / "settings.json"; }
   // The newest kept copy of a damaged file, or a path that does not exist.
   stdfs::path backup() const {
