@@ -89,7 +89,7 @@ class HistoryLock {
 };
 
 // How long a new entry waits for another process's hold on the history before it gives up.
-constexpr std::chrono::seconds kRecordLockWait{2};
+constexpr std::chrono::seconds kRecordLockWait{10};
 
 // A path holding a NUL character is never handed to the system, where it would name the file
 // of its first part; it counts as a file that is not there.

@@ -216,6 +216,13 @@ TEST(HostileLinks, KillNineDuringAFloodOfCaptureLinksLosesNoShot) {
   stop_again.pid = 0;
 }
 
+// A link is answered within a second; the sanitizers make every start several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds kAnswerWithin{5};
+#else
+constexpr std::chrono::seconds kAnswerWithin{1};
+#endif
+
 // Every file of an interrupted recording's bundle, and of the screenshot history, in turn a
 // named pipe that nobody writes: the agent starts and answers a link within a second each time.
 TEST(HostileLinks, APipeAsAnyFileOfABundleOrTheHistoryHoldsNoStart) {
@@ -255,10 +262,10 @@ TEST(HostileLinks, APipeAsAnyFileOfABundleOrTheHistoryHoldsNoStart) {
     ASSERT_TRUE(home.wait_for("---- app launched ----"));
     const pid_t link = home.start({"glimmet://show-desktop-icons"});
     KillOnExit stop_link{link};
-    const auto answered = wait_exit(link, 1s);
+    const auto answered = wait_exit(link, kAnswerWithin);
     if (answered) stop_link.pid = 0;
     EXPECT_TRUE(answered && WIFEXITED(*answered) && WEXITSTATUS(*answered) == 0)
-        << "the link was not answered within 1 s";
+        << "the link was not answered within " << kAnswerWithin.count() << " s";
     EXPECT_TRUE(running(agent));
     ::kill(agent, SIGTERM);
     EXPECT_TRUE(wait_exit(agent, 10s));
