@@ -141,10 +141,9 @@ std::optional<std::string> disk_refusal(const AppState& app,
   return not_enough_disk_message(need, app.recording_free_bytes());
 }
 
-// A start that does not happen: the error, the idle phase, and the desktop as it was (a display
-// take hides other programs' windows before it starts).
-void refuse_start(AppState& app, std::string error) {
-  app.last_error = std::move(error);
+// Back to idle from a start that did not become a take: the desktop as it was (a display take
+// hides other programs' windows before it starts) and the capture bar in place of the record bar.
+void back_to_idle(AppState& app) {
   app.phase = RecordPhase::Idle;
   app.countdown_left = 0;
   app.countdown_tick.reset();
@@ -155,6 +154,12 @@ void refuse_start(AppState& app, std::string error) {
   shell::defer(&app, [self] {
     if (self) run_step(recording_windows().switch_to_capture_control_bar, *self);
   });
+}
+
+// A start that does not happen: the error, then back to idle.
+void refuse_start(AppState& app, std::string error) {
+  app.last_error = std::move(error);
+  back_to_idle(app);
 }
 
 }  // namespace
@@ -237,18 +242,9 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
 
 void cancel_countdown(AppState& app) {
   if (app.phase != RecordPhase::Countdown) return;
-  app.phase = RecordPhase::Idle;
-  app.countdown_left = 0;
-  app.countdown_tick.reset();
   app.starting = false;
   app.stop_requested = false;
-  vexil_app::recording_stage::restore_in_background();
-  sync_capture_exclusion();
-  app.notify();
-  QPointer<AppState> self(&app);
-  shell::defer(&app, [self] {
-    if (self) run_step(recording_windows().switch_to_capture_control_bar, *self);
-  });
+  back_to_idle(app);
 }
 
 void begin_recording(AppState& app) {
