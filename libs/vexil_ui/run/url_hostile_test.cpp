@@ -41,6 +41,13 @@ struct Hostile : ::testing::Test {
   ~Hostile() override {
     us::set_services(std::nullopt);
     for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+    *flow->last_image = {};  // the picture a window would have shown, with its bytes
+    // Work still under way (a recognition of the last link) gives its bytes back before the next
+    // test reads the budget; a budget that never comes back fails here.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0; },
+        20000))
+        << us::picture_budget().held_bytes() << " bytes held";
   }
   std::string file(const std::string& name, const std::string& bytes) {
     const std::string path = (dir.path() / name).string();
@@ -91,9 +98,10 @@ TEST_F(Hostile, FilesAreRefusedWithWhyAndThePictureBudgetComesBack) {
     EXPECT_EQ(toasts, std::vector<std::string>{c.toast}) << c.name;
     EXPECT_TRUE(logged(c.reason, true)) << c.name;
     EXPECT_TRUE(flow.calls().empty()) << c.name;
-    EXPECT_TRUE(QTest::qWaitFor([] { return us::picture_budget().admitted() == 0; }, 5000))
-        << c.name;
-    EXPECT_EQ(us::picture_budget().held_bytes(), 0u) << c.name;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return us::picture_budget().admitted() == 0 && us::picture_budget().held_bytes() == 0; },
+        5000))
+        << c.name << ": " << us::picture_budget().held_bytes() << " bytes held";
   }
 
   // A normal picture right after opens.

@@ -1,11 +1,15 @@
 #include "vexil_ui/testing/app_state.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "vexil_ui/flow/openers.h"
 #include "vexil_ui/roads/picker_watch.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace vexil_ui::testing {
 
@@ -46,6 +50,21 @@ ScopedAppState::ScopedAppState(state::StateServices services)
   flow::wire_recording_windows();
 }
 
-ScopedAppState::~ScopedAppState() { state::set_app_handle(nullptr); }
+ScopedAppState::~ScopedAppState() {
+  // The picker watch ends with the state, before it could take down the monitors of a picker the
+  // test left open: their application-wide filter would take later tests' keys and right presses.
+  windows::picker_monitors::remove_event_monitors();
+  // The newest shot (kept for restoring) holds its pixels in the picture budget: it goes with
+  // the state, as the program's does at its end.
+  auto& runtime = windows::shot_runtime();
+  runtime.latest_shot.reset();
+  runtime.pending_picker_annotations.reset();
+  runtime.last_error.reset();
+  state::set_app_handle(nullptr);
+  // Windows that go with the state (the capture bar) are deleted now: left for a later turn of
+  // the event loop, a timer of theirs could run first, in the next test, over the gone state.
+  state_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace vexil_ui::testing

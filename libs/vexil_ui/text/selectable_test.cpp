@@ -40,6 +40,7 @@ TEST_F(Labels, ADoubleClickSelectsAllAndTheDragAfterItChangesNothing) {
   QMouseEvent move(QEvent::MouseMove, QPointF(after(first, "H")),
                    first.mapToGlobal(QPointF(after(first, "H"))), Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(&first, &move);
+  QTest::mouseRelease(&first, Qt::LeftButton, {}, after(first, "H"));
   EXPECT_EQ(selected_label(), "Hello wörld");
 }
 

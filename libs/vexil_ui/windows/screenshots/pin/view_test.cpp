@@ -200,10 +200,10 @@ TEST_F(ShotPin, PressesOnEdgesButtonsAndTheSlider) {
   EXPECT_EQ(pin->resize_edge(), PinResizeEdge::None);
   QTest::mouseRelease(pin, Qt::LeftButton, {}, QPoint(W / 2, H / 2));
   // Right presses: none in the close or edit square, elsewhere the menu at the press.
-  QTest::mousePress(pin, Qt::RightButton, {}, QPoint(W - 10, 10));
-  QTest::mousePress(pin, Qt::RightButton, {}, QPoint(W - 10, H - 10));
+  QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(W - 10, 10));
+  QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(W - 10, H - 10));
   EXPECT_FALSE(pin->context_menu_at());
-  QTest::mousePress(pin, Qt::RightButton, {}, QPoint(W - 60, H - 40));
+  QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(W - 60, H - 40));
   ASSERT_TRUE(pin->context_menu_at());
   EXPECT_EQ(*pin->context_menu_at(), (PointF{W - 60.0, H - 40.0}));
   // A press on the scrim closes it.
@@ -253,7 +253,7 @@ TEST_F(ShotPin, ZoomButtonsKeepTheCorner) {
 TEST_F(ShotPin, MenuWithoutOriginalHasInertEntries) {
   ShotPinView* pin = open(solid(400, 300, 400));
   ASSERT_NE(pin, nullptr);
-  QTest::mousePress(pin, Qt::RightButton, {}, QPoint(20, 20));
+  QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(20, 20));
   const FrameF orig =
       part_frame(PinPart::CopyOriginal, pin->width(), pin->height(), PointF{20, 20});
   const QPoint at(static_cast<int>(orig.x + 20), static_cast<int>(orig.y + 15));
@@ -272,7 +272,7 @@ TEST_F(ShotPin, MenuOpenedNearTheCornerStaysInsideAndWorks) {
   const int W = pin->width(), H = pin->height();
   ASSERT_GE(W, 220);
   ASSERT_GE(H, 170);
-  QTest::mousePress(pin, Qt::RightButton, {}, QPoint(W - 45, H - 10));  // beside the edit square
+  QTest::mouseClick(pin, Qt::RightButton, {}, QPoint(W - 45, H - 10));  // beside the edit square
   ASSERT_TRUE(pin->context_menu_at());
   const int x = W - 208, y = H - 156;  // 200 x 148 with 8 to spare
   EXPECT_EQ(part_frame(PinPart::Menu, W, H, *pin->context_menu_at()),

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 
+#include "vexil_capture/accessibility.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 
@@ -51,11 +53,6 @@ int g_home_holds = 0;
 
 }  // namespace
 
-PickerSlots& picker_slots() {
-  static PickerSlots installed;
-  return installed;
-}
-
 void close_shot_pickers(state::AppState& app) {
   for (auto& mini : pickers_of(PickerWindow::Kind::RegionPlayMini))
     if (!mini.isNull()) mini->close();
@@ -66,18 +63,20 @@ void close_shot_pickers(state::AppState& app) {
       picker->close();
     }
   }
-  const bool playback =
-      picker_slots().region_playback_active && picker_slots().region_playback_active();
+  const bool playback = app.picker_activation;
+  app.picker_activation = false;
   app.shot_area_pickers.clear();
   app.shot_window_pickers.clear();
   REGION_PLAYBACK_ACTIVE.store(false, std::memory_order_release);
-  ACTIVATION_CHANGE.store(0, std::memory_order_release);
+  state::ACTIVATION_CHANGE.store(0, std::memory_order_release);
   REGION_PANEL_NUMBER.store(0, std::memory_order_release);
   if (playback) refresh_dock_icon(app);
-  if (picker_slots().remove_event_monitors) picker_slots().remove_event_monitors();
+  // The application-wide key and right-press filter goes with the pickers: left behind, it would
+  // take the right presses and keys of every window the program opens later.
+  picker_monitors::remove_event_monitors();
   state::REVEAL_SUPPRESSED.store(false, std::memory_order_release);
   state::REVEAL_REQUESTED.store(false, std::memory_order_release);
-  if (picker_slots().forget_scroll_zorder) picker_slots().forget_scroll_zorder();
+  vexil_capture::forget_scroll_zorder();
   // A capture started from the picker holds the windows until its still is taken; a cancel shows
   // them at once. Either way after the handler that closed the pickers has run.
   shell::defer([app = QPointer<state::AppState>(&app)] {

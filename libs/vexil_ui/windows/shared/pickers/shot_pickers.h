@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace vexil_ui::state {
@@ -38,17 +37,7 @@ class PickerWindow : public QWidget {
 
 // Copies for the activation observers and the region window (written with release order).
 inline std::atomic<bool> REGION_PLAYBACK_ACTIVE{false};
-inline std::atomic<uint8_t> ACTIVATION_CHANGE{0};
 inline std::atomic<int64_t> REGION_PANEL_NUMBER{0};
-
-// What the picker code fills; empty slots do nothing.
-struct PickerSlots {
-  std::function<void()> remove_event_monitors;
-  std::function<void()> forget_scroll_zorder;
-  // Whether an area picker holds a region recording for playback.
-  std::function<bool()> region_playback_active;
-};
-PickerSlots& picker_slots();
 
 // Closes every picker window (found among the top-level widgets), empties the lists and resets
 // the flags, also with none open.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/shared/drag.h"
+#include "vexil_ui/windows/shared/pickers/monitors.h"
 
 // Qt's tray icon window goes by this class name; a stand-in of the same name.
 class QSystemTrayIconSys : public QWidget {
@@ -39,26 +41,34 @@ class RecordingPicker : public PickerWindow {
   void apply_dwell(uint8_t action) override { applied.push_back(action); }
 };
 
-TEST(ShotPickers, CloseWithNoneOpenStillResetsTheFlags) {
+TEST(ShotPickers, CloseWithNoneOpenStillResetsTheFlagsAndRemovesTheMonitors) {
   testing::qt_app();
   testing::ScopedAppState app;
+  picker_monitors::install_picker_monitors(picker_monitors::KeyGrab::EscapeOnly);
+  app->picker_activation = true;
   REGION_PLAYBACK_ACTIVE = true;
-  ACTIVATION_CHANGE = 2;
+  state::ACTIVATION_CHANGE = 2;
   REGION_PANEL_NUMBER = 77;
   state::REVEAL_SUPPRESSED = true;
   state::REVEAL_REQUESTED = true;
-  int monitors_removed = 0, zorder_forgotten = 0;
-  picker_slots().remove_event_monitors = [&] { ++monitors_removed; };
-  picker_slots().forget_scroll_zorder = [&] { ++zorder_forgotten; };
   close_shot_pickers(*app);
+  EXPECT_FALSE(app->picker_activation);
   EXPECT_FALSE(REGION_PLAYBACK_ACTIVE);
-  EXPECT_EQ(ACTIVATION_CHANGE, 0);
+  EXPECT_EQ(state::ACTIVATION_CHANGE, 0);
   EXPECT_EQ(REGION_PANEL_NUMBER, 0);
   EXPECT_FALSE(state::REVEAL_SUPPRESSED);
   EXPECT_FALSE(state::REVEAL_REQUESTED);
-  EXPECT_EQ(monitors_removed, 1);
-  EXPECT_EQ(zorder_forgotten, 1);
-  picker_slots() = {};
+  EXPECT_FALSE(picker_monitors::MONITORS_ARMED);
+
+  // The monitors' application-wide filter is gone: a right press reaches a window again.
+  struct PressCounter : QWidget {
+    int presses = 0;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+  } window;
+  QMouseEvent right(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &right);
+  EXPECT_EQ(window.presses, 1);
 }
 
 TEST(ShotPickers, CloseFindsEveryPickerEvenUnlisted) {

@@ -159,6 +159,7 @@ TEST_F(LayerListTest, ARightPressSelectsItsRowAndOpensTheMenuThere) {
   const QWidget* other = child("shot-layer-ov-0");
   const QPoint at = other->mapTo(window_, QPoint(20, other->height() / 2));
   QTest::mousePress(scrim, Qt::RightButton, {}, scrim->mapFrom(window_, at));
+  QTest::mouseRelease(window_, Qt::RightButton, {}, at);  // the menu's new scrim is another
   QCoreApplication::processEvents();
   EXPECT_EQ(list_->menu_state()->entry, (LayerEntry{LayerEntry::Kind::Overlay, 0}));
   EXPECT_EQ(state_.selected_overlay, 0u);
@@ -170,7 +171,10 @@ TEST_F(LayerListTest, ARightPressSelectsItsRowAndOpensTheMenuThere) {
   // A left press on the scrim closes an open menu.
   click("shot-layer-cap-2", Qt::RightButton);
   ASSERT_TRUE(list_->menu_state());
-  QTest::mousePress(child("shot-layer-menu-scrim"), Qt::LeftButton, {}, QPoint(600, 450));
+  QWidget* scrim_again = child("shot-layer-menu-scrim");
+  const QPoint on_window = scrim_again->mapTo(window_, QPoint(600, 450));
+  QTest::mousePress(scrim_again, Qt::LeftButton, {}, QPoint(600, 450));
+  QTest::mouseRelease(window_, Qt::LeftButton, {}, on_window);  // the scrim went with the menu
   QCoreApplication::processEvents();
   EXPECT_FALSE(list_->menu_state());
   EXPECT_EQ(removed_.size(), 1u);
