@@ -59,6 +59,20 @@ QImage scale_for_canvas(QImage source, const QSize& target) {
   return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// White and grey squares from the picture's corner, the one at row 0, column 1 grey, cut at the
+// picture's edges (`exposed` lies within it): one textured fill, however many squares show.
+void paint_checkerboard(QPainter& painter, const QRect& picture, const QRect& exposed) {
+  const Checkerboard board = checkerboard(float(picture.width()), float(picture.height()));
+  QImage cells(2, 2, QImage::Format_RGB32);
+  cells.fill(Qt::white);
+  cells.setPixel(1, 0, qRgb(0xC8, 0xC8, 0xC8));
+  cells.setPixel(0, 1, qRgb(0xC8, 0xC8, 0xC8));
+  QBrush brush(cells);
+  brush.setTransform(
+      QTransform::fromTranslate(picture.x(), picture.y()).scale(board.square, board.square));
+  painter.fillRect(exposed, brush);
+}
+
 Point local_to_window(const QWidget* w, QPointF p) {
   const QPointF in_window = w->mapTo(w->window(), p);
   return {float(in_window.x()), float(in_window.y())};
@@ -158,8 +172,9 @@ void CanvasView::set_picture(Pixels pixels, Size size) {
     image_ = QImage();
   } else {
     pixels_ = std::move(pixels);
+    // The composed picture holds straight (not premultiplied) alpha.
     image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
-                    QImage::Format_ARGB32_Premultiplied);
+                    QImage::Format_ARGB32);
   }
   live_ = false;
   scaled_valid_ = false;
@@ -207,7 +222,7 @@ void CanvasView::set_live_picture(Pixels pixels, Size size, QRect dirty) {
   scaled_ = QImage();
   pixels_ = std::move(pixels);
   image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
-                  QImage::Format_ARGB32_Premultiplied);
+                  QImage::Format_ARGB32);
   live_ = true;
   scaling_ = false;
   ++scale_job_;
@@ -294,18 +309,9 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   const QRect picture = picture_rect_local();
   if (picture.isEmpty() || !picture.intersects(event->rect())) return;
   const QRect exposed = picture.intersected(event->rect());
-  if (shows_checkerboard(state_)) {
-    painter.fillRect(exposed, Qt::white);
-    const Checkerboard board = checkerboard(float(picture.width()), float(picture.height()));
-    const QColor grey(0xC8, 0xC8, 0xC8);
-    for (int row = 0; row < board.rows; ++row)
-      for (int col = (row + 1) % 2; col < board.columns; col += 2) {
-        const QRectF square(picture.x() + board.square * col, picture.y() + board.square * row,
-                            board.square, board.square);
-        const QRectF clipped = square.intersected(QRectF(picture));
-        if (clipped.intersects(QRectF(exposed))) painter.fillRect(clipped, grey);
-      }
-  }
+  // Under a picture the checkerboard shows only where the picture is not opaque (an opened file
+  // with transparency); without one yet, only where the output itself can show transparency.
+  if (!image_.isNull() || shows_checkerboard(state_)) paint_checkerboard(painter, picture, exposed);
   if (image_.isNull()) return;
   if (!live_) ensure_scaled(picture.size());
   if (!live_ && !scaled_.isNull() && scaled_.size() == picture.size()) {
@@ -529,7 +535,7 @@ void CanvasView::paint_marks(QPainter& painter) {
   if (const auto ghost = capture_ghost(state_)) {
     // The dragged capture where it would go, over the picture that still shows it at its place.
     const QImage pixels(ghost->image->data(), int(ghost->width), int(ghost->height),
-                        int(ghost->width) * 4, QImage::Format_ARGB32_Premultiplied);
+                        int(ghost->width) * 4, QImage::Format_ARGB32);
     QPolygonF quad;
     for (const Point& c : ghost->corners) quad << QPointF(c.x, c.y);
     QTransform place;
