@@ -99,18 +99,24 @@ TEST(EditorPointer, DrawingToolsMakeTheirLayersWithOneUndo) {
   EXPECT_EQ(s.undo_stack.size(), 4u);
 }
 
+// On the picture, just off it, or far out on the canvas's margin: the press ends the typing,
+// keeps the text and does nothing more.
 TEST(EditorPointer, APressWhileTypingOnlyCommits) {
-  AnnotateState s = fresh();
-  tools::select_tool(s, AnnotateTool::text, nullptr);
-  click(s, at(0.5f, 0.5f));
-  ASSERT_TRUE(s.text_edit.has_value());
-  layers::ime_replace(s, std::nullopt, "Hi", false);
-  press(s, at(0.2f, 0.2f));
-  EXPECT_FALSE(s.text_edit.has_value());
-  EXPECT_FALSE(s.drag.has_value());
-  ASSERT_EQ(s.doc.layers().size(), 1u);
-  EXPECT_EQ(s.doc.layers()[0].layer.content().text, "Hi");
-  EXPECT_EQ(s.undo_stack.size(), 1u);  // the layer and its text are one step
+  for (const Point where : {Point{0.2f, 0.2f}, Point{1.03f, 0.5f}, Point{-0.4f, 1.6f}}) {
+    SCOPED_TRACE(::testing::Message() << where.x << "," << where.y);
+    AnnotateState s = fresh();
+    tools::select_tool(s, AnnotateTool::text, nullptr);
+    click(s, at(0.5f, 0.5f));
+    ASSERT_TRUE(s.text_edit.has_value());
+    layers::ime_replace(s, std::nullopt, "Hi", false);
+    const PointerOutcome out = press(s, at(where.x, where.y));
+    EXPECT_TRUE(out.handled);
+    EXPECT_FALSE(s.text_edit.has_value());
+    EXPECT_FALSE(s.drag.has_value());
+    ASSERT_EQ(s.doc.layers().size(), 1u);
+    EXPECT_EQ(s.doc.layers()[0].layer.content().text, "Hi");
+    EXPECT_EQ(s.undo_stack.size(), 1u);  // the layer and its text are one step
+  }
 }
 
 TEST(EditorPointer, CtrlClickKeepsOrTogglesTheSelection) {

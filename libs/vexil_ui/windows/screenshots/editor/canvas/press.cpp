@@ -245,17 +245,19 @@ void detect_text_band_at(AnnotateState& state, Point image) {
 
 PointerOutcome press(AnnotateState& state, const PointerInput& in) {
   const Point p = in.image;
-  const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
-  if (!inside && crop::crop_handle_under(state, p) == kNoHandle) return {};
   PointerOutcome out{true, true, false};
-  state.alt_held = in.shift || in.alt;
-  state.control_held = in.ctrl || in.meta;
-  if (state.saving) return out;
-  if (state.text_edit) {
+  // A press anywhere on the canvas, its margin too, ends the typing and keeps the text: the keys
+  // that follow are tool keys again.
+  if (state.text_edit && !state.saving) {
     layers::commit_text(state);
     out.recompose = true;
     return out;
   }
+  const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
+  if (!inside && crop::crop_handle_under(state, p) == kNoHandle) return {};
+  state.alt_held = in.shift || in.alt;
+  state.control_held = in.ctrl || in.meta;
+  if (state.saving) return out;
   if (state.preset_name_open) state.preset_name_open = false;
   if (state.open_menu) {
     state.open_menu = false;
