@@ -300,6 +300,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
       detect_text_band_at(state, p);
       if (!state.text_band) return out;
       state.stroke_band = state.text_band;
+      state.stroke_band_from_swipe = false;
       using vexil_app::overlay::OverlayHighlightStyle;
       const auto brush = state.style.highlight_style;
       if (brush == OverlayHighlightStyle::marker || brush == OverlayHighlightStyle::chisel ||
@@ -318,6 +319,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
       if (!g_destructive_noticed.exchange(true)) state.notice = "shot-annotate-destructive";
       detect_text_band_at(state, p);
       state.stroke_band = state.text_band;
+      state.stroke_band_from_swipe = false;
       start_drag(state, kNewShape, p);
       return out;
     case AnnotateTool::blur:

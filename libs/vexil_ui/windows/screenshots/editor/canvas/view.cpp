@@ -20,7 +20,9 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/paint_parts.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
@@ -57,20 +59,6 @@ QImage scale_for_canvas(QImage source, const QSize& target) {
   if (source.width() > twice.width() * 2 && source.height() > twice.height() * 2)
     source = source.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// White and grey squares from the picture's corner, the one at row 0, column 1 grey, cut at the
-// picture's edges (`exposed` lies within it): one textured fill, however many squares show.
-void paint_checkerboard(QPainter& painter, const QRect& picture, const QRect& exposed) {
-  const Checkerboard board = checkerboard(float(picture.width()), float(picture.height()));
-  QImage cells(2, 2, QImage::Format_RGB32);
-  cells.fill(Qt::white);
-  cells.setPixel(1, 0, qRgb(0xC8, 0xC8, 0xC8));
-  cells.setPixel(0, 1, qRgb(0xC8, 0xC8, 0xC8));
-  QBrush brush(cells);
-  brush.setTransform(
-      QTransform::fromTranslate(picture.x(), picture.y()).scale(board.square, board.square));
-  painter.fillRect(exposed, brush);
 }
 
 Point local_to_window(const QWidget* w, QPointF p) {
@@ -410,6 +398,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
   }
   const PointerOutcome out = canvas::move(state_, pointer_input(this, state_, event, 1));
   update_cursor();
+  show_band_marker();
   if (!out.handled) return;
   if (state_.drag) {
     // A move inside a drag changes only the picture: the window's widgets stay as they are and
@@ -421,6 +410,17 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::show_band_marker() {
+  const auto marker = band_marker(state_);
+  const QRect now = marker ? QRectF(marker->box.x, marker->box.y, marker->box.width,
+                                    marker->box.height)
+                                 .toAlignedRect()
+                                 .adjusted(-2, -2, 2, 2)
+                           : QRect();
+  if (now != marker_shown_) update(now.united(marker_shown_));
+  marker_shown_ = now;
 }
 
 void CanvasView::leaveEvent(QEvent* event) {
@@ -532,6 +532,8 @@ void CanvasView::paint_marks(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(erase->x, erase->y, erase->width, erase->height));
   }
+  if (const auto marker = band_marker(state_))
+    paint_band_marker(painter, *marker, tools::current_tool(state_) == AnnotateTool::mosaic);
   if (const auto ghost = capture_ghost(state_)) {
     // The dragged capture where it would go, over the picture that still shows it at its place.
     const QImage pixels(ghost->image->data(), int(ghost->width), int(ghost->height),
