@@ -201,13 +201,20 @@ TEST(EditorPointer, MetaOnACornerTurnsOnASideResizes) {
   EXPECT_GT(s.doc.layers()[0].layer.size, 0.1f);
 }
 
-TEST(EditorPointer, PressesReachFivePercentPastTheEdges) {
+// The select tool reaches 5 % past the edges; a drawing tool pressed further out on the canvas
+// draws from the picture's nearest edge.
+TEST(EditorPointer, PressesReachPastTheEdges) {
   AnnotateState s = fresh();
-  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
   EXPECT_TRUE(press(s, at(1.04f, 0.5f)).handled);
   release(s, at(1.04f, 0.5f));
   EXPECT_FALSE(press(s, at(1.06f, 0.5f)).handled);
   EXPECT_FALSE(s.drag.has_value());
+  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  drag(s, at(1.3f, 0.2f), {0.6f, 0.5f});
+  ASSERT_EQ(s.doc.layers().size(), 1u);
+  const auto& box = s.doc.layers()[0].layer;
+  EXPECT_NEAR(box.center.x + box.size / 2, 1.0f, 0.002f);
+  EXPECT_NEAR(box.center.x - box.size / 2, 0.6f, 0.002f);
 }
 
 // Stacked captures and image overlays under the select tool: a body press drags it, a handle

@@ -243,7 +243,17 @@ void detect_text_band_at(AnnotateState& state, Point image) {
                                                            size.height, uint32_t(x), uint32_t(y));
 }
 
-PointerOutcome press(AnnotateState& state, const PointerInput& in) {
+PointerOutcome press(AnnotateState& state, const PointerInput& given) {
+  PointerInput in = given;
+  const AnnotateTool tool = tools::current_tool(state);
+  const bool inside_reach = in.image.x >= -0.05f && in.image.x <= 1.05f && in.image.y >= -0.05f &&
+                            in.image.y <= 1.05f;
+  if (!inside_reach && tool != AnnotateTool::select && tool != AnnotateTool::crop &&
+      std::isfinite(in.image.x) && std::isfinite(in.image.y)) {
+    // A drawing tool pressed further out on the canvas starts on the picture's nearest edge: the
+    // shape dragged in from the margin is drawn, not dropped.
+    in.image = {std::clamp(in.image.x, 0.0f, 1.0f), std::clamp(in.image.y, 0.0f, 1.0f)};
+  }
   const Point p = in.image;
   PointerOutcome out{true, true, false};
   // A press anywhere on the canvas, its margin too, ends the typing and keeps the text: the keys
