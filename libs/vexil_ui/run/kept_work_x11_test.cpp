@@ -171,8 +171,7 @@ TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
     return lines;
   };
   EXPECT_TRUE(wait_until([&] { return restored().size() == 2; }, 10s));
-  for (const std::string& line : restored())
-    EXPECT_TRUE(line.ends_with(" with 1 layers")) << line;
+  for (const std::string& line : restored()) EXPECT_TRUE(line.ends_with(" with 1 layers")) << line;
   screenshot(std::string("kept-restored-") + GetParam().name + ".png");
   ::kill(app, SIGTERM);
   EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());

@@ -236,8 +236,7 @@ TEST_F(EditorWindowTest, HalfTransparentPixelsShowTheirColourOverTheCheckerboard
   const QRect picture = canvas->picture_rect();
   ASSERT_FALSE(picture.isEmpty());
   const QImage shown = canvas->grab().toImage();
-  const int square = 
-      int(checkerboard(float(picture.width()), float(picture.height())).square);
+  const int square = int(checkerboard(float(picture.width()), float(picture.height())).square);
   const QPoint corner = picture.topLeft() + QPoint(square / 2, square / 2);
   EXPECT_EQ(shown.pixelColor(corner), QColor(255, 255, 255));
   EXPECT_EQ(shown.pixelColor(corner + QPoint(square, 0)), QColor(0xC8, 0xC8, 0xC8));

@@ -246,8 +246,8 @@ void detect_text_band_at(AnnotateState& state, Point image) {
 PointerOutcome press(AnnotateState& state, const PointerInput& given) {
   PointerInput in = given;
   const AnnotateTool tool = tools::current_tool(state);
-  const bool inside_reach = in.image.x >= -0.05f && in.image.x <= 1.05f && in.image.y >= -0.05f &&
-                            in.image.y <= 1.05f;
+  const bool inside_reach =
+      in.image.x >= -0.05f && in.image.x <= 1.05f && in.image.y >= -0.05f && in.image.y <= 1.05f;
   if (!inside_reach && tool != AnnotateTool::select && tool != AnnotateTool::crop &&
       std::isfinite(in.image.x) && std::isfinite(in.image.y)) {
     // A drawing tool pressed further out on the canvas starts on the picture's nearest edge: the

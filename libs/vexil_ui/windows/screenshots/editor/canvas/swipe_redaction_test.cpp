@@ -69,8 +69,8 @@ PointerInput at(const Canvas& page, float x, float y) {
 
 TEST(SwipeRedaction, ASwipeAlongALineLeavesNothingToRead) {
   const OverlayMosaicStyle styles[] = {
-      OverlayMosaicStyle::classic, OverlayMosaicStyle::dots,        OverlayMosaicStyle::stripes,
-      OverlayMosaicStyle::frost,   OverlayMosaicStyle::brick,       OverlayMosaicStyle::solid,
+      OverlayMosaicStyle::classic,     OverlayMosaicStyle::dots,       OverlayMosaicStyle::stripes,
+      OverlayMosaicStyle::frost,       OverlayMosaicStyle::brick,      OverlayMosaicStyle::solid,
       OverlayMosaicStyle::blur_smooth, OverlayMosaicStyle::blur_secure};
   const std::string secret = alnum(kSecret);
   for (const int px : {11, 14, 20}) {
@@ -106,8 +106,7 @@ TEST(SwipeRedaction, ASwipeAlongALineLeavesNothingToRead) {
       Canvas hidden = page;
       const auto layers = s.doc.layers();
       vexil_app::shot_annotate::composite_layers_scaled(hidden.bgra, width, height, layers,
-                                                        float(width), float(height),
-                                                        float(width));
+                                                        float(width), float(height), float(width));
       auto after = vexil_capture::recognize_text(hidden.bgra, width, height);
       ASSERT_TRUE(after.ok()) << after.error().message();
       EXPECT_LT(longest_shared_run(alnum(*after), secret), 3u) << "read \"" << *after << "\"";

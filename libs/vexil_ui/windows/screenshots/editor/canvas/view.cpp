@@ -414,11 +414,11 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
 
 void CanvasView::show_band_marker() {
   const auto marker = band_marker(state_);
-  const QRect now = marker ? QRectF(marker->box.x, marker->box.y, marker->box.width,
-                                    marker->box.height)
-                                 .toAlignedRect()
-                                 .adjusted(-2, -2, 2, 2)
-                           : QRect();
+  const QRect now =
+      marker ? QRectF(marker->box.x, marker->box.y, marker->box.width, marker->box.height)
+                   .toAlignedRect()
+                   .adjusted(-2, -2, 2, 2)
+             : QRect();
   if (now != marker_shown_) update(now.united(marker_shown_));
   marker_shown_ = now;
 }
