@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -254,6 +256,32 @@ TEST_F(EditorWindowTest, HalfTransparentPixelsShowTheirColourOverTheCheckerboard
   EXPECT_GT(over_white, 0);
   EXPECT_GT(over_grey, 0);
   delete view.data();
+}
+
+// Switching the language while an editor is open: its title, its panels' headings and tips and
+// the properties of the tool take the new words at once.
+TEST_F(EditorWindowTest, ALanguageChangeReachesTheOpenEditor) {
+  const std::string before = i18n::manager::current_locale().tag();
+  auto texts = [this] {
+    std::vector<QString> out;
+    for (const QLabel* label : view_->findChildren<QLabel*>())
+      if (label->isVisibleTo(view_)) out.push_back(label->text());
+    return out;
+  };
+  auto has = [](const std::vector<QString>& all, const QString& text) {
+    return std::find(all.begin(), all.end(), text) != all.end();
+  };
+  i18n::manager::apply(std::string("en-US"));
+  ASSERT_TRUE(has(texts(), QStringLiteral("Color")));
+  i18n::manager::apply(std::string("zh-CN"));
+  EXPECT_EQ(view_->windowTitle(), QStringLiteral("标注"));
+  const auto chinese = texts();
+  EXPECT_EQ(view_->findChild<QLabel*>("shot-layers-title")->text(), QStringLiteral("图层"));
+  EXPECT_TRUE(has(chinese, QStringLiteral("颜色")));
+  EXPECT_FALSE(has(chinese, QStringLiteral("Color")));
+  EXPECT_EQ(view_->findChild<QWidget*>("props-tab-1")->toolTip(),
+            i18n::manager::t("shot-props-tab-annotate"));
+  i18n::manager::apply(before);
 }
 
 }  // namespace
