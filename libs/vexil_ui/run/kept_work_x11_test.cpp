@@ -123,9 +123,7 @@ struct Ending {
 
 class KeptWorkProcess : public ::testing::TestWithParam<Ending> {};
 
-// Off until the running program keeps its editors' copies: drawn through XTest in two editors,
-// no copy shows up in the kept-work folder yet.
-TEST_P(KeptWorkProcess, DISABLED_TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
+TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
   auto conn = x11::Connection::open();
   if (!conn.ok()) GTEST_SKIP() << "no X server";
   const x11::Connection& c = *conn.value();
@@ -142,12 +140,19 @@ TEST_P(KeptWorkProcess, DISABLED_TwoEditorsComeBackWithTheirLayersAfterTheNextSt
   pid_t app = home.start({open_link});
   KillOnExit kill_app{app};
   ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 1; }, 20s));
+  const Found first = find(c, kEditorTitle).front();
+  std::this_thread::sleep_for(500ms);
+  draw_rectangle(input, first);
+  // Each drawing is kept a moment after it was made.
+  ASSERT_TRUE(wait_until([&] { return home.open_copies() == 1; }, 10s));
+
+  // The second editor opens over the first: it is drawn in while it is the one on top.
   const pid_t second = home.start({open_link});
   ASSERT_TRUE(vexil_ui::testing::wait_exit(second, 10s).has_value());
   ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 2; }, 20s));
   std::this_thread::sleep_for(500ms);
-  for (const Found& editor : find(c, kEditorTitle)) draw_rectangle(input, editor);
-  // Each drawing is kept a moment after it was made.
+  for (const Found& editor : find(c, kEditorTitle))
+    if (editor.window != first.window) draw_rectangle(input, editor);
   ASSERT_TRUE(wait_until([&] { return home.open_copies() == 2; }, 10s));
   screenshot(std::string("kept-before-") + GetParam().name + ".png");
 
@@ -159,12 +164,14 @@ TEST_P(KeptWorkProcess, DISABLED_TwoEditorsComeBackWithTheirLayersAfterTheNextSt
   app = home.start({"glimmet://restore-recently-closed"});
   KillOnExit kill_again{app};
   ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 2; }, 20s));
-  EXPECT_TRUE(home.wait_for("shot annotate: restored", 10s, 2));
-  for (const auto& line : home.log_lines()) {
-    if (line.text.find("shot annotate: restored") != std::string::npos) {
-      EXPECT_NE(line.text.find("with 1 layers"), std::string::npos) << line.text;
-    }
-  }
+  auto restored = [&] {
+    std::vector<std::string> lines;
+    for (const auto& line : home.log_lines())
+      if (line.text.starts_with("shot annotate: restored ")) lines.push_back(line.text);
+    return lines;
+  };
+  EXPECT_TRUE(wait_until([&] { return restored().size() == 2; }, 10s));
+  for (const std::string& line : restored()) EXPECT_TRUE(line.ends_with(" with 1 layers")) << line;
   screenshot(std::string("kept-restored-") + GetParam().name + ".png");
   ::kill(app, SIGTERM);
   EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "vexil_ui/run/url_log.h"
 #include "vexil_ui/run/url_services.h"
 #include "vexil_ui/run/url_task.h"
+#include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -334,6 +337,28 @@ TEST_F(Url, ImageFilesReachTheirWindows) {
   std::filesystem::create_directories(dir.path() / "take.quorrel");
   EXPECT_EQ(run("file://" + (dir.path() / "folder").string()), Calls{});
   EXPECT_EQ(run("file://" + (dir.path() / "take.quorrel").string()), Calls{});
+}
+
+// A picture still on its way a moment after the link says so, once, and its window comes after.
+TEST_F(Url, APictureSlowToArriveSaysItIsOnItsWay) {
+  QImage image(3, 2, QImage::Format_ARGB32);
+  image.fill(QColor(10, 20, 30));
+  const std::string path = write_png(image, "slow.png");
+  // Both decoding threads are busy, as with a large picture before this one.
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  for (int i = 0; i < 2; ++i)
+    vexil_ui::shell::in_lane(vexil_ui::shell::Lane::Decode, [hold]() -> std::function<void()> {
+      while (hold->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return {};
+    });
+  run("file://" + path);
+  ASSERT_TRUE(wait_for_toast());
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-opening"});
+  EXPECT_TRUE(flow.calls().empty());
+  hold->store(false);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+  EXPECT_EQ(flow.calls(), Calls{"open_shot_annotate_for_image 3x2"});
+  EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-opening"});
 }
 
 TEST_F(Url, AClipboardWithOnlyTextHasNoImage) {

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTimer>
+#include <atomic>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -30,6 +32,9 @@ namespace {
 using state::AppState;
 
 constexpr uint64_t kMaxPixels = 256ull * 1000 * 1000;
+// A picture still on its way after this long says so: a large one takes seconds to decode
+// before its window can show.
+constexpr int kOpeningNoticeMs = 300;
 
 // Rows of 8-bit BGRA, packed.
 flow::ShotImage to_shot(const QImage& image) {
@@ -89,11 +94,16 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
   }
   auto lease =
       std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
+  auto arrived = std::make_shared<std::atomic<bool>>(false);
+  QTimer::singleShot(kOpeningNoticeMs, qApp, [arrived] {
+    if (!arrived->load() && state::has_app_state()) toast("shot-picture-opening");
+  });
   shell::in_lane(
       shell::Lane::Decode,
-      [file, sink, lease = std::move(lease)]() mutable -> std::function<void()> {
+      [file, sink, arrived, lease = std::move(lease)]() mutable -> std::function<void()> {
         auto image = load_image_file(file, std::move(lease));
-        return [image = std::move(image), file, sink]() mutable {
+        return [image = std::move(image), file, sink, arrived]() mutable {
+          arrived->store(true);
           if (!state::has_app_state()) return;
           if (!image) {
             refuse_picture(file, image.error());
@@ -102,7 +112,8 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
           sink(state::app_state(), std::move(*image));
         };
       },
-      [file](const std::string& error) {
+      [file, arrived](const std::string& error) {
+        arrived->store(true);
         if (state::has_app_state()) refuse_picture(file, error);
       });
 }

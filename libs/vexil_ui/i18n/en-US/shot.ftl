@@ -564,6 +564,7 @@ shot-watermark-tr-short = TR
 shot-watermark-visible = Visible
 shot-add-capture = Add capture
 shot-picture-busy = Too many pictures are being opened. Try again in a moment.
+shot-picture-opening = Opening the picture…
 shot-picture-too-large = That picture is too large to open
 shot-save-failed-disk-full = Screenshot not saved: the disk is full
 shot-save-failed-read-only = Screenshot not saved: the folder cannot be written to

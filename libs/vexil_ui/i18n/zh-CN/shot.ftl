@@ -555,6 +555,7 @@ shot-watermark-tr-short = 右上
 shot-watermark-visible = 可见
 shot-add-capture = 添加截图
 shot-picture-busy = 正在打开的图片过多，请稍后再试。
+shot-picture-opening = 正在打开图片…
 shot-picture-too-large = 图片太大，无法打开
 shot-save-failed-disk-full = 截图未保存：磁盘已满
 shot-save-failed-read-only = 截图未保存：无法写入该文件夹

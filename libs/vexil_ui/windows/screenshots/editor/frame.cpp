@@ -107,9 +107,11 @@ BarButtons bar_buttons(const AnnotateState& state) {
 Rect editor_window_rect(Rect area, std::size_t open_editors) {
   const float w = std::max(std::min(1432.0f, area.width), 720.0f);
   const float h = std::max(std::min(800.0f, area.height), 480.0f);
-  const float step = 32.0f * float(open_editors);
-  return {std::round(area.x + (area.width - w) / 2 + step),
-          std::round(area.y + (area.height - h) / 2 + step), w, h};
+  const float top = area.y + (area.height - h) / 2;
+  const float room = area.y + area.height - (top + h);
+  const std::size_t places = room >= 0 ? std::size_t(room / 32.0f) + 1 : 1;
+  const float step = 32.0f * float(open_editors % places);
+  return {std::round(area.x + (area.width - w) / 2 + step), std::round(top + step), w, h};
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -87,7 +87,8 @@ struct BarButtons {
 BarButtons bar_buttons(const AnnotateState& state);
 
 // The window's size and place: 1432 x 800 centred in `area`, moved by 32 px per open editor,
-// shrunk to the area, at least 720 x 480.
+// shrunk to the area, at least 720 x 480. The steps start over where the next would take the
+// window past the area's bottom.
 Rect editor_window_rect(Rect area, std::size_t open_editors);
 
 }  // namespace vexil_ui::windows::screenshots::editor

@@ -137,6 +137,13 @@ TEST(EditorFrame, WindowPlace) {
   const Rect area{0, 0, 1920, 1080};
   EXPECT_EQ(editor_window_rect(area, 0), (Rect{244, 140, 1432, 800}));
   EXPECT_EQ(editor_window_rect(area, 2), (Rect{308, 204, 1432, 800}));
+  // The cascade starts over before a window would leave the area at the bottom.
+  EXPECT_EQ(editor_window_rect(area, 4), (Rect{372, 268, 1432, 800}));
+  EXPECT_EQ(editor_window_rect(area, 5), (Rect{244, 140, 1432, 800}));
+  for (std::size_t open = 0; open < 12; ++open) {
+    const Rect above_bar = editor_window_rect({0, 0, 1920, 981}, open);
+    EXPECT_LE(above_bar.y + above_bar.height, 981) << open;
+  }
   // A small screen shrinks the window, never below 720 x 480.
   EXPECT_EQ(editor_window_rect({0, 0, 1024, 600}, 0), (Rect{0, 0, 1024, 600}));
   EXPECT_EQ(editor_window_rect({0, 0, 640, 400}, 0).width, 720);

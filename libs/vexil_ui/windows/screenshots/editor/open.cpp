@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
@@ -35,6 +36,8 @@ using vexil_app::shot_image_overlay::ShotOverlayCompareMode;
 
 // The pause after the window opened before the registry and the Dock icon are settled.
 constexpr int kSettleMs = 32;
+// The gap kept between an editor's bottom edge and the capture bar under it.
+constexpr int kClearOfBar = 8;
 
 Capture capture_of_base(const Shot& shot) {
   Capture capture;
@@ -77,7 +80,14 @@ OpenServices OpenServices::system() {
   services.look = [] { return vexil_app::shot_bg_preset::opening_background(); };
   services.screen_area = [] {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1432, 800);
+    QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1432, 800);
+    // The capture bar along the bottom of the screen stays clear of editors.
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != QLatin1String("capture-control-bar-root") || !w->isVisible()) continue;
+      const QRect bar = w->frameGeometry();
+      if (bar.intersects(area) && bar.top() > area.center().y())
+        area.setBottom(std::max(area.top(), bar.top() - kClearOfBar));
+    }
     return Rect{float(area.x()), float(area.y()), float(area.width()), float(area.height())};
   };
   return services;

@@ -206,6 +206,8 @@ struct AnnotateState {
   // The text line under the pointer (working-copy px) and the one a highlighter stroke follows.
   std::optional<vexil_app::text_band::Band> text_band;
   std::optional<vexil_app::text_band::Band> stroke_band;
+  // The stroke band was met on the way by a mosaic swipe that began off any line.
+  bool stroke_band_from_swipe = false;
   // The points of the stroke being drawn (image fractions).
   std::vector<Point> drag_points;
   // The text layer being typed, and the record before typing began (taken once it changes).

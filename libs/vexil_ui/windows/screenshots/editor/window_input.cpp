@@ -8,12 +8,14 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/text/input_line.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
@@ -210,6 +212,14 @@ void ShotAnnotateView::keyReleaseEvent(QKeyEvent* event) {
 
 void ShotAnnotateView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    // Texts set once when the window was built; the rest is looked up as it shows.
+    setWindowTitle(i18n::manager::t("shot-annotate-title"));
+    if (auto* layers = findChild<QLabel*>("shot-layers-title"))
+      layers->setText(i18n::manager::t("shot-layers"));
+    props_->retranslate();
+    sync();
+  }
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
     if (state_.drag) {
       canvas::drop_drag(state_);

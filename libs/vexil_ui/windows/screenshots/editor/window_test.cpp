@@ -10,12 +10,15 @@
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/frame.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -209,6 +212,76 @@ TEST_F(EditorWindowTest, LargePicturesShowWhileTheirScaledCopyIsMadeOffTheMainTh
     EXPECT_EQ(shown.pixelColor(blue), QColor(0, 0, 255));
     delete view.data();
   }
+}
+
+// A picture with transparency (an opened file) keeps its colours: its straight-alpha pixels are
+// drawn over the checkerboard, so a half-transparent red square shows red over white and grey,
+// and its transparent margin shows the bare squares.
+TEST_F(EditorWindowTest, HalfTransparentPixelsShowTheirColourOverTheCheckerboard) {
+  Shot shot;
+  shot.width = 300;
+  shot.height = 200;
+  std::vector<uint8_t> px(size_t(shot.width) * shot.height * 4, 0);
+  for (uint32_t y = 50; y < 150; ++y)
+    for (uint32_t x = 100; x < 200; ++x) {
+      uint8_t* p = &px[(size_t(y) * shot.width + x) * 4];
+      p[2] = 255;
+      p[3] = 128;
+    }
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  QPointer<ShotAnnotateView> view =
+      new ShotAnnotateView(&*app_, new_state(shot, {}, OpeningLook{}, false));
+  view->resize(1000, 600);
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  canvas::CanvasView* canvas = view->canvas();
+  const QRect picture = canvas->picture_rect();
+  ASSERT_FALSE(picture.isEmpty());
+  const QImage shown = canvas->grab().toImage();
+  const int square = int(checkerboard(float(picture.width()), float(picture.height())).square);
+  const QPoint corner = picture.topLeft() + QPoint(square / 2, square / 2);
+  EXPECT_EQ(shown.pixelColor(corner), QColor(255, 255, 255));
+  EXPECT_EQ(shown.pixelColor(corner + QPoint(square, 0)), QColor(0xC8, 0xC8, 0xC8));
+  EXPECT_EQ(shown.pixelColor(corner + QPoint(0, square)), QColor(0xC8, 0xC8, 0xC8));
+  // Half red over white is (255, 127, 127), over grey (228, 100, 100); either way red leads.
+  int over_white = 0, over_grey = 0;
+  for (int dy = -20; dy <= 20; dy += 4)
+    for (int dx = -20; dx <= 20; dx += 4) {
+      const QColor c = shown.pixelColor(picture.center() + QPoint(dx, dy));
+      EXPECT_GE(c.red(), 226) << dx << "," << dy;
+      EXPECT_NEAR(c.green(), c.blue(), 2) << dx << "," << dy;
+      EXPECT_NEAR(c.red() - c.green(), 128, 3) << dx << "," << dy;
+      (c.green() > 114 ? over_white : over_grey)++;
+    }
+  EXPECT_GT(over_white, 0);
+  EXPECT_GT(over_grey, 0);
+  delete view.data();
+}
+
+// Switching the language while an editor is open: its title, its panels' headings and tips and
+// the properties of the tool take the new words at once.
+TEST_F(EditorWindowTest, ALanguageChangeReachesTheOpenEditor) {
+  const std::string before = i18n::manager::current_locale().tag();
+  auto texts = [this] {
+    std::vector<QString> out;
+    for (const QLabel* label : view_->findChildren<QLabel*>())
+      if (label->isVisibleTo(view_)) out.push_back(label->text());
+    return out;
+  };
+  auto has = [](const std::vector<QString>& all, const QString& text) {
+    return std::find(all.begin(), all.end(), text) != all.end();
+  };
+  i18n::manager::apply(std::string("en-US"));
+  ASSERT_TRUE(has(texts(), QStringLiteral("Color")));
+  i18n::manager::apply(std::string("zh-CN"));
+  EXPECT_EQ(view_->windowTitle(), QStringLiteral("标注"));
+  const auto chinese = texts();
+  EXPECT_EQ(view_->findChild<QLabel*>("shot-layers-title")->text(), QStringLiteral("图层"));
+  EXPECT_TRUE(has(chinese, QStringLiteral("颜色")));
+  EXPECT_FALSE(has(chinese, QStringLiteral("Color")));
+  EXPECT_EQ(view_->findChild<QWidget*>("props-tab-1")->toolTip(),
+            i18n::manager::t("shot-props-tab-annotate"));
+  i18n::manager::apply(before);
 }
 
 }  // namespace

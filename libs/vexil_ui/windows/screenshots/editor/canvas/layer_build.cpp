@@ -203,12 +203,19 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
     y0 = span.top;
     y1 = span.bottom;
   } else {
-    if (*kind == OverlayMode::mosaic &&
-        std::abs(y1 - y0) * H <= std::max(0.08f * std::abs(x1 - x0) * W, 8.0f))
-      y1 = y0;
+    const bool flat = *kind == OverlayMode::mosaic &&
+                      std::abs(y1 - y0) * H <= std::max(0.08f * std::abs(x1 - x0) * W, 8.0f);
+    if (flat) y1 = y0;
     if (*kind != OverlayMode::step && *kind != OverlayMode::magnifier &&
         !(std::abs(x1 - x0) * W >= 4 || std::abs(y1 - y0) * H >= 4))
       return std::nullopt;
+    if (flat && std::isfinite(style.stroke_px)) {
+      // A swipe off any text line: a bar four stroke widths high (at least 8 px) around it, so
+      // the stroke slider sets how much it covers.
+      const float half = std::max(4.0f * style.stroke_px, 8.0f) / 2 / H;
+      y1 = y0 + half;
+      y0 -= half;
+    }
   }
   ShotLayer entry;
   entry.mode = *kind;

@@ -6,6 +6,7 @@
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/crop/drag.h"
@@ -33,7 +34,10 @@ void move_selection(AnnotateState& state, const AnnotateDrag& drag, float dx, fl
 
 PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   state.hover_point = in.image;
-  if (!state.drag) return {};
+  if (!state.drag) {
+    hover_text_band(state, in.image);
+    return {};
+  }
   state.alt_held = in.shift || in.alt;
   AnnotateDrag& drag = *state.drag;
   drag.current = in.image;
@@ -54,10 +58,12 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
     case kNewShape:
     case kStepDrag:
       drag.moved = drag.moved || moved_now;
+      grow_stroke_band(state, in.image);
       state.drag_points.push_back(in.image);
       return out;
     case kStroke:
       drag.moved = drag.moved || moved_now;
+      grow_stroke_band(state, in.image);
       if (state.stroke_band && tools::current_tool(state) == AnnotateTool::highlighter) {
         const BandIn band{*state.stroke_band, state.working_size.width, state.working_size.height};
         const auto on_line = highlight_band_span(band, in.image.x);

@@ -99,18 +99,24 @@ TEST(EditorPointer, DrawingToolsMakeTheirLayersWithOneUndo) {
   EXPECT_EQ(s.undo_stack.size(), 4u);
 }
 
+// On the picture, just off it, or far out on the canvas's margin: the press ends the typing,
+// keeps the text and does nothing more.
 TEST(EditorPointer, APressWhileTypingOnlyCommits) {
-  AnnotateState s = fresh();
-  tools::select_tool(s, AnnotateTool::text, nullptr);
-  click(s, at(0.5f, 0.5f));
-  ASSERT_TRUE(s.text_edit.has_value());
-  layers::ime_replace(s, std::nullopt, "Hi", false);
-  press(s, at(0.2f, 0.2f));
-  EXPECT_FALSE(s.text_edit.has_value());
-  EXPECT_FALSE(s.drag.has_value());
-  ASSERT_EQ(s.doc.layers().size(), 1u);
-  EXPECT_EQ(s.doc.layers()[0].layer.content().text, "Hi");
-  EXPECT_EQ(s.undo_stack.size(), 1u);  // the layer and its text are one step
+  for (const Point where : {Point{0.2f, 0.2f}, Point{1.03f, 0.5f}, Point{-0.4f, 1.6f}}) {
+    SCOPED_TRACE(::testing::Message() << where.x << "," << where.y);
+    AnnotateState s = fresh();
+    tools::select_tool(s, AnnotateTool::text, nullptr);
+    click(s, at(0.5f, 0.5f));
+    ASSERT_TRUE(s.text_edit.has_value());
+    layers::ime_replace(s, std::nullopt, "Hi", false);
+    const PointerOutcome out = press(s, at(where.x, where.y));
+    EXPECT_TRUE(out.handled);
+    EXPECT_FALSE(s.text_edit.has_value());
+    EXPECT_FALSE(s.drag.has_value());
+    ASSERT_EQ(s.doc.layers().size(), 1u);
+    EXPECT_EQ(s.doc.layers()[0].layer.content().text, "Hi");
+    EXPECT_EQ(s.undo_stack.size(), 1u);  // the layer and its text are one step
+  }
 }
 
 TEST(EditorPointer, CtrlClickKeepsOrTogglesTheSelection) {
@@ -195,13 +201,20 @@ TEST(EditorPointer, MetaOnACornerTurnsOnASideResizes) {
   EXPECT_GT(s.doc.layers()[0].layer.size, 0.1f);
 }
 
-TEST(EditorPointer, PressesReachFivePercentPastTheEdges) {
+// The select tool reaches 5 % past the edges; a drawing tool pressed further out on the canvas
+// draws from the picture's nearest edge.
+TEST(EditorPointer, PressesReachPastTheEdges) {
   AnnotateState s = fresh();
-  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
   EXPECT_TRUE(press(s, at(1.04f, 0.5f)).handled);
   release(s, at(1.04f, 0.5f));
   EXPECT_FALSE(press(s, at(1.06f, 0.5f)).handled);
   EXPECT_FALSE(s.drag.has_value());
+  tools::select_tool(s, AnnotateTool::rectangle, nullptr);
+  drag(s, at(1.3f, 0.2f), {0.6f, 0.5f});
+  ASSERT_EQ(s.doc.layers().size(), 1u);
+  const auto& box = s.doc.layers()[0].layer;
+  EXPECT_NEAR(box.center.x + box.size / 2, 1.0f, 0.002f);
+  EXPECT_NEAR(box.center.x - box.size / 2, 0.6f, 0.002f);
 }
 
 // Stacked captures and image overlays under the select tool: a body press drags it, a handle

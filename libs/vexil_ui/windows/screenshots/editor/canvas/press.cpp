@@ -243,19 +243,31 @@ void detect_text_band_at(AnnotateState& state, Point image) {
                                                            size.height, uint32_t(x), uint32_t(y));
 }
 
-PointerOutcome press(AnnotateState& state, const PointerInput& in) {
+PointerOutcome press(AnnotateState& state, const PointerInput& given) {
+  PointerInput in = given;
+  const AnnotateTool tool = tools::current_tool(state);
+  const bool inside_reach =
+      in.image.x >= -0.05f && in.image.x <= 1.05f && in.image.y >= -0.05f && in.image.y <= 1.05f;
+  if (!inside_reach && tool != AnnotateTool::select && tool != AnnotateTool::crop &&
+      std::isfinite(in.image.x) && std::isfinite(in.image.y)) {
+    // A drawing tool pressed further out on the canvas starts on the picture's nearest edge: the
+    // shape dragged in from the margin is drawn, not dropped.
+    in.image = {std::clamp(in.image.x, 0.0f, 1.0f), std::clamp(in.image.y, 0.0f, 1.0f)};
+  }
   const Point p = in.image;
-  const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
-  if (!inside && crop::crop_handle_under(state, p) == kNoHandle) return {};
   PointerOutcome out{true, true, false};
-  state.alt_held = in.shift || in.alt;
-  state.control_held = in.ctrl || in.meta;
-  if (state.saving) return out;
-  if (state.text_edit) {
+  // A press anywhere on the canvas, its margin too, ends the typing and keeps the text: the keys
+  // that follow are tool keys again.
+  if (state.text_edit && !state.saving) {
     layers::commit_text(state);
     out.recompose = true;
     return out;
   }
+  const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
+  if (!inside && crop::crop_handle_under(state, p) == kNoHandle) return {};
+  state.alt_held = in.shift || in.alt;
+  state.control_held = in.ctrl || in.meta;
+  if (state.saving) return out;
   if (state.preset_name_open) state.preset_name_open = false;
   if (state.open_menu) {
     state.open_menu = false;
@@ -298,6 +310,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
       detect_text_band_at(state, p);
       if (!state.text_band) return out;
       state.stroke_band = state.text_band;
+      state.stroke_band_from_swipe = false;
       using vexil_app::overlay::OverlayHighlightStyle;
       const auto brush = state.style.highlight_style;
       if (brush == OverlayHighlightStyle::marker || brush == OverlayHighlightStyle::chisel ||
@@ -316,6 +329,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& in) {
       if (!g_destructive_noticed.exchange(true)) state.notice = "shot-annotate-destructive";
       detect_text_band_at(state, p);
       state.stroke_band = state.text_band;
+      state.stroke_band_from_swipe = false;
       start_drag(state, kNewShape, p);
       return out;
     case AnnotateTool::blur:

@@ -20,7 +20,9 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/paint_parts.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
@@ -158,8 +160,9 @@ void CanvasView::set_picture(Pixels pixels, Size size) {
     image_ = QImage();
   } else {
     pixels_ = std::move(pixels);
+    // The composed picture holds straight (not premultiplied) alpha.
     image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
-                    QImage::Format_ARGB32_Premultiplied);
+                    QImage::Format_ARGB32);
   }
   live_ = false;
   scaled_valid_ = false;
@@ -207,7 +210,7 @@ void CanvasView::set_live_picture(Pixels pixels, Size size, QRect dirty) {
   scaled_ = QImage();
   pixels_ = std::move(pixels);
   image_ = QImage(pixels_->data(), int(size.width), int(size.height), int(size.width) * 4,
-                  QImage::Format_ARGB32_Premultiplied);
+                  QImage::Format_ARGB32);
   live_ = true;
   scaling_ = false;
   ++scale_job_;
@@ -294,18 +297,9 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   const QRect picture = picture_rect_local();
   if (picture.isEmpty() || !picture.intersects(event->rect())) return;
   const QRect exposed = picture.intersected(event->rect());
-  if (shows_checkerboard(state_)) {
-    painter.fillRect(exposed, Qt::white);
-    const Checkerboard board = checkerboard(float(picture.width()), float(picture.height()));
-    const QColor grey(0xC8, 0xC8, 0xC8);
-    for (int row = 0; row < board.rows; ++row)
-      for (int col = (row + 1) % 2; col < board.columns; col += 2) {
-        const QRectF square(picture.x() + board.square * col, picture.y() + board.square * row,
-                            board.square, board.square);
-        const QRectF clipped = square.intersected(QRectF(picture));
-        if (clipped.intersects(QRectF(exposed))) painter.fillRect(clipped, grey);
-      }
-  }
+  // Under a picture the checkerboard shows only where the picture is not opaque (an opened file
+  // with transparency); without one yet, only where the output itself can show transparency.
+  if (!image_.isNull() || shows_checkerboard(state_)) paint_checkerboard(painter, picture, exposed);
   if (image_.isNull()) return;
   if (!live_) ensure_scaled(picture.size());
   if (!live_ && !scaled_.isNull() && scaled_.size() == picture.size()) {
@@ -404,6 +398,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
   }
   const PointerOutcome out = canvas::move(state_, pointer_input(this, state_, event, 1));
   update_cursor();
+  show_band_marker();
   if (!out.handled) return;
   if (state_.drag) {
     // A move inside a drag changes only the picture: the window's widgets stay as they are and
@@ -415,6 +410,17 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   pointer_outcome(out.recompose, out.redraw);
+}
+
+void CanvasView::show_band_marker() {
+  const auto marker = band_marker(state_);
+  const QRect now =
+      marker ? QRectF(marker->box.x, marker->box.y, marker->box.width, marker->box.height)
+                   .toAlignedRect()
+                   .adjusted(-2, -2, 2, 2)
+             : QRect();
+  if (now != marker_shown_) update(now.united(marker_shown_));
+  marker_shown_ = now;
 }
 
 void CanvasView::leaveEvent(QEvent* event) {
@@ -526,10 +532,12 @@ void CanvasView::paint_marks(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(erase->x, erase->y, erase->width, erase->height));
   }
+  if (const auto marker = band_marker(state_))
+    paint_band_marker(painter, *marker, tools::current_tool(state_) == AnnotateTool::mosaic);
   if (const auto ghost = capture_ghost(state_)) {
     // The dragged capture where it would go, over the picture that still shows it at its place.
     const QImage pixels(ghost->image->data(), int(ghost->width), int(ghost->height),
-                        int(ghost->width) * 4, QImage::Format_ARGB32_Premultiplied);
+                        int(ghost->width) * 4, QImage::Format_ARGB32);
     QPolygonF quad;
     for (const Point& c : ghost->corners) quad << QPointF(c.x, c.y);
     QTransform place;

@@ -63,6 +63,8 @@ class CanvasView : public QWidget {
 
  private:
   QRect picture_rect_local() const;
+  // Repaints where the text-band marker was and is.
+  void show_band_marker();
   void ensure_scaled(const QSize& target);
   // Starts scaling the picture to `target` on the worker pool.
   void scale_in_background(const QSize& target);
@@ -100,6 +102,8 @@ class CanvasView : public QWidget {
   // copy lands, the canvas draws from it rather than reading the whole picture on the main thread.
   std::shared_ptr<PreviewSlot> preview_;
   QRect last_paint_rect_;
+  // Where the text-band marker was last painted (empty when none).
+  QRect marker_shown_;
   QElapsedTimer clicks_;
   QPointF last_press_;
   int click_count_ = 0;

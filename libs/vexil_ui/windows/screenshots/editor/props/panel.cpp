@@ -47,12 +47,17 @@ class TabButton : public QWidget {
  public:
   TabButton(const TabSpec& spec, const theme::ThemePalette& palette, std::function<void()> click,
             QWidget* parent)
-      : QWidget(parent), icon_(spec.icon), palette_(palette), click_(std::move(click)) {
+      : QWidget(parent),
+        icon_(spec.icon),
+        key_(spec.key),
+        palette_(palette),
+        click_(std::move(click)) {
     setObjectName(QString("props-tab-%1").arg(spec.number));
     setFixedSize(28, 28);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(i18n::manager::t(spec.key));
+    retranslate();
   }
+  void retranslate() { setToolTip(i18n::manager::t(key_)); }
   void set_active(bool active) {
     if (active == active_) return;
     active_ = active;
@@ -88,6 +93,7 @@ class TabButton : public QWidget {
 
  private:
   Icon icon_;
+  const char* key_;
   const theme::ThemePalette& palette_;
   std::function<void()> click_;
   bool active_ = false;
@@ -155,15 +161,16 @@ PropsPanel::PropsPanel(AnnotateState& state, const theme::ThemePalette& palette,
 void PropsPanel::mount_tab(uint8_t tab, Factory factory) {
   if (tab >= contents_.size() || tab == kTabAnnotate || !factory) return;
   factories_[tab] = std::move(factory);
+  built_[tab] = false;
   if (tab == std::min<uint8_t>(state_.props_tab, kTab3d)) build_tab(tab);
 }
 
 void PropsPanel::build_tab(uint8_t tab) {
-  if (tab >= contents_.size() || !factories_[tab]) return;
-  const Factory factory = std::move(factories_[tab]);
-  factories_[tab] = nullptr;
+  if (tab >= contents_.size() || !factories_[tab] || built_[tab]) return;
+  // The factory is kept: a change of language builds the tab again in the new words.
+  built_[tab] = true;
   QWidget* holder = contents_[tab]->parentWidget();
-  QWidget* content = factory(holder);
+  QWidget* content = factories_[tab](holder);
   if (content == nullptr) return;
   const int at = content_layout_->indexOf(contents_[tab]);
   content_layout_->insertWidget(at, content);
@@ -180,7 +187,18 @@ QWidget* PropsPanel::tab_content(uint8_t tab) {
 }
 
 QWidget* PropsPanel::built_content(uint8_t tab) const {
-  return tab < contents_.size() && !factories_[tab] ? contents_[tab] : nullptr;
+  return tab < contents_.size() && (!factories_[tab] || built_[tab]) ? contents_[tab] : nullptr;
+}
+
+void PropsPanel::retranslate() {
+  for (QWidget* button : tab_buttons_) static_cast<TabButton*>(button)->retranslate();
+  for (uint8_t tab = 0; tab < contents_.size(); ++tab) {
+    if (!built_[tab]) continue;
+    built_[tab] = false;
+    build_tab(tab);
+  }
+  if (annotate_ != nullptr) annotate_->invalidate();
+  sync();
 }
 
 void PropsPanel::build_hidden_tabs_later() {
@@ -194,7 +212,7 @@ void PropsPanel::build_hidden_tabs_later() {
   connect(turn, &QTimer::timeout, this, [this, turn] {
     turn->deleteLater();
     for (uint8_t tab = 0; tab < contents_.size(); ++tab) {
-      if (!factories_[tab]) continue;
+      if (!factories_[tab] || built_[tab]) continue;
       build_tab(tab);
       return build_hidden_tabs_later();
     }

@@ -53,6 +53,8 @@ class PropsPanel : public QWidget {
 
   void sync();
   void set_palette(const theme::ThemePalette& palette);
+  // The language changed: the tabs' tips and contents take the new words.
+  void retranslate();
 
  private:
   void click_tab(uint8_t tab);
@@ -64,6 +66,7 @@ class PropsPanel : public QWidget {
   std::array<QWidget*, 5> tab_buttons_{};
   std::array<QWidget*, 5> contents_{};
   std::array<Factory, 5> factories_{};
+  std::array<bool, 5> built_{};
   QWidget* column_ = nullptr;
   QVBoxLayout* content_layout_ = nullptr;
   AnnotateContent* annotate_ = nullptr;

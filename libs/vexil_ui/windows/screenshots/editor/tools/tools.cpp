@@ -259,7 +259,8 @@ float slider_value(uint8_t kind, float o) {
       const float v = 12 + 52 * o;
       for (float snap : {12.0f, 14.0f, 18.0f, 24.0f, 32.0f, 48.0f})
         if (std::abs(v - snap) <= 1.5f) return snap;
-      return round_to(v, 0.5f);
+      // Text sizes are whole points: the slider shows the size the text takes.
+      return std::round(v);
     }
     case 4:
       return round_to(4 + 28 * o, 0.5f);

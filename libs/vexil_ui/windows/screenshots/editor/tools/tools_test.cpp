@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "vexil_ui/windows/screenshots/area_picker/annotation.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -110,6 +112,9 @@ TEST(EditorTools, RememberedStepFormatOnlyWithoutSteps) {
 TEST(EditorTools, SliderValuesAndHighlighterSizes) {
   EXPECT_EQ(slider_value(3, 0.04f), 14);
   EXPECT_EQ(slider_value(3, 0.5f), 38);
+  // Text sizes are whole numbers all along the slider.
+  for (float o = 0; o <= 1; o += 0.001f)
+    EXPECT_EQ(slider_value(3, o), std::round(slider_value(3, o))) << o;
   EXPECT_EQ(slider_value(0, 1), 20);
   EXPECT_FLOAT_EQ(slider_value(1, 0), 0.05f);
   EXPECT_FLOAT_EQ(slider_value(7, 1), 8);
