@@ -285,8 +285,6 @@ std::vector<RecordingEntry> list_recordings_in(const fs::path& folder) {
 
 fs::path recordings_folder() { return settings::Settings::load().advanced.recordings_dir(); }
 
-std::vector<RecordingEntry> list_recordings() { return list_recordings_in(recordings_folder()); }
-
 vexil_core::Result<void, std::string> remove_bundle(const fs::path& root, const fs::path& dir) {
   const std::string refused = "can only delete Glimmet projects";
   if (!names_bundle(dir)) return Err{refused};
@@ -302,11 +300,6 @@ vexil_core::Result<void, std::string> remove_bundle(const fs::path& root, const 
   if (!remove_contents(dfd, &error)) return Err{error};
   if (::rmdir(target.c_str()) != 0) return Err{errno_text(errno)};
   return {};
-}
-
-vexil_core::Result<void, std::string> delete_recording(const fs::path& dir) {
-  if (!names_bundle(dir)) return Err{std::string("can only delete Glimmet projects")};
-  return remove_bundle(recordings_folder(), dir);
 }
 
 vexil_core::Result<void, std::string> clear_recording_keep_title(const fs::path& dir) {

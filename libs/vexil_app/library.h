@@ -64,8 +64,6 @@ std::optional<FileTime> modified_time(const std::filesystem::path& path);
 
 // The bundles of `folder`, newest first, at most 32.
 std::vector<RecordingEntry> list_recordings_in(const std::filesystem::path& folder);
-// The same for the recordings folder of the settings on disk.
-std::vector<RecordingEntry> list_recordings();
 // The recordings folder of the settings on disk.
 std::filesystem::path recordings_folder();
 
@@ -74,8 +72,6 @@ std::filesystem::path recordings_folder();
 // is removed; otherwise "can only delete Glimmet projects".
 vexil_core::Result<void, std::string> remove_bundle(const std::filesystem::path& root,
                                                     const std::filesystem::path& dir);
-// remove_bundle inside the recordings folder of the settings on disk.
-vexil_core::Result<void, std::string> delete_recording(const std::filesystem::path& dir);
 // Empties a bundle before it is recorded into again: everything but "name.json" goes (folders
 // with their content, links as links). A non-bundle or a missing folder is left alone.
 vexil_core::Result<void, std::string> clear_recording_keep_title(const std::filesystem::path& dir);

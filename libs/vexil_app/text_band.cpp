@@ -160,15 +160,6 @@ std::uint64_t ink_in_rect(std::span<const std::uint8_t> bgra, std::uint32_t widt
   return img.ink(x0, x1, y0, y1, bg);
 }
 
-std::int64_t extend_edge(std::span<const std::uint8_t> bgra, std::uint32_t width,
-                         std::uint32_t height, std::int64_t start, int step, std::int64_t limit,
-                         const GapTolerances& gaps, std::int64_t row0, std::int64_t row1, int bg,
-                         std::int64_t line_height) {
-  const Image img{bgra, width, height};
-  if (!img.valid()) return start;
-  return edge_walk(img, start, step, limit, gaps, row0, row1, bg, line_height);
-}
-
 std::optional<Band> detect_text_band(std::span<const std::uint8_t> bgra, std::uint32_t width,
                                      std::uint32_t height, std::uint32_t x, std::uint32_t y) {
   if (width <= 7 || height <= 7 || x >= width || y >= height) return std::nullopt;

@@ -47,13 +47,6 @@ std::uint64_t ink_in_rect(std::span<const std::uint8_t> bgra, std::uint32_t widt
                           std::uint32_t height, std::int64_t x0, std::int64_t x1, std::int64_t y0,
                           std::int64_t y1, int bg);
 
-// Walks columns from `start` by `step` (-1 or +1) up to `limit` and returns the last column that
-// still belongs to the line whose band spans rows `row0`..`row1` and is `line_height` high.
-std::int64_t extend_edge(std::span<const std::uint8_t> bgra, std::uint32_t width,
-                         std::uint32_t height, std::int64_t start, int step, std::int64_t limit,
-                         const GapTolerances& gaps, std::int64_t row0, std::int64_t row1, int bg,
-                         std::int64_t line_height);
-
 // The union of two bands of one line: their vertical overlap must be at least half the smaller
 // height.
 std::optional<Band> union_same_line(const Band& a, const Band& b);

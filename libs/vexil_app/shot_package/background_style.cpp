@@ -97,14 +97,6 @@ json::Status ShadowStrength::from_value(const json::Value& v, float& out) {
   }
 }
 
-json::Status deserialize_shadow(json::TextReader& r, float& out) {
-  return ShadowStrength::read(r, out);
-}
-
-json::Status read_optional_size(json::TextReader& r, std::optional<OutSize>& out) {
-  return json::Codec<std::optional<OutSize>>::read(r, out);
-}
-
 // ---- gradient stops and colour arithmetic ----
 
 namespace {

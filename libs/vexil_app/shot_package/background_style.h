@@ -102,14 +102,8 @@ struct ShadowStrength : vexil_core::json::CodecBase {
   static vexil_core::json::Status from_value(const vexil_core::json::Value& v, float& out);
 };
 
-// Reads one shadow strength from JSON text (ShadowStrength's rules).
-vexil_core::json::Status deserialize_shadow(vexil_core::json::TextReader& r, float& out);
-
 // An output size [width, height] of packages and presets.
 using OutSize = std::array<uint32_t, 2>;
-// Reads null (no size) or a two-element array of unsigned 32-bit integers.
-vexil_core::json::Status read_optional_size(vexil_core::json::TextReader& r,
-                                            std::optional<OutSize>& out);
 
 constexpr auto json_record(vexil_core::json::Tag<GradientStop>) {
   using namespace vexil_core::json;

@@ -121,8 +121,6 @@ void poke_active_tap() {
 
 }  // namespace
 
-void disable_tap(HotkeyTap& tap) { tap.disable(); }
-
 void shut_down_hotkeys() {
   HOTKEYS_SHUT_DOWN.store(true);
   if (auto tap = ACTIVE_HOTKEY_TAP.exchange(nullptr)) tap->disable();

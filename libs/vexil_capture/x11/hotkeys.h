@@ -96,9 +96,6 @@ class HotkeyTap;
 // The tap of the running thread; null when there is none. Never destroyed: a hotkey thread may
 // still be ending while the process exits.
 extern std::atomic<std::shared_ptr<HotkeyTap>>& ACTIVE_HOTKEY_TAP;
-// Turns a tap off for good: its grabs are released (synchronously, so another client may take
-// the keys at once), its events are ignored from then on and its thread is woken.
-void disable_tap(HotkeyTap& tap);
 // The quit path: sets HOTKEYS_SHUT_DOWN, then takes the active tap out and disables it.
 void shut_down_hotkeys();
 

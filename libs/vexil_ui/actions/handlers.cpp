@@ -65,10 +65,6 @@ void stop_recording(state::AppState& app, bool flag_while_starting,
   flow::close_speaker_notes(app);
 }
 
-bool has_handler(ActionKind kind) {
-  return static_cast<size_t>(kind) <= static_cast<size_t>(K::OpenShotHistory);
-}
-
 void perform(state::AppState& app, const Action& action) {
   using flow::ShotHotkey;
   switch (action.kind) {

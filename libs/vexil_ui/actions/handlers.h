@@ -14,8 +14,6 @@ namespace vexil_ui::actions {
 
 // Carries `action` out; actions without a handler do nothing.
 void perform(state::AppState& app, const Action& action);
-// Whether `kind` has a handler (34 of the 45 do).
-bool has_handler(ActionKind kind);
 
 // Ends the recording and saves it: the running stretch is added to the active time first. While
 // starting only the flag is set (when `flag_while_starting`). In every phase the area frame, the

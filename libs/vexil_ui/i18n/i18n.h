@@ -102,7 +102,6 @@ QString t_arg(std::string_view key, std::string name, std::string text);
 QString t_arg(std::string_view key, std::string name, const char* text);
 QString t_arg(std::string_view key, std::string name, const QString& text);
 QString t_count(std::string_view key, std::uint64_t count);
-QString t_app_name(std::string_view key, std::string app_name);
 QString t_percent(std::uint8_t percent);  // "shot-region-export-pct"
 QString t_args2(std::string_view key, std::string name1, std::int32_t value1, std::string name2,
                 std::int32_t value2);

@@ -226,10 +226,6 @@ QString t_arg(std::string_view key, std::string name, const QString& text) {
 
 QString t_count(std::string_view key, std::uint64_t count) { return t_arg(key, "count", count); }
 
-QString t_app_name(std::string_view key, std::string app_name) {
-  return t_arg(key, "app_name", std::move(app_name));
-}
-
 QString t_percent(std::uint8_t percent) {
   return t_arg("shot-region-export-pct", "percent", static_cast<unsigned>(percent));
 }

@@ -216,10 +216,6 @@ QPainterPath rect_path(const QRectF& rect) {
   return path;
 }
 
-void fill_rect_path(QPainter& painter, const QRectF& rect, const QColor& colour) {
-  painter.fillPath(rect_path(rect), colour);
-}
-
 std::vector<QLineF> styled_line_pieces(vexil_app::overlay::OverlayStrokeStyle style,
                                        const QPointF& a, const QPointF& b, qreal width) {
   using vexil_app::overlay::OverlayStrokeStyle;
@@ -280,20 +276,6 @@ void paint_polyline(QPainter& painter, const std::vector<QPointF>& points, const
     if (close) path.closeSubpath();
     painter.strokePath(path, QPen(colour, std::max(width, 1.0)));
   }
-  painter.restore();
-}
-
-void paint_disc(QPainter& painter, const QColor& colour, QPointF centre, qreal radius) {
-  QPainterPath path;
-  for (int i = 0; i <= 24; ++i) {
-    const double angle = i * 15.0 * std::numbers::pi / 180.0;
-    const QPointF p = centre + QPointF(std::cos(angle), std::sin(angle)) * radius;
-    if (i == 0) path.moveTo(p);
-    else path.lineTo(p);
-  }
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillPath(path, colour);
   painter.restore();
 }
 

@@ -56,9 +56,8 @@ struct CropFrame {
 CropFrame crop_frame(const QRectF& bounds);
 void paint_crop_frame(QPainter& painter, const QRectF& bounds);
 
-// The rectangle as a closed path, filled in the colour (the property panels' previews).
+// The rectangle as a closed path (the property panels' previews).
 QPainterPath rect_path(const QRectF& rect);
-void fill_rect_path(QPainter& painter, const QRectF& rect, const QColor& colour);
 
 // The drawn pieces of a styled line from `a` to `b`: the whole segment for solid, else the
 // style's dash pattern walked along it. Only the first 512 px are drawn; a line shorter than
@@ -72,7 +71,5 @@ void paint_styled_line(QPainter& painter, const QColor& colour,
 // least 1 px wide (closed back to the first point with `close`).
 void paint_polyline(QPainter& painter, const std::vector<QPointF>& points, const QColor& colour,
                     bool fill, bool close, QPointF offset, qreal width);
-// A filled 24-sided disc.
-void paint_disc(QPainter& painter, const QColor& colour, QPointF centre, qreal radius);
 
 }  // namespace vexil_ui::painters

@@ -93,19 +93,4 @@ void style_bar_window(QWidget* window, float width, float height) {
   x11::set_window_level(window, x11::kBarLevel);
 }
 
-void place_floating_panel(QWidget* window, float width, float height) {
-  if (window == nullptr) return;
-  const QSize wanted = whole_size(width, height);
-  if (!native_or_resize(window, wanted)) return;
-  const QRect g = window->geometry();
-  double x = g.x();
-  if (window->screen() != nullptr)
-    x = placement::floating_panel_x(visible_frame(window), g.x(), width);
-  if (g.size() == wanted && std::abs(x - g.x()) < 0.5) return;
-  // The top edge stays where the bar put it.
-  window->setGeometry(static_cast<int>(std::lround(x)), g.y(), wanted.width(), wanted.height());
-  mark_sharing(window, bar_shareable_flag.load(std::memory_order_acquire) != 0);
-  x11::set_window_level(window, x11::kPanelLevel);
-}
-
 }  // namespace vexil_ui::windows

@@ -17,7 +17,6 @@ void place_toast_window(QWidget* window);
 void place_overlay_window(QWidget* window, uint8_t corner, double offset);
 void setup_badge_window(QWidget* window, const QRectF& target);
 void style_bar_window(QWidget* window, float width, float height);
-void place_floating_panel(QWidget* window, float width, float height);
 
 // The bounds of the first screen that holds (x, y) (left/top edges in, right/bottom out); the
 // first screen's size at (0, 0) when none does.

@@ -40,26 +40,6 @@ QFont pill_font(const QFont& base) {
 
 }  // namespace
 
-const char* card_part_id(CardPart part) {
-  switch (part) {
-    case CardPart::None:
-      return "shot-overlay";
-    case CardPart::Thumb:
-      return "shot-thumb";
-    case CardPart::Pin:
-      return "shot-pin";
-    case CardPart::Close:
-      return "shot-close";
-    case CardPart::Annotate:
-      return "shot-annotate";
-    case CardPart::Copy:
-      return "shot-copy";
-    case CardPart::Save:
-      return "shot-save";
-  }
-  return "";
-}
-
 ShotOverlayView::ShotOverlayView(state::AppState& app, vexil_app::shot_delivery::ShotImage image,
                                  uint64_t id)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |

@@ -28,7 +28,6 @@ inline constexpr const char* kOverlayTitle = "Vexil Shot Overlay";
 
 // The controls over the hovered thumbnail, by element id.
 enum class CardPart : uint8_t { None, Thumb, Pin, Close, Annotate, Copy, Save };
-const char* card_part_id(CardPart part);
 
 class ShotOverlayView : public QWidget {
   Q_OBJECT

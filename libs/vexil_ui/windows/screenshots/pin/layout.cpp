@@ -180,40 +180,6 @@ PointF menu_origin(double x, double y, double w, double h) {
           std::max(std::min(y, std::max(h - kMenuHeight - 8, 8.0)), 8.0)};
 }
 
-const char* part_id(PinPart part) {
-  switch (part) {
-    case PinPart::None:
-      return "shot-pin";
-    case PinPart::Close:
-      return "pin-close";
-    case PinPart::Edit:
-      return "pin-edit";
-    case PinPart::Bar:
-      return "pin-bar";
-    case PinPart::Drag:
-      return "pin-drag";
-    case PinPart::ZoomOut:
-      return "pin-zoom-out";
-    case PinPart::ZoomIn:
-      return "pin-zoom-in";
-    case PinPart::Opacity:
-      return "pin-opacity-track";
-    case PinPart::MenuScrim:
-      return "pin-ctx-scrim";
-    case PinPart::Menu:
-      return "pin-ctx-menu";
-    case PinPart::Copy:
-      return "pin-copy";
-    case PinPart::CopyOriginal:
-      return "pin-copy-orig";
-    case PinPart::Save:
-      return "pin-save";
-    case PinPart::SaveOriginal:
-      return "pin-save-orig";
-  }
-  return "";
-}
-
 FrameF part_frame(PinPart part, double w, double h, PointF menu) {
   // The bar: 8 from the left and bottom, 6 padding, three 24-point buttons and the 96-point
   // slider 6 apart (so the slider spans x 104..200).

@@ -126,7 +126,6 @@ enum class PinPart : uint8_t {
   Save,
   SaveOriginal,
 };
-const char* part_id(PinPart part);
 // The frame of `part`; the menu's parts for a menu opened by a press at `menu` (its panel at
 // menu_origin).
 FrameF part_frame(PinPart part, double w, double h, PointF menu = {});

@@ -415,11 +415,6 @@ void begin_overlay_drag(AnnotateState& state, uint8_t kind, uint8_t handle, std:
   state.preview_dirty = true;
 }
 
-Anchor resize_anchor(float x, float y, uint32_t w, uint32_t h, float scale, uint8_t handle) {
-  const Point a = captures::box_anchor({w, h, x, y, scale, 0}, handle);
-  return {a.x, a.y};
-}
-
 std::vector<ImageOverlay> overlays_with_drag(const AnnotateState& state) {
   std::vector<ImageOverlay> out = state.overlays;
   if (state.overlay_opacity_live && state.selected_overlay && *state.selected_overlay < out.size())

@@ -101,7 +101,5 @@ struct Anchor {
   float x = 0;
   float y = 0;
 };
-// The point that stays when `handle` of a w x h box at (x, y) scaled by `scale` is dragged.
-Anchor resize_anchor(float x, float y, uint32_t w, uint32_t h, float scale, uint8_t handle);
 
 }  // namespace vexil_ui::windows::screenshots::editor::overlays
