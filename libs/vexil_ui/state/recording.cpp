@@ -133,8 +133,15 @@ bool recording_under_way(RecordPhase phase) {
   }
 }
 
+// The line a take ended by a full disk leaves: it stands for the disk, not for the take.
+bool disk_full_error(const AppState& app) {
+  return app.last_error &&
+         *app.last_error == i18n::manager::lookup_message("error-recording-disk-full");
+}
+
 bool idle_with_a_warning(const AppState& app) {
-  return app.phase == RecordPhase::Idle && (app.disk_warning || app.bluetooth_mic_warning);
+  return app.phase == RecordPhase::Idle &&
+         (app.disk_warning || app.bluetooth_mic_warning || disk_full_error(app));
 }
 
 }  // namespace
@@ -144,7 +151,13 @@ bool tick_idle(AppState& app) {
   const auto disk = app.disk_warning;
   const bool bluetooth = app.bluetooth_mic_warning;
   app.refresh_preflight_warnings();
-  return app.disk_warning != disk || app.bluetooth_mic_warning != bluetooth;
+  bool changed = app.disk_warning != disk || app.bluetooth_mic_warning != bluetooth;
+  // Room for a minute again: the full disk is no longer so.
+  if (disk_full_error(app) && (!app.disk_warning || !app.disk_warning->critical)) {
+    app.last_error.reset();
+    changed = true;
+  }
+  return changed;
 }
 
 void recording_tick_task(AppState& app) {
