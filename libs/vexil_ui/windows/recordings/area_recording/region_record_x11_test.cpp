@@ -102,6 +102,8 @@ class RegionRecordX11 : public ::testing::Test {
     sap::close_area_pickers(*app_);
     region_export_services() = saved_;
     xcb_destroy_window(fixture_->conn().raw(), animated_);
+    // A still desktop a test laid under the area.
+    if (still_ != 0) xcb_destroy_window(fixture_->conn().raw(), still_);
     fixture_->sync();
     QTest::qWait(50);
   }
@@ -217,6 +219,7 @@ class RegionRecordX11 : public ::testing::Test {
   std::string next_name_;
   QObject ticker_;
   xcb_window_t animated_ = 0;
+  xcb_window_t still_ = 0;
   uint32_t step_ = 0;
 };
 
@@ -448,6 +451,55 @@ TEST_F(RegionRecordX11, TheSpeakerNotesAreInNoFrameOfAnyExport) {
   r->dispatch(kExitRegionRecording, 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return notes.isVisible(); }, 3000));
   app_->speaker_notes_window.clear();
+}
+
+// Pixels of the file's frames where red stands well above green and blue: the orange of a left
+// click's ring, however the ring fades into the grey beneath.
+size_t orange_pixels(const fs::path& file) {
+  const std::string px = run(
+      "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  EXPECT_FALSE(px.empty()) << file;
+  size_t n = 0;
+  for (size_t i = 0; i + 2 < px.size(); i += 3) {
+    const int r = uint8_t(px[i]), g = uint8_t(px[i + 1]), b = uint8_t(px[i + 2]);
+    if (r > g + 30 && r > b + 60) ++n;
+  }
+  return n;
+}
+
+// With keys and clicks recorded, clicks far shorter than the 50 ms tick are each a click of the
+// clip, and the exported GIF shows their rings.
+TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
+  // A grey desktop under the area: nothing orange but the rings.
+  still_ = fixture_->window(250, 150, 540, 400, 0x505050);
+  fixture_->sync();
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  r->dispatch(kToggleRecordInput, 0);
+  ASSERT_TRUE(r->state()->record_input);
+  ASSERT_TRUE(r->state()->options.show_left_click);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  for (size_t i = 0; i < 4; ++i) {
+    input_.move_pointer(360 + 80 * int(i), 330);
+    input_.sync();
+    QTest::qWait(60);
+    input_.button(1);
+    input_.sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.clicks.size() == i + 1; }, 3000))
+        << "click " << i;
+    EXPECT_EQ(r->state()->rec.clicks[i].kind, 0);
+    EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
+  }
+  const size_t frames = r->state()->rec.frames.size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  EXPECT_EQ(r->state()->rec.clicks.size(), 4u);
+  ASSERT_TRUE(wait_for_region_window(*view));
+  const fs::path file = save_as(*r, "export-fmt-gif", "clicks.gif");
+  ASSERT_FALSE(file.empty());
+  EXPECT_GT(orange_pixels(file), 0u);
 }
 
 TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {
