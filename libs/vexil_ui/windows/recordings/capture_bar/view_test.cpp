@@ -178,6 +178,15 @@ TEST_F(CaptureBar, ScreenshotChipsShootAsTheHotkeysDo) {
   }
 }
 
+TEST_F(CaptureBar, TheGearOfTheRecordModeOpensTheRecordingSettings) {
+  app_->capture_bar_mode = state::CaptureBarMode::Recording;
+  open(*app_);
+  flow_.calls().clear();
+  click("bar-settings");
+  settle();
+  EXPECT_TRUE(called("open_settings_tab recording"));
+}
+
 TEST_F(CaptureBar, AChipClosesTheOpenMenuBeforeTheShot) {
   open(*app_);
   click("bar-home");
