@@ -106,6 +106,14 @@ void tick_recording(AppState& app, Clock::time_point now) {
       begin_save(app);
       return;
     }
+    // The rate is lowered to keep up: said once a take; the bar's rate keeps its warning colour.
+    if (t.lowered_fps && !app.rate_lowered_told) {
+      app.rate_lowered_told = true;
+      if (const auto& tell = recording_windows().tell)
+        tell(app,
+             i18n::manager::lookup_message("record-rate-lowered-tip",
+                                           {{"max", t.configured_fps}, {"n", *t.lowered_fps}}));
+    }
     // The take goes on without the computer's sound: said once, when it is known.
     if (t.system_audio_error && app.live_sys_audio) {
       app.live_sys_audio = false;
