@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -25,6 +26,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
@@ -500,6 +502,32 @@ TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
   const fs::path file = save_as(*r, "export-fmt-gif", "clicks.gif");
   ASSERT_FALSE(file.empty());
   EXPECT_GT(orange_pixels(file), 0u);
+}
+
+// While the take runs the screen inside the area is the desktop beneath, unchanged by the panel
+// over it (with or without a window manager, no compositing manager): what the user sees is what
+// is recorded. The pixels are read from the root window, as a screen grab reads them.
+TEST_F(RegionRecordX11, TheScreenInsideTheAreaIsTheDesktopWhileTheTakeRuns) {
+  still_ = fixture_->window(250, 150, 540, 400, 0x40a060);
+  fixture_->sync();
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  input_.move_pointer(100, 900);
+  input_.sync();
+  for (size_t look = 0; look < 3; ++look) {
+    const size_t frames = r->state()->rec.frames.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 2; }, 5000));
+    ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
+    // The area's inside, clear of the frame drawn along its edges.
+    const std::vector<uint32_t> px = testing::root_pixels(QRect(306, 206, 388, 288));
+    ASSERT_EQ(px.size(), size_t{388} * 288);
+    const auto other =
+        std::count_if(px.begin(), px.end(), [](uint32_t p) { return p != 0x40a060; });
+    EXPECT_EQ(other, 0) << "look " << look;
+  }
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
 }
 
 TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {
