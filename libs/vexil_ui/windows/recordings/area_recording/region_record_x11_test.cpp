@@ -31,6 +31,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
+#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
@@ -101,6 +102,8 @@ class RegionRecordX11 : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A clip left in the mini window goes with its window: no later test finds it on the screen.
+    sap::close_region_minis();
     sap::close_area_pickers(*app_);
     region_export_services() = saved_;
     xcb_destroy_window(fixture_->conn().raw(), animated_);
@@ -369,6 +372,16 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMin
   EXPECT_EQ(sap::region_recorder(*view), r);
   EXPECT_TRUE(r->state()->mini_open);
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
+  EXPECT_GE(r->state()->rec.frames.size(), 4u);
+
+  // A new area picker asked for meanwhile (the hotkey, a link) brings the clip back instead of
+  // opening over it and throwing it away.
+  sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 3000));
+  EXPECT_FALSE(r->state()->mini_open);
+  ASSERT_EQ(app_->shot_area_pickers.size(), 1u);
+  EXPECT_EQ(app_->shot_area_pickers[0].data(), view);
+  EXPECT_EQ(sap::region_recorder(*view), r);
   EXPECT_GE(r->state()->rec.frames.size(), 4u);
 }
 
