@@ -22,6 +22,7 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/process.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
@@ -383,6 +384,15 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMin
   EXPECT_EQ(app_->shot_area_pickers[0].data(), view);
   EXPECT_EQ(sap::region_recorder(*view), r);
   EXPECT_GE(r->state()->rec.frames.size(), 4u);
+
+  // So do the window pickers of the screenshot road.
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
+  roads::ShotCaptureFlow().open_shot_window_picker(*app_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 3000));
+  EXPECT_FALSE(r->state()->mini_open);
+  EXPECT_TRUE(app_->shot_window_pickers.empty());
+  EXPECT_EQ(sap::region_recorder(*view), r);
 }
 
 TEST_F(RegionRecordX11, NoKeyEndsATakeAndTwoEscapesKeepTheClip) {

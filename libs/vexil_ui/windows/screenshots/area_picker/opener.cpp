@@ -301,11 +301,7 @@ std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
   return stills;
 }
 
-namespace {
-
-// Whether a picker holds an area clip being made or played back; one waiting behind the mini
-// window comes back to the screen.
-bool clip_kept(state::AppState& app) {
+bool keep_area_clip(state::AppState& app) {
   for (const auto& handle : app.shot_area_pickers) {
     auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data());
     recordings::area_recording::RegionRecorder* r =
@@ -322,12 +318,10 @@ bool clip_kept(state::AppState& app) {
   return false;
 }
 
-}  // namespace
-
 void open_shot_area_picker(state::AppState& app, state::ShotPickerMode mode,
                            std::optional<state::PendingRect> pending_rect) {
   // A new picker would throw the clip away with the old one: the request shows the clip instead.
-  if (clip_kept(app)) return;
+  if (keep_area_clip(app)) return;
   close_area_pickers(app);
   app.shot_picker_mode = mode;
   const uint64_t seq = ++opening_seq();
