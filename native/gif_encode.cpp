@@ -1,8 +1,10 @@
 // The GIF core: libimagequant for the per-frame palettes, giflib for the file.
 #include "native/gif_encode.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <libimagequant.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -168,9 +170,16 @@ Result<Writer, std::string> Writer::to_memory() {
 
 Result<Writer, std::string> Writer::to_file(const char* path) {
   auto impl = std::make_unique<Impl>();
+  // Opened here rather than by giflib, which makes its files 0600: a GIF gets the mode the
+  // user's umask gives every other file we write (WebP, MP4, PNG).
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Err{gif_text(E_GIF_ERR_OPEN_FAILED)};
   int error = 0;
-  impl->gif = EGifOpenFileName(path, false, &error);
-  if (!impl->gif) return Err{gif_text(error)};
+  impl->gif = EGifOpenFileHandle(fd, &error);
+  if (!impl->gif) {
+    ::close(fd);  // giflib keeps the handle only once it opened
+    return Err{gif_text(error)};
+  }
   return Writer(std::move(impl));
 }
 

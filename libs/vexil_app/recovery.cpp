@@ -116,6 +116,19 @@ void clear_recording_lock(const fs::path& dir) {
   (void)::unlink((dir / kReserveName).c_str());
 }
 
+namespace {
+
+// The bundle's size without the room a take keeps aside for its last writes: that file holds no
+// recording, and a dozen seconds of a short take would read as 8 MB.
+uint64_t recorded_bytes(const fs::path& bundle) {
+  const uint64_t size = library::dir_size(bundle);
+  struct stat st {};
+  if (::lstat((bundle / kReserveName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return size;
+  return size - std::min(size, static_cast<uint64_t>(st.st_size));
+}
+
+}  // namespace
+
 std::vector<IncompleteRecording> find_incomplete_recordings_in(const fs::path& folder) {
   std::vector<IncompleteRecording> out;
   std::error_code ec;
@@ -133,7 +146,7 @@ std::vector<IncompleteRecording> find_incomplete_recordings_in(const fs::path& f
     if (!session_store::resolve_track_path(path, {}, TrackKind::Screen)) continue;
     const auto modified = library::modified_time(path);
     if (!modified) continue;
-    const uint64_t size = library::dir_size(path);
+    const uint64_t size = recorded_bytes(path);
     if (size < kUnmarkedMinBytes && !exists_nofollow(path / kLockName)) continue;
     out.push_back({library::peek_event_duration_ms(path), path, path.filename().string(),
                    *modified, size});

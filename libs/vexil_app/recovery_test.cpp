@@ -151,6 +151,10 @@ TEST(Scan, MarkerOrSizeDecidesAndNewestFirst) {
   bundle("small.quorrel", 10 * 1024, false, 100);
   bundle("marked.quorrel", 10 * 1024, true, 200);
   bundle("big.quorrel", 100 * 1024, false, 300);
+  // The room a take keeps aside is no part of what it recorded: not counted, not enough alone.
+  bundle("reserved.quorrel", 10 * 1024, false, 50);
+  write(root / "reserved.quorrel" / kReserveName, std::string(8u << 20, '\0'));
+  write(root / "big.quorrel" / kReserveName, std::string(8u << 20, '\0'));
   bundle("Done.quorrel", 10, true, 400);
   write(root / "Done.quorrel" / "session.json", "{}");
   fs::create_directory(root / "micOnly.quorrel");
@@ -162,6 +166,7 @@ TEST(Scan, MarkerOrSizeDecidesAndNewestFirst) {
   auto found = find_incomplete_recordings_in(root);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].name, "big.quorrel");
+  EXPECT_EQ(found[0].size_bytes, 100u * 1024);
   EXPECT_EQ(found[1].name, "marked.quorrel");
   EXPECT_FALSE(fs::exists(root / "Done.quorrel" / ".recording"));  // stale marker cleared
 

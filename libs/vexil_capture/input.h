@@ -48,16 +48,19 @@ using EventSink = std::function<void(CaptureEvent)>;
 // their key codes; empty without an X display. Any thread.
 std::vector<std::string> pressed_key_names();
 
-// The keys that go down anywhere on the desktop, from the start until the watch is dropped: each
-// press once, however short, collected as it happens on a thread of its own (raw input events),
-// so a tap between two looks is not missed. Auto-repeats and releases are not presses. Without an
-// X display or XInput2 it collects nothing.
+// The keys and pointer buttons that go down anywhere on the desktop, from the start until the
+// watch is dropped: each press once, however short, collected as it happens on a thread of its
+// own (raw input events), so a tap or a click between two looks is not missed. Auto-repeats and
+// releases are not presses. Without an X display or XInput2 it collects nothing.
 class KeyDownWatch {
  public:
   static std::unique_ptr<KeyDownWatch> start();
   virtual ~KeyDownWatch() = default;
   // The names (as pressed_key_names gives them) pressed since the last call, in order.
   virtual std::vector<std::string> take() = 0;
+  // The buttons pressed since the last call: bit 0 left, bit 1 right, bit 2 middle (turns of the
+  // wheel are not presses).
+  virtual uint8_t take_buttons() = 0;
 };
 
 }  // namespace vexil_capture

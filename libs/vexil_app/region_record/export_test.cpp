@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <webp/demux.h>
 
 #include <filesystem>
@@ -366,6 +367,14 @@ TEST(RegionExport, TheThreeFormatsOfOneClipLastAsLongAsTheClip) {
     EXPECT_NEAR(gif, clip_ms, frame_ms) << fps;
     EXPECT_NEAR(mp4, clip_ms, frame_ms) << fps;
     EXPECT_NEAR(webp, clip_ms, frame_ms) << fps;
+    // One clip, one mode: what the umask leaves of 0666, whatever the format.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char* name : {"c.gif", "c.mp4", "c.webp"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((dir / name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name;
+    }
   }
 }
 

@@ -217,5 +217,31 @@ TEST_F(InputMonitorX11, KeyDownWatchKeepsEveryShortTap) {
   EXPECT_TRUE(watch->take().empty()) << "taken once";
 }
 
+// Clicks far shorter than any sampling tick are each seen: left, right and middle; the wheel's
+// turns are no presses.
+TEST_F(InputMonitorX11, KeyDownWatchKeepsEveryShortClick) {
+  auto watch = KeyDownWatch::start();
+  for (uint8_t wheel : {4, 5}) input.button(wheel);
+  struct Case {
+    uint8_t button;
+    uint8_t bit;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 2}, Case{2, 4}}) {
+    watch->take_buttons();
+    input.button(c.button);
+    input.sync();
+    uint8_t seen = 0;
+    EXPECT_TRUE(wait_until(
+        [&] {
+          seen |= watch->take_buttons();
+          return seen != 0;
+        },
+        10s))
+        << int(c.button);
+    EXPECT_EQ(seen, c.bit) << int(c.button);
+  }
+  EXPECT_EQ(watch->take_buttons(), 0) << "taken once";
+}
+
 }  // namespace
 }  // namespace vexil_capture::x11

@@ -81,17 +81,17 @@ Catalogue load(std::string_view language) {
 
 const std::set<std::string>& argument_names() {
   static const std::set<std::string> names = {
-      "action",   "app_name", "area", "full", "window", "build", "count",  "date",  "days",    "detail",  "duration",
-      "elapsed",  "error",    "free",  "height", "index", "kb",      "keep",    "kept",
-      "key",      "lang",     "list",  "manual", "max",   "min",     "minutes", "mode",
-      "ms",       "n",        "name",  "owner",  "pct",   "percent", "px",      "saved",   "secs",
-      "shortcut", "size",     "span",  "speed",  "style", "total",   "updated", "version",
-      "width",    "word",     "x",     "y"};
+      "action", "app_name", "area",    "full",  "window", "build",  "count",   "date",    "days",
+      "detail", "duration", "elapsed", "error", "free",   "height", "index",   "kb",      "keep",
+      "kept",   "key",      "lang",    "list",  "manual", "max",    "min",     "minutes", "mode",
+      "ms",     "n",        "name",    "owner", "path",   "pct",    "percent", "px",      "saved",
+      "secs",   "shortcut", "size",    "span",  "speed",  "style",  "total",   "updated", "version",
+      "width",  "word",     "x",       "y"};
   return names;
 }
 
 TEST(Catalogues, ListAndBothLanguagesAgree) {
-  EXPECT_EQ(argument_names().size(), 48u);
+  EXPECT_EQ(argument_names().size(), 49u);
   const std::map<std::string, ListedId> ids = listed_ids();
   ASSERT_GT(ids.size(), 800u);
   const Catalogue english = load("en-US");

@@ -122,6 +122,8 @@ void ShotCaptureFlow::shot_previous_area(state::AppState& app) {
 
 void ShotCaptureFlow::open_shot_window_picker(state::AppState& app) {
   if (!screen_gate()) return;
+  // The window pickers would close an area picker holding a clip: the clip is shown instead.
+  if (windows::screenshots::area_picker::keep_area_clip(app)) return;
   windows::hide_home_for_shot(app);
   // The desktop is tidied as the settings ask while the user picks; the capture, or the cancel,
   // puts it back.

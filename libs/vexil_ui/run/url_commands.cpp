@@ -44,6 +44,13 @@ bool idle_or_countdown(const AppState& app) {
   return app.phase == RecordPhase::Idle || app.phase == RecordPhase::Countdown;
 }
 
+// A record link while a take runs is not carried out, and says why.
+bool free_to_record(const AppState& app) {
+  if (idle_or_countdown(app)) return true;
+  services().toast("record-busy");
+  return false;
+}
+
 void save_area_setting(AppState& app) { app.write_settings(); }
 
 void capture_region(AppState& app, const UrlRegion& region, std::optional<uint32_t> display,
@@ -58,7 +65,7 @@ void capture_region(AppState& app, const UrlRegion& region, std::optional<uint32
 }
 
 void record_region(AppState& app, const UrlRegion& region, std::optional<uint32_t> display) {
-  if (!idle_or_countdown(app)) return;
+  if (!free_to_record(app)) return;
   const Area global = make_global(region, display, services());
   app.settings.last_source = vexil_app::settings::RecordSource::Area;
   app.settings.last_area =
@@ -68,7 +75,7 @@ void record_region(AppState& app, const UrlRegion& region, std::optional<uint32_
 }
 
 void record_display(AppState& app, std::optional<uint32_t> display) {
-  if (!idle_or_countdown(app)) return;
+  if (!free_to_record(app)) return;
   if (display && *display >= 1) {
     app.settings.last_source = vexil_app::settings::RecordSource::Display;
     app.settings.last_display = *display - 1;
@@ -141,15 +148,15 @@ void carry_out(AppState& app, const UrlCommand& command) {
   } else if (const auto* c = command.get<C::RecordFullscreen>()) {
     record_display(app, c->display);
   } else if (command.get<C::RecordWindow>()) {
-    if (idle_or_countdown(app)) flow::start_record_window(app);
+    if (free_to_record(app)) flow::start_record_window(app);
   } else if (const auto* c = command.get<C::RecordArea>()) {
     if (c->region) {
       record_region(app, *c->region, c->display);
-    } else if (idle_or_countdown(app)) {
+    } else if (free_to_record(app)) {
       flow::start_record_area(app);
     }
   } else if (command.get<C::RecordMobile>()) {
-    if (idle_or_countdown(app)) flow::start_record_mobile(app);
+    if (free_to_record(app)) flow::start_record_mobile(app);
   } else if (const auto* c = command.get<C::CaptureText>()) {
     flow::maybe_shot_takeover_prompt(app);
     app.ocr_keep_linebreaks = c->linebreaks;

@@ -145,6 +145,15 @@ TEST_F(Url, RecordingCommandsWaitForIdle) {
   EXPECT_EQ(run("glimmet://record-area?x=1&y=1&width=2&height=2"), Calls{});
   EXPECT_EQ(run("glimmet://capture"), Calls{});
   EXPECT_TRUE(logged("url scheme: RecordWindow"));
+  // Each record link says why it waits; the screenshot link is no record link.
+  EXPECT_EQ(toasts, (std::vector<std::string>{"record-busy", "record-busy"}));
+  toasts.clear();
+  for (const char* url : {"glimmet://record-fullscreen?display=1", "glimmet://record-mobile",
+                          "glimmet://record-area"}) {
+    EXPECT_EQ(run(url), Calls{}) << url;
+    EXPECT_EQ(toasts, std::vector<std::string>{"record-busy"}) << url;
+    toasts.clear();
+  }
 }
 
 TEST_F(Url, NoCommandIsLoggedWithItsControlCharactersEscaped) {

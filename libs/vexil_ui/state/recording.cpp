@@ -106,6 +106,14 @@ void tick_recording(AppState& app, Clock::time_point now) {
       begin_save(app);
       return;
     }
+    // The rate is lowered to keep up: said once a take; the bar's rate keeps its warning colour.
+    if (t.lowered_fps && !app.rate_lowered_told) {
+      app.rate_lowered_told = true;
+      if (const auto& tell = recording_windows().tell)
+        tell(app,
+             i18n::manager::lookup_message("record-rate-lowered-tip",
+                                           {{"max", t.configured_fps}, {"n", *t.lowered_fps}}));
+    }
     // The take goes on without the computer's sound: said once, when it is known.
     if (t.system_audio_error && app.live_sys_audio) {
       app.live_sys_audio = false;
@@ -133,8 +141,15 @@ bool recording_under_way(RecordPhase phase) {
   }
 }
 
+// The line a take ended by a full disk leaves: it stands for the disk, not for the take.
+bool disk_full_error(const AppState& app) {
+  return app.last_error &&
+         *app.last_error == i18n::manager::lookup_message("error-recording-disk-full");
+}
+
 bool idle_with_a_warning(const AppState& app) {
-  return app.phase == RecordPhase::Idle && (app.disk_warning || app.bluetooth_mic_warning);
+  return app.phase == RecordPhase::Idle &&
+         (app.disk_warning || app.bluetooth_mic_warning || disk_full_error(app));
 }
 
 }  // namespace
@@ -144,7 +159,13 @@ bool tick_idle(AppState& app) {
   const auto disk = app.disk_warning;
   const bool bluetooth = app.bluetooth_mic_warning;
   app.refresh_preflight_warnings();
-  return app.disk_warning != disk || app.bluetooth_mic_warning != bluetooth;
+  bool changed = app.disk_warning != disk || app.bluetooth_mic_warning != bluetooth;
+  // Room for a minute again: the full disk is no longer so.
+  if (disk_full_error(app) && (!app.disk_warning || !app.disk_warning->critical)) {
+    app.last_error.reset();
+    changed = true;
+  }
+  return changed;
 }
 
 void recording_tick_task(AppState& app) {

@@ -90,10 +90,7 @@ void begin_save(AppState& app) {
               SavedRecording{summary.bundle, static_cast<uint64_t>(summary.duration.count())};
           app.write_settings();
           app.last_error.reset();
-          if (summary.ended_by)
-            app.last_error = ended_early_message(*summary.ended_by);
-          else if (summary.system_audio_error)
-            app.last_error = i18n::manager::lookup_message("error-recording-no-system-audio");
+          if (summary.ended_by) app.last_error = ended_early_message(*summary.ended_by);
           app.resumed_at.reset();
           app.live_mic = app.live_sys_audio = app.live_camera = false;
           app.live.reset();
@@ -106,6 +103,12 @@ void begin_save(AppState& app) {
         }
         app.notify();
         close_take_windows(app);
+        // A missing sound track is news about this take, told once; a standing line under the
+        // bar would outlive it.
+        if (ok && !stopped.value().ended_by && stopped.value().system_audio_error) {
+          if (const auto& tell = recording_windows().tell)
+            tell(app, i18n::manager::lookup_message("error-recording-no-system-audio"));
+        }
         if (ok) {
           log("present_saved_recording_light");
           run_step(recording_windows().reveal_bundle, app);

@@ -300,6 +300,7 @@ void begin_recording(AppState& app) {
   app.countdown_left = 0;
   app.live_mic = false;
   app.live_sys_audio = config.system_audio;
+  app.rate_lowered_told = false;
   app.live_camera = false;
   app.bars_hidden = false;
   log(std::string("begin_recording: mic=") + flag(config.mic) + " cam=" + flag(config.camera) +

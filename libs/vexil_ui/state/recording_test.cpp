@@ -255,7 +255,11 @@ TEST_F(RecordingTest, ATakeWithoutTheComputersSoundGoesOnAndSaysSo) {
   recording_windows().tell = nullptr;
   ASSERT_TRUE(app_->last_saved);
   EXPECT_TRUE(fs::exists(app_->last_saved->bundle / "session.json"));
-  EXPECT_EQ(app_->last_error, i18n::manager::lookup_message("error-recording-no-system-audio"));
+  // The saved take says it once; no line stays under the bar after it.
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      i18n::manager::lookup_message("record-no-system-audio"),
+                      i18n::manager::lookup_message("error-recording-no-system-audio")}));
+  EXPECT_FALSE(app_->last_error);
 }
 
 TEST_F(RecordingTest, StopWhileStartingRemovesTheNewBundle) {
@@ -315,6 +319,20 @@ TEST_F(RecordingTest, IdleWarningsFollowTheDiskAsItIsNow) {
   EXPECT_FALSE(tick_idle(*app)) << "a running take keeps its own warning";
   EXPECT_FALSE(app->disk_warning);
   app->phase = RecordPhase::Idle;
+
+  // A take ended by the full disk: its line stays while the disk is still full and goes once
+  // there is room again; another error is no disk's to clear.
+  free = 10ull << 20;
+  app->last_error = i18n::manager::lookup_message("error-recording-disk-full");
+  tick_idle(*app);
+  EXPECT_TRUE(app->last_error);
+  free = 50ull << 30;
+  EXPECT_TRUE(tick_idle(*app));
+  EXPECT_FALSE(app->last_error);
+  app->last_error = i18n::manager::lookup_message("error-select-area");
+  EXPECT_FALSE(tick_idle(*app));
+  EXPECT_TRUE(app->last_error);
+  app->last_error.reset();
 }
 
 TEST_F(RecordingTest, ATakesDiskWarningEndsWithIt) {

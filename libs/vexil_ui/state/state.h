@@ -125,6 +125,8 @@ class AppState : public QObject,
   // The tracks of the running session (the estimate follows them while recording).
   bool live_sys_audio = false;
   bool live_mic = false;
+  // The take's rate was lowered to keep up and the user was told (once a take).
+  bool rate_lowered_told = false;
   // The global hotkeys, while they are to work.
   std::unique_ptr<x11::GlobalHotkeys> hotkeys;
 

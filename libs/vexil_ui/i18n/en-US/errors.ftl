@@ -11,6 +11,7 @@ error-recording-disk-full = The disk is full, so the recording was stopped. Ever
 error-recording-no-system-audio = System audio could not be captured, so this recording has none. The other tracks were saved.
 error-recording-write-failed = The recording could not be written ({ $error }), so it was stopped. Everything recorded up to then was saved.
 error-recover-failed = Recovery failed: { $error }
+error-reveal-path-copied = No file manager opened the folder. Its path was copied: { $path }
 error-select-a-track = Turn on at least one of screen, microphone, camera or system audio
 error-select-area = Select an area to record first
 error-select-ios = Connect and choose an iPhone or iPad first

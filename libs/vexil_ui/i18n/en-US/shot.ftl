@@ -410,6 +410,7 @@ shot-region-play = Play
 shot-region-play-close = Close playback
 shot-region-play-min = Minimize
 shot-region-play-restore = Back to recording
+shot-region-mini-discard-ask = Discard this clip?
 shot-region-progress = Progress bar
 shot-region-quality = Picture
 shot-region-quality-ok = Balanced

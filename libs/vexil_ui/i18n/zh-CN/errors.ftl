@@ -11,6 +11,7 @@ error-recording-disk-full = 磁盘已满，录制已停止。此前录制的内�
 error-recording-no-system-audio = 无法捕获系统音频，因此本录制不含系统声音。其他轨道均已保存。
 error-recording-write-failed = 无法写入录制内容（{ $error }），录制已停止。此前录制的内容均已保存。
 error-recover-failed = 恢复失败：{ $error }
+error-reveal-path-copied = 没有文件管理器打开该文件夹，已复制其路径：{ $path }
 error-select-a-track = 请至少开启屏幕、麦克风、摄像头或系统音频中的一项
 error-select-area = 请先选择要录制的区域
 error-select-ios = 请先连接并选择 iPhone 或 iPad

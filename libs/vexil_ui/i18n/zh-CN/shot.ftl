@@ -401,6 +401,7 @@ shot-region-play = 播放
 shot-region-play-close = 关闭回放
 shot-region-play-min = 最小化
 shot-region-play-restore = 返回录制
+shot-region-mini-discard-ask = 丢弃这段录制？
 shot-region-progress = 进度条
 shot-region-quality = 画质
 shot-region-quality-ok = 均衡

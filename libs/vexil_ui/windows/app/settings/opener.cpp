@@ -13,7 +13,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/app/settings/view.h"
-#include "vexil_ui/windows/shared/reveal.h"
+#include "vexil_ui/windows/shared/reveal/reveal.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
 namespace vexil_ui::windows::app::settings {

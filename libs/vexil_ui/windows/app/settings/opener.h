@@ -8,7 +8,7 @@
 #include <string>
 
 #include "vexil_ui/windows/app/settings/model.h"
-#include "vexil_ui/windows/shared/reveal.h"
+#include "vexil_ui/windows/shared/reveal/reveal.h"
 
 namespace vexil_ui::state {
 class AppState;

@@ -55,11 +55,14 @@ TEST(RegionActivation, MiniBoundsOnTheDisplayUnderThePointer) {
 TEST(RegionMiniLayout, ExportAddsPercentAndCancel) {
   auto width = [](const std::string& t, int) { return float(t.size() * 7); };
   auto label = [](const std::string& id) {
-    return id == "common-cancel" ? std::string("Cancel") : std::string("Back to recording");
+    if (id == "common-cancel") return std::string("Cancel");
+    if (id == "common-discard") return std::string("Discard");
+    if (id == "shot-region-mini-discard-ask") return std::string("Discard this clip?");
+    return std::string("Back to recording");
   };
   auto pct = [](uint8_t p) { return "Saving " + std::to_string(p) + "%"; };
 
-  const MiniLayout idle = layout_mini(280, 44, std::nullopt, width, label, pct);
+  const MiniLayout idle = layout_mini(280, 44, std::nullopt, false, width, label, pct);
   EXPECT_FALSE(idle.percent);
   EXPECT_FALSE(idle.cancel);
   EXPECT_EQ(idle.bar.height, 36);
@@ -71,7 +74,7 @@ TEST(RegionMiniLayout, ExportAddsPercentAndCancel) {
   EXPECT_EQ(mini_hit(idle, 1, 1), "");
   EXPECT_FLOAT_EQ(idle.needed_width, 280);
 
-  const MiniLayout saving = layout_mini(280, 44, uint8_t(42), width, label, pct);
+  const MiniLayout saving = layout_mini(280, 44, uint8_t(42), false, width, label, pct);
   ASSERT_TRUE(saving.percent);
   ASSERT_TRUE(saving.cancel);
   EXPECT_EQ(saving.percent->text, "Saving 42%");
@@ -83,6 +86,19 @@ TEST(RegionMiniLayout, ExportAddsPercentAndCancel) {
   EXPECT_EQ(mini_hit(saving, saving.cancel->rect.x + 3, 22), "region-mini-cancel");
   // The wider bar asks for a wider window instead of being cut.
   EXPECT_GT(saving.needed_width, saving.bar.width);
+
+  // Asking: the close icon gives way to the question and a Discard button, after the export's.
+  const MiniLayout asking = layout_mini(280, 44, uint8_t(42), true, width, label, pct);
+  ASSERT_TRUE(asking.question);
+  EXPECT_EQ(asking.question->text, "Discard this clip?");
+  EXPECT_EQ(asking.close.id, "region-mini-discard");
+  EXPECT_EQ(asking.close.text, "Discard");
+  EXPECT_LT(asking.cancel->rect.x, asking.question->rect.x);
+  EXPECT_LT(asking.question->rect.x, asking.close.rect.x);
+  EXPECT_GE(asking.close.rect.width, float(std::string("Discard").size() * 7));
+  EXPECT_EQ(mini_hit(asking, asking.close.rect.x + 3, 22), "region-mini-discard");
+  EXPECT_EQ(mini_hit(asking, asking.question->rect.x + 3, 22), "");
+  EXPECT_FALSE(idle.question);
 }
 
 }  // namespace

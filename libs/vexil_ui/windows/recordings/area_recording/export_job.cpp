@@ -289,6 +289,15 @@ std::optional<fs::path> reusable_export_path(const std::optional<RegionExportMem
   return p;
 }
 
+bool clip_in_saved_file(const RegionExportState& st, const RegionExportOptions& options,
+                        const RegionRecording& rec) {
+  const auto path = reusable_export_path(st.last_export, options, rec.frames.size(),
+                                         rec.keyframes.size(), options.format);
+  if (!path) return false;
+  std::error_code ec;
+  return !fs::equivalent(path->parent_path(), region_gif_copy_dir(), ec);
+}
+
 RegionExportServices& region_export_services() {
   static RegionExportServices services{
       [](const fs::path& dir, const QString& name) -> std::optional<fs::path> {

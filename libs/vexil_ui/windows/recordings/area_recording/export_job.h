@@ -97,6 +97,11 @@ std::optional<std::filesystem::path> reusable_export_path(
     const std::optional<RegionExportMemo>& last_export, const RegionExportOptions& options,
     uint64_t frame_count, uint64_t keyframe_count, RegionRecordFormat format);
 
+// Whether a file the user saved holds the clip as the options now shape it (a GIF copy's file in
+// the private copy folder is no such file): closing the clip then loses nothing.
+bool clip_in_saved_file(const RegionExportState& st, const RegionExportOptions& options,
+                        const RegionRecording& rec);
+
 // What the export flow needs of the picker.
 class RegionExportHost {
  public:

@@ -10,7 +10,7 @@ constexpr float kBarHeight = 36, kBarPad = 10, kGap = 8, kButtonHeight = 28;
 
 }  // namespace
 
-MiniLayout layout_mini(float width, float height, std::optional<uint8_t> percent,
+MiniLayout layout_mini(float width, float height, std::optional<uint8_t> percent, bool asking,
                        const std::function<float(const std::string&, int size)>& text_width,
                        const std::function<std::string(const std::string& id)>& label,
                        const std::function<std::string(uint8_t percent)>& percent_text) {
@@ -26,7 +26,14 @@ MiniLayout layout_mini(float width, float height, std::optional<uint8_t> percent
     widths.push_back(text_width(l.percent->text, 11));
     widths.push_back(8 + text_width(l.cancel->text, 12) + 8);
   }
-  widths.push_back(kButtonHeight);  // close: 28 × 28
+  if (asking) {
+    l.question = MiniItem{"", {}, label("shot-region-mini-discard-ask")};
+    l.close.text = label("common-discard");
+    widths.push_back(text_width(l.question->text, 12));
+    widths.push_back(10 + text_width(l.close.text, 12) + 10);
+  } else {
+    widths.push_back(kButtonHeight);  // close: 28 × 28
+  }
   float content = 0;
   for (float w : widths) content += w;
   content += kGap * float(widths.size() - 1);
@@ -45,8 +52,12 @@ MiniLayout layout_mini(float width, float height, std::optional<uint8_t> percent
     l.cancel->rect = BarRect{x, button_y, widths[i], kButtonHeight};
     x += widths[i++] + kGap;
   }
-  l.close.id = "region-mini-close";
-  l.close.rect = BarRect{x, button_y, kButtonHeight, kButtonHeight};
+  if (asking) {
+    l.question->rect = BarRect{x, l.bar.y, widths[i], kBarHeight};
+    x += widths[i++] + kGap;
+  }
+  l.close.id = asking ? "region-mini-discard" : "region-mini-close";
+  l.close.rect = BarRect{x, button_y, widths[i], kButtonHeight};
   return l;
 }
 

@@ -53,7 +53,7 @@ void RegionPlayMiniView::refresh() {
   const std::optional<uint8_t> percent =
       hooks_.export_percent ? hooks_.export_percent() : std::nullopt;
   layout_ = layout_mini(
-      float(width()), float(height()), percent,
+      float(width()), float(height()), percent, asking_,
       [](const std::string& text, int size) {
         return float(QFontMetricsF(ui_font(size)).horizontalAdvance(QString::fromStdString(text)));
       },
@@ -76,7 +76,11 @@ void RegionPlayMiniView::click(const std::string& id) {
   } else if (id == "region-mini-cancel") {
     if (hooks_.cancel) hooks_.cancel();
     if (self) refresh();
-  } else if (id == "region-mini-close") {
+  } else if (id == "region-mini-close" && hooks_.clip_unsaved && hooks_.clip_unsaved()) {
+    // The clip would be gone: ask, and let Discard (or the way back) answer.
+    asking_ = true;
+    refresh();
+  } else if (id == "region-mini-close" || id == "region-mini-discard") {
     close();
     if (hooks_.close_pickers) hooks_.close_pickers();
   }
@@ -130,10 +134,22 @@ void RegionPlayMiniView::paintEvent(QPaintEvent*) {
     p.drawText(qrect(layout_.cancel->rect), Qt::AlignCenter,
                QString::fromStdString(layout_.cancel->text));
   }
+  if (layout_.question) {
+    p.setFont(ui_font(12));
+    p.setPen(qc(pal, Role::Text));
+    p.drawText(qrect(layout_.question->rect), Qt::AlignCenter,
+               QString::fromStdString(layout_.question->text));
+  }
   hover(layout_.close);
   const QRectF cr = qrect(layout_.close.rect);
-  icons::paint_icon(p, vexil_icons::Icon::X, qc(pal, Role::TextSecondary),
-                    QRectF(cr.center().x() - 7, cr.center().y() - 7, 14, 14));
+  if (!layout_.close.text.empty()) {
+    p.setFont(ui_font(12));
+    p.setPen(qc(pal, Role::Danger));
+    p.drawText(cr, Qt::AlignCenter, QString::fromStdString(layout_.close.text));
+  } else {
+    icons::paint_icon(p, vexil_icons::Icon::X, qc(pal, Role::TextSecondary),
+                      QRectF(cr.center().x() - 7, cr.center().y() - 7, 14, 14));
+  }
 }
 
 void RegionPlayMiniView::mousePressEvent(QMouseEvent* event) {

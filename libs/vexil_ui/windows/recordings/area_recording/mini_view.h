@@ -1,7 +1,8 @@
 // The playback mini window: a small floating bar that stands in for the area pickers while their
 // recording waits in playback. It shows no frames; it offers the way back to the recording, the
-// running export's percent with Cancel, and a close button that ends the pickers. What the
-// buttons do and where the percent comes from are given by the opener.
+// running export's percent with Cancel, and a close button that ends the pickers; while that would
+// throw away a clip kept in no file, the close asks first and a Discard button ends them. What
+// the buttons do and where the percent comes from are given by the opener.
 #pragma once
 
 #include <functional>
@@ -29,12 +30,16 @@ class RegionPlayMiniView : public PickerWindow {
     std::function<void()> restore;
     std::function<void()> cancel;
     std::function<void()> close_pickers;
+    // Whether closing would lose a clip that no saved file holds.
+    std::function<bool()> clip_unsaved;
   };
 
   explicit RegionPlayMiniView(Hooks hooks);
 
   // The bar as last laid out (tests read it).
   const MiniLayout& layout() const { return layout_; }
+  // The close waits for the user's word on the clip.
+  bool asking() const { return asking_; }
   // A click on the element `id` (tests, and the pointer).
   void click(const std::string& id);
   // Lays the bar out again and repaints (the 80 ms redraw).
@@ -52,6 +57,7 @@ class RegionPlayMiniView : public PickerWindow {
   MiniLayout layout_;
   std::string hovered_;
   std::string pressed_;
+  bool asking_ = false;
   QTimer* timer_ = nullptr;
 };
 

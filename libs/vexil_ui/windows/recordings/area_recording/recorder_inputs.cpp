@@ -1,6 +1,6 @@
 // The system the recorder's tick reads and the grab of its area: the pointer and its buttons as
-// the X server has them (through the X11 wrapper), the keys pressed (each tap, however short), and
-// a still of the area compressed as a frame.
+// the X server has them (through the X11 wrapper), the keys and buttons pressed (each tap or
+// click, however short), and a still of the area compressed as a frame.
 #include <memory>
 #include <optional>
 #include <utility>
@@ -18,22 +18,30 @@ namespace rr = vexil_app::region_record;
 class SystemInputs : public RegionInputs {
  public:
   std::optional<std::pair<double, double>> pointer() override {
+    // The presses of this tick only: one made while the pointer was elsewhere is no click of a
+    // later tick.
+    pressed_ = watch().take_buttons();
     last_ = x11::pointer_state();
     if (!last_) return std::nullopt;
     return std::pair<double, double>{last_->x, last_->y};
   }
   uint8_t buttons() override {
-    if (!last_) return 0;
-    return uint8_t((last_->left ? 1 : 0) | (last_->right ? 2 : 0) | (last_->middle ? 4 : 0));
+    // Held now, or pressed since the last look: a click shorter than a tick is still one.
+    if (!last_) return pressed_;
+    return uint8_t(pressed_ | (last_->left ? 1 : 0) | (last_->right ? 2 : 0) |
+                   (last_->middle ? 4 : 0));
   }
-  std::vector<std::string> key_presses() override {
-    // Watched from the first tick on: a picker that never records starts no watch.
-    if (!keys_) keys_ = vexil_capture::KeyDownWatch::start();
-    return keys_->take();
-  }
+  std::vector<std::string> key_presses() override { return watch().take(); }
 
  private:
+  // Watched from the first tick on: a picker that never records starts no watch.
+  vexil_capture::KeyDownWatch& watch() {
+    if (!keys_) keys_ = vexil_capture::KeyDownWatch::start();
+    return *keys_;
+  }
+
   std::optional<x11::PointerState> last_;
+  uint8_t pressed_ = 0;
   std::unique_ptr<vexil_capture::KeyDownWatch> keys_;
 };
 

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -21,14 +22,17 @@
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/process.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
+#include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
+#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
@@ -99,9 +103,13 @@ class RegionRecordX11 : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A clip left in the mini window goes with its window: no later test finds it on the screen.
+    sap::close_region_minis();
     sap::close_area_pickers(*app_);
     region_export_services() = saved_;
     xcb_destroy_window(fixture_->conn().raw(), animated_);
+    // A still desktop a test laid under the area.
+    if (still_ != 0) xcb_destroy_window(fixture_->conn().raw(), still_);
     fixture_->sync();
     QTest::qWait(50);
   }
@@ -217,6 +225,7 @@ class RegionRecordX11 : public ::testing::Test {
   std::string next_name_;
   QObject ticker_;
   xcb_window_t animated_ = 0;
+  xcb_window_t still_ = 0;
   uint32_t step_ = 0;
 };
 
@@ -365,6 +374,25 @@ TEST_F(RegionRecordX11, RightClickKeepsTheClipAndEscapeInPlaybackKeepsItInTheMin
   EXPECT_TRUE(r->state()->mini_open);
   EXPECT_EQ(r->state()->phase, RegionPhase::Playback);
   EXPECT_GE(r->state()->rec.frames.size(), 4u);
+
+  // A new area picker asked for meanwhile (the hotkey, a link) brings the clip back instead of
+  // opening over it and throwing it away.
+  sap::open_shot_area_picker(*app_, sap::ShotPickerMode::Area);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 3000));
+  EXPECT_FALSE(r->state()->mini_open);
+  ASSERT_EQ(app_->shot_area_pickers.size(), 1u);
+  EXPECT_EQ(app_->shot_area_pickers[0].data(), view);
+  EXPECT_EQ(sap::region_recorder(*view), r);
+  EXPECT_GE(r->state()->rec.frames.size(), 4u);
+
+  // So do the window pickers of the screenshot road.
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->mini_open; }, 3000));
+  roads::ShotCaptureFlow().open_shot_window_picker(*app_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 3000));
+  EXPECT_FALSE(r->state()->mini_open);
+  EXPECT_TRUE(app_->shot_window_pickers.empty());
+  EXPECT_EQ(sap::region_recorder(*view), r);
 }
 
 TEST_F(RegionRecordX11, NoKeyEndsATakeAndTwoEscapesKeepTheClip) {
@@ -448,6 +476,81 @@ TEST_F(RegionRecordX11, TheSpeakerNotesAreInNoFrameOfAnyExport) {
   r->dispatch(kExitRegionRecording, 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return notes.isVisible(); }, 3000));
   app_->speaker_notes_window.clear();
+}
+
+// Pixels of the file's frames where red stands well above green and blue: the orange of a left
+// click's ring, however the ring fades into the grey beneath.
+size_t orange_pixels(const fs::path& file) {
+  const std::string px = run(
+      "ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  EXPECT_FALSE(px.empty()) << file;
+  size_t n = 0;
+  for (size_t i = 0; i + 2 < px.size(); i += 3) {
+    const int r = uint8_t(px[i]), g = uint8_t(px[i + 1]), b = uint8_t(px[i + 2]);
+    if (r > g + 30 && r > b + 60) ++n;
+  }
+  return n;
+}
+
+// With keys and clicks recorded, clicks far shorter than the 50 ms tick are each a click of the
+// clip, and the exported GIF shows their rings.
+TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
+  // A grey desktop under the area: nothing orange but the rings.
+  still_ = fixture_->window(250, 150, 540, 400, 0x505050);
+  fixture_->sync();
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  r->dispatch(kToggleRecordInput, 0);
+  ASSERT_TRUE(r->state()->record_input);
+  ASSERT_TRUE(r->state()->options.show_left_click);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() >= 3; }, 10000));
+  for (size_t i = 0; i < 4; ++i) {
+    input_.move_pointer(360 + 80 * int(i), 330);
+    input_.sync();
+    QTest::qWait(60);
+    input_.button(1);
+    input_.sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.clicks.size() == i + 1; }, 3000))
+        << "click " << i;
+    EXPECT_EQ(r->state()->rec.clicks[i].kind, 0);
+    EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
+  }
+  const size_t frames = r->state()->rec.frames.size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 3; }, 5000));
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
+  EXPECT_EQ(r->state()->rec.clicks.size(), 4u);
+  ASSERT_TRUE(wait_for_region_window(*view));
+  const fs::path file = save_as(*r, "export-fmt-gif", "clicks.gif");
+  ASSERT_FALSE(file.empty());
+  EXPECT_GT(orange_pixels(file), 0u);
+}
+
+// While the take runs the screen inside the area is the desktop beneath, unchanged by the panel
+// over it (with or without a window manager, no compositing manager): what the user sees is what
+// is recorded. The pixels are read from the root window, as a screen grab reads them.
+TEST_F(RegionRecordX11, TheScreenInsideTheAreaIsTheDesktopWhileTheTakeRuns) {
+  still_ = fixture_->window(250, 150, 540, 400, 0x40a060);
+  fixture_->sync();
+  sap::ShotAreaPickerView* view = nullptr;
+  RegionRecorder* r = record_from_picker(view);
+  ASSERT_NE(r, nullptr);
+  input_.move_pointer(100, 900);
+  input_.sync();
+  for (size_t look = 0; look < 3; ++look) {
+    const size_t frames = r->state()->rec.frames.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.frames.size() > frames + 2; }, 5000));
+    ASSERT_EQ(r->state()->phase, RegionPhase::Recording);
+    // The area's inside, clear of the frame drawn along its edges.
+    const std::vector<uint32_t> px = testing::root_pixels(QRect(306, 206, 388, 288));
+    ASSERT_EQ(px.size(), size_t{388} * 288);
+    const auto other =
+        std::count_if(px.begin(), px.end(), [](uint32_t p) { return p != 0x40a060; });
+    EXPECT_EQ(other, 0) << "look " << look;
+  }
+  stop_recording(*r);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
 }
 
 TEST_F(RegionRecordX11, TheCaptureBarLeavesWithThePanelsAroundTheSavePanel) {

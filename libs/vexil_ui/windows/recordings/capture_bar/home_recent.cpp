@@ -15,7 +15,7 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu_rows.h"
 #include "vexil_ui/windows/shared/relative_time.h"
-#include "vexil_ui/windows/shared/reveal.h"
+#include "vexil_ui/windows/shared/reveal/reveal.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 

@@ -115,9 +115,8 @@ SizeF CaptureBarView::wanted_size() const {
   const bool labeled = app_.settings.recording.bar_style == RecordBarStyle::Labeled;
   const bool screenshot = app_.capture_bar_mode == state::CaptureBarMode::Screenshot;
   SizeF size = estimate_bar_size(current_labels(), labeled, screenshot);
-  size.height += extra_height({app_.disk_warning.has_value(), app_.incomplete.has_value(),
-                               app_.bluetooth_mic_warning, app_.last_error.has_value(),
-                               wrapped_rows_height(size.width)});
+  size.height += extra_height({disk_row(), app_.incomplete.has_value(), bluetooth_row(),
+                               app_.last_error.has_value(), wrapped_rows_height(size.width)});
   return size;
 }
 

@@ -54,6 +54,9 @@ class CaptureBarView : public QWidget {
   // The rows' texts as shown, and the height their lines past the first add at `width`.
   QString banner_text() const;
   double wrapped_rows_height(double width) const;
+  // The disk and microphone warnings speak of recordings: shown only in the record mode.
+  bool disk_row() const;
+  bool bluetooth_row() const;
   // What the banner needs beyond its room for two lines at the bar's `width`.
   double banner_growth(double width) const;
   void place();

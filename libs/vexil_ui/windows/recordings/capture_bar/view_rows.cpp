@@ -55,12 +55,21 @@ QString CaptureBarView::banner_text() const {
        i18n::Arg("size", state::format_bytes(r.size_bytes))}));
 }
 
+bool CaptureBarView::disk_row() const {
+  return app_.disk_warning.has_value() &&
+         app_.capture_bar_mode != state::CaptureBarMode::Screenshot;
+}
+
+bool CaptureBarView::bluetooth_row() const {
+  return app_.bluetooth_mic_warning && app_.capture_bar_mode != state::CaptureBarMode::Screenshot;
+}
+
 double CaptureBarView::wrapped_rows_height(double width) const {
   double extra = 0;
-  if (app_.disk_warning)
+  if (disk_row())
     extra += extra_lines_height(*this, disk_, QString::fromStdString(app_.disk_warning->message()),
                                 width);
-  if (app_.bluetooth_mic_warning)
+  if (bluetooth_row())
     extra += extra_lines_height(*this, bluetooth_, i18n::manager::t("error-bluetooth-mic"), width);
   if (app_.last_error)
     extra += extra_lines_height(*this, error_, QString::fromStdString(*app_.last_error), width);
@@ -165,11 +174,10 @@ void CaptureBarView::sync_rows() {
     }
     if (label != nullptr) label->setText(text);
   };
-  line(disk_, "disk-warn", app_.disk_warning.has_value(),
-       app_.disk_warning ? QString::fromStdString(app_.disk_warning->message()) : QString(),
+  line(disk_, "disk-warn", disk_row(),
+       disk_row() ? QString::fromStdString(app_.disk_warning->message()) : QString(),
        Role::Warning);
-  line(bluetooth_, "bt-mic-warn", app_.bluetooth_mic_warning, t("error-bluetooth-mic"),
-       Role::Warning);
+  line(bluetooth_, "bt-mic-warn", bluetooth_row(), t("error-bluetooth-mic"), Role::Warning);
   line(error_, "bar-error", app_.last_error.has_value(),
        app_.last_error ? QString::fromStdString(*app_.last_error) : QString(), Role::Recording);
 }

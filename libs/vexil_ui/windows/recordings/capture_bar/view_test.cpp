@@ -178,6 +178,15 @@ TEST_F(CaptureBar, ScreenshotChipsShootAsTheHotkeysDo) {
   }
 }
 
+TEST_F(CaptureBar, TheGearOfTheRecordModeOpensTheRecordingSettings) {
+  app_->capture_bar_mode = state::CaptureBarMode::Recording;
+  open(*app_);
+  flow_.calls().clear();
+  click("bar-settings");
+  settle();
+  EXPECT_TRUE(called("open_settings_tab recording"));
+}
+
 TEST_F(CaptureBar, AChipClosesTheOpenMenuBeforeTheShot) {
   open(*app_);
   click("bar-home");
@@ -391,6 +400,7 @@ TEST_F(CaptureBar, RecoveryBannerGrowsTheBarAndGoesAfterRestore) {
 
 // Long warnings, errors and banner texts wrap and the bar grows to show every line of them.
 TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
+  app_->capture_bar_mode = state::CaptureBarMode::Recording;
   for (const char* language : {"en-US", "zh-CN"}) {
     i18n::manager::init(std::string(language));
     app_->disk_warning = state::DiskWarning{"12.0 MB", 0, true};
@@ -422,6 +432,39 @@ TEST_F(CaptureBar, LongRowsWrapAndTheBarGrowsToShowThemWhole) {
   app_->disk_warning.reset();
   app_->last_error.reset();
   app_->incomplete.reset();
+}
+
+// The disk and microphone warnings are about recordings: the screenshot mode shows neither, and
+// the bar is no taller for them; the error line shows in both.
+TEST_F(CaptureBar, RecordingWarningsShowOnlyInTheRecordMode) {
+  app_->disk_warning = state::DiskWarning{"120.0 MB", 2, false};
+  app_->bluetooth_mic_warning = true;
+  app_->last_error = std::string("Select an area to record first");
+  struct Case {
+    state::CaptureBarMode mode;
+    bool warnings;
+  };
+  for (const Case c : {Case{state::CaptureBarMode::Recording, true},
+                       Case{state::CaptureBarMode::Screenshot, false},
+                       Case{state::CaptureBarMode::Recording, true}}) {
+    app_->capture_bar_mode = c.mode;
+    if (bar() == nullptr) open(*app_);
+    app_->notify();
+    settle();
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_TRUE(wait_for([&] { return at_wanted_size(); }));
+    for (const char* id : {"disk-warn", "bt-mic-warn"}) {
+      auto* label = bar()->findChild<QLabel*>(QString::fromLatin1(id));
+      EXPECT_EQ(label != nullptr && label->isVisibleTo(bar()), c.warnings)
+          << id << " mode " << int(c.mode);
+    }
+    EXPECT_NE(bar()->findChild<QLabel*>(QStringLiteral("bar-error")), nullptr);
+    const double base = bar()->wanted_size().height;
+    EXPECT_EQ(base >= 64 + 26 + 26 + 28, c.warnings) << base;
+  }
+  app_->disk_warning.reset();
+  app_->bluetooth_mic_warning = false;
+  app_->last_error.reset();
 }
 
 TEST_F(CaptureBar, CloseButtonClosesTheBarThroughTheFlow) {

@@ -284,10 +284,16 @@ void CaptureBarView::build_tray() {
   auto* settings =
       button("bar-settings", Icon::Gear, theme::to_qcolor(p[Role::TextSecondary]), 32, 32, 16,
              &p[Role::FillSubtle], t("common-settings"), caps_of(keys.recording.settings));
-  connect(settings, &QToolButton::clicked, this, [self] {
+  connect(settings, &QToolButton::clicked, this, [self, record] {
     if (!self) return;
     close_menu(state::app_state());
-    shell::defer([] { flow::open_settings(state::app_state()); });
+    // In the record mode the gear leads to the recording settings, not the window's first tab.
+    shell::defer([record] {
+      if (record)
+        flow::open_settings_tab(state::app_state(), std::string("recording"));
+      else
+        flow::open_settings(state::app_state());
+    });
   });
   row->addWidget(settings);
   const bool home_open = open_kind == DropdownKind::Home;

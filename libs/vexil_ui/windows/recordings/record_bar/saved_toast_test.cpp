@@ -20,7 +20,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
-#include "vexil_ui/windows/shared/reveal.h"
+#include "vexil_ui/windows/shared/reveal/reveal.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
 namespace {

@@ -1,6 +1,7 @@
 #include "vexil_ui/windows/recordings/record_bar/view.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "vexil_app/live/session.h"
@@ -66,6 +68,11 @@ QFont mono(int pixels, int weight = QFont::Normal) {
   f.setPixelSize(pixels);
   f.setWeight(static_cast<QFont::Weight>(weight));
   return f;
+}
+
+// The label is as wide as `widest` in its font, whatever it shows.
+void hold_width(QLabel* label, const QString& widest) {
+  label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(widest) + 1);
 }
 
 QString colour_css(const QString& colour, int pixels) {
@@ -128,17 +135,15 @@ RecordBarView::RecordBarView(state::AppState& app) : app_(app) {
 BarSize RecordBarView::wanted_size() const {
   const bool row = disk_row_shown(bar_phase(app_), app_.disk_warning.has_value());
   const std::string clock = state::format_elapsed(app_, now());
-  std::string widest = preparing_label();
-  // A rate lowered to keep up makes the numbers line longer: the bar grows to show it whole.
-  if (app_.live) {
-    const vexil_app::live::LiveTelemetry t = app_.live->telemetry();
-    if (t.lowered_fps) {
-      const std::string numbers = clock + "  " + state::format_bytes(app_.recorded_bytes) + "  " +
-                                  fps_line(app_.live_fps, t.dropped_frames, t.configured_fps);
-      if (text_units(numbers) > text_units(widest)) widest = numbers;
-    }
+  BarSize size = estimate_record_bar_size(clock, row, labeled(app_), preparing_label());
+  // A take's bar holds still under the pointer: its width is that of the widest clock and
+  // counters of the take, set when it was built, whatever the numbers say now.
+  if (take_width_ > 0) {
+    const BarSize hour =
+        estimate_record_bar_size("00:00:00", row, labeled(app_), preparing_label());
+    size.width = std::max({size.width, hour.width, take_width_});
   }
-  return estimate_record_bar_size(clock, row, labeled(app_), widest);
+  return size;
 }
 
 QString RecordBarView::layout_key() const {
@@ -186,6 +191,7 @@ void RecordBarView::build() {
   }
   countdown_ = clock_ = bytes_ = fps_ = disk_text_ = nullptr;
   disk_row_ = nullptr;
+  take_width_ = 0;
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -282,6 +288,10 @@ void RecordBarView::build() {
     fps_ = new QLabel(centre);
     fps_->setObjectName(QStringLiteral("record-bar-fps"));
     fps_->setFont(mono(big ? 10 : 11));
+    // Each counter keeps the room of its widest text, so that no digit moves the others.
+    hold_width(clock_, QStringLiteral("00:00:00"));
+    hold_width(bytes_, QStringLiteral("9999.9 MB"));
+    hold_width(fps_, QString::fromStdString(fps_line(59.94f, 9999)));
     if (big) {
       auto* stack = new QWidget(centre);
       auto* stack_column = new QVBoxLayout(stack);
@@ -306,6 +316,7 @@ void RecordBarView::build() {
   centre_row->addStretch(1);
   row->addWidget(centre, 1);
   divider();
+  const int centre_width = centre_row->sizeHint().width();
 
   // The controls.
   auto* buttons = new QWidget(tray);
@@ -341,6 +352,12 @@ void RecordBarView::build() {
     for (QToolButton* b : {pause, stop, again, trash}) buttons_row->addWidget(b);
   }
   row->addWidget(buttons);
+  if (clock_ != nullptr) {
+    // Margins, Hide, the dividers with their gaps, the counters and the controls.
+    const int spacing = row->spacing();
+    take_width_ = 10 + 32 + spacing + 1 + spacing + centre_width + spacing + 1 + spacing +
+                  buttons_row->sizeHint().width() + 10;
+  }
 
   // The disk-warning row.
   if (disk_row_shown(phase, app_.disk_warning.has_value())) {
@@ -376,9 +393,9 @@ void RecordBarView::update_texts() {
   if (fps_ != nullptr) {
     const vexil_app::live::LiveTelemetry t =
         app_.live ? app_.live->telemetry() : vexil_app::live::LiveTelemetry{};
-    const std::optional<uint32_t> from =
-        t.lowered_fps ? std::optional<uint32_t>(t.configured_fps) : std::nullopt;
-    fps_->setText(QString::fromStdString(fps_line(app_.live_fps, t.dropped_frames, from)));
+    // A lowered rate shows in the warning colour and says why in its tip: the line itself keeps
+    // the length the bar was built for.
+    fps_->setText(QString::fromStdString(fps_line(app_.live_fps, t.dropped_frames)));
     fps_->setToolTip(QString::fromStdString(fps_tip(t.lowered_fps, t.configured_fps)));
     const bool warn = fps_low(app_.live_fps) || t.lowered_fps.has_value();
     const Role ink = warn ? Role::Warning : Role::TextSecondary;

@@ -77,6 +77,8 @@ class RecordBarView : public QWidget {
   float meter_ = 0;
   MeterTone tone_ = MeterTone::Accent;
   bool meter_visible_ = false;
+  // The width of a take's bar with its counters at their widest (0 outside a take).
+  double take_width_ = 0;
   bool fronted_ = false;
   bool translucent_ = false;
   bool placing_soon_ = false;

@@ -113,7 +113,7 @@ TEST_F(RecordBar, OpensOnceCentredAboveTheBottomOfThePrimaryScreen) {
   EXPECT_EQ(count_log("spawn_record_bar: hud"), huds + 2);
 }
 
-TEST_F(RecordBar, LabeledStyleAndTheClockWidenTheBar) {
+TEST_F(RecordBar, LabeledStyleWidensTheBarAndATakesBarHoldsStill) {
   app_->settings.recording.bar_style = vexil_app::settings::RecordBarStyle::Labeled;
   app_->phase = RecordPhase::Countdown;
   flow::spawn_record_bar(*app_);
@@ -129,9 +129,15 @@ TEST_F(RecordBar, LabeledStyleAndTheClockWidenTheBar) {
   app_->resumed_at = now_ - std::chrono::seconds(2);
   app_->live_fps = 35.9f;
   flow::spawn_record_bar(*app_);
-  EXPECT_TRUE(wait_for([&] { return bar() != nullptr && bar()->size() == QSize(470, 56); }));
-  ASSERT_NE(bar(), nullptr);
-  EXPECT_EQ(bar()->size(), QSize(470, 56));
+  ASSERT_TRUE(wait_for([&] {
+    if (bar() == nullptr) return false;
+    const BarSize w = bar()->wanted_size();
+    return bar()->size() == QSize(int(w.width), int(w.height));
+  }));
+  // A take's bar is as wide as its counters at their widest, and no narrower than the estimate.
+  const QSize take = bar()->size();
+  EXPECT_GE(take.width(), 480);
+  EXPECT_EQ(take.height(), 56);
   auto* clock = bar()->findChild<QLabel*>(QStringLiteral("record-bar-clock"));
   ASSERT_NE(clock, nullptr);
   EXPECT_EQ(clock->text(), QStringLiteral("00:05"));
@@ -143,12 +149,35 @@ TEST_F(RecordBar, LabeledStyleAndTheClockWidenTheBar) {
   EXPECT_NE(button("bar-left"), nullptr);
   EXPECT_EQ(button("bar-left")->accessibleName(), QStringLiteral("Hide"));
 
-  // Past an hour the bar widens; a disk warning adds its row.
-  app_->active_ms = 3600 * 1000;
+  // The counters change, the bar and its controls hold still: past an hour, at a slow rate with
+  // frames dropped, past a gigabyte. The counters are shown whole.
+  auto* bytes = bar()->findChild<QLabel*>(QStringLiteral("record-bar-bytes"));
+  ASSERT_NE(bytes, nullptr);
+  const auto where = [&](const char* id) { return button(id)->mapTo(bar(), QPoint(0, 0)); };
+  const QPoint stop = where("bar-stop"), pause = where("bar-pause");
+  const int fps_x = fps->mapTo(bar(), QPoint(0, 0)).x();
+  for (const uint64_t ms : {uint64_t{3600 * 1000}, uint64_t{36'000 * 1000 - 1000}}) {
+    app_->active_ms = ms;
+    app_->live_fps = 29.97f;
+    app_->recorded_bytes = 2'500'000'000ull;
+    app_->notify();
+    settle();
+    EXPECT_EQ(bar()->size(), take) << ms;
+    EXPECT_EQ(where("bar-stop"), stop) << ms;
+    EXPECT_EQ(where("bar-pause"), pause) << ms;
+    EXPECT_EQ(fps->mapTo(bar(), QPoint(0, 0)).x(), fps_x) << ms;
+    for (QLabel* label : {clock, bytes, fps}) {
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+          << label->objectName().toStdString() << " " << label->text().toStdString();
+      EXPECT_LE(label->mapTo(bar(), QPoint(label->width(), 0)).x(), stop.x())
+          << label->objectName().toStdString();
+    }
+  }
+  // A disk warning adds its row below; the width stays.
   app_->disk_warning = state::DiskWarning{"200.0 MB", 1, true};
   app_->notify();
-  EXPECT_TRUE(wait_for([&] { return bar()->size() == QSize(480, 82); }));
-  EXPECT_EQ(bar()->size(), QSize(480, 82));
+  EXPECT_TRUE(wait_for([&] { return bar()->size() == QSize(take.width(), 82); }));
+  EXPECT_EQ(bar()->size(), QSize(take.width(), 82));
   EXPECT_NE(bar()->findChild<QWidget*>(QStringLiteral("disk-warn")), nullptr);
 }
 

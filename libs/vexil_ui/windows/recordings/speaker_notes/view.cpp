@@ -492,7 +492,7 @@ void SpeakerNotesView::place_beside_bar() {
 
 void SpeakerNotesView::render() {
   if (orphaned_) return;
-  // The bar grows to tell a lowered rate: notes the user left in place keep clear of it.
+  // The bar takes another width with its phase: notes the user left in place keep clear of it.
   if (!moved_to() && record_bar_width(app_) != placed_for_) place_beside_bar();
   const auto& p = notes_palette(app_);
   const bool visible = visible_in_recording_now();

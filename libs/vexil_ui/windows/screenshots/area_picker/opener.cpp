@@ -22,6 +22,9 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/screenshots/area_picker/region.h"
+#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -298,8 +301,27 @@ std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
   return stills;
 }
 
+bool keep_area_clip(state::AppState& app) {
+  for (const auto& handle : app.shot_area_pickers) {
+    auto* view = dynamic_cast<ShotAreaPickerView*>(handle.data());
+    recordings::area_recording::RegionRecorder* r =
+        view != nullptr ? region_recorder(*view) : nullptr;
+    if (r == nullptr || r->state() == nullptr ||
+        r->state()->phase == recordings::area_recording::RegionPhase::Idle)
+      continue;
+    if (r->state()->mini_open) {
+      close_region_minis();
+      restore_from_region_mini(app);
+    }
+    return true;
+  }
+  return false;
+}
+
 void open_shot_area_picker(state::AppState& app, state::ShotPickerMode mode,
                            std::optional<state::PendingRect> pending_rect) {
+  // A new picker would throw the clip away with the old one: the request shows the clip instead.
+  if (keep_area_clip(app)) return;
   close_area_pickers(app);
   app.shot_picker_mode = mode;
   const uint64_t seq = ++opening_seq();

@@ -53,7 +53,11 @@ std::vector<PickerServices::DisplayStill> take_stills(PickerServices& services,
                                                       const vexil_app::settings::Settings& settings,
                                                       state::ShotPickerMode mode);
 
-// Opens the pickers in `mode`; pickers already open close first. Every picker is handed
+// Whether a picker holds an area clip being made or played back, which a new picker must not
+// throw away; a clip waiting behind the mini window comes back to the screen.
+bool keep_area_clip(state::AppState& app);
+// Opens the pickers in `mode`; pickers already open close first (but a kept clip: then nothing
+// opens). Every picker is handed
 // `pending_rect`; the one whose display holds its centre takes it. Logs
 // "shot area picker: opened <n> overlay(s)".
 void open_shot_area_picker(state::AppState& app, state::ShotPickerMode mode,

@@ -53,6 +53,19 @@ std::optional<uint8_t> export_percent(const QPointer<state::AppState>& app) {
   return std::nullopt;
 }
 
+// Whether some picker holds a clip that closing would lose: recorded, and in no saved file.
+bool clip_unsaved(const QPointer<state::AppState>& app) {
+  if (app.isNull()) return false;
+  for (const auto& view : open_pickers(*app)) {
+    if (view.isNull()) continue;
+    const srr::RegionRecordState* s = recording_of(*view);
+    if (s != nullptr && !s->rec.frames.empty() &&
+        !srr::clip_in_saved_file(s->exp, s->options, s->rec))
+      return true;
+  }
+  return false;
+}
+
 QRect mini_geometry() {
   std::vector<srr::DisplayRect> displays;
   std::optional<srr::DisplayRect> primary;
@@ -101,6 +114,7 @@ void open_region_mini(ShotAreaPickerView& view) {
       picker->update();
     }
   };
+  hooks.clip_unsaved = [app] { return clip_unsaved(app); };
   hooks.close_pickers = [app] {
     show_bar_hidden_with_panels();
     if (app) close_shot_pickers(*app);

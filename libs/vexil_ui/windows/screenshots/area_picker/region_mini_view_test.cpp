@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QThreadPool>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/recordings/area_recording/mini_view.h"
@@ -211,6 +214,86 @@ TEST_F(RegionMini, TwoExportsShowTheFirstPercentAndCancelStopsBoth) {
   second->state()->exp.exporting = false;
   mini->refresh();
   EXPECT_FALSE(mini->layout().percent);
+}
+
+TEST_F(RegionMini, CloseAsksBeforeAnUnsavedClipGoesAndNotAfterASave) {
+  srr::RegionRecorder* r = play(*views_[0]);
+  ASSERT_NE(r, nullptr);
+  r->play(srr::kOpenMini);
+  ASSERT_EQ(minis().size(), 1u);
+  srr::RegionPlayMiniView* mini = minis()[0];
+
+  // An unsaved clip: the close asks, and the clip and pickers stay.
+  mini->click("region-mini-close");
+  QCoreApplication::processEvents();
+  ASSERT_EQ(minis().size(), 1u);
+  EXPECT_TRUE(mini->asking());
+  ASSERT_TRUE(mini->layout().question);
+  EXPECT_EQ(mini->layout().question->text, "Discard this clip?");
+  EXPECT_EQ(mini->layout().close.id, "region-mini-discard");
+  EXPECT_EQ(app_->shot_area_pickers.size(), 2u);
+  EXPECT_EQ(region_recorder(*views_[0]), r);
+  EXPECT_FALSE(r->state()->rec.frames.empty());
+
+  // The way back still answers while it asks.
+  mini->click("region-mini-restore");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(minis().empty());
+  EXPECT_FALSE(r->state()->mini_open);
+
+  // Discard is the user's word: the pickers close with the clip.
+  r->play(srr::kOpenMini);
+  ASSERT_EQ(minis().size(), 1u);
+  minis()[0]->click("region-mini-close");
+  minis()[0]->click("region-mini-discard");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(minis().empty());
+  EXPECT_TRUE(app_->shot_area_pickers.empty());
+}
+
+TEST_F(RegionMini, CloseOfAClipInASavedFileClosesAtOnce) {
+  srr::RegionRecorder* r = play(*views_[0]);
+  ASSERT_NE(r, nullptr);
+  srr::RegionRecordState& s = *r->state();
+  const vexil_core::testing::TempDir dir("region-mini");
+  const std::filesystem::path saved = dir.path() / "clip.gif";
+  std::ofstream(saved) << "GIF89a";
+  srr::RegionExportMemo memo;
+  memo.path = saved.native();
+  memo.format = s.options.format;
+  memo.fps = srr::snap_region_fps(s.options.format, s.options.fps);
+  memo.quality = srr::snap_region_quality(s.options.quality);
+  memo.trim_start_ms = s.options.trim_start_ms;
+  memo.trim_end_ms = s.options.trim_end_ms;
+  memo.frame_count = s.rec.frames.size();
+  memo.keyframe_count = s.rec.keyframes.size();
+  memo.show_cursor = s.options.show_cursor;
+  memo.show_left_click = s.options.show_left_click;
+  memo.show_right_click = s.options.show_right_click;
+  memo.show_scroll = s.options.show_scroll;
+  memo.show_keys = s.options.show_keys;
+  memo.progress = s.options.progress;
+  memo.key_filter = s.options.key_filter;
+  s.exp.last_export = memo;
+
+  // Trimmed since the save: the file no longer holds the clip as it is, so the close asks.
+  s.options.trim_start_ms += 100;
+  r->play(srr::kOpenMini);
+  ASSERT_EQ(minis().size(), 1u);
+  minis()[0]->click("region-mini-close");
+  QCoreApplication::processEvents();
+  ASSERT_EQ(minis().size(), 1u);
+  EXPECT_TRUE(minis()[0]->asking());
+  minis()[0]->click("region-mini-restore");
+  QCoreApplication::processEvents();
+
+  s.options.trim_start_ms -= 100;
+  r->play(srr::kOpenMini);
+  ASSERT_EQ(minis().size(), 1u);
+  minis()[0]->click("region-mini-close");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(minis().empty());
+  EXPECT_TRUE(app_->shot_area_pickers.empty());
 }
 
 }  // namespace region_mini_view_test

@@ -18,7 +18,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/shared/relative_time.h"
-#include "vexil_ui/windows/shared/reveal.h"
+#include "vexil_ui/windows/shared/reveal/reveal.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 

@@ -35,7 +35,7 @@
 #include "vexil_ui/windows/screenshots/history/layout.h"
 #include "vexil_ui/windows/screenshots/history/opener.h"
 #include "vexil_ui/windows/screenshots/history/tasks.h"
-#include "vexil_ui/windows/shared/reveal.h"
+#include "vexil_ui/windows/shared/reveal/reveal.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/view.h"

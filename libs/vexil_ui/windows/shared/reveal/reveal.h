@@ -1,6 +1,7 @@
 // Showing a file selected in the file manager: org.freedesktop.FileManager1.ShowItems with the
 // file's URI (its bytes percent-encoded as they are), else xdg-open of its folder through the
-// command runner. Main thread; returns at once.
+// command runner, else (nothing answered) a toast with the file's path, which goes on the
+// clipboard. Main thread; returns at once.
 #pragma once
 
 #include <QString>
