@@ -43,9 +43,7 @@ std::string exe_of(int pid) {
   return stdfs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
 }
 
-// Off until the watcher's switch after the answer is seen from a real build here: in the
-// "answered" case current stays on the old version.
-TEST(UpdateSwitchProcess, DISABLED_WatcherKilledAtEachStepLeavesAHealthyStart) {
+TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
   struct Case {
     const char* step;
     bool broken;       // 0.4.0's agent hangs without ever answering
@@ -113,6 +111,12 @@ TEST(UpdateSwitchProcess, DISABLED_WatcherKilledAtEachStepLeavesAHealthyStart) {
         30s))
         << "nothing answers after the start";
     KillOnExit stop_agent{answering};
+    if (answering != start) {
+      // The start handed off to the version that answered (in the "answered" case that one
+      // answered before the start ran at all): what it settled is in once it has ended.
+      EXPECT_TRUE(wait_exit(start, 10s));
+      stop_start.pid = 0;
+    }
     EXPECT_EQ(exe_of(answering).rfind((root / "versions" / c.runs / "").string(), 0), 0u)
         << exe_of(answering);
     EXPECT_EQ(stdfs::read_symlink(root / "current"), stdfs::path("versions") / c.runs);
@@ -121,11 +125,6 @@ TEST(UpdateSwitchProcess, DISABLED_WatcherKilledAtEachStepLeavesAHealthyStart) {
     EXPECT_EQ(state->status, c.status);
     EXPECT_EQ(state->failure, c.failure);
     EXPECT_EQ(stdfs::exists(root / "versions/0.4.0"), std::string(c.runs) == "0.4.0");
-    if (answering != start) {
-      // The start handed off to the version that answered already, and ended.
-      EXPECT_TRUE(wait_exit(start, 10s));
-      stop_start.pid = 0;
-    }
     ::kill(answering, SIGTERM);
     EXPECT_TRUE(poll_until([&] { return ::kill(answering, 0) != 0 || process_state(answering) == 'Z'; },
                            10s));
