@@ -18,8 +18,10 @@ void relaunch_after_quit(const std::filesystem::path& exe,
 void relaunch_if_requested();
 
 // The entry's run as the watcher (`glimmet --after-update`): true when the entry goes on to start
-// this (previous) version, false when the new version runs and the entry ends.
+// this (previous) version, false when the new version runs and the entry ends. Meanwhile this
+// version's agent shows the update notice (`glimmet-agent --update-notice VERSION WATCHER-PID`).
 bool watch_after_update();
+inline constexpr const char* kUpdateNoticeArgument = "--update-notice";
 
 // The check at every start that no watcher made, before anything else runs: a switch still
 // "pending" whose watcher is gone is settled (kept when the new version had answered, else the
