@@ -38,8 +38,9 @@ std::string artifact_file_name(const std::string& url);
 // expected size it is renamed without a request when its digest is the manifest's; a shorter one
 // is resumed with a range (appended on a 206 at its end, restarted from 0 on a 200, on a 206
 // elsewhere and on 416), and a resumed file whose digest is not the manifest's is fetched again
-// from 0. Any other partial file is fetched again from 0. Cancel keeps the partial file. One download of a release at a time: a second one finds the partial file locked (io:
-// resource busy).
+// from 0. Any other partial file is fetched again from 0. Cancel keeps the partial file. One
+// download of a release at a time: a second one finds the partial file locked (io: resource
+// busy).
 vexil_core::Result<std::filesystem::path, UpdateError> download(
     const UpdateManifest& manifest, const Progress& progress, const std::atomic<bool>& cancel,
     const std::optional<std::string>& proxy, const std::optional<std::string>& app_id);

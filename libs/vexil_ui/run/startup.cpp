@@ -164,6 +164,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   }
   if (state) state->flush_settings();
   // After "Update Now": the new version takes this process over (returns only on failure).
+  ::setenv(shell::kUpdateNoticeLocaleVariable, i18n::manager::current_locale().tag().c_str(), 1);
   shell::relaunch_if_requested();
   return 0;
 }

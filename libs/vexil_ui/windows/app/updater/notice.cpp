@@ -12,11 +12,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/brand.h"
+#include "vexil_ui/shell/relaunch.h"
 #include "vexil_updater/health.h"
 
 namespace vexil_ui::windows::app::updater {
@@ -77,7 +80,11 @@ int run_update_notice(int argc, char** argv, const std::string& version, int wat
   ::setenv("QT_QPA_PLATFORM", "xcb", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Glimmet");
-  i18n::manager::boot(vexil_app::settings::Settings::load().general.locale);
+  // The language the agent spoke; without it the system's. The settings file is not read: a
+  // damaged one is for the new version to find and tell.
+  const char* locale = std::getenv(shell::kUpdateNoticeLocaleVariable);
+  i18n::manager::init(locale != nullptr && *locale != '\0' ? std::optional<std::string>(locale)
+                                                           : std::nullopt);
   UpdateNotice notice(version);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();

@@ -22,7 +22,7 @@ class UpdateNotice : public QWidget {
 };
 
 // The agent's run as the notice (`glimmet-agent --update-notice VERSION WATCHER-PID`): the
-// language of the settings, the window at the bottom centre of the primary screen, until it is
+// language the agent spoke, the window at the bottom centre of the primary screen, until it is
 // ended, the watcher `watcher` (its parent) is gone, or the longest watch has passed.
 int run_update_notice(int argc, char** argv, const std::string& version, int watcher);
 
