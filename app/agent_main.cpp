@@ -2,6 +2,8 @@
 // once it knows that no other instance runs.
 #include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/run/shell_hooks.h"
+#include "vexil_ui/shell/relaunch.h"
+#include "vexil_ui/windows/app/updater/notice.h"
 
 namespace {
 
@@ -24,6 +28,10 @@ std::vector<std::string> settings_window_titles() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started by the watcher after an update: only the notice that the update is under way.
+  if (argc == 4 && std::strcmp(argv[1], vexil_ui::shell::kUpdateNoticeArgument) == 0)
+    return vexil_ui::windows::app::updater::run_update_notice(argc, argv, argv[2],
+                                                               std::atoi(argv[3]));
   // Pictures of hundreds of megabytes come and go. glibc would raise its mapping threshold to
   // the size of the largest block freed, after which every buffer below 32 MB (stills, thumbnails,
   // PNG rows) lands in heaps that stay resident once freed. A fixed threshold keeps blocks of a

@@ -55,6 +55,12 @@ def package(path, entries):
 header = png(16384, 16384, 8, 6, b"")[:33] + b"\0" * 64
 package(f"{d}/tiny.glim", [("project.json", b'{"meta":{"canvas":[16384,16384]},"background":{}}'),
                            ("background.png", header)])
+# A small picture that claims a huge size: a 16384 x 16384 header and 64 bytes.
+open(f"{d}/claim.png", "wb").write(png(16384, 16384, 8, 6, b"")[:33] + b"\0" * 64)
+# An ordinary 800 x 600 picture.
+rows = b"".join(b"\0" + bytes(v for x in range(800) for v in (x * 255 // 800, y * 255 // 600, 128))
+                for y in range(600))
+open(f"{d}/normal.png", "wb").write(png(800, 600, 8, 2, zlib.compress(rows)))
 small = png(4, 3, 8, 2, zlib.compress((b"\0" + b"\x80" * 12) * 3))
 package(f"{d}/wall.glim", [("project.json",
                             b'{"meta":{"canvas":[4,3]},"background":{"style":{"wallpaper":"w.png"}}}'),
@@ -89,6 +95,7 @@ rows=(
   "package with a 60 MB wallpaper|glimmet://open-annotate?filepath=$work/wall.glim|5|786432"
   # Five senders of 100 links each (one sender hands over at most 256).
   "500 capture links at once|FLOOD:5:100:glimmet://capture-fullscreen?action=save|30|1048576"
+  "300 capture-text links of 800x600|FLOOD:3:100:glimmet://capture-text?filepath=$work/normal.png|30|524288"
   # Last: the editor keeps this picture open.
   "png 16384^2 opened to annotate|glimmet://open-annotate?filepath=$work/big.png|20|3145728"
 )
@@ -135,6 +142,46 @@ for row in "${rows[@]}"; do
     "$most_cpu" "$longest" "$after" "$result"
   xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
 done
+# Timed in the agent's own log: the huge-claim picture refused after a capture and with an editor
+# open (target 100 ms from its hand-off), and a normal picture after two hostile ones shown in an
+# editor (target 1 s).
+log=$HOME/.local/state/Glimmet/glimmet.log
+# Seconds of the agent's log clock at the first line holding $1 after line $2 (empty: none within
+# 10 s).
+log_time() {
+  for _ in $(seq 200); do
+    t=$(tail -n +"$(($2 + 1))" "$log" 2>/dev/null | grep -F -- "$1" | head -1 |
+      sed -n 's/^\[vexil +\([0-9.]*\)s\].*/\1/p')
+    [ -n "$t" ] && { echo "$t"; return; }
+    sleep 0.05
+  done
+}
+claim_link="glimmet://open-annotate?filepath=$work/claim.png"
+for before in "glimmet://capture-fullscreen?action=save" "glimmet://open-annotate?filepath=$work/normal.png"; do
+  "$glimmet" "$before" 2>>"$work/handoff.err"
+  sleep 1
+  from=$(wc -l <"$log")  # only this case's lines
+  "$glimmet" "$claim_link" 2>>"$work/handoff.err"
+  asked=$(log_time "url scheme: open $claim_link" "$from")
+  refused=$(log_time "picture refused: $work/claim.png" "$from")
+  took=$(echo "${refused:-99} - ${asked:-0}" | bc)
+  result=ok
+  [ "$(echo "$took <= 0.1" | bc)" = 1 ] || { result="slow refusal"; ok=0; }
+  printf '%-60s %8.3f s %s\n' "huge claim refused after ${before%%\?*}" "$took" "$result"
+  xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
+done
+editors() { xdotool search --onlyvisible --name '^Annotate$' 2>/dev/null | wc -l; }
+had=$(editors)
+t0=$(now)
+"$glimmet" "glimmet://open-annotate?filepath=$work/cut.jpg" "$claim_link" \
+  "glimmet://open-annotate?filepath=$work/normal.png" 2>>"$work/handoff.err"
+while [ "$(editors)" -le "$had" ] && [ "$(echo "$(now) - $t0 < 10" | bc)" = 1 ]; do sleep 0.02; done
+took=$(echo "$(now) - $t0" | bc)
+result=ok
+[ "$(echo "$took <= 1" | bc)" = 1 ] || { result="slow open"; ok=0; }
+printf '%-60s %8.3f s %s\n' "normal picture after two hostile ones" "$took" "$result"
+xdotool key Escape 2>/dev/null; xdotool key Escape 2>/dev/null
+
 # Every capture of the flood is a shot on disk, listed in the history (given a minute to finish).
 count_shots() { find "$HOME" -name 'Glimmet-*.png' | wc -l; }
 for _ in $(seq 60); do [ "$(count_shots)" -ge 500 ] && break; sleep 1; done

@@ -24,12 +24,13 @@ struct Transfer {
   std::string refused_redirect;  // where a refused redirect pointed
 };
 
-// "HTTP/1.1 302 Found" and the like.
+// "HTTP/1.1 302 Found" and the like: any 3xx, since libcurl follows a Location on every one of
+// them (300 Multiple Choices included), not only on the usual five.
 bool is_redirect(std::string_view status_line) {
   const size_t sp = status_line.find(' ');
   if (sp == std::string_view::npos || sp + 4 > status_line.size()) return false;
   const std::string_view code = status_line.substr(sp + 1, 3);
-  return code == "301" || code == "302" || code == "303" || code == "307" || code == "308";
+  return code[0] == '3' && code[1] >= '0' && code[1] <= '9' && code[2] >= '0' && code[2] <= '9';
 }
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {

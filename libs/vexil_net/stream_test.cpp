@@ -201,21 +201,24 @@ TEST(StreamGetTest, RedirectsElsewhereAreRefused) {
       {"another scheme", "https://127.0.0.1:" + port + "/a", "https://127.0.0.1"},
       {"a named host", "https://updates.example.invalid/a", "https://updates.example.invalid"},
   };
-  for (const auto& c : cases) {
-    Route moved = route("", 302);
-    moved.headers = {"Location: " + c.location};
-    server.set_route("/moved", moved);
-    Collected got;
-    auto r = http::stream_get(get(server.url("/moved")), collect(got));
-    if (*c.refused == '\0') {
-      ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().text;
-      EXPECT_EQ(got.body, "ours") << c.name;
-    } else {
-      ASSERT_FALSE(r.ok()) << c.name;
-      EXPECT_EQ(r.error().kind, Kind::Network) << c.name;
-      EXPECT_EQ(r.error().text, std::string("redirect to another address refused: ") + c.refused)
-          << c.name;
-      EXPECT_EQ(got.heads, 0) << c.name;
+  // Every status that libcurl follows a Location on, not only the usual five.
+  for (const int status : {300, 301, 302, 303, 305, 306, 307, 308, 399}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(status) + " " + c.name);
+      Route moved = route("", status);
+      moved.headers = {"Location: " + c.location};
+      server.set_route("/moved", moved);
+      Collected got;
+      auto r = http::stream_get(get(server.url("/moved")), collect(got));
+      if (*c.refused == '\0') {
+        ASSERT_TRUE(r.ok()) << r.error().text;
+        EXPECT_EQ(got.body, "ours");
+      } else {
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, Kind::Network);
+        EXPECT_EQ(r.error().text, std::string("redirect to another address refused: ") + c.refused);
+        EXPECT_EQ(got.heads, 0);
+      }
     }
   }
   EXPECT_TRUE(other.requests().empty());

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "vexil_core/fs.h"
 #include "vexil_net/stream.h"
 #include "vexil_updater/client.h"
 #include "vexil_updater/manifest.h"
@@ -103,6 +104,9 @@ vexil_core::Result<stdfs::path, UpdateError> download(const UpdateManifest& mani
   const std::string name = artifact_file_name(manifest.artifact.url);
   const stdfs::path final_path = *dir / name;
   const stdfs::path part_path = *dir / (name + ".part");
+  // Names the archive whose bytes the partial file holds (its digest from the manifest): a partial
+  // file is resumed only for that archive.
+  const stdfs::path part_record = *dir / (name + ".part.sha256");
 
   // An archive left by an earlier download counts only when it is the one this manifest names;
   // a re-release under the same version replaces it.
@@ -131,19 +135,32 @@ vexil_core::Result<stdfs::path, UpdateError> download(const UpdateManifest& mani
   const auto finish = [&]() -> vexil_core::Result<stdfs::path, UpdateError> {
     if (::fsync(fd.get()) != 0 || ::rename(part_path.c_str(), final_path.c_str()) != 0)
       return Err{UpdateError::from_io(last_error())};
+    ::unlink(part_record.c_str());
     report(expected);
     return final_path;
   };
-  if (expected != 0 && offset == expected) return finish();
   const auto restart_file = [&]() -> std::error_code {
     if (::ftruncate(fd.get(), 0) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return last_error();
     return {};
   };
-  // A partial file longer than the archive cannot be resumed.
-  if (expected != 0 && offset > expected) {
+  // The partial file's bytes are whole-file checked before they are trusted: a prefix of another
+  // archive, or damaged bytes, would otherwise end as a "sha256 mismatch" after the transfer.
+  const auto holds_the_archive = [&] {
+    auto digest = verify::sha256_file(part_path);
+    return digest.ok() && same_hex(*digest, manifest.artifact.sha256);
+  };
+  const bool recorded =
+      offset > 0 && same_hex(vexil_core::fs::read_file(part_record, 256).value_or(""),
+                             manifest.artifact.sha256);
+  if (recorded && expected != 0 && offset == expected && holds_the_archive()) return finish();
+  // Not begun for this archive, or longer than it, or of its full size but not it: from 0.
+  if (offset > 0 && (!recorded || (expected != 0 && offset >= expected))) {
     if (auto ec = restart_file()) return Err{UpdateError::from_io(ec)};
     offset = 0;
   }
+  if (auto written = vexil_core::fs::write_file_atomic(part_record, manifest.artifact.sha256, 0600);
+      !written.ok())
+    return Err{UpdateError::from_io(written.error())};
 
   // The rest must fit; the writer's ENOSPC still counts when the probe was too hopeful.
   if (expected != 0 && svc->free_space) {
@@ -162,6 +179,7 @@ vexil_core::Result<stdfs::path, UpdateError> download(const UpdateManifest& mani
     if (offset > 0) request.headers.push_back("Range: bytes=" + std::to_string(offset) + "-");
 
     uint64_t done = 0;
+    bool resumed = false;
     bool restart = false;
     std::error_code write_error;
     vexil_net::http::StreamSink sink;
@@ -176,6 +194,7 @@ vexil_core::Result<stdfs::path, UpdateError> download(const UpdateManifest& mani
           return false;
         }
         done = offset;
+        resumed = true;
       } else {
         if (auto ec = restart_file()) {
           write_error = ec;
@@ -199,6 +218,13 @@ vexil_core::Result<stdfs::path, UpdateError> download(const UpdateManifest& mani
       if (expected != 0 && done != expected)
         return Err{UpdateError::network("download size mismatch: " + std::to_string(done) +
                                         " != " + std::to_string(expected))};
+      // A resumed file is only as good as the prefix it was resumed from: one that does not make
+      // the archive is fetched again whole.
+      if (resumed && !holds_the_archive()) {
+        if (auto ec = restart_file()) return Err{UpdateError::from_io(ec)};
+        offset = 0;
+        continue;
+      }
       return finish();
     }
     const auto& e = got.error();

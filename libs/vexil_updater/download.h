@@ -33,11 +33,14 @@ std::optional<std::filesystem::path> release_dir(const UpdateManifest& manifest)
 std::string artifact_file_name(const std::string& url);
 
 // The path of the complete archive (not yet verified). A final file already there is answered
-// when its digest is the manifest's, else deleted and fetched again; a partial file of the expected
-// size is renamed without a request; a shorter one is resumed with a range (appended on a 206 at
-// its end, restarted from 0 on a 200, on a 206 elsewhere and on 416). Cancel keeps the partial
-// file. One download of a release at a time: a second one finds the partial file locked (io:
-// resource busy).
+// when its digest is the manifest's, else deleted and fetched again. A partial file is trusted
+// only when it was begun for this archive (<name>.part.sha256 holds the manifest's digest): of the
+// expected size it is renamed without a request when its digest is the manifest's; a shorter one
+// is resumed with a range (appended on a 206 at its end, restarted from 0 on a 200, on a 206
+// elsewhere and on 416), and a resumed file whose digest is not the manifest's is fetched again
+// from 0. Any other partial file is fetched again from 0. Cancel keeps the partial file. One
+// download of a release at a time: a second one finds the partial file locked (io: resource
+// busy).
 vexil_core::Result<std::filesystem::path, UpdateError> download(
     const UpdateManifest& manifest, const Progress& progress, const std::atomic<bool>& cancel,
     const std::optional<std::string>& proxy, const std::optional<std::string>& app_id);

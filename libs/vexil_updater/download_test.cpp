@@ -56,10 +56,14 @@ class DownloadTest : public ::testing::Test {
   stdfs::path final_path() const { return release() / "glimmet-0.4.0.zip"; }
   stdfs::path part_path() const { return release() / "glimmet-0.4.0.zip.part"; }
 
-  void leave_partial(std::string_view bytes) {
+  // A partial file as an earlier download of the archive with digest `begun_for` leaves it.
+  void leave_partial(std::string_view bytes, std::string begun_for = {}) {
     stdfs::create_directories(release());
     ASSERT_TRUE(vexil_core::fs::write_file_atomic(part_path(), bytes).ok());
+    if (begun_for.empty()) begun_for = manifest_.artifact.sha256;
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(part_record(), begun_for).ok());
   }
+  stdfs::path part_record() const { return release() / "glimmet-0.4.0.zip.part.sha256"; }
 
   vexil_core::Result<stdfs::path, UpdateError> run(std::vector<uint64_t>* reports = nullptr) {
     return download::download(
@@ -144,6 +148,46 @@ TEST_F(DownloadTest, PartialOfTheFullSizeIsRenamedWithoutARequest) {
   ASSERT_TRUE(path.ok()) << path.error().display();
   EXPECT_TRUE(server_.requests().empty());
   EXPECT_EQ(read(*path), body_);
+  EXPECT_FALSE(stdfs::exists(part_record()));
+}
+
+// A partial file is resumed only from bytes that can be shown to be this archive's: each case
+// ends with the archive itself, fetched with the requests the table names.
+TEST_F(DownloadTest, PartialFilesAreResumedOnlyFromAVerifiablePrefix) {
+  std::string damaged = body_;
+  damaged[10] ^= 1;
+  const std::string other_archive(64, 'c');
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    std::string begun_for;  // "" the manifest's digest; "none" no record
+    std::vector<std::string> ranges;  // the Range header of each request
+  } cases[] = {
+      {"full size, the archive", body_, "", {}},
+      {"full size, damaged", damaged, "", {""}},
+      {"full size, another archive's record", body_, other_archive, {""}},
+      {"full size, no record", damaged, "none", {""}},
+      {"prefix of the archive", body_.substr(0, 1000), "", {"bytes=1000-"}},
+      {"damaged prefix", damaged.substr(0, 1000), "", {"bytes=1000-", ""}},
+      {"prefix begun for another archive", damaged.substr(0, 1000), other_archive, {""}},
+      {"prefix without a record", damaged.substr(0, 1000), "none", {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    stdfs::remove_all(release(), ec);
+    const size_t before = server_.requests().size();
+    leave_partial(c.bytes, c.begun_for == "none" ? "" : c.begun_for);
+    if (c.begun_for == "none") stdfs::remove(part_record());
+    auto path = run();
+    ASSERT_TRUE(path.ok()) << path.error().display();
+    EXPECT_EQ(read(*path), body_);
+    EXPECT_TRUE(verify::verify_download(*path, manifest_.artifact).ok());
+    ASSERT_EQ(server_.requests().size() - before, c.ranges.size());
+    for (size_t i = 0; i < c.ranges.size(); ++i)
+      EXPECT_EQ(server_.header_of(before + i, "Range"), c.ranges[i]) << i;
+    EXPECT_FALSE(stdfs::exists(part_record()));
+  }
 }
 
 TEST_F(DownloadTest, BrokenRangeAnswersRestartFromZero) {

@@ -227,7 +227,7 @@ void clean(const stdfs::path& root, const std::vector<std::string>& keep) {
   }
 }
 
-bool after_update(const Answered& answered, const WatchTimes& times) {
+bool after_update(const Answered& answered, const WatchTimes& times, const Notice& notice) {
   auto here = installer::current_installation();
   if (!here.ok()) return true;
   const std::string previous = here->version_dir.filename().string();
@@ -241,11 +241,13 @@ bool after_update(const Answered& answered, const WatchTimes& times) {
   lock.clear_child();
 
   stop_at("before-start");
+  std::function<void()> end_notice = notice ? notice(next) : nullptr;
   const Outcome outcome = watch_start(
       here->root / "versions" / next / "bin" / "glimmet", answered, times, [&](int pid) {
         lock.record_child(pid);
         stop_at("waiting");
       });
+  if (end_notice) end_notice();
   if (outcome.healthy) {
     stop_at("answered");
     keep(here->root, *state, previous, next);

@@ -38,10 +38,15 @@ struct Outcome {
 Outcome watch_start(const std::filesystem::path& exe, const Answered& answered,
                     const WatchTimes& times, const std::function<void(int pid)>& started = {});
 
+// Shows that the update to `version` is under way until the returned call ends it (the watcher's
+// notice on screen, while no version of the program shows anything).
+using Notice = std::function<std::function<void()>(const std::string& version)>;
+
 // The watcher's whole run, in the previous version. True: the caller goes on to start the
 // previous version (the new one failed, or there was nothing to watch); false: the new version
-// runs and is `current`.
-bool after_update(const Answered& answered, const WatchTimes& times = {});
+// runs and is `current`. `notice` is shown from the start of the new version to the verdict.
+bool after_update(const Answered& answered, const WatchTimes& times = {},
+                  const Notice& notice = {});
 
 // Set in the environment of the program the watcher starts, so that it does not settle its own
 // switch (the entry clears it before the agent runs).

@@ -463,6 +463,49 @@ TEST(DecodeImage, FilesOverTheCapAreRefusedFromTheirSize) {
   std::filesystem::remove_all(dir);
 }
 
+// Each format's picture ends where its own structure says, whatever follows it; a picture that
+// does not add up (cut short) keeps all its bytes, and one whose end cannot be told cheaply too.
+TEST(EncodedLength, EndsWhereThePictureEnds) {
+  const auto encode = [](ShotExportFormat format) {
+    const auto b = screenshot::encode_image(pattern(24, 16, false), 24, 16, format, 90).value();
+    return Bytes(b.begin(), b.end());
+  };
+  const struct Case {
+    const char* name;
+    Bytes picture;
+    bool told;  // false: its end is not looked for
+  } cases[] = {
+      {"png", encode(ShotExportFormat::Png), true},
+      {"jpeg", encode(ShotExportFormat::Jpeg), true},
+      {"jpeg of three scans", jpeg_with_scans(3), true},
+      {"webp", encode(ShotExportFormat::Webp), true},
+      {"animated webp", animated_webp(pattern(8, 8, true), pattern(8, 8, false), 8, 8), true},
+      {"interlaced gif", interlaced_gif(12, 9), true},
+      {"tiff", write_tiff(4, 4, Bytes(48, 0x20)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.picture.size(), 16u);
+    EXPECT_EQ(encoded_length(c.picture), c.picture.size());
+    for (const Bytes& junk : {Bytes(1, 0), Bytes(70000, 0xff), pattern(40, 40, true)}) {
+      Bytes carried = c.picture;
+      carried.insert(carried.end(), junk.begin(), junk.end());
+      EXPECT_EQ(encoded_length(carried), c.told ? c.picture.size() : carried.size());
+    }
+    const Bytes cut(c.picture.begin(), c.picture.end() - 3);
+    EXPECT_EQ(encoded_length(cut), cut.size());
+    if (c.told && c.picture != jpeg_with_scans(3)) {  // the repeated scans do not decode
+      Bytes carried = c.picture;
+      carried.resize(carried.size() + 1000, 'x');
+      const Bytes kept(carried.begin(),
+                       carried.begin() + static_cast<ptrdiff_t>(encoded_length(carried)));
+      EXPECT_EQ(decoded(kept).width, decoded(c.picture).width);
+    }
+  }
+  EXPECT_EQ(encoded_length(Bytes{}), 0u);
+  EXPECT_EQ(encoded_length(Bytes{'B', 'M', 9, 0, 0, 0}), 6u);  // claims less than a header
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // One colour, written row by row so the test itself holds one row.
 Bytes flat_png(uint32_t w, uint32_t h) {

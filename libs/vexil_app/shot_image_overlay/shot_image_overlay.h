@@ -101,6 +101,10 @@ vexil_core::Result<std::optional<ImageSize>, std::string> image_header_size(
 // with "image too large: W x H pixels in N bytes"). The size, or decode_image_bgra's error, or
 // "image header cut short".
 vexil_core::Result<ImageSize, std::string> check_image_bytes(std::span<const uint8_t> bytes);
+// The length of the picture at the start of `bytes`, without what follows it (PNG through IEND,
+// JPEG through its end marker, GIF through its trailer, WebP and BMP by their headers' lengths);
+// all of `bytes` for other formats and for a picture whose structure does not add up.
+size_t encoded_length(std::span<const uint8_t> bytes);
 // The size the header of a whole picture file claims, checked as decode_image_bgra checks it
 // (within the limit, and no more pixels than the data can hold) before any room is waited for;
 // nothing when the header does not tell (WebP, HEIF, a header cut short).

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/testing/image_decode.h"
 
 namespace vexil_app::shot_image_overlay {
@@ -149,6 +151,28 @@ TEST_F(CompareGif, ErrorsWriteNothing) {
   auto w = encode_compare_gif(dir_ / "missing" / "x.gif", {&ok, 1}, 500);
   ASSERT_FALSE(w.ok());
   EXPECT_EQ(w.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+// The tests' own decoders take only what the data can hold: a GIF whose frame claims 65535 x
+// 65535 pixels in a few hundred bytes is refused at once (the fuzzer's 200-byte GIF took seconds).
+TEST(TestDecoders, ClaimsTheDataCannotHoldAreRefused) {
+  std::vector<uint8_t> px(24 * 16 * 4, 0x80);
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  const auto gif = screenshot::encode_image(px, 24, 16, settings::ShotExportFormat::Gif, 90).value();
+  std::vector<uint8_t> bytes(gif.begin(), gif.end());
+  ASSERT_TRUE(decode_gif(bytes).has_value());
+  const std::vector<uint8_t> frame = {0x2c, 0, 0, 0, 0, 24, 0, 16, 0};
+  auto at = std::search(bytes.begin(), bytes.end(), frame.begin(), frame.end());
+  ASSERT_NE(at, bytes.end());
+  at[5] = at[6] = at[7] = at[8] = 0xff;
+  EXPECT_FALSE(decode_gif(bytes).has_value());
+
+  const auto png = screenshot::encode_image(px, 24, 16, settings::ShotExportFormat::Png, 90).value();
+  std::vector<uint8_t> huge(png.begin(), png.end());
+  ASSERT_TRUE(testing::decode_png(huge).has_value());
+  huge[16] = huge[17] = huge[20] = huge[21] = 0;  // IHDR: 65535 x 65535 (its CRC is not checked)
+  huge[18] = huge[19] = huge[22] = huge[23] = 0xff;
+  EXPECT_FALSE(testing::decode_png(huge).has_value());
 }
 
 }  // namespace shot_image_overlay_test

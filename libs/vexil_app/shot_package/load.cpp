@@ -222,6 +222,8 @@ std::optional<stdfs::path> extract_wallpaper(const stdfs::path& package, const s
   if (name.empty() || name == "." || name == ".." || !vexil_core::utf8::valid(name))
     name = "wallpaper.png";
   const stdfs::path file = folder / (stem + "-" + name);
+  // Only the picture: whatever a package carries after it stays out of the cache.
+  bytes = bytes.first(shot_image_overlay::encoded_length(bytes));
   if (!vexil_core::fs::write_file_atomic(file, bytes, 0600).ok()) return std::nullopt;
   return file;
 }

@@ -100,6 +100,20 @@ TEST_F(HostilePackage, OnlyPicturesOfBoundedSizeAreExtracted) {
   EXPECT_FALSE(stdfs::exists(dir_ / "run"));
 }
 
+// A wallpaper that carries anything after its picture is kept in the cache as the picture alone.
+TEST_F(HostilePackage, AWallpaperIsCutToItsPicturesLength) {
+  const std::string picture = png_text(64, 32);
+  for (const std::string& tail : {std::string(60 << 20, 'j'), std::string("x"), std::string()}) {
+    SCOPED_TRACE(tail.size());
+    auto loaded = load_shot_package(package("wall.png", picture + tail));
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const auto& wallpaper = loaded->project.background.style->wallpaper;
+    ASSERT_TRUE(wallpaper.has_value());
+    EXPECT_EQ(stdfs::file_size(*wallpaper), picture.size());
+    release_extracted_wallpaper(*wallpaper);
+  }
+}
+
 TEST_F(HostilePackage, ExtractedWallpapersAreBoundedInNumber) {
   std::vector<LoadedShotPackage> open;  // all still in use
   for (size_t i = 0; i < kMaxExtractedWallpapers + 5; ++i) {

@@ -14,7 +14,51 @@
 #include <fstream>
 #include <iterator>
 
+#include "vexil_app/shot_image_overlay/shot_image_overlay.h"
+
 namespace vexil_app::testing {
+
+namespace {
+
+// Only pictures whose data can hold what they claim are decoded, as the program itself checks
+// them: a 200-byte file claiming 65535 x 65535 pixels would otherwise take the decoders seconds
+// and gigabytes. GIF frames are held to their own data: an LZW code (at least 9 bits) stands for
+// at most 4096 pixels.
+bool gif_frames_fit(std::span<const uint8_t> b) {
+  if (b.size() < 13) return true;  // giflib refuses it
+  const auto le16 = [&](size_t at) { return uint64_t{b[at]} | uint64_t{b[at + 1]} << 8; };
+  size_t at = 13;
+  if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);
+  while (at < b.size()) {
+    const uint8_t kind = b[at];
+    if (kind == 0x21) {
+      at += 2;
+      while (at < b.size() && b[at] != 0) at += 1 + size_t{b[at]};
+      ++at;
+      continue;
+    }
+    if (kind != 0x2c || at + 10 > b.size()) return true;  // the trailer, or giflib decides
+    const uint64_t pixels = le16(at + 5) * le16(at + 7);
+    const uint8_t flags = b[at + 9];
+    at += 10;
+    if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+    ++at;  // the LZW code size
+    uint64_t data = 0;
+    while (at < b.size() && b[at] != 0) {
+      data += b[at];
+      at += 1 + size_t{b[at]};
+    }
+    ++at;
+    if (pixels > (data + 1) * 4096) return false;
+  }
+  return true;
+}
+
+bool holds_its_claim(std::span<const uint8_t> bytes) {
+  return shot_image_overlay::check_image_bytes(bytes).ok();
+}
+
+}  // namespace
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,6 +66,7 @@ std::vector<uint8_t> read_file(const std::filesystem::path& path) {
 }
 
 std::optional<DecodedImage> decode_png(std::span<const uint8_t> bytes) {
+  if (!holds_its_claim(bytes)) return std::nullopt;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
@@ -38,6 +83,7 @@ std::optional<DecodedImage> decode_png(std::span<const uint8_t> bytes) {
 }
 
 std::optional<DecodedImage> decode_webp(std::span<const uint8_t> bytes) {
+  if (!holds_its_claim(bytes)) return std::nullopt;
   int w = 0, h = 0;
   uint8_t* data = WebPDecodeBGRA(bytes.data(), bytes.size(), &w, &h);
   if (!data) return std::nullopt;
@@ -117,6 +163,7 @@ int gif_read(GifFileType* gif, GifByteType* buf, int len) {
 }  // namespace
 
 std::optional<DecodedJpeg> decode_jpeg(std::span<const uint8_t> bytes) {
+  if (!holds_its_claim(bytes)) return std::nullopt;
   DecodedJpeg out;
   JpegReadError err{};
   if (!jpeg_read(&err, bytes, &out)) return std::nullopt;
@@ -124,6 +171,7 @@ std::optional<DecodedJpeg> decode_jpeg(std::span<const uint8_t> bytes) {
 }
 
 std::optional<DecodedGif> decode_gif(std::span<const uint8_t> bytes) {
+  if (!holds_its_claim(bytes) || !gif_frames_fit(bytes)) return std::nullopt;
   GifSource src{bytes};
   int error = 0;
   GifFileType* gif = DGifOpen(&src, gif_read, &error);

@@ -14,6 +14,7 @@
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/http.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/run/url_log.h"
 #include "vexil_ui/run/url_task.h"
@@ -22,6 +23,7 @@
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/shell/single_instance_server.h"
 #include "vexil_ui/state/dock.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/desktop.h"
 
 namespace vexil_ui::run {
@@ -145,11 +147,16 @@ int run(int argc, char** argv, LaunchHooks hooks) {
           state::REVEAL_REQUESTED.store(true);
           state::wake_dock_task();
         });
+  if (server)
+    server->set_on_refused([] { windows::open_shot_toast(i18n::manager::t("error-link-refused")); });
   actions::watch_termination_signals();
 
   // 14. The event loop, with the launch as its first event.
   std::unique_ptr<state::AppState> state;
-  QTimer::singleShot(0, &app, [&] { state = launch(std::move(receiver), hooks); });
+  QTimer::singleShot(0, &app, [&] {
+    state = launch(std::move(receiver), hooks);
+    if (!own.refused.empty()) windows::open_shot_toast(i18n::manager::t("error-link-refused"));
+  });
   app.exec();
   {
     std::lock_guard lock(g_url_mu);
@@ -157,6 +164,7 @@ int run(int argc, char** argv, LaunchHooks hooks) {
   }
   if (state) state->flush_settings();
   // After "Update Now": the new version takes this process over (returns only on failure).
+  ::setenv(shell::kUpdateNoticeLocaleVariable, i18n::manager::current_locale().tag().c_str(), 1);
   shell::relaunch_if_requested();
   return 0;
 }

@@ -200,6 +200,8 @@ void handle(std::string_view url) {
   std::optional<UrlCommand> command = vexil_app::url_scheme::parse(url);
   if (!command) {
     shell::dlog::log_line("url scheme: ignore " + escape_controls(url));
+    // A link that does nothing would leave whoever clicked it guessing.
+    services().toast("error-link-refused");
     return;
   }
   shell::dlog::log_line("url scheme: " + escape_controls(describe(*command)));

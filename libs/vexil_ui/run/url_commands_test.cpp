@@ -156,11 +156,13 @@ TEST_F(Url, RecordingCommandsWaitForIdle) {
   }
 }
 
-TEST_F(Url, NoCommandIsLoggedWithItsControlCharactersEscaped) {
+TEST_F(Url, NoCommandIsLoggedWithItsControlCharactersEscapedAndTold) {
   EXPECT_EQ(run("glimmet://nope"), Calls{});
   EXPECT_TRUE(logged("url scheme: ignore glimmet://nope"));
   run("glimmet://nope\n[vexil +0.000s] forged");
   EXPECT_TRUE(logged("url scheme: ignore glimmet://nope\\n[vexil +0.000s] forged"));
+  run("glimmet://capture-area\u202e");
+  EXPECT_EQ(toasts, (std::vector<std::string>(3, "error-link-refused")));
 }
 
 TEST_F(Url, TwoUrlsInOnePeriodInOrderWithTheIntentResetBetween) {

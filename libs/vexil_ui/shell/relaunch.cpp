@@ -1,10 +1,14 @@
 #include "vexil_ui/shell/relaunch.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +18,8 @@
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_updater/health.h"
 #include "vexil_updater/update_state.h"
+
+extern char** environ;
 
 namespace vexil_ui::shell {
 
@@ -47,9 +53,50 @@ void relaunch_if_requested() {
   dlog::log_line("update: relaunch failed: " + ec.message());
 }
 
+namespace {
+
+// Starts this version's agent as the update notice; the returned call ends it.
+std::function<void()> show_update_notice(const std::string& version) {
+  std::error_code ec;
+  const stdfs::path self = stdfs::read_symlink("/proc/self/exe", ec);
+  if (ec) return nullptr;
+  std::string agent = (self.parent_path() / "glimmet-agent").string();
+  std::string argument = kUpdateNoticeArgument;
+  std::string shown = version;
+  std::string watcher = std::to_string(::getpid());
+  char* argv[] = {agent.data(), argument.data(), shown.data(), watcher.data(), nullptr};
+  // The watcher inherits the agent's blocked termination signals: the notice starts with none
+  // blocked, so that the signal its end and the watcher's death send reaches it.
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGTERM);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int err = ::posix_spawn(&pid, agent.c_str(), nullptr, &attr, argv, environ);
+  ::posix_spawnattr_destroy(&attr);
+  if (err != 0) {
+    dlog::log_line("update: cannot show the update notice");
+    return nullptr;
+  }
+  return [pid] {
+    ::kill(pid, SIGKILL);  // it holds nothing to save
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  };
+}
+
+}  // namespace
+
 bool watch_after_update() {
   return vexil_updater::health::after_update(
-      [](int pid) { return single_instance::ping() == pid; });
+      [](int pid) { return single_instance::ping() == pid; }, {}, show_update_notice);
 }
 
 void settle_switch_at_start(char** argv) {

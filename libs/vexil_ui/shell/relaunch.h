@@ -18,8 +18,13 @@ void relaunch_after_quit(const std::filesystem::path& exe,
 void relaunch_if_requested();
 
 // The entry's run as the watcher (`glimmet --after-update`): true when the entry goes on to start
-// this (previous) version, false when the new version runs and the entry ends.
+// this (previous) version, false when the new version runs and the entry ends. Meanwhile this
+// version's agent shows the update notice (`glimmet-agent --update-notice VERSION WATCHER-PID`).
 bool watch_after_update();
+inline constexpr const char* kUpdateNoticeArgument = "--update-notice";
+// The language the notice speaks ("en-US", "zh-CN"): set by the agent before it becomes the
+// watcher, so that the notice need not read (and perhaps repair) the settings file.
+inline constexpr const char* kUpdateNoticeLocaleVariable = "VEXIL_UPDATE_NOTICE_LOCALE";
 
 // The check at every start that no watcher made, before anything else runs: a switch still
 // "pending" whose watcher is gone is settled (kept when the new version had answered, else the

@@ -66,19 +66,24 @@ void Server::read_from(QLocalSocket* socket) {
   }
   socket->setProperty("vexil_buffer", QByteArray());
   size_t links = 0;
+  bool refused = false;
   for (const std::string& text : texts) {
     if (!text.empty() && text[0] == kNotice) {
       // What the start refused, made printable again: nothing in it can forge a line.
       dlog::log_line("single-instance: " + printable(std::string_view(text).substr(1), 400));
+      refused = true;
     } else if (!vexil_core::utf8::valid(text)) {
       dlog::log_line("single-instance: " + describe({text, "not UTF-8"}));
+      refused = true;
     } else if (++links > kMaxTexts) {
       dlog::log_line("single-instance: " + describe({text, "more than 256 links"}));
+      refused = true;
     } else {
       on_text_(text);
     }
   }
   if (after_texts_) after_texts_();
+  if (refused && on_refused_) on_refused_();
   socket->write(&kAck, 1);
   socket->flush();
   socket->disconnectFromServer();

@@ -20,6 +20,9 @@ class Server : public QObject {
          std::function<void()> after_texts, QObject* parent = nullptr);
   ~Server() override;
 
+  // Runs once per hand-off that held a text the start or this server refused (already logged).
+  void set_on_refused(std::function<void()> on_refused) { on_refused_ = std::move(on_refused); }
+
  private:
   void accept_pending();
   void read_from(QLocalSocket* socket);
@@ -27,6 +30,7 @@ class Server : public QObject {
   QLocalServer* server_;
   std::function<void(const std::string&)> on_text_;
   std::function<void()> after_texts_;
+  std::function<void()> on_refused_;
 };
 
 }  // namespace vexil_ui::shell::single_instance

@@ -69,6 +69,8 @@ TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
   ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
   std::vector<std::string> received;
   si::Server server(first.listen_fd, [&](const std::string& t) { received.push_back(t); }, {});
+  int told = 0;  // hand-offs that held a refused text, told to the user once each
+  server.set_on_refused([&] { ++told; });
 
   std::vector<std::string> links;
   for (size_t i = 0; i < si::kMaxTexts; ++i)
@@ -77,6 +79,7 @@ TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
   EXPECT_EQ(at_limit.kind, si::Claim::Kind::HandedOff);
   EXPECT_TRUE(at_limit.refused.empty());
   EXPECT_EQ(received, links);
+  EXPECT_EQ(told, 0);
 
   received.clear();
   auto past = links;
@@ -89,6 +92,7 @@ TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
   // The instance logs what the start refused, with the reason.
   EXPECT_TRUE(vexil_ui::testing::logged(
       "single-instance: link not opened (more than 256 links): glimmet://one-too-many"));
+  EXPECT_EQ(told, 1);
 
   received.clear();
   const std::string too_long = "glimmet://pin?filepath=" + std::string(si::kMaxTextBytes, 'a');
@@ -105,6 +109,7 @@ TEST(SingleInstanceTest, HandOffAtAndPastTheLimit) {
   EXPECT_TRUE(vexil_ui::testing::logged(
       "single-instance: link not opened (longer than 65536 bytes): glimmet://pin?filepath=aaa",
       true));
+  EXPECT_EQ(told, 2);
 }
 
 // A peer that sends text that is not UTF-8 anyway: the instance logs it with its reason.
@@ -116,6 +121,8 @@ TEST(SingleInstanceTest, InstanceLogsTextItRefuses) {
   ASSERT_EQ(first.kind, si::Claim::Kind::Listening);
   int texts = 0;
   si::Server server(first.listen_fd, [&](const std::string&) { ++texts; }, {});
+  int told = 0;
+  server.set_on_refused([&] { ++told; });
   const bool answered = while_serving([&] {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -132,6 +139,7 @@ TEST(SingleInstanceTest, InstanceLogsTextItRefuses) {
   });
   EXPECT_TRUE(answered);
   EXPECT_EQ(texts, 1);
+  EXPECT_EQ(told, 1);
   bool logged = false;
   for (const std::string& line : vexil_ui::shell::dlog::breadcrumbs())
     logged |=

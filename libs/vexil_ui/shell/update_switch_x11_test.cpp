@@ -38,14 +38,25 @@ char process_state(pid_t pid) {
   return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
 }
 
+// The child of `pid` running as the update notice, or 0.
+pid_t notice_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  while (in >> child) {
+    std::ifstream cmd("/proc/" + std::to_string(child) + "/cmdline");
+    std::string text((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+    if (text.find(std::string("--update-notice") + '\0' + "0.4.0") != std::string::npos)
+      return child;
+  }
+  return 0;
+}
+
 std::string exe_of(int pid) {
   std::error_code ec;
   return stdfs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
 }
 
-// Off until the watcher's switch after the answer is seen from a real build here: in the
-// "answered" case current stays on the old version.
-TEST(UpdateSwitchProcess, DISABLED_WatcherKilledAtEachStepLeavesAHealthyStart) {
+TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
   struct Case {
     const char* step;
     bool broken;       // 0.4.0's agent hangs without ever answering
@@ -99,9 +110,18 @@ TEST(UpdateSwitchProcess, DISABLED_WatcherKilledAtEachStepLeavesAHealthyStart) {
     KillOnExit stop_watcher{watcher};
     ASSERT_TRUE(poll_until([&] { return process_state(watcher) == 'T'; }, 30s))
         << "the watcher never reached the step";
+    // While the new version is awaited the notice is on screen; it ends with the verdict, and
+    // with the watcher.
+    const pid_t notice = notice_of(watcher);
+    EXPECT_EQ(notice != 0, std::string(c.step) == "waiting");
     ::kill(watcher, SIGKILL);
     ASSERT_TRUE(wait_exit(watcher, 10s));
     stop_watcher.pid = 0;
+    if (notice != 0) {
+      EXPECT_TRUE(poll_until(
+          [&] { return ::kill(notice, 0) != 0 || process_state(notice) == 'Z'; }, 10s))
+          << "the notice outlived the watcher";
+    }
 
     // The next start, from the launcher's entry.
     home.set_exe((root / "current/bin/glimmet").string());
@@ -113,6 +133,12 @@ TEST(UpdateSwitchProcess, DISABLED_WatcherKilledAtEachStepLeavesAHealthyStart) {
         30s))
         << "nothing answers after the start";
     KillOnExit stop_agent{answering};
+    if (answering != start) {
+      // The start handed off to the version that answered (in the "answered" case that one
+      // answered before the start ran at all): what it settled is in once it has ended.
+      EXPECT_TRUE(wait_exit(start, 10s));
+      stop_start.pid = 0;
+    }
     EXPECT_EQ(exe_of(answering).rfind((root / "versions" / c.runs / "").string(), 0), 0u)
         << exe_of(answering);
     EXPECT_EQ(stdfs::read_symlink(root / "current"), stdfs::path("versions") / c.runs);
@@ -121,11 +147,6 @@ TEST(UpdateSwitchProcess, DISABLED_WatcherKilledAtEachStepLeavesAHealthyStart) {
     EXPECT_EQ(state->status, c.status);
     EXPECT_EQ(state->failure, c.failure);
     EXPECT_EQ(stdfs::exists(root / "versions/0.4.0"), std::string(c.runs) == "0.4.0");
-    if (answering != start) {
-      // The start handed off to the version that answered already, and ended.
-      EXPECT_TRUE(wait_exit(start, 10s));
-      stop_start.pid = 0;
-    }
     ::kill(answering, SIGTERM);
     EXPECT_TRUE(poll_until([&] { return ::kill(answering, 0) != 0 || process_state(answering) == 'Z'; },
                            10s));

@@ -6,6 +6,7 @@ error-camera-for-ios = Recording an iPhone or iPad needs Camera access
 error-disk-critical = Storage is critically low (about { $free } left · ~{ $minutes } min of recording). Recording may fail or stop.
 error-disk-low = Storage is running low (about { $free } left · ~{ $minutes } min of recording). Finish soon or free up disk space.
 error-disk-not-enough = Not enough free space to record: about { $size } needed, { $free } free. Free up disk space or choose another recordings folder.
+error-link-refused = A Glimmet link was not opened: it is not one Glimmet can read.
 error-logo-decode = Could not decode logo.png
 error-recording-disk-full = The disk is full, so the recording was stopped. Everything recorded up to then was saved.
 error-recording-no-system-audio = System audio could not be captured, so this recording has none. The other tracks were saved.

@@ -6,6 +6,7 @@ error-camera-for-ios = 录制 iPhone 或 iPad 需要摄像头权限
 error-disk-critical = 存储空间严重不足（约剩 { $free } · 约可录制 { $minutes } 分钟）。录制可能失败或中断。
 error-disk-low = 存储空间不足（约剩 { $free } · 约可录制 { $minutes } 分钟）。请尽快结束或释放磁盘空间。
 error-disk-not-enough = 可用空间不足，无法录制：约需 { $size }，剩余 { $free }。请释放磁盘空间或选择其他录制文件夹。
+error-link-refused = 未打开一个 Glimmet 链接：Glimmet 无法识别它。
 error-logo-decode = 无法解码 logo.png
 error-recording-disk-full = 磁盘已满，录制已停止。此前录制的内容均已保存。
 error-recording-no-system-audio = 无法捕获系统音频，因此本录制不含系统声音。其他轨道均已保存。

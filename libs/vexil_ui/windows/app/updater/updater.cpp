@@ -24,6 +24,8 @@
 #include "vexil_ui/shell/relaunch.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/app/updater/reasons.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_updater/download.h"
 #include "vexil_updater/rollout.h"
@@ -172,6 +174,11 @@ void UpdaterView::set_state(UpdaterState s) {
   render();
 }
 
+void UpdaterView::fail(const UpdateError& error) {
+  shell::dlog::log_line("update: failed: " + error.display());
+  set_state(Failed{error});
+}
+
 void UpdaterView::start_check() {
   if (!vexil_updater::configured()) {
     set_state(NotSetUp{});
@@ -188,7 +195,7 @@ void UpdaterView::start_check() {
       if (!result->ok() && result->error().kind == UpdateError::Kind::NotConfigured)
         self->set_state(NotSetUp{});
       else if (!result->ok())
-        self->set_state(Failed{result->error().display()});
+        self->fail(result->error());
       else if (result->value())
         self->set_state(Available{*result->value()});
       else
@@ -247,21 +254,22 @@ void UpdaterView::start_download(UpdateOffer offer) {
         if (path->error().kind == UpdateError::Kind::Cancelled)
           self->set_state(Available{offer});
         else
-          self->set_state(Failed{path->error().display()});
+          self->fail(path->error());
         return;
       }
       self->set_state(Verifying{});
       const stdfs::path archive = path->value();
       shell::in_background([=]() -> std::function<void()> {
         auto ok = vexil_updater::verify::verify_download(archive, offer.manifest.artifact);
-        auto error = ok.ok() ? std::string() : ok.error().display();
+        std::optional<UpdateError> error;
+        if (!ok.ok()) error = ok.error();
         return [=] {
           if (!self) return;
           self->cancel_.reset();
-          if (error.empty())
+          if (!error)
             self->set_state(Ready{offer, archive});
           else
-            self->set_state(Failed{error});
+            self->fail(*error);
         };
       });
     };
@@ -289,7 +297,7 @@ void UpdaterView::install() {
     auto previous = here.ok() ? here.value() : vexil_updater::installer::Installation{};
     return [=] {
       if (!result->ok()) {
-        if (self) self->set_state(Failed{result->error().display()});
+        if (self) self->fail(result->error());
         return;
       }
       shell::dlog::log_line("update: installed " + offer.manifest.version);
@@ -454,13 +462,13 @@ void UpdaterView::render() {
         text(i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
                                             std::to_string(current.build)),
              12, 400, c.secondary));
-    auto* reason = text(QString::fromStdString(rb->reason), 12, 400, c.secondary);
+    auto* reason = text(rollback_reason_text(rb->reason), 12, 400, c.secondary);
     reason->setObjectName("updater-error");
     block->addWidget(reason);
     close_button();
   } else if (auto* f = std::get_if<Failed>(&state_)) {
     block->addWidget(text(t("updater-failed"), 15, 500, c.text));
-    auto* error = text(QString::fromStdString(f->text), 12, 400, c.secondary);
+    auto* error = text(failure_text(f->error), 12, 400, c.secondary);
     error->setObjectName("updater-error");
     block->addWidget(error);
     close_button();
@@ -494,6 +502,12 @@ void report_last_update(state::AppState& app) {
   last->reported = true;
   if (auto written = vexil_updater::update_state::write(*last); !written.ok())
     shell::dlog::log_line("update: cannot write the update state: " + written.error().message());
+  if (last->status == vexil_updater::update_state::kInstalled &&
+      last->target_version == vexil_updater::services()->current.version.to_string()) {
+    open_shot_toast(QString::fromStdString(i18n::manager::lookup_message(
+        "updater-installed", {i18n::Arg("version", last->target_version)})));
+    return;
+  }
   if (last->status != vexil_updater::update_state::kFailed) return;
   RolledBack r{last->target_version, vexil_updater::services()->current.version.to_string(),
                last->failure};

@@ -41,7 +41,7 @@ struct Ready {
 };
 struct Installing {};
 struct Failed {
-  std::string text;  // the error's display text, in English
+  vexil_updater::UpdateError error;  // shown in the user's language, logged in English
 };
 // The build carries no update key: nothing can be checked.
 struct NotSetUp {};
@@ -49,7 +49,7 @@ struct NotSetUp {};
 struct RolledBack {
   std::string version;   // the version that failed
   std::string previous;  // the version running now
-  std::string reason;    // in English, from the update state
+  std::string reason;    // in English, from the update state; shown in the user's language
 };
 using UpdaterState = std::variant<Checking, UpToDate, Available, Downloading, Verifying, Ready,
                                   Installing, Failed, NotSetUp, RolledBack>;
@@ -96,6 +96,7 @@ class UpdaterView : public QWidget {
 
  private:
   void set_state(UpdaterState s);
+  void fail(const vexil_updater::UpdateError& error);
   void render();
 
   state::AppState& app_;
@@ -111,7 +112,7 @@ class UpdaterView : public QWidget {
 UpdaterView* open(state::AppState& app, std::optional<vexil_updater::UpdateOffer> offer);
 
 // Reads the update state at start and logs it; a failed update the user has not been told of
-// opens the window on it once.
+// opens the window on it once, a finished one is told once by a toast.
 void report_last_update(state::AppState& app);
 
 // The manager of the running program: the feed of the updater services, the installation

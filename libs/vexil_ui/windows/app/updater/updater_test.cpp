@@ -18,6 +18,7 @@
 #include "vexil_ui/run/update_check.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_updater/download.h"
@@ -117,7 +118,8 @@ TEST_F(UpdaterWindow, WithoutNetworkTheCheckFailsAndRetries) {
   EXPECT_EQ(child<QLabel>(view, "updater-status")->text(), "Checking for updates…");
   EXPECT_TRUE(buttons(view).isEmpty());
   ASSERT_TRUE(wait_until([&] { return std::holds_alternative<up::Failed>(view->state()); }));
-  EXPECT_TRUE(child<QLabel>(view, "updater-error")->text().startsWith("network: "));
+  EXPECT_EQ(child<QLabel>(view, "updater-error")->text(),
+            "Glimmet could not reach the update server. Check the connection and try again.");
   EXPECT_EQ(buttons(view), (QStringList{"updater-close", "updater-retry"}));
   child<QPushButton>(view, "updater-retry")->click();
   EXPECT_TRUE(std::holds_alternative<up::Checking>(view->state()));
@@ -342,7 +344,8 @@ TEST_F(UpdaterWindow, RolledBackUpdateIsToldOnce) {
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(std::holds_alternative<up::RolledBack>(view->state()));
   EXPECT_EQ(child<QLabel>(view, "updater-rolled-back")->text(), "Version 0.4.0 could not start");
-  EXPECT_EQ(child<QLabel>(view, "updater-error")->text(), QString::fromStdString(st.failure));
+  EXPECT_EQ(child<QLabel>(view, "updater-error")->text(),
+            "It quit (status 127) before it answered.");
   // The notice asks no feed.
   vexil_ui::testing::settle();
   EXPECT_TRUE(std::holds_alternative<up::RolledBack>(view->state()));
@@ -360,6 +363,16 @@ TEST_F(UpdaterWindow, RolledBackUpdateIsToldOnce) {
   ASSERT_TRUE(vexil_updater::update_state::write(st).ok());
   up::report_last_update(*app_);
   EXPECT_TRUE(app_->updater_window.isNull());
+  EXPECT_TRUE(vexil_updater::update_state::read()->reported);
+  // The version it went to says so once, by a toast.
+  const std::string running = vexil_updater::services()->current.version.to_string();
+  st.target_version = running;
+  st.reported = false;
+  ASSERT_TRUE(vexil_updater::update_state::write(st).ok());
+  const std::string told = "shot toast: Glimmet is updated to " + running;
+  up::report_last_update(*app_);
+  EXPECT_TRUE(app_->updater_window.isNull());
+  EXPECT_TRUE(vexil_ui::testing::logged(told));
   EXPECT_TRUE(vexil_updater::update_state::read()->reported);
 }
 
