@@ -433,10 +433,9 @@ TEST_F(ShotRoadsX11, TheNewestPinIsOnTopAndThePinsKeepTheirOrderThroughAShot) {
 }
 
 // A timed shot takes our windows off the screen and back: they come back in the order they had
-// (the editor opened last stays above History), not in the order the program lists them.
-// Off until a timed shot puts our windows back in their order under openbox: History still comes
-// back above the editor that was on top.
-TEST_F(ShotRoadsX11, DISABLED_ATimedShotGivesOurWindowsBackInTheirOrder) {
+// (the editor opened last stays above History), not in the order the program lists them, and
+// the program's becoming active again lifts no dialog over the editor.
+TEST_F(ShotRoadsX11, ATimedShotGivesOurWindowsBackInTheirOrder) {
   hand_off("glimmet://open-history");
   ASSERT_TRUE(eventually([&] { return !stacked_named("Screenshot History").empty(); }, 10s));
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
