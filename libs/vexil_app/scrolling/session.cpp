@@ -4,6 +4,7 @@
 #include <charconv>
 #include <thread>
 
+#include "vexil_app/scrolling/text_lines.h"
 #include "vexil_capture/sources.h"
 #include "vexil_core/diag.h"
 
@@ -268,6 +269,9 @@ vexil_core::Result<ScrollResult, ScrollError> ScrollCaptureSession::build_result
     r.width = stitcher.width();
     r.height = stitcher.total_height();
     r.pixels = stitcher.take_result_rows();
+    if (r.lost_at)
+      if (const uint32_t lines = count_text_lines(r.pixels, r.width, r.height); lines > 0)
+        r.lost_after_lines = lines;
   }
   if (target_.pid > 0) services_.activate_pid(target_.pid);
   return r;

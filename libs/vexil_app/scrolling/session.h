@@ -62,6 +62,9 @@ struct ScrollResult {
   // The page moved in a way no frame could be joined to: the image holds everything up to this
   // many pixels along the scrolling direction (its whole length), and nothing after.
   std::optional<uint32_t> lost_at = std::nullopt;
+  // With `lost_at`, on a page scrolled downwards: the whole lines of text the image holds
+  // (count_text_lines), when it holds any.
+  std::optional<uint32_t> lost_after_lines = std::nullopt;
 };
 
 using StillResult = vexil_core::Result<vexil_capture::StillImage, vexil_capture::CaptureError>;

@@ -428,6 +428,8 @@ TEST_F(ScrollSessionX11, RealPagesComeBackWholeOrSayWhereTheyStop) {
       // holds is the page's top, rows unbroken.
       ASSERT_TRUE(r.lost_at.has_value());
       EXPECT_EQ(*r.lost_at, r.height);
+      // It names the whole lines it holds: line k of the page ends in its band k + 1 of 22 rows.
+      EXPECT_EQ(r.lost_after_lines, r.height / 22 - 1);
       EXPECT_TRUE(std::equal(r.pixels.begin(), r.pixels.end(), page.pixels.begin()));
     }
   }

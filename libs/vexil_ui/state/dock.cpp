@@ -44,12 +44,8 @@ void install_dock_reveal_hook() {
 void on_application_active(bool active) {
   if (vexil_core::QUITTING.load(std::memory_order_acquire)) return;
   const bool picker_activation = has_app_state() && app_state().picker_activation;
-  if (active) {
-    REVEAL_REQUESTED.store(true);
-    if (picker_activation) ACTIVATION_CHANGE.store(2);
-  } else if (picker_activation) {
-    ACTIVATION_CHANGE.store(1);
-  }
+  if (!picker_activation) return;
+  ACTIVATION_CHANGE.store(active ? 2 : 1);
   wake_dock_task();
 }
 

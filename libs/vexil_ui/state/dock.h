@@ -34,9 +34,12 @@ void wake_dock_task();
 // Stores the flag only: there is no Dock and no activation policy to change.
 void set_dock_icon_hidden(bool hidden);
 
-// Observes the application's activation (once per process; main thread): becoming active asks
-// for a reveal and, while `picker_activation` is set, records 2; losing it records 1. Silent once
-// the program quits.
+// Observes the application's activation (once per process; main thread): while
+// `picker_activation` is set, becoming active records 2 and losing it records 1. Silent once the
+// program quits. Activation asks for no reveal: on X11 the program becomes active whenever one
+// of its windows takes the focus (a click on an editor, our windows mapped again after a still),
+// and the window manager has already brought that window up; raising the dialogs then would lift
+// them over the window the user turned to.
 void install_dock_reveal_hook();
 // The body of the hook, for the state `active` (tests call it directly).
 void on_application_active(bool active);

@@ -8,7 +8,9 @@
 namespace vexil_ui::state {
 namespace {
 
-TEST(DockTest, ActivationAsksForARevealAndReportsToTheAreaPicker) {
+// Activation reports to the area picker only; it asks for no reveal (the window that took the
+// focus is already up, and raising the dialogs would lift them over it).
+TEST(DockTest, ActivationReportsToTheAreaPickerAndAsksForNoReveal) {
   vexil_ui::testing::qt_app();
   vexil_ui::testing::ScopedAppState app;
   REVEAL_REQUESTED.store(false);
@@ -17,7 +19,7 @@ TEST(DockTest, ActivationAsksForARevealAndReportsToTheAreaPicker) {
   EXPECT_FALSE(REVEAL_REQUESTED.load());
   EXPECT_EQ(ACTIVATION_CHANGE.load(), 0);
   on_application_active(true);
-  EXPECT_TRUE(dock_reveal_request.load());
+  EXPECT_FALSE(REVEAL_REQUESTED.load());
   EXPECT_EQ(ACTIVATION_CHANGE.load(), 0) << "only while the picker needs it";
 
   app->picker_activation = true;
@@ -25,6 +27,7 @@ TEST(DockTest, ActivationAsksForARevealAndReportsToTheAreaPicker) {
   EXPECT_EQ(ACTIVATION_CHANGE.load(), 1);
   on_application_active(true);
   EXPECT_EQ(ACTIVATION_CHANGE.load(), 2);
+  EXPECT_FALSE(REVEAL_REQUESTED.load());
   REVEAL_REQUESTED.store(false);
   ACTIVATION_CHANGE.store(0);
 }

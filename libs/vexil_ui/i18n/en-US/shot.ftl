@@ -441,6 +441,10 @@ shot-scroll-done = Done
 shot-scroll-failed = Scrolling capture failed — try Manual and scroll yourself
 shot-scroll-lost = Lost track of the page after { $px } px: the shot holds everything up to there
 shot-scroll-lost-first = Lost track of the page right after its first screen: nothing was added
+shot-scroll-lost-lines = { $count ->
+    [one] Lost track of the page after its first line of text: the shot holds everything up to there
+   *[other] Lost track of the page after { $count } lines of text: the shot holds everything up to there
+}
 shot-scroll-manual-hint = Scroll the area, then Done
 shot-scroll-need-ax = Scrolling capture needs the XTEST extension of the X server
 shot-scroll-nothing-new = Nothing new was captured — scroll the area, then Done

@@ -432,6 +432,7 @@ shot-scroll-done = 完成
 shot-scroll-failed = 滚动截图失败——请改用手动模式自行滚动
 shot-scroll-lost = 在 { $px } 像素处跟丢了页面：截图包含此前的全部内容
 shot-scroll-lost-first = 第一屏之后就跟丢了页面：没有添加任何内容
+shot-scroll-lost-lines = 在第 { $count } 行文字之后跟丢了页面：截图包含此前的全部内容
 shot-scroll-manual-hint = 滚动该区域，然后点按“完成”
 shot-scroll-need-ax = 滚动截图需要 X 服务器的 XTEST 扩展
 shot-scroll-nothing-new = 没有截取到新内容——请滚动该区域，然后点按“完成”

@@ -242,6 +242,15 @@ bool picker_open() {
   return false;
 }
 
+namespace {
+int g_own_windows = 0;
+}  // namespace
+
+PickersOwnWindows::PickersOwnWindows() { ++g_own_windows; }
+PickersOwnWindows::~PickersOwnWindows() { --g_own_windows; }
+
+bool windows_wait_for_pickers() { return g_own_windows == 0 && picker_open(); }
+
 void when_no_picker(std::function<void()> step) {
   if (!picker_open()) return step();
   hold().waiting.push_back(std::move(step));

@@ -17,6 +17,19 @@ bool picker_open();
 // (steps keep their order).
 void when_no_picker(std::function<void()> step);
 
+// Whether a window of ours asked for now waits for the pickers to go (`when_no_picker`): one is
+// on screen, and the window is not one a picker opens for itself (`PickersOwnWindows`).
+bool windows_wait_for_pickers();
+// While alive, windows opened are the pickers' own (a picker steps aside for them): they show at
+// once. Guards nest.
+class PickersOwnWindows {
+ public:
+  PickersOwnWindows();
+  ~PickersOwnWindows();
+  PickersOwnWindows(const PickersOwnWindows&) = delete;
+  PickersOwnWindows& operator=(const PickersOwnWindows&) = delete;
+};
+
 // Pickers are opening: our dialogs on screen are hidden until no picker is left (called before
 // the stills, so the dialogs stay off them), and the picker counts as touched now. Answers how
 // many it hid just now.

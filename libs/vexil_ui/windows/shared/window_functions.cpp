@@ -7,6 +7,7 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/x11/win.h"
@@ -57,6 +58,13 @@ void present_dialog_window(QPointer<QWidget> window) {
 
 void front_window(QWidget* window) {
   if (window == nullptr || window_gone(window)) return;
+  // Under the pickers' panels it would not be seen: it comes to the front as the last one goes.
+  if (picker_hold::windows_wait_for_pickers()) {
+    picker_hold::when_no_picker([handle = QPointer<QWidget>(window)] {
+      if (!handle.isNull()) front_window(handle.data());
+    });
+    return;
+  }
   promote_if_dialog(window);
   if (!window->isVisible()) show_unless_held(window);
   window->raise();
@@ -85,6 +93,24 @@ void show_new_window(QWidget* window) {
   window->setAttribute(Qt::WA_DeleteOnClose, true);
   window->setProperty(kDeletesOnClose, true);
   show_unless_held(window);
+}
+
+void show_new_dialog(QWidget* window) {
+  window->setAttribute(Qt::WA_DeleteOnClose, true);
+  window->setProperty(kDeletesOnClose, true);
+  if (picker_hold::windows_wait_for_pickers()) {
+    // The pickers' panels lie over every window: mapped under them the window could be neither
+    // seen nor answered (and the window picker would offer it). It comes up, in front, as the
+    // last picker goes.
+    picker_hold::when_no_picker([handle = QPointer<QWidget>(window)] {
+      if (handle.isNull() || window_gone(handle.data())) return;
+      show_unless_held(handle.data());
+      prepare_new_dialog(handle.data());
+    });
+    return;
+  }
+  show_unless_held(window);
+  prepare_new_dialog(window);
 }
 
 void prepare_new_dialog(QWidget* window) {

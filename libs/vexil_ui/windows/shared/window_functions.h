@@ -33,7 +33,8 @@ void track_dialog_window(state::AppState& app, QWidget* view);
 void present_dialog_window(QPointer<QWidget> window);
 
 // Brings an open window to the front without a second one (dialog windows are promoted first);
-// a gone window (see window_gone) is left alone.
+// a gone window (see window_gone) is left alone. While a screenshot picker is up, once the last
+// one has gone.
 void front_window(QWidget* window);
 
 // True when `window` can no longer be shown: it was closed and waits for its deletion, or its X
@@ -60,6 +61,10 @@ void show_new_window(QWidget* window);
 // it once more after the current event.
 void prepare_new_dialog(QWidget* window);
 
+// `show_new_window` and `prepare_new_dialog`; a dialog asked for while a screenshot picker is up
+// stays off the screen until the last picker has gone.
+void show_new_dialog(QWidget* window);
+
 namespace detail {
 
 template <class View, class Make>
@@ -70,8 +75,10 @@ View* open_kind(state::WindowHandle& slot, Make&& make, bool dialog) {
   }
   View* made = std::forward<Make>(make)();
   if (made == nullptr) return nullptr;
-  show_new_window(made);
-  if (dialog) prepare_new_dialog(made);
+  if (dialog)
+    show_new_dialog(made);
+  else
+    show_new_window(made);
   slot = made;
   return made;
 }

@@ -229,6 +229,22 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
   return row;
 }
 
+std::optional<std::string_view> annotate_row_tip(const RowItem& item) {
+  static constexpr std::string_view kVariantLabels[] = {
+      "shot-mosaic-classic",         "shot-mosaic-dots",         "shot-mosaic-stripes",
+      "shot-mosaic-frost",           "shot-mosaic-brick",        "shot-mosaic-solid",
+      "shot-mosaic-blur-smooth",     "shot-mosaic-blur-secure",  "shot-line-straight",
+      "overlay-mode-arrow",          "shot-picker-arrow-curve",  "overlay-shape-rectangle",
+      "shot-picker-rect-fill",       "overlay-shape-rounded",    "shot-picker-rect-round-fill",
+      "shot-shape-ellipse",          "shot-picker-ellipse-fill", "overlay-shape-circle",
+      "shot-picker-circle-fill",     "shot-shape-polygon",       "shot-picker-polygon-fill"};
+  if (item.divider) return std::nullopt;
+  if (item.custom) return "shot-props-custom-color";
+  if (item.id == "picker-text-bold") return "shot-props-text-bold";
+  if (item.kind == 7 && item.arg < std::size(kVariantLabels)) return kVariantLabels[item.arg];
+  return std::nullopt;
+}
+
 std::optional<RowItem> annotate_row_hit(const AnnotateRow& row, PointF at) {
   for (const RowItem& it : row.items) {
     if (it.divider) continue;

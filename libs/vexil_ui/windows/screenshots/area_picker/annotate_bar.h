@@ -87,6 +87,9 @@ struct AnnotateRow {
 // text, the tool's button for variants, kept within the bar.
 std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const RectF& selection,
                                         PointF bar, float view_height = INFINITY);
+// The catalogue id of a row element's hover tip: a variant's name, "Custom color…" or "Bold";
+// none for the swatches and sizes, which show what they are.
+std::optional<std::string_view> annotate_row_tip(const RowItem& item);
 // The row element under (x, y) that sends an action; none elsewhere.
 std::optional<RowItem> annotate_row_hit(const AnnotateRow& row, PointF at);
 // The button under (x, y) on the bar placed at `origin`; none on a separator or off the bar.

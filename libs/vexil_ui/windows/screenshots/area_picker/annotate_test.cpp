@@ -135,6 +135,65 @@ TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
   EXPECT_EQ(buttons, expected.size());
 }
 
+// The rows above the bar name what their icons draw: every variant, the custom swatch and bold;
+// the palette swatches and the S/M/L sizes show what they are.
+TEST(AnnotateRow, VariantsCustomColourAndBoldHaveTips) {
+  struct Case {
+    uint8_t menu;
+    std::map<std::string, std::string> tips;  // element id -> tip id; others none
+  };
+  const Case cases[] = {
+      {kArrowTool,
+       {{"picker-variant-9", "overlay-mode-arrow"},
+        {"picker-variant-10", "shot-picker-arrow-curve"},
+        {"picker-variant-8", "shot-line-straight"}}},
+      {kRectangleTool,
+       {{"picker-variant-11", "overlay-shape-rectangle"},
+        {"picker-variant-12", "shot-picker-rect-fill"},
+        {"picker-variant-13", "overlay-shape-rounded"},
+        {"picker-variant-14", "shot-picker-rect-round-fill"}}},
+      {kEllipseTool,
+       {{"picker-variant-15", "shot-shape-ellipse"},
+        {"picker-variant-16", "shot-picker-ellipse-fill"},
+        {"picker-variant-17", "overlay-shape-circle"},
+        {"picker-variant-18", "shot-picker-circle-fill"}}},
+      {kMosaicTool,
+       {{"picker-variant-0", "shot-mosaic-classic"},
+        {"picker-variant-1", "shot-mosaic-dots"},
+        {"picker-variant-2", "shot-mosaic-stripes"},
+        {"picker-variant-3", "shot-mosaic-frost"},
+        {"picker-variant-4", "shot-mosaic-brick"},
+        {"picker-variant-5", "shot-mosaic-solid"},
+        {"picker-variant-6", "shot-mosaic-blur-smooth"},
+        {"picker-variant-7", "shot-mosaic-blur-secure"}}},
+      {kPaletteMenu, {{"picker-hue-custom", "shot-props-custom-color"}}},
+      {kTextStyleMenu,
+       {{"picker-text-bold", "shot-props-text-bold"},
+        {"picker-text-hue-custom", "shot-props-custom-color"}}},
+  };
+  const RectF sel{100, 100, 400, 200};
+  for (const Case& c : cases) {
+    PickerState s = annotating(sel);
+    s.annotate.menu = c.menu;
+    const auto row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
+    ASSERT_TRUE(row);
+    size_t with_tips = 0;
+    for (const RowItem& it : row->items) {
+      SCOPED_TRACE(it.id);
+      const auto tip = annotate_row_tip(it);
+      const auto expected = c.tips.find(it.id);
+      if (expected == c.tips.end()) {
+        EXPECT_FALSE(tip);
+        continue;
+      }
+      ++with_tips;
+      ASSERT_TRUE(tip);
+      EXPECT_EQ(*tip, expected->second);
+    }
+    EXPECT_EQ(with_tips, c.tips.size()) << int(c.menu);
+  }
+}
+
 TEST(AnnotateBar, ShowsOnlyWhileAnnotationWorksOnASettledSelection) {
   PickerState s = annotating({100, 100, 300, 200});
   EXPECT_TRUE(annotate_bar_visible(s));

@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTest>
+#include <QToolTip>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/color_dialog.h"
@@ -76,6 +78,28 @@ class AnnotateView : public ::testing::Test {
   }
   std::unique_ptr<ShotAreaPickerView> view_;
 };
+
+// Hovering a tool shows its name and key; hovering a variant in the row its name; leaving the
+// bar takes the tip away.
+TEST_F(AnnotateView, ToolsAndTheirVariantsNameThemselvesOnHover) {
+  view_->show();
+  const auto move = [&](QPointF at) {
+    send_mouse(*view_, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  };
+  move(button("picker-tool-rectangle"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+  EXPECT_EQ(QToolTip::text(), i18n::manager::t("shot-tool-rectangle") + " (R)");
+  click(button("picker-tool-rectangle"));  // opens the rectangle's variants
+  const PointF bar = place_annotate_bar(kSelection, kW, kH);
+  const auto row = annotate_row(view_->picker().annotate, kSelection, bar, kH);
+  ASSERT_TRUE(row);
+  for (const RowItem& it : row->items)
+    if (it.id == "picker-variant-12") move(QPointF(it.rect.x + 10, it.rect.y + 10));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+  EXPECT_EQ(QToolTip::text(), i18n::manager::t("shot-picker-rect-fill"));
+  move(QPointF(20, 20));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
 
 TEST_F(AnnotateView, BarDrawsAndAnArrowShowsLiveThenStaysAndUndoes) {
   const PointF bar = place_annotate_bar(kSelection, kW, kH);

@@ -183,6 +183,39 @@ TEST_F(DwellView, FixedChipParts) {
   EXPECT_EQ(view_->picker().fixed->width, 300u);
 }
 
+// Near the bottom the menu stands above its anchor: the fixed-size chip's page opens under the
+// pointer, so moving on to "Manage presets…" and clicking it opens the manager.
+TEST_F(DwellView, FixedChipNearTheBottomOpensItsPageUnderThePointer) {
+  app_->settings.screenshot.fixed_size_presets = {{"p", "Portrait", 90, 160, {}, {}, {}, false}};
+  open_menu();
+  app_->shot_area_pickers = {view_.data()};
+  view_->picker_state().dwell_menu_at = PointF{400, 560};
+  move_to({400, 560});
+  const auto centre_of = [&](std::string_view id) -> std::optional<QPointF> {
+    for (const MenuItem& item : view_->dwell_menu_items())
+      if (item.id == id)
+        return QPointF(item.rect.x + item.rect.width / 2, item.rect.y + item.rect.height / 2);
+    return std::nullopt;
+  };
+  const auto chip = centre_of("dwell-fixed-preset");
+  ASSERT_TRUE(chip);
+  ASSERT_LT(chip->y(), 560 - 28);  // the menu went above its anchor
+  move_to(*chip);
+  click(*chip);
+  ASSERT_EQ(view_->picker().dwell_page, kPageFixed);
+  move_to(*chip + QPointF(1, 1));
+  const auto manage = centre_of("dwell-fixed-manage");
+  ASSERT_TRUE(manage);
+  for (int step = 1; step <= 8; ++step)
+    move_to(*chip + (*manage - *chip) * step / 8.0);
+  ASSERT_TRUE(view_->picker().dwell_menu_at);
+  click(*manage);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->fixed_size_manager_window.isNull(); }, 2000));
+  app_->fixed_size_manager_window->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->picker().preset_manager; }, 2000));
+  app_->shot_area_pickers.clear();
+}
+
 TEST_F(DwellView, AnnotateChipHandsOverForAnnotation) {
   open_menu();
   click_item("dwell-annotate");

@@ -231,18 +231,25 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
 }
 
 void ShotAreaPickerView::move_over_annotate_bar(PointF at) {
-  std::optional<BarButton> button;
-  PointF origin{};
+  QString text;
+  QPoint place;  // the tip's top-left corner in the view
   if (const auto rect = selection_rect(state_);
       rect && annotate_bar_visible(state_) && !state_.dwell_menu_at) {
-    origin = place_annotate_bar(*rect, float(width()), float(height()));
-    button = annotate_bar_hit(origin, at);
-  }
-  const std::optional<BarTip> tip = button ? annotate_bar_tip(*button) : std::nullopt;
-  QString text;
-  if (tip) {
-    text = i18n::manager::t(tip->label_id);
-    if (tip->key != 0) text += QStringLiteral(" (%1)").arg(QChar(tip->key));
+    const PointF origin = place_annotate_bar(*rect, float(width()), float(height()));
+    const auto row = annotate_row(state_.annotate, *rect, origin, float(height()));
+    // Below the element, clear of the bar and of the row open beside it.
+    float below = origin.y + kBarHeight + 4;
+    if (row) below = std::max(below, row->frame.y + row->frame.height + 4);
+    if (const auto button = annotate_bar_hit(origin, at)) {
+      if (const std::optional<BarTip> tip = annotate_bar_tip(*button)) {
+        text = i18n::manager::t(tip->label_id);
+        if (tip->key != 0) text += QStringLiteral(" (%1)").arg(QChar(tip->key));
+      }
+      place = QPoint(int(origin.x + button->x), int(below));
+    } else if (const auto item = row ? annotate_row_hit(*row, at) : std::nullopt) {
+      if (const auto label = annotate_row_tip(*item)) text = i18n::manager::t(*label);
+      place = QPoint(int(item->rect.x), int(below));
+    }
   }
   if (text == bar_tip_) return;
   bar_tip_ = text;
@@ -250,9 +257,7 @@ void ShotAreaPickerView::move_over_annotate_bar(PointF at) {
     QToolTip::hideText();
     return;
   }
-  // Below the button, clear of the bar.
-  QToolTip::showText(mapToGlobal(QPoint(int(origin.x + button->x), int(origin.y + kBarHeight + 4))),
-                     text, this);
+  QToolTip::showText(mapToGlobal(place), text, this);
 }
 
 void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow& row) {

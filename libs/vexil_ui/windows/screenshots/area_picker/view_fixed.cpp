@@ -17,6 +17,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
 #include "vexil_ui/windows/screenshots/fixed_size/name_window.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -126,7 +127,11 @@ void open_preset_manager_over_pickers(state::AppState& app) {
   // come back, taking the mouse again, when it closes.
   QTimer::singleShot(0, &app, [app = QPointer<state::AppState>(&app)] {
     if (app.isNull()) return;
-    auto* manager = screenshots::fixed_size::open_fixed_size_manager(*app);
+    screenshots::fixed_size::FixedSizePresetManagerView* manager = nullptr;
+    {
+      picker_hold::PickersOwnWindows own;
+      manager = screenshots::fixed_size::open_fixed_size_manager(*app);
+    }
     if (manager == nullptr) {
       for (const auto& window : app->shot_area_pickers)
         if (auto* view = dynamic_cast<ShotAreaPickerView*>(window.data()))

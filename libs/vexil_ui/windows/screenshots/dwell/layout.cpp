@@ -200,8 +200,10 @@ bool covers(const Box& keep, const Box& box) {
 
 }  // namespace
 
-Placement place_menu(const DwellMenu& menu, size_t preset_count, float w, float v) {
-  const float h = menu_height(menu.page, preset_count);
+namespace {
+
+// A panel of height h placed on its own against the anchor, the window and the keep-clear box.
+Box place_panel(const DwellMenu& menu, float h, float w, float v) {
   float left = menu.x + kOffset;
   if (left + kMenuWidth > w - kEdgeMargin) left = menu.x - kMenuWidth - kGap;
   left = std::max(left, kEdgeMargin);
@@ -219,6 +221,38 @@ Placement place_menu(const DwellMenu& menu, size_t preset_count, float w, float 
     else
       left = std::max(bar.x - kEdgeMargin - kMenuWidth, kEdgeMargin);
   }
+  return Box{left, top, kMenuWidth, h};
+}
+
+// The main page's row whose chip opens `page`.
+int opener_row(uint8_t page) {
+  switch (page) {
+    case kPageDelay:
+      return 1;
+    case kPageFixed:
+      return 2;
+    default:
+      return 6;  // translate
+  }
+}
+
+}  // namespace
+
+Placement place_menu(const DwellMenu& menu, size_t preset_count, float w, float v) {
+  Box panel = place_panel(menu, kMainHeight, w, v);
+  if (menu.page != kPageMain) {
+    // A sub-page opens where the main page stood, over the row of the chip that opened it
+    // (the main page's top kept, or its bottom for a page too short to reach that row; moved
+    // up only as far as it must to fit): placed for its own height it would leave the pointer
+    // beside it, and the next move or click there would close the menu.
+    const float h = menu_height(menu.page, preset_count);
+    const float opener_bottom = panel.y + 2 * kInset + float(opener_row(menu.page) + 1) * kRowHeight;
+    panel.height = h;
+    panel.y = std::max(panel.y, opener_bottom - h);
+    panel.y = std::max(std::min(panel.y, v - kEdgeMargin - h), kEdgeMargin);
+    if (menu.keep_clear && covers(*menu.keep_clear, panel)) panel = place_panel(menu, h, w, v);
+  }
+  const float left = panel.x, top = panel.y;
   float fly_left = left + kMenuWidth + kFlyoutGap;
   if (fly_left + kFlyoutWidth > w - kEdgeMargin) fly_left = left - kFlyoutGap - kFlyoutWidth;
   fly_left = std::max(fly_left, kEdgeMargin);
@@ -235,8 +269,7 @@ Placement place_menu(const DwellMenu& menu, size_t preset_count, float w, float 
     else
       fly_top = std::max(bar.y - kEdgeMargin - kFlyoutHeight, kEdgeMargin);
   }
-  return Placement{Box{left, top, kMenuWidth, h},
-                   Box{fly_left, fly_top, kFlyoutWidth, kFlyoutHeight}};
+  return Placement{panel, Box{fly_left, fly_top, kFlyoutWidth, kFlyoutHeight}};
 }
 
 bool point_in_ocr_zone(const DwellMenu& menu, float px, float py, float w, float v) {

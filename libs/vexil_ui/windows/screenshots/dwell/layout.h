@@ -59,7 +59,8 @@ struct Placement {
 // The panel 16 right of and below the anchor, else 12 to its left or above; the flyout 4 beside
 // the panel level with the OCR row; both kept 8 inside a W × V window. A panel that would cover
 // the menu's keep-clear box goes 8 below it, else 8 above it, else beside it; a flyout that
-// would, above or below it.
+// would, above or below it. A sub-page sits where the main page would, over the row of the chip
+// that opens it, moved up only to fit.
 Placement place_menu(const DwellMenu& menu, size_t preset_count, float view_width,
                      float view_height);
 

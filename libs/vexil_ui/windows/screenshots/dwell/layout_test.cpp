@@ -77,9 +77,41 @@ TEST(DwellPlacement, PageHeightsAndAPageChangeNearTheBottom) {
   EXPECT_EQ(menu_height(kPageDelay, 0), 140);
   EXPECT_EQ(menu_height(kPageFixed, 0), 108);
   EXPECT_EQ(menu_height(kPageFixed, 2), 172);
-  // The delay page fits below an anchor where the main page had to go above it.
+  // A sub-page opens where the main page stood, even where it alone would fit below the anchor.
   EXPECT_EQ(place_menu(DwellMenu{100, 700, kPageMain, false}, 0, 1440, 900).panel.y, 452);
-  EXPECT_EQ(place_menu(DwellMenu{100, 700, kPageDelay, false}, 0, 1440, 900).panel.y, 716);
+  EXPECT_EQ(place_menu(DwellMenu{100, 700, kPageDelay, false}, 0, 1440, 900).panel.y, 452);
+  // A fixed-size page taller than the main page moves up only as far as it must to fit.
+  EXPECT_EQ(place_menu(DwellMenu{100, 850, kPageFixed, false}, 10, 1440, 900).panel,
+            (Box{116, 900 - 8 - 428, 268, 428}));
+  // The translate page, shorter than the main page, ends where the Translate row's page did.
+  EXPECT_EQ(place_menu(DwellMenu{100, 100, kPageTranslate, false}, 0, 1440, 900).panel,
+            (Box{116, 116 + 236 - 204, 268, 204}));
+}
+
+// Each chip that opens a page, pressed at its middle: the page it opens lies under the pointer,
+// wherever the menu had to go and however many presets the fixed-size page lists.
+TEST(DwellPlacement, APageOpensUnderTheChipThatOpenedIt) {
+  English english;
+  const char* chips[] = {"dwell-delay-secs", "dwell-fixed-preset", "dwell-translate-lang"};
+  const uint8_t pages[] = {kPageDelay, kPageFixed, kPageTranslate};
+  const std::pair<float, float> anchors[] = {{100, 100}, {100, 850}, {1300, 850}, {700, 500}};
+  for (const auto& [x, y] : anchors)
+    for (size_t presets : {0u, 2u, 12u})
+      for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(::testing::Message() << chips[i] << " at " << x << "," << y << ", "
+                                          << presets << " presets");
+        MenuInput in;
+        in.menu = DwellMenu{x, y, kPageMain, false};
+        in.preset_names.assign(presets, "Preset");
+        in.view_width = 1440;
+        in.view_height = 900;
+        const MenuItem* chip = find(menu_items(in), chips[i]);
+        ASSERT_NE(chip, nullptr);
+        const float cx = chip->rect.x + chip->rect.width / 2;
+        const float cy = chip->rect.y + chip->rect.height / 2;
+        const DwellMenu page{x, y, pages[i], false};
+        EXPECT_TRUE(point_in_dwell_menu(page, presets, cx, cy, 1440, 900));
+      }
 }
 
 TEST(DwellHitTests, OcrZoneIncludesTheBridge) {

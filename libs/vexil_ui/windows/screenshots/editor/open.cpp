@@ -24,6 +24,7 @@
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
@@ -203,6 +204,15 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
 void show_built_window(ShotAnnotateView* view) {
   // Closed, or shown or hidden by another road (Add capture) before its turn came.
   if (view->record().closed || view->testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
+  // A capture's editor while a screenshot picker is up (a full-screen or timed shot taken
+  // meanwhile): under the pickers' panels it would be neither seen nor used. It shows, in front,
+  // as the last picker goes.
+  if (picker_hold::windows_wait_for_pickers()) {
+    picker_hold::when_no_picker([handle = QPointer<ShotAnnotateView>(view)] {
+      if (!handle.isNull()) show_built_window(handle.data());
+    });
+    return;
+  }
   view->show();
   // Each widget shown asks to be painted after the current event; asked before the window's
   // first paint, they are painted with it, not in a second paint right after it (which would wait

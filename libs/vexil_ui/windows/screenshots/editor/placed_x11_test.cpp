@@ -24,6 +24,8 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
@@ -208,9 +210,8 @@ TEST_F(PlacedX11, ATypedExtensionIsTheFormatWrittenAndTheSheetKeepsItsKeys) {
   EXPECT_EQ(reader.size(), QSize(320, 200));
 }
 
-// Off until the crop frame of a tilted picture takes presses where its handles are drawn: the
-// right edge's handle, dragged on screen, does not move the crop yet.
-TEST_F(PlacedX11, DISABLED_ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
+// A tilted document crops by the handle its frame shows, and exports at the size its sheet tells.
+TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   vexil_core::testing::TempDir dir("tilted-crop");
   ShotAnnotateView* editor = driver_.open_plain(dir.path(), 600, 400);
   ASSERT_NE(editor, nullptr);
@@ -221,20 +222,37 @@ TEST_F(PlacedX11, DISABLED_ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize
   EXPECT_EQ(full_readout.toStdString(),
             QString("%1 × %2").arg(full.size().width()).arg(full.size().height()).toStdString());
 
-  // The crop tool; the right edge's handle, found where the tilted picture shows it, pulled in.
+  // The crop tool; the right edge's handle, where the frame around the tilted crop draws it,
+  // pulled in by a third of the frame.
   editor->choose_tool(AnnotateTool::crop);
-  QTest::qWait(300);
-  driver_.drag(driver_.screen_at(editor, 1.0f, 0.5f), driver_.screen_at(editor, 0.6f, 0.5f));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return crop::crop_rect_in_view(editor->record()).has_value(); }, 5000));
+  const Rect frame = *crop::crop_rect_in_view(editor->record());
+  const auto on_screen = [&](float x, float y) {
+    return editor->canvas()->mapToGlobal(QPoint(int(std::lround(x)), int(std::lround(y))));
+  };
+  const float mid = frame.y + frame.height / 2;
+  driver_.drag(on_screen(frame.x + frame.width - 1, mid),
+               on_screen(frame.x + frame.width * 2 / 3, mid));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const auto& r = editor->record().pending_crop;
-        return r && r->width < 0.7f;
+        return r && r->width < 0.9f && !editor->record().drag;
       },
       5000));
-  EXPECT_NEAR(editor->record().pending_crop->width, 0.6f, 0.05f);
+  const Rect crop = *editor->record().pending_crop;
+  EXPECT_GT(crop.width, 0.3f);
+  EXPECT_FLOAT_EQ(crop.x, 0.0f);
+  EXPECT_FLOAT_EQ(crop.y, 0.0f);
+  EXPECT_FLOAT_EQ(crop.height, 1.0f);
+  // The frame follows the crop: its right edge near where the pointer let go (the frame is the
+  // box around the tilted crop, so not on it to the pixel), its left edge where it was.
+  const Rect moved = *crop::crop_rect_in_view(editor->record());
+  EXPECT_NEAR(moved.x + moved.width, frame.x + frame.width * 2 / 3, 12.0f);
+  EXPECT_NEAR(moved.x, frame.x, 1.0f);
   driver_.tap(XK_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->record().image.width < 600u; }, 5000));
-  EXPECT_NEAR(double(editor->record().image.width), 360.0, 30.0);
+  EXPECT_NEAR(double(editor->record().image.width), 600.0 * crop.width, 2.0);
   QTest::qWait(300);
 
   const QString cropped_readout = export_as(editor, 0, dir / "cropped.png");

@@ -155,7 +155,8 @@ FinishEffects plan_finish(const RunOutcome& outcome, bool active, bool manual, b
 }
 
 DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
-                              std::optional<uint32_t> lost_at) {
+                              std::optional<uint32_t> lost_at,
+                              std::optional<uint32_t> lost_lines) {
   DeliveryEffects fx;
   if (save_error) {
     fx.log = "shot scroll save: err=" + *save_error;
@@ -166,6 +167,7 @@ DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool
   fx.activate_target = true;
   if (truncated) fx.toasts.emplace_back("shot-scroll-truncated");
   fx.lost_at = lost_at;
+  if (lost_at) fx.lost_lines = lost_lines;
   return fx;
 }
 

@@ -105,12 +105,16 @@ struct DeliveryEffects {
   bool present = false;
   bool activate_target = false;
   std::vector<std::string> toasts;  // catalogue ids, in order
-  // Then "shot-scroll-lost" with the length the image holds.
+  // Then "shot-scroll-lost-lines" with the lines of text the image holds as its count, else
+  // "shot-scroll-lost" with its length.
   std::optional<uint32_t> lost_at = std::nullopt;
+  std::optional<uint32_t> lost_lines = std::nullopt;
 };
-// After the save, when there was one (`save_error`: it failed).
+// After the save, when there was one (`save_error`: it failed). `lost_lines` counts only with
+// `lost_at`.
 DeliveryEffects plan_delivery(const std::optional<std::string>& save_error, bool truncated,
-                              std::optional<uint32_t> lost_at = std::nullopt);
+                              std::optional<uint32_t> lost_at = std::nullopt,
+                              std::optional<uint32_t> lost_lines = std::nullopt);
 
 // The bytes of a PNG file of `width` × `height` BGRA pixels (trailing bytes beyond whole pixels
 // dropped); none when the pixels are too few or a side is 0.

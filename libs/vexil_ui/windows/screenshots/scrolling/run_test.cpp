@@ -173,6 +173,10 @@ TEST(ScrollRunFinish, EveryOutcomeWithTheBarOpenAndClosed) {
   EXPECT_TRUE(plan_finish(lost_grew, true, false, false, true, true).deliver);
   EXPECT_EQ(plan_delivery(std::nullopt, false, 2400u).lost_at, 2400u);
   EXPECT_EQ(plan_delivery(std::nullopt, false).lost_at, std::nullopt);
+  // Told in lines of text when the image holds some; a count without a loss says nothing.
+  EXPECT_EQ(plan_delivery(std::nullopt, false, 2400u, 108u).lost_lines, 108u);
+  EXPECT_EQ(plan_delivery(std::nullopt, false, 2400u).lost_lines, std::nullopt);
+  EXPECT_EQ(plan_delivery(std::nullopt, false, std::nullopt, 108u).lost_lines, std::nullopt);
   EXPECT_EQ(plan_finish(failed, true, false, false, true, false).log,
             "shot scroll: err=capture failed");
   EXPECT_FALSE(plan_finish(grew, true, false, false, true, false).save);

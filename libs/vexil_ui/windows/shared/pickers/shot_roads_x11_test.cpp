@@ -292,6 +292,21 @@ class ShotRoadsX11 : public ::testing::Test {
     std::free(r);
     return named;
   }
+  // Where a window stands in the manager's stack (bottom 0), -1 when it is not there.
+  int stack_place(xcb_window_t w) const {
+    const xcb_atom_t stacking = intern(c(), "_NET_CLIENT_LIST_STACKING");
+    auto* r = xcb_get_property_reply(
+        c(), xcb_get_property(c(), 0, fx_->conn().root(), stacking, XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    int at = -1;
+    if (r != nullptr) {
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+      for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+        if (ids[i] == w) at = i;
+    }
+    std::free(r);
+    return at;
+  }
   void press(uint32_t keysym) const {
     XTestInput input;
     input.key_down(keysym);
@@ -418,30 +433,15 @@ TEST_F(ShotRoadsX11, TheNewestPinIsOnTopAndThePinsKeepTheirOrderThroughAShot) {
 }
 
 // A timed shot takes our windows off the screen and back: they come back in the order they had
-// (the editor opened last stays above History), not in the order the program lists them.
-// Off until a timed shot puts our windows back in their order under openbox: History still comes
-// back above the editor that was on top.
-TEST_F(ShotRoadsX11, DISABLED_ATimedShotGivesOurWindowsBackInTheirOrder) {
+// (the editor opened last stays above History), not in the order the program lists them, and
+// the program's becoming active again lifts no dialog over the editor.
+TEST_F(ShotRoadsX11, ATimedShotGivesOurWindowsBackInTheirOrder) {
   hand_off("glimmet://open-history");
   ASSERT_TRUE(eventually([&] { return !stacked_named("Screenshot History").empty(); }, 10s));
   const stdfs::path picture = vexil_core::testing::testdata_dir() / "overlay_images/small.png";
   hand_off("glimmet://open-annotate?filepath=" + picture.string());
   ASSERT_TRUE(eventually([&] { return !stacked_named("Annotate").empty(); }, 10s));
-  const xcb_atom_t stacking = intern(c(), "_NET_CLIENT_LIST_STACKING");
-  // Where a window stands in the manager's stack (bottom 0), -1 when it is not there.
-  auto place = [&](xcb_window_t w) {
-    auto* r = xcb_get_property_reply(
-        c(), xcb_get_property(c(), 0, fx_->conn().root(), stacking, XCB_ATOM_WINDOW, 0, 4096),
-        nullptr);
-    int at = -1;
-    if (r != nullptr) {
-      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
-      for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
-        if (ids[i] == w) at = i;
-    }
-    std::free(r);
-    return at;
-  };
+  const auto place = [&](xcb_window_t w) { return stack_place(w); };
   const xcb_window_t history = stacked_named("Screenshot History").front();
   const xcb_window_t editor = stacked_named("Annotate").front();
   ASSERT_TRUE(eventually([&] { return place(editor) > place(history); })) << "opened last, on top";
@@ -489,6 +489,34 @@ TEST_F(ShotRoadsX11, AnEditorOpenedWhileThePickerIsUpShowsAboveIt) {
   shot("editor_over_picker");
   EXPECT_FALSE(showing("Vexil Overlay 0").has_value());
   EXPECT_TRUE(program_.logged("picker: closed for an editor"));
+}
+
+// Settings asked for by a link, and the editor of a full-screen shot taken, while the area picker
+// is up: neither is mapped under the picker's panels; both come up as the picker goes, the one
+// asked for last on top.
+TEST_F(ShotRoadsX11, WindowsAskedForUnderThePickerComeUpAsItGoes) {
+  hand_off("glimmet://capture-area");
+  ASSERT_TRUE(eventually([&] { return showing("Vexil Overlay 0").has_value(); }, 10s));
+  ASSERT_TRUE(eventually([&] { return picker_holds_escape(); })) << "the picker takes the keys";
+  hand_off("glimmet://open-settings");
+  const size_t before = shots().size();
+  hand_off("glimmet://capture-fullscreen?action=annotate");
+  ASSERT_TRUE(eventually([&] { return logged_prefix("url scheme: CaptureFullscreen"); }));
+  ASSERT_TRUE(newest_shot(before).has_value());
+  shot("asked_under_picker");
+  EXPECT_FALSE(eventually([&] { return showing("Glimmet Settings") || showing("Annotate"); }, 2s))
+      << "mapped under the picker";
+  ASSERT_TRUE(showing("Vexil Overlay 0").has_value());
+  press(XK_Escape);
+  ASSERT_TRUE(eventually([&] { return !showing("Vexil Overlay 0").has_value(); }));
+  ASSERT_TRUE(eventually([&] { return showing("Glimmet Settings") && showing("Annotate"); }, 10s));
+  const auto place = [&](const std::string& name) {
+    const auto named = stacked_named(name);
+    return named.empty() ? -1 : stack_place(named.back());
+  };
+  EXPECT_TRUE(eventually([&] { return place("Annotate") > place("Glimmet Settings"); }))
+      << "the editor, asked for last, on top";
+  shot("asked_under_picker_after");
 }
 
 // "Capture Glimmet" is off by default: the capture bar stays out of a full-screen shot.
