@@ -37,12 +37,15 @@ using Clock = std::chrono::steady_clock;
 using vexil_ui::testing::settle;
 using vexil_ui::testing::wait_for;
 
+// The lines of the diagnostic ring after the test's mark that end with `text`. Counted over the
+// whole ring, a count stops growing once the ring is full and older lines leave it.
+constexpr const char* kMark = "record bar test: mark";
 int count_log(const std::string& text) {
   int n = 0;
-  for (const auto& line : shell::dlog::breadcrumbs())
-    if (line.size() >= text.size() &&
-        line.compare(line.size() - text.size(), text.size(), text) == 0)
-      ++n;
+  for (const auto& line : shell::dlog::breadcrumbs()) {
+    if (line.ends_with(kMark)) n = 0;
+    if (line.ends_with(text)) ++n;
+  }
   return n;
 }
 
@@ -88,6 +91,7 @@ class RecordBar : public ::testing::Test {
 
 TEST_F(RecordBar, OpensOnceCentredAboveTheBottomOfThePrimaryScreen) {
   app_->phase = RecordPhase::Countdown;
+  shell::dlog::log_line(kMark);
   const int huds = count_log("spawn_record_bar: hud");
   flow::spawn_record_bar(*app_);
   flow::spawn_record_bar(*app_);

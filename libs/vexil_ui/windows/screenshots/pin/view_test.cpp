@@ -178,10 +178,11 @@ TEST_F(ShotPin, OpensAWideShotThroughTheWorkerAndZoomsOverItsDisplayCopy) {
 
 // The preparation at the program's start leaves nothing behind: no window, no pin handle.
 TEST_F(ShotPin, PreparingTheWindowLeavesNoWindowAndNoPin) {
-  const auto before = QApplication::topLevelWidgets().size();
+  const QWidgetList before = QApplication::topLevelWidgets();
   prepare_pin_window(*app_);
   run_for(0);
-  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+  // Windows of earlier tests may go meanwhile; none may come.
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_TRUE(before.contains(w));
   EXPECT_TRUE(app_->shot_pins.empty());
 }
 
