@@ -34,7 +34,8 @@ CaptureError CaptureError::other(std::string text, std::optional<std::string> ca
 std::string CaptureError::message() const {
   switch (kind_) {
     case Kind::PermissionDenied:
-      return "missing capture permission: " + detail_ + " (grant access in System Settings)";
+      return "missing capture permission: " + detail_ +
+             " (the permissions window shows what to fix)";
     case Kind::TargetUnavailable:
       return "capture target unavailable: " + detail_;
     case Kind::Encoder:

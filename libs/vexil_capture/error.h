@@ -63,7 +63,7 @@ class CaptureError {
 
 // The text shown when the screen cannot be read for want of permission.
 inline constexpr const char* kScreenRecordingPermission =
-    "Screen Recording (grant access in System Settings → Privacy & Security → Screen Recording, "
-    "then try again)";
+    "Screen Recording (the X server did not show the screen: run Glimmet inside your X11 "
+    "session, then try again)";
 
 }  // namespace vexil_capture

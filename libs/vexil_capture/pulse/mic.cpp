@@ -26,7 +26,8 @@ T load_sample(const uint8_t* p) {
 
 CaptureError open_failed(const std::string& why) {
   return CaptureError::other("could not open the default microphone input: " + why +
-                             " (check System Settings → Privacy & Security → Microphone)");
+                             " (check that PulseAudio or PipeWire has an input source in your "
+                             "sound settings)");
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(MicCapturerTest, StartFailuresNameTheirCauseAndLeaveNoFile) {
     std::function<void(FakeAudioBackend&)> arrange;
     std::string message;
   };
-  const std::string check = " (check System Settings → Privacy & Security → Microphone)";
+  const std::string check =
+      " (check that PulseAudio or PipeWire has an input source in your sound settings)";
   auto source_error = [](Kind kind, std::string text) {
     return [=](FakeAudioBackend& b) { b.source = vexil_core::Err{BackendError{kind, text}}; };
   };

@@ -63,7 +63,7 @@ void run_camera(CameraBackend& backend, StopRx& stop_rx, BeginRx& begin_rx, cons
   if (!opened) {
     return report(vexil_core::Err{CaptureError::target_unavailable(
         "no camera device is available: " + (last_error ? last_error->text : std::string()) +
-        " (check System Settings → Privacy & Security → Camera)")});
+        " (check that a camera is connected and that your user can open /dev/video*)")});
   }
   if (stop_requested()) {
     backend.stop();
@@ -74,9 +74,9 @@ void run_camera(CameraBackend& backend, StopRx& stop_rx, BeginRx& begin_rx, cons
     if (started.error().permission_denied) {
       return report(vexil_core::Err{CaptureError::permission_denied(kCameraPermission)});
     }
-    return report(vexil_core::Err{CaptureError::target_unavailable(
-        "failed to open camera: " + started.error().text +
-        " (check Camera permission, or quit other apps using the camera)")});
+    return report(vexil_core::Err{
+        CaptureError::target_unavailable("failed to open camera: " + started.error().text +
+                                         " (quit other programs that use the camera)")});
   }
   report({});
 

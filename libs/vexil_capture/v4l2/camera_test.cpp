@@ -63,22 +63,23 @@ TEST(CameraCapturer, SetupResults) {
       {"all three fail",
        {BackendError{false, "first"}, BackendError{false, "second"}, BackendError{false, "third"}},
        std::nullopt,
-       "capture target unavailable: no camera device is available: third (check System Settings "
-       "→ Privacy & Security → Camera)",
+       "capture target unavailable: no camera device is available: third (check that a camera is "
+       "connected and that your user can open /dev/video*)",
        3,
        std::nullopt},
       {"EACCES",
        {BackendError{true, "Permission denied"}},
        std::nullopt,
-       "missing capture permission: Camera (grant access in System Settings → Privacy & Security "
-       "→ Camera, then try again) (grant access in System Settings)",
+       "missing capture permission: Camera (your user cannot open the /dev/video* device: add it "
+       "to "
+       "the “video” group, then try again) (the permissions window shows what to fix)",
        1,
        FrameFormat::Mjpeg},
       {"stream does not start",
        {},
        BackendError{false, "Device or resource busy"},
-       "capture target unavailable: failed to open camera: Device or resource busy (check Camera "
-       "permission, or quit other apps using the camera)",
+       "capture target unavailable: failed to open camera: Device or resource busy (quit other "
+       "programs that use the camera)",
        1,
        FrameFormat::Mjpeg},
   };

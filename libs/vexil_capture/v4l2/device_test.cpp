@@ -377,8 +377,8 @@ TEST(V4l2Capturer, BusyDeviceFailsToOpen) {
       testing::wait_until([&] { return (setup = capturer.take_setup_result()).has_value(); }));
   ASSERT_FALSE(setup->ok());
   EXPECT_EQ(setup->error().message(),
-            "capture target unavailable: failed to open camera: Device or resource busy (check "
-            "Camera permission, or quit other apps using the camera)");
+            "capture target unavailable: failed to open camera: Device or resource busy (quit "
+            "other programs that use the camera)");
   EXPECT_TRUE(capturer.stop().ok());
 }
 

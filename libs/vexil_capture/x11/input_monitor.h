@@ -85,8 +85,8 @@ std::optional<MouseButton> click_button(uint32_t x_button);
 class InputMonitor {
  public:
   static constexpr std::string_view kWarning =
-      "Click / key monitoring is unavailable. Grant Input Monitoring in System Settings → Privacy "
-      "& Security (this recording will still capture the cursor path)";
+      "Click / key monitoring is unavailable: the X server offers no XInput 2 (this recording will "
+      "still capture the cursor path)";
 
   // Starts the cursor sampler and the click and key thread. `clock_start_ns` is the recording
   // clock's start on the monotonic clock; `owner_pid`, when given, keeps only events that go to

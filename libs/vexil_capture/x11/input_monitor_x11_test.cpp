@@ -192,7 +192,6 @@ TEST(InputMonitorNoDisplay, WarnsAndRecordsNothing) {
   Recorder rec;
   auto m = InputMonitor::start(now_ns(), rec.sink(), std::nullopt);
   EXPECT_EQ(m.warning(), InputMonitor::kWarning);
-  EXPECT_EQ(InputMonitor::kWarning.size(), 155u);
   EXPECT_TRUE(pressed_key_names().empty());
   m.stop();
   EXPECT_TRUE(rec.events().empty());
