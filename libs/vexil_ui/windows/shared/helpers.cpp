@@ -1,8 +1,12 @@
 #include "vexil_ui/windows/shared/helpers.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QFont>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPalette>
 #include <QRegion>
 #include <QThread>
 #include <QTimer>
@@ -35,6 +39,18 @@ void drag_window_with_event(QWidget* window) {
     return;
   }
   if (QWindow* native = window->window()->windowHandle()) native->startSystemMove();
+}
+
+QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& colour) {
+  auto* label = new QLabel(text);
+  QFont f = label->font();
+  f.setPixelSize(pixels);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  label->setFont(f);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+  return label;
 }
 
 void mask_rounded(QWidget* window, double radius) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Window helpers: moving a frameless window by a drag handle, rounded window shapes, and the expiry
+// Window helpers: moving a frameless window by a drag handle, styled labels, rounded window
+// shapes, and the expiry
 // of the annotation editor's "copied" feedback after copying a picked colour.
 
 #include <QPointer>
@@ -8,7 +9,10 @@
 #include <functional>
 #include <optional>
 
+class QColor;
+class QLabel;
 class QMouseEvent;
+class QString;
 class QWidget;
 
 namespace vexil_ui::windows {
@@ -23,6 +27,10 @@ bool drag_window_on_press(QMouseEvent* event, QWidget* window);
 
 // Makes `handle` move its window when pressed with the left button.
 void install_drag_handle(QWidget* handle);
+
+// A label of `text` at `pixels` high, in the font weight `weight` (400 normal, 600 semibold) and
+// `colour`, for windows laid out by hand.
+QLabel* styled_label(const QString& text, int pixels, int weight, const QColor& colour);
 
 // Cuts `window` to a rectangle with rounded corners of `radius` (a window without a compositing
 // manager cannot show transparent corners).

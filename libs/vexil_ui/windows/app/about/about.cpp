@@ -17,6 +17,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/app/about/licences.h"
+#include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_updater/version.h"
 
@@ -56,18 +57,6 @@ QString licence_page(const about::Library& lib) {
            QString::fromUtf8(t.text.data(), static_cast<int>(t.text.size()));
   }
   return out;
-}
-
-QLabel* text(const QString& s, int pixels, int weight, const QColor& colour) {
-  auto* label = new QLabel(s);
-  QFont f = label->font();
-  f.setPixelSize(pixels);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colour);
-  label->setPalette(p);
-  return label;
 }
 
 }  // namespace
@@ -113,12 +102,13 @@ void AboutView::render() {
   column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   column->addWidget(shell::brand::logo(64), 0, Qt::AlignHCenter);
-  auto* name = text("Glimmet", 18, 600, primary);
+  auto* name = styled_label("Glimmet", 18, 600, primary);
   name->setObjectName("about-name");
   column->addWidget(name, 0, Qt::AlignHCenter);
-  auto* version = text(i18n::manager::t_version_build("about-version", current.version.to_string(),
-                                                      std::to_string(current.build)),
-                       12, 400, secondary);
+  auto* version =
+      styled_label(i18n::manager::t_version_build("about-version", current.version.to_string(),
+                                                  std::to_string(current.build)),
+                   12, 400, secondary);
   version->setObjectName("about-version");
   column->addWidget(version, 0, Qt::AlignHCenter);
 
@@ -126,9 +116,9 @@ void AboutView::render() {
   auto* row = new QHBoxLayout(info);
   row->setContentsMargins(0, 8, 0, 0);
   row->setSpacing(16);
-  row->addWidget(text(i18n::manager::t("about-website"), 12, 400, secondary));
+  row->addWidget(styled_label(i18n::manager::t("about-website"), 12, 400, secondary));
   row->addStretch(1);
-  auto* link = text(kWebsite, 12, 400, accent);
+  auto* link = styled_label(kWebsite, 12, 400, accent);
   link->setObjectName("about-website");
   link->setCursor(Qt::PointingHandCursor);
   link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -143,7 +133,7 @@ void AboutView::render() {
   auto* credits_row = new QHBoxLayout(credits);
   credits_row->setContentsMargins(0, 0, 0, 0);
   credits_row->setSpacing(16);
-  credits_row->addWidget(text(i18n::manager::t("about-licences"), 12, 400, secondary));
+  credits_row->addWidget(styled_label(i18n::manager::t("about-licences"), 12, 400, secondary));
   credits_row->addStretch(1);
   auto* open_licences = about_link(i18n::manager::t("about-licences"), accent);
   open_licences->setObjectName("about-licences");
@@ -194,12 +184,12 @@ void AboutView::render_licences(QWidget* root, const QColor& primary, const QCol
   connect(back, &QLabel::linkActivated, this, [this] { show_licences(false); });
   header->addWidget(back);
   header->addStretch(1);
-  auto* heading = text(i18n::manager::t("about-licences"), 15, 600, primary);
+  auto* heading = styled_label(i18n::manager::t("about-licences"), 15, 600, primary);
   heading->setObjectName("about-licences-heading");
   header->addWidget(heading);
   header->addStretch(1);
   column->addLayout(header);
-  auto* intro = text(i18n::manager::t("about-licences-intro"), 12, 400, secondary);
+  auto* intro = styled_label(i18n::manager::t("about-licences-intro"), 12, 400, secondary);
   intro->setWordWrap(true);
   column->addWidget(intro);
 

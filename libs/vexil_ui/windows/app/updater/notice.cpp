@@ -20,25 +20,10 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/brand.h"
 #include "vexil_ui/shell/relaunch.h"
+#include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_updater/health.h"
 
 namespace vexil_ui::windows::app::updater {
-
-namespace {
-
-QLabel* notice_line(const QString& text, int pixels, int weight, const QColor& colour) {
-  auto* label = new QLabel(text);
-  QFont f = label->font();
-  f.setPixelSize(pixels);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colour);
-  label->setPalette(p);
-  return label;
-}
-
-}  // namespace
 
 UpdateNotice::UpdateNotice(const std::string& version, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -53,13 +38,13 @@ UpdateNotice::UpdateNotice(const std::string& version, QWidget* parent)
   row->addWidget(shell::brand::logo(28));
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
-  auto* heading = notice_line(QString::fromStdString(i18n::manager::lookup_message(
-                           "updater-restarting", {i18n::Arg("version", version)})),
-                       14, 600, QColor(0xFF, 0xFF, 0xFF));
+  auto* heading = styled_label(QString::fromStdString(i18n::manager::lookup_message(
+                                   "updater-restarting", {i18n::Arg("version", version)})),
+                               14, 600, QColor(0xFF, 0xFF, 0xFF));
   heading->setObjectName("update-notice-text");
   column->addWidget(heading);
-  column->addWidget(notice_line(i18n::manager::t("updater-restarting-hint"), 12, 400,
-                         QColor(0xC8, 0xC8, 0xD0)));
+  column->addWidget(
+      styled_label(i18n::manager::t("updater-restarting-hint"), 12, 400, QColor(0xC8, 0xC8, 0xD0)));
   row->addLayout(column);
   adjustSize();
 }

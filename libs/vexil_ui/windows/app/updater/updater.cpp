@@ -25,6 +25,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/app/updater/reasons.h"
+#include "vexil_ui/windows/shared/helpers.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_updater/download.h"
@@ -55,15 +56,8 @@ Colours colours(const theme::ThemePalette& palette) {
 }
 
 QLabel* text(const QString& s, int pixels, int weight, const QColor& colour) {
-  auto* label = new QLabel(s);
+  QLabel* label = styled_label(s, pixels, weight, colour);
   label->setWordWrap(true);
-  QFont f = label->font();
-  f.setPixelSize(pixels);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colour);
-  label->setPalette(p);
   return label;
 }
 
