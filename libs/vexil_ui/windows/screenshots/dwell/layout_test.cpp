@@ -105,7 +105,8 @@ TEST(DwellPlacement, APageOpensUnderTheChipThatOpenedIt) {
         in.preset_names.assign(presets, "Preset");
         in.view_width = 1440;
         in.view_height = 900;
-        const MenuItem* chip = find(menu_items(in), chips[i]);
+        const std::vector<MenuItem> items = menu_items(in);
+        const MenuItem* chip = find(items, chips[i]);
         ASSERT_NE(chip, nullptr);
         const float cx = chip->rect.x + chip->rect.width / 2;
         const float cy = chip->rect.y + chip->rect.height / 2;
