@@ -20,6 +20,7 @@
 #include "vexil_capture/x11/connection.h"
 #include "vexil_core/process.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/x11_windows.h"
 
 namespace {
 namespace kept_work_x11_test {
@@ -52,37 +53,8 @@ class Home : public vexil_ui::testing::ProgramHome {
   }
 };
 
-struct Found {
-  xcb_window_t window = 0;
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-std::vector<xcb_window_t> children(const x11::Connection& c, xcb_window_t w) {
-  auto tree = x11::reply(xcb_query_tree_reply, c.raw(), xcb_query_tree(c.raw(), w));
-  if (!tree) return {};
-  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-  return {kids, kids + xcb_query_tree_children_length(tree.get())};
-}
-
-// The viewable windows titled `title` among the root's children and their children (frames).
-std::vector<Found> find(const x11::Connection& c, const std::string& title) {
-  std::vector<Found> out;
-  auto consider = [&](xcb_window_t w) {
-    if (c.window_title(w) != title) return;
-    auto attrs =
-        x11::reply(xcb_get_window_attributes_reply, c.raw(), xcb_get_window_attributes(c.raw(), w));
-    if (!attrs || attrs->map_state != XCB_MAP_STATE_VIEWABLE) return;
-    auto geo = x11::reply(xcb_get_geometry_reply, c.raw(), xcb_get_geometry(c.raw(), w));
-    auto at = x11::reply(xcb_translate_coordinates_reply, c.raw(),
-                         xcb_translate_coordinates(c.raw(), w, c.root(), 0, 0));
-    if (geo && at) out.push_back({w, at->dst_x, at->dst_y, geo->width, geo->height});
-  };
-  for (xcb_window_t top : children(c, c.root())) {
-    consider(top);
-    for (xcb_window_t kid : children(c, top)) consider(kid);
-  }
-  return out;
-}
+using Found = vexil_ui::testing::FoundWindow;
+using vexil_ui::testing::find_titled;
 
 // With VEXIL_SHOT_OVERLAY_SHOTS set: a picture of the screen in that folder.
 void screenshot(const std::string& name) {
@@ -139,8 +111,8 @@ TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
 
   pid_t app = home.start({open_link});
   KillOnExit kill_app{app};
-  ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 1; }, 20s));
-  const Found first = find(c, kEditorTitle).front();
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
+  const Found first = find_titled(c, kEditorTitle).front();
   std::this_thread::sleep_for(500ms);
   draw_rectangle(input, first);
   // Each drawing is kept a moment after it was made.
@@ -149,9 +121,9 @@ TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
   // The second editor opens over the first: it is drawn in while it is the one on top.
   const pid_t second = home.start({open_link});
   ASSERT_TRUE(vexil_ui::testing::wait_exit(second, 10s).has_value());
-  ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 2; }, 20s));
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 2; }, 20s));
   std::this_thread::sleep_for(500ms);
-  for (const Found& editor : find(c, kEditorTitle))
+  for (const Found& editor : find_titled(c, kEditorTitle))
     if (editor.window != first.window) draw_rectangle(input, editor);
   ASSERT_TRUE(wait_until([&] { return home.open_copies() == 2; }, 10s));
   screenshot(std::string("kept-before-") + GetParam().name + ".png");
@@ -163,7 +135,7 @@ TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
 
   app = home.start({"glimmet://restore-recently-closed"});
   KillOnExit kill_again{app};
-  ASSERT_TRUE(wait_until([&] { return find(c, kEditorTitle).size() == 2; }, 20s));
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 2; }, 20s));
   auto restored = [&] {
     std::vector<std::string> lines;
     for (const auto& line : home.log_lines())

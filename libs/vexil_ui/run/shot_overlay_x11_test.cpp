@@ -20,6 +20,7 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/process.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/x11_windows.h"
 
 namespace {
 namespace shot_overlay_x11_test {
@@ -53,44 +54,8 @@ bool exited(pid_t pid, std::chrono::milliseconds limit) {
   return vexil_ui::testing::wait_exit(pid, limit).has_value();
 }
 
-// A mapped window with the given title, its frame in root coordinates and the root's child that
-// holds it (the window itself, or the window manager's frame around it).
-struct Found {
-  xcb_window_t window = 0;
-  xcb_window_t top = 0;
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-std::vector<xcb_window_t> children(const x11::Connection& c, xcb_window_t w) {
-  auto tree = x11::reply(xcb_query_tree_reply, c.raw(), xcb_query_tree(c.raw(), w));
-  if (!tree) return {};
-  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-  return {kids, kids + xcb_query_tree_children_length(tree.get())};
-}
-
-bool viewable(const x11::Connection& c, xcb_window_t w) {
-  auto attrs =
-      x11::reply(xcb_get_window_attributes_reply, c.raw(), xcb_get_window_attributes(c.raw(), w));
-  return attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-// The viewable windows titled `title` among the root's children and their children (frames).
-std::vector<Found> find(const x11::Connection& c, const std::string& title) {
-  std::vector<Found> out;
-  auto consider = [&](xcb_window_t w, xcb_window_t top) {
-    if (c.window_title(w) != title || !viewable(c, w)) return;
-    auto geo = x11::reply(xcb_get_geometry_reply, c.raw(), xcb_get_geometry(c.raw(), w));
-    auto at = x11::reply(xcb_translate_coordinates_reply, c.raw(),
-                         xcb_translate_coordinates(c.raw(), w, c.root(), 0, 0));
-    if (!geo || !at) return;
-    out.push_back({w, top, at->dst_x, at->dst_y, geo->width, geo->height});
-  };
-  for (xcb_window_t top : children(c, c.root())) {
-    consider(top, top);
-    for (xcb_window_t kid : children(c, top)) consider(kid, top);
-  }
-  return out;
-}
+using Found = vexil_ui::testing::FoundWindow;
+using vexil_ui::testing::find_titled;
 
 // The root's child holding `w`.
 xcb_window_t top_of(const x11::Connection& c, xcb_window_t w) {
@@ -103,7 +68,7 @@ xcb_window_t top_of(const x11::Connection& c, xcb_window_t w) {
 
 // The stacking position among the root's children, bottom first.
 int stack_index(const x11::Connection& c, xcb_window_t top) {
-  const auto kids = children(c, c.root());
+  const auto kids = vexil_ui::testing::child_windows(c, c.root());
   for (size_t i = 0; i < kids.size(); ++i)
     if (kids[i] == top) return static_cast<int>(i);
   return -1;
@@ -144,7 +109,7 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
 
   // A window the pin has to float above.
   vexil_capture::testing::FixtureWindow below(60, 60, 700, 500, "below the pin", 4242);
-  ASSERT_TRUE(wait_until([&] { return viewable(c, below.id()); }, 5s));
+  ASSERT_TRUE(wait_until([&] { return vexil_ui::testing::viewable(c, below.id()); }, 5s));
   // A window manager may have placed it elsewhere: asked again, it moves where the pin opens.
   const uint32_t to[] = {60, 60};
   xcb_configure_window(below.connection(), below.id(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
@@ -166,10 +131,10 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   // The shot: a card in the bottom right corner.
   const pid_t link = home.start({"glimmet://capture-fullscreen"});
   ASSERT_TRUE(exited(link, 10s));
-  ASSERT_TRUE(wait_until([&] { return find(c, kCardTitle).size() == 1; }, 20s));
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, kCardTitle).size() == 1; }, 20s));
   // Once a shot file exists the card's fade has had its picture.
   ASSERT_TRUE(wait_until([&] { return !stdfs::is_empty(home.shots()); }, 10s));
-  Found card = find(c, kCardTitle).front();
+  Found card = find_titled(c, kCardTitle).front();
   EXPECT_EQ(card.width, 232);
   EXPECT_GT(card.x + card.width, 1920 - 80);
   EXPECT_LE(card.x + card.width, 1920);
@@ -183,8 +148,8 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   input.sync();
   screenshot(std::string("card-") + GetParam() + ".png");
   click(input, card.x + 16 + 8 + 13, card.y + 8 + 8 + 13);
-  ASSERT_TRUE(wait_until([&] { return find(c, kPinTitle).size() == 1; }, 10s));
-  const Found pin = find(c, kPinTitle).front();
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, kPinTitle).size() == 1; }, 10s));
+  const Found pin = find_titled(c, kPinTitle).front();
   EXPECT_EQ(pin.x, 120);
   EXPECT_EQ(pin.y, 120);
   EXPECT_GT(pin.width, 80);  // it covers part of the window below
@@ -195,16 +160,16 @@ TEST_P(ShotOverlayProcess, CardPinAndRestoreOnTheRunningProgram) {
   // The card's close control (top right of the box) takes it away; the pin stays.
   input.move_pointer(card.x + card.width / 2, card.y + card.height / 2);
   click(input, card.x + 16 + 200 - 8 - 13, card.y + 8 + 8 + 13);
-  ASSERT_TRUE(wait_until([&] { return find(c, kCardTitle).empty(); }, 5s));
-  EXPECT_EQ(find(c, kPinTitle).size(), 1u);
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, kCardTitle).empty(); }, 5s));
+  EXPECT_EQ(find_titled(c, kPinTitle).size(), 1u);
 
   // Restoring the latest shot shows its card again, in the same corner.
   input.move_pointer(960, 300);
   input.sync();
   const pid_t restore = home.start({"glimmet://restore-recently-closed"});
   ASSERT_TRUE(exited(restore, 10s));
-  ASSERT_TRUE(wait_until([&] { return find(c, kCardTitle).size() == 1; }, 20s));
-  const Found again = find(c, kCardTitle).front();
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, kCardTitle).size() == 1; }, 20s));
+  const Found again = find_titled(c, kCardTitle).front();
   EXPECT_EQ(again.x + again.width, card.x + card.width);
   EXPECT_EQ(again.y + again.height, card.y + card.height);
   screenshot(std::string("restored-") + GetParam() + ".png");

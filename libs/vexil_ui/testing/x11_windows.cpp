@@ -1,0 +1,41 @@
+#include "vexil_ui/testing/x11_windows.h"
+
+#include <xcb/xcb.h>
+
+#include "vexil_capture/x11/connection.h"
+
+namespace vexil_ui::testing {
+
+namespace x11 = vexil_capture::x11;
+
+std::vector<uint32_t> child_windows(const x11::Connection& c, uint32_t window) {
+  auto tree = x11::reply(xcb_query_tree_reply, c.raw(), xcb_query_tree(c.raw(), window));
+  if (!tree) return {};
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  return {kids, kids + xcb_query_tree_children_length(tree.get())};
+}
+
+bool viewable(const x11::Connection& c, uint32_t window) {
+  auto attrs = x11::reply(xcb_get_window_attributes_reply, c.raw(),
+                          xcb_get_window_attributes(c.raw(), window));
+  return attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::vector<FoundWindow> find_titled(const x11::Connection& c, const std::string& title) {
+  std::vector<FoundWindow> out;
+  auto consider = [&](xcb_window_t w, xcb_window_t top) {
+    if (c.window_title(w) != title || !viewable(c, w)) return;
+    auto geo = x11::reply(xcb_get_geometry_reply, c.raw(), xcb_get_geometry(c.raw(), w));
+    auto at = x11::reply(xcb_translate_coordinates_reply, c.raw(),
+                         xcb_translate_coordinates(c.raw(), w, c.root(), 0, 0));
+    if (!geo || !at) return;
+    out.push_back({w, top, at->dst_x, at->dst_y, geo->width, geo->height});
+  };
+  for (xcb_window_t top : child_windows(c, c.root())) {
+    consider(top, top);
+    for (xcb_window_t kid : child_windows(c, top)) consider(kid, top);
+  }
+  return out;
+}
+
+}  // namespace vexil_ui::testing
