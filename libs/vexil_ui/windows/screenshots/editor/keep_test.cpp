@@ -11,6 +11,7 @@
 
 #include "vexil_app/kept_work.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
@@ -40,20 +41,8 @@ ShotLayer box_at(float x) {
   return l;
 }
 
-class EditorKeepTest : public ::testing::Test {
+class EditorKeepTest : public testing::EditorOpeningTest {
  protected:
-  void SetUp() override {
-    testing::qt_app();
-    open_services().look = [] { return OpeningLook{}; };
-    open_services().screen_area = [] { return Rect{0, 0, 1920, 1080}; };
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
-    app_->annotate_windows.clear();
-    open_services() = OpenServices::system();
-  }
-
   ShotAnnotateView* editor(uint64_t seq) {
     AnnotateState record = new_state(grey(), {}, OpeningLook{}, false);
     record.annotate_seq = seq;
@@ -74,8 +63,6 @@ class EditorKeepTest : public ::testing::Test {
     auto loaded = vexil_app::shot_package::load_shot_package(file);
     return loaded ? loaded.value().project.elements.size() : 0;
   }
-
-  testing::ScopedAppState app_;
 };
 
 TEST_F(EditorKeepTest, AClosedEditorsWorkComesBackWithItsLayers) {
@@ -104,8 +91,7 @@ TEST_F(EditorKeepTest, AClosedEditorsWorkComesBackWithItsLayers) {
   EXPECT_FALSE(again->record().package_path.has_value());
   // The reopened work is kept as the new editor's own, and the closed copy goes.
   const stdfs::path own = open_copy(again->annotate_seq());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return stdfs::exists(own) && !stdfs::exists(back[0]); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stdfs::exists(own) && !stdfs::exists(back[0]); }, 5000));
   EXPECT_EQ(layers_in(own), 2u);
 }
 

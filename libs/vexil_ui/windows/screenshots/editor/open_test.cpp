@@ -10,6 +10,7 @@
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
@@ -56,21 +57,8 @@ ShotLayer layer_at(float x) {
   return l;
 }
 
-class EditorOpenTest : public ::testing::Test {
+class EditorOpenTest : public testing::EditorOpeningTest {
  protected:
-  void SetUp() override {
-    testing::qt_app();
-    open_services().look = [] { return OpeningLook{}; };
-    open_services().screen_area = [] { return Rect{0, 0, 1920, 1080}; };
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
-    app_->annotate_windows.clear();
-    close_shot_toast(*app_);
-    open_services() = OpenServices::system();
-  }
-
   // Opens through the entry point and lets the deferred open run.
   ShotAnnotateView* open(Shot s, std::shared_ptr<const LoadedPackage> package = nullptr,
                          std::optional<PickerAnnotations> picker = std::nullopt) {
@@ -84,8 +72,6 @@ class EditorOpenTest : public ::testing::Test {
   toast::ShotToastView* toast() {
     return qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
   }
-
-  testing::ScopedAppState app_;
 };
 
 TEST_F(EditorOpenTest, HeightLimitAndCascade) {
