@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_core/xdg.h"
 
 namespace vexil_app::kept_work {
 
@@ -47,7 +48,7 @@ stdfs::file_time_type modified(const stdfs::path& file) {
 }  // namespace
 
 stdfs::path folder() {
-  if (auto data = settings::data_home()) return *data / "Glimmet" / "unsaved";
+  if (auto data = vexil_core::xdg::data_home()) return *data / "Glimmet" / "unsaved";
   return settings::config_dir() / "unsaved";
 }
 

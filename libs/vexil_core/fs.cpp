@@ -274,4 +274,13 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
   return out;
 }
 
+std::error_code sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  std::error_code ec;
+  if (::fsync(fd) != 0) ec = last_error();
+  ::close(fd);
+  return ec;
+}
+
 }  // namespace vexil_core::fs

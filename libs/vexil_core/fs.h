@@ -54,4 +54,7 @@ Result<int, std::error_code> open_regular(const std::filesystem::path& path,
 // name itself.
 bool regular_or_missing(const std::filesystem::path& path);
 
+// Flushes a folder's entries to disk, so that a rename or a new name in it survives a crash.
+std::error_code sync_folder(const std::filesystem::path& folder);
+
 }  // namespace vexil_core::fs

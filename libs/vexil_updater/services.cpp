@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "vexil_core/xdg.h"
+
 #ifndef VEXIL_UPDATE_BASE
 #define VEXIL_UPDATE_BASE "https://updates.glimmet.app/"
 #endif
@@ -32,12 +34,8 @@ std::filesystem::path absolute_env(const char* name) {
 
 std::filesystem::path updates_dir() {
   if (auto dir = absolute_env("VEXIL_UPDATES_DIR"); !dir.empty()) return dir;
-  std::filesystem::path cache = absolute_env("XDG_CACHE_HOME");
-  if (cache.empty()) {
-    auto home = absolute_env("HOME");
-    cache = (home.empty() ? std::filesystem::path(".") : home) / ".cache";
-  }
-  return cache / "Glimmet" / "updates";
+  const auto cache = vexil_core::xdg::cache_home();
+  return (cache ? *cache : std::filesystem::path(".") / ".cache") / "Glimmet" / "updates";
 }
 
 UpdaterServices default_services() {

@@ -17,6 +17,7 @@
 #include "vexil_core/quit.h"
 #include "vexil_core/thread.h"
 #include "vexil_core/utf8.h"
+#include "vexil_core/xdg.h"
 
 namespace vexil_app::recording_stage {
 
@@ -245,7 +246,7 @@ bool DesktopStage::apply_stage(const StageOptions& asked) {
   // The desktop changes only once the way back is on disk.
   bool recorded = false;
   if (auto text = previous.serialize()) {
-    (void)settings::create_private_folder(state_file_.parent_path());
+    (void)vexil_core::xdg::create_private_folder(state_file_.parent_path());
     recorded = vexil_core::fs::write_file_atomic(state_file_, std::string_view(*text)).ok();
   }
   if (!recorded) {

@@ -103,20 +103,10 @@ vexil_core::Result<std::string, std::string> write_settings_json(const Settings&
 // and applies the load repairs.
 vexil_core::Result<Settings, vexil_core::json::ReadError> read_settings_json(std::string_view text);
 
-// Folders (XDG). The home folder is $HOME, else the user database's; without one the fallbacks
-// are relative to the current directory.
+// Folders (see vexil_core/xdg.h); without a home folder the fallbacks are relative to the current
+// directory.
 // $XDG_CONFIG_HOME/Glimmet, else ~/.config/Glimmet; without a home folder "./.glimmet".
 std::filesystem::path config_dir();
-// Creates a folder of the configuration (private to the user, 0700) and its missing parents
-// (usual permissions). An existing folder is no error and keeps its permissions.
-vexil_core::Result<void, std::error_code> create_private_folder(
-    const std::filesystem::path& folder);
-// The XDG base folders: $XDG_STATE_HOME (~/.local/state), $XDG_DATA_HOME (~/.local/share) and
-// $XDG_CACHE_HOME (~/.cache); a variable counts only when it holds an absolute path. None without
-// a home folder.
-std::optional<std::filesystem::path> state_home();
-std::optional<std::filesystem::path> data_home();
-std::optional<std::filesystem::path> cache_home();
 // config_dir() / "settings.json".
 std::filesystem::path settings_path();
 // The stem of the kept copies of a settings file: "settings.json.bak". Each copy's name is the

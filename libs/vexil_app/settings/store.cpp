@@ -21,6 +21,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/xdg.h"
 
 namespace vexil_app::settings {
 
@@ -33,7 +34,6 @@ using Kind = json::Value::Kind;
 constexpr unsigned kPrivateFile = 0600;
 // settings.json may nest this many levels deep, the root included.
 constexpr int kMaxLevels = 128;
-constexpr mode_t kPrivateFolder = 0700;
 // Kept copies of damaged settings files beside the file.
 constexpr std::size_t kKeptCopies = 3;
 
@@ -149,11 +149,11 @@ std::optional<std::error_code> refuses_writes(const stdfs::path& folder) {
   return std::nullopt;
 }
 
-// Creates the folder of the settings file (see create_private_folder). With `tighten`, an
+// Creates the folder of the settings file (see vexil_core::xdg::create_private_folder). With `tighten`, an
 // existing folder loses its group and other bits; the owner's bits stay as the user set them,
 // and a folder the user made read-only is not written into.
 vexil_core::Result<void, SettingsIoError> make_folder(const stdfs::path& folder, bool tighten) {
-  auto made = create_private_folder(folder);
+  auto made = vexil_core::xdg::create_private_folder(folder);
   if (!made.ok()) return vexil_core::Err{io_error(made.error())};
   if (folder.empty()) return {};
   if (auto refused = refuses_writes(folder)) return vexil_core::Err{io_error(*refused)};
@@ -319,19 +319,6 @@ Settings salvage_text(const stdfs::path& file, const std::string& bytes) {
 }
 
 }  // namespace
-
-vexil_core::Result<void, std::error_code> create_private_folder(const stdfs::path& folder) {
-  if (folder.empty()) return {};
-  std::error_code ec;
-  const stdfs::path parent = folder.parent_path();
-  if (!parent.empty()) {
-    stdfs::create_directories(parent, ec);
-    if (ec) return vexil_core::Err{ec};
-  }
-  if (::mkdir(folder.c_str(), kPrivateFolder) != 0 && errno != EEXIST)
-    return vexil_core::Err{std::error_code(errno, std::system_category())};
-  return {};
-}
 
 void keep_finite(Settings& s) {
   finite_or_default(s.editing.zoom_scale, EditingSettings{}.zoom_scale);

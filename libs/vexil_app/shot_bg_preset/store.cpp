@@ -9,6 +9,7 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
 #include "vexil_core/utf8.h"
+#include "vexil_core/xdg.h"
 
 namespace vexil_app::shot_bg_preset {
 
@@ -44,7 +45,7 @@ std::optional<std::string> read_small_file(const stdfs::path& path) {
 }
 
 Result<void, std::error_code> make_folder(const stdfs::path& folder) {
-  return settings::create_private_folder(folder);
+  return vexil_core::xdg::create_private_folder(folder);
 }
 
 std::string id_for(uint64_t ms) {

@@ -23,6 +23,7 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/log_text.h"
 #include "vexil_core/utf8.h"
+#include "vexil_core/xdg.h"
 
 namespace vexil_app::shot_package {
 
@@ -235,10 +236,7 @@ Result<bgra::Image, std::string> decode_bgra(std::span<const uint8_t> bytes) {
 }
 
 stdfs::path wallpaper_dir() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/') return stdfs::path(cache) / "Glimmet" / "wallpapers";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return stdfs::path(home) / ".cache" / "Glimmet" / "wallpapers";
+  if (auto cache = vexil_core::xdg::cache_home()) return *cache / "Glimmet" / "wallpapers";
   return stdfs::path(".glimmet") / "wallpapers";
 }
 

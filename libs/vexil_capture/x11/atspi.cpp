@@ -12,6 +12,7 @@
 #include "vexil_capture/accessibility.h"
 #include "vexil_capture/content.h"
 #include "vexil_capture/x11/connection.h"
+#include "vexil_core/xdg.h"
 
 namespace vexil_capture {
 
@@ -30,10 +31,9 @@ bool bus_reachable() {
     return v && *v;
   };
   if (set("AT_SPI_BUS_ADDRESS") || set("DBUS_SESSION_BUS_ADDRESS")) return true;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+  if (auto runtime = vexil_core::xdg::runtime_dir()) {
     struct stat st {};
-    if (stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-      return true;
+    if (stat((*runtime / "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return true;
   }
   auto conn = x11::Connection::open();
   if (!conn) return false;

@@ -19,6 +19,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/panic.h"
 #include "vexil_core/utf8.h"
+#include "vexil_core/xdg.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/crash/internal.h"
 #include "vexil_ui/shell/dlog.h"
@@ -364,7 +365,7 @@ std::string fixed_members(const internal::SystemFacts& facts) {
 }  // namespace
 
 std::filesystem::path crashes_root() {
-  auto base = vexil_app::settings::state_home();
+  auto base = vexil_core::xdg::state_home();
   return (base ? *base : std::filesystem::path(".")) / "Vexil" / "crashes";
 }
 
@@ -405,9 +406,9 @@ bool init(const vexil_app::settings::AdvancedSettings& advanced) {
   bool installed = false;
   std::call_once(once, [&] {
     const std::filesystem::path root = crashes_root();
-    (void)vexil_app::settings::create_private_folder(root);
-    (void)vexil_app::settings::create_private_folder(root / "pending");
-    (void)vexil_app::settings::create_private_folder(root / "uploaded");
+    (void)vexil_core::xdg::create_private_folder(root);
+    (void)vexil_core::xdg::create_private_folder(root / "pending");
+    (void)vexil_core::xdg::create_private_folder(root / "uploaded");
     g_pending_dir = new std::string((root / "pending").string());
     g_fixed_members = new std::string(fixed_members(internal::probe_system()));
     (void)shell::dlog::session_id();

@@ -8,6 +8,7 @@
 #include "vexil_core/fs.h"
 #include "vexil_core/thread.h"
 #include "vexil_core/utf8.h"
+#include "vexil_core/xdg.h"
 #include "vexil_net/stream.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/http.h"
@@ -77,7 +78,7 @@ void upload_pending(const std::vector<stdfs::path>& reports, const std::string& 
       continue;
     }
     const stdfs::path uploaded = root / "uploaded";
-    (void)vexil_app::settings::create_private_folder(uploaded);
+    (void)vexil_core::xdg::create_private_folder(uploaded);
     std::error_code ec;
     stdfs::rename(path, uploaded / path.filename(), ec);
     shell::dlog::log_line("crash: uploaded " + (uploaded / path.filename()).string());

@@ -11,6 +11,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_core/diag.h"
 #include "vexil_core/timeline.h"
+#include "vexil_core/xdg.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/http.h"
@@ -68,7 +69,7 @@ std::optional<shell::single_instance::Claim> inherited_claim() {
 
 void set_updates_dir() {
   // Downloaded updates are a cache; without a home folder they stay beside the settings.
-  const auto cache = vexil_app::settings::cache_home();
+  const auto cache = vexil_core::xdg::cache_home();
   const std::filesystem::path dir =
       cache ? *cache / "Glimmet" / "updates" : vexil_app::settings::config_dir() / "updates";
   ::setenv("VEXIL_UPDATES_DIR", dir.c_str(), 1);

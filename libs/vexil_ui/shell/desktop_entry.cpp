@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/process.h"
+#include "vexil_core/xdg.h"
 #include "vexil_icons/assets.h"
 
 namespace vexil_ui::shell::desktop_entry {
@@ -77,7 +77,7 @@ stdfs::path launcher_path(const stdfs::path& exe) {
 
 bool install(const stdfs::path& exe, vexil_core::process::CommandRunner& runner) {
   if (exe.string().rfind("/usr/", 0) == 0) return false;
-  auto data = vexil_app::settings::data_home();
+  auto data = vexil_core::xdg::data_home();
   if (!data) return false;
   const std::string desktop = desktop_file_text(launcher_path(exe));
   if (desktop.empty()) return false;

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "vexil_app/settings/settings.h"
+#include "vexil_core/xdg.h"
 
 namespace vexil_ui::shell::dlog {
 
@@ -109,7 +109,7 @@ int DiagLog::log_fd() {
   fd = fd_.load(std::memory_order_acquire);
   if (fd != -2) return fd;
   fd = -1;
-  if (file_ && vexil_app::settings::create_private_folder(file_->parent_path()).ok()) {
+  if (file_ && vexil_core::xdg::create_private_folder(file_->parent_path()).ok()) {
     fd = ::open(file_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     // A file left by an older build may be readable by others; the log is the user's own.
     if (fd >= 0) ::fchmod(fd, 0600);
@@ -142,7 +142,7 @@ bool DiagLog::try_visit_breadcrumbs(void (*visit)(std::string_view, void*), void
 }
 
 std::optional<std::filesystem::path> default_log_path() {
-  auto base = vexil_app::settings::state_home();
+  auto base = vexil_core::xdg::state_home();
   if (!base) return std::nullopt;
   return *base / "Glimmet" / "glimmet.log";
 }

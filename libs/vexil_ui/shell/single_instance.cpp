@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vexil_app/settings/settings.h"
 #include "vexil_core/log_text.h"
 #include "vexil_core/utf8.h"
+#include "vexil_core/xdg.h"
 #include "vexil_ui/shell/dlog.h"
 
 namespace vexil_ui::shell::single_instance {
@@ -74,13 +74,11 @@ bool peer_is_own_user(int fd, int* pid) {
 }
 
 stdfs::path socket_path() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-      runtime && *runtime && stdfs::path(runtime).is_absolute())
-    return stdfs::path(runtime) / kIdentifier;
-  auto cache = vexil_app::settings::cache_home();
+  if (auto runtime = vexil_core::xdg::runtime_dir()) return *runtime / kIdentifier;
+  auto cache = vexil_core::xdg::cache_home();
   stdfs::path dir = (cache ? *cache : stdfs::path("/tmp")) / "Glimmet" / "run";
   if (!cache) dir = stdfs::path("/tmp") / ("glimmet-" + std::to_string(::getuid()));
-  (void)vexil_app::settings::create_private_folder(dir);
+  (void)vexil_core::xdg::create_private_folder(dir);
   return dir / kIdentifier;
 }
 

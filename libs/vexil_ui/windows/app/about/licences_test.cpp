@@ -4,40 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <set>
 #include <string>
+
+#include "vexil_ui/testing/linked_libraries.h"
 
 namespace {
 
 namespace about = vexil_ui::windows::app::about;
 
-// "libQt6Core.so.6" -> "libQt6Core".
-std::string stem(const std::string& soname) { return soname.substr(0, soname.find(".so")); }
-
-std::set<std::string> needed_libraries(const std::string& exe) {
-  std::set<std::string> out;
-  const std::string command = "readelf -d '" + exe + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) return out;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe.get())) {
-    const std::string text = line;
-    if (text.find("(NEEDED)") == std::string::npos) continue;
-    const size_t open = text.find('[');
-    const size_t close = text.find(']', open);
-    if (open != std::string::npos && close != std::string::npos)
-      out.insert(stem(text.substr(open + 1, close - open - 1)));
-  }
-  return out;
-}
-
 TEST(AboutLicences, EveryLinkedLibraryIsListed) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "a sanitizer build links its runtime and keeps libraries the release drops";
 #endif
-  const std::set<std::string> needed = needed_libraries(VEXIL_GLIMMET_AGENT_EXE);
+  const std::set<std::string> needed = vexil_ui::testing::needed_libraries(VEXIL_GLIMMET_AGENT_EXE);
   ASSERT_GT(needed.size(), 10u) << "cannot read the link line of " << VEXIL_GLIMMET_AGENT_EXE;
   std::set<std::string> listed;
   for (const auto& lib : about::libraries()) listed.insert(std::string(lib.link_name));

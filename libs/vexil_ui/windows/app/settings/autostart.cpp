@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "vexil_core/fs.h"
+#include "vexil_core/xdg.h"
 #include "vexil_ui/shell/desktop_entry.h"
 #include "vexil_ui/shell/dlog.h"
 
@@ -38,15 +39,8 @@ std::string read_text(const stdfs::path& path) {
 }  // namespace
 
 stdfs::path entry_path() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  stdfs::path base;
-  if (config != nullptr && config[0] == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = stdfs::path(home ? home : "/") / ".config";
-  }
-  return base / "autostart" / "glimmet.desktop";
+  const auto config = vexil_core::xdg::config_home();
+  return (config ? *config : stdfs::path("/") / ".config") / "autostart" / "glimmet.desktop";
 }
 
 stdfs::path launcher() {

@@ -15,6 +15,7 @@
 #include "vexil_app/region_record/export.h"
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_core/utf8.h"
+#include "vexil_core/xdg.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -322,18 +323,14 @@ fs::path partial_path(const fs::path& target) {
 
 fs::path region_gif_copy_dir() {
   fs::path base;
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/') {
-    base = fs::path(run) / "glimmet-gif";
-  } else if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
-    base = fs::path(cache) / "Glimmet" / "gif";
-  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
-    base = fs::path(home) / ".cache" / "Glimmet" / "gif";
+  if (auto run = vexil_core::xdg::runtime_dir()) {
+    base = *run / "glimmet-gif";
+  } else if (auto cache = vexil_core::xdg::cache_home()) {
+    base = *cache / "Glimmet" / "gif";
   } else {
     base = fs::temp_directory_path() / ("glimmet-gif-" + std::to_string(::getuid()));
   }
-  std::error_code ec;
-  fs::create_directories(base.parent_path(), ec);
-  ::mkdir(base.c_str(), 0700);
+  (void)vexil_core::xdg::create_private_folder(base);
   ::chmod(base.c_str(), 0700);
   return base;
 }

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "vexil_app/kept_work.h"
-#include "vexil_app/settings/settings.h"
 #include "vexil_core/quit.h"
+#include "vexil_core/xdg.h"
 #include "vexil_ui/actions/quit.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
@@ -33,7 +33,7 @@ uint64_t now_ms() {
 uint64_t now_s() { return now_ms() / 1000; }
 
 bool write_copy(const stdfs::path& path, const package::ShotPackageInput& input) {
-  if (auto made = vexil_app::settings::create_private_folder(path.parent_path()); !made) {
+  if (auto made = vexil_core::xdg::create_private_folder(path.parent_path()); !made) {
     shell::dlog::log_line("shot annotate: keep: err=" + made.error().message());
     return false;
   }

@@ -9,18 +9,16 @@
 #include <cstring>
 
 #include "vexil_app/screenshot/pipeline.h"
+#include "vexil_core/xdg.h"
 
 namespace vexil_ui::windows::screenshots::pin {
 
 namespace stdfs = std::filesystem;
 
 stdfs::path drag_folder() {
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr && *run == '/')
-    return stdfs::path(run) / "glimmet" / "drag";
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/')
-    return stdfs::path(cache) / "glimmet" / "drag";
-  const char* home = std::getenv("HOME");
-  return stdfs::path(home != nullptr ? home : "/tmp") / ".cache" / "glimmet" / "drag";
+  if (auto run = vexil_core::xdg::runtime_dir()) return *run / "glimmet" / "drag";
+  const auto cache = vexil_core::xdg::cache_home();
+  return (cache ? *cache : stdfs::path("/tmp") / ".cache") / "glimmet" / "drag";
 }
 
 vexil_core::Result<void, std::string> prepare_drag_folder(const stdfs::path& folder) {
