@@ -40,24 +40,25 @@ ShotImage burn_picker_annotations(ShotImage shot, std::optional<PickerAnnotation
   return shot;
 }
 
-DeliveryPlan delivery_plan(uint8_t intent, bool auto_copy, bool overlay_enabled) {
+DeliveryPlan delivery_plan(ShotIntent intent, bool auto_copy, bool overlay_enabled) {
   DeliveryPlan plan;
   switch (intent) {
-    case 0:
+    case ShotIntent::Copy:
       plan.burn = plan.copy = plan.copy_toast = true;
       break;
-    case 1:
+    case ShotIntent::Save:
       plan.burn = plan.save = true;
       break;
-    case 2:
+    case ShotIntent::Annotate:
       // The editor takes the picker layers over as editable layers.
       plan.copy = auto_copy;
       plan.annotate = true;
       break;
-    case 3:
+    case ShotIntent::Pin:
       plan.burn = plan.pin = true;
       plan.copy = auto_copy;
       break;
+    case ShotIntent::Default:
     default:
       plan.burn = true;
       plan.copy = auto_copy;

@@ -69,15 +69,16 @@ TEST(ShotDelivery, PlanOverIntentsAndSettings) {
     for (int overlay = 0; overlay < 2; ++overlay) {
       const bool ac = auto_copy, ov = overlay;
       SCOPED_TRACE(::testing::Message() << "auto_copy=" << ac << " overlay=" << ov);
-      EXPECT_EQ(delivery_plan(0, ac, ov),
+      EXPECT_EQ(delivery_plan(ShotIntent::Copy, ac, ov),
                 (DeliveryPlan{.burn = true, .copy = true, .copy_toast = true}));
-      EXPECT_EQ(delivery_plan(1, ac, ov), (DeliveryPlan{.burn = true, .save = true}));
-      EXPECT_EQ(delivery_plan(2, ac, ov), (DeliveryPlan{.copy = ac, .annotate = true}));
-      EXPECT_EQ(delivery_plan(3, ac, ov), (DeliveryPlan{.burn = true, .copy = ac, .pin = true}));
+      EXPECT_EQ(delivery_plan(ShotIntent::Save, ac, ov), (DeliveryPlan{.burn = true, .save = true}));
+      EXPECT_EQ(delivery_plan(ShotIntent::Annotate, ac, ov), (DeliveryPlan{.copy = ac, .annotate = true}));
+      EXPECT_EQ(delivery_plan(ShotIntent::Pin, ac, ov), (DeliveryPlan{.burn = true, .copy = ac, .pin = true}));
       const DeliveryPlan def{.burn = true, .copy = ac, .copy_toast = ac && !ov, .overlay = ov};
-      EXPECT_EQ(delivery_plan(4, ac, ov), def);
-      EXPECT_EQ(delivery_plan(5, ac, ov), def);
-      EXPECT_EQ(delivery_plan(255, ac, ov), def);
+      EXPECT_EQ(delivery_plan(ShotIntent::Default, ac, ov), def);
+      // A value no build knows (a newer peer's) is delivered as the settings say.
+      EXPECT_EQ(delivery_plan(static_cast<ShotIntent>(5), ac, ov), def);
+      EXPECT_EQ(delivery_plan(static_cast<ShotIntent>(255), ac, ov), def);
     }
   }
 }

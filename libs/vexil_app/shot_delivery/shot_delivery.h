@@ -16,6 +16,7 @@
 #include "vexil_app/screenshot/capture_rect.h"
 #include "vexil_app/shot_3d.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
+#include "vexil_app/shot_delivery/intent.h"
 #include "vexil_app/shot_package/background_style.h"
 #include "vexil_app/shot_transform.h"
 #include "vexil_app/shot_watermark/shot_watermark.h"
@@ -65,8 +66,7 @@ struct PickerAnnotations {
 // shot as it is.
 ShotImage burn_picker_annotations(ShotImage shot, std::optional<PickerAnnotations>& pending);
 
-// What a delivery does, from the intent byte (0 Copy, 1 Save, 2 Annotate, 3 Pin, 4 and above
-// Default) and the two after-capture settings.
+// What a delivery does, from the intent and the two after-capture settings.
 struct DeliveryPlan {
   bool burn = false;        // burn the picker annotations first
   bool copy = false;        // put the shot on the clipboard
@@ -77,7 +77,7 @@ struct DeliveryPlan {
   bool overlay = false;
   friend bool operator==(const DeliveryPlan&, const DeliveryPlan&) = default;
 };
-DeliveryPlan delivery_plan(uint8_t intent, bool auto_copy, bool overlay_enabled);
+DeliveryPlan delivery_plan(ShotIntent intent, bool auto_copy, bool overlay_enabled);
 
 // Pixels per point of a shot: pixel width over the rectangle's width (at least 1 point), at
 // least 1.

@@ -344,8 +344,8 @@ void deliver_shot_result(state::AppState& app, FinishedShot shot) {
 
 void deliver_shot_result(state::AppState& app, FinishedShot shot, state::ShotIntent intent) {
   const auto& s = app.settings.screenshot;
-  const delivery::DeliveryPlan plan = delivery::delivery_plan(
-      static_cast<uint8_t>(intent), s.auto_copy_to_clipboard, s.overlay_enabled);
+  const delivery::DeliveryPlan plan =
+      delivery::delivery_plan(intent, s.auto_copy_to_clipboard, s.overlay_enabled);
   shot_runtime().latest_shot = shot;
   windows::screenshots::history::reload_shot_history(app);
   auto annotations = plan.burn ? windows::take_picker_annotations(shot) : std::nullopt;

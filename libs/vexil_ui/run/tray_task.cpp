@@ -48,8 +48,10 @@ void TrayTask::tick() {
   if (vexil_core::QUITTING.load(std::memory_order_acquire) || state::REVEAL_SUPPRESSED.load()) {
     reveal = false;
   }
-  const uint8_t activation = state::ACTIVATION_CHANGE.exchange(0);
-  if (activation != 0) flow::region_playback_app_active(activation == 2);
+  using state::ActivationChange;
+  const ActivationChange activation = state::ACTIVATION_CHANGE.exchange(ActivationChange::None);
+  if (activation != ActivationChange::None)
+    flow::region_playback_app_active(activation == ActivationChange::Gained);
   if (reveal) windows::reveal_from_dock();
   for (uint8_t code : codes) perform_tray_code(app_, code);
 }

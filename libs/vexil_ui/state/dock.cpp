@@ -45,7 +45,7 @@ void on_application_active(bool active) {
   if (vexil_core::QUITTING.load(std::memory_order_acquire)) return;
   const bool picker_activation = has_app_state() && app_state().picker_activation;
   if (!picker_activation) return;
-  ACTIVATION_CHANGE.store(active ? 2 : 1);
+  ACTIVATION_CHANGE.store(active ? ActivationChange::Gained : ActivationChange::Lost);
   wake_dock_task();
 }
 

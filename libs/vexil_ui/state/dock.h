@@ -1,5 +1,6 @@
 // The Dock and the program's activation, as this program keeps them on X11: the Dock-icon flag
-// (kept for the windows that read it; X11 has no Dock), the reveal requests a second start, a
+// (recorded as the windows change it; X11 has no Dock and no activation policy to guard, so
+// nothing acts on it), the reveal requests a second start, a
 // reopen or an activation raises, and the hook that watches the application's activation for
 // them and for the area picker.
 #pragma once
@@ -21,9 +22,10 @@ inline std::atomic<bool> REVEAL_REQUESTED{false};
 inline std::atomic<bool>& DOCK_HIDDEN = DOCK_ICON_HIDDEN;
 // The name the capture flow uses for the reveal request.
 inline std::atomic<bool>& dock_reveal_request = REVEAL_REQUESTED;
-// 0 nothing pending, 1 the program lost the active state, 2 it became active; written only while
-// the area picker needs the program active (`picker_activation`).
-inline std::atomic<uint8_t> ACTIVATION_CHANGE{0};
+// A change of the program's active state not yet taken by the status-item task; written only
+// while the area picker needs the program active (`picker_activation`).
+enum class ActivationChange : uint8_t { None = 0, Lost = 1, Gained = 2 };
+inline std::atomic<ActivationChange> ACTIVATION_CHANGE{ActivationChange::None};
 
 // The status-item task's wake: whoever sets REVEAL_REQUESTED or ACTIVATION_CHANGE calls
 // `wake_dock_task` (any thread) so the task takes them at once; it keeps no timer. The task sets
@@ -35,7 +37,7 @@ void wake_dock_task();
 void set_dock_icon_hidden(bool hidden);
 
 // Observes the application's activation (once per process; main thread): while
-// `picker_activation` is set, becoming active records 2 and losing it records 1. Silent once the
+// `picker_activation` is set, becoming active records Gained and losing it Lost. Silent once the
 // program quits. Activation asks for no reveal: on X11 the program becomes active whenever one
 // of its windows takes the focus (a click on an editor, our windows mapped again after a still),
 // and the window manager has already brought that window up; raising the dialogs then would lift

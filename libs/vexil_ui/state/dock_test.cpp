@@ -14,22 +14,22 @@ TEST(DockTest, ActivationReportsToTheAreaPickerAndAsksForNoReveal) {
   vexil_ui::testing::qt_app();
   vexil_ui::testing::ScopedAppState app;
   REVEAL_REQUESTED.store(false);
-  ACTIVATION_CHANGE.store(0);
+  ACTIVATION_CHANGE.store(ActivationChange::None);
   on_application_active(false);
   EXPECT_FALSE(REVEAL_REQUESTED.load());
-  EXPECT_EQ(ACTIVATION_CHANGE.load(), 0);
+  EXPECT_EQ(ACTIVATION_CHANGE.load(), ActivationChange::None);
   on_application_active(true);
   EXPECT_FALSE(REVEAL_REQUESTED.load());
-  EXPECT_EQ(ACTIVATION_CHANGE.load(), 0) << "only while the picker needs it";
+  EXPECT_EQ(ACTIVATION_CHANGE.load(), ActivationChange::None) << "only while the picker needs it";
 
   app->picker_activation = true;
   on_application_active(false);
-  EXPECT_EQ(ACTIVATION_CHANGE.load(), 1);
+  EXPECT_EQ(ACTIVATION_CHANGE.load(), ActivationChange::Lost);
   on_application_active(true);
-  EXPECT_EQ(ACTIVATION_CHANGE.load(), 2);
+  EXPECT_EQ(ACTIVATION_CHANGE.load(), ActivationChange::Gained);
   EXPECT_FALSE(REVEAL_REQUESTED.load());
   REVEAL_REQUESTED.store(false);
-  ACTIVATION_CHANGE.store(0);
+  ACTIVATION_CHANGE.store(ActivationChange::None);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "vexil_app/shot_delivery/intent.h"
+
 namespace vexil_ui::state {
 
 // How the next shot is delivered in place of the settings' choice; Default is the resting value.
-enum class ShotIntent : uint8_t { Copy = 0, Save = 1, Annotate = 2, Pin = 3, Default = 4 };
+using ShotIntent = vexil_app::shot_delivery::ShotIntent;
 
 // A rectangle the area picker opens with, in global points: `fixed` makes it a fixed-size box,
 // `confirm` locks it for a scrolling capture.

@@ -193,7 +193,7 @@ void report_region_playback(state::AppState& app, bool playing) {
     return;
   app.picker_activation = playing;
   REGION_PLAYBACK_ACTIVE.store(playing, std::memory_order_release);
-  state::ACTIVATION_CHANGE.store(0, std::memory_order_release);
+  state::ACTIVATION_CHANGE.store(state::ActivationChange::None, std::memory_order_release);
   // The Dock-icon flag follows: shown while a recording plays back.
   refresh_dock_icon(app);
   if (!playing) return;
@@ -205,12 +205,12 @@ void report_region_playback(state::AppState& app, bool playing) {
 
 void suspend_activation_for_save_panel(state::AppState& app) {
   app.picker_activation = false;
-  state::ACTIVATION_CHANGE.store(0, std::memory_order_release);
+  state::ACTIVATION_CHANGE.store(state::ActivationChange::None, std::memory_order_release);
 }
 
 void resume_activation_after_save_panel(state::AppState& app) {
   app.picker_activation = REGION_PLAYBACK_ACTIVE.load(std::memory_order_acquire);
-  state::ACTIVATION_CHANGE.store(0, std::memory_order_release);
+  state::ACTIVATION_CHANGE.store(state::ActivationChange::None, std::memory_order_release);
 }
 
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -68,7 +68,7 @@ void close_shot_pickers(state::AppState& app) {
   app.shot_area_pickers.clear();
   app.shot_window_pickers.clear();
   REGION_PLAYBACK_ACTIVE.store(false, std::memory_order_release);
-  state::ACTIVATION_CHANGE.store(0, std::memory_order_release);
+  state::ACTIVATION_CHANGE.store(state::ActivationChange::None, std::memory_order_release);
   REGION_PANEL_NUMBER.store(0, std::memory_order_release);
   if (playback) refresh_dock_icon(app);
   // The application-wide key and right-press filter goes with the pickers: left behind, it would

@@ -47,14 +47,14 @@ TEST(ShotPickers, CloseWithNoneOpenStillResetsTheFlagsAndRemovesTheMonitors) {
   picker_monitors::install_picker_monitors(picker_monitors::KeyGrab::EscapeOnly);
   app->picker_activation = true;
   REGION_PLAYBACK_ACTIVE = true;
-  state::ACTIVATION_CHANGE = 2;
+  state::ACTIVATION_CHANGE = state::ActivationChange::Gained;
   REGION_PANEL_NUMBER = 77;
   state::REVEAL_SUPPRESSED = true;
   state::REVEAL_REQUESTED = true;
   close_shot_pickers(*app);
   EXPECT_FALSE(app->picker_activation);
   EXPECT_FALSE(REGION_PLAYBACK_ACTIVE);
-  EXPECT_EQ(state::ACTIVATION_CHANGE, 0);
+  EXPECT_EQ(state::ACTIVATION_CHANGE, state::ActivationChange::None);
   EXPECT_EQ(REGION_PANEL_NUMBER, 0);
   EXPECT_FALSE(state::REVEAL_SUPPRESSED);
   EXPECT_FALSE(state::REVEAL_REQUESTED);
