@@ -87,11 +87,6 @@ bool editor_only(ActionKind kind) {
   return kind >= ActionKind::UndoEdit && kind <= ActionKind::CloseProject;
 }
 
-void attach_editor_actions(QWidget* editor) {
-  for (const Entry& e : entries())
-    if (editor_only(e.action.kind) && !editor->actions().contains(e.qt)) editor->addAction(e.qt);
-}
-
 void attach_to_windows() {
   static WindowWatcher* watcher = nullptr;
   if (watcher != nullptr) return;

@@ -9,7 +9,6 @@
 #include "vexil_ui/actions/actions.h"
 
 class QAction;
-class QWidget;
 
 namespace vexil_ui::actions {
 
@@ -19,10 +18,9 @@ QAction* qt_action(const Action& action);
 // Every QAction, the four ShotUiPick ones included.
 QList<QAction*> all_qt_actions();
 
-// The actions bound only inside editor windows (undo, redo, the splits, save, close).
+// The actions bound only inside editor windows (undo, redo, the splits, save, close): the
+// application-wide windows never take them.
 bool editor_only(ActionKind kind);
-// An editor window takes those actions.
-void attach_editor_actions(QWidget* editor);
 
 // From now on every top-level window that is shown takes the application-wide actions, so their
 // shortcuts work in it (Qt::WindowShortcut). Windows already shown take them at once.

@@ -125,9 +125,4 @@ QWidget* open_saved_toast(const std::filesystem::path& bundle, bool dark) {
 
 QWidget* saved_toast() { return slot().data(); }
 
-void close_saved_toast() {
-  if (QWidget* toast = slot().data()) toast->close();
-  slot().clear();
-}
-
 }  // namespace vexil_ui::windows::recordings::record_bar

@@ -15,6 +15,5 @@ inline constexpr int kSavedToastLifetimeMs = 6000;
 QWidget* open_saved_toast(const std::filesystem::path& bundle, bool dark);
 // The open notice, or null.
 QWidget* saved_toast();
-void close_saved_toast();
 
 }  // namespace vexil_ui::windows::recordings::record_bar

@@ -131,13 +131,6 @@ void start_global_monitor() {
   r.thread = std::move(spawned).value();
 }
 
-void stop_global_monitor() {
-  Runner& r = runner();
-  if (!r.thread.joinable()) return;
-  r.stop->store(true, std::memory_order_release);
-  (void)r.thread.join();
-}
-
 bool global_monitor_running() {
   const Runner& r = runner();
   return r.running && r.running->load(std::memory_order_acquire);

@@ -43,10 +43,9 @@ int keyboard_holds();
 int keyboard_grab_failures();
 
 // Starts the watch thread (nothing when it runs or there is no X display); once started it stays
-// for the life of the process and acts only while the monitors are armed, so arming costs no
-// new connection. Stopping waits for it to end. Main thread.
+// for the life of the process (stopped and joined as the process ends) and acts only while the
+// monitors are armed, so arming costs no new connection. Main thread.
 void start_global_monitor();
-void stop_global_monitor();
 // Whether the watch thread is up and reading the server.
 bool global_monitor_running();
 
