@@ -3,48 +3,16 @@
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_capture/pulse/mic.h"
 #include "vexil_capture/pulse/system_capture.h"
+#include "vexil_capture/screen_recorder.h"
 #include "vexil_capture/sources.h"
 #include "vexil_capture/sys.h"
 #include "vexil_capture/v4l2/camera.h"
-#include "vexil_capture/x11/screen_stream.h"
 
 namespace vexil_app::live {
 
 namespace {
 
 namespace vc = vexil_capture;
-
-class X11Screen final : public ScreenSource {
- public:
-  X11Screen(vc::clock::SessionClock clock, vc::CaptureFilterOptions options,
-            std::optional<int32_t> owner)
-      : capturer_(vc::default_backend(), clock, options, owner) {}
-  CaptureStatus warmup() override { return capturer_.warmup(); }
-  CaptureStatus attach_events(vc::EventSink sink) override {
-    return capturer_.attach_events(std::move(sink));
-  }
-  void set_audio_sink(vc::AudioSink sink) override { capturer_.set_audio_sink(std::move(sink)); }
-  void set_audio_app(std::optional<std::string> app) override {
-    capturer_.set_audio_app(std::move(app));
-  }
-  CaptureStatus start(const vc::CaptureTarget& target, vc::FrameSink frames,
-                      vc::EventSink events) override {
-    return capturer_.start(target, std::move(frames), std::move(events));
-  }
-  CaptureStatus start_audio_only(const vc::CaptureTarget& target) override {
-    return capturer_.start_audio_only(target);
-  }
-  void set_frame_rate(uint32_t fps) override { capturer_.set_frame_rate(fps); }
-  CaptureStatus stop() override { return capturer_.stop(); }
-  std::optional<vc::Rect> capture_rect() const override { return capturer_.capture_rect(); }
-  std::optional<std::string> input_warning() const override {
-    if (auto w = capturer_.input_warning()) return std::string(*w);
-    return std::nullopt;
-  }
-
- private:
-  vc::x11::X11ScreenCapturer capturer_;
-};
 
 class V4l2Camera final : public CameraSource {
  public:
@@ -91,7 +59,7 @@ CaptureServices CaptureServices::linux_default() {
   CaptureServices s;
   s.make_screen = [](vc::clock::SessionClock clock, vc::CaptureFilterOptions options,
                      std::optional<int32_t> owner) -> std::unique_ptr<ScreenSource> {
-    return std::make_unique<X11Screen>(clock, options, owner);
+    return vc::platform_screen_recorder(clock, options, owner);
   };
   s.make_camera = [](uint32_t index, uint32_t w, uint32_t h) -> std::unique_ptr<CameraSource> {
     return std::make_unique<V4l2Camera>(index, w, h);

@@ -18,6 +18,7 @@
 #include "vexil_capture/error.h"
 #include "vexil_capture/input.h"
 #include "vexil_capture/provider.h"
+#include "vexil_capture/screen_recorder.h"
 #include "vexil_capture/stream.h"
 #include "vexil_capture/target.h"
 #include "vexil_core/result.h"
@@ -27,25 +28,7 @@ namespace vexil_app::live {
 using vexil_capture::CaptureStatus;
 
 // The screen stream of a recording, with its input-event monitor and the computer's sound.
-class ScreenSource {
- public:
-  virtual ~ScreenSource() = default;
-  virtual CaptureStatus warmup() = 0;
-  virtual CaptureStatus attach_events(vexil_capture::EventSink sink) = 0;
-  virtual void set_audio_sink(vexil_capture::AudioSink sink) = 0;
-  virtual void set_audio_app(std::optional<std::string> app) = 0;
-  virtual CaptureStatus start(const vexil_capture::CaptureTarget& target,
-                              vexil_capture::FrameSink frames,
-                              vexil_capture::EventSink events) = 0;
-  virtual CaptureStatus start_audio_only(const vexil_capture::CaptureTarget& target) = 0;
-  // Stops following a recorded window's size (stop also does).
-  virtual void stop_size_follower() {}
-  // The frames a second the running stream asks for from its next tick on.
-  virtual void set_frame_rate(uint32_t /*fps*/) {}
-  virtual CaptureStatus stop() = 0;
-  virtual std::optional<vexil_capture::Rect> capture_rect() const = 0;
-  virtual std::optional<std::string> input_warning() const = 0;
-};
+using ScreenSource = vexil_capture::ScreenRecorder;
 
 class CameraSource {
  public:

@@ -10,7 +10,7 @@
 
 #include "vexil_app/recording_stage/json.h"
 #include "vexil_app/settings/settings.h"
-#include "vexil_capture/x11/app_windows.h"
+#include "vexil_capture/app_windows.h"
 #include "vexil_core/decimal.h"
 #include "vexil_core/fs.h"
 #include "vexil_core/json/json.h"
@@ -86,7 +86,7 @@ vexil_core::Result<StageGlimshot, vexil_core::json::ReadError> StageGlimshot::pa
 DesktopStage::DesktopStage(vexil_core::process::CommandRunner& runner, stdfs::path state_file)
     : runner_(runner), state_file_(std::move(state_file)) {}
 
-DesktopStage::DesktopStage(vexil_capture::x11::AppWindows& windows, stdfs::path state_file,
+DesktopStage::DesktopStage(vexil_capture::AppWindows& windows, stdfs::path state_file,
                            int32_t own_pid)
     : runner_(vexil_core::process::system_runner()),
       windows_(&windows),
@@ -395,7 +395,7 @@ void DesktopStage::restore_if_shot_owned() {
 DesktopStage& stage() {
   // Never destroyed: background threads may still use it while the program ends.
   static DesktopStage* const process_stage =
-      new DesktopStage(*vexil_capture::x11::x11_app_windows().release(),
+      new DesktopStage(*vexil_capture::platform_app_windows().release(),
                        settings::config_dir() / "recording-stage.json", int32_t(::getpid()));
   return *process_stage;
 }

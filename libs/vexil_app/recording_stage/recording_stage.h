@@ -31,9 +31,9 @@
 #include "vexil_core/process.h"
 #include "vexil_core/result.h"
 
-namespace vexil_capture::x11 {
+namespace vexil_capture {
 class AppWindows;
-}  // namespace vexil_capture::x11
+}  // namespace vexil_capture
 
 namespace vexil_app::recording_stage {
 
@@ -92,7 +92,7 @@ class DesktopStage {
   DesktopStage(vexil_core::process::CommandRunner& runner, std::filesystem::path state_file);
   // A stage that hides other applications through the window manager, and nothing else; windows
   // of the process `own_pid` stay.
-  DesktopStage(vexil_capture::x11::AppWindows& windows, std::filesystem::path state_file,
+  DesktopStage(vexil_capture::AppWindows& windows, std::filesystem::path state_file,
                int32_t own_pid);
   // Waits for the background threads this stage started.
   ~DesktopStage();
@@ -159,7 +159,7 @@ class DesktopStage {
   void restore_windows(const std::vector<IconifiedWindow>& saved);
 
   vexil_core::process::CommandRunner& runner_;
-  vexil_capture::x11::AppWindows* windows_ = nullptr;
+  vexil_capture::AppWindows* windows_ = nullptr;
   int32_t own_pid_ = 0;
   std::filesystem::path state_file_;
   std::mutex work_mu_;  // held for a whole apply or restore

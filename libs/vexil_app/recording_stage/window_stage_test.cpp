@@ -8,19 +8,19 @@
 
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_app/testing/settings_fixtures.h"
-#include "vexil_capture/x11/app_windows.h"
+#include "vexil_capture/app_windows.h"
 
 namespace vexil_app::recording_stage {
 namespace {
 
 namespace stdfs = std::filesystem;
-using vexil_capture::x11::AppWindow;
+using vexil_capture::AppWindow;
 using Ids = std::vector<uint32_t>;
 
 const int32_t kOwnPid = 4242;
 
 // A window manager's list that iconify and restore change as a manager would.
-class FakeAppWindows : public vexil_capture::x11::AppWindows {
+class FakeAppWindows : public vexil_capture::AppWindows {
  public:
   bool manager = true;
   std::vector<AppWindow> list;

@@ -126,3 +126,9 @@ std::unique_ptr<AppWindows> x11_app_windows(std::string display_name) {
 }
 
 }  // namespace vexil_capture::x11
+
+namespace vexil_capture {
+
+std::unique_ptr<AppWindows> platform_app_windows() { return x11::x11_app_windows(); }
+
+}  // namespace vexil_capture

@@ -1,6 +1,7 @@
-// The desktop stage on a real X server: under a window manager the windows of other programs are
-// minimised while the stage is applied and come back when it is restored, ours stay and keep the
-// focus; without a window manager the stage does nothing.
+// The desktop stage on a real X server, as the program puts the two together (the stage knows no
+// window system; the X11 windows are handed to it): under a window manager the windows of other
+// programs are minimised while the stage is applied and come back when it is restored, ours stay
+// and keep the focus; without a window manager the stage does nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,7 +54,7 @@ class WindowStageX11 : public ::testing::Test {
 
   settings::testing::TempDir temp_;
   std::unique_ptr<X11Fixture> fx_;
-  std::unique_ptr<x11::AppWindows> layer_;
+  std::unique_ptr<vexil_capture::AppWindows> layer_;
   std::unique_ptr<DesktopStage> stage_;
 };
 
