@@ -62,9 +62,12 @@ TEST(SessionClock, WholeMillisecondsSinceTheStart) {
   EXPECT_EQ(c.t_ms_at(4'000'000'000), 0u);  // start after now
   EXPECT_EQ(clock::SessionClock(INT64_MIN).t_ms_at(INT64_MAX), UINT64_MAX / 1'000'000);
 
+  const int64_t before = clock::monotonic_now_ns();
   const auto started = clock::SessionClock::start_now();
   const clock::SessionClock copy = started;  // copies share the start
-  EXPECT_LT(started.t_ms(), 1000u);
+  // It starts at the call: it shows no more than the time since `before`.
+  const uint64_t shown = started.t_ms();
+  EXPECT_LE(shown, static_cast<uint64_t>(clock::monotonic_now_ns() - before) / 1'000'000);
   // The copy's clock goes on with the original's.
   EXPECT_TRUE(vexil_core::testing::poll_until([&] { return copy.t_ms() >= 20; }));
   EXPECT_GE(started.t_ms(), 20u);

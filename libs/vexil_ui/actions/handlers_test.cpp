@@ -67,9 +67,12 @@ TEST(HandlerTable, EdgeCases) {
        },
        {"begin_save", "close_speaker_notes"},
        1,
-       [](AppState& s) {
+       [now](AppState& s) {
+         // The 2.5 s since the resume and the time this test has run so far: no bound that a
+         // slow machine could break.
+         const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - now);
          EXPECT_GE(s.active_ms, 3500u);
-         EXPECT_LT(s.active_ms, 4500u);
+         EXPECT_LE(s.active_ms, 3500u + static_cast<uint64_t>(ran.count()));
          EXPECT_FALSE(s.resumed_at);
        }},
       {"stop while paused saves",

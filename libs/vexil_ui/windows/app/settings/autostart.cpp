@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -29,11 +28,10 @@ std::string exec_line(const std::string& text) {
   return {};
 }
 
+// An entry is a few lines; anything larger (or not a regular file) is not one of ours.
 std::string read_text(const stdfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  auto text = vexil_core::fs::read_file(path, 64 * 1024);
+  return text.ok() ? std::move(*text) : std::string();
 }
 
 }  // namespace

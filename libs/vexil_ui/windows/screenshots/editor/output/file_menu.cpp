@@ -13,11 +13,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QVariantMap>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <memory>
+#include <string>
 
 #include "vexil_app/shot_delivery/gif.h"
+#include "vexil_core/fs.h"
 #include "vexil_core/process.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
@@ -64,12 +64,6 @@ QAction* add_row(QMenu* menu, const theme::ThemePalette& palette, const char* id
     if (run) run();
   });
   return action;
-}
-
-std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // org.freedesktop.portal.OpenURI.OpenFile with the application chooser; false without a bus.
@@ -126,12 +120,21 @@ QMenu* make_share_menu(const theme::ThemePalette& palette, const std::filesystem
   QMenu* menu = themed_menu(palette, "shot-share-menu", parent);
   add_row(menu, palette, "shot-share-copy-file", Icon::Copy, "shot-share-copy-file", nullptr,
           [path] {
-            if (auto png = read_file(path)) {
-              copy_share_file(path, *png);
-              open_shot_toast(i18n::manager::t("shot-copied"));
-            } else {
-              open_shot_toast(i18n::manager::t("shot-share-failed"));
-            }
+            // Read on the pool: the file may be large, or on a slow disk.
+            shell::in_background([path]() -> std::function<void()> {
+              auto bytes = std::make_shared<vexil_core::Result<std::string, std::error_code>>(
+                  vexil_core::fs::read_file(path));
+              return [path, bytes] {
+                if (!bytes->ok()) {
+                  open_shot_toast(i18n::manager::t("shot-share-failed"));
+                  return;
+                }
+                const std::string& png = **bytes;
+                copy_share_file(path, std::span(reinterpret_cast<const uint8_t*>(png.data()),
+                                                png.size()));
+                open_shot_toast(i18n::manager::t("shot-copied"));
+              };
+            });
           });
   add_row(menu, palette, "shot-share-open-with", Icon::Share, "shot-share-open-with", nullptr,
           [path] { open_share_file_with(path); });

@@ -132,13 +132,15 @@ TEST_F(EditorShare, TheShareRowOffersTheFlattenedPictureThreeWays) {
   EXPECT_EQ(file_path.parent_path().parent_path(), dir_ / "glimmet" / "share");
   EXPECT_EQ(QImage(QString::fromStdString(file_path.string())).size(), QSize(64, 48));
 
+  // The file is read on the pool; the copy and its toast come back to the interface thread.
   find("shot-share-copy-file")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == QStringLiteral("Copied to clipboard"); },
+                              5000));
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(mime, nullptr);
   EXPECT_TRUE(mime->hasFormat("image/png"));
   EXPECT_TRUE(mime->data("text/uri-list").startsWith("file://"));
   EXPECT_TRUE(mime->data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
-  EXPECT_EQ(toast(), QStringLiteral("Copied to clipboard"));
 }
 
 TEST_F(EditorShare, AFolderThatCannotBeMadeIsAToastAndBusyBlocksASecondShare) {
