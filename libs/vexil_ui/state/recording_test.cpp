@@ -23,6 +23,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
 
 namespace vexil_ui::state {
 namespace {
@@ -33,13 +34,7 @@ using vexil_app::settings::RecordSource;
 using vexil_app::settings::SysAudioMode;
 
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto until = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return vexil_ui::testing::wait_for(done, static_cast<int>(limit.count()));
 }
 
 class RecordingTest : public ::testing::Test {

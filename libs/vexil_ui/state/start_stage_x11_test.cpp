@@ -18,6 +18,7 @@
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 
 namespace vexil_ui::state {
@@ -28,13 +29,7 @@ using namespace std::chrono_literals;
 using vexil_capture::testing::X11Fixture;
 
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto until = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return vexil_ui::testing::wait_for(done, static_cast<int>(limit.count()));
 }
 
 enum class Road { RefusedAtTheEnd, Cancelled };

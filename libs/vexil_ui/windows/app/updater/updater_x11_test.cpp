@@ -21,6 +21,7 @@
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/tray_host.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/app/about/about.h"
 #include "vexil_ui/windows/app/updater/updater.h"
@@ -33,15 +34,9 @@ namespace feed = vexil_updater::testing;
 namespace stdfs = std::filesystem;
 using vexil_net::testing::Route;
 
-template <class Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+bool wait_until(const std::function<bool()>& pred,
+                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  return vexil_ui::testing::wait_for(pred, static_cast<int>(limit.count()));
 }
 
 stdfs::path shots_dir() {

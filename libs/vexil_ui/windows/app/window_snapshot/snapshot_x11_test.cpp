@@ -14,6 +14,7 @@
 #include "vexil_ui/menu/key_bindings.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/app/window_snapshot/snapshot.h"
 #include "vexil_ui/x11/win.h"
@@ -23,13 +24,8 @@ namespace {
 
 using vexil_capture::testing::X11Fixture;
 
-template <class Pred>
-bool wait_for(Pred pred, int ms = 3000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (pred()) return true;
-    QTest::qWait(10);
-  }
-  return pred();
+bool wait_for(const std::function<bool()>& pred, int ms = 3000) {
+  return vexil_ui::testing::wait_for(pred, ms);
 }
 
 bool has_action(actions::ActionKind kind) {

@@ -24,6 +24,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/no_animations.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
 
@@ -40,11 +41,7 @@ void run_for(int ms) {
   loop.exec();
 }
 
-template <class F>
-bool wait_for(F done, int ms = 10000) {
-  for (int i = 0; i < ms / 10 && !done(); ++i) run_for(10);
-  return done();
-}
+using vexil_ui::testing::wait_for;
 
 // The last frame of `movie` as packed RGB24 of `w` × `h`; empty when it cannot be decoded.
 std::vector<uint8_t> last_frame_rgb(const fs::path& movie, const fs::path& out, int w, int h) {

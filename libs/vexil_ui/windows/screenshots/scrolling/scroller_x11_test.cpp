@@ -161,15 +161,8 @@ class PageClient {
 
 using vexil_ui::testing::run_for;
 
-template <class Pred>
-bool wait_until(Pred pred, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!pred()) {
-    if (clock.elapsed() > ms) return false;
-    run_for(10);
-  }
-  return true;
+bool wait_until(const std::function<bool()>& pred, int ms) {
+  return vexil_ui::testing::wait_for(pred, ms);
 }
 
 // The top-level window (a child of the root) that holds `window`, and the root's children from

@@ -17,6 +17,7 @@
 #include "vexil_app/shot_package/shot_package.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/editor/background/ops.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
@@ -69,15 +70,8 @@ void settle() {
 }
 
 // Turns the event loop until `done` holds or two seconds pass.
-template <typename F>
-bool wait_for(F done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 2000) {
-    QApplication::processEvents();
-    QTest::qWait(5);
-  }
-  return done();
+bool wait_for(const std::function<bool()>& done) {
+  return vexil_ui::testing::wait_for(done, 2000);
 }
 
 // Every visible control lies inside the tab: nothing is cut off at the panel's edge.
