@@ -30,8 +30,7 @@ class ScreenRecorder {
   virtual void set_audio_sink(AudioSink sink) = 0;
   // Only this application's sound; none or empty: every application's.
   virtual void set_audio_app(std::optional<std::string> app) = 0;
-  virtual CaptureStatus start(const CaptureTarget& target, FrameSink frames,
-                              EventSink events) = 0;
+  virtual CaptureStatus start(const CaptureTarget& target, FrameSink frames, EventSink events) = 0;
   // The computer's sound without screen video.
   virtual CaptureStatus start_audio_only(const CaptureTarget& target) = 0;
   // Stops following a recorded window's size (stop also does).

@@ -207,8 +207,8 @@ Result<std::string, std::error_code> read_file(const std::filesystem::path& path
 }
 
 Result<int, std::error_code> open_regular(const std::filesystem::path& path, bool follow_links) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
-                                          (follow_links ? 0 : O_NOFOLLOW));
+  const int fd = ::open(
+      path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW));
   if (fd < 0) return Err{last_error()};
   struct stat st {};
   std::error_code ec;

@@ -218,7 +218,7 @@ std::error_code open_up(const stdfs::path& dir) {
 
 std::string utc_timestamp() {
   std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   if (now == static_cast<std::time_t>(-1) || !::gmtime_r(&now, &tm)) return "";
   char buf[32];
   if (std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm) == 0) return "";
@@ -232,8 +232,8 @@ vexil_core::Result<stdfs::path, UpdateError> install(const UpdateManifest& manif
   auto here = current_installation();
   if (!here.ok()) return Err{here.error()};
   if (!version::parse_semver(manifest.version))
-    return Err{UpdateError::invalid_bundle("version is not a semantic version: " +
-                                           manifest.version)};
+    return Err{
+        UpdateError::invalid_bundle("version is not a semantic version: " + manifest.version)};
   if (!version::is_newer(manifest.version, manifest.build, current))
     return Err{UpdateError::invalid_bundle("version " + manifest.version + " (" +
                                            std::to_string(manifest.build) +

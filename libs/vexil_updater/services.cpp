@@ -49,8 +49,8 @@ UpdaterServices default_services() {
   s.exe = std::filesystem::canonical("/proc/self/exe", ec);
   s.updates_dir = updates_dir();
   s.os_version = libc_version();
-  s.free_space = [](const std::filesystem::path& path)
-      -> vexil_core::Result<uint64_t, std::error_code> {
+  s.free_space =
+      [](const std::filesystem::path& path) -> vexil_core::Result<uint64_t, std::error_code> {
     struct statvfs st {};
     if (::statvfs(path.c_str(), &st) != 0)
       return vexil_core::Err{std::error_code(errno, std::generic_category())};

@@ -149,9 +149,9 @@ std::optional<std::error_code> refuses_writes(const stdfs::path& folder) {
   return std::nullopt;
 }
 
-// Creates the folder of the settings file (see vexil_core::xdg::create_private_folder). With `tighten`, an
-// existing folder loses its group and other bits; the owner's bits stay as the user set them,
-// and a folder the user made read-only is not written into.
+// Creates the folder of the settings file (see vexil_core::xdg::create_private_folder). With
+// `tighten`, an existing folder loses its group and other bits; the owner's bits stay as the user
+// set them, and a folder the user made read-only is not written into.
 vexil_core::Result<void, SettingsIoError> make_folder(const stdfs::path& folder, bool tighten) {
   auto made = vexil_core::xdg::create_private_folder(folder);
   if (!made.ok()) return vexil_core::Err{io_error(made.error())};
@@ -363,8 +363,8 @@ Settings keep_unreadable(const stdfs::path& file, std::error_code error) {
   std::error_code why;
   std::optional<stdfs::path> kept = keep_aside(file, nullptr, &why);
   if (!kept) {
-    vexil_core::diag::SINK.log("settings: settings.json could not be kept aside (" +
-                               why.message() + "); it is not saved over");
+    vexil_core::diag::SINK.log("settings: settings.json could not be kept aside (" + why.message() +
+                               "); it is not saved over");
     set_held(file, why);
   }
   leave_notice({true, {}, std::move(kept)});

@@ -5,9 +5,9 @@
 #include "vexil_app/screenshot/pipeline.h"
 #include "vexil_app/screenshot/screenshot.h"
 #include "vexil_app/settings/settings.h"
-#include "vexil_app/shot_background/compose.h"
 #include "vexil_app/shot_annotate/burn_in.h"
 #include "vexil_app/shot_annotate/watermark_burn.h"
+#include "vexil_app/shot_background/compose.h"
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_core/diag.h"
 #include "vexil_render/png.h"
@@ -136,8 +136,8 @@ ShotImage save_final_shot(ShotImage shot, const ShotLook& look,
     return work;
   }
   auto canvas = shot_background::compose_background(pixels, std::max(work.width, 1u),
-                                                     std::max(work.height, 1u), look.bg,
-                                                     look.out_size, look.three_d);
+                                                    std::max(work.height, 1u), look.bg,
+                                                    look.out_size, look.three_d);
   if (!canvas) {
     vexil_core::diag::SINK.log("shot default look: " + canvas.error());
     return shot;

@@ -71,9 +71,12 @@ TEST(ShotDelivery, PlanOverIntentsAndSettings) {
       SCOPED_TRACE(::testing::Message() << "auto_copy=" << ac << " overlay=" << ov);
       EXPECT_EQ(delivery_plan(ShotIntent::Copy, ac, ov),
                 (DeliveryPlan{.burn = true, .copy = true, .copy_toast = true}));
-      EXPECT_EQ(delivery_plan(ShotIntent::Save, ac, ov), (DeliveryPlan{.burn = true, .save = true}));
-      EXPECT_EQ(delivery_plan(ShotIntent::Annotate, ac, ov), (DeliveryPlan{.copy = ac, .annotate = true}));
-      EXPECT_EQ(delivery_plan(ShotIntent::Pin, ac, ov), (DeliveryPlan{.burn = true, .copy = ac, .pin = true}));
+      EXPECT_EQ(delivery_plan(ShotIntent::Save, ac, ov),
+                (DeliveryPlan{.burn = true, .save = true}));
+      EXPECT_EQ(delivery_plan(ShotIntent::Annotate, ac, ov),
+                (DeliveryPlan{.copy = ac, .annotate = true}));
+      EXPECT_EQ(delivery_plan(ShotIntent::Pin, ac, ov),
+                (DeliveryPlan{.burn = true, .copy = ac, .pin = true}));
       const DeliveryPlan def{.burn = true, .copy = ac, .copy_toast = ac && !ov, .overlay = ov};
       EXPECT_EQ(delivery_plan(ShotIntent::Default, ac, ov), def);
       // A value no build knows (a newer peer's) is delivered as the settings say.

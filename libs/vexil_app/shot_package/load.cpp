@@ -136,8 +136,7 @@ class Pictures {
     auto claimed = claimed_bytes(bytes_of(*bytes));
     if (claimed.ok() && *claimed > 0) VEXIL_TRY(reserve_(used_ + *claimed));
     auto image = claimed.ok() ? decode_bgra(bytes_of(*bytes))
-                              : Result<bgra::Image, std::string>(
-                                    Err{claimed.error()});
+                              : Result<bgra::Image, std::string>(Err{claimed.error()});
     bytes = std::vector<uint8_t>();
     if (!image.ok()) {
       if (shot_image_overlay::is_allocation_error(image.error()))

@@ -21,7 +21,7 @@ std::vector<std::string> pressed_key_names() {
   xcb_connection_t* c = conn.value()->raw();
   auto keys = x11::reply(xcb_query_keymap_reply, c, xcb_query_keymap(c));
   if (!keys) return {};
-  x11::keymap::KeycodeTable table = x11::load_keycode_table(*conn.value());
+  const auto table = x11::keymap::read_keycode_table(c).value_or(x11::keymap::KeycodeTable{});
   std::vector<uint64_t> down;
   for (size_t kc = 0; kc < 256; ++kc)
     if ((keys->keys[kc / 8] >> (kc % 8)) & 1) down.push_back(table[kc]);

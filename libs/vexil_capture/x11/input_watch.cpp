@@ -11,16 +11,6 @@
 
 namespace vexil_capture::x11 {
 
-keymap::KeycodeTable load_keycode_table(const Connection& conn) {
-  const xcb_setup_t* setup = xcb_get_setup(conn.raw());
-  xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn.raw());
-  auto table = keymap::build_keycode_table(
-      setup->min_keycode, setup->max_keycode,
-      [syms](uint8_t kc, int level) { return xcb_key_symbols_get_keysym(syms, kc, level); });
-  xcb_key_symbols_free(syms);
-  return table;
-}
-
 struct InputWatch::Keysyms {
   xcb_key_symbols_t* syms = nullptr;
   ~Keysyms() {
@@ -69,11 +59,8 @@ InputWatch::~InputWatch() { keysyms_.reset(); }
 
 bool InputWatch::load_keyboard() {
   xcb_connection_t* c = conn_->raw();
-  const xcb_setup_t* setup = xcb_get_setup(c);
   xcb_key_symbols_t* syms = keysyms_->syms;
-  keymap::KeycodeTable table = keymap::build_keycode_table(
-      setup->min_keycode, setup->max_keycode,
-      [syms](uint8_t kc, int level) { return xcb_key_symbols_get_keysym(syms, kc, level); });
+  const keymap::KeycodeTable table = keymap::read_keycode_table(c).value_or(keymap::KeycodeTable{});
   bool changed = table != table_;
   table_ = table;
   translator_.set_table(table_);

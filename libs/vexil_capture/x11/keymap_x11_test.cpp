@@ -4,19 +4,18 @@
 
 #include "vexil_capture/hotkeys.h"
 #include "vexil_capture/testing/x11_input.h"
-#include "vexil_capture/x11/input_watch.h"
+#include "vexil_capture/x11/connection.h"
 #include "vexil_capture/x11/keymap.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11::keymap {
 namespace {
 
-TEST(KeymapX11, ReadTableAgreesWithTheKeySymbolsReaderAndXTest) {
+TEST(KeymapX11, ReadTableAgreesWithXTest) {
   auto conn = Connection::open();
   if (!conn) VEXIL_SERVER_MISSING() << "no X server on $DISPLAY: " << conn.error();
   const auto table = read_keycode_table((*conn)->raw());
   ASSERT_TRUE(table.has_value());
-  EXPECT_EQ(*table, load_keycode_table(**conn));
   // The keycodes XTest types for a letter, a digit and Escape give their codes of the binding
   // syntax.
   testing::XTestInput input;

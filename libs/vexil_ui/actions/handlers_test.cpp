@@ -184,8 +184,7 @@ TEST_F(Handlers, StopClosesTheAreaFrameAndTheCameraWindow) {
 
 TEST_F(Handlers, ThePickedBadgeReachesTheSnapshot) {
   vexil_ui::actions::perform(*app, Action{ActionKind::ShotUiPick, 3});
-  EXPECT_EQ(flow.calls(),
-            std::vector<std::string>{"ui_shot::capture_picked_window 3"});
+  EXPECT_EQ(flow.calls(), std::vector<std::string>{"ui_shot::capture_picked_window 3"});
 }
 
 }  // namespace

@@ -117,7 +117,9 @@ TEST(NativeQuitTest, OnceQuittingActivationIsSilentAndTerminationEndsNow) {
     state::REVEAL_REQUESTED.store(false);
     app->picker_activation = true;
     state::on_application_active(true);
-    if (state::REVEAL_REQUESTED.load() || state::ACTIVATION_CHANGE.load() != state::ActivationChange::None) ++failures;
+    if (state::REVEAL_REQUESTED.load() ||
+        state::ACTIVATION_CHANGE.load() != state::ActivationChange::None)
+      ++failures;
     return failures;
   });
   EXPECT_TRUE(WIFEXITED(status));

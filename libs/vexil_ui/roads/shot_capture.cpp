@@ -221,13 +221,13 @@ void start_capture_job(state::AppState& app, CaptureTarget target, flow::PickerS
   // A fresh capture keeps our own windows off the screen; its grab waits, by the server's events,
   // until they (and a picker closed a moment ago) are gone and what lay under them is drawn again.
   vexil_core::timeline::mark("capture job started");
-  shot_services().after(
-      std::chrono::milliseconds(0), &app,
-      [run, work = std::move(work), failed = std::move(failed)]() mutable {
-        held_exclusions().emplace(run, windows::hide_excluded_for_still());
-        vexil_core::timeline::mark("own windows hidden");
-        shell::in_lane(shell::Lane::Capture, std::move(work), std::move(failed), kCapturePriority);
-      });
+  shot_services().after(std::chrono::milliseconds(0), &app,
+                        [run, work = std::move(work), failed = std::move(failed)]() mutable {
+                          held_exclusions().emplace(run, windows::hide_excluded_for_still());
+                          vexil_core::timeline::mark("own windows hidden");
+                          shell::in_lane(shell::Lane::Capture, std::move(work), std::move(failed),
+                                         kCapturePriority);
+                        });
 }
 
 bool screen_gate() {

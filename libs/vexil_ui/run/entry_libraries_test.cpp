@@ -15,8 +15,8 @@ TEST(EntryLibraries, TheEntryLoadsOnlyTheRuntimes) {
   const std::set<std::string> needed = vexil_ui::testing::needed_libraries(VEXIL_GLIMMET_EXE);
   ASSERT_FALSE(needed.empty()) << "cannot read the link line of " << VEXIL_GLIMMET_EXE;
   // The sanitizer build adds its runtimes.
-  const std::set<std::string> allowed = {"libc", "libm", "libstdc++", "libgcc_s", "libasan",
-                                         "libubsan"};
+  const std::set<std::string> allowed = {"libc",     "libm",    "libstdc++",
+                                         "libgcc_s", "libasan", "libubsan"};
   for (const auto& lib : needed) EXPECT_TRUE(allowed.count(lib)) << lib << " is linked";
 }
 

@@ -149,7 +149,8 @@ int run(int argc, char** argv, LaunchHooks hooks) {
           state::wake_dock_task();
         });
   if (server)
-    server->set_on_refused([] { windows::open_shot_toast(i18n::manager::t("error-link-refused")); });
+    server->set_on_refused(
+        [] { windows::open_shot_toast(i18n::manager::t("error-link-refused")); });
   actions::watch_termination_signals();
 
   // 14. The event loop, with the launch as its first event.

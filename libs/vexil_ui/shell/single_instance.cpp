@@ -130,7 +130,8 @@ std::string printable(std::string_view t, size_t max_bytes) {
       ++i;
     } else {
       // A character that turns or hides text is shown by its code.
-      shown.append(len > 1 ? vexil_core::escape_controls(t.substr(i, len)) : std::string(t.substr(i, len)));
+      shown.append(len > 1 ? vexil_core::escape_controls(t.substr(i, len))
+                           : std::string(t.substr(i, len)));
       i += len;
     }
   }

@@ -135,12 +135,12 @@ TEST_F(RecordingTest, TheDiskIsCheckedBeforeTheCountdownForAFewMinutes) {
     uint64_t free;
     bool counts_down;
   };
-  for (const Case& c : {Case{SysAudioMode::AllApps, 332'838'607, false},
-                        Case{SysAudioMode::AllApps, 332'838'608, true},
-                        Case{SysAudioMode::Off, 289'638'608, true},
-                        Case{SysAudioMode::Off, 289'638'607, false},
-                        // Once refused for asking ten minutes: a few are there.
-                        Case{SysAudioMode::AllApps, 990'000'000, true}}) {
+  for (const Case& c :
+       {Case{SysAudioMode::AllApps, 332'838'607, false},
+        Case{SysAudioMode::AllApps, 332'838'608, true}, Case{SysAudioMode::Off, 289'638'608, true},
+        Case{SysAudioMode::Off, 289'638'607, false},
+        // Once refused for asking ten minutes: a few are there.
+        Case{SysAudioMode::AllApps, 990'000'000, true}}) {
     app->settings.recording.sys_audio_mode = c.sound;
     free = c.free;
     app->last_error.reset();

@@ -117,8 +117,8 @@ bool restore_kept_work(state::AppState& app) {
     shell::in_background([weak, file]() -> std::function<void()> {
       auto loaded = package::load_shot_package(file);
       if (!loaded) {
-        shell::dlog::log_line("shot annotate: restore " + file.string() + ": err=" +
-                              loaded.error());
+        shell::dlog::log_line("shot annotate: restore " + file.string() +
+                              ": err=" + loaded.error());
         return {};
       }
       // The copy is the editor's, not a file of the user's: saving asks where.

@@ -70,9 +70,7 @@ void settle() {
 }
 
 // Turns the event loop until `done` holds or two seconds pass.
-bool wait_for(const std::function<bool()>& done) {
-  return vexil_ui::testing::wait_for(done, 2000);
-}
+bool wait_for(const std::function<bool()>& done) { return vexil_ui::testing::wait_for(done, 2000); }
 
 // Every visible control lies inside the tab: nothing is cut off at the panel's edge.
 void expect_inside(QWidget& tab, const char* what) {

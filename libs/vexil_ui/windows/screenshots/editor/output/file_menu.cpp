@@ -130,8 +130,8 @@ QMenu* make_share_menu(const theme::ThemePalette& palette, const std::filesystem
                   return;
                 }
                 const std::string& png = **bytes;
-                copy_share_file(path, std::span(reinterpret_cast<const uint8_t*>(png.data()),
-                                                png.size()));
+                copy_share_file(
+                    path, std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
                 open_shot_toast(i18n::manager::t("shot-copied"));
               };
             });

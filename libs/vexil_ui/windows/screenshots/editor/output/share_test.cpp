@@ -134,8 +134,8 @@ TEST_F(EditorShare, TheShareRowOffersTheFlattenedPictureThreeWays) {
 
   // The file is read on the pool; the copy and its toast come back to the interface thread.
   find("shot-share-copy-file")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == QStringLiteral("Copied to clipboard"); },
-                              5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return toast() == QStringLiteral("Copied to clipboard"); }, 5000));
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(mime, nullptr);
   EXPECT_TRUE(mime->hasFormat("image/png"));
