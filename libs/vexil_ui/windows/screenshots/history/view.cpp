@@ -86,12 +86,12 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   setMinimumSize(kWidth, kHeight);
   resize(kWidth, kHeight);
   track_dialog_window(app, this);
-  reload_soon_.setSingleShot(true);
-  reload_soon_.setInterval(kBurstMs);
-  connect(&reload_soon_, &QTimer::timeout, this, &ShotHistoryView::reload);
+  refresh_soon_.setSingleShot(true);
+  refresh_soon_.setInterval(kBurstMs);
+  connect(&refresh_soon_, &QTimer::timeout, this, [this] { apply(model_.refresh()); });
   // The first save of a burst starts the wait; later ones ride along with it.
   connect(&app, &state::AppState::shots_changed, this, [this] {
-    if (!reload_soon_.isActive()) reload_soon_.start();
+    if (!refresh_soon_.isActive()) refresh_soon_.start();
   });
 
   auto* outer = new QVBoxLayout(this);
@@ -262,6 +262,25 @@ void ShotHistoryView::apply(Effects fx) {
               self->model_.first_page_landed(gen, std::move(page->built), std::move(page->rest)));
       };
     });
+  }
+  if (fx.read_changes) {
+    const uint64_t gen = *fx.read_changes;
+    Listed listed;
+    for (const HistoryEntry& e : model_.entries) {
+      listed.known.insert(e.key);
+      listed.rows.emplace_back(e.path, e.modified);
+    }
+    for (const ShotEntry& e : model_.pending) listed.known.insert(path_key(e.path));
+    shell::in_background(
+        [self, gen, folder, days, listed = std::move(listed)]() -> std::function<void()> {
+          auto changes = std::make_shared<Changes>(read_changes(folder, days, listed));
+          return [self, gen, changes] {
+            if (self)
+              self->apply(self->model_.changes_landed(gen, std::move(changes->all),
+                                                      std::move(changes->added),
+                                                      std::move(changes->rewritten)));
+          };
+        });
   }
   if (!fx.next_page.empty()) {
     const uint64_t gen = fx.page_generation;

@@ -72,7 +72,7 @@ class ShotHistoryView : public QWidget {
   SharedPalette palette_ = std::make_shared<PaletteRef>();
   QTimer spinner_;
   // Saves that come in a burst are read once, after the burst.
-  QTimer reload_soon_;
+  QTimer refresh_soon_;
   int checks_due_ = 0;
   QWidget* root_ = nullptr;
   QLabel* title_ = nullptr;
