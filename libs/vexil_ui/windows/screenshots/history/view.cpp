@@ -275,10 +275,12 @@ void ShotHistoryView::apply(Effects fx) {
         [self, gen, folder, days, listed = std::move(listed)]() -> std::function<void()> {
           auto changes = std::make_shared<Changes>(read_changes(folder, days, listed));
           return [self, gen, changes] {
-            if (self)
+            if (!self) return;
+            self->keeping_rows_in_view([&] {
               self->apply(self->model_.changes_landed(gen, std::move(changes->all),
                                                       std::move(changes->added),
                                                       std::move(changes->rewritten)));
+            });
           };
         });
   }
@@ -323,6 +325,23 @@ void ShotHistoryView::apply(Effects fx) {
     });
   }
   if (fx.notify) sync();
+}
+
+void ShotHistoryView::keeping_rows_in_view(const std::function<void()>& change) {
+  constexpr int kPitch = kRowHeight + kRowGap;
+  QScrollBar* bar = list_->verticalScrollBar();
+  const int top = bar->value();
+  const size_t first = static_cast<size_t>(top / kPitch);
+  // At the top a new shot shows itself; further down the user reads on where they were.
+  if (top <= 0 || first >= model_.entries.size()) return change();
+  const std::string anchor = model_.entries[first].key;
+  const int offset = top - static_cast<int>(first) * kPitch;
+  change();
+  for (size_t i = 0; i < model_.entries.size(); ++i) {
+    if (model_.entries[i].key != anchor) continue;
+    bar->setValue(static_cast<int>(i) * kPitch + offset);
+    return;
+  }
 }
 
 void ShotHistoryView::spinner_step() {

@@ -575,6 +575,21 @@ TEST_F(ShotHistory, ASaveInsertsItsRowAndKeepsTheRowsListed) {
   EXPECT_TRUE(view->model().selected.contains(entries[2].path));
   EXPECT_EQ(view->model().selected.size(), 1u);
   EXPECT_TRUE(wait_for([&] { return entries[0].thumbnail != nullptr; }));
+
+  // Scrolled down, the rows read stay in view while another save comes in above them; at the
+  // top the new row shows.
+  bar->setValue(bar->maximum());
+  const int scrolled = bar->value();
+  ASSERT_GT(scrolled, 0);
+  saved.reset();
+  windows::save_shot(*app_, shot, [&](std::optional<stdfs::path> p) { saved = p; });
+  ASSERT_TRUE(wait_for([&] { return view->model().entries.size() == 17 && quiet(view); }));
+  EXPECT_EQ(bar->value(), scrolled + kRowHeight + kRowGap);
+  bar->setValue(0);
+  saved.reset();
+  windows::save_shot(*app_, shot, [&](std::optional<stdfs::path> p) { saved = p; });
+  ASSERT_TRUE(wait_for([&] { return view->model().entries.size() == 18 && quiet(view); }));
+  EXPECT_EQ(bar->value(), 0);
 }
 
 }  // namespace
