@@ -155,8 +155,7 @@ void BM_tesseract_command(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (run({"tesseract", png.string(), out.string(), "-l", "chi_sim+chi_tra+eng", "--psm", "3"}) !=
-        0) {
+    if (run({"tesseract", png.string(), out.string(), "-l", "chi_sim+eng", "--psm", "3"}) != 0) {
       state.SkipWithError("the tesseract command is missing or failed (package tesseract-ocr)");
       break;
     }

@@ -5,8 +5,10 @@
 
 #include <tesseract/publictypes.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_capture/ocr_bands.h"
@@ -19,9 +21,22 @@ class TessBaseAPI;
 
 namespace vexil_capture::ocr_engine {
 
-// The fixed languages first; English alone stands in for automatic detection.
-inline constexpr const char* FIXED_LANGUAGES = "chi_sim+chi_tra+eng";
+// The fixed languages first; English alone stands in for automatic detection. Chinese is read
+// in one script: with both loaded, Traditional glyphs win over Simplified word by word.
+inline constexpr const char* SIMPLIFIED_LANGUAGES = "chi_sim+eng";
+inline constexpr const char* TRADITIONAL_LANGUAGES = "chi_tra+eng";
 inline constexpr const char* FALLBACK_LANGUAGES = "eng";
+
+enum class ChineseScript : uint8_t { Simplified, Traditional };
+
+// The script a language tag ("zh-TW", "zh_HK.UTF-8", "zh-Hant-CN", "en-US") reads Chinese in:
+// Traditional for Taiwan, Hong Kong, Macau and an explicit Hant; Simplified otherwise.
+ChineseScript script_for_language(std::string_view tag);
+// The script recognitions read Chinese in from now on (process-wide; Simplified at start).
+void set_reading_script(ChineseScript script);
+ChineseScript reading_script();
+// The fixed languages of `script`; the same pointer for the same script.
+const char* fixed_languages(ChineseScript script);
 
 // A rectangle of the prepared image in pixels, right and bottom exclusive.
 using Region = ocr_bands::Box;
@@ -56,6 +71,13 @@ class TextEngine {
  private:
   void set_region(const ocr_layout::PreparedImage& image, Region region,
                   tesseract::PageSegMode mode);
+
+  struct Reading {
+    std::string text;  // empty when none was found
+    float confidence = 0;
+  };
+  // One tall line of `region` read from a shrunk copy.
+  Reading read_shrunk_line(const ocr_layout::PreparedImage& image, Region region, Region line);
 
   vexil_core::Result<std::vector<ocr_layout::Observation>, std::string> recognize_region(
       const ocr_layout::PreparedImage& image, Region region, tesseract::PageSegMode mode);

@@ -1,10 +1,13 @@
 // Recognition with the real engines (Tesseract with the Debian language data, ZXing) on images
 // drawn by the test.
+#include "vexil_capture/ocr_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "vexil_capture/ocr.h"
+#include "vexil_capture/ocr_parallel.h"
 #include "vexil_capture/testing/test_image.h"
 
 namespace vexil_capture {
@@ -36,9 +39,7 @@ TEST(RecognizeLayout, ReadsALineOfTextWithItsRectangle) {
 }
 
 // The fixed-language pass reads Chinese: only it knows these characters (the fallback pass is
-// English alone), so the text coming back proves that pass read it. With Simplified and
-// Traditional Chinese in one pass, Tesseract may give the character 图 in its traditional form
-// 圖; every other character comes back as drawn.
+// English alone), so the text coming back proves that pass read it, in the script drawn.
 TEST(RecognizeLayout, ReadsChineseWithItsRectangle) {
   for (int px : {24, 32, 40, 56}) {
     SCOPED_TRACE(px);
@@ -49,13 +50,65 @@ TEST(RecognizeLayout, ReadsChineseWithItsRectangle) {
     ASSERT_TRUE(layout.ok()) << layout.error().message();
     ASSERT_EQ(layout->lines.size(), 1u);
     const OcrLine& l = layout->lines[0];
-    EXPECT_TRUE(l.text == "截图工具 2026" || l.text == "截圖工具 2026") << l.text;
+    EXPECT_EQ(l.text, "截图工具 2026");
     // Zen Hei's ideographs rise about 0.85 em above the baseline and reach 0.1 em below it.
     EXPECT_NEAR(l.x, 20, 6);
     EXPECT_NEAR(l.x + l.width, end, 8);
     EXPECT_NEAR(l.y, 70 - 0.85 * px, 6);
     EXPECT_NEAR(l.y + l.height, 70 + 0.1 * px, 6);
   }
+}
+
+// Chinese is read in the reading script alone, on both paths and at sizes the engine shrinks
+// itself: a Simplified line never comes back with Traditional glyphs mixed in, nor the other way
+// round.
+TEST(RecognizeLayout, ChineseComesBackInTheReadingScript) {
+  struct Case {
+    ocr_engine::ChineseScript script;
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {ocr_engine::ChineseScript::Simplified, "识别中文文字"},
+      {ocr_engine::ChineseScript::Traditional, "識別中文文字"},
+  };
+  const auto before = ocr_engine::reading_script();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawn);
+    ocr_engine::set_reading_script(c.script);
+    for (int px : {24, 40, 56}) {
+      Canvas image = Canvas::filled(520, 100, WHITE);
+      draw_text(image, c.drawn, 20, 70, px, {0, 0, 0, 255}, testing::TestFont::WenQuanYiZenHei);
+      for (const auto path : {ocr_parallel::Path::Single, ocr_parallel::Path::Parallel}) {
+        auto layout =
+            ocr_parallel::recognize_layout_with(image.bgra, image.width, image.height, {path, {}});
+        ASSERT_TRUE(layout.ok()) << layout.error().message();
+        EXPECT_EQ(layout->text(), c.drawn) << px << " px, path " << int(path);
+      }
+    }
+  }
+  ocr_engine::set_reading_script(before);
+}
+
+TEST(ReadingScript, FollowsTheLanguageTag) {
+  using ocr_engine::ChineseScript;
+  const std::pair<const char*, ChineseScript> cases[] = {
+      {"zh-CN", ChineseScript::Simplified},
+      {"zh_CN.UTF-8", ChineseScript::Simplified},
+      {"zh", ChineseScript::Simplified},
+      {"zh-SG", ChineseScript::Simplified},
+      {"zh-Hans-HK", ChineseScript::Simplified},
+      {"zh-TW", ChineseScript::Traditional},
+      {"zh_TW.UTF-8", ChineseScript::Traditional},
+      {"zh-hk", ChineseScript::Traditional},
+      {"zh_MO@euro", ChineseScript::Traditional},
+      {"zh-Hant", ChineseScript::Traditional},
+      {"zh-Hant-CN", ChineseScript::Traditional},
+      {"en-US", ChineseScript::Simplified},
+      {"", ChineseScript::Simplified},
+      {"zhx-TW", ChineseScript::Simplified},
+  };
+  for (const auto& [tag, script] : cases)
+    EXPECT_EQ(ocr_engine::script_for_language(tag), script) << tag;
 }
 
 TEST(RecognizeLayout, LinesComeTopFirst) {

@@ -26,7 +26,6 @@ namespace {
 
 namespace layout = ocr_layout;
 using ocr_engine::FALLBACK_LANGUAGES;
-using ocr_engine::FIXED_LANGUAGES;
 using ocr_engine::Region;
 using ocr_engine::TextEngine;
 using ocr_pool::Clock;
@@ -121,11 +120,11 @@ Result<std::vector<ocr_bands::Line>, std::string> page_layout(const layout::Prep
 // Pass A with the fixed languages, split over the pool. An error in any run fails the whole pass,
 // so a partial result never passes for a whole one.
 Result<std::vector<layout::Observation>, std::string> fixed_pass_parallel(
-    const layout::PreparedImage& image, const ocr_parallel::Options& options,
+    const layout::PreparedImage& image, const char* languages, const ocr_parallel::Options& options,
     ocr_parallel::PhaseTimes& times) {
   const FailLoad& fail_load = options.fail_load;
   auto started = Clock::now();
-  Lease own(FIXED_LANGUAGES, -1, fail_load);
+  Lease own(languages, -1, fail_load);
   TextEngine* engine = own.get();
   if (!engine) return Err{own.error()};
   times.lease = ms_since(started);
@@ -192,8 +191,9 @@ Result<OcrLayout, CaptureError> text_layout(std::span<const uint8_t> pixels, uin
   };
   // Pass A with the fixed languages; pass B when A fails or finds nothing. A's error is dropped
   // when B runs; B's error counts only when A failed.
-  auto a = path == ocr_parallel::Path::Parallel ? fixed_pass_parallel(image, options, times)
-                                                : whole_page(FIXED_LANGUAGES);
+  const char* fixed = ocr_engine::fixed_languages(ocr_engine::reading_script());
+  auto a = path == ocr_parallel::Path::Parallel ? fixed_pass_parallel(image, fixed, options, times)
+                                                : whole_page(fixed);
   std::vector<layout::Observation> found;
   if (!a.ok()) {
     auto b = whole_page(FALLBACK_LANGUAGES);
@@ -270,7 +270,7 @@ Result<std::vector<ocr_bands::Line>, CaptureError> layout_lines(std::span<const 
   // shared read-only by every engine.
   const layout::PreparedImage image =
       layout::prepare(pixels, width, height, layout::Channels::Rgba);
-  Lease own(FIXED_LANGUAGES, -1, {});
+  Lease own(ocr_engine::fixed_languages(ocr_engine::reading_script()), -1, {});
   if (!own.get()) return Err{ocr_failed(own.error())};
   const ocr_openmp::SerialScope alone;
   auto lines = page_layout(image, own, {}, bands);
@@ -278,7 +278,10 @@ Result<std::vector<ocr_bands::Line>, CaptureError> layout_lines(std::span<const 
   return std::move(lines).value();
 }
 
-unsigned warm_worker_engines() { return ocr_store::held(FIXED_LANGUAGES); }
+unsigned warm_worker_engines() {
+  return ocr_store::held(ocr_engine::SIMPLIFIED_LANGUAGES) +
+         ocr_store::held(ocr_engine::TRADITIONAL_LANGUAGES);
+}
 
 PhaseTimes last_phase_times() {
   std::lock_guard lock(phases_mutex);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "vexil_capture/ocr_engine.h"
+#include "vexil_capture/ocr_store.h"
 #include "vexil_capture/testing/test_image.h"
 #include "vexil_core/utf8.h"
 
@@ -199,11 +201,28 @@ TEST(OcrParallel, MixedScriptsReadBack) {
   const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
   ASSERT_TRUE(layout.ok()) << layout.error().message();
   ASSERT_EQ(layout->lines.size(), 3u) << layout->text();
-  // One pass reads Simplified and Traditional Chinese: 图 may come back as its traditional 圖.
-  EXPECT_TRUE(layout->lines[0].text.find("截图工具") != std::string::npos ||
-              layout->lines[0].text.find("截圖工具") != std::string::npos)
-      << layout->lines[0].text;
+  EXPECT_NE(layout->lines[0].text.find("截图工具"), std::string::npos) << layout->lines[0].text;
   EXPECT_NE(layout->lines[0].text.find("2026"), std::string::npos) << layout->lines[0].text;
+}
+
+// Reading in the other script loads that script's engines and lets the first script's go, busy
+// ones as they come back: the large engines of both are never held side by side.
+TEST(OcrParallel, AChangeOfScriptReleasesTheEnginesOfTheOther) {
+  using ocr_engine::ChineseScript;
+  const auto before = ocr_engine::reading_script();
+  const Canvas c = mixed_scripts();
+  for (const auto script : {ChineseScript::Traditional, ChineseScript::Simplified}) {
+    ocr_engine::set_reading_script(script);
+    const auto layout = recognize_layout_with(c.bgra, c.width, c.height, {Path::Parallel, {}});
+    ASSERT_TRUE(layout.ok()) << layout.error().message();
+    const char* other = ocr_engine::fixed_languages(script == ChineseScript::Simplified
+                                                        ? ChineseScript::Traditional
+                                                        : ChineseScript::Simplified);
+    EXPECT_GE(ocr_store::held(ocr_engine::fixed_languages(script)), 1u);
+    EXPECT_EQ(ocr_store::held(other), 0u) << other;
+    EXPECT_LE(warm_worker_engines(), worker_count());
+  }
+  ocr_engine::set_reading_script(before);
 }
 
 TEST(OcrParallel, SmallImagesTakeTheSingleThreadedPath) {

@@ -20,7 +20,6 @@
 namespace vexil_capture::ocr_pool {
 namespace {
 
-using ocr_engine::FIXED_LANGUAGES;
 using ocr_engine::load_error;
 using ocr_store::FailLoad;
 using ocr_store::Lease;
@@ -55,7 +54,7 @@ class WorkerPool {
     {
       std::lock_guard lock(mutex_);
       for (Task& task : tasks) {
-        queue_.push_back({std::move(task), &fail_load, &done, &busy_by_worker});
+        queue_.push_back({std::move(task), own.languages(), &fail_load, &done, &busy_by_worker});
       }
     }
     wake_.notify_all();
@@ -69,6 +68,7 @@ class WorkerPool {
  private:
   struct Job {
     Task task;
+    const char* languages;  // those of the calling thread's engine
     const FailLoad* fail_load;
     std::latch* done;
     std::map<int, double>* busy;  // guarded by mutex_
@@ -96,12 +96,16 @@ class WorkerPool {
       Job job = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
-      if (own == nullptr) own = &taken.emplace(FIXED_LANGUAGES, worker, FailLoad{});
-      const bool fail = *job.fail_load && (*job.fail_load)(worker, FIXED_LANGUAGES);
+      // A recognition's jobs share its languages; an engine of others goes back for the next.
+      if (own == nullptr || own->languages() != job.languages) {
+        taken.reset();
+        own = &taken.emplace(job.languages, worker, FailLoad{});
+      }
+      const bool fail = *job.fail_load && (*job.fail_load)(worker, job.languages);
       const auto started = Clock::now();
       try {
         if (fail) {
-          job.task(nullptr, load_error(FIXED_LANGUAGES));
+          job.task(nullptr, load_error(job.languages));
         } else {
           job.task(own->get(), own->error());
         }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexil_capture/ocr_openmp.h"
@@ -25,6 +26,11 @@ using ocr_engine::load_error;
 using ocr_engine::TextEngine;
 
 constexpr std::chrono::seconds TRIM_DELAY{1};
+
+bool is_chinese_set(std::string_view languages) {
+  return languages == ocr_engine::SIMPLIFIED_LANGUAGES ||
+         languages == ocr_engine::TRADITIONAL_LANGUAGES;
+}
 
 // Every engine of the process, by language set: idle ones wait here between recognitions and are
 // released after IDLE_RELEASE without use, by a timer thread of the store's own, so a feature used
@@ -46,6 +52,7 @@ class EngineStore {
       error = load_error(languages);
       return nullptr;
     }
+    std::vector<std::unique_ptr<TextEngine>> other_script;
     {
       std::lock_guard lock(mutex_);
       for (auto it = idle_.begin(); it != idle_.end(); ++it) {
@@ -56,7 +63,21 @@ class EngineStore {
         }
       }
       ++held_[languages];
+      // Engines of one Chinese script are loaded: the other script's idle ones go first, so the
+      // large engines of both are never kept together.
+      if (is_chinese_set(languages)) {
+        for (auto it = idle_.begin(); it != idle_.end();) {
+          if (is_chinese_set(it->languages.c_str()) && it->languages != languages) {
+            --held_[it->languages];
+            other_script.push_back(std::move(it->engine));
+            it = idle_.erase(it);
+          } else {
+            ++it;
+          }
+        }
+      }
     }
+    drop(std::move(other_script));
     auto engine = std::make_unique<TextEngine>(languages);
     if (!engine->loaded()) {
       error = engine->error();
@@ -78,9 +99,12 @@ class EngineStore {
     if (!engine) return;
     {
       std::lock_guard lock(mutex_);
-      if (stopping_) {
+      // After shut_down, or an engine of the script read no more: it goes with this scope.
+      if (stopping_ || (is_chinese_set(languages) &&
+                        std::string_view(languages) !=
+                            ocr_engine::fixed_languages(ocr_engine::reading_script()))) {
         --held_[languages];
-        return;  // after shut_down: the engine goes with this scope
+        return;
       }
       idle_.push_back({languages, std::move(engine), now_locked()});
       start_timer_locked();

@@ -28,6 +28,7 @@ class Lease {
   // Null when no engine could be had; error() then says why.
   ocr_engine::TextEngine* get() const { return engine_.get(); }
   const std::string& error() const { return error_; }
+  const char* languages() const { return languages_; }
 
  private:
   const char* languages_;

@@ -8,6 +8,7 @@
 
 #include "vexil_ui/i18n/catalogues.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/testing/locale_environment.h"
 #include "vexil_ui/testing/qt_app.h"
 
 namespace vexil_ui::i18n {
@@ -31,31 +32,7 @@ TEST(Negotiate, FirstTwoLettersDecide) {
   EXPECT_EQ(Locale::en_us().tag(), "en-US");
 }
 
-// Sets the locale variables for one test and puts them back afterwards.
-class LocaleEnvironment {
- public:
-  LocaleEnvironment() {
-    for (const char* name : NAMES) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
-    }
-  }
-  ~LocaleEnvironment() {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) {
-        setenv(NAMES[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(NAMES[i]);
-      }
-    }
-    manager::init("en-US");
-  }
-  static constexpr const char* NAMES[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-
- private:
-  std::vector<std::optional<std::string>> saved_;
-};
+using testing::LocaleEnvironment;
 
 TEST(ManagerInit, FollowsTheSystemWithoutASetting) {
   const LocaleEnvironment environment;

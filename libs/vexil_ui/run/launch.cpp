@@ -26,6 +26,7 @@
 #include "vexil_ui/windows/app/updater/updater.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/screenshots/ocr/reading_script.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
@@ -85,6 +86,7 @@ std::unique_ptr<AppState> launch(UrlReceiver urls, const LaunchHooks& hooks) {
   if (hooks.app_menus) hooks.app_menus(s);
   s.refresh_permissions();
   i18n::manager::boot(s.settings.general.locale);
+  windows::screenshots::ocr::follow_interface_language();
   state::set_app_handle(&s);
   windows::app::settings::watch_settings_file(s);
   flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());

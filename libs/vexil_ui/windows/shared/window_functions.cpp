@@ -10,6 +10,7 @@
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/dialogs.h"
 #include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows {
@@ -92,12 +93,14 @@ bool discard_if_gone(QWidget* window) {
 void show_new_window(QWidget* window) {
   window->setAttribute(Qt::WA_DeleteOnClose, true);
   window->setProperty(kDeletesOnClose, true);
+  screen_fit::follow(window);
   show_unless_held(window);
 }
 
 void show_new_dialog(QWidget* window) {
   window->setAttribute(Qt::WA_DeleteOnClose, true);
   window->setProperty(kDeletesOnClose, true);
+  screen_fit::follow(window);
   if (picker_hold::windows_wait_for_pickers()) {
     // The pickers' panels lie over every window: mapped under them the window could be neither
     // seen nor answered (and the window picker would offer it). It comes up, in front, as the

@@ -2,8 +2,6 @@
 // leaves the keyboard focus alone, and that its menu opens above where the server has the bar
 // and keeps its bottom edge there when its list shrinks it.
 #include <gtest/gtest.h>
-#include <xcb/randr.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -22,6 +20,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/no_animations.h"
+#include "vexil_ui/testing/resized_screen.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -33,96 +32,12 @@
 namespace vexil_ui::windows::recordings::capture_bar {
 namespace {
 
+using vexil_ui::testing::ResizedScreen;
 using vexil_ui::testing::run_for;
 using vexil_ui::testing::wait_for;
 
 struct X11First {
   X11First() { testing::x11_qt_app(); }
-};
-
-// The screen at w × h through RandR while it lives (a mode of that size added to the output for
-// it, as a display that changes resolution), then put back as it was.
-class ResizedScreen {
- public:
-  ResizedScreen(uint16_t w, uint16_t h) : c_(xcb_connect(nullptr, nullptr)) {
-    if (xcb_connection_has_error(c_)) return;
-    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    auto* res = xcb_randr_get_screen_resources_current_reply(
-        c_, xcb_randr_get_screen_resources_current(c_, screen_->root), nullptr);
-    if (res == nullptr || res->num_crtcs == 0) {
-      std::free(res);
-      return;
-    }
-    crtc_ = xcb_randr_get_screen_resources_current_crtcs(res)[0];
-    std::free(res);
-    auto* crtc = xcb_randr_get_crtc_info_reply(
-        c_, xcb_randr_get_crtc_info(c_, crtc_, XCB_CURRENT_TIME), nullptr);
-    if (crtc == nullptr || crtc->num_outputs == 0) {
-      std::free(crtc);
-      return;
-    }
-    output_ = xcb_randr_get_crtc_info_outputs(crtc)[0];
-    old_mode_ = crtc->mode;
-    std::free(crtc);
-    old_ = {screen_->width_in_pixels, screen_->height_in_pixels, screen_->width_in_millimeters,
-            screen_->height_in_millimeters};
-    const std::string name = "glimmet-test-" + std::to_string(w) + "x" + std::to_string(h);
-    xcb_randr_mode_info_t info{};
-    info.width = info.hsync_start = info.hsync_end = info.htotal = w;
-    info.height = info.vsync_start = info.vsync_end = info.vtotal = h;
-    info.dot_clock = uint32_t(w) * h * 60;
-    info.name_len = uint16_t(name.size());
-    auto* made = xcb_randr_create_mode_reply(
-        c_, xcb_randr_create_mode(c_, screen_->root, info, info.name_len, name.data()), nullptr);
-    if (made == nullptr) return;
-    mode_ = made->mode;
-    std::free(made);
-    xcb_randr_add_output_mode(c_, output_, mode_);
-    ok_ = set_crtc(mode_) && set_size({w, h, uint16_t(old_.mm_w * w / old_.w),
-                                       uint16_t(old_.mm_h * h / old_.h)});
-  }
-  ~ResizedScreen() {
-    if (mode_ != 0) {
-      // Larger again: the screen grows before the display takes its old mode.
-      set_size(old_);
-      set_crtc(old_mode_);
-      xcb_randr_delete_output_mode(c_, output_, mode_);
-      xcb_randr_destroy_mode(c_, mode_);
-    }
-    sync();
-    xcb_disconnect(c_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  struct Size {
-    uint16_t w, h, mm_w, mm_h;
-  };
-  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-  bool set_crtc(xcb_randr_mode_t mode) {
-    auto* r = xcb_randr_set_crtc_config_reply(
-        c_,
-        xcb_randr_set_crtc_config(c_, crtc_, XCB_CURRENT_TIME, XCB_CURRENT_TIME, 0, 0, mode,
-                                  XCB_RANDR_ROTATION_ROTATE_0, 1, &output_),
-        nullptr);
-    const bool done = r != nullptr && r->status == XCB_RANDR_SET_CONFIG_SUCCESS;
-    std::free(r);
-    return done;
-  }
-  bool set_size(Size size) {
-    return xcb_request_check(c_, xcb_randr_set_screen_size_checked(c_, screen_->root, size.w,
-                                                                   size.h, size.mm_w,
-                                                                   size.mm_h)) == nullptr;
-  }
-
-  xcb_connection_t* c_;
-  xcb_screen_t* screen_ = nullptr;
-  xcb_randr_crtc_t crtc_ = 0;
-  xcb_randr_output_t output_ = 0;
-  xcb_randr_mode_t old_mode_ = 0;
-  xcb_randr_mode_t mode_ = 0;
-  Size old_{};
-  bool ok_ = false;
 };
 
 class CaptureBarX11 : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/record_bar/view.h"
+#include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {
@@ -45,6 +46,7 @@ bool spawn(state::AppState& app) {
     return false;
   }
   QWidget* bar = made.value();
+  windows::screen_fit::follow(bar);
   bar->show();
   shell::dlog::log_line("spawn_record_bar: window open");
   app.record_bar_window = bar;

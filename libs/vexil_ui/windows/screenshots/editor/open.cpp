@@ -25,6 +25,7 @@
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
+#include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
@@ -198,6 +199,7 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
     show_built_window(view);
   });
   turn->start();
+  screen_fit::follow(view);
   return view;
 }
 

@@ -107,6 +107,63 @@ Effects Model::first_page_landed(uint64_t gen, std::vector<HistoryEntry> built,
   return fx;
 }
 
+Effects Model::refresh() {
+  if (loading) return reload();
+  Effects fx;
+  fx.read_changes = generation;
+  return fx;
+}
+
+Effects Model::changes_landed(uint64_t gen, std::vector<ShotEntry> all,
+                              std::vector<HistoryEntry> added,
+                              std::vector<HistoryEntry> rewritten) {
+  if (gen != generation || loading) return {};
+  fill_keys(added);
+  fill_keys(rewritten);
+  std::unordered_set<std::string> present;
+  for (const ShotEntry& e : all) {
+    std::string key = path_key(e.path);
+    if (deleting.count(key) == 0) present.insert(std::move(key));
+  }
+  Effects fx;
+  std::erase_if(entries, [&](const HistoryEntry& e) { return present.count(e.key) == 0; });
+  std::unordered_map<std::string, HistoryEntry*> listed;
+  for (HistoryEntry& e : entries) listed.emplace(e.key, &e);
+  for (HistoryEntry& e : rewritten) {
+    const auto it = listed.find(e.key);
+    if (it == listed.end()) continue;
+    // The old picture stays until the new one lands.
+    e.thumbnail = it->second->thumbnail;
+    *it->second = std::move(e);
+    fx.thumbnails.push_back(it->second->path);
+  }
+  std::vector<HistoryEntry> top;
+  for (HistoryEntry& e : added) {
+    if (present.count(e.key) == 0 || listed.count(e.key) != 0) continue;
+    listed.emplace(e.key, nullptr);
+    fx.thumbnails.push_back(e.path);
+    top.push_back(std::move(e));
+  }
+  entries.insert(entries.begin(), std::make_move_iterator(top.begin()),
+                 std::make_move_iterator(top.end()));
+  // The rest of the library, in its order, waits for the pages below the rows.
+  pending.clear();
+  std::unordered_set<std::string> kept;
+  for (ShotEntry& e : all) {
+    std::string key = path_key(e.path);
+    if (present.count(key) == 0) continue;
+    kept.insert(key);
+    if (listed.count(key) == 0) pending.push_back(std::move(e));
+  }
+  selected.retain(kept);
+  if (confirm.kind == Kind::DeleteOne && kept.count(path_key(confirm.path)) == 0)
+    confirm = HistoryConfirm::none();
+  fx.page_generation = gen;
+  fx.notify = true;
+  fx.schedule_check = gen;
+  return fx;
+}
+
 Effects Model::load_more_if_near_end(ScrollState scroll) {
   if (loading || loading_more || pending.empty()) return {};
   const double scrolled = std::max(scroll.scrolled, 0.0);

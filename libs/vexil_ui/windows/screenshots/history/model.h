@@ -102,6 +102,8 @@ struct Effects {
   bool start_spinner = false;
   // Start the first-page job under this generation.
   std::optional<uint64_t> load_first_page;
+  // Read what changed in the library since the rows were listed, under this generation.
+  std::optional<uint64_t> read_changes;
   // Start the next-page job with these entries under `page_generation`.
   std::vector<ShotEntry> next_page;
   uint64_t page_generation = 0;
@@ -137,6 +139,16 @@ struct Model {
   // Reads the library again: a new generation, the selection and confirmation dropped; the rows
   // stay until the new first page replaces them.
   Effects reload();
+  // The library changed (a save, a deletion by another window): reads what changed and keeps the
+  // rows, their pictures, the selection and the pages loaded. Before the first page has landed,
+  // the same as reload.
+  Effects refresh();
+  // What `refresh` read under `gen`: every library entry (newest first), the entries not listed
+  // before built, and the listed entries whose files were written again built anew. New shots
+  // go on top, rows whose files are gone leave, and only the new and rewritten pictures are
+  // decoded.
+  Effects changes_landed(uint64_t gen, std::vector<ShotEntry> all, std::vector<HistoryEntry> added,
+                         std::vector<HistoryEntry> rewritten);
   // The first page of generation `gen`: its entries and the library entries after them.
   Effects first_page_landed(uint64_t gen, std::vector<HistoryEntry> built,
                             std::vector<ShotEntry> rest);

@@ -214,6 +214,89 @@ TEST(HistoryPaging, AReloadDecodesOnlyNewOrRewrittenThumbnails) {
   EXPECT_FALSE(m.entries[3].thumbnail);
 }
 
+// A save with the window open inserts the new shot's row on top: the rows below keep their
+// pictures, the selection, the pages loaded and the entries still waiting; only the new picture is
+// decoded.
+TEST(HistoryRefresh, ANewShotInsertsItsRowAndKeepsTheRest) {
+  Model m = with(10, 5);  // rows /s/0..9, waiting /s/p0..4
+  auto picture = std::make_shared<const RenderImage>();
+  for (const HistoryEntry& e : m.entries) m.thumbnail_landed(m.generation, e.path, picture);
+  m.toggle_selected("/s/3.png");
+  const uint64_t gen = m.generation;
+
+  const Effects fx = m.refresh();
+  ASSERT_TRUE(fx.read_changes);
+  EXPECT_EQ(*fx.read_changes, gen);
+  EXPECT_FALSE(fx.load_first_page);
+  EXPECT_EQ(m.generation, gen);  // pictures of this generation still land
+
+  std::vector<ShotEntry> all{shot("/s/new.png")};
+  for (const HistoryEntry& e : m.entries) all.push_back(shot(e.path.string()));
+  for (const ShotEntry& e : m.pending) all.push_back(e);
+  const Effects landed = m.changes_landed(gen, all, {entry("/s/new.png")}, {});
+  EXPECT_EQ(landed.thumbnails, (std::vector<Path>{"/s/new.png"}));
+  EXPECT_TRUE(landed.notify);
+  ASSERT_EQ(m.entries.size(), 11u);
+  EXPECT_EQ(m.entries[0].path, "/s/new.png");
+  EXPECT_FALSE(m.entries[0].thumbnail);
+  for (size_t i = 1; i < m.entries.size(); ++i) {
+    EXPECT_EQ(m.entries[i].path, "/s/" + std::to_string(i - 1) + ".png");
+    EXPECT_EQ(m.entries[i].thumbnail, picture);
+  }
+  EXPECT_TRUE(m.selected.contains("/s/3.png"));
+  EXPECT_EQ(m.pending.size(), 5u);
+  EXPECT_FALSE(m.loading);
+
+  // The same change read twice (two refreshes under way) inserts the row once.
+  m.changes_landed(gen, all, {entry("/s/new.png")}, {});
+  EXPECT_EQ(m.entries.size(), 11u);
+}
+
+// The library changed elsewhere: rows and waiting entries whose files are gone leave (with their
+// selection and a delete confirmation), a file written again decodes its picture anew and shows
+// the old one meanwhile, and an answer of an older generation is dropped.
+TEST(HistoryRefresh, GoneAndRewrittenFilesFollowTheLibrary) {
+  Model m = with(4, 2);  // rows /s/0..3, waiting /s/p0, /s/p1
+  auto picture = std::make_shared<const RenderImage>();
+  for (const HistoryEntry& e : m.entries) m.thumbnail_landed(m.generation, e.path, picture);
+  m.toggle_selected("/s/1.png");
+  m.toggle_selected("/s/2.png");
+  m.arm_delete_one("/s/1.png");
+  const uint64_t gen = *m.refresh().read_changes;
+
+  HistoryEntry again = entry("/s/2.png");
+  again.modified = 500;
+  const std::vector<ShotEntry> all{shot("/s/0.png"), shot("/s/2.png"), shot("/s/3.png"),
+                                   shot("/s/p1.png")};
+  const Effects fx = m.changes_landed(gen, all, {}, {again});
+  EXPECT_EQ(fx.thumbnails, (std::vector<Path>{"/s/2.png"}));
+  ASSERT_EQ(m.entries.size(), 3u);
+  EXPECT_EQ(m.entries[0].path, "/s/0.png");
+  EXPECT_EQ(m.entries[1].path, "/s/2.png");
+  EXPECT_EQ(m.entries[1].modified, 500);
+  EXPECT_EQ(m.entries[1].thumbnail, picture);  // until the new one lands
+  EXPECT_EQ(m.entries[2].path, "/s/3.png");
+  ASSERT_EQ(m.pending.size(), 1u);
+  EXPECT_EQ(m.pending[0].path, "/s/p1.png");
+  EXPECT_FALSE(m.selected.contains("/s/1.png"));
+  EXPECT_TRUE(m.selected.contains("/s/2.png"));
+  EXPECT_EQ(m.confirm, HistoryConfirm::none());
+
+  m.reload();
+  EXPECT_FALSE(m.changes_landed(gen, {}, {}, {}).notify);
+  EXPECT_EQ(m.entries.size(), 3u);
+}
+
+// Before the first page has landed there are no rows to keep: a refresh reads the page again.
+TEST(HistoryRefresh, BeforeTheFirstPageItIsAReload) {
+  Model m;
+  const uint64_t first = *m.start().load_first_page;
+  const Effects fx = m.refresh();
+  EXPECT_FALSE(fx.read_changes);
+  ASSERT_TRUE(fx.load_first_page);
+  EXPECT_GT(*fx.load_first_page, first);
+}
+
 TEST(HistoryPaging, AnOlderGenerationIsDropped) {
   Model m = with(10, 5);
   const uint64_t old = m.generation;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "vexil_app/shot_delivery/load.h"
@@ -123,6 +125,31 @@ FirstPage read_first_page(const Path& folder, uint32_t retention_days) {
   page.rest.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(n)),
                    std::make_move_iterator(all.end()));
   return page;
+}
+
+Changes read_changes(const Path& folder, uint32_t retention_days, const Listed& listed) {
+  auto library =
+      screenshot::ScreenshotLibrary::read(folder, retention_used(retention_days), std::nullopt);
+  library.prune();
+  Changes changes;
+  changes.all = library.list();
+  const int64_t now = now_seconds();
+  const i18n::Locale locale = i18n::manager::current_locale();
+  std::unordered_map<std::string, const ShotEntry*> by_key;
+  for (const ShotEntry& e : changes.all) {
+    std::string key = path_key(e.path);
+    if (listed.known.count(key) == 0) changes.added.push_back(build_entry(e, now, locale));
+    by_key.emplace(std::move(key), &e);
+  }
+  for (const auto& [path, modified] : listed.rows) {
+    const auto it = by_key.find(path_key(path));
+    if (it == by_key.end()) continue;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec || static_cast<int64_t>(written.time_since_epoch().count()) == modified) continue;
+    changes.rewritten.push_back(build_entry(*it->second, now, locale));
+  }
+  return changes;
 }
 
 std::shared_ptr<const RenderImage> make_thumbnail(const Path& path) {

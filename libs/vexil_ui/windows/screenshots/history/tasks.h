@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "vexil_ui/windows/screenshots/history/model.h"
@@ -42,6 +45,21 @@ struct FirstPage {
 };
 // Reads and prunes the library of `folder`, builds the first page and keeps the rest.
 FirstPage read_first_page(const Path& folder, uint32_t retention_days);
+
+// What changed in the library since the rows were listed: every entry, the entries whose keys
+// are not in `known` built, and the listed entries (`listed`, each path with the last write it
+// was listed with) whose files were written since built anew.
+struct Changes {
+  std::vector<ShotEntry> all;
+  std::vector<HistoryEntry> added;
+  std::vector<HistoryEntry> rewritten;
+};
+struct Listed {
+  std::unordered_set<std::string> known;  // the keys of the rows and of the entries after them
+  std::vector<std::pair<Path, int64_t>> rows;
+};
+// Reads and prunes the library of `folder` as read_first_page does.
+Changes read_changes(const Path& folder, uint32_t retention_days, const Listed& listed);
 
 // The thumbnail (96 × 60 box) as an image to draw; null when the file does not decode.
 std::shared_ptr<const RenderImage> make_thumbnail(const Path& path);

@@ -86,12 +86,12 @@ ShotHistoryView::ShotHistoryView(state::AppState& app) : app_(&app) {
   setMinimumSize(kWidth, kHeight);
   resize(kWidth, kHeight);
   track_dialog_window(app, this);
-  reload_soon_.setSingleShot(true);
-  reload_soon_.setInterval(kBurstMs);
-  connect(&reload_soon_, &QTimer::timeout, this, &ShotHistoryView::reload);
+  refresh_soon_.setSingleShot(true);
+  refresh_soon_.setInterval(kBurstMs);
+  connect(&refresh_soon_, &QTimer::timeout, this, [this] { apply(model_.refresh()); });
   // The first save of a burst starts the wait; later ones ride along with it.
   connect(&app, &state::AppState::shots_changed, this, [this] {
-    if (!reload_soon_.isActive()) reload_soon_.start();
+    if (!refresh_soon_.isActive()) refresh_soon_.start();
   });
 
   auto* outer = new QVBoxLayout(this);
@@ -263,6 +263,27 @@ void ShotHistoryView::apply(Effects fx) {
       };
     });
   }
+  if (fx.read_changes) {
+    const uint64_t gen = *fx.read_changes;
+    Listed listed;
+    for (const HistoryEntry& e : model_.entries) {
+      listed.known.insert(e.key);
+      listed.rows.emplace_back(e.path, e.modified);
+    }
+    for (const ShotEntry& e : model_.pending) listed.known.insert(path_key(e.path));
+    shell::in_background(
+        [self, gen, folder, days, listed = std::move(listed)]() -> std::function<void()> {
+          auto changes = std::make_shared<Changes>(read_changes(folder, days, listed));
+          return [self, gen, changes] {
+            if (!self) return;
+            self->keeping_rows_in_view([&] {
+              self->apply(self->model_.changes_landed(gen, std::move(changes->all),
+                                                      std::move(changes->added),
+                                                      std::move(changes->rewritten)));
+            });
+          };
+        });
+  }
   if (!fx.next_page.empty()) {
     const uint64_t gen = fx.page_generation;
     shell::in_background([self, gen, entries = std::move(fx.next_page)]() -> std::function<void()> {
@@ -304,6 +325,23 @@ void ShotHistoryView::apply(Effects fx) {
     });
   }
   if (fx.notify) sync();
+}
+
+void ShotHistoryView::keeping_rows_in_view(const std::function<void()>& change) {
+  constexpr int kPitch = kRowHeight + kRowGap;
+  QScrollBar* bar = list_->verticalScrollBar();
+  const int top = bar->value();
+  const size_t first = static_cast<size_t>(top / kPitch);
+  // At the top a new shot shows itself; further down the user reads on where they were.
+  if (top <= 0 || first >= model_.entries.size()) return change();
+  const std::string anchor = model_.entries[first].key;
+  const int offset = top - static_cast<int>(first) * kPitch;
+  change();
+  for (size_t i = 0; i < model_.entries.size(); ++i) {
+    if (model_.entries[i].key != anchor) continue;
+    bar->setValue(static_cast<int>(i) * kPitch + offset);
+    return;
+  }
 }
 
 void ShotHistoryView::spinner_step() {

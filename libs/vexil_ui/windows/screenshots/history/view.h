@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ class ShotHistoryView : public QWidget {
 
  private:
   void apply(Effects fx);
+  // Runs `change` (which may add or remove rows above the view) and scrolls so that the row at
+  // the top of the view before stays there.
+  void keeping_rows_in_view(const std::function<void()>& change);
   void spinner_step();
   void retranslate();
   void check_load_more();
@@ -72,7 +76,7 @@ class ShotHistoryView : public QWidget {
   SharedPalette palette_ = std::make_shared<PaletteRef>();
   QTimer spinner_;
   // Saves that come in a burst are read once, after the burst.
-  QTimer reload_soon_;
+  QTimer refresh_soon_;
   int checks_due_ = 0;
   QWidget* root_ = nullptr;
   QLabel* title_ = nullptr;

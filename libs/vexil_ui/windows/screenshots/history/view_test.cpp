@@ -541,5 +541,56 @@ TEST_F(ShotHistory, SavedShotsAppearOnlyInAnOpenWindow) {
   EXPECT_TRUE(wait_for([&] { return view->model().entries.size() == 2; }));
 }
 
+// A save with the window scrolled to its second page and a row selected: the new row comes on
+// top, every row listed before stays with its picture (none decoded again) and the selection.
+TEST_F(ShotHistory, ASaveInsertsItsRowAndKeepsTheRowsListed) {
+  add_many(15);
+  ShotHistoryView* view = open();
+  ASSERT_TRUE(wait_for([&] { return quiet(view) && thumbs_done(view, 10); }));
+  QScrollBar* bar = view->list()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(wait_for([&] { return view->model().entries.size() == 15 && quiet(view); }));
+  ASSERT_TRUE(wait_for([&] { return thumbs_done(view, 15); }));
+  bar->setValue(0);
+  click(view, "check-shot-1.png");
+  std::vector<std::shared_ptr<const RenderImage>> pictures;
+  for (const HistoryEntry& e : view->model().entries) pictures.push_back(e.thumbnail);
+
+  auto pixels = std::make_shared<const std::vector<uint8_t>>(size_t{8} * 6 * 4, 128);
+  windows::FinishedShot shot;
+  shot.pixels = pixels;
+  shot.width = 8;
+  shot.height = 6;
+  shot.rect = {0, 0, 8, 6};
+  std::optional<stdfs::path> saved;
+  windows::save_shot(*app_, shot, [&](std::optional<stdfs::path> p) { saved = p; });
+  ASSERT_TRUE(wait_for([&] { return saved.has_value(); }));
+  ASSERT_TRUE(wait_for([&] { return view->model().entries.size() == 16 && quiet(view); }));
+  const auto& entries = view->model().entries;
+  EXPECT_EQ(entries[0].path, *saved);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(entries[i + 1].path.filename(), "shot-" + std::to_string(i) + ".png");
+    EXPECT_EQ(entries[i + 1].thumbnail, pictures[i]) << i;
+  }
+  EXPECT_TRUE(view->model().selected.contains(entries[2].path));
+  EXPECT_EQ(view->model().selected.size(), 1u);
+  EXPECT_TRUE(wait_for([&] { return entries[0].thumbnail != nullptr; }));
+
+  // Scrolled down, the rows read stay in view while another save comes in above them; at the
+  // top the new row shows.
+  bar->setValue(bar->maximum());
+  const int scrolled = bar->value();
+  ASSERT_GT(scrolled, 0);
+  saved.reset();
+  windows::save_shot(*app_, shot, [&](std::optional<stdfs::path> p) { saved = p; });
+  ASSERT_TRUE(wait_for([&] { return view->model().entries.size() == 17 && quiet(view); }));
+  EXPECT_EQ(bar->value(), scrolled + kRowHeight + kRowGap);
+  bar->setValue(0);
+  saved.reset();
+  windows::save_shot(*app_, shot, [&](std::optional<stdfs::path> p) { saved = p; });
+  ASSERT_TRUE(wait_for([&] { return view->model().entries.size() == 18 && quiet(view); }));
+  EXPECT_EQ(bar->value(), 0);
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::history

@@ -7,12 +7,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 
 #include "vexil_app/screenshot/screenshot.h"
+#include "vexil_capture/testing/test_image.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_net/testing/loopback_http.h"
 #include "vexil_ui/flow/hotkeys.h"
@@ -26,6 +29,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
+#include "vexil_ui/windows/screenshots/ocr/reading_script.h"
 #include "vexil_ui/windows/screenshots/ocr/view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/view.h"
@@ -169,6 +173,38 @@ TEST_F(OcrEndToEndX11, HotkeyDragShowsTheRecognisedLineAndCopiesIt) {
   EXPECT_EQ(QApplication::clipboard()->text(), "GLIMMET 2048");
   QTest::mouseClick(view->findChild<QWidget*>("ocr-toggle-bg"), Qt::LeftButton);
   screenshot("ocr-window-shot.png");
+}
+
+// Chinese on the screen is copied in the script of the interface language, never a mix of both:
+// a Simplified line under a mainland language, a Traditional one under a Taiwanese one. Drawn
+// where reading both scripts at once gave 圖 for 图 in the first line and Simplified forms for the
+// second one.
+TEST_F(OcrEndToEndX11, ChineseIsCopiedInTheScriptOfTheLanguage) {
+  struct Case {
+    const char* language;
+    const char* line;
+    int px;
+  };
+  const Case cases[] = {{"zh-CN", "截图工具 2026", 40}, {"zh-TW", "識別中文文字", 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    vexil_capture::testing::Canvas canvas =
+        vexil_capture::testing::Canvas::filled(520, 120, {255, 255, 255, 255});
+    vexil_capture::testing::draw_text(canvas, c.line, 30, 76, c.px, {0, 0, 0, 255},
+                                      vexil_capture::testing::TestFont::WenQuanYiZenHei);
+    const QImage picture(canvas.bgra.data(), int(canvas.width), int(canvas.height),
+                         int(canvas.width) * 4, QImage::Format_ARGB32);
+    text_->setPixmap(QPixmap::fromImage(picture.copy()));
+    i18n::manager::apply(std::string(c.language));
+    follow_interface_language();
+    QTest::qWait(100);
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    flow::run_shot_ocr_to_clipboard(*app_, vexil_capture::CaptureTarget::Area{200, 200, 520, 120});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::clipboard()->text() == QString::fromUtf8(c.line); }, 60000))
+        << QApplication::clipboard()->text().toStdString();
+  }
+  i18n::manager::apply(std::string("en-US"));
 }
 
 TEST_F(OcrEndToEndX11, TranslateFillsTheWindowWithTheServicePicture) {
