@@ -85,12 +85,16 @@ bool is_capture_ui_title(const QString& title) {
                      [&t](const char* known) { return t == QLatin1String(known); });
 }
 
-CaptureExclusion capture_exclusion(uint8_t record_phase, uint8_t last_source,
+CaptureExclusion capture_exclusion(state::RecordPhase phase,
+                                   vexil_app::settings::RecordSource last_source,
                                    std::optional<uint64_t> last_window, int64_t bar_window,
                                    bool hide_vexil) {
-  constexpr uint8_t kWindowSource = 1;
-  const bool active = static_cast<uint8_t>(record_phase - 1) < 5;
-  const bool own_bar_recorded = last_source == kWindowSource && last_window.has_value() &&
+  using state::RecordPhase;
+  // Countdown to Saving.
+  const bool active = phase != RecordPhase::Idle &&
+                      static_cast<uint8_t>(phase) <= static_cast<uint8_t>(RecordPhase::Saving);
+  const bool own_bar_recorded = last_source == vexil_app::settings::RecordSource::Window &&
+                                last_window.has_value() &&
                                 bar_window >= 1 &&
                                 *last_window == static_cast<uint64_t>(bar_window);
   return {active, active && (own_bar_recorded || !hide_vexil)};
@@ -100,8 +104,7 @@ void sync_capture_exclusion() {
   if (!state::has_app_state()) return;
   const state::AppState& s = state::app_state();
   const CaptureExclusion e =
-      capture_exclusion(static_cast<uint8_t>(s.phase), static_cast<uint8_t>(s.settings.last_source),
-                        s.settings.last_window, bar_window_number.load(std::memory_order_acquire),
+      capture_exclusion(s.phase, s.settings.last_source, s.settings.last_window, bar_window_number.load(std::memory_order_acquire),
                         s.settings.recording.hide_vexil);
   recording_active_flag.store(e.recording_active ? 1 : 0, std::memory_order_release);
   bar_shareable_flag.store(e.bar_shareable ? 1 : 0, std::memory_order_release);

@@ -15,6 +15,14 @@
 
 class QWidget;
 
+namespace vexil_app::settings {
+enum class RecordSource : uint8_t;
+}  // namespace vexil_app::settings
+
+namespace vexil_ui::state {
+enum class RecordPhase : uint8_t;
+}  // namespace vexil_ui::state
+
 namespace vexil_ui::windows {
 
 // A recording is in an active phase (Countdown to Saving): the capture-UI windows may be seen.
@@ -44,7 +52,8 @@ struct CaptureExclusion {
   bool recording_active = false;
   bool bar_shareable = false;
 };
-CaptureExclusion capture_exclusion(uint8_t record_phase, uint8_t last_source,
+CaptureExclusion capture_exclusion(state::RecordPhase phase,
+                                   vexil_app::settings::RecordSource last_source,
                                    std::optional<uint64_t> last_window, int64_t bar_window,
                                    bool hide_vexil);
 

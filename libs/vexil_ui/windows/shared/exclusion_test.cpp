@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <optional>
 
+#include "vexil_app/settings/enums.h"
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/qt_app.h"
 
 namespace {
@@ -126,11 +128,12 @@ TEST(Exclusion, TheSettingsTitleInEitherLanguage) {
 }
 
 TEST(Exclusion, RecordingFlagsFromThePhaseAndTheRecordedWindow) {
-  constexpr uint8_t kIdle = 0, kCountdown = 1, kRecording = 3, kPaused = 4, kSaving = 5;
-  constexpr uint8_t kDisplay = 0, kWindow = 1;
+  using enum state::RecordPhase;
+  constexpr auto kDisplay = vexil_app::settings::RecordSource::Display;
+  constexpr auto kWindow = vexil_app::settings::RecordSource::Window;
   struct Case {
-    uint8_t phase;
-    uint8_t source;
+    state::RecordPhase phase;
+    vexil_app::settings::RecordSource source;
     std::optional<uint64_t> last_window;
     int64_t bar;
     bool hide_vexil;
@@ -138,18 +141,18 @@ TEST(Exclusion, RecordingFlagsFromThePhaseAndTheRecordedWindow) {
     bool bar_shareable;
   };
   const Case cases[] = {
-      {kIdle, kDisplay, std::nullopt, 0, false, false, false},
-      {kPaused, kDisplay, std::nullopt, 0, false, true, true},
-      {kCountdown, kDisplay, std::nullopt, 0, false, true, true},
-      {kSaving, kDisplay, std::nullopt, 0, true, true, false},
-      {kRecording, kDisplay, std::nullopt, 42, true, true, false},
+      {Idle, kDisplay, std::nullopt, 0, false, false, false},
+      {Paused, kDisplay, std::nullopt, 0, false, true, true},
+      {Countdown, kDisplay, std::nullopt, 0, false, true, true},
+      {Saving, kDisplay, std::nullopt, 0, true, true, false},
+      {Recording, kDisplay, std::nullopt, 42, true, true, false},
       // The recorded window is the bar: it stays in the recording.
-      {kRecording, kWindow, 42, 42, true, true, true},
-      {kRecording, kWindow, 41, 42, true, true, false},
+      {Recording, kWindow, 42, 42, true, true, true},
+      {Recording, kWindow, 41, 42, true, true, false},
       // No bar styled yet and no window: the setting decides.
-      {kRecording, kWindow, 0, 0, true, true, false},
-      {kRecording, kWindow, 0, 0, false, true, true},
-      {6, kDisplay, std::nullopt, 0, false, false, false},
+      {Recording, kWindow, 0, 0, true, true, false},
+      {Recording, kWindow, 0, 0, false, true, true},
+      {static_cast<state::RecordPhase>(6), kDisplay, std::nullopt, 0, false, false, false},
   };
   for (const Case& c : cases) {
     const CaptureExclusion e =

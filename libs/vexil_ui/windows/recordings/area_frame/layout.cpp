@@ -1,5 +1,8 @@
 #include "vexil_ui/windows/recordings/area_frame/layout.h"
 
+#include "vexil_app/settings/enums.h"
+#include "vexil_ui/state/state.h"
+
 namespace vexil_ui::windows::recordings::area_frame {
 
 FrameRect frame_window_rect(const FrameRect& area) {
@@ -15,12 +18,21 @@ std::string frame_label(uint32_t width, uint32_t height) {
 
 namespace vexil_ui::windows::recordings::area_frame {
 
-bool guide_wanted(bool area_picker_open, uint8_t phase, uint8_t source, bool has_area) {
-  constexpr uint8_t kDisplay = 0;
-  constexpr uint8_t kArea = 2;
-  constexpr uint8_t kStarting = 2;
-  if (area_picker_open || phase < 1 || phase > 4) return false;
-  return (source == kDisplay && phase <= kStarting) || (source == kArea && has_area);
+bool guide_wanted(bool area_picker_open, state::RecordPhase phase,
+                  vexil_app::settings::RecordSource source, bool has_area) {
+  using state::RecordPhase;
+  using vexil_app::settings::RecordSource;
+  if (area_picker_open) return false;
+  switch (phase) {
+    case RecordPhase::Countdown:
+    case RecordPhase::Starting:
+      return source == RecordSource::Display || (source == RecordSource::Area && has_area);
+    case RecordPhase::Recording:
+    case RecordPhase::Paused:
+      return source == RecordSource::Area && has_area;
+    default:
+      return false;
+  }
 }
 
 bool label_above(const FrameRect& area) { return area.y >= kFrameGrow + kLabelBand; }

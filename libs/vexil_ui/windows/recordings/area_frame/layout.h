@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <string>
 
+namespace vexil_app::settings {
+enum class RecordSource : uint8_t;
+}  // namespace vexil_app::settings
+
+namespace vexil_ui::state {
+enum class RecordPhase : uint8_t;
+}  // namespace vexil_ui::state
+
 namespace vexil_ui::windows::recordings::area_frame {
 
 struct FrameRect {
@@ -37,10 +45,11 @@ struct GuideTarget {
   friend bool operator==(const GuideTarget&, const GuideTarget&) = default;
 };
 
-// The guide shows while no recording area picker is open and the source is an area (2) with a
-// stored area, counting down, starting, recording or paused (phases 1 to 4), or a display (0)
-// only while counting down or starting (1, 2): its brackets lie on the recorded display.
-bool guide_wanted(bool area_picker_open, uint8_t phase, uint8_t source, bool has_area);
+// The guide shows while no recording area picker is open and the source is an area with a
+// stored area, counting down, starting, recording or paused, or a display only while counting
+// down or starting: its brackets lie on the recorded display.
+bool guide_wanted(bool area_picker_open, state::RecordPhase phase,
+                  vexil_app::settings::RecordSource source, bool has_area);
 
 // The height of the band that holds an area guide's size label, outside the border.
 inline constexpr int32_t kLabelBand = 22;

@@ -1,6 +1,9 @@
 // The frame window's rectangle and label.
 #include "vexil_ui/windows/recordings/area_frame/layout.h"
 
+#include "vexil_app/settings/enums.h"
+#include "vexil_ui/state/state.h"
+
 #include <gtest/gtest.h>
 
 namespace vexil_ui::windows::recordings::area_frame {
@@ -19,18 +22,23 @@ namespace vexil_ui::windows::recordings::area_frame {
 namespace {
 
 TEST(AreaGuideLayout, WantedOnlyForDisplaysAndStoredAreasWhileATakeIsUnderWay) {
+  using enum state::RecordPhase;
+  using enum vexil_app::settings::RecordSource;
   struct Case {
     bool picker;
-    uint8_t phase, source;
+    state::RecordPhase phase;
+    vexil_app::settings::RecordSource source;
     bool has_area, wanted;
   };
   const Case cases[] = {
       // A display's brackets lie on what is recorded: shown while counting down and starting.
-      {false, 1, 0, false, true},  {false, 2, 0, false, true},  {false, 3, 0, false, false},
-      {false, 4, 0, false, false}, {false, 3, 2, true, true},   {false, 3, 2, false, false},
-      {false, 3, 1, true, false},  {false, 3, 3, true, false},  {true, 1, 0, false, false},
-      {false, 0, 0, false, false}, {false, 5, 0, false, false}, {false, 1, 2, true, true},
-      {false, 4, 2, true, true},   {false, 6, 0, false, false},
+      {false, Countdown, Display, false, true},  {false, Starting, Display, false, true},
+      {false, Recording, Display, false, false}, {false, Paused, Display, false, false},
+      {false, Recording, Area, true, true},      {false, Recording, Area, false, false},
+      {false, Recording, Window, true, false},   {false, Recording, IosDevice, true, false},
+      {true, Countdown, Display, false, false},  {false, Idle, Display, false, false},
+      {false, Saving, Display, false, false},    {false, Countdown, Area, true, true},
+      {false, Paused, Area, true, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(guide_wanted(c.picker, c.phase, c.source, c.has_area), c.wanted)

@@ -33,8 +33,7 @@ AreaFrameView::AreaFrameView(const FrameRect& area, QWidget* parent)
 }
 
 bool guide_wanted_now(const state::AppState& app) {
-  return guide_wanted(!app.area_picker_window.isNull(), static_cast<uint8_t>(app.phase),
-                      static_cast<uint8_t>(app.settings.last_source),
+  return guide_wanted(!app.area_picker_window.isNull(), app.phase, app.settings.last_source,
                       app.settings.last_area.has_value());
 }
 

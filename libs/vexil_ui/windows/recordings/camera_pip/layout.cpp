@@ -1,5 +1,7 @@
 #include "vexil_ui/windows/recordings/camera_pip/layout.h"
 
+#include "vexil_ui/state/state.h"
+
 namespace vexil_ui::windows::recordings::camera_pip {
 
 PipPoint pip_origin(uint8_t corner, std::optional<ScreenRect> primary) {
@@ -9,8 +11,9 @@ PipPoint pip_origin(uint8_t corner, std::optional<ScreenRect> primary) {
   return {right ? d.x + d.width - 224 : d.x + 24, bottom ? d.y + d.height - 230 : d.y + 24};
 }
 
-bool pip_shown(uint8_t phase, bool session_camera) {
-  return session_camera && (phase == 3 || phase == 4);
+bool pip_shown(state::RecordPhase phase, bool session_camera) {
+  using state::RecordPhase;
+  return session_camera && (phase == RecordPhase::Recording || phase == RecordPhase::Paused);
 }
 
 bool frame_complete(uint64_t bytes, uint32_t width, uint32_t height) {

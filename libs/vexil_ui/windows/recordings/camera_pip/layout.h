@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace vexil_ui::state {
+enum class RecordPhase : uint8_t;
+}  // namespace vexil_ui::state
+
 namespace vexil_ui::windows::recordings::camera_pip {
 
 inline constexpr int32_t kPipWidth = 200;
@@ -29,8 +33,8 @@ struct PipPoint {
 // screen, as on a 1920 × 1080 screen at the origin.
 PipPoint pip_origin(uint8_t corner, std::optional<ScreenRect> primary);
 
-// The camera shows while recording (3) or paused (4) and the take records the camera.
-bool pip_shown(uint8_t phase, bool session_camera);
+// The camera shows while recording or paused and the take records the camera.
+bool pip_shown(state::RecordPhase phase, bool session_camera);
 
 // Whether `bytes` hold a whole BGRA frame of width × height (the product taken without overflow).
 bool frame_complete(uint64_t bytes, uint32_t width, uint32_t height);

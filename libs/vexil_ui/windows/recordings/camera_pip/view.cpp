@@ -43,7 +43,7 @@ CameraPipView::CameraPipView(state::AppState& app, FrameSource source)
 
 const char* CameraPipView::element_id() const {
   if (orphaned_) return "cam-pip-off";
-  return pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera) ? "cam-pip" : "cam-pip-off";
+  return pip_shown(app_.phase, app_.live_camera) ? "cam-pip" : "cam-pip-off";
 }
 
 void CameraPipView::take_frame() {
@@ -68,7 +68,7 @@ void CameraPipView::paintEvent(QPaintEvent* /*event*/) {
 
 void CameraPipView::paint(QPainter& painter) const {
   if (orphaned_) return;
-  if (!pip_shown(static_cast<uint8_t>(app_.phase), app_.live_camera)) return;
+  if (!pip_shown(app_.phase, app_.live_camera)) return;
   // The window's rounded mask cuts the corners: no clip path per frame.
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   // A frame covers the whole bubble; the backdrop shows only without one.

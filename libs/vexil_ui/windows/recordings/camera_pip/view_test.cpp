@@ -75,8 +75,12 @@ TEST(CameraPipLayout, CornersOfThePrimaryScreen) {
   EXPECT_TRUE(frame_complete(320 * 180 * 4, 320, 180));
   EXPECT_FALSE(frame_complete(320 * 180 * 4 - 1, 320, 180));
   EXPECT_FALSE(frame_complete(UINT64_MAX, UINT32_MAX, UINT32_MAX)) << "no overflow";
-  for (uint8_t phase = 0; phase < 7; ++phase) {
-    EXPECT_EQ(pip_shown(phase, true), phase == 3 || phase == 4) << int(phase);
+  using state::RecordPhase;
+  for (RecordPhase phase : {RecordPhase::Idle, RecordPhase::Countdown, RecordPhase::Starting,
+                            RecordPhase::Recording, RecordPhase::Paused, RecordPhase::Saving}) {
+    EXPECT_EQ(pip_shown(phase, true),
+              phase == RecordPhase::Recording || phase == RecordPhase::Paused)
+        << int(phase);
     EXPECT_FALSE(pip_shown(phase, false));
   }
 }
