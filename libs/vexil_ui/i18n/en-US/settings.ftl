@@ -74,7 +74,6 @@ settings-notice-save-failed = Settings could not be saved. Your changes stay whi
 settings-notice-toast = Some settings were reset. Open Settings for the details.
 settings-open-at-login = Open at login
 settings-open-at-login-hint = Start Glimmet when you log in
-settings-open-input-monitoring = Open Permissions
 settings-open-settings = Open Settings
 settings-palette-shortcut = Command Palette
 settings-press-global-key = Press Ctrl, Alt or Super with a key. Backspace clears, Esc cancels

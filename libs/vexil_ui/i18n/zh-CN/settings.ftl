@@ -74,7 +74,6 @@ settings-notice-save-failed = 设置无法保存。更改在 Glimmet 运行期�
 settings-notice-toast = 部分设置已重置，详情请打开设置。
 settings-open-at-login = 登录时打开
 settings-open-at-login-hint = 登录时自动启动 Glimmet
-settings-open-input-monitoring = 打开权限
 settings-open-settings = 打开设置
 settings-palette-shortcut = 命令面板
 settings-press-global-key = 请同时按下 Ctrl、Alt 或 Super 与一个按键。Backspace 清除，Esc 取消
