@@ -174,6 +174,8 @@ void RegionPlayMiniView::mouseMoveEvent(QMouseEvent* event) {
   if (id == hovered_) return;
   hovered_ = id;
   setCursor(id.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  // The round x is the one button without a word on it.
+  setToolTip(id == "region-mini-close" ? i18n::manager::t("shot-region-play-close") : QString());
   update();
 }
 
