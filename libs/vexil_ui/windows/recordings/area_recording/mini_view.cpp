@@ -38,6 +38,8 @@ RegionPlayMiniView::RegionPlayMiniView(Hooks hooks)
   x11::keep_out_of_taskbar(this);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // Never the active window, yet the close button's tip shows.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setAttribute(Qt::WA_DeleteOnClose);
   setMouseTracking(true);
   resize(kMiniWidth, kMiniHeight);

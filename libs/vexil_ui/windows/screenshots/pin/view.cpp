@@ -106,6 +106,8 @@ ShotPinView::ShotPinView(state::AppState& app, PinShot shot,
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // Never the active window, yet its buttons' tips show.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setMouseTracking(true);
   setMinimumSize(static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
   // Rounded corners and a faded image need a compositor; without one the corners are cut by a

@@ -240,6 +240,8 @@ TEST_F(ShotPin, PressesOnEdgesButtonsAndTheSlider) {
 TEST_F(ShotPin, TheHandleAndTheCornerButtonsSayWhatTheyDo) {
   ShotPinView* pin = open(solid(400, 300, 400));
   ASSERT_NE(pin, nullptr);
+  // A pin is never the active window; its tips show all the same.
+  EXPECT_TRUE(pin->testAttribute(Qt::WA_AlwaysShowToolTips));
   QTest::mouseMove(pin, QPoint(150, 150));
   ASSERT_TRUE(pin->bar_shown());
   const struct {
