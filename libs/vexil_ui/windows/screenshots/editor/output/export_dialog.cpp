@@ -132,7 +132,8 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   quality_row_ = new QWidget(card_);
   auto* quality_layout = new QHBoxLayout(quality_row_);
   quality_layout->setContentsMargins(0, 0, 0, 0);
-  quality_layout->addWidget(heading(i18n::manager::t("shot-export-jpeg-quality"), p, quality_row_));
+  auto* quality_heading = heading(i18n::manager::t("shot-export-jpeg-quality"), p, quality_row_);
+  quality_layout->addWidget(quality_heading, 0, Qt::AlignTop);
   quality_ = new QSlider(Qt::Horizontal, quality_row_);
   quality_->setObjectName("shot-export-quality");
   quality_->setRange(40, 100);
@@ -160,7 +161,12 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   quality_value_ = new QLabel(quality_row_);
   quality_value_->setMinimumWidth(28);
   quality_value_->setStyleSheet(QString("color: %1;").arg(css(p, Role::TextSecondary)));
-  quality_layout->addWidget(quality_value_);
+  // Heading and value stay on the track's line, above the end labels.
+  for (QLabel* label : {quality_heading, quality_value_}) {
+    label->setMinimumHeight(quality_->sizeHint().height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  quality_layout->addWidget(quality_value_, 0, Qt::AlignTop);
   connect(quality_, &QSlider::valueChanged, this, [this](int v) {
     choices_.jpeg_quality = uint8_t(v);
     update_widgets();
