@@ -103,6 +103,7 @@ TEST_F(EditorWindowTest, PresetsZoomChipAndStatus) {
   EXPECT_EQ(label("shot-bg-preset-label"), "Presets…");
   // The presets button says what a preset is for.
   QWidget* presets = view_->findChild<QWidget*>("shot-bg-preset");
+  ASSERT_NE(presets, nullptr);
   QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), presets->mapToGlobal(QPoint(4, 4)));
   QApplication::sendEvent(presets, &hover);
   ASSERT_NE(widgets::shown_chip_tip(presets), nullptr);
