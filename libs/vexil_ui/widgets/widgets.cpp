@@ -152,8 +152,10 @@ void install_chip_tip(QWidget* chip, std::function<QString()> label, std::option
 }
 
 ChipTip* shown_chip_tip(QWidget* chip) {
-  const auto* filter = chip->findChild<ChipTipFilter*>(QString(), Qt::FindDirectChildrenOnly);
-  return filter != nullptr ? filter->shown() : nullptr;
+  // The filter has no meta-object of its own: findChild would take any child (a layout) for it.
+  for (QObject* child : chip->children())
+    if (const auto* filter = dynamic_cast<const ChipTipFilter*>(child)) return filter->shown();
+  return nullptr;
 }
 
 void fade_in(QWidget* widget, const QString& id) { fade_in_maybe_slide(widget, id, true); }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
 #include <memory>
@@ -35,6 +36,9 @@ TEST(ChipTip, HoverTipLooksItsTextUpEachTime) {
   vexil_ui::testing::qt_app();
   QWidget chip;
   chip.resize(40, 20);
+  // A chip with children of its own (its row and label) still finds its tip.
+  auto* row = new QHBoxLayout(&chip);
+  row->addWidget(new QLabel(QStringLiteral("x"), &chip));
   int asked = 0;
   QString text = "Close playback";
   install_chip_tip(

@@ -19,7 +19,6 @@ common-export = Export
 common-format = Format
 common-frame-rate = Frame Rate
 common-fullscreen = Full Screen
-common-grant-access = Grant Access
 common-hide = Hide
 common-hide-record-bar = Hide Record Bar
 common-loading = Loading…

@@ -29,7 +29,6 @@ editor-wallpaper-star = Featured
 editor-wallpaper-sunset = Sunset
 editor-wallpaper-unsplash = Unsplash
 overlay-mode-arrow = Arrow
-overlay-mode-blur = Blur
 overlay-mode-highlight = Spotlight
 overlay-mode-highlighter = Highlighter
 overlay-mode-magnifier = Magnifier

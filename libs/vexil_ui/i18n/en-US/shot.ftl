@@ -1,8 +1,6 @@
 # Screenshots: pickers, overlay, pins, history, the annotation editor.
 
 capture-bar-home = Home
-capture-bar-ocr-text = Recognize text
-capture-bar-translate = Translate
 capture-mode-screenshot = Screenshot
 shot-3d-aperture = Aperture
 shot-3d-bokeh = Bokeh
@@ -165,10 +163,6 @@ shot-dwell-delay-for = Delay for
 shot-dwell-fixed = Fixed size
 shot-dwell-frac = { $secs }s
 shot-dwell-ocr = OCR
-shot-dwell-ocr-chem = Chemical formulas
-shot-dwell-ocr-math = Math formulas
-shot-dwell-ocr-remote = Recognize online
-shot-dwell-ocr-table = Table
 shot-dwell-ocr-text = Recognize text
 shot-dwell-off = Off
 shot-dwell-overlay = Send to overlay
@@ -408,7 +402,6 @@ shot-region-mouse-scroll = Scroll wheel
 shot-region-pause = Pause
 shot-region-play = Play
 shot-region-play-close = Close playback
-shot-region-play-min = Minimize
 shot-region-play-restore = Back to recording
 shot-region-mini-discard-ask = Discard this clip?
 shot-region-progress = Progress bar
@@ -460,8 +453,6 @@ shot-set-auto-save = Save to file
 shot-set-auto-save-hint = Off keeps this shot out of history. Save on the overlay still writes a file and lists it
 shot-set-autoclose = Auto close
 shot-set-autoclose-hint = Hovering the overlay pauses the countdown
-shot-set-clean = Hide Desktop Clutter
-shot-set-clean-hint = Hide desktop icons while capturing, then put them back
 shot-set-corner = Overlay corner
 shot-set-corner-hint = Which screen corner the overlay docks to
 shot-set-cursor = Include cursor

@@ -38,7 +38,6 @@ common-export = 导出
 common-format = 格式
 common-frame-rate = 帧率
 common-fullscreen = 全屏
-common-grant-access = 授予权限
 common-hide = 隐藏
 common-hide-record-bar = 隐藏录制栏
 common-loading = 正在加载…

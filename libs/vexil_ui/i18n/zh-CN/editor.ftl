@@ -29,7 +29,6 @@ editor-wallpaper-star = 精选
 editor-wallpaper-sunset = 日落
 editor-wallpaper-unsplash = Unsplash
 overlay-mode-arrow = 箭头
-overlay-mode-blur = 模糊
 overlay-mode-highlight = 聚光灯
 overlay-mode-highlighter = 荧光笔
 overlay-mode-magnifier = 放大镜

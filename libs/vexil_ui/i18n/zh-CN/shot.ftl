@@ -1,8 +1,6 @@
 # 截图：选择器、浮层、钉图、历史记录、标注编辑器。
 
 capture-bar-home = 主页
-capture-bar-ocr-text = 识别文字
-capture-bar-translate = 翻译
 capture-mode-screenshot = 截图
 shot-3d-aperture = 光圈
 shot-3d-bokeh = 焦外
@@ -165,10 +163,6 @@ shot-dwell-delay-for = 延时
 shot-dwell-fixed = 固定尺寸
 shot-dwell-frac = { $secs } 秒
 shot-dwell-ocr = 文字识别
-shot-dwell-ocr-chem = 化学式
-shot-dwell-ocr-math = 数学公式
-shot-dwell-ocr-remote = 在线识别
-shot-dwell-ocr-table = 表格
 shot-dwell-ocr-text = 识别文字
 shot-dwell-off = 关闭
 shot-dwell-overlay = 发送到浮层
@@ -399,7 +393,6 @@ shot-region-mouse-scroll = 滚轮
 shot-region-pause = 暂停
 shot-region-play = 播放
 shot-region-play-close = 关闭回放
-shot-region-play-min = 最小化
 shot-region-play-restore = 返回录制
 shot-region-mini-discard-ask = 丢弃这段录制？
 shot-region-progress = 进度条
@@ -448,8 +441,6 @@ shot-set-auto-save = 保存为文件
 shot-set-auto-save-hint = 关闭后此截图不进入历史记录。在浮层上点按“保存”仍会写入文件并列入历史。
 shot-set-autoclose = 自动关闭
 shot-set-autoclose-hint = 指针悬停在浮层上时暂停倒计时
-shot-set-clean = 隐藏桌面杂物
-shot-set-clean-hint = 截图时隐藏桌面图标，完成后恢复
 shot-set-corner = 浮层位置
 shot-set-corner-hint = 浮层停靠在屏幕的哪个角落
 shot-set-cursor = 包含光标

@@ -38,6 +38,8 @@ RegionPlayMiniView::RegionPlayMiniView(Hooks hooks)
   x11::keep_out_of_taskbar(this);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // Never the active window, yet the close button's tip shows.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setAttribute(Qt::WA_DeleteOnClose);
   setMouseTracking(true);
   resize(kMiniWidth, kMiniHeight);
@@ -174,6 +176,8 @@ void RegionPlayMiniView::mouseMoveEvent(QMouseEvent* event) {
   if (id == hovered_) return;
   hovered_ = id;
   setCursor(id.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  // The round x is the one button without a word on it.
+  setToolTip(id == "region-mini-close" ? i18n::manager::t("shot-region-play-close") : QString());
   update();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QThreadPool>
 #include <atomic>
 #include <filesystem>
@@ -159,6 +160,16 @@ TEST_F(RegionMini, TheMiniWindowStandsInAndGivesWayOnReturn) {
   EXPECT_TRUE(picker_monitors::MONITORS_PAUSED.load());
   EXPECT_EQ(minis()[0]->windowTitle(), "Vexil Region Mini");
   EXPECT_FALSE(minis()[0]->layout().percent);
+  // The round x says what it closes (the mini window is never active, the tip shows all the
+  // same); the worded restore button needs no tip.
+  EXPECT_TRUE(minis()[0]->testAttribute(Qt::WA_AlwaysShowToolTips));
+  const auto centre = [](const srr::BarRect& r) {
+    return QPoint(int(r.x + r.width / 2), int(r.y + r.height / 2));
+  };
+  QTest::mouseMove(minis()[0], centre(minis()[0]->layout().close.rect));
+  EXPECT_EQ(minis()[0]->toolTip(), "Close playback");
+  QTest::mouseMove(minis()[0], centre(minis()[0]->layout().restore.rect));
+  EXPECT_TRUE(minis()[0]->toolTip().isEmpty());
 
   // A second opening leaves one mini window.
   open_region_mini(*views_[0]);

@@ -144,7 +144,8 @@ TEST_F(EditorPictures, PasteOfAPngIsAnOverlayAndTheLimitStillTakesThePaste) {
   QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
   ASSERT_TRUE(settled(view, 1));
   ASSERT_EQ(view->record().overlays.size(), 1u);
-  EXPECT_EQ(view->record().overlays[0].name, "overlay");
+  // Named after where it came from, in the interface's language.
+  EXPECT_EQ(view->record().overlays[0].name, "Clipboard image");
   // The layer panel lists it.
   EXPECT_TRUE(view->findChild<QWidget*>("shot-layer-panel")->isVisible());
 

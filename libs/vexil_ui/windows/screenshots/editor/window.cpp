@@ -346,6 +346,8 @@ void ShotAnnotateView::build_top_bar(QWidget* bar) {
   presets_row->addWidget(presets_label_, 1);
   presets_row->addWidget(
       icons::icon(Icon::CaretDown, colour(palette_, Role::TextMuted), 12, presets_));
+  widgets::install_chip_tip(
+      presets_, [] { return i18n::manager::t("shot-bg-preset-empty"); }, std::nullopt, palette_);
   row->addWidget(presets_);
 
   undo_ = new kit::BarButton(

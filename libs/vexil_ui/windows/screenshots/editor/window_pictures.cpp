@@ -102,15 +102,17 @@ bool ShotAnnotateView::paste_overlay() {
     return true;
   }
   QPointer<ShotAnnotateView> self(this);
+  // Named in the language of the moment it was pasted, as a file's picture keeps its file's name.
+  std::string name = i18n::manager::t("shot-overlay-clipboard").toStdString();
   shell::in_lane(
       shell::Lane::Decode,
-      [self, entries = std::move(entries)]() -> std::function<void()> {
+      [self, entries = std::move(entries), name = std::move(name)]() -> std::function<void()> {
         auto decoded = overlays::decode_first_picture(entries);
         auto picture = std::make_shared<overlays::DecodedPicture>(
             decoded ? std::move(*decoded) : overlays::DecodedPicture{{}, "shot-overlay-bad-image"});
-        return [self, picture] {
+        return [self, picture, name] {
           if (!self.isNull())
-            self->take_decoded(std::move(picture->image), picture->refusal, "overlay", false);
+            self->take_decoded(std::move(picture->image), picture->refusal, name, false);
         };
       },
       [self](const std::string&) {

@@ -101,6 +101,13 @@ TEST_F(EditorWindowTest, PresetsZoomChipAndStatus) {
   view_->record().transform.rotate = 90;
   view_->sync();
   EXPECT_EQ(label("shot-bg-preset-label"), "Presets…");
+  // The presets button says what a preset is for.
+  QWidget* presets = view_->findChild<QWidget*>("shot-bg-preset");
+  ASSERT_NE(presets, nullptr);
+  QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), presets->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(presets, &hover);
+  ASSERT_NE(widgets::shown_chip_tip(presets), nullptr);
+  EXPECT_EQ(widgets::shown_chip_tip(presets)->label(), "Save this look to use it again");
 
   EXPECT_EQ(label("shot-zoom-label"), "Fit");
   view_->record().zoom = 1.5f;

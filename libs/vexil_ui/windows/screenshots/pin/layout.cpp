@@ -252,4 +252,19 @@ PinPart part_at(double x, double y, double w, double h, bool bar_shown,
   return PinPart::None;
 }
 
+const char* tip_key(PinPart part, bool translucent) {
+  switch (part) {
+    case PinPart::Drag:
+      return "shot-pin-drag";
+    case PinPart::Close:
+      return "common-close";
+    case PinPart::Edit:
+      return "common-edit";
+    case PinPart::Opacity:
+      return translucent ? nullptr : "shot-pin-opacity-needs-compositor";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace vexil_ui::windows::screenshots::pin

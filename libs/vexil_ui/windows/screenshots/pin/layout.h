@@ -132,5 +132,8 @@ FrameF part_frame(PinPart part, double w, double h, PointF menu = {});
 // The part under (x, y): the menu's parts while `menu` is open, else the buttons, then the bar
 // when `bar_shown`; None over the image.
 PinPart part_at(double x, double y, double w, double h, bool bar_shown, std::optional<PointF> menu);
+// The message id of the tip over `part`: the drag handle, close and edit say what they do, the
+// slider says why it cannot act without a compositing manager; null for the rest.
+const char* tip_key(PinPart part, bool translucent);
 
 }  // namespace vexil_ui::windows::screenshots::pin

@@ -106,6 +106,8 @@ ShotPinView::ShotPinView(state::AppState& app, PinShot shot,
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // Never the active window, yet its buttons' tips show.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setMouseTracking(true);
   setMinimumSize(static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
   // Rounded corners and a faded image need a compositor; without one the corners are cut by a
@@ -317,10 +319,8 @@ void ShotPinView::mouseMoveEvent(QMouseEvent* event) {
       in_close_square(pos.x(), pos.y(), W, H) || in_edit_square(pos.x(), pos.y(), W, H);
   const PinResizeEdge edge = squares ? PinResizeEdge::None : edge_at(pos.x(), pos.y(), W, H);
   const PinPart part = part_at(pos.x(), pos.y(), W, H, bar_shown(), menu_at_);
-  // The slider that cannot act says why.
-  setToolTip(part == PinPart::Opacity && !translucent_
-                 ? i18n::manager::t("shot-pin-opacity-needs-compositor")
-                 : QString());
+  const char* tip = tip_key(part, translucent_);
+  setToolTip(tip != nullptr ? i18n::manager::t(tip) : QString());
   if (squares)
     setCursor(Qt::PointingHandCursor);
   else if (edge != PinResizeEdge::None)

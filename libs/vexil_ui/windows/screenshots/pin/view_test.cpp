@@ -237,6 +237,30 @@ TEST_F(ShotPin, PressesOnEdgesButtonsAndTheSlider) {
   EXPECT_FLOAT_EQ(next->opacity(), 0.6f);
 }
 
+TEST_F(ShotPin, TheHandleAndTheCornerButtonsSayWhatTheyDo) {
+  ShotPinView* pin = open(solid(400, 300, 400));
+  ASSERT_NE(pin, nullptr);
+  // A pin is never the active window; its tips show all the same.
+  EXPECT_TRUE(pin->testAttribute(Qt::WA_AlwaysShowToolTips));
+  QTest::mouseMove(pin, QPoint(150, 150));
+  ASSERT_TRUE(pin->bar_shown());
+  const struct {
+    PinPart part;
+    const char* tip;
+  } cases[] = {{PinPart::Drag, "Drag to a folder to save"},
+               {PinPart::Close, "Close"},
+               {PinPart::Edit, "Edit"},
+               {PinPart::ZoomIn, ""}};
+  for (const auto& c : cases) {
+    const FrameF f = part_frame(c.part, pin->width(), pin->height());
+    QTest::mouseMove(pin, QPoint(int(f.x + f.width / 2), int(f.y + f.height / 2)));
+    EXPECT_EQ(pin->toolTip(), c.tip) << int(c.part);
+  }
+  // Back over the picture: no tip is left behind.
+  QTest::mouseMove(pin, QPoint(150, 150));
+  EXPECT_TRUE(pin->toolTip().isEmpty());
+}
+
 TEST_F(ShotPin, ZoomButtonsKeepTheCorner) {
   ShotPinView* pin = open(solid(400, 200, 400));
   ASSERT_NE(pin, nullptr);

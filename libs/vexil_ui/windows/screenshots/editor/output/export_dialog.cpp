@@ -132,7 +132,8 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   quality_row_ = new QWidget(card_);
   auto* quality_layout = new QHBoxLayout(quality_row_);
   quality_layout->setContentsMargins(0, 0, 0, 0);
-  quality_layout->addWidget(heading(i18n::manager::t("shot-export-jpeg-quality"), p, quality_row_));
+  auto* quality_heading = heading(i18n::manager::t("shot-export-jpeg-quality"), p, quality_row_);
+  quality_layout->addWidget(quality_heading, 0, Qt::AlignTop);
   quality_ = new QSlider(Qt::Horizontal, quality_row_);
   quality_->setObjectName("shot-export-quality");
   quality_->setRange(40, 100);
@@ -143,11 +144,29 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
               " QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
               " background: %3; border: 2px solid %2; }")
           .arg(css(p, Role::FillSubtle), css(p, Role::Accent), css(p, Role::OnAccent)));
-  quality_layout->addWidget(quality_, 1);
+  // Under the track, what each end trades: the smaller file at the left, the sharper at the right.
+  auto* track = new QVBoxLayout;
+  track->setSpacing(2);
+  track->addWidget(quality_);
+  auto* ends = new QHBoxLayout;
+  for (const char* key : {"shot-export-jpeg-smaller", "shot-export-jpeg-sharper"}) {
+    auto* end = new QLabel(i18n::manager::t(key), quality_row_);
+    end->setObjectName(key);
+    end->setStyleSheet(QString("color: %1; font-size: 11px;").arg(css(p, Role::TextMuted)));
+    ends->addWidget(end);
+    if (ends->count() == 1) ends->addStretch(1);
+  }
+  track->addLayout(ends);
+  quality_layout->addLayout(track, 1);
   quality_value_ = new QLabel(quality_row_);
   quality_value_->setMinimumWidth(28);
   quality_value_->setStyleSheet(QString("color: %1;").arg(css(p, Role::TextSecondary)));
-  quality_layout->addWidget(quality_value_);
+  // Heading and value stay on the track's line, above the end labels.
+  for (QLabel* label : {quality_heading, quality_value_}) {
+    label->setMinimumHeight(quality_->sizeHint().height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  quality_layout->addWidget(quality_value_, 0, Qt::AlignTop);
   connect(quality_, &QSlider::valueChanged, this, [this](int v) {
     choices_.jpeg_quality = uint8_t(v);
     update_widgets();

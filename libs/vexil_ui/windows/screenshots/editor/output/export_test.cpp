@@ -260,6 +260,19 @@ TEST_F(ExportSheetTest, ChipsScrimAndCancel) {
   EXPECT_FALSE(quality->isVisibleTo(sheet));
   QTest::mouseClick(button("shot-export-format-2"), Qt::LeftButton);
   EXPECT_TRUE(quality->isVisibleTo(sheet));
+  // Under the track its ends say what they trade: the smaller file left, the sharper right.
+  auto* smaller = sheet->findChild<QLabel*>("shot-export-jpeg-smaller");
+  auto* sharper = sheet->findChild<QLabel*>("shot-export-jpeg-sharper");
+  ASSERT_TRUE(smaller != nullptr && sharper != nullptr);
+  EXPECT_TRUE(smaller->isVisibleTo(sheet) && sharper->isVisibleTo(sheet));
+  EXPECT_EQ(smaller->text(), "Smaller");
+  EXPECT_EQ(sharper->text(), "Sharper");
+  const QRect track(quality->mapTo(sheet, QPoint()), quality->size());
+  const QRect left(smaller->mapTo(sheet, QPoint()), smaller->size());
+  const QRect right(sharper->mapTo(sheet, QPoint()), sharper->size());
+  EXPECT_GE(left.top(), track.bottom());
+  EXPECT_EQ(left.left(), track.left());
+  EXPECT_EQ(right.left() + right.width(), track.left() + track.width());
   QTest::mouseClick(button("shot-export-size-0"), Qt::LeftButton);
   EXPECT_EQ(sheet->readout(), QString("1000 × 600"));
 
