@@ -326,7 +326,10 @@ void begin_recording(AppState& app) {
           log("begin_recording: err=" + started.error());
           app.live.reset();
           app.bars_hidden = false;
-          refuse_start(app, started.error());
+          // The capture layer's text says what failed; the sentence around it is the user's
+          // language.
+          refuse_start(app, i18n::manager::lookup_message("error-recording-start-failed",
+                                                          {{"error", started.error()}}));
         } else if (app.stop_requested) {
           log("begin_recording: cancelled while starting");
           app.stop_requested = false;

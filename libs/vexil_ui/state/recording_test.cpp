@@ -16,6 +16,7 @@
 #include "native/video_writer_testing.h"
 #include "vexil_app/live/services.h"
 #include "vexil_app/testing/live_services.h"
+#include "vexil_capture/error.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/actions/handlers.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -122,6 +123,25 @@ TEST_F(RecordingTest, NothingToRecordIsRefused) {
 
 // The room for a take is asked before the countdown, for a few minutes of the chosen sources: a
 // refusal comes at once, and a disk that holds a few minutes lets the countdown run.
+// A take the capture cannot start: back to idle, and the bar's error line says so in the user's
+// language, with what the capture layer found (it names what to fix on this system).
+TEST_F(RecordingTest, AStartTheCaptureRefusesIsReportedInTheUsersLanguage) {
+  fake_->screen_start_error =
+      vexil_capture::CaptureError::permission_denied(vexil_capture::kScreenRecordingPermission);
+  const std::string detail = fake_->screen_start_error->message();
+  for (const auto& [language, sentence] : {std::pair{"en-US", "The recording could not start: "},
+                                           std::pair{"zh-CN", "无法开始录制："}}) {
+    i18n::manager::init(std::string(language));
+    app_->last_error.reset();
+    start_or_countdown(*app_);
+    ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle && app_->last_error; }))
+        << language;
+    EXPECT_EQ(*app_->last_error, sentence + detail) << language;
+  }
+  i18n::manager::init(std::string("en-US"));
+  app_->last_error.reset();
+}
+
 TEST_F(RecordingTest, TheDiskIsCheckedBeforeTheCountdownForAFewMinutes) {
   StateServices services = testing::ScopedAppState::fixed_services();
   uint64_t free = 0;
@@ -140,12 +160,12 @@ TEST_F(RecordingTest, TheDiskIsCheckedBeforeTheCountdownForAFewMinutes) {
     uint64_t free;
     bool counts_down;
   };
-  for (const Case& c : {Case{SysAudioMode::AllApps, 332'838'607, false},
-                        Case{SysAudioMode::AllApps, 332'838'608, true},
-                        Case{SysAudioMode::Off, 289'638'608, true},
-                        Case{SysAudioMode::Off, 289'638'607, false},
-                        // Once refused for asking ten minutes: a few are there.
-                        Case{SysAudioMode::AllApps, 990'000'000, true}}) {
+  for (const Case& c :
+       {Case{SysAudioMode::AllApps, 332'838'607, false},
+        Case{SysAudioMode::AllApps, 332'838'608, true}, Case{SysAudioMode::Off, 289'638'608, true},
+        Case{SysAudioMode::Off, 289'638'607, false},
+        // Once refused for asking ten minutes: a few are there.
+        Case{SysAudioMode::AllApps, 990'000'000, true}}) {
     app->settings.recording.sys_audio_mode = c.sound;
     free = c.free;
     app->last_error.reset();

@@ -10,6 +10,7 @@ error-link-refused = A Glimmet link was not opened: it is not one Glimmet can re
 error-logo-decode = Could not decode logo.png
 error-recording-disk-full = The disk is full, so the recording was stopped. Everything recorded up to then was saved.
 error-recording-no-system-audio = System audio could not be captured, so this recording has none. The other tracks were saved.
+error-recording-start-failed = The recording could not start: { $error }
 error-recording-write-failed = The recording could not be written ({ $error }), so it was stopped. Everything recorded up to then was saved.
 error-recover-failed = Recovery failed: { $error }
 error-reveal-path-copied = No file manager opened the folder. Its path was copied: { $path }

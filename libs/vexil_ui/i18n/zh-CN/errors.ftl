@@ -10,6 +10,7 @@ error-link-refused = 未打开一个 Glimmet 链接：Glimmet 无法识别它。
 error-logo-decode = 无法解码 logo.png
 error-recording-disk-full = 磁盘已满，录制已停止。此前录制的内容均已保存。
 error-recording-no-system-audio = 无法捕获系统音频，因此本录制不含系统声音。其他轨道均已保存。
+error-recording-start-failed = 无法开始录制：{ $error }
 error-recording-write-failed = 无法写入录制内容（{ $error }），录制已停止。此前录制的内容均已保存。
 error-recover-failed = 恢复失败：{ $error }
 error-reveal-path-copied = 没有文件管理器打开该文件夹，已复制其路径：{ $path }
