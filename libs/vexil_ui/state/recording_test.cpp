@@ -124,19 +124,35 @@ TEST_F(RecordingTest, NothingToRecordIsRefused) {
 // The room for a take is asked before the countdown, for a few minutes of the chosen sources: a
 // refusal comes at once, and a disk that holds a few minutes lets the countdown run.
 // A take the capture cannot start: back to idle, and the bar's error line says so in the user's
-// language, with what the capture layer found (it names what to fix on this system).
+// language: a cause this system knows in its own words, any other with the capture's text.
 TEST_F(RecordingTest, AStartTheCaptureRefusesIsReportedInTheUsersLanguage) {
-  fake_->screen_start_error =
-      vexil_capture::CaptureError::permission_denied(vexil_capture::kScreenRecordingPermission);
-  const std::string detail = fake_->screen_start_error->message();
-  for (const auto& [language, sentence] : {std::pair{"en-US", "The recording could not start: "},
-                                           std::pair{"zh-CN", "无法开始录制："}}) {
-    i18n::manager::init(std::string(language));
-    app_->last_error.reset();
-    start_or_countdown(*app_);
-    ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle && app_->last_error; }))
-        << language;
-    EXPECT_EQ(*app_->last_error, sentence + detail) << language;
+  namespace vc = vexil_capture;
+  struct Case {
+    vc::CaptureError error;
+    const char* en;  // the whole line, or its start before the capture's text
+    const char* zh;
+    bool with_text;
+  };
+  const Case cases[] = {
+      {vc::CaptureError::permission_denied(vc::kScreenRecordingPermission),
+       "The recording could not start: the X server did not show the screen. Run Glimmet inside "
+       "your X11 desktop session, then try again.",
+       "无法开始录制：X 服务器没有提供屏幕画面。请在你的 X11 桌面会话中运行 Glimmet，然后重试。",
+       false},
+      {vc::CaptureError::encoder("the screen stream did not start"),
+       "The recording could not start: ", "无法开始录制：", true},
+  };
+  for (const Case& c : cases) {
+    fake_->screen_start_error = c.error;
+    for (const auto& [language, sentence] : {std::pair{"en-US", c.en}, std::pair{"zh-CN", c.zh}}) {
+      SCOPED_TRACE(std::string(language) + " " + c.error.message());
+      i18n::manager::init(std::string(language));
+      app_->last_error.reset();
+      start_or_countdown(*app_);
+      ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle && app_->last_error; }));
+      EXPECT_EQ(*app_->last_error,
+                std::string(sentence) + (c.with_text ? c.error.message() : std::string()));
+    }
   }
   i18n::manager::init(std::string("en-US"));
   app_->last_error.reset();
@@ -160,12 +176,12 @@ TEST_F(RecordingTest, TheDiskIsCheckedBeforeTheCountdownForAFewMinutes) {
     uint64_t free;
     bool counts_down;
   };
-  for (const Case& c :
-       {Case{SysAudioMode::AllApps, 332'838'607, false},
-        Case{SysAudioMode::AllApps, 332'838'608, true}, Case{SysAudioMode::Off, 289'638'608, true},
-        Case{SysAudioMode::Off, 289'638'607, false},
-        // Once refused for asking ten minutes: a few are there.
-        Case{SysAudioMode::AllApps, 990'000'000, true}}) {
+  for (const Case& c : {Case{SysAudioMode::AllApps, 332'838'607, false},
+                        Case{SysAudioMode::AllApps, 332'838'608, true},
+                        Case{SysAudioMode::Off, 289'638'608, true},
+                        Case{SysAudioMode::Off, 289'638'607, false},
+                        // Once refused for asking ten minutes: a few are there.
+                        Case{SysAudioMode::AllApps, 990'000'000, true}}) {
     app->settings.recording.sys_audio_mode = c.sound;
     free = c.free;
     app->last_error.reset();

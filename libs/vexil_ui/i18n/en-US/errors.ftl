@@ -9,6 +9,7 @@ error-disk-not-enough = Not enough free space to record: about { $size } needed,
 error-link-refused = A Glimmet link was not opened: it is not one Glimmet can read.
 error-logo-decode = Could not decode logo.png
 error-recording-disk-full = The disk is full, so the recording was stopped. Everything recorded up to then was saved.
+error-recording-no-screen = The recording could not start: the X server did not show the screen. Run Glimmet inside your X11 desktop session, then try again.
 error-recording-no-system-audio = System audio could not be captured, so this recording has none. The other tracks were saved.
 error-recording-start-failed = The recording could not start: { $error }
 error-recording-write-failed = The recording could not be written ({ $error }), so it was stopped. Everything recorded up to then was saved.

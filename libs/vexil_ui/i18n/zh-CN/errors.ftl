@@ -9,6 +9,7 @@ error-disk-not-enough = 可用空间不足，无法录制：约需 { $size }，�
 error-link-refused = 未打开一个 Glimmet 链接：Glimmet 无法识别它。
 error-logo-decode = 无法解码 logo.png
 error-recording-disk-full = 磁盘已满，录制已停止。此前录制的内容均已保存。
+error-recording-no-screen = 无法开始录制：X 服务器没有提供屏幕画面。请在你的 X11 桌面会话中运行 Glimmet，然后重试。
 error-recording-no-system-audio = 无法捕获系统音频，因此本录制不含系统声音。其他轨道均已保存。
 error-recording-start-failed = 无法开始录制：{ $error }
 error-recording-write-failed = 无法写入录制内容（{ $error }），录制已停止。此前录制的内容均已保存。
