@@ -61,9 +61,10 @@ class CaptureError {
   std::optional<std::string> cause_;
 };
 
-// The text shown when the screen cannot be read for want of permission.
+// The text shown when the screen cannot be read for want of permission. No parentheses of its
+// own: the error's message adds where to look.
 inline constexpr const char* kScreenRecordingPermission =
-    "Screen Recording (the X server did not show the screen: run Glimmet inside your X11 "
-    "session, then try again)";
+    "Screen Recording — the X server did not show the screen; run Glimmet inside your X11 "
+    "session, then try again";
 
 }  // namespace vexil_capture

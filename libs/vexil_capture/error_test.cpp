@@ -11,8 +11,8 @@ TEST(CaptureError, DisplayTextsOfEveryCase) {
     const char* text;
   } cases[] = {
       {CaptureError::permission_denied(kScreenRecordingPermission),
-       "missing capture permission: Screen Recording (the X server did not show the screen: run "
-       "Glimmet inside your X11 session, then try again) (the permissions window shows what to "
+       "missing capture permission: Screen Recording — the X server did not show the screen; run "
+       "Glimmet inside your X11 session, then try again (the permissions window shows what to "
        "fix)"},
       {CaptureError::target_unavailable("window id 7 does not exist or is closed"),
        "capture target unavailable: window id 7 does not exist or is closed"},

@@ -33,6 +33,7 @@ class FakeScreen final : public live::ScreenSource {
   void set_audio_app(std::optional<std::string>) override {}
   CaptureStatus start(const vc::CaptureTarget&, vc::FrameSink frames, vc::EventSink) override {
     fake_->note("screen start");
+    if (fake_->screen_start_error) return vexil_core::Err{*fake_->screen_start_error};
     frames_ = std::move(frames);
     run(true);
     return {};

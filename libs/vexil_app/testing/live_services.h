@@ -28,6 +28,8 @@ struct FakeCapture {
   // The computer's sound cannot be had: the screen's sound stream fails with this.
   std::optional<std::string> system_audio_error;
   std::optional<std::string> screen_stop_error;
+  // The screen's start fails with this (the X server shows no screen).
+  std::optional<vexil_capture::CaptureError> screen_start_error;
   std::optional<int32_t> window_owner = 4242;
   // The most frames a second the screen manages (a slow grab); it sends at the rate asked for,
   // or at this one when that is lower.

@@ -84,8 +84,8 @@ vexil_core::Result<std::vector<CameraDevice>, CaptureError> list_camera_devices(
 vexil_core::Result<std::vector<CameraDevice>, CaptureError> list_camera_devices();
 
 inline constexpr const char* kCameraPermission =
-    "Camera (your user cannot open the /dev/video* device: add it to the “video” group, then try "
-    "again)";
+    "Camera — your user cannot open the /dev/video* device; add it to the “video” group, then try "
+    "again";
 
 class V4l2CameraCapturer {
  public:

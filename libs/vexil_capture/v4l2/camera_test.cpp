@@ -70,9 +70,8 @@ TEST(CameraCapturer, SetupResults) {
       {"EACCES",
        {BackendError{true, "Permission denied"}},
        std::nullopt,
-       "missing capture permission: Camera (your user cannot open the /dev/video* device: add it "
-       "to "
-       "the “video” group, then try again) (the permissions window shows what to fix)",
+       "missing capture permission: Camera — your user cannot open the /dev/video* device; add it "
+       "to the “video” group, then try again (the permissions window shows what to fix)",
        1,
        FrameFormat::Mjpeg},
       {"stream does not start",

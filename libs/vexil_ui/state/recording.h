@@ -54,6 +54,10 @@ uint64_t measured_bytes_per_second(uint64_t bytes, uint64_t active_ms, uint64_t 
 // The message shown when a write failure ended a take early (the bundle was kept).
 std::string ended_early_message(const std::string& failure);
 
+// The message shown when the capture could not start a take: a cause it names that this system
+// knows (the X server showed no screen) in the user's words, else its text after a sentence.
+std::string start_failed_message(const std::string& failure);
+
 // The message that refuses a start when `free` bytes are fewer than `need`, or none.
 std::optional<std::string> not_enough_disk_message(uint64_t need, uint64_t free);
 

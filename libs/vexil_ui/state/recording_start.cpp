@@ -11,6 +11,7 @@
 #include "vexil_app/live/capture_thread.h"
 #include "vexil_app/live/session.h"
 #include "vexil_app/recording_stage/recording_stage.h"
+#include "vexil_capture/error.h"
 #include "vexil_capture/sources.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
@@ -170,6 +171,12 @@ bool display_take_hides_bars(const AppState& app) {
          can_hide && can_hide();
 }
 
+std::string start_failed_message(const std::string& failure) {
+  if (failure.find(vexil_capture::kScreenRecordingPermission) != std::string::npos)
+    return i18n::manager::lookup_message("error-recording-no-screen");
+  return i18n::manager::lookup_message("error-recording-start-failed", {{"error", failure}});
+}
+
 std::optional<std::string> not_enough_disk_message(uint64_t need, uint64_t free) {
   if (need <= free) return std::nullopt;
   return i18n::manager::lookup_message(
@@ -326,7 +333,7 @@ void begin_recording(AppState& app) {
           log("begin_recording: err=" + started.error());
           app.live.reset();
           app.bars_hidden = false;
-          refuse_start(app, started.error());
+          refuse_start(app, start_failed_message(started.error()));
         } else if (app.stop_requested) {
           log("begin_recording: cancelled while starting");
           app.stop_requested = false;

@@ -16,6 +16,7 @@
 #include "native/video_writer_testing.h"
 #include "vexil_app/live/services.h"
 #include "vexil_app/testing/live_services.h"
+#include "vexil_capture/error.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/actions/handlers.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -117,6 +118,41 @@ TEST_F(RecordingTest, NothingToRecordIsRefused) {
 
 // The room for a take is asked before the countdown, for a few minutes of the chosen sources: a
 // refusal comes at once, and a disk that holds a few minutes lets the countdown run.
+// A take the capture cannot start: back to idle, and the bar's error line says so in the user's
+// language: a cause this system knows in its own words, any other with the capture's text.
+TEST_F(RecordingTest, AStartTheCaptureRefusesIsReportedInTheUsersLanguage) {
+  namespace vc = vexil_capture;
+  struct Case {
+    vc::CaptureError error;
+    const char* en;  // the whole line, or its start before the capture's text
+    const char* zh;
+    bool with_text;
+  };
+  const Case cases[] = {
+      {vc::CaptureError::permission_denied(vc::kScreenRecordingPermission),
+       "The recording could not start: the X server did not show the screen. Run Glimmet inside "
+       "your X11 desktop session, then try again.",
+       "无法开始录制：X 服务器没有提供屏幕画面。请在你的 X11 桌面会话中运行 Glimmet，然后重试。",
+       false},
+      {vc::CaptureError::encoder("the screen stream did not start"),
+       "The recording could not start: ", "无法开始录制：", true},
+  };
+  for (const Case& c : cases) {
+    fake_->screen_start_error = c.error;
+    for (const auto& [language, sentence] : {std::pair{"en-US", c.en}, std::pair{"zh-CN", c.zh}}) {
+      SCOPED_TRACE(std::string(language) + " " + c.error.message());
+      i18n::manager::init(std::string(language));
+      app_->last_error.reset();
+      start_or_countdown(*app_);
+      ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle && app_->last_error; }));
+      EXPECT_EQ(*app_->last_error,
+                std::string(sentence) + (c.with_text ? c.error.message() : std::string()));
+    }
+  }
+  i18n::manager::init(std::string("en-US"));
+  app_->last_error.reset();
+}
+
 TEST_F(RecordingTest, TheDiskIsCheckedBeforeTheCountdownForAFewMinutes) {
   StateServices services = testing::ScopedAppState::fixed_services();
   uint64_t free = 0;

@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 
+#include "vexil_ui/flow/flow.h"
 #include "vexil_ui/flow/openers.h"
+#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
@@ -79,8 +81,9 @@ struct ReopenKind {
   std::function<QWidget*(state::AppState&)> current;
 };
 
-// Settings opens by its link, as another program or the command line opens it; About opens as
-// its menu item does.
+// Settings and History open by their links, as another program or the command line opens them;
+// About and the permissions window have no link and open as their menu items do. (The updater
+// opens on the same path, but without an offer it asks the update feed: its own tests serve one.)
 const ReopenKind kReopenKinds[] = {
     {"settings",
      [](state::AppState& a) -> QWidget* {
@@ -88,20 +91,37 @@ const ReopenKind kReopenKinds[] = {
        return a.settings_window.data();
      },
      [](state::AppState& a) -> QWidget* { return a.settings_window.data(); }},
+    {"history",
+     [](state::AppState& a) -> QWidget* {
+       run::url_commands::handle("glimmet://open-history");
+       return a.shot_history_window.data();
+     },
+     [](state::AppState& a) -> QWidget* { return a.shot_history_window.data(); }},
     {"about",
      [](state::AppState& a) -> QWidget* {
        flow::open_about(a);
        return a.about_window.data();
      },
      [](state::AppState& a) -> QWidget* { return a.about_window.data(); }},
+    {"permissions",
+     [](state::AppState& a) -> QWidget* {
+       flow::open_permissions(a, false);
+       return a.permissions_window.data();
+     },
+     [](state::AppState& a) -> QWidget* { return a.permissions_window.data(); }},
 };
 
 class ReopenX11 : public ::testing::Test {
  protected:
-  void SetUp() override { vexil_ui::testing::x11_qt_app(); }
+  void SetUp() override {
+    vexil_ui::testing::x11_qt_app();
+    // The screenshot windows (History) open through the program's capture flow, as in the agent.
+    previous_flow_ = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
+  }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     run_for(10);
+    flow::install_capture_flow(std::move(previous_flow_));
   }
 
   // Opens `kind`, closes it with `close`, and opens it again: the second window is a new one and
@@ -130,6 +150,7 @@ class ReopenX11 : public ::testing::Test {
   }
 
   vexil_ui::testing::ScopedAppState app_;
+  std::unique_ptr<flow::CaptureFlow> previous_flow_;
 };
 
 TEST_F(ReopenX11, OpensAgainAfterTheManagersClose) {

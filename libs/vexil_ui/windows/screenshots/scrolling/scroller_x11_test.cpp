@@ -30,6 +30,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/scrolling_bar.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/view.h"
@@ -444,27 +445,10 @@ class ScrollingAgentX11 : public ::testing::Test {
     ASSERT_TRUE(history.ok());
     EXPECT_NE(history->find("\"scrolling\""), std::string::npos) << *history;
   }
-  // The centre of the bar's primary button: its colour found on the screen under the area.
+  // The centre of the bar's primary button, under the area.
   std::optional<std::pair<int, int>> primary_button() const {
     const auto [x, y] = page_->origin();
-    xcb_connection_t* c = fx_->conn().raw();
-    const int bx = x + 400 - 180, by = y + 600 + 8;
-    auto* img = xcb_get_image_reply(c,
-                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, fx_->conn().root(),
-                                                  int16_t(bx), int16_t(by), 360, 48, ~0u),
-                                    nullptr);
-    if (img == nullptr) return std::nullopt;
-    const uint8_t* p = xcb_get_image_data(img);
-    int n = 0;
-    long sx = 0, sy = 0;
-    for (int j = 0; j < 48; ++j)
-      for (int i = 0; i < 360; ++i) {
-        const uint8_t* q = p + (size_t(j) * 360 + i) * 4;
-        if (q[0] == 0xFF && q[1] == 0x8C && q[2] == 0x9B) ++n, sx += i, sy += j;
-      }
-    free(img);
-    if (n < 50) return std::nullopt;
-    return std::pair{bx + int(sx / n), by + int(sy / n)};
+    return vt::scrolling_bar_button(fx_->conn(), x, y, int(kViewW), int(kViewH));
   }
 
   vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};

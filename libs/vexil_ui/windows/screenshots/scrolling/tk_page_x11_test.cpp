@@ -1,0 +1,296 @@
+// Scrolling captures of a real page: a Tk text window (wish) of short numbered lines on white,
+// read only, without a scroll bar or a process id, captured by the program itself from a URL
+// command, by itself and with bursts of wheel clicks then Done. The saved shot, read back by the
+// program's own text recognition, must hold every line from the first to the last exactly once
+// and in order. A page of identical lines gives no clue where a join lies: the run stitches it
+// whole or says that it lost the page, never a shorter page as a success.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vexil_capture/ocr_engine.h"
+#include "vexil_capture/ocr_layout.h"
+#include "vexil_capture/testing/x11_fixture.h"
+#include "vexil_capture/testing/x11_input.h"
+#include "vexil_core/fs.h"
+#include "vexil_core/testing/servers.h"
+#include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/scrolling_bar.h"
+#include "vexil_ui/testing/x11_windows.h"
+
+namespace tk_page_x11 {
+namespace {
+
+namespace vt = vexil_ui::testing;
+using vexil_capture::testing::X11Fixture;
+using vexil_capture::testing::XTestInput;
+
+constexpr int kPageW = 600, kPageH = 800;
+constexpr const char* kTitle = "tk page";
+
+// A text widget filling its window: `count` lines, "1", "2", ... or "same line" each; its line
+// pitch written to a file once it is filled.
+constexpr const char* kPageScript = R"tcl(
+lassign $argv count kind metrics
+wm title . "tk page"
+wm geometry . 600x800+100+100
+set f {{DejaVu Sans Mono} 14}
+text .t -font $f -background white -foreground black -borderwidth 0 -highlightthickness 0 \
+    -wrap none
+pack .t -fill both -expand 1
+for {set i 1} {$i <= $count} {incr i} {
+  if {$i > 1} { .t insert end "\n" }
+  if {$kind eq "same"} { .t insert end "same line" } else { .t insert end $i }
+}
+.t configure -state disabled
+update
+set out [open $metrics.tmp w]
+puts $out [font metrics $f -linespace]
+close $out
+file rename -force $metrics.tmp $metrics
+)tcl";
+
+bool eventually(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+// The line numbers the program's own recogniser reads in the left columns of a shot of the page,
+// top to bottom, -1 for a line without a digit read. Read as blocks of text in bands cut at blank
+// rows, so that no line is split between two bands.
+std::vector<long> read_numbers(const QImage& shot) {
+  namespace ol = vexil_capture::ocr_layout;
+  constexpr int kColumns = 96, kBand = 1000, kMargin = 16;
+  static vexil_capture::ocr_engine::TextEngine engine("eng");
+  const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+  const auto blank = [&](int y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < kColumns; ++x)
+      if (qGray(row[x]) < 200) return false;
+    return true;
+  };
+  std::vector<long> numbers;
+  for (int top = 0; top < image.height();) {
+    int bottom = std::min(image.height(), top + kBand);
+    while (bottom < image.height() && bottom > top + kBand / 2 && !blank(bottom)) --bottom;
+    QImage band(kColumns + 2 * kMargin, bottom - top + 2 * kMargin, QImage::Format_RGB32);
+    band.fill(Qt::white);
+    for (int y = top; y < bottom; ++y)
+      std::memcpy(band.scanLine(y - top + kMargin) + kMargin * 4, image.constScanLine(y),
+                  size_t(kColumns) * 4);
+    const auto prepared =
+        ol::prepare(std::span<const uint8_t>(band.constBits(), size_t(band.sizeInBytes())),
+                    uint32_t(band.width()), uint32_t(band.height()), ol::Channels::Rgba);
+    auto seen = engine.recognize_block(prepared, {0, 0, int(prepared.width), int(prepared.height)});
+    EXPECT_TRUE(seen) << (seen ? "" : seen.error());
+    if (!seen) return numbers;
+    for (const auto& line : ol::text_lines(prepared, std::move(*seen)).lines) {
+      std::string digits;
+      for (char c : line.text)
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+      numbers.push_back(digits.empty() ? -1 : std::stol(digits.substr(0, 9)));
+    }
+    top = bottom;
+  }
+  return numbers;
+}
+
+// Whether `number` may be a slip of the recogniser reading `line`: one digit read wrong (the
+// font's dotted zero may come back as an 8), or no digit read at all.
+bool slip(long number, long line) {
+  if (number < 0) return true;
+  const std::string got = std::to_string(number), want = std::to_string(line);
+  if (got.size() != want.size()) return false;
+  size_t differ = 0;
+  for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+  return differ <= 1;
+}
+
+// Where the numbers read are not 1, 2, ...: the first few, for the message; empty when every line
+// is there once and in order. A slip of the recogniser is let pass where the next line reads
+// right and at most one line in fifty slips: a line lost or repeated shifts every number after
+// it, which no slip explains.
+std::string numbering_faults(const std::vector<long>& numbers) {
+  std::ostringstream out;
+  int shown = 0;
+  size_t slips = 0;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const long line = long(i) + 1;
+    if (numbers[i] == line) continue;
+    const bool next_right = i + 1 == numbers.size() || numbers[i + 1] == line + 1;
+    if (slip(numbers[i], line) && next_right) {
+      ++slips;
+      continue;
+    }
+    if (shown++ < 8) out << " line " << line << " read as " << numbers[i] << ";";
+  }
+  if (slips * 50 > numbers.size()) out << " " << slips << " lines misread;";
+  return out.str();
+}
+
+class TkTextPageX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_ = X11Fixture::open();
+    if (!fx_) VEXIL_SERVER_MISSING() << "no X server";
+    program_.write_settings(
+        "{\"advanced\": {\"verbose_log\": true}, \"screenshot\": {\"save_dir\": \"" +
+        (program_.root() / "shots").string() +
+        "\", \"takeover_prompted\": true, \"auto_save_to_file\": true}}");
+    app_ = program_.start({});
+    ASSERT_GT(app_, 0);
+    ASSERT_TRUE(program_.wait_for("---- app launched ----", std::chrono::seconds(10)));
+  }
+  void TearDown() override {
+    vt::end_process(page_);
+    vt::end_process(app_);
+  }
+
+  // Opens the page and waits until it is filled and shown; false when wish cannot be started.
+  bool open_page(int count, const char* kind) {
+    const auto script = program_.root() / "page.tcl";
+    const auto metrics = program_.root() / "metrics";
+    std::ofstream(script) << kPageScript;
+    page_ =
+        vt::spawn_program({"wish", script.string(), std::to_string(count), kind, metrics.string()});
+    if (page_ <= 0) return false;
+    if (!eventually([&] { return std::filesystem::exists(metrics); }, 10000)) return false;
+    std::ifstream(metrics) >> pitch_;
+    if (!eventually([&] { return !vt::find_titled(fx_->conn(), kTitle).empty(); }, 10000))
+      return false;
+    fx_->sync_with_manager();
+    const auto found = vt::find_titled(fx_->conn(), kTitle).front();
+    x_ = found.x;
+    y_ = found.y;
+    return found.width == kPageW && found.height == kPageH;
+  }
+  std::string url(bool autoscroll) const {
+    return "glimmet://scrolling-capture?x=" + std::to_string(x_) + "&y=" + std::to_string(y_) +
+           "&width=600&height=800&start=1&autoscroll=" + (autoscroll ? "1" : "0");
+  }
+  void hand_off(const std::string& link) const {
+    const pid_t second = program_.start({link});
+    ASSERT_GT(second, 0);
+    vt::wait_exit(second, std::chrono::seconds(10));
+  }
+  std::vector<std::filesystem::path> shots() const {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(program_.root() / "shots", ec))
+      if (e.path().extension() == ".png") found.push_back(e.path());
+    return found;
+  }
+  bool saved_and_listed() const {
+    if (shots().empty()) return false;
+    auto history = vexil_core::fs::read_file(program_.root() / "shots/.vexil-shots.json");
+    return history.ok() && history->find("\"scrolling\"") != std::string::npos;
+  }
+  // The log lines that start with `start`.
+  size_t logged(const std::string& start) const {
+    size_t n = 0;
+    for (const auto& line : program_.log_lines()) n += line.text.starts_with(start);
+    return n;
+  }
+  // The saved shot holds the page's lines from the first on, each once and in order: `least` to
+  // `most` of them (a line cut at the bottom may be read or not).
+  void expect_lines_from_the_top(size_t least, size_t most) const {
+    const auto files = shots();
+    ASSERT_EQ(files.size(), 1u);
+    const QImage shot(QString::fromStdString(files[0].string()));
+    ASSERT_EQ(shot.width(), kPageW);
+    const std::vector<long> numbers = read_numbers(shot);
+    EXPECT_GE(numbers.size(), least);
+    EXPECT_LE(numbers.size(), most);
+    EXPECT_EQ(numbering_faults(numbers), "");
+  }
+  int shot_height() const {
+    const auto files = shots();
+    return files.empty() ? 0 : QImage(QString::fromStdString(files[0].string())).height();
+  }
+
+  vt::ProgramHome program_{VEXIL_GLIMMET_EXE, {"shots"}};
+  std::unique_ptr<X11Fixture> fx_;
+  pid_t app_ = -1, page_ = -1;
+  int x_ = 0, y_ = 0, pitch_ = 0;
+};
+
+TEST_F(TkTextPageX11, AnAutomaticRunGivesBackEveryLineOnceAndInOrder) {
+  constexpr int kLines = 600;
+  ASSERT_TRUE(open_page(kLines, "numbers")) << "wish (package tk8.6) showing the page";
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
+  // The run scrolls to the end of the page by itself: the whole page, with the widget's pad
+  // above the first line and below the last.
+  EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
+  expect_lines_from_the_top(kLines, kLines);
+}
+
+TEST_F(TkTextPageX11, AManualRunOfBurstsOfWheelClicksThenDoneGivesBackEveryLine) {
+  ASSERT_TRUE(open_page(1000, "numbers")) << "wish (package tk8.6) showing the page";
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off(url(false));
+  // The bar shows once the run holds its first frame: the wheel may turn from then on.
+  ASSERT_TRUE(eventually(
+      [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
+      10000));
+  input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
+  // Bursts of four clicks as a user reads on, each a moment after the one before: at most until
+  // the run joined what it shows.
+  constexpr int kBursts = 30, kClicks = 4;
+  for (int b = 0; b < kBursts; ++b) {
+    const size_t joins = logged("scroll.session: Appended");
+    for (int i = 0; i < kClicks; ++i) input.button(5);
+    input.sync();
+    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+  }
+  const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
+  ASSERT_TRUE(done) << "the Done button on the screen";
+  input.move_pointer(done->first, done->second);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  // Every row the page showed (a Tk text scrolls 50 pixels a click), every line once.
+  const int rows = kPageH + kBursts * kClicks * 50;
+  EXPECT_EQ(shot_height(), rows);
+  expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
+}
+
+// Nothing tells one step of identical lines from another: a run that ends as a success holds the
+// whole page; otherwise it says where it lost the page.
+TEST_F(TkTextPageX11, IdenticalLinesComeBackWholeOrTheRunSaysItLostThePage) {
+  constexpr int kLines = 400;
+  ASSERT_TRUE(open_page(kLines, "same")) << "wish (package tk8.6) showing the page";
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return logged("scroll.session: auto done") > 0; }, 60000));
+  if (logged("scroll.session: auto done reason=lost_track") > 0) {
+    // And the user is told so: on the bar when nothing was added, in a toast over the shot.
+    EXPECT_TRUE(eventually(
+        [&] {
+          return logged("shot scroll: lost the page") > 0 ||
+                 !vt::find_titled(fx_->conn(), "Vexil Shot Toast").empty();
+        },
+        10000));
+    return;
+  }
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 10000));
+  EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
+}
+
+}  // namespace
+}  // namespace tk_page_x11
