@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "vexil_app/settings/enums.h"
 #include "vexil_app/shot_delivery/intent.h"
 
 namespace vexil_ui::state {
@@ -45,8 +46,8 @@ enum class CaptureBarMode : uint8_t { Recording, Screenshot };
 struct FlowState {
   ShotIntent shot_intent = ShotIntent::Default;
   bool ocr_keep_linebreaks = true;
-  // The language of the next translation only (0 to 4), or 5: the settings' target.
-  uint8_t pending_translate_lang = 5;
+  // The language of the next translation only; none: the settings' target.
+  std::optional<vexil_app::settings::TranslateLang> pending_translate_lang;
   // The mode the open area pickers were opened in.
   ShotPickerMode shot_picker_mode = ShotPickerMode::Area;
   // The next area picker opens the fixed-size editor on its pending rectangle.

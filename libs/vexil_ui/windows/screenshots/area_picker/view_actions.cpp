@@ -131,7 +131,8 @@ void ShotAreaPickerView::perform(Effects effects) {
   state::AppState* app = app_.data();
   if (effects.intent && app != nullptr) app->shot_intent = *effects.intent;
   if (effects.translate_lang && app != nullptr)
-    app->pending_translate_lang = *effects.translate_lang;
+    app->pending_translate_lang =
+        static_cast<vexil_app::settings::TranslateLang>(*effects.translate_lang);
   if (effects.save_settings && app != nullptr) {
     app->write_settings();
     app->notify();

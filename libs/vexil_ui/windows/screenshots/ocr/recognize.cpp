@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <memory>
+#include <utility>
 
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_ui/i18n/i18n.h"
@@ -193,9 +194,9 @@ uint8_t resolve_translate_target(const Settings& settings) {
 void run_shot_translate(state::AppState& app, const CaptureTarget& target,
                         flow::PickerStill still) {
   set_exclusion(app);
-  const uint8_t pending = app.pending_translate_lang;
-  app.pending_translate_lang = 5;
-  const uint8_t lang = pending < 5 ? pending : resolve_translate_target(app.settings);
+  const auto pending = std::exchange(app.pending_translate_lang, std::nullopt);
+  const uint8_t lang =
+      pending ? static_cast<uint8_t>(*pending) : resolve_translate_target(app.settings);
   const auto mode = screenshot::mode_of(target);
   std::string installation_id = app.settings.general.installation_id;
   using StillResult = vexil_core::Result<Still, std::string>;
@@ -226,7 +227,7 @@ void run_shot_translate(state::AppState& app, const CaptureTarget& target,
 }
 
 void start_shot_translate(state::AppState& app) {
-  app.pending_translate_lang = 5;
+  app.pending_translate_lang.reset();
   flow::open_shot_area_picker_with(app, state::ShotPickerMode::Translate);
 }
 

@@ -149,19 +149,20 @@ TEST_F(RecognizeTest, CaptureErrorIsLoggedAndToasted) {
 }
 
 TEST_F(RecognizeTest, PendingLanguageServesOneTranslation) {
-  app_->pending_translate_lang = 2;
+  app_->pending_translate_lang = vexil_app::settings::TranslateLang::Ja;
   screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Area{1, 2, 3, 4}, still(3, 4));
   ASSERT_TRUE(wait_for([&] { return window() != nullptr; }));
   ASSERT_TRUE(window()->translation());
   EXPECT_EQ(window()->translation()->target_lang, 2);
-  EXPECT_EQ(app_->pending_translate_lang, 5);
+  EXPECT_EQ(app_->pending_translate_lang, std::nullopt);
   EXPECT_EQ(captures_, 0);
   app_->settings.screenshot.translate_target_lang = vexil_app::settings::TranslateLang::Ko;
   screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Display{0}, nullptr);
   ASSERT_TRUE(wait_for([&] { return window() && window()->translation()->target_lang == 3; }));
   EXPECT_EQ(captures_, 1);
+  app_->pending_translate_lang = vexil_app::settings::TranslateLang::En;
   screenshots::ocr::start_shot_translate(*app_);
-  EXPECT_EQ(app_->pending_translate_lang, 5);
+  EXPECT_EQ(app_->pending_translate_lang, std::nullopt);
 }
 
 TEST_F(RecognizeTest, HandOverRoutesEachModeWithTheCrop) {
