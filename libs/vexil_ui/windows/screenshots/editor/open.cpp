@@ -15,6 +15,7 @@
 
 #include "vexil_app/shot_annotate/text_layout.h"
 #include "vexil_app/shot_delivery/load.h"
+#include "vexil_render/still_export.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
@@ -74,6 +75,13 @@ void prefault_backing_store(QWidget* window) {
       {}, 100);
 }
 
+// What an editor opens with, held while the GL device starts.
+struct Opening {
+  Shot shot;
+  std::shared_ptr<const LoadedPackage> package;
+  std::optional<PickerAnnotations> picker;
+};
+
 }  // namespace
 
 OpenServices OpenServices::system() {
@@ -91,6 +99,8 @@ OpenServices OpenServices::system() {
     }
     return Rect{float(area.x()), float(area.y()), float(area.width()), float(area.height())};
   };
+  services.start_renderer = [] { return vexil_render::still_export::start_device(); };
+  services.renderer_started = [] { return vexil_render::still_export::device_started(); };
   return services;
 }
 
@@ -201,6 +211,20 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   return view;
 }
 
+void after_renderer(bool styled, std::function<void()> then) {
+  const OpenServices& services = open_services();
+  if (!styled || !services.start_renderer || !services.renderer_started ||
+      services.renderer_started())
+    return then();
+  shell::in_background(
+      [start = services.start_renderer, then]() -> std::function<void()> {
+        // Without a device the picture is composed without its background, as before.
+        (void)start();
+        return then;
+      },
+      [then](const std::string&) { then(); });
+}
+
 void show_built_window(ShotAnnotateView* view) {
   // Closed, or shown or hidden by another road (Add capture) before its turn came.
   if (view->record().closed || view->testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
@@ -242,13 +266,21 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
   auto present = [weak](Shot shot, std::shared_ptr<const LoadedPackage> package,
                         std::optional<PickerAnnotations> picker) {
     if (weak.isNull()) return;
-    ShotAnnotateView* view =
-        present_annotate_window(*weak, std::move(shot), std::move(package), std::move(picker));
-    if (view == nullptr) return;
-    QTimer::singleShot(kSettleMs, weak.data(), [weak] {
+    const bool styled = package ? package->project.background.style.has_value()
+                                : open_services().look().bg.has_value();
+    auto opening = std::make_shared<Opening>(Opening{std::move(shot), std::move(package),
+                                                     std::move(picker)});
+    after_renderer(styled, [weak, opening] {
       if (weak.isNull()) return;
-      sync_annotate_windows(*weak);
-      refresh_dock_icon(*weak);
+      ShotAnnotateView* view =
+          present_annotate_window(*weak, std::move(opening->shot), std::move(opening->package),
+                                  std::move(opening->picker));
+      if (view == nullptr) return;
+      QTimer::singleShot(kSettleMs, weak.data(), [weak] {
+        if (weak.isNull()) return;
+        sync_annotate_windows(*weak);
+        refresh_dock_icon(*weak);
+      });
     });
   };
   // A picture file the user opened is theirs at its full size: only captures lose their border.

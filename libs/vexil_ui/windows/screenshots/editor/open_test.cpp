@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/dock.h"
@@ -252,6 +256,60 @@ TEST_F(EditorOpenTest, TheComposedPictureArrives) {
   (void)QTest::qWaitFor([&] { return a->record().working_size.width == 4000; }, 10000);
   EXPECT_EQ(a->record().working_size, (Size{4000, 3000}));
   EXPECT_EQ(a->record().preview_size, (Size{4000, 3000}));
+}
+
+// The GL device a background style is composed on starts before the window is built (its first
+// start holds the loader's lock that the window's first paint would wait for); a plain picture
+// opens without waiting for it.
+TEST_F(EditorOpenTest, AStyledEditorIsBuiltOnceTheGlDeviceIsStarted) {
+  struct Case {
+    const char* name;
+    bool look_styled;
+    bool package_styled;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"plain capture", false, false, false},
+      {"capture with a background preset", true, false, true},
+      {"package with a background style", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto starts = std::make_shared<std::atomic<int>>(0);
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    open_services().start_renderer = [starts, released, started] {
+      ++*starts;
+      while (!released->load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      started->store(true);
+      return true;
+    };
+    open_services().renderer_started = [started] { return started->load(); };
+    OpeningLook look;
+    if (c.look_styled) look.bg = vexil_app::shot_package::BackgroundStyle{};
+    open_services().look = [look] { return look; };
+    std::shared_ptr<LoadedPackage> package;
+    Shot s = shot(40, 30);
+    if (c.package_styled) {
+      package = std::make_shared<LoadedPackage>();
+      package->width = 40;
+      package->height = 30;
+      package->background.assign(40 * 30 * 4, 0x20);
+      package->project.background.style = vexil_app::shot_package::BackgroundStyle{};
+      s = shot_from_package(*package);
+    }
+    const std::size_t before = app_->annotate_windows.size();
+    open_for_image(*app_, std::move(s), package);
+    if (c.waits) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return starts->load() == 1; }, 2000));
+      QTest::qWait(100);
+      EXPECT_EQ(app_->annotate_windows.size(), before) << "built before the device started";
+      released->store(true);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app_->annotate_windows.size() == before + 1; }, 2000));
+    EXPECT_EQ(starts->load(), c.waits ? 1 : 0);
+    released->store(true);
+  }
 }
 
 TEST_F(EditorOpenTest, AnAnnotateIntentDeliversIntoANewEditor) {
