@@ -22,6 +22,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
+#include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
@@ -76,7 +77,7 @@ void prefault_backing_store(QWidget* window) {
 }
 
 // What an editor opens with, held while the GL device starts.
-struct Opening {
+struct OpenArgs {
   Shot shot;
   std::shared_ptr<const LoadedPackage> package;
   std::optional<PickerAnnotations> picker;
@@ -191,8 +192,14 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   view->on_open_file([weak](const std::filesystem::path& path) {
     if (!weak.isNull()) open_chosen_file(*weak, path);
   });
-  const Rect place = editor_window_rect(open_services().screen_area(), open);
-  view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
+  // The window that stood for a picture on its way: the editor takes its place.
+  QPointer<QWidget> opening = take_opening_window();
+  if (!opening.isNull()) {
+    view->setGeometry(opening->geometry());
+  } else {
+    const Rect place = editor_window_rect(open_services().screen_area(), open);
+    view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
+  }
   app.annotate_windows.emplace_back(view);
   // The picture is composed on the worker pool while the window is shown.
   view->refresh_picture();
@@ -203,10 +210,13 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   auto* turn = new QTimer(view);
   turn->setSingleShot(true);
   turn->setInterval(0);
-  QObject::connect(turn, &QTimer::timeout, view, [view, turn] {
+  QObject::connect(turn, &QTimer::timeout, view, [view, turn, opening] {
     turn->deleteLater();
     show_built_window(view);
+    if (!opening.isNull()) opening->close();
   });
+  // Closed before its turn: the window it replaces goes with it.
+  if (!opening.isNull()) QObject::connect(view, &QObject::destroyed, opening.data(), &QWidget::close);
   turn->start();
   return view;
 }
@@ -256,6 +266,7 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
                     std::optional<PickerAnnotations> picker) {
   sync_annotate_windows(app);
   if (shot.height > picture::kMaxShotHeight) {
+    drop_handed_openings();
     open_shot_toast(i18n::manager::t("shot-annotate-too-tall"));
     return;
   }
@@ -268,13 +279,13 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
     if (weak.isNull()) return;
     const bool styled = package ? package->project.background.style.has_value()
                                 : open_services().look().bg.has_value();
-    auto opening = std::make_shared<Opening>(Opening{std::move(shot), std::move(package),
+    auto args = std::make_shared<OpenArgs>(OpenArgs{std::move(shot), std::move(package),
                                                      std::move(picker)});
-    after_renderer(styled, [weak, opening] {
+    after_renderer(styled, [weak, args] {
       if (weak.isNull()) return;
       ShotAnnotateView* view =
-          present_annotate_window(*weak, std::move(opening->shot), std::move(opening->package),
-                                  std::move(opening->picker));
+          present_annotate_window(*weak, std::move(args->shot), std::move(args->package),
+                                  std::move(args->picker));
       if (view == nullptr) return;
       QTimer::singleShot(kSettleMs, weak.data(), [weak] {
         if (weak.isNull()) return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -309,6 +311,36 @@ TEST_F(EditorOpenTest, AStyledEditorIsBuiltOnceTheGlDeviceIsStarted) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return app_->annotate_windows.size() == before + 1; }, 2000));
     EXPECT_EQ(starts->load(), c.waits ? 1 : 0);
     released->store(true);
+  }
+}
+
+// The window that stood for a picture on its way gives its place to the editor built for it and
+// goes once the editor shows; one whose open is refused (too tall) goes too.
+TEST_F(EditorOpenTest, TheEditorTakesThePlaceOfTheWindowThatStoodForItsPicture) {
+  for (const bool too_tall : {false, true}) {
+    SCOPED_TRACE(too_tall ? "too tall" : "opened");
+    const uint64_t token = begin_opening(*app_);
+    QPointer<QWidget> waiting;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "shot-annotate-opening" && w->isVisible()) waiting = w;
+          return !waiting.isNull();
+        },
+        2000));
+    waiting->move(waiting->x() + 50, waiting->y() + 30);  // the user moved it meanwhile
+    const QRect place = waiting->geometry();
+    hand_opening_to_next_editor(token);
+    if (too_tall) {
+      open_for_image(*app_, shot(4, 16385));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.isNull() || !waiting->isVisible(); }, 2000));
+      continue;
+    }
+    ShotAnnotateView* view = open(shot(40, 30));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->geometry(), place);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.isNull() || !waiting->isVisible(); }, 2000));
   }
 }
 
