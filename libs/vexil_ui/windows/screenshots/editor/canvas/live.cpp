@@ -298,7 +298,8 @@ std::optional<Rect> mosaic_erase_box(const AnnotateState& state) {
     return std::nullopt;
   std::vector<OverlayPoint> trail;
   const DragSpec spec = current_drag_spec(state, trail);
-  const auto area = erase_area(spec);
+  const auto area =
+      erase_area(picture_style(state.style, state.image.width, state.image.height), spec);
   if (!area) return std::nullopt;
   const Point a = image_to_view(state, {area->x, area->y});
   const Point b = image_to_view(state, {area->x + area->width, area->y + area->height});
