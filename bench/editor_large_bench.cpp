@@ -134,9 +134,8 @@ void BM_LargePicture(benchmark::State& st) {
     wait_for([] { return false; }, 200);
   }
   // The picture as a file, for the link's road.
-  const std::filesystem::path png =
-      std::filesystem::temp_directory_path() /
-      ("editor-large-bench-" + std::to_string(getpid()) + ".png");
+  const std::filesystem::path png = std::filesystem::temp_directory_path() /
+                                    ("editor-large-bench-" + std::to_string(getpid()) + ".png");
   {
     const QImage view(shot.pixels->data(), int(kSide), int(kSide), int(kSide) * 4,
                       QImage::Format_ARGB32);
@@ -167,7 +166,8 @@ void BM_LargePicture(benchmark::State& st) {
           return false;
         },
         60000);
-    link_window_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    link_window_ms.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     ShotAnnotateView* linked = nullptr;
     const bool linked_open = wait_for(
         [&] {

@@ -242,7 +242,8 @@ TEST_P(KeptWorkQuitRoad, TheDrawingsComeBackAfterTheNextStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KeptWorkQuitRoad,
-                         ::testing::Values(QuitRoad{"tray_menu", false}, QuitRoad{"quit_key", true}),
+                         ::testing::Values(QuitRoad{"tray_menu", false},
+                                           QuitRoad{"quit_key", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Endings, KeptWorkProcess,

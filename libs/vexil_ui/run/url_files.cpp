@@ -98,9 +98,9 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
       std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
   auto arrived = std::make_shared<std::atomic<bool>>(false);
   // A picture for the editor shows the editor's place at once; elsewhere a toast tells it.
-  const uint64_t opening =
-      sink == annotate_sink && state::has_app_state() ? editor::begin_opening(state::app_state())
-                                                      : 0;
+  const uint64_t opening = sink == annotate_sink && state::has_app_state()
+                               ? editor::begin_opening(state::app_state())
+                               : 0;
   if (opening == 0)
     QTimer::singleShot(kOpeningNoticeMs, qApp, [arrived] {
       if (!arrived->load() && state::has_app_state()) toast("shot-picture-opening");
@@ -225,29 +225,31 @@ bool is_shot_package(const std::filesystem::path& path) {
 }
 
 void package_flow(const std::filesystem::path& path) {
-  const uint64_t opening =
-      state::has_app_state() ? editor::begin_opening(state::app_state()) : 0;
-  shell::in_background([path, opening]() -> std::function<void()> {
-    auto loaded = vexil_app::shot_package::load_shot_package(path);
-    std::shared_ptr<const flow::ShotPackage> package;
-    std::string error;
-    if (loaded.ok())
-      package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
-    else
-      error = loaded.error();
-    return [package, error, path, opening] {
-      if (!state::has_app_state() || !package) editor::end_opening(opening);
-      if (!state::has_app_state()) return;
-      if (!package) {
-        shell::dlog::log_line("url scheme: shot-package-open-failed " +
-                              escape_controls(path.string()) + ": err=" + escape_controls(error));
-        toast(error.starts_with("busy") ? "shot-picture-busy" : "shot-package-open-failed");
-        return;
-      }
-      editor::hand_opening_to_next_editor(opening);
-      flow::open_shot_annotate_package(state::app_state(), package);
-    };
-  }, [opening](const std::string&) { editor::end_opening(opening); });
+  const uint64_t opening = state::has_app_state() ? editor::begin_opening(state::app_state()) : 0;
+  shell::in_background(
+      [path, opening]() -> std::function<void()> {
+        auto loaded = vexil_app::shot_package::load_shot_package(path);
+        std::shared_ptr<const flow::ShotPackage> package;
+        std::string error;
+        if (loaded.ok())
+          package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
+        else
+          error = loaded.error();
+        return [package, error, path, opening] {
+          if (!state::has_app_state() || !package) editor::end_opening(opening);
+          if (!state::has_app_state()) return;
+          if (!package) {
+            shell::dlog::log_line("url scheme: shot-package-open-failed " +
+                                  escape_controls(path.string()) +
+                                  ": err=" + escape_controls(error));
+            toast(error.starts_with("busy") ? "shot-picture-busy" : "shot-package-open-failed");
+            return;
+          }
+          editor::hand_opening_to_next_editor(opening);
+          flow::open_shot_annotate_package(state::app_state(), package);
+        };
+      },
+      [opening](const std::string&) { editor::end_opening(opening); });
 }
 
 void open_file(const std::filesystem::path& path) {

@@ -216,7 +216,8 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
     if (!opening.isNull()) opening->close();
   });
   // Closed before its turn: the window it replaces goes with it.
-  if (!opening.isNull()) QObject::connect(view, &QObject::destroyed, opening.data(), &QWidget::close);
+  if (!opening.isNull())
+    QObject::connect(view, &QObject::destroyed, opening.data(), &QWidget::close);
   turn->start();
   return view;
 }
@@ -279,13 +280,12 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
     if (weak.isNull()) return;
     const bool styled = package ? package->project.background.style.has_value()
                                 : open_services().look().bg.has_value();
-    auto args = std::make_shared<OpenArgs>(OpenArgs{std::move(shot), std::move(package),
-                                                     std::move(picker)});
+    auto args = std::make_shared<OpenArgs>(
+        OpenArgs{std::move(shot), std::move(package), std::move(picker)});
     after_renderer(styled, [weak, args] {
       if (weak.isNull()) return;
-      ShotAnnotateView* view =
-          present_annotate_window(*weak, std::move(args->shot), std::move(args->package),
-                                  std::move(args->picker));
+      ShotAnnotateView* view = present_annotate_window(
+          *weak, std::move(args->shot), std::move(args->package), std::move(args->picker));
       if (view == nullptr) return;
       QTimer::singleShot(kSettleMs, weak.data(), [weak] {
         if (weak.isNull()) return;

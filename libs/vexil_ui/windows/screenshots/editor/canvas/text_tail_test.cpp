@@ -195,8 +195,8 @@ TEST(EditorMosaicErase, AFlatSweepClearsTheBarTheStrokeSets) {
     press(s, at_view(s, {300, 250}));
     move(s, at_view(s, {600, 252}));
     ASSERT_TRUE(live_layers(s) && !live_layers(s)->empty());
-    const auto drawn = vexil_app::shot_annotate::layer_pixel_box(live_layers(s)->back().layer,
-                                                                 1000, 500);
+    const auto drawn =
+        vexil_app::shot_annotate::layer_pixel_box(live_layers(s)->back().layer, 1000, 500);
     release(s, at_view(s, {600, 252}));
     EXPECT_NEAR(drawn.height, c.bar_px, 1);
     scale.push_back(erased / c.bar_px);
