@@ -1,9 +1,12 @@
-// An 8000×8000 picture in the editor on an X server: the time from asking for the editor to the
-// canvas showing the composed picture, a rectangle drawn by an XTest drag (press to the layer
+// An 8000×8000 picture in the editor on an X server: through a link to its PNG file, the time to
+// the first window on screen (the editor's place, saying the picture is opening) and to the
+// editor showing the composed picture; the time from asking for the editor with the decoded
+// picture to the canvas showing it, a rectangle drawn by an XTest drag (press to the layer
 // stored and drawn), Copy (to the PNG on the clipboard) and Save (the .glim package written).
 // Beside each, the longest stretch the main thread went without running its event loop, measured
 // by a 5 ms timer; and whether the status line named the copy while it ran (copy_told, 1 when
-// every copy over 0.6 s was told). Targets: open ≤ 2 s, copy ≤ 3 s, no block over 50 ms. Five
+// every copy over 0.6 s was told). Targets: first window ≤ 300 ms, open ≤ 2 s, copy ≤ 3 s, no
+// block over 50 ms. Five
 // runs each; the counters give the median and the slowest.
 //
 // Needs an X11 display of 1920×1080 or more, e.g.
@@ -25,6 +28,9 @@
 #include <vector>
 
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/run/url_files.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
@@ -127,7 +133,18 @@ void BM_LargePicture(benchmark::State& st) {
     wait_for([&] { return label.isVisible(); }, 5000);
     wait_for([] { return false; }, 200);
   }
+  // The picture as a file, for the link's road.
+  const std::filesystem::path png = std::filesystem::temp_directory_path() /
+                                    ("editor-large-bench-" + std::to_string(getpid()) + ".png");
+  {
+    const QImage view(shot.pixels->data(), int(kSide), int(kSide), int(kSide) * 4,
+                      QImage::Format_ARGB32);
+    if (!view.save(QString::fromStdString(png.string()), "PNG", 100))
+      return st.SkipWithError("the picture could not be written");
+  }
+  auto previous_flow = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
   BlockWatch watch;
+  std::vector<double> link_window_ms, link_open_ms, link_block;
   std::vector<double> open_ms, open_block, drag_ms, drag_block, copy_ms, copy_block, save_ms,
       save_block;
   bool copy_told = true;
@@ -135,9 +152,41 @@ void BM_LargePicture(benchmark::State& st) {
       std::filesystem::temp_directory_path() /
       ("editor-large-bench-" + std::to_string(getpid()) + ".glim");
   for (auto _ : st) {
-    // Open: until the canvas shows the composed picture.
+    // The link's road: the file is read and decoded on a worker; a window stands for the editor
+    // meanwhile.
     watch.start();
     auto start = Clock::now();
+    run::url_commands::image_file_flow(png, run::url_commands::annotate_sink);
+    const bool shown = wait_for(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->objectName() == "shot-annotate-opening" ||
+                                   qobject_cast<ShotAnnotateView*>(w) != nullptr))
+              return true;
+          return false;
+        },
+        60000);
+    link_window_ms.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    ShotAnnotateView* linked = nullptr;
+    const bool linked_open = wait_for(
+        [&] {
+          auto list = windows::screenshots::editor::editor_windows(*app);
+          linked = list.empty() ? nullptr : list.back();
+          return linked != nullptr && linked->isVisible() && linked->picture_composed();
+        },
+        60000);
+    link_open_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    link_block.push_back(watch.stop());
+    if (!shown || !linked_open) return st.SkipWithError("the linked picture did not open");
+    linked->record().closed = true;
+    linked->close();
+    app->annotate_windows.clear();
+    wait_for([] { return false; }, 300);
+
+    // Open: until the canvas shows the composed picture.
+    watch.start();
+    start = Clock::now();
     windows::screenshots::editor::open_for_image(*app, shot);
     ShotAnnotateView* editor = nullptr;
     const bool opened = wait_for(
@@ -199,6 +248,11 @@ void BM_LargePicture(benchmark::State& st) {
     app->annotate_windows.clear();
     wait_for([] { return false; }, 300);
   }
+  flow::install_capture_flow(std::move(previous_flow));
+  std::filesystem::remove(png);
+  st.counters["link_window_ms"] = median(link_window_ms);
+  st.counters["link_open_ms"] = median(link_open_ms);
+  st.counters["link_block_ms"] = *std::max_element(link_block.begin(), link_block.end());
   st.counters["open_ms"] = median(open_ms);
   st.counters["open_block_ms"] = *std::max_element(open_block.begin(), open_block.end());
   st.counters["drag_ms"] = median(drag_ms);

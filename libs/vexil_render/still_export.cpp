@@ -1,8 +1,10 @@
 #include "vexil_render/still_export.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "vexil_render/gl/still_renderer.h"
@@ -198,6 +200,25 @@ BandSlice plan_band_slice(Float4 card, Float4 crop, uint32_t screen_width,
   plan.empty = false;
   return plan;
 }
+
+namespace {
+std::atomic<bool> g_device_started{false};
+}  // namespace
+
+bool start_device() {
+  static std::once_flag once;
+  static bool available = false;
+  std::call_once(once, [] {
+    // The smallest engine opens the shared device and its context, which stay for later stills.
+    auto renderer = GlStillRenderer::open(1, 1);
+    available = renderer.ok();
+    if (available) renderer->close();
+    g_device_started.store(true, std::memory_order_release);
+  });
+  return available;
+}
+
+bool device_started() { return g_device_started.load(std::memory_order_acquire); }
 
 Result<Pixels, std::string> try_still_pixels(const StillRequest& r) {
   const uint64_t expected = uint64_t{r.screen_width} * r.screen_height * 4;

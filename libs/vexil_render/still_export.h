@@ -40,6 +40,14 @@ struct BandSlice {
 BandSlice plan_band_slice(Float4 video_rect, Float4 crop_uv, uint32_t screen_width,
                           uint32_t screen_height, uint32_t y0, uint32_t h);
 
+// Starts the GL device stills are rendered on, once per process (later calls answer at once);
+// false without one. Loading the driver holds the dynamic loader's lock for a tenth of a second
+// and more, and any thread starting a thread meanwhile waits for it: a window about to paint
+// starts the device first, on a worker. Blocking.
+bool start_device();
+// Whether start_device has finished.
+bool device_started();
+
 // BGRA bytes of out_width * out_height * 4, or an error text. Runs on the caller's thread.
 vexil_core::Result<std::vector<uint8_t>, std::string> try_still_pixels(const StillRequest& request);
 

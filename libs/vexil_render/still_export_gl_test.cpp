@@ -239,5 +239,25 @@ TEST_F(StillExportTest, NoGlDevice) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Starting the device ahead of the first still: once per process (each case in a fresh child),
+// finished with or without a driver, and a still renders after it.
+TEST_F(StillExportTest, TheDeviceStartsOnceAheadOfTheFirstStill) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool driver : {true, false}) {
+    SCOPED_TRACE(driver ? "with a driver" : "without one");
+    EXPECT_EXIT(
+        {
+          if (!driver) setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/vendor.json", 1);
+          bool ok = !still_export::device_started();
+          ok = ok && still_export::start_device() == driver && still_export::device_started();
+          ok = ok && still_export::start_device() == driver;  // answered at once the second time
+          auto screen = solid_screen(4, 4, 10, 20, 30);
+          ok = ok && try_still_pixels(request(screen, 4, 4, 4, 4)).ok() == driver;
+          std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace vexil_render

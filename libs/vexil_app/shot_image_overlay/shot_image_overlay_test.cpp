@@ -154,7 +154,8 @@ TEST_F(CompareGif, ErrorsWriteNothing) {
 }
 
 // The tests' own decoders take only what the data can hold: a GIF whose frame claims 65535 x
-// 65535 pixels in a few hundred bytes is refused at once (the fuzzer's 200-byte GIF took seconds).
+// 65535 pixels in a few hundred bytes, or a PNG whose header does, is refused before any codec
+// library sees it (the fuzzer's 200-byte GIF took seconds there).
 TEST(TestDecoders, ClaimsTheDataCannotHoldAreRefused) {
   std::vector<uint8_t> px(24 * 16 * 4, 0x80);
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
@@ -165,14 +166,20 @@ TEST(TestDecoders, ClaimsTheDataCannotHoldAreRefused) {
   auto at = std::search(bytes.begin(), bytes.end(), frame.begin(), frame.end());
   ASSERT_NE(at, bytes.end());
   at[5] = at[6] = at[7] = at[8] = 0xff;
+  uint64_t before = testing::library_decodes();
   EXPECT_FALSE(decode_gif(bytes).has_value());
+  EXPECT_EQ(testing::library_decodes(), before) << "the GIF reached giflib";
 
   const auto png = screenshot::encode_image(px, 24, 16, settings::ShotExportFormat::Png, 90).value();
   std::vector<uint8_t> huge(png.begin(), png.end());
+  before = testing::library_decodes();
   ASSERT_TRUE(testing::decode_png(huge).has_value());
+  ASSERT_EQ(testing::library_decodes(), before + 1);  // the counter sees what is decoded
   huge[16] = huge[17] = huge[20] = huge[21] = 0;  // IHDR: 65535 x 65535 (its CRC is not checked)
   huge[18] = huge[19] = huge[22] = huge[23] = 0xff;
+  before = testing::library_decodes();
   EXPECT_FALSE(testing::decode_png(huge).has_value());
+  EXPECT_EQ(testing::library_decodes(), before) << "the PNG reached libpng";
 }
 
 }  // namespace shot_image_overlay_test

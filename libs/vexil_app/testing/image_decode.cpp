@@ -9,6 +9,7 @@
 #include <png.h>
 #include <webp/decode.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
@@ -58,7 +59,14 @@ bool holds_its_claim(std::span<const uint8_t> bytes) {
   return shot_image_overlay::check_image_bytes(bytes).ok();
 }
 
+std::atomic<uint64_t> g_library_decodes{0};
+
+// Counts a decode handed to the codec library.
+void library_decode() { g_library_decodes.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
+
+uint64_t library_decodes() { return g_library_decodes.load(std::memory_order_relaxed); }
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,6 +75,7 @@ std::vector<uint8_t> read_file(const std::filesystem::path& path) {
 
 std::optional<DecodedImage> decode_png(std::span<const uint8_t> bytes) {
   if (!holds_its_claim(bytes)) return std::nullopt;
+  library_decode();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
@@ -84,6 +93,7 @@ std::optional<DecodedImage> decode_png(std::span<const uint8_t> bytes) {
 
 std::optional<DecodedImage> decode_webp(std::span<const uint8_t> bytes) {
   if (!holds_its_claim(bytes)) return std::nullopt;
+  library_decode();
   int w = 0, h = 0;
   uint8_t* data = WebPDecodeBGRA(bytes.data(), bytes.size(), &w, &h);
   if (!data) return std::nullopt;
@@ -164,6 +174,7 @@ int gif_read(GifFileType* gif, GifByteType* buf, int len) {
 
 std::optional<DecodedJpeg> decode_jpeg(std::span<const uint8_t> bytes) {
   if (!holds_its_claim(bytes)) return std::nullopt;
+  library_decode();
   DecodedJpeg out;
   JpegReadError err{};
   if (!jpeg_read(&err, bytes, &out)) return std::nullopt;
@@ -172,6 +183,7 @@ std::optional<DecodedJpeg> decode_jpeg(std::span<const uint8_t> bytes) {
 
 std::optional<DecodedGif> decode_gif(std::span<const uint8_t> bytes) {
   if (!holds_its_claim(bytes) || !gif_frames_fit(bytes)) return std::nullopt;
+  library_decode();
   GifSource src{bytes};
   int error = 0;
   GifFileType* gif = DGifOpen(&src, gif_read, &error);

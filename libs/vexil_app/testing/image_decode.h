@@ -20,6 +20,10 @@ struct DecodedImage {
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path);
 
+// How many decodes these decoders have handed to a codec library so far: a picture they refuse
+// from its header alone never gets that far.
+uint64_t library_decodes();
+
 std::optional<DecodedImage> decode_png(std::span<const uint8_t> bytes);
 std::optional<DecodedImage> decode_webp(std::span<const uint8_t> bytes);
 

@@ -1,11 +1,13 @@
 // Editor work on the program as a process: two editors with a drawing each, then the program ends
-// by the quit road (SIGTERM takes the same road as the tray's Quit) or by kill -9; after the next
-// start "restore recently closed" brings both back with their layers. Driven through XTest on the
-// X server of scripts/test (with or without a window manager).
+// by the system's quit road (SIGTERM) or by kill -9; after the next start "restore recently
+// closed" brings both back with their layers. And a drawing through the tray's Quit, the road an
+// installed update takes to end the program before the new version starts. Driven through XTest
+// on the X server of scripts/test (with or without a window manager).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QColor>
 #include <QImage>
@@ -20,6 +22,7 @@
 #include "vexil_capture/x11/connection.h"
 #include "vexil_core/process.h"
 #include "vexil_ui/testing/program_home.h"
+#include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_windows.h"
 
 namespace {
@@ -88,6 +91,14 @@ void draw_rectangle(vexil_capture::testing::XTestInput& input, const Found& edit
   input.sync();
 }
 
+// The restored editors' log lines ("shot annotate: restored <copy> with <n> layers").
+std::vector<std::string> restored_lines(const Home& home) {
+  std::vector<std::string> lines;
+  for (const auto& line : home.log_lines())
+    if (line.text.starts_with("shot annotate: restored ")) lines.push_back(line.text);
+  return lines;
+}
+
 struct Ending {
   const char* name;
   int signal;
@@ -136,19 +147,104 @@ TEST_P(KeptWorkProcess, TwoEditorsComeBackWithTheirLayersAfterTheNextStart) {
   app = home.start({"glimmet://restore-recently-closed"});
   KillOnExit kill_again{app};
   ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 2; }, 20s));
-  auto restored = [&] {
-    std::vector<std::string> lines;
-    for (const auto& line : home.log_lines())
-      if (line.text.starts_with("shot annotate: restored ")) lines.push_back(line.text);
-    return lines;
-  };
-  EXPECT_TRUE(wait_until([&] { return restored().size() == 2; }, 10s));
-  for (const std::string& line : restored()) EXPECT_TRUE(line.ends_with(" with 1 layers")) << line;
+  EXPECT_TRUE(wait_until([&] { return restored_lines(home).size() == 2; }, 10s));
+  for (const std::string& line : restored_lines(home))
+    EXPECT_TRUE(line.ends_with(" with 1 layers")) << line;
   screenshot(std::string("kept-restored-") + GetParam().name + ".png");
   ::kill(app, SIGTERM);
   EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
   kill_again.pid = 0;
 }
+
+// Quit through the tray's menu or its key is the road an installed update ends the program by
+// ("Update Now" installs, then quits this way and the new version starts): the drawings are kept
+// for the next start, the last one too when the program quits right after it was drawn (before
+// any copy of it was made).
+struct QuitRoad {
+  const char* name;
+  bool by_key;  // Ctrl+Q right after a second drawing, else the tray menu's Quit
+};
+
+class KeptWorkQuitRoad : public ::testing::TestWithParam<QuitRoad> {};
+
+TEST_P(KeptWorkQuitRoad, TheDrawingsComeBackAfterTheNextStart) {
+  auto conn = x11::Connection::open();
+  if (!conn.ok()) GTEST_SKIP() << "no X server";
+  const x11::Connection& c = *conn.value();
+  vexil_capture::testing::XTestInput input;
+  ASSERT_TRUE(input.ok());
+  vexil_ui::testing::TrayHost tray;
+  ASSERT_TRUE(tray.ok());
+
+  Home home;
+  const stdfs::path picture = home.root() / "picture.png";
+  QImage image(600, 400, QImage::Format_RGB32);
+  image.fill(QColor(230, 230, 230));
+  ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+
+  pid_t app = home.start({"glimmet://open-annotate?filepath=" + picture.string()});
+  KillOnExit kill_app{app};
+  std::vector<uint32_t> icons;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        icons = tray.pump(20);
+        return icons.size() == 1 && find_titled(c, kEditorTitle).size() == 1;
+      },
+      20s));
+  const Found editor = find_titled(c, kEditorTitle).front();
+  std::this_thread::sleep_for(500ms);
+  draw_rectangle(input, editor);
+  ASSERT_TRUE(wait_until([&] { return home.open_copies() == 1; }, 10s));
+
+  size_t layers = 1;
+  if (GetParam().by_key) {
+    Found lower = editor;
+    lower.y += 160;
+    draw_rectangle(input, lower);
+    ++layers;
+    input.chord({0xffe3u /* Control_L */, 'q'});
+    input.sync();
+  } else {
+    // The menu, by a right press on the icon; Quit is its last item.
+    auto at = x11::reply(xcb_translate_coordinates_reply, c.raw(),
+                         xcb_translate_coordinates(c.raw(), icons[0], c.root(), 0, 0));
+    auto geo = x11::reply(xcb_get_geometry_reply, c.raw(), xcb_get_geometry(c.raw(), icons[0]));
+    ASSERT_TRUE(at && geo);
+    input.move_pointer(at->dst_x + geo->width / 2, at->dst_y + geo->height / 2);
+    input.sync();
+    std::this_thread::sleep_for(200ms);
+    input.button(3);
+    input.sync();
+    std::this_thread::sleep_for(800ms);
+    screenshot("kept-tray-menu.png");
+    for (uint32_t key : {0xff52u /* Up */, 0xff0du /* Return */}) {
+      input.key_down(key);
+      input.key_up(key);
+      input.sync();
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+  ASSERT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value()) << "Quit did not end it";
+  kill_app.pid = 0;
+  EXPECT_TRUE(home.logged("quit: begin"));
+  EXPECT_EQ(home.open_copies(), 1u);
+
+  app = home.start({"glimmet://restore-recently-closed"});
+  KillOnExit kill_again{app};
+  ASSERT_TRUE(wait_until([&] { return find_titled(c, kEditorTitle).size() == 1; }, 20s));
+  EXPECT_TRUE(wait_until([&] { return restored_lines(home).size() == 1; }, 10s));
+  for (const std::string& line : restored_lines(home))
+    EXPECT_TRUE(line.ends_with(" with " + std::to_string(layers) + " layers")) << line;
+  screenshot(std::string("kept-restored-") + GetParam().name + ".png");
+  ::kill(app, SIGTERM);
+  EXPECT_TRUE(vexil_ui::testing::wait_exit(app, 15s).has_value());
+  kill_again.pid = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KeptWorkQuitRoad,
+                         ::testing::Values(QuitRoad{"tray_menu", false},
+                                           QuitRoad{"quit_key", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Endings, KeptWorkProcess,
                          ::testing::Values(Ending{"quit", SIGTERM}, Ending{"crash", SIGKILL}),

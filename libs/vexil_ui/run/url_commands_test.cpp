@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/log.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/opening.h"
 
 namespace {
 
@@ -350,26 +352,77 @@ TEST_F(Url, ImageFilesReachTheirWindows) {
   EXPECT_EQ(run("file://" + (dir.path() / "take.quorrel").string()), Calls{});
 }
 
-// A picture still on its way a moment after the link says so, once, and its window comes after.
+// A picture still on its way a moment after the link says so, once, and its window comes after:
+// one for the editor shows the editor's place at once (a window saying it is opening, which the
+// editor built next takes over, or which goes when the picture is refused); one for a pin says it
+// in a toast.
 TEST_F(Url, APictureSlowToArriveSaysItIsOnItsWay) {
   QImage image(3, 2, QImage::Format_ARGB32);
   image.fill(QColor(10, 20, 30));
   const std::string path = write_png(image, "slow.png");
-  // Both decoding threads are busy, as with a large picture before this one.
-  auto hold = std::make_shared<std::atomic<bool>>(true);
-  for (int i = 0; i < 2; ++i)
-    vexil_ui::shell::in_lane(vexil_ui::shell::Lane::Decode, [hold]() -> std::function<void()> {
-      while (hold->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return {};
-    });
-  run("file://" + path);
-  ASSERT_TRUE(wait_for_toast());
-  EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-opening"});
-  EXPECT_TRUE(flow.calls().empty());
-  hold->store(false);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
-  EXPECT_EQ(flow.calls(), Calls{"open_shot_annotate_for_image 3x2"});
-  EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-opening"});
+  const std::string broken = (dir.path() / "broken.png").string();
+  {
+    std::ofstream out(broken, std::ios::binary);
+    out << "\x89PNG\r\n\x1a\n not a picture";
+  }
+  auto opening_window = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "shot-annotate-opening" && w->isVisible()) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  const struct {
+    const char* name;
+    std::string url;
+    bool window;       // the editor's place, else a toast
+    const char* call;  // none: refused
+  } cases[] = {
+      {"editor", "file://" + path, true, "open_shot_annotate_for_image 3x2"},
+      {"refused for the editor", "glimmet://open-annotate?filepath=" + broken, true, nullptr},
+      {"pin", "glimmet://pin?filepath=" + path, false, "open_shot_pin_with 3x2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    toasts.clear();
+    // Both decoding threads are busy, as with a large picture before this one.
+    auto hold = std::make_shared<std::atomic<bool>>(true);
+    for (int i = 0; i < 2; ++i)
+      vexil_ui::shell::in_lane(vexil_ui::shell::Lane::Decode, [hold]() -> std::function<void()> {
+        while (hold->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return {};
+      });
+    run(c.url);
+    if (c.window) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return opening_window() != nullptr; }, 5000));
+      EXPECT_EQ(opening_window()->windowTitle(), "Opening the picture…");
+      EXPECT_TRUE(toasts.empty());
+    } else {
+      ASSERT_TRUE(wait_for_toast());
+      EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-opening"});
+      EXPECT_EQ(opening_window(), nullptr);
+    }
+    EXPECT_TRUE(flow.calls().empty());
+    QPointer<QWidget> shown = opening_window();
+    hold->store(false);
+    if (c.call == nullptr) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 5000));
+      EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
+      EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 2000))
+          << "the window of a refused picture stays";
+      EXPECT_TRUE(flow.calls().empty());
+      continue;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !flow.calls().empty(); }, 5000));
+    EXPECT_EQ(flow.calls(), Calls{c.call});
+    if (c.window) {
+      // Handed to the editor being built, which takes its place.
+      QPointer<QWidget> taken = vexil_ui::windows::screenshots::editor::take_opening_window();
+      EXPECT_EQ(taken.data(), shown.data());
+      if (taken) taken->close();
+      EXPECT_TRUE(toasts.empty());
+    } else {
+      EXPECT_EQ(toasts, std::vector<std::string>{"shot-picture-opening"});
+    }
+  }
 }
 
 TEST_F(Url, AClipboardWithOnlyTextHasNoImage) {

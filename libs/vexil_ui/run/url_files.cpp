@@ -24,12 +24,14 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
+#include "vexil_ui/windows/screenshots/editor/opening.h"
 
 namespace vexil_ui::run::url_commands {
 
 namespace {
 
 using state::AppState;
+namespace editor = windows::screenshots::editor;
 
 constexpr uint64_t kMaxPixels = 256ull * 1000 * 1000;
 // A picture still on its way after this long says so: a large one takes seconds to decode
@@ -95,25 +97,32 @@ void image_file_flow(std::optional<std::filesystem::path> path, ImageSink sink) 
   auto lease =
       std::make_shared<vexil_app::shot_image_overlay::DecodeBudget::Lease>(std::move(*admitted));
   auto arrived = std::make_shared<std::atomic<bool>>(false);
-  QTimer::singleShot(kOpeningNoticeMs, qApp, [arrived] {
-    if (!arrived->load() && state::has_app_state()) toast("shot-picture-opening");
-  });
+  // A picture for the editor shows the editor's place at once; elsewhere a toast tells it.
+  const uint64_t opening = sink == annotate_sink && state::has_app_state()
+                               ? editor::begin_opening(state::app_state())
+                               : 0;
+  if (opening == 0)
+    QTimer::singleShot(kOpeningNoticeMs, qApp, [arrived] {
+      if (!arrived->load() && state::has_app_state()) toast("shot-picture-opening");
+    });
   shell::in_lane(
       shell::Lane::Decode,
-      [file, sink, arrived, lease = std::move(lease)]() mutable -> std::function<void()> {
+      [file, sink, arrived, opening, lease = std::move(lease)]() mutable -> std::function<void()> {
         auto image = load_image_file(file, std::move(lease));
-        return [image = std::move(image), file, sink, arrived]() mutable {
+        return [image = std::move(image), file, sink, arrived, opening]() mutable {
           arrived->store(true);
-          if (!state::has_app_state()) return;
-          if (!image) {
-            refuse_picture(file, image.error());
+          if (!state::has_app_state() || !image) {
+            editor::end_opening(opening);
+            if (state::has_app_state()) refuse_picture(file, image.error());
             return;
           }
+          editor::hand_opening_to_next_editor(opening);
           sink(state::app_state(), std::move(*image));
         };
       },
-      [file, arrived](const std::string& error) {
+      [file, arrived, opening](const std::string& error) {
         arrived->store(true);
+        editor::end_opening(opening);
         if (state::has_app_state()) refuse_picture(file, error);
       });
 }
@@ -216,25 +225,31 @@ bool is_shot_package(const std::filesystem::path& path) {
 }
 
 void package_flow(const std::filesystem::path& path) {
-  shell::in_background([path]() -> std::function<void()> {
-    auto loaded = vexil_app::shot_package::load_shot_package(path);
-    std::shared_ptr<const flow::ShotPackage> package;
-    std::string error;
-    if (loaded.ok())
-      package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
-    else
-      error = loaded.error();
-    return [package, error, path] {
-      if (!state::has_app_state()) return;
-      if (!package) {
-        shell::dlog::log_line("url scheme: shot-package-open-failed " +
-                              escape_controls(path.string()) + ": err=" + escape_controls(error));
-        toast(error.starts_with("busy") ? "shot-picture-busy" : "shot-package-open-failed");
-        return;
-      }
-      flow::open_shot_annotate_package(state::app_state(), package);
-    };
-  });
+  const uint64_t opening = state::has_app_state() ? editor::begin_opening(state::app_state()) : 0;
+  shell::in_background(
+      [path, opening]() -> std::function<void()> {
+        auto loaded = vexil_app::shot_package::load_shot_package(path);
+        std::shared_ptr<const flow::ShotPackage> package;
+        std::string error;
+        if (loaded.ok())
+          package = std::make_shared<const flow::ShotPackage>(std::move(loaded.value()));
+        else
+          error = loaded.error();
+        return [package, error, path, opening] {
+          if (!state::has_app_state() || !package) editor::end_opening(opening);
+          if (!state::has_app_state()) return;
+          if (!package) {
+            shell::dlog::log_line("url scheme: shot-package-open-failed " +
+                                  escape_controls(path.string()) +
+                                  ": err=" + escape_controls(error));
+            toast(error.starts_with("busy") ? "shot-picture-busy" : "shot-package-open-failed");
+            return;
+          }
+          editor::hand_opening_to_next_editor(opening);
+          flow::open_shot_annotate_package(state::app_state(), package);
+        };
+      },
+      [opening](const std::string&) { editor::end_opening(opening); });
 }
 
 void open_file(const std::filesystem::path& path) {

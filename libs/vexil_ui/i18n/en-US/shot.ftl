@@ -56,6 +56,7 @@ shot-annotate-text-placeholder = Text
 shot-annotate-title = Annotate
 shot-annotate-too-tall = This image is too tall to annotate here
 shot-annotate-working = Processing…
+shot-annotate-text-past-edge = The text runs past the picture's bottom edge and is cut off there
 shot-annotate-zoom-fit = Fit
 shot-annotate-zoom-reset = Reset zoom & position
 shot-autoclose-keep = Persistent

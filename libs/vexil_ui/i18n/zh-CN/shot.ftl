@@ -56,6 +56,7 @@ shot-annotate-text-placeholder = 文字
 shot-annotate-title = 标注
 shot-annotate-too-tall = 图片太高，无法在此标注
 shot-annotate-working = 正在处理…
+shot-annotate-text-past-edge = 文字超出了图片底边，超出的部分会被裁掉
 shot-annotate-zoom-fit = 适应
 shot-annotate-zoom-reset = 重置缩放和位置
 shot-autoclose-keep = 常驻

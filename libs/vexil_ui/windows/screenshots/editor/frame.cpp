@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+
 namespace vexil_ui::windows::screenshots::editor {
 
 ZoomChip zoom_chip(float zoom, Point pan) {
@@ -58,8 +61,19 @@ bool shows_checkerboard(const AnnotateState& state) {
   return state.shot_corner_radius >= 0.5f || state.captures.size() >= 2;
 }
 
+bool text_runs_past_bottom(const AnnotateState& state) {
+  const auto typed = layers::typed_layer(state);
+  if (!typed) return false;
+  const float W = float(std::max<uint32_t>(state.image.width, 1));
+  const float H = float(std::max<uint32_t>(state.image.height, 1));
+  const auto box = vexil_app::shot_annotate::layer_pixel_box(*typed, W, H);
+  // Half a pixel of rounding is no overflow.
+  return std::isfinite(box.y) && std::isfinite(box.height) && box.y + box.height > H + 0.5f;
+}
+
 std::optional<std::string> status_key(const AnnotateState& state) {
   if (state.notice) return state.notice;
+  if (text_runs_past_bottom(state)) return std::string("shot-annotate-text-past-edge");
   if (state.saving || !state.working_pixels || state.working_pixels->empty())
     return std::string("shot-annotate-working");
   return std::nullopt;

@@ -49,8 +49,11 @@ Checkerboard checkerboard(float width, float height);
 // The checkerboard shows where the output can be transparent.
 bool shows_checkerboard(const AnnotateState& state);
 
-// The status line: the notice's catalogue key, or "shot-annotate-working" while busy or before
-// the working copy landed; none otherwise.
+// Whether the text being typed wraps past the picture's bottom edge, where it is cut off.
+bool text_runs_past_bottom(const AnnotateState& state);
+// The status line: the notice's catalogue key; "shot-annotate-text-past-edge" while the text being
+// typed runs past the picture's bottom; "shot-annotate-working" while busy or before the working
+// copy landed; none otherwise.
 std::optional<std::string> status_key(const AnnotateState& state);
 
 // The presets button's label: the chosen preset's name, else "shot-bg-preset-none" for a plain

@@ -84,6 +84,43 @@ TEST(EditorFrame, StatusPresetsAndCopyFeedback) {
   EXPECT_FALSE(status_key(s));
   s.notice = "shot-overlay-limit";
   EXPECT_EQ(status_key(s), "shot-overlay-limit");
+  s.notice.reset();
+
+  // Text being typed that wraps past the picture's bottom is cut off there: the line says so while
+  // the edit runs.
+  vexil_app::shot_annotate::ShotLayer text;
+  text.mode = vexil_app::overlay::OverlayMode::text;
+  text.layer = vexil_app::overlay::OverlayLayer::for_mode(vexil_app::overlay::OverlayMode::text);
+  Shot page;
+  page.width = 400;
+  page.height = 200;
+  page.pixels = std::make_shared<const std::vector<uint8_t>>(400 * 200 * 4, 0);
+  AnnotateState typing = new_state(page, {}, OpeningLook{}, false);
+  typing.working_pixels = s.working_pixels;
+  typing.doc.replace_layers({text});
+  typing.text_edit = TextEdit{};
+  const struct {
+    float top;  // fraction of the picture's height
+    const char* typed;
+    bool past;
+  } cases[] = {{0.1f, "a", false},
+               {0.85f, "a", false},
+               {0.85f, "words that wrap line after line after line down past the picture", true},
+               {0.97f, "a", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto& layer = typing.doc.layers_mut()[0].layer;
+    layer.center = {0.1f, 0.5f};
+    const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, 400, 200);
+    layer.center.y += (c.top * 200 - box.y) / 200;  // its top edge at `top`
+    layer.center.x += (8 - box.x) / 400;            // its left edge 8 px in
+    typing.text_edit->buffer = c.typed;
+    EXPECT_EQ(text_runs_past_bottom(typing), c.past);
+    EXPECT_EQ(status_key(typing),
+              c.past ? std::optional<std::string>("shot-annotate-text-past-edge") : std::nullopt);
+  }
+  typing.text_edit.reset();
+  EXPECT_FALSE(status_key(typing));  // the edit ended
 
   EXPECT_EQ(presets_label(s).text, "shot-bg-preset-none");
   s.transform.flip_h = true;

@@ -15,12 +15,14 @@
 
 #include "vexil_app/shot_annotate/text_layout.h"
 #include "vexil_app/shot_delivery/load.h"
+#include "vexil_render/still_export.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
+#include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
@@ -75,6 +77,13 @@ void prefault_backing_store(QWidget* window) {
       {}, 100);
 }
 
+// What an editor opens with, held while the GL device starts.
+struct OpenArgs {
+  Shot shot;
+  std::shared_ptr<const LoadedPackage> package;
+  std::optional<PickerAnnotations> picker;
+};
+
 }  // namespace
 
 OpenServices OpenServices::system() {
@@ -92,6 +101,8 @@ OpenServices OpenServices::system() {
     }
     return Rect{float(area.x()), float(area.y()), float(area.width()), float(area.height())};
   };
+  services.start_renderer = [] { return vexil_render::still_export::start_device(); };
+  services.renderer_started = [] { return vexil_render::still_export::device_started(); };
   return services;
 }
 
@@ -182,8 +193,14 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   view->on_open_file([weak](const std::filesystem::path& path) {
     if (!weak.isNull()) open_chosen_file(*weak, path);
   });
-  const Rect place = editor_window_rect(open_services().screen_area(), open);
-  view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
+  // The window that stood for a picture on its way: the editor takes its place.
+  QPointer<QWidget> opening = take_opening_window();
+  if (!opening.isNull()) {
+    view->setGeometry(opening->geometry());
+  } else {
+    const Rect place = editor_window_rect(open_services().screen_area(), open);
+    view->setGeometry(int(place.x), int(place.y), int(place.width), int(place.height));
+  }
   app.annotate_windows.emplace_back(view);
   // The picture is composed on the worker pool while the window is shown.
   view->refresh_picture();
@@ -194,13 +211,31 @@ ShotAnnotateView* present_annotate_window(state::AppState& app, Shot shot,
   auto* turn = new QTimer(view);
   turn->setSingleShot(true);
   turn->setInterval(0);
-  QObject::connect(turn, &QTimer::timeout, view, [view, turn] {
+  QObject::connect(turn, &QTimer::timeout, view, [view, turn, opening] {
     turn->deleteLater();
     show_built_window(view);
+    if (!opening.isNull()) opening->close();
   });
+  // Closed before its turn: the window it replaces goes with it.
+  if (!opening.isNull())
+    QObject::connect(view, &QObject::destroyed, opening.data(), &QWidget::close);
   turn->start();
   screen_fit::follow(view);
   return view;
+}
+
+void after_renderer(bool styled, std::function<void()> then) {
+  const OpenServices& services = open_services();
+  if (!styled || !services.start_renderer || !services.renderer_started ||
+      services.renderer_started())
+    return then();
+  shell::in_background(
+      [start = services.start_renderer, then]() -> std::function<void()> {
+        // Without a device the picture is composed without its background, as before.
+        (void)start();
+        return then;
+      },
+      [then](const std::string&) { then(); });
 }
 
 void show_built_window(ShotAnnotateView* view) {
@@ -234,6 +269,7 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
                     std::optional<PickerAnnotations> picker) {
   sync_annotate_windows(app);
   if (shot.height > picture::kMaxShotHeight) {
+    drop_handed_openings();
     open_shot_toast(i18n::manager::t("shot-annotate-too-tall"));
     return;
   }
@@ -244,13 +280,20 @@ void open_for_image(state::AppState& app, Shot shot, std::shared_ptr<const Loade
   auto present = [weak](Shot shot, std::shared_ptr<const LoadedPackage> package,
                         std::optional<PickerAnnotations> picker) {
     if (weak.isNull()) return;
-    ShotAnnotateView* view =
-        present_annotate_window(*weak, std::move(shot), std::move(package), std::move(picker));
-    if (view == nullptr) return;
-    QTimer::singleShot(kSettleMs, weak.data(), [weak] {
+    const bool styled = package ? package->project.background.style.has_value()
+                                : open_services().look().bg.has_value();
+    auto args = std::make_shared<OpenArgs>(
+        OpenArgs{std::move(shot), std::move(package), std::move(picker)});
+    after_renderer(styled, [weak, args] {
       if (weak.isNull()) return;
-      sync_annotate_windows(*weak);
-      refresh_dock_icon(*weak);
+      ShotAnnotateView* view = present_annotate_window(
+          *weak, std::move(args->shot), std::move(args->package), std::move(args->picker));
+      if (view == nullptr) return;
+      QTimer::singleShot(kSettleMs, weak.data(), [weak] {
+        if (weak.isNull()) return;
+        sync_annotate_windows(*weak);
+        refresh_dock_icon(*weak);
+      });
     });
   };
   // A picture file the user opened is theirs at its full size: only captures lose their border.

@@ -43,6 +43,10 @@ struct OpenServices {
   std::function<OpeningLook()> look;
   // The primary screen's available area in px.
   std::function<Rect()> screen_area;
+  // Starts the GL device a picture is composed on over a background style (blocking; run on the
+  // worker pool), and whether it has been started.
+  std::function<bool()> start_renderer;
+  std::function<bool()> renderer_started;
   static OpenServices system();
 };
 OpenServices& open_services();
@@ -55,6 +59,12 @@ bool keeps_border(const LoadedPackage* package, const std::optional<PickerAnnota
 // The shot the editor works on (its raw shot when it carries one) without its empty border.
 // Blocking; runs on the worker pool.
 Shot without_empty_border(Shot shot);
+
+// Runs `then` now, or, when the editor opens on a background style and the GL device it is
+// composed on has not been started yet, once the worker pool has started it: the driver's first
+// load holds the dynamic loader's lock, which the window's first paint (starting threads) would
+// wait for.
+void after_renderer(bool styled, std::function<void()> then);
 
 // Builds and registers one editor now (the open task's step) and shows it in the next turn of
 // the event loop; the window.

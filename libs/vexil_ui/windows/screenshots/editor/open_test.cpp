@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_opening.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/window.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
@@ -252,6 +258,90 @@ TEST_F(EditorOpenTest, TheComposedPictureArrives) {
   (void)QTest::qWaitFor([&] { return a->record().working_size.width == 4000; }, 10000);
   EXPECT_EQ(a->record().working_size, (Size{4000, 3000}));
   EXPECT_EQ(a->record().preview_size, (Size{4000, 3000}));
+}
+
+// The GL device a background style is composed on starts before the window is built (its first
+// start holds the loader's lock that the window's first paint would wait for); a plain picture
+// opens without waiting for it.
+TEST_F(EditorOpenTest, AStyledEditorIsBuiltOnceTheGlDeviceIsStarted) {
+  struct Case {
+    const char* name;
+    bool look_styled;
+    bool package_styled;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"plain capture", false, false, false},
+      {"capture with a background preset", true, false, true},
+      {"package with a background style", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto starts = std::make_shared<std::atomic<int>>(0);
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    open_services().start_renderer = [starts, released, started] {
+      ++*starts;
+      while (!released->load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      started->store(true);
+      return true;
+    };
+    open_services().renderer_started = [started] { return started->load(); };
+    OpeningLook look;
+    if (c.look_styled) look.bg = vexil_app::shot_package::BackgroundStyle{};
+    open_services().look = [look] { return look; };
+    std::shared_ptr<LoadedPackage> package;
+    Shot s = shot(40, 30);
+    if (c.package_styled) {
+      package = std::make_shared<LoadedPackage>();
+      package->width = 40;
+      package->height = 30;
+      package->background.assign(40 * 30 * 4, 0x20);
+      package->project.background.style = vexil_app::shot_package::BackgroundStyle{};
+      s = shot_from_package(*package);
+    }
+    const std::size_t before = app_->annotate_windows.size();
+    open_for_image(*app_, std::move(s), package);
+    if (c.waits) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return starts->load() == 1; }, 2000));
+      QTest::qWait(100);
+      EXPECT_EQ(app_->annotate_windows.size(), before) << "built before the device started";
+      released->store(true);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app_->annotate_windows.size() == before + 1; }, 2000));
+    EXPECT_EQ(starts->load(), c.waits ? 1 : 0);
+    released->store(true);
+  }
+}
+
+// The window that stood for a picture on its way gives its place to the editor built for it and
+// goes once the editor shows; one whose open is refused (too tall) goes too.
+TEST_F(EditorOpenTest, TheEditorTakesThePlaceOfTheWindowThatStoodForItsPicture) {
+  for (const bool too_tall : {false, true}) {
+    SCOPED_TRACE(too_tall ? "too tall" : "opened");
+    const uint64_t token = begin_opening(*app_);
+    QPointer<QWidget> waiting;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "shot-annotate-opening" && w->isVisible()) waiting = w;
+          return !waiting.isNull();
+        },
+        2000));
+    waiting->move(waiting->x() + 50, waiting->y() + 30);  // the user moved it meanwhile
+    const QRect place = waiting->geometry();
+    hand_opening_to_next_editor(token);
+    if (too_tall) {
+      open_for_image(*app_, shot(4, 16385));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.isNull() || !waiting->isVisible(); }, 2000));
+      continue;
+    }
+    ShotAnnotateView* view = open(shot(40, 30));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->geometry(), place);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.isNull() || !waiting->isVisible(); }, 2000));
+  }
 }
 
 TEST_F(EditorOpenTest, AnAnnotateIntentDeliversIntoANewEditor) {

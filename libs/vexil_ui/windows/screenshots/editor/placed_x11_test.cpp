@@ -35,6 +35,8 @@
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
+// Its own names: a unity batch may hold the editor's other server tests.
+namespace placed_x11_test {
 
 namespace fs = std::filesystem;
 
@@ -289,5 +291,6 @@ TEST_F(PlacedX11, ATiltedCompareGifOverABackgroundHasFramesOfOneSize) {
   EXPECT_EQ(readout, QString("%1 × %2").arg(first.width()).arg(first.height()));
 }
 
+}  // namespace placed_x11_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor

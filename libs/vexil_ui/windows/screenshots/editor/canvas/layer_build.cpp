@@ -365,28 +365,21 @@ ShotLayer text_layer_at(const ToolStyle& style, OverlayPoint at, uint32_t width,
   return entry;
 }
 
-std::optional<vexil_app::overlay::OverlayRect> erase_area(const DragSpec& d) {
+std::optional<vexil_app::overlay::OverlayRect> erase_area(const ToolStyle& style,
+                                                          const DragSpec& d) {
+  // The area a mosaic drawn by the same drag would cover: on the text line, or a bar whose height
+  // follows the stroke.
+  DragSpec drawn = d;
+  drawn.mosaic_erase = false;
+  drawn.tool = AnnotateTool::mosaic;
+  const auto mosaic = drag_to_layer(style, vexil_app::shot_annotate::AnnotateDoc{}, drawn);
+  if (!mosaic) return std::nullopt;
   const float W = float(std::max<uint32_t>(d.width, 1));
   const float H = float(std::max<uint32_t>(d.height, 1));
-  float x0 = d.x0, y0 = d.y0, x1 = d.x1, y1 = d.y1;
-  if (d.band) {
-    const auto span = vexil_app::text_band::glim_span_to_band(d.band->band, d.band->image_width,
-                                                              d.band->image_height, x0, x1);
-    x0 = span.left;
-    x1 = span.right;
-    y0 = span.top;
-    y1 = span.bottom;
-  } else {
-    if (std::abs(y1 - y0) * H <= std::max(0.08f * std::abs(x1 - x0) * W, 8.0f)) y1 = y0;
-    if (!(std::abs(x1 - x0) * W >= 4 || std::abs(y1 - y0) * H >= 4)) return std::nullopt;
-  }
-  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+  const auto px = vexil_app::shot_annotate::layer_pixel_box(mosaic->layer, W, H);
+  if (!std::isfinite(px.x) || !std::isfinite(px.y) || !std::isfinite(px.width) ||
+      !std::isfinite(px.height))
     return std::nullopt;
-  // The area a mosaic drawn by the same drag would cover: a flat bar keeps its 8 px height.
-  OverlayLayer probe = OverlayLayer::for_mode(OverlayMode::mosaic);
-  vexil_app::shot_annotate::apply_drag_geometry(probe, OverlayMode::mosaic, {x0, y0}, {x1, y1}, W,
-                                                H);
-  const auto px = vexil_app::shot_annotate::layer_pixel_box(probe, W, H);
   return vexil_app::overlay::OverlayRect{px.x / W, px.y / H, px.width / W, px.height / H};
 }
 

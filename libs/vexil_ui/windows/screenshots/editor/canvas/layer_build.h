@@ -73,9 +73,11 @@ vexil_app::shot_annotate::ShotLayer text_layer_at(const tools::ToolStyle& style,
                                                   vexil_app::overlay::OverlayPoint at,
                                                   uint32_t width, uint32_t height);
 
-// The rectangle (fractions, min corner and size) a mosaic eraser drag covers: laid on the text
-// line when it has one, flattened like a mosaic bar otherwise; none under 4 px both ways.
-std::optional<vexil_app::overlay::OverlayRect> erase_area(const DragSpec& drag);
+// The rectangle (fractions, min corner and size) a mosaic eraser drag covers: the one a mosaic of
+// the same drag with `style` would cover (laid on the text line when it has one, else a flat
+// swipe's bar as high as the stroke sets); none under 4 px both ways.
+std::optional<vexil_app::overlay::OverlayRect> erase_area(const tools::ToolStyle& style,
+                                                          const DragSpec& drag);
 
 // The bend point of a curved layer, kept within the editing bounds.
 void set_curve_point(vexil_app::overlay::OverlayLayer& layer, float x, float y);

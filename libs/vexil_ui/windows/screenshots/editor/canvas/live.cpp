@@ -80,23 +80,10 @@ std::array<Point, 4> turned_corners(const AnnotateState& s, float x, float y, fl
 
 Point mid(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
-// The layer being typed as it is shown: its box fitted to the text typed so far, from the same
-// top-left corner.
-std::optional<vexil_app::overlay::OverlayLayer> typed_layer(const AnnotateState& state) {
-  if (!state.text_edit || state.text_edit->index >= state.doc.layers().size()) return std::nullopt;
-  auto layer = state.doc.layers()[state.text_edit->index].layer;
-  const float W = image_w(state), H = image_h(state);
-  const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, W, H);
-  const std::string shown = vexil_app::shot_annotate::fit_text_layer_from(
-      layer, layers::shown_text(*state.text_edit), W, H, box.x, box.y);
-  layer.content_mut().text = shown;
-  return layer;
-}
-
 // Layer `i` as the canvas shows it (the text being typed fitted to its text).
 vexil_app::overlay::OverlayLayer shown_layer(const AnnotateState& state, std::size_t i) {
   if (state.text_edit && state.text_edit->index == i)
-    if (auto typed = typed_layer(state)) return *typed;
+    if (auto typed = layers::typed_layer(state)) return *typed;
   return state.doc.layers()[i].layer;
 }
 
@@ -104,7 +91,7 @@ vexil_app::overlay::OverlayLayer shown_layer(const AnnotateState& state, std::si
 
 LayerSnapshot live_layers(const AnnotateState& state) {
   auto extra = drag_layers(state);
-  auto typed = typed_layer(state);
+  auto typed = layers::typed_layer(state);
   if (extra.empty() && !typed) return state.doc.snapshot();
   auto list = std::make_shared<LayerList>(state.doc.layers());
   if (typed) (*list)[state.text_edit->index].layer = std::move(*typed);
@@ -282,7 +269,7 @@ std::optional<CaptureGhost> capture_ghost(const AnnotateState& state) {
 }
 
 std::optional<Rect> text_input_box(const AnnotateState& state) {
-  const auto typed = typed_layer(state);
+  const auto typed = layers::typed_layer(state);
   if (!typed) return std::nullopt;
   const auto& layer = *typed;
   const float W = image_w(state), H = image_h(state);
@@ -298,7 +285,8 @@ std::optional<Rect> mosaic_erase_box(const AnnotateState& state) {
     return std::nullopt;
   std::vector<OverlayPoint> trail;
   const DragSpec spec = current_drag_spec(state, trail);
-  const auto area = erase_area(spec);
+  const auto area =
+      erase_area(picture_style(state.style, state.image.width, state.image.height), spec);
   if (!area) return std::nullopt;
   const Point a = image_to_view(state, {area->x, area->y});
   const Point b = image_to_view(state, {area->x + area->width, area->y + area->height});

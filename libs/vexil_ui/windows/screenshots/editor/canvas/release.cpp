@@ -36,7 +36,8 @@ void append(AnnotateState& state, std::vector<ShotLayer> layers) {
 // The mosaic eraser: cuts the dragged rectangle out of the mosaic layers, one undo step when that
 // changed anything, and drops the selection (indices no longer name the same layers).
 void erase_mosaic(AnnotateState& state, const DragSpec& spec) {
-  const auto area = erase_area(spec);
+  const auto area =
+      erase_area(picture_style(state.style, state.image.width, state.image.height), spec);
   if (!area) return;
   const auto& layers = state.doc.layers();
   auto erased = vexil_app::shot_annotate::erase_mosaic_layers(

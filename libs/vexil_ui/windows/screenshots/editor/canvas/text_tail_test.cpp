@@ -172,6 +172,39 @@ TEST(EditorMosaicErase, ADragCutsItsRectangleOutOfMosaicAreas) {
   EXPECT_EQ(s.doc.layers().back().mode, OverlayMode::mosaic);
 }
 
+// Off any text line the eraser clears the bar a mosaic swipe of the same stroke would cover:
+// four stroke widths high, at least 8 px.
+TEST(EditorMosaicErase, AFlatSweepClearsTheBarTheStrokeSets) {
+  AnnotateState s = fresh();
+  s.tool = "mosaic";
+  struct Case {
+    float stroke;
+    float bar_px;  // image px
+  };
+  std::vector<float> scale;  // view px per image px, from each case
+  for (const Case c : {Case{1, 8}, Case{5, 20}, Case{12, 48}}) {
+    SCOPED_TRACE(c.stroke);
+    s.style.stroke_px = c.stroke;
+    s.mosaic_erase = true;
+    press(s, at_view(s, {300, 250}));
+    move(s, at_view(s, {600, 252}));
+    ASSERT_TRUE(mosaic_erase_box(s));
+    const float erased = mosaic_erase_box(s)->height;
+    release(s, at_view(s, {600, 252}));
+    s.mosaic_erase = false;
+    press(s, at_view(s, {300, 250}));
+    move(s, at_view(s, {600, 252}));
+    ASSERT_TRUE(live_layers(s) && !live_layers(s)->empty());
+    const auto drawn =
+        vexil_app::shot_annotate::layer_pixel_box(live_layers(s)->back().layer, 1000, 500);
+    release(s, at_view(s, {600, 252}));
+    EXPECT_NEAR(drawn.height, c.bar_px, 1);
+    scale.push_back(erased / c.bar_px);
+  }
+  EXPECT_NEAR(scale[1], scale[0], 0.05f * scale[0]);
+  EXPECT_NEAR(scale[2], scale[0], 0.05f * scale[0]);
+}
+
 }  // namespace text_tail_test
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -181,4 +181,15 @@ std::string shown_text(const TextEdit& edit) {
   return edit.buffer.empty() ? text_placeholder() : edit.buffer;
 }
 
+std::optional<vexil_app::overlay::OverlayLayer> typed_layer(const AnnotateState& state) {
+  if (!state.text_edit || state.text_edit->index >= state.doc.layers().size()) return std::nullopt;
+  auto layer = state.doc.layers()[state.text_edit->index].layer;
+  const float W = float(std::max<uint32_t>(state.image.width, 1));
+  const float H = float(std::max<uint32_t>(state.image.height, 1));
+  const auto box = vexil_app::shot_annotate::layer_pixel_box(layer, W, H);
+  layer.content_mut().text = vexil_app::shot_annotate::fit_text_layer_from(
+      layer, shown_text(*state.text_edit), W, H, box.x, box.y);
+  return layer;
+}
+
 }  // namespace vexil_ui::windows::screenshots::editor::layers

@@ -35,5 +35,8 @@ bool ime_replace(AnnotateState& state, std::optional<text::ime::Range> utf16, st
 bool text_backspace(AnnotateState& state);
 // The text a layer shows while it is typed (the buffer, or the placeholder while empty).
 std::string shown_text(const TextEdit& edit);
+// The layer being typed as it is shown: its box fitted to the text typed so far, from the same
+// top-left corner; none without an edit.
+std::optional<vexil_app::overlay::OverlayLayer> typed_layer(const AnnotateState& state);
 
 }  // namespace vexil_ui::windows::screenshots::editor::layers
