@@ -338,28 +338,6 @@ void open_package(state::AppState& app, std::shared_ptr<const LoadedPackage> pac
   open_for_image(app, std::move(shot), std::move(package), std::move(picker));
 }
 
-void open_package_file(state::AppState& app, const std::filesystem::path& path) {
-  QPointer<state::AppState> weak(&app);
-  shell::in_background([weak, path]() -> std::function<void()> {
-    auto loaded = vexil_app::shot_package::load_shot_package(path);
-    std::shared_ptr<const LoadedPackage> package;
-    std::string error;
-    if (loaded.ok())
-      package = std::make_shared<const LoadedPackage>(std::move(loaded.value()));
-    else
-      error = loaded.error();
-    return [weak, package, error, path] {
-      if (weak.isNull()) return;
-      if (!package) {
-        shell::dlog::log_line("shot annotate: open package " + path.string() + ": err=" + error);
-        open_shot_toast(i18n::manager::t("shot-package-open-failed"));
-        return;
-      }
-      open_package(*weak, package);
-    };
-  });
-}
-
 void open_chosen_file(state::AppState& app, const std::filesystem::path& path) {
   QPointer<state::AppState> weak(&app);
   shell::in_background([weak, path]() -> std::function<void()> {

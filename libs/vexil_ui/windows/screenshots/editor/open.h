@@ -31,7 +31,6 @@ void open_for_image(state::AppState& app, Shot shot,
                     std::optional<PickerAnnotations> picker = std::nullopt);
 void open_package(state::AppState& app, std::shared_ptr<const LoadedPackage> package,
                   std::optional<PickerAnnotations> picker = std::nullopt);
-void open_package_file(state::AppState& app, const std::filesystem::path& path);
 // A file chosen in an editor's open chooser, read on the worker pool: a package path must load
 // as a package (never decoded as a picture), any other path as a picture; a failure gives the
 // toast "shot-failed" and no window.
