@@ -130,6 +130,7 @@ struct Restorer {
   ~Restorer() {
     library::set_running_bundle(std::nullopt);
     if (services.restore_stage) services.restore_stage();
+    if (services.release_system_audio) services.release_system_audio();
   }
 };
 
@@ -259,11 +260,14 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
             .message());
   }
   if (cfg.screen || cfg.system_audio) {
+    // The computer's sound opens first (the warmup runs meanwhile): in step at the clock's start.
+    if (sys && services.prime_system_audio) services.prime_system_audio(cfg.audio_app);
     auto warm = services.make_screen(vc::clock::SessionClock(services.monotonic_now_ns()), options,
                                      std::nullopt);
     auto warmed = warm->warmup();
     warm.reset();
     if (!warmed.ok()) return fail_started(warmed.error().message());
+    if (sys && services.await_system_audio) services.await_system_audio();
     watch.mark("screen warmup");
     if (display) {
       if (services.apply_stage) services.apply_stage(cfg.stage);

@@ -1,8 +1,12 @@
 #include "vexil_app/live/services.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_capture/pulse/mic.h"
 #include "vexil_capture/pulse/system_capture.h"
+#include "vexil_capture/pulse/system_stream.h"
 #include "vexil_capture/sources.h"
 #include "vexil_capture/sys.h"
 #include "vexil_capture/v4l2/camera.h"
@@ -13,6 +17,9 @@ namespace vexil_app::live {
 namespace {
 
 namespace vc = vexil_capture;
+
+// A server renders at most two seconds ahead: by then a primed stream has its first sound.
+constexpr std::chrono::milliseconds kSoundInStepWait{2500};
 
 class X11Screen final : public ScreenSource {
  public:
@@ -112,6 +119,18 @@ CaptureServices CaptureServices::linux_default() {
   s.restore_stage = [] { recording_stage::restore_stage(); };
   s.window_owner_pid = [](uint64_t window) { return vc::sources::window_owner_pid(window); };
   s.monotonic_now_ns = [] { return vc::clock::monotonic_now_ns(); };
+  s.prime_system_audio = [](std::optional<std::string> app) {
+    vc::x11::X11ScreenCapturer capturer(
+        vc::default_backend(), vc::clock::SessionClock(vc::clock::monotonic_now_ns()), {}, {});
+    if (!capturer.warmup().ok()) return;  // the take reports it
+    capturer.set_audio_app(std::move(app));
+    capturer.prime_audio();
+  };
+  s.await_system_audio = [] {
+    if (!vc::pulse::await_primed_audio(kSoundInStepWait))
+      std::fputs("system audio: no sound in time; the take starts without waiting longer\n", stderr);
+  };
+  s.release_system_audio = [] { vc::pulse::release_primed_audio(); };
   return s;
 }
 
