@@ -520,7 +520,7 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
       set_fatal_error(telemetry, taken.error());
       camera_count = 0;
     } else if (taken.value().dimensions()) {
-      if (auto finished = taken.value().finish(); !finished.ok())
+      if (auto finished = finish_movie(taken.value()); !finished.ok())
         set_fatal_error(telemetry, finished.error().message());
     } else {
       camera_count = 0;
@@ -537,8 +537,8 @@ vexil_core::Result<LiveSummary, std::string> run_capture_thread(ThreadContext ct
     }
     if (const auto dims = taken.value().dimensions()) {
       canvas = {dims->first, dims->second};
-      // A movie that could not be finished still holds its closed fragments: it stays listed.
-      if (auto finished = taken.value().finish(); !finished.ok()) {
+      // A movie that could not be finished keeps its whole fragments: it stays listed.
+      if (auto finished = finish_movie(taken.value()); !finished.ok()) {
         failure->report("screen movie", finished.error().message());
         set_fatal_error(telemetry, finished.error().message());
       }
