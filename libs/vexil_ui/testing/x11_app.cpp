@@ -16,7 +16,8 @@ class WindowsLeftShown : public ::testing::EmptyTestEventListener {
     if (QCoreApplication::instance() == nullptr) return;
     bool hid = false;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible()) continue;
+      // The tray icon's window stays: later tests use the tray.
+      if (!w->isVisible() || w->inherits("QSystemTrayIconSys")) continue;
       w->hide();
       hid = true;
     }
