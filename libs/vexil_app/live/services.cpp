@@ -128,7 +128,8 @@ CaptureServices CaptureServices::linux_default() {
   };
   s.await_system_audio = [] {
     if (!vc::pulse::await_primed_audio(kSoundInStepWait))
-      std::fputs("system audio: no sound in time; the take starts without waiting longer\n", stderr);
+      std::fputs("system audio: no sound in time; the take starts without waiting longer\n",
+                 stderr);
   };
   s.release_system_audio = [] { vc::pulse::release_primed_audio(); };
   return s;

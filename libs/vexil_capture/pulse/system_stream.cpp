@@ -109,8 +109,7 @@ std::unique_ptr<PrimedStream> take_primed(const std::optional<AppMatch>& match,
 // What the stream of `app` records: none for every application; the app's windows' processes
 // and its name otherwise. Errors as start_audio_stream's.
 vexil_core::Result<std::optional<AppMatch>, CaptureError> match_for(
-    const ShareableContent& content, const std::optional<std::string>& app,
-    AudioBackend& backend) {
+    const ShareableContent& content, const std::optional<std::string>& app, AudioBackend& backend) {
   if (content.displays.empty()) {
     return vexil_core::Err{
         CaptureError::target_unavailable("no display is available for system audio capture")};

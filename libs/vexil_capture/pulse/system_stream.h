@@ -73,8 +73,8 @@ bool await_primed_audio(std::chrono::nanoseconds since_open);
 // Closes a primed stream no take picked up.
 void release_primed_audio();
 
-// start_audio_stream, and when it fails for `app`, writes the fallback line on standard error and records
-// every application instead.
+// start_audio_stream, and when it fails for `app`, writes the fallback line on standard error and
+// records every application instead.
 vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio_stream_or_all_apps(
     const ShareableContent& content, const std::optional<std::string>& app, SharedAudioSink sink,
     const clock::SessionClock& clock, AudioBackend& backend);

@@ -13,8 +13,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "native/video_writer_testing.h"
 #include "vexil_app/live/services.h"
