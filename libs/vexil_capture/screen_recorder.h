@@ -33,6 +33,9 @@ class ScreenRecorder {
   virtual CaptureStatus start(const CaptureTarget& target, FrameSink frames, EventSink events) = 0;
   // The computer's sound without screen video.
   virtual CaptureStatus start_audio_only(const CaptureTarget& target) = 0;
+  // Opens the computer's sound of the chosen application ahead of a take, for the take to pick
+  // up from its clock's start (a sound server's first sound to a new stream comes late).
+  virtual void prime_audio() {}
   // Stops following a recorded window's size (stop also does).
   virtual void stop_size_follower() {}
   // The frames a second the running stream asks for from its next tick on.

@@ -175,7 +175,9 @@ void draw_cap_label(Canvas& cv, const std::string& key, float u, float x, float 
   for (const auto& sw : kSymbolWords) {
     if (sw.key != key) continue;
     draw_label(cv, sw.symbol, 13 * u, x, face_top + 0.08f * F, w, 0.48f * F, ink, alpha);
-    draw_label(cv, sw.word, 10.5f * u, x, face_top + F / 2, w, 0.42f * F, ink, alpha);
+    // The word stays readable on the smallest caps.
+    draw_label(cv, sw.word, std::max(10.5f * u, 9.5f), x, face_top + F / 2, w, 0.42f * F, ink,
+               alpha);
     return;
   }
   if (key == "space" || key == "escape") {
@@ -202,8 +204,10 @@ void draw_cap_label(Canvas& cv, const std::string& key, float u, float x, float 
 
 std::optional<HudImage> rasterize_hud(const KeystrokeHud& hud, const project::KeystrokeStyle& style,
                                       bool raised_margin, float frame_width, float frame_height) {
+  // Area clips are often a few hundred pixels high: below 0.75 the labels shrink to a few
+  // pixels and the caps read as grey on grey.
   const float u =
-      std::clamp(frame_height / 1080.0f, 0.35f, 3.0f) * std::clamp(style.scale, 0.8f, 2.5f);
+      std::clamp(frame_height / 1080.0f, 0.75f, 3.0f) * std::clamp(style.scale, 0.8f, 2.5f);
   const float K = 50 * u;
   const float D = 5.2f * u;
 

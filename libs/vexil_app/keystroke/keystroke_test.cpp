@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <optional>
+
 #include "vexil_app/keystroke/draw.h"
 #include "vexil_capture/testing/test_fonts.h"
 
@@ -93,7 +96,7 @@ TEST_F(KeystrokeRaster, SizeAndPlace) {
 
   auto small = keystroke_draw::rasterize_hud(hud_at(300), KeystrokeStyle{}, false, 300, 200);
   ASSERT_TRUE(small);
-  EXPECT_EQ(small->height, 26u) << "unit 0.35: ceil(73.2 x 0.35)";
+  EXPECT_EQ(small->height, 55u) << "unit 0.75: ceil(73.2 x 0.75)";
 }
 
 TEST_F(KeystrokeRaster, PanelColourFadeAndCaps) {
@@ -128,6 +131,44 @@ TEST_F(KeystrokeRaster, PanelColourFadeAndCaps) {
   EXPECT_NEAR(pixel(*early, 20, 11)[0], 51, 2);
   EXPECT_NEAR(pixel(*early, 20, 15)[0], 160, 4);
   EXPECT_NEAR(pixel(*early, 20, 15)[3], 254, 2);
+}
+
+// An area clip a few hundred pixels high shows caps whose labels read: dark ink on the light
+// face, the word under a key's symbol included.
+TEST_F(KeystrokeRaster, LabelsReadOnSmallFrames) {
+  for (float height : {200.0f, 480.0f, 1080.0f}) {
+    for (const char* key : {"a", "return", "shift"}) {
+      SCOPED_TRACE(std::to_string(height) + " " + key);
+      auto img = keystroke_draw::rasterize_hud(hud_at(300, key), KeystrokeStyle{}, false,
+                                               height * 1.6f, height);
+      ASSERT_TRUE(img);
+      // The face: the rows holding its light grey; ink is what is dark between its ends.
+      const auto face = [&](uint32_t x, uint32_t y) {
+        const auto p = pixel(*img, x, y);
+        return p[0] >= 190 && p[0] <= 210 && p[3] == 255;
+      };
+      std::vector<int> ink_rows;
+      for (uint32_t y = 0; y < img->height; ++y) {
+        std::optional<uint32_t> first, last;
+        for (uint32_t x = 0; x < img->width; ++x) {
+          if (!face(x, y)) continue;
+          if (!first) first = x;
+          last = x;
+        }
+        if (!first) continue;
+        int ink = 0;
+        for (uint32_t x = *first; x < *last; ++x) ink += pixel(*img, x, y)[0] < 90 ? 1 : 0;
+        ink_rows.push_back(ink);
+      }
+      ASSERT_GE(ink_rows.size(), 30u) << "a face at least 30 pixels high";
+      const auto sum = [](auto from, auto to) { return std::accumulate(from, to, 0); };
+      EXPECT_GE(sum(ink_rows.begin(), ink_rows.end()), 25) << "a label in dark ink";
+      if (key[1]) {
+        const auto middle = ink_rows.begin() + static_cast<long>(ink_rows.size() / 2);
+        EXPECT_GE(sum(middle, ink_rows.end()), 12) << "the word under the symbol";
+      }
+    }
+  }
 }
 
 }  // namespace

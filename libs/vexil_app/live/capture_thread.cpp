@@ -15,6 +15,7 @@ struct Restorer {
   ~Restorer() {
     library::set_running_bundle(std::nullopt);
     if (services.restore_stage) services.restore_stage();
+    if (services.release_system_audio) services.release_system_audio();
   }
 };
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <variant>
 
+#include "vexil_app/session_store/movie_length.h"
+
 namespace vexil_app::live {
 
 namespace {
@@ -178,6 +180,12 @@ vexil_core::Result<vc::encoder::VtMovEncoder, std::string> take_video_writer(
   vc::encoder::VtMovEncoder out = std::move(*cell->writer);
   cell->writer.reset();
   return out;
+}
+
+vexil_core::Result<void, vc::CaptureError> finish_movie(vc::encoder::VtMovEncoder& movie) {
+  auto finished = movie.finish();
+  (void)session_store::cut_movie_to_whole_fragments(movie.path());
+  return finished;
 }
 
 void set_fatal_error(TelemetryCell& telemetry, std::string text) {

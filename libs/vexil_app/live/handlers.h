@@ -101,6 +101,11 @@ void drain_samples(SampleChannel::Receiver& rx, session_store::EventWriter& writ
 vexil_core::Result<vexil_capture::encoder::VtMovEncoder, std::string> take_video_writer(
     const SharedWriter& cell, uint64_t* frames = nullptr);
 
+// Finishes the movie. One cut short (the disk filled while a fragment was written, or the
+// finishing failed) is cut back to its last whole fragment, so it plays to there.
+vexil_core::Result<void, vexil_capture::CaptureError> finish_movie(
+    vexil_capture::encoder::VtMovEncoder& movie);
+
 // Keeps the first fatal message.
 void set_fatal_error(TelemetryCell& telemetry, std::string text);
 

@@ -1,8 +1,12 @@
 #include "vexil_app/live/services.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "vexil_app/recording_stage/recording_stage.h"
 #include "vexil_capture/pulse/mic.h"
 #include "vexil_capture/pulse/system_capture.h"
+#include "vexil_capture/pulse/system_stream.h"
 #include "vexil_capture/screen_recorder.h"
 #include "vexil_capture/sources.h"
 #include "vexil_capture/sys.h"
@@ -13,6 +17,9 @@ namespace vexil_app::live {
 namespace {
 
 namespace vc = vexil_capture;
+
+// A server renders at most two seconds ahead: by then a primed stream has its first sound.
+constexpr std::chrono::milliseconds kSoundInStepWait{2500};
 
 class V4l2Camera final : public CameraSource {
  public:
@@ -80,6 +87,19 @@ CaptureServices CaptureServices::linux_default() {
   s.restore_stage = [] { recording_stage::restore_stage(); };
   s.window_owner_pid = [](uint64_t window) { return vc::sources::window_owner_pid(window); };
   s.monotonic_now_ns = [] { return vc::clock::monotonic_now_ns(); };
+  s.prime_system_audio = [](std::optional<std::string> app) {
+    auto recorder = vc::platform_screen_recorder(
+        vc::clock::SessionClock(vc::clock::monotonic_now_ns()), {}, std::nullopt);
+    if (!recorder->warmup().ok()) return;  // the take reports it
+    recorder->set_audio_app(std::move(app));
+    recorder->prime_audio();
+  };
+  s.await_system_audio = [] {
+    if (!vc::pulse::await_primed_audio(kSoundInStepWait))
+      std::fputs("system audio: no sound in time; the take starts without waiting longer\n",
+                 stderr);
+  };
+  s.release_system_audio = [] { vc::pulse::release_primed_audio(); };
   return s;
 }
 

@@ -80,6 +80,12 @@ struct CaptureServices {
   std::function<void()> restore_stage;
   std::function<std::optional<int32_t>(uint64_t window)> window_owner_pid;
   std::function<int64_t()> monotonic_now_ns;
+  // The computer's sound of a take of `app` (every application without one) opened ahead of the
+  // take, since a sound server's first sound to a new stream comes up to two seconds late; the
+  // wait until it is in step (bounded); the close of one no take picked up. Empty: none.
+  std::function<void(std::optional<std::string> app)> prime_system_audio;
+  std::function<void()> await_system_audio;
+  std::function<void()> release_system_audio;
 
   // X11 screen, PulseAudio microphone and system sound, V4L2 camera, statvfs, the desktop stage.
   static CaptureServices linux_default();

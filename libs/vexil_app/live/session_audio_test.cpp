@@ -2,6 +2,7 @@
 // sink made the default source, fed a 1 kHz tone), the computer's sound and input events. Needs
 // the X server and the sound server of scripts/test.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -97,6 +98,64 @@ TEST_F(SessionServers, FourTracksWithTheMicrophonesTone) {
   std::vector<double> middle(channel.begin() + static_cast<ptrdiff_t>(channel.size() / 2 - 24000),
                              channel.begin() + static_cast<ptrdiff_t>(channel.size() / 2 + 24000));
   EXPECT_EQ(strongest(middle, {440.0, 1000.0}), 1000.0);
+}
+
+// The recording time of the first system sound the take's timeline holds, in ms; none without.
+std::optional<double> first_system_sound_ms(const fs::path& bundle) {
+  sqlite3* db = nullptr;
+  std::optional<double> first;
+  if (sqlite3_open_v2((bundle / "events.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT MIN(t_ns) FROM audio_samples WHERE track = 'sys'", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+      first = double(sqlite3_column_int64(st, 0)) / 1e6;
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return first;
+}
+
+// A player already well into its tone when the take starts (the server renders its sound seconds
+// ahead): the take's system sound holds the tone from its first 100 ms, for every application and
+// for the player alone.
+TEST_F(SessionServers, ASoundPlayingBeforeTheStartOpensTheTakesSystemSound) {
+  vexil_core::testing::TempDir tmp("live-sys-early");
+  vt::write_tone(tmp / "tone.wav", 1000, 16384, 30);
+  const int before = vt::playback_streams();
+  vt::Child player({"paplay", (tmp / "tone.wav").string()});
+  ASSERT_TRUE(vt::wait_until([&] { return vt::playback_streams() > before; }, 10s));
+  std::this_thread::sleep_for(300ms);  // the server has rendered ahead of what is heard
+
+  const struct {
+    const char* name;
+    std::optional<std::string> app;
+  } takes[] = {{"all apps", std::nullopt}, {"selected app", std::string("paplay")}};
+  for (const auto& take : takes) {
+    SCOPED_TRACE(take.name);
+    LiveConfig config;
+    config.bundle = tmp / (std::string(take.app ? "App" : "All") + ".quorrel");
+    config.target = vexil_capture::CaptureTarget::Display{0};
+    config.system_audio = true;
+    config.audio_app = take.app;
+    auto started = LiveSession::start(config);
+    ASSERT_TRUE(started.ok()) << started.error();
+    LiveSession session = std::move(started.value());
+    const fs::path wav_path = config.bundle / "audio_sys.wav";
+    EXPECT_TRUE(vt::wait_until([&] { return vt::wav_bytes_written(wav_path) >= 48000 * 4; }, 10s));
+    auto summary = std::move(session).stop();
+    ASSERT_TRUE(summary.ok()) << summary.error();
+
+    const auto first_ms = first_system_sound_ms(config.bundle);
+    ASSERT_TRUE(first_ms);
+    EXPECT_LT(*first_ms, 100.0);
+    auto wav = vt::read_wav(wav_path);
+    ASSERT_TRUE(wav);
+    ASSERT_GE(wav->samples.size(), 4800u * 2);
+    const std::vector<int16_t> head(wav->samples.begin(), wav->samples.begin() + 4800 * 2);
+    EXPECT_GT(vt::rms(vt::channel_of(head, 2, 0)), 8000) << "the first 100 ms are quiet";
+  }
 }
 
 }  // namespace

@@ -128,11 +128,14 @@ Step warm_up_screen(Take& t) {
             .message());
   }
   if (t.cfg.screen || t.cfg.system_audio) {
+    // The computer's sound opens first (the warmup runs meanwhile): in step at the clock's start.
+    if (t.sys && t.services.prime_system_audio) t.services.prime_system_audio(t.cfg.audio_app);
     auto warm = t.services.make_screen(vc::clock::SessionClock(t.services.monotonic_now_ns()),
                                        t.options, std::nullopt);
     auto warmed = warm->warmup();
     warm.reset();
     if (!warmed.ok()) return t.fail_started(warmed.error().message());
+    if (t.sys && t.services.await_system_audio) t.services.await_system_audio();
     t.watch.mark("screen warmup");
     if (t.display) {
       if (t.services.apply_stage) t.services.apply_stage(t.cfg.stage);

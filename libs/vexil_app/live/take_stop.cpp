@@ -92,7 +92,7 @@ uint64_t finish_camera_movie(Take& t) {
       set_fatal_error(t.telemetry, taken.error());
       camera_count = 0;
     } else if (taken.value().dimensions()) {
-      if (auto finished = taken.value().finish(); !finished.ok())
+      if (auto finished = finish_movie(taken.value()); !finished.ok())
         set_fatal_error(t.telemetry, finished.error().message());
     } else {
       camera_count = 0;
@@ -113,8 +113,8 @@ vexil_core::Result<std::pair<uint64_t, session_store::CanvasSize>, std::string> 
   }
   if (const auto dims = taken.value().dimensions()) {
     canvas = {dims->first, dims->second};
-    // A movie that could not be finished still holds its closed fragments: it stays listed.
-    if (auto finished = taken.value().finish(); !finished.ok()) {
+    // A movie that could not be finished keeps its whole fragments: it stays listed.
+    if (auto finished = finish_movie(taken.value()); !finished.ok()) {
       t.failure->report("screen movie", finished.error().message());
       set_fatal_error(t.telemetry, finished.error().message());
     }

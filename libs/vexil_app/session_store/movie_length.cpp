@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "vexil_core/fs.h"
@@ -194,28 +196,70 @@ std::optional<uint64_t> movie_duration_ms(std::span<const uint8_t> bytes) {
   });
 }
 
+namespace {
+
+// Calls `with` with the size of the regular file open as `fd` and a reader of it.
+template <class F>
+auto with_file(int fd, F with) {
+  struct stat st {};
+  const uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  return with(size, [fd](uint64_t offset, std::span<uint8_t> buf) {
+    size_t got = 0;
+    while (got < buf.size()) {
+      const ssize_t n =
+          ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
 std::optional<uint64_t> movie_duration_ms_of_file(const std::filesystem::path& file) {
   auto opened = vexil_core::fs::open_regular(file);
   if (!opened.ok()) return std::nullopt;
   const int fd = *opened;
-  struct stat st {};
-  std::optional<uint64_t> out;
-  if (::fstat(fd, &st) == 0) {
-    out = movie_duration_ms(
-        static_cast<uint64_t>(st.st_size), [fd](uint64_t offset, std::span<uint8_t> buf) {
-          size_t got = 0;
-          while (got < buf.size()) {
-            const ssize_t n =
-                ::pread(fd, buf.data() + got, buf.size() - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            got += static_cast<size_t>(n);
-          }
-          return true;
-        });
-  }
+  auto out = with_file(fd, [](uint64_t size, const MovieReadAt& read) {
+    return size > 0 ? movie_duration_ms(size, read) : std::nullopt;
+  });
   ::close(fd);
   return out;
+}
+
+uint64_t whole_movie_bytes(uint64_t size, const MovieReadAt& read) {
+  const Reader r(size, read);
+  uint64_t whole = 0;
+  bool in_fragment = false;  // a whole moof waits for its samples
+  for (uint64_t at = 0; at < size;) {
+    auto b = r.box(at, size);
+    if (!b || b->end <= at || b->end > size) break;
+    if (b->is("moof")) {
+      in_fragment = true;
+    } else if (b->is("mdat") || !in_fragment) {
+      in_fragment = false;
+      whole = b->end;
+    }
+    at = b->end;
+  }
+  return whole;
+}
+
+bool cut_movie_to_whole_fragments(const std::filesystem::path& file) {
+  auto opened = vexil_core::fs::open_regular(file);
+  if (!opened.ok()) return false;
+  const int fd = *opened;
+  const auto [size, whole] = with_file(fd, [](uint64_t size, const MovieReadAt& read) {
+    return std::pair(size, whole_movie_bytes(size, read));
+  });
+  ::close(fd);
+  // Without a whole header nothing plays either way: the file is left as it is.
+  if (whole == 0 || whole == size) return true;
+  std::error_code ec;
+  std::filesystem::resize_file(file, whole, ec);
+  return !ec;
 }
 
 }  // namespace vexil_app::session_store

@@ -68,6 +68,38 @@ TEST(MovieLength, AWholeMoviePlaysItsFramesAndACutOneUpToItsLastWholeFragment) {
   EXPECT_EQ(last, *played);
 }
 
+// A take ended by a full disk: its movie stops inside a fragment. Cut to its last whole
+// fragment, it plays as long as before and ends on a whole box; a whole movie is left alone.
+TEST(MovieLength, AMovieCutShortEndsOnItsLastWholeFragment) {
+  TempDir tmp("movie-cut");
+  write_movie(tmp / "whole.mov", 420);
+  const auto whole = bytes_of(tmp / "whole.mov");
+  ASSERT_TRUE(cut_movie_to_whole_fragments(tmp / "whole.mov"));
+  EXPECT_EQ(bytes_of(tmp / "whole.mov"), whole);
+
+  int shortened = 0;
+  for (int tenth = 1; tenth < 10; ++tenth) {
+    SCOPED_TRACE(tenth);
+    const std::span<const uint8_t> kept(whole.data(), whole.size() * tenth / 10);
+    const fs::path cut = tmp / ("cut" + std::to_string(tenth) + ".mov");
+    ASSERT_TRUE(vexil_core::fs::write_file_atomic(cut, kept).ok());
+    ASSERT_TRUE(cut_movie_to_whole_fragments(cut));
+    const auto after = bytes_of(cut);
+    ASSERT_LE(after.size(), kept.size());
+    EXPECT_EQ(after, std::vector<uint8_t>(whole.begin(), whole.begin() + long(after.size())));
+    shortened += after.size() < kept.size() ? 1 : 0;
+    // Nothing whole is lost, nothing broken is left.
+    EXPECT_EQ(movie_duration_ms(after), movie_duration_ms(kept));
+    EXPECT_EQ(whole_movie_bytes(after.size(),
+                                [&](uint64_t at, std::span<uint8_t> out) {
+                                  std::copy_n(after.begin() + long(at), out.size(), out.begin());
+                                  return true;
+                                }),
+              after.size());
+  }
+  EXPECT_GE(shortened, 5) << "most cuts fall inside a fragment";
+}
+
 TEST(MovieLength, WhatIsNoMovieHasNoLength) {
   TempDir tmp("movie-length");
   const std::vector<std::string> cases = {

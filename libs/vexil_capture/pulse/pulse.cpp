@@ -56,13 +56,55 @@ bool playback_belongs_to(const PlaybackOwner& owner, const AppMatch& app) {
   return sources::ascii_lower(owner.binary) == id || sources::ascii_lower(owner.app_name) == id;
 }
 
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A name glued to a version of two or more numbers, as libraries name their clients
+// ("Lavf59.27.100"): letters, then digits and dots, ending in a digit.
+bool is_versioned_tag(std::string_view name) {
+  size_t i = 0;
+  while (i < name.size() && is_letter(name[i])) ++i;
+  if (i == 0 || i == name.size() || !is_digit(name[i]) || !is_digit(name.back())) return false;
+  int dots = 0;
+  for (; i < name.size(); ++i) {
+    if (name[i] == '.') {
+      if (!is_digit(name[i - 1])) return false;
+      ++dots;
+    } else if (!is_digit(name[i])) {
+      return false;
+    }
+  }
+  return dots > 0;
+}
+
+// An application name that names the sound library a program plays through rather than the
+// program: what the library calls every client it serves.
+bool names_a_library(const std::string& app_name) {
+  const std::string name = sources::ascii_lower(app_name);
+  for (std::string_view generic : {"portaudio", "sdl application", "gstreamer", "openal soft"})
+    if (name == generic) return true;
+  for (std::string_view prefix : {"alsa plug-in", "qtpulseaudio:"})
+    if (name.starts_with(prefix)) return true;
+  return is_versioned_tag(name);
+}
+
+}  // namespace
+
+std::string program_name(const PlaybackOwner& owner) {
+  if (owner.app_name.empty() || (!owner.binary.empty() && names_a_library(owner.app_name)))
+    return owner.binary;
+  return owner.app_name;
+}
+
 std::vector<PlayingApp> playing_apps_from(const std::vector<PlaybackStream>& streams,
                                           int32_t own_pid) {
   std::vector<PlayingApp> out;
   std::vector<std::string> binaries;  // the first binary named for each entry of `out`
   for (const PlaybackStream& s : streams) {
     if (s.owner.pid && *s.owner.pid == own_pid) continue;
-    const std::string& id = s.owner.app_name.empty() ? s.owner.binary : s.owner.app_name;
+    const std::string id = program_name(s.owner);
     if (id.empty()) continue;
     const std::string key = sources::ascii_lower(id);
     auto same = std::find_if(out.begin(), out.end(), [&](const PlayingApp& a) {

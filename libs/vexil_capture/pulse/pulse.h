@@ -74,10 +74,15 @@ struct PlaybackOwner {
 // application name equals the app's identifier, ASCII case ignored.
 bool playback_belongs_to(const PlaybackOwner& owner, const AppMatch& app);
 
+// The name a user knows the program behind a stream by: its application name, else its binary;
+// the binary too when the application name is the sound library's own (ffmpeg's
+// "Lavf59.27.100", "PortAudio", "SDL Application", "ALSA plug-in [...]") and a binary is known.
+std::string program_name(const PlaybackOwner& owner);
+
 // A program that plays sound through the server now: a client with at least one playback stream.
 struct PlayingApp {
-  std::string id;    // its application name, else its binary: what an AppMatch of it names
-  std::string name;  // what the user reads: the application name, else the binary
+  std::string id;    // its program_name: what an AppMatch of it names
+  std::string name;  // what the user reads: the program_name
   // Its icon name in the desktop's icon theme (application.icon_name), else its binary's name;
   // empty when the streams give neither.
   std::string icon;

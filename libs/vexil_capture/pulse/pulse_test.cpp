@@ -68,6 +68,37 @@ TEST(PlayingApps, OneEntryPerProgramSortedWithoutThisProcess) {
   }
 }
 
+TEST(PlayingApps, AProgramNamedByItsSoundLibraryIsNamedByItsBinary) {
+  struct Case {
+    PlaybackOwner owner;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{1, "ffmpeg", "Lavf59.27.100"}, "ffmpeg"},
+      {{1, "ffplay", "SDL Application"}, "ffplay"},
+      {{1, "audacity", "PortAudio"}, "audacity"},
+      {{1, "aplay", "ALSA plug-in [aplay]"}, "aplay"},
+      {{1, "vlc", "QtPulseAudio:4242"}, "vlc"},
+      {{1, "totem", "GStreamer"}, "totem"},
+      {{1, "", "Lavf59.27.100"}, "Lavf59.27.100"},  // no binary to say better
+      // Programs' own names stay, digits and all.
+      {{1, "firefox-esr", "Firefox"}, "Firefox"},
+      {{1, "python3.11", "Tone Player 2.0"}, "Tone Player 2.0"},
+      {{1, "x", "mpg123"}, "mpg123"},
+      {{1, "x", "K3b"}, "K3b"},
+      {{1, "x", "Lavf"}, "Lavf"},
+      {{1, "x", "1.2.3"}, "1.2.3"},
+      {{1, "x", "v4l2.3x"}, "v4l2.3x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(program_name(c.owner), c.name) << c.owner.app_name;
+  // The list and what recording it matches follow the same name.
+  const std::vector<PlaybackStream> streams = {{{601, "ffmpeg", "Lavf59.27.100"}, ""},
+                                               {{602, "ffmpeg", "Lavf59.27.100"}, ""}};
+  const auto apps = playing_apps_from(streams, 77);
+  ASSERT_EQ(apps, (std::vector<PlayingApp>{{"ffmpeg", "ffmpeg", "ffmpeg"}}));
+  EXPECT_TRUE(playback_belongs_to(streams[0].owner, {apps[0].id, {}}));
+}
+
 TEST(SampleFormatNames, NameTheUnsupportedFormats) {
   EXPECT_EQ(format_name(SampleFormat::I24), "I24");
   EXPECT_EQ(format_name(SampleFormat::U8), "U8");

@@ -86,10 +86,9 @@ TEST(SystemAudioServer, EveryApplicationsToneReachesTheFile) {
 }
 
 // A tone already playing when the take starts is in the file from its first 100 ms, for every
-// application and for the one that plays it: the stream delivers from the take's start.
-// Disabled: the first sound arrives 150 ms (every application) and 690 ms (one application)
-// after the start today; the stream has to run before the take's clock starts.
-TEST(SystemAudioServer, DISABLED_AToneAlreadyPlayingStartsTheFile) {
+// application and for the one that plays it: the stream primed before the take's clock starts
+// delivers from the take's start, though the server renders the player's sound seconds ahead.
+TEST(SystemAudioServer, AToneAlreadyPlayingStartsTheFile) {
   if (!testing::sound_server_up()) VEXIL_SERVER_MISSING() << "no sound server (scripts/test starts one)";
   const fs::path dir =
       fs::temp_directory_path() / ("vexil-sys-audio-early-" + std::to_string(getpid()));
@@ -109,6 +108,10 @@ TEST(SystemAudioServer, DISABLED_AToneAlreadyPlayingStartsTheFile) {
   for (const auto& take : takes) {
     SCOPED_TRACE(take.name);
     const fs::path wav_path = dir / (std::string(take.app ? "app" : "all") + ".wav");
+    ShareableContent content;
+    content.displays.push_back(ContentDisplay{{0, 0, 1920, 1080}, 1920, 1080});
+    prime_audio_stream(content, take.app, *server_backend());
+    ASSERT_TRUE(await_primed_audio(std::chrono::seconds(20)));
     const auto clock = clock::SessionClock::start_now();
     SystemAudioCapturer capturer(wav_path, clock, std::make_shared<std::atomic<bool>>(false),
                                  std::nullopt);
@@ -120,8 +123,6 @@ TEST(SystemAudioServer, DISABLED_AToneAlreadyPlayingStartsTheFile) {
       if (first_ns.load() == 0) first_ns = std::max<uint64_t>(chunk.t_ns, 1);
       capturer.submit(std::move(chunk));
     });
-    ShareableContent content;
-    content.displays.push_back(ContentDisplay{{0, 0, 1920, 1080}, 1920, 1080});
     auto stream = start_audio_stream(content, take.app, sink, clock, *server_backend());
     ASSERT_TRUE(stream.ok()) << stream.error().message();
     EXPECT_TRUE(testing::wait_until(

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,8 +59,22 @@ vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio
     const ShareableContent& content, const std::optional<std::string>& app, SharedAudioSink sink,
     const clock::SessionClock& clock, AudioBackend& backend);
 
-// The same, and when it fails for `app`, writes the fallback line on standard error and records
-// every application instead.
+// A sound server renders what is played up to two seconds ahead, and a stream that joins gets
+// nothing of what was rendered before it: its first sound comes when the server renders next, in
+// step with it from then on. So the stream a take of `app` (every application without one) records
+// is opened ahead of the take; `start_audio_stream` for the same app picks it up and records from
+// the take's clock start. One is kept at a time: a prime for the same app keeps it, one for
+// another app replaces it. A failure is left for the take to report.
+void prime_audio_stream(const ShareableContent& content, const std::optional<std::string>& app,
+                        AudioBackend& backend);
+// Waits until the primed stream delivers sound (at once when none is primed, or its app played
+// nothing when it opened), at most until `since_open` after its opening; false when it did not.
+bool await_primed_audio(std::chrono::nanoseconds since_open);
+// Closes a primed stream no take picked up.
+void release_primed_audio();
+
+// start_audio_stream, and when it fails for `app`, writes the fallback line on standard error and
+// records every application instead.
 vexil_core::Result<std::unique_ptr<SystemAudioStream>, CaptureError> start_audio_stream_or_all_apps(
     const ShareableContent& content, const std::optional<std::string>& app, SharedAudioSink sink,
     const clock::SessionClock& clock, AudioBackend& backend);

@@ -29,6 +29,7 @@ class X11ScreenRecorder final : public ScreenRecorder {
   CaptureStatus start_audio_only(const CaptureTarget& target) override {
     return capturer_.start_audio_only(target);
   }
+  void prime_audio() override { capturer_.prime_audio(); }
   void set_frame_rate(uint32_t fps) override { capturer_.set_frame_rate(fps); }
   CaptureStatus stop() override { return capturer_.stop(); }
   std::optional<Rect> capture_rect() const override { return capturer_.capture_rect(); }

@@ -491,6 +491,12 @@ void X11ScreenCapturer::set_audio_app(std::optional<std::string> bundle_id) {
   audio_app_ = std::move(bundle_id);
 }
 
+void X11ScreenCapturer::prime_audio() {
+  auto content = backend_.cache.cached_shareable_content();
+  if (content.ok())
+    pulse::prime_audio_stream(*content.value(), audio_app_, *pulse::server_backend());
+}
+
 CaptureStatus X11ScreenCapturer::start_audio_only(const CaptureTarget& target) {
   auto content = backend_.cache.cached_shareable_content();
   if (!content.ok()) return vexil_core::Err{std::move(content).error()};

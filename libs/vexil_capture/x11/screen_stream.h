@@ -85,6 +85,9 @@ class X11ScreenCapturer {
   void set_audio_sink(AudioSink sink);
   // Only this application's sound (its WM_CLASS); none or empty: every application.
   void set_audio_app(std::optional<std::string> bundle_id);
+  // Opens the computer's sound stream of the next start ahead of it, for the app set now (the
+  // server's first sound to a new stream comes late: see pulse::prime_audio_stream).
+  void prime_audio();
   // The computer's sound without screen video; the target's rectangle still answers capture_rect.
   // When the chosen application's sound cannot be recorded, every application's is.
   CaptureStatus start_audio_only(const CaptureTarget& target);

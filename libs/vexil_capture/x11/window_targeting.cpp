@@ -131,7 +131,8 @@ void set_own_windows_ignore_mouse(bool ignore) {
   }
   const int32_t me = own_pid();
   for (const auto& w : x11::list_client_windows(*conn)) {
-    if (w.pid != me || !is_ignoring_overlay_title(w.title)) continue;
+    if (w.pid != me || !is_ignoring_overlay_title(sources::own_rule_name(w.title, w.role)))
+      continue;
     // No region means the default input shape again.
     xcb_xfixes_set_window_shape_region(c, w.id, XCB_SHAPE_SK_INPUT, 0, 0, empty);
   }

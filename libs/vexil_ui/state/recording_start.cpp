@@ -142,12 +142,27 @@ std::optional<std::string> disk_refusal(const AppState& app,
   return not_enough_disk_message(need, app.recording_free_bytes());
 }
 
+// The computer's sound of the take opens as its countdown starts: a sound server's first sound
+// to a new stream comes up to two seconds late, and by the countdown's end it comes in step.
+void prime_sound_ahead(const AppState& app) {
+  auto prime = capture_services().prime_system_audio;
+  if (!prime || !records_system_audio(app)) return;
+  std::optional<std::string> audio_app;
+  if (app.settings.recording.sys_audio_mode == SysAudioMode::App)
+    audio_app = app.settings.recording.sys_audio_app;
+  shell::in_background([prime, audio_app]() -> std::function<void()> {
+    prime(audio_app);
+    return {};
+  });
+}
+
 // Back to idle from a start that did not become a take: the desktop as it was (a display take
 // hides other programs' windows before it starts) and the capture bar in place of the record bar.
 void back_to_idle(AppState& app) {
   app.phase = RecordPhase::Idle;
   app.countdown_left = 0;
   app.countdown_tick.reset();
+  if (auto release = capture_services().release_system_audio) release();
   vexil_app::recording_stage::restore_in_background();
   sync_capture_exclusion();
   app.notify();
@@ -232,6 +247,7 @@ void start_or_countdown(AppState& app, Clock::time_point now) {
     app.phase = RecordPhase::Countdown;
     app.countdown_left = rec.countdown_secs;
     app.countdown_tick = now;
+    prime_sound_ahead(app);
     sync_capture_exclusion();
     app.notify();
   } else {

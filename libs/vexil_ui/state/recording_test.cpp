@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "native/video_writer_testing.h"
 #include "vexil_app/live/services.h"
@@ -99,6 +102,53 @@ TEST_F(RecordingTest, CountdownOfThreeBeginsWithinAQuarterSecondOfThree) {
     stop_sequence(*app_);
     ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
   }
+}
+
+// A sound server's first sound to a new stream comes up to two seconds late: the computer's sound
+// is opened as the countdown starts and closed when it is cancelled; without a countdown the
+// take opens it before its clock and waits for it.
+TEST_F(RecordingTest, TheComputersSoundOpensAheadOfTheTake) {
+  struct Calls {
+    std::mutex mu;
+    std::vector<std::string> seen;
+    void add(std::string call) {
+      std::lock_guard lock(mu);
+      seen.push_back(std::move(call));
+    }
+    std::vector<std::string> get() {
+      std::lock_guard lock(mu);
+      return seen;
+    }
+  };
+  auto calls = std::make_shared<Calls>();
+  install_capture_services([fake = fake_, calls] {
+    auto s = vexil_app::testing::fake_services(fake);
+    s.prime_system_audio = [calls](std::optional<std::string> app) {
+      calls->add("prime " + app.value_or("every app"));
+    };
+    s.await_system_audio = [calls] { calls->add("await"); };
+    s.release_system_audio = [calls] { calls->add("release"); };
+    return s;
+  });
+  app_->settings.recording.countdown_secs = 3;
+  app_->settings.recording.sys_audio_mode = SysAudioMode::App;
+  app_->settings.recording.sys_audio_app = "paplay";
+  start_or_countdown(*app_);
+  EXPECT_TRUE(wait_for([&] { return calls->get() == std::vector<std::string>{"prime paplay"}; }));
+  cancel_countdown(*app_);
+  EXPECT_EQ(calls->get(), (std::vector<std::string>{"prime paplay", "release"}));
+
+  {
+    std::lock_guard lock(calls->mu);
+    calls->seen.clear();
+  }
+  app_->settings.recording.countdown_secs = 0;
+  app_->settings.recording.sys_audio_mode = SysAudioMode::AllApps;
+  start_or_countdown(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Recording; }));
+  EXPECT_EQ(calls->get(), (std::vector<std::string>{"prime every app", "await"}));
+  stop_sequence(*app_);
+  ASSERT_TRUE(wait_for([&] { return app_->phase == RecordPhase::Idle; }));
 }
 
 TEST_F(RecordingTest, NothingToRecordIsRefused) {

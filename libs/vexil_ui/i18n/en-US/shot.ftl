@@ -427,6 +427,7 @@ shot-region-record-time = Recording time and delay
 shot-region-save = Save
 shot-region-saved = Recording saved
 shot-region-speed = Playback speed
+shot-region-window = Region Recording
 shot-retention-days = { $days } days
 shot-save = Save
 shot-saved = Saved

@@ -418,6 +418,7 @@ shot-region-record-time = 录制时长与延时
 shot-region-save = 保存
 shot-region-saved = 录制已保存
 shot-region-speed = 播放速度
+shot-region-window = 区域录制
 shot-retention-days = { $days } 天
 shot-save = 保存
 shot-saved = 已保存

@@ -151,6 +151,10 @@ void set_window_role(QWidget* window, const char* role) {
   window->setProperty(kRoleProperty, QString::fromLatin1(role));
   // On the server too (WM_WINDOW_ROLE): the capture code finds our windows by it.
   window->setWindowRole(QString::fromLatin1(role));
+  // Kept where Qt's X11 plugin reads it when it makes a new X window for the same widget (a
+  // change of flags asks for one).
+  if (QWindow* handle = window->windowHandle())
+    handle->setProperty("_q_xcb_wm_window_role", QByteArray(role));
 }
 
 QString window_role(const QWidget* window) {

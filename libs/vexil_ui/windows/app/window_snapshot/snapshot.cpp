@@ -158,7 +158,8 @@ void show_badges() {
   std::vector<Candidate> candidates;
   for (QWidget* w : order) {
     const QRect frame = w->frameGeometry();
-    candidates.push_back({w->windowTitle().toStdString(), w->isVisible(), w->isMinimized(),
+    // By role: a window may show a translated title.
+    candidates.push_back({windows::window_role(w).toStdString(), w->isVisible(), w->isMinimized(),
                           double(frame.width()), double(frame.height())});
   }
   const std::vector<size_t> chosen = pick_windows(candidates);

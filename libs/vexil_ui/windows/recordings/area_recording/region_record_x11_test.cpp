@@ -20,8 +20,10 @@
 
 #include "vexil_capture/testing/x11_fixture.h"
 #include "vexil_capture/testing/x11_input.h"
+#include "vexil_capture/x11/window_list.h"
 #include "vexil_core/process.h"
 #include "vexil_core/testing/temp_dir.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/dock.h"
 #include "vexil_ui/testing/app_state.h"
@@ -311,6 +313,24 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
   ASSERT_TRUE(wait_for_region_window(*view));
 
+  // The window manager frames and lists it by a title in the user's language; the program still
+  // knows it by the overlay's name, its role.
+  const std::string role = "Vexil Overlay " + std::to_string(view->picker_display());
+  // The X window of now: Qt makes a new one for the window manager to frame.
+  const auto on_server = [&] {
+    for (const auto& w : vexil_capture::x11::list_client_windows(fixture_->conn()))
+      if (w.id == view->windowHandle()->winId()) return std::pair(w.title, w.role);
+    return std::pair<std::string, std::string>();
+  };
+  const auto shows = [&](const std::string& title) {
+    return QTest::qWaitFor([&] { return on_server() == std::pair(title, role); }, 3000);
+  };
+  EXPECT_TRUE(shows("Region Recording")) << on_server().first;
+  const auto language = i18n::manager::language_setting();
+  i18n::manager::apply("zh-CN");
+  EXPECT_TRUE(shows("区域录制")) << on_server().first;
+  i18n::manager::apply(language);
+
   // 400 × 300 chosen: 577 + 32 wide, 300 + 134 high; the area stays where it was on screen.
   EXPECT_EQ(view->geometry(), QRect(196, 160, 609, 434));
   EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{104, 40, 400, 300}));
@@ -334,6 +354,7 @@ TEST_F(RegionRecordX11, PlaybackMakesThePanelAMovableWindowThatCoversTheDisplayA
       [&] { return !view->picker().region_window.saved_origin && view->isVisible(); }, 3000));
   QTest::qWait(100);
   EXPECT_EQ(view->geometry(), QRect(0, 0, 1920, 1080));
+  EXPECT_EQ(view->windowTitle().toStdString(), role);
   EXPECT_TRUE(view->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
   EXPECT_EQ(sap::selection_rect(view->picker()), (sap::RectF{450, 280, 400, 300}));
   EXPECT_EQ(REGION_PANEL_NUMBER.load(), 0);

@@ -35,7 +35,6 @@ using vexil_capture::pulse::PlayingApp;
 
 constexpr int kMainWidth = 320;
 constexpr int kFlyoutWidth = 248;
-constexpr int kHeight = 140;
 
 // The sound server's clients that play now: what "selected apps" can record, window or not.
 std::vector<PlayingApp> system_apps() { return vexil_capture::pulse::playing_apps(); }
@@ -203,7 +202,7 @@ void build_sys_audio_menu(state::AppState& app, QWidget* menu, QVBoxLayout* colu
         const QRect area = screen ? screen->availableGeometry() : g;
         const double x = grown_menu_x(g.x(), grown.width, area.left(), area.x() + area.width());
         weak_menu->setGeometry(static_cast<int>(x), g.y(), static_cast<int>(grown.width),
-                               g.height());
+                               static_cast<int>(grown.height));
         flyout->show();
       });
   widgets::fade_in_maybe_slide(root, QStringLiteral("bar-dd-sys"), false);

@@ -130,6 +130,7 @@ TEST_F(SysAudio, SelectedAppsGrowsTheMenuAndAPickIsOneSave) {
   EXPECT_EQ(dismissed_, 0) << "stays open";
   EXPECT_EQ(app_->settings.recording.sys_audio_mode, SysAudioMode::App);
   EXPECT_EQ(window_->width(), 574);
+  EXPECT_EQ(window_->height(), 140) << "room for the list";
   EXPECT_EQ(window_->y(), top);
   const QRect screen = window_->screen()->availableGeometry();
   EXPECT_EQ(window_->geometry().right() + 1, screen.x() + screen.width() - 8);

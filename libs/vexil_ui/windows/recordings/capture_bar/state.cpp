@@ -157,7 +157,9 @@ SizeF dropdown_size(DropdownKind kind, bool record_mode, bool sys_audio_per_app,
       if (!content.listed) return {300, 112};
       return {300, 28 * std::max(n(0), 1.0) + 56 + (n(0) == 0 ? 24 : 0)};
     case DropdownKind::SysAudio:
-      return {sys_audio_per_app ? 574.0 : 320.0, 140};
+      // The three rows and the divider alone end at their last row; the list of apps beside
+      // them keeps room for four.
+      return {sys_audio_per_app ? 574.0 : 320.0, sys_audio_per_app ? 140.0 : 3 * 28 + 9 + 12};
     case DropdownKind::Home: {
       const double rows = std::min(n(kHomeRows), double(kHomeRows));
       if (record_mode) return {280, rows == 0 ? 104 : 36 * rows + 68};

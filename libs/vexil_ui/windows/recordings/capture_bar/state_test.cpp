@@ -109,7 +109,7 @@ TEST(CaptureBarMenus, SizesAndPositions) {
   EXPECT_EQ(dropdown_origin(10, 900, 4, 408).x, 8);
   EXPECT_EQ(dropdown_origin(700, 988, 300, 408), (PointF{984, 574}));
   EXPECT_EQ(dropdown_origin(700, 100, 300, 408).y, 8);
-  EXPECT_EQ(dropdown_size(DropdownKind::SysAudio, true, false), (SizeF{320, 140}));
+  EXPECT_EQ(dropdown_size(DropdownKind::SysAudio, true, false), (SizeF{320, 105}));
   EXPECT_EQ(dropdown_size(DropdownKind::SysAudio, true, true), (SizeF{574, 140}));
   EXPECT_EQ(dropdown_size(DropdownKind::Home, false, false), (SizeF{300, 408}));
   EXPECT_EQ(dropdown_size(DropdownKind::Home, true, false), (SizeF{280, 248}));

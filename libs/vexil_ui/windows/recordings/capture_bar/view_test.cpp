@@ -216,7 +216,7 @@ TEST_F(CaptureBar, MenusToggleSwapAndCloseOnEscape) {
   click("media-sys");
   ASSERT_NE(menu(), nullptr);
   EXPECT_EQ(menu()->kind(), DropdownKind::SysAudio);
-  EXPECT_EQ(menu()->size(), QSize(320, 140));
+  EXPECT_EQ(menu()->size(), QSize(320, 105));
 
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(menu(), &escape);

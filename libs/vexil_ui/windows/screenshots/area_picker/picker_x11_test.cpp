@@ -34,10 +34,22 @@ constexpr uint32_t kTopLeft = 0xd02020, kTopRight = 0x20c040, kBottomLeft = 0x20
                    kBottomRight = 0xf0e010;
 constexpr uint32_t kXK_Escape = 0xff1b;
 
-size_t log_count(std::string_view text) {
+// The breadcrumbs keep the last 64 lines only: once full, a count of matching lines need not
+// grow when one more is logged. Lines are counted from a mark logged just before.
+std::string log_mark() {
+  static int marks = 0;
+  std::string mark = "test: mark " + std::to_string(++marks);
+  shell::dlog::log_line(mark);
+  return mark;
+}
+
+size_t logged_since(const std::string& mark, std::string_view text) {
   size_t n = 0;
-  for (const auto& line : shell::dlog::breadcrumbs())
-    if (line.find(text) != std::string::npos) ++n;
+  bool after = false;
+  for (const auto& line : shell::dlog::breadcrumbs()) {
+    if (line.find(mark) != std::string::npos) after = true;
+    if (after && line.find(text) != std::string::npos) ++n;
+  }
   return n;
 }
 
@@ -175,10 +187,10 @@ TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
     ASSERT_TRUE(still);
     before.push_back(still->pixels);
   }
-  const size_t logged = log_count("shot area picker: opened 2 overlay(s)");
+  const std::string two = log_mark();
   const auto views = open_pickers(2);
   ASSERT_EQ(views.size(), 2u);
-  EXPECT_EQ(log_count("shot area picker: opened 2 overlay(s)"), logged + 1);
+  EXPECT_EQ(logged_since(two, "shot area picker: opened 2 overlay(s)"), 1u);
   int grabbed = 0;
   for (ShotAreaPickerView* view : views) {
     ASSERT_NE(view, nullptr);
@@ -208,9 +220,9 @@ TEST_F(AreaPickerX11, OnePanelPerMonitorWithItsStillAndTheKeyboard) {
     panel->show();
     return true;
   };
-  const size_t one = log_count("shot area picker: opened 1 overlay(s)");
+  const std::string one = log_mark();
   open_pickers(1);
-  EXPECT_EQ(log_count("shot area picker: opened 1 overlay(s)"), one + 1);
+  EXPECT_EQ(logged_since(one, "shot area picker: opened 1 overlay(s)"), 1u);
 }
 
 TEST_F(AreaPickerX11, DragHandsTheAreaAndItsCropToTheCaptureRun) {

@@ -460,6 +460,15 @@ void ShotAreaPickerView::keyPressEvent(QKeyEvent* event) {
   if (!picker_monitors::picker_qt_key(*event)) QWidget::keyPressEvent(event);
 }
 
+void ShotAreaPickerView::changeEvent(QEvent* event) {
+  // Texts are read as the panel paints; a playback window's title too.
+  if (event->type() == QEvent::LanguageChange) {
+    if (!state_.closing) sync_title();
+    update();
+  }
+  QWidget::changeEvent(event);
+}
+
 void ShotAreaPickerView::cancel() {
   // While the monitors are armed the watch closes every picker on its next tick.
   if (picker_monitors::picker_right_click()) return;

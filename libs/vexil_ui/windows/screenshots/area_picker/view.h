@@ -113,6 +113,7 @@ class ShotAreaPickerView : public QWidget {
   // While its recording plays back the panel is a movable window around it (view_region.cpp):
   // what a paint asks for is queued from here; the reshaping runs after the paint.
   void sync_region_window();
+  void sync_title();
   void switch_region_window(bool to_region);
 
  protected:
@@ -122,6 +123,7 @@ class ShotAreaPickerView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // Typing into a text box through the input method (view_text.cpp).
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

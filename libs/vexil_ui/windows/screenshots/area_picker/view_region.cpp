@@ -325,8 +325,20 @@ void end_region_recording(ShotAreaPickerView& view) {
   if (srr::RegionRecorder* r = region_recorder(view)) r->end();
 }
 
+void ShotAreaPickerView::sync_title() {
+  // The window around a playback is framed and listed by the window manager: a title in the
+  // user's language. The role keeps the overlay's name throughout.
+  const std::string name = "Vexil Overlay " + std::to_string(display_id_);
+  const QString title = state_.region_window.saved_origin ? i18n::manager::t("shot-region-window")
+                                                          : QString::fromStdString(name);
+  if (windowTitle() == title) return;
+  setWindowTitle(title);
+  windows::set_window_role(this, name.c_str());
+}
+
 void ShotAreaPickerView::sync_region_window() {
   if (state_.closing) return;
+  sync_title();
   const bool holds = region_recorder(*this) != nullptr;
   const RegionWindowSteps steps =
       plan_region_window(state_, holds, holds && state_.region_phase == 4);
@@ -362,6 +374,7 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
     REGION_PANEL_NUMBER.store(0, std::memory_order_release);
     reflag(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
            Qt::WindowStaysOnTopHint);
+    sync_title();
     setMinimumSize(0, 0);
     setGeometry(int(std::lround(state_.origin_x)), int(std::lround(state_.origin_y)),
                 int(std::lround(size.first)), int(std::lround(size.second)));
@@ -384,6 +397,7 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
     set_hole(std::nullopt);
     // An ordinary window the window manager frames and moves, at the normal level.
     reflag(Qt::Window);
+    sync_title();
     setMinimumSize(80, 60);
     x11::set_window_frame(this, frame->x, frame->y, frame->width, frame->height);
     show();

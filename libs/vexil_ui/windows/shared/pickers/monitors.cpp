@@ -6,19 +6,23 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/global_monitor.h"
 
 namespace vexil_ui::windows::picker_monitors {
 
 namespace {
 
+// By the name the program knows the window by: a panel around a playback shows another title.
 bool is_area_picker_panel(QObject* target) {
-  auto* widget = qobject_cast<QWidget*>(target);
-  if (widget == nullptr) {
-    auto* window = qobject_cast<QWindow*>(target);
-    return window != nullptr && window->title().startsWith(QLatin1String("Vexil Overlay"));
-  }
-  return widget->window()->windowTitle().startsWith(QLatin1String("Vexil Overlay"));
+  const QLatin1String overlay("Vexil Overlay");
+  if (auto* widget = qobject_cast<QWidget*>(target))
+    return windows::window_role(widget->window()).startsWith(overlay);
+  auto* window = qobject_cast<QWindow*>(target);
+  if (window == nullptr) return false;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowHandle() == window) return windows::window_role(top).startsWith(overlay);
+  return window->title().startsWith(overlay);
 }
 
 // The local monitor: keys and right clicks aimed at the program's other windows.
