@@ -17,7 +17,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/recordings/camera_pip/view.h"
+#include "vexil_ui/windows/recordings/camera_pip/camera_pip_view.h"
 
 namespace {
 

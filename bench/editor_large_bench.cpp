@@ -37,7 +37,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace {

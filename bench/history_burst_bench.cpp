@@ -19,7 +19,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/history/opener.h"
-#include "vexil_ui/windows/screenshots/history/view.h"
+#include "vexil_ui/windows/screenshots/history/shot_history_view.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/history/opener.h"
 #include "vexil_ui/windows/screenshots/history/row.h"
-#include "vexil_ui/windows/screenshots/history/view.h"
+#include "vexil_ui/windows/screenshots/history/shot_history_view.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/screenshots/ocr/shot_ocr_view.h"
 
 namespace {
 

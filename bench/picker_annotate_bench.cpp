@@ -12,7 +12,7 @@
 
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotate_pointer.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace {
 

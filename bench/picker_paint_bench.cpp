@@ -13,7 +13,7 @@
 
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/layout.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/pin/layout.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
-#include "vexil_ui/windows/screenshots/pin/view.h"
+#include "vexil_ui/windows/screenshots/pin/shot_pin_view.h"
 #include "vexil_ui/x11/win.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 

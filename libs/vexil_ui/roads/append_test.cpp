@@ -15,9 +15,9 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 
 namespace vexil_ui::roads {
 namespace {

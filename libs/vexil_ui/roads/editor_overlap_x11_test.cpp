@@ -25,8 +25,8 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/app/settings/opener.h"
-#include "vexil_ui/windows/app/settings/view.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::roads {
 namespace {

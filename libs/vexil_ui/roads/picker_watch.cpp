@@ -9,7 +9,7 @@
 #include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/scroller.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"

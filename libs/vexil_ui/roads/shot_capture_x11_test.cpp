@@ -24,11 +24,11 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
-#include "vexil_ui/windows/recordings/capture_bar/view.h"
+#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 
 namespace vexil_ui::roads {
 namespace {

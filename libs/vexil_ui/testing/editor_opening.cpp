@@ -5,7 +5,7 @@
 
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::testing {

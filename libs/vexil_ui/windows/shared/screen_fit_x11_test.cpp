@@ -17,7 +17,7 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/history/opener.h"
-#include "vexil_ui/windows/screenshots/history/view.h"
+#include "vexil_ui/windows/screenshots/history/shot_history_view.h"
 #include "vexil_ui/windows/screenshots/pin/opener.h"
 #include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/windows/shared/window_functions.h"

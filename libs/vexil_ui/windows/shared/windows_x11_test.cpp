@@ -27,7 +27,7 @@
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 

@@ -1,7 +1,7 @@
 #include "vexil_ui/windows/app/permissions/opener.h"
 
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/app/permissions/view.h"
+#include "vexil_ui/windows/app/permissions/permissions_view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
 namespace vexil_ui::windows::app::permissions {

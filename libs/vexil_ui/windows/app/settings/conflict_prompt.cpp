@@ -10,7 +10,7 @@
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/pages.h"
 #include "vexil_ui/windows/app/settings/shortcut_card.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 
 namespace vexil_ui::windows::app::settings {
 

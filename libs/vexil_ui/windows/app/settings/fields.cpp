@@ -13,7 +13,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/text/input_line.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 
 namespace vexil_ui::windows::app::settings {
 

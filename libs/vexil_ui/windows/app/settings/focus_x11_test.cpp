@@ -15,7 +15,7 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/opener.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 
 namespace vexil_ui::windows::app::settings {
 namespace {

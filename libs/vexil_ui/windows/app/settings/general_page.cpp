@@ -10,7 +10,7 @@
 #include "vexil_ui/windows/app/settings/autostart.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/pages.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
 namespace vexil_ui::windows::app::settings {

@@ -21,7 +21,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/opener.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::app::settings {

@@ -12,7 +12,7 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 #include "vexil_ui/windows/shared/reveal/reveal.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 

@@ -20,7 +20,7 @@
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/pages.h"
 #include "vexil_ui/windows/app/settings/row_layout.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 
 namespace vexil_ui::windows::app::settings {
 

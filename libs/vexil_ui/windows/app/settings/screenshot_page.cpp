@@ -16,7 +16,7 @@
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/pages.h"
 #include "vexil_ui/windows/app/settings/shortcut_card.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/x11/hotkeys.h"

@@ -26,7 +26,7 @@
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 
 namespace {
 

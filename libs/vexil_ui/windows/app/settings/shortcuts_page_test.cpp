@@ -19,7 +19,7 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 

@@ -25,7 +25,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/app/settings/opener.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "vexil_ui/windows/app/settings/kit.h"
 #include "vexil_ui/windows/app/settings/opener.h"
 #include "vexil_ui/windows/app/settings/pages.h"
-#include "vexil_ui/windows/app/settings/view.h"
+#include "vexil_ui/windows/app/settings/settings_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::app::settings {

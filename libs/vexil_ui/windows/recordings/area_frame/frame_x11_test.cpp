@@ -17,7 +17,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/recordings/area_frame/opener.h"
-#include "vexil_ui/windows/recordings/area_frame/view.h"
+#include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
 
 namespace vexil_ui::windows::recordings::area_frame {
 namespace {

@@ -3,7 +3,7 @@
 #include "vexil_capture/sources.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/recordings/area_frame/view.h"
+#include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
 
 namespace vexil_ui::windows::recordings::area_frame {
 

@@ -1,7 +1,7 @@
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
 
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/recordings/area_picker/view.h"
+#include "vexil_ui/windows/recordings/area_picker/area_picker_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"

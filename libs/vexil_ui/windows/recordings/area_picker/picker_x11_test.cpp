@@ -14,7 +14,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/source_picker_x11.h"
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
-#include "vexil_ui/windows/recordings/area_picker/view.h"
+#include "vexil_ui/windows/recordings/area_picker/area_picker_view.h"
 
 namespace vexil_ui::windows::recordings::area_picker {
 namespace {

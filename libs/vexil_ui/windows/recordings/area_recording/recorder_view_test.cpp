@@ -16,7 +16,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {

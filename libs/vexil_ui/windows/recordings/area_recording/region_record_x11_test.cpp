@@ -35,7 +35,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 

@@ -2,7 +2,7 @@
 // thread only.
 #pragma once
 
-#include "vexil_ui/windows/recordings/camera_pip/view.h"
+#include "vexil_ui/windows/recordings/camera_pip/camera_pip_view.h"
 
 namespace vexil_ui::windows::recordings::camera_pip {
 

@@ -26,7 +26,7 @@
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/recordings/capture_bar/opener.h"
-#include "vexil_ui/windows/recordings/capture_bar/view.h"
+#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {

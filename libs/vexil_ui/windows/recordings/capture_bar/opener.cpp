@@ -3,7 +3,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/capture_bar/menu.h"
-#include "vexil_ui/windows/recordings/capture_bar/view.h"
+#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 

@@ -8,7 +8,7 @@
 #include "vexil_ui/windows/recordings/area_frame/opener.h"
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
 #include "vexil_ui/windows/recordings/display_picker/state.h"
-#include "vexil_ui/windows/recordings/display_picker/view.h"
+#include "vexil_ui/windows/recordings/display_picker/display_picker_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"

@@ -18,7 +18,7 @@
 #include "vexil_ui/testing/source_picker_x11.h"
 #include "vexil_ui/windows/recordings/area_picker/opener.h"
 #include "vexil_ui/windows/recordings/display_picker/opener.h"
-#include "vexil_ui/windows/recordings/display_picker/view.h"
+#include "vexil_ui/windows/recordings/display_picker/display_picker_view.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 
 namespace vexil_ui::windows::recordings::display_picker {

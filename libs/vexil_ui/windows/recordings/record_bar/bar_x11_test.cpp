@@ -22,8 +22,8 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/widgets/widgets.h"
-#include "vexil_ui/windows/recordings/area_frame/view.h"
-#include "vexil_ui/windows/recordings/record_bar/view.h"
+#include "vexil_ui/windows/recordings/area_frame/area_frame_view.h"
+#include "vexil_ui/windows/recordings/record_bar/record_bar_view.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::record_bar {

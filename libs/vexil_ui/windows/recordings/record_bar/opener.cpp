@@ -4,7 +4,7 @@
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/recordings/record_bar/view.h"
+#include "vexil_ui/windows/recordings/record_bar/record_bar_view.h"
 #include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/x11/win.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/recordings/speaker_notes/view.h"
+#include "vexil_ui/windows/recordings/speaker_notes/speaker_notes_view.h"
 
 namespace vexil_ui::windows::recordings::speaker_notes {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "vexil_ui/windows/screenshots/window_picker/view.h"
+#include "vexil_ui/windows/screenshots/window_picker/shot_window_picker_view.h"
 
 namespace vexil_ui::state {
 class AppState;

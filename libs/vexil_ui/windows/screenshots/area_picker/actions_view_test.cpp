@@ -23,10 +23,10 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/tasks.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {

@@ -16,7 +16,7 @@
 #include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/color_dialog.h"
 #include "vexil_ui/windows/screenshots/area_picker/pointer.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {

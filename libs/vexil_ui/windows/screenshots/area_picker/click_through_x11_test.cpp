@@ -10,7 +10,7 @@
 #include "vexil_capture/targeting.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {

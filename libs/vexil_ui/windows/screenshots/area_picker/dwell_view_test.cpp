@@ -17,7 +17,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {

@@ -16,7 +16,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {

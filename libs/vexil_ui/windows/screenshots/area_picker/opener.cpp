@@ -25,7 +25,7 @@
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"

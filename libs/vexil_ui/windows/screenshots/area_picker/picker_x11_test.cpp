@@ -22,7 +22,7 @@
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/pickers/watch.h"

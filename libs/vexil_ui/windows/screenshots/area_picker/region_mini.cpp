@@ -14,7 +14,7 @@
 #include "vexil_ui/windows/recordings/area_recording/mini_view.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 #include "vexil_ui/windows/shared/pickers/key_grabs.h"

@@ -18,7 +18,7 @@
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
 

@@ -5,7 +5,7 @@
 #include <QWindow>
 
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/x11/win.h"
 

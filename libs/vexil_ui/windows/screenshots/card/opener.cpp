@@ -9,7 +9,7 @@
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/card/layout.h"
-#include "vexil_ui/windows/screenshots/card/view.h"
+#include "vexil_ui/windows/screenshots/card/shot_overlay_view.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 

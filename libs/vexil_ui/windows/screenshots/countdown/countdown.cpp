@@ -10,7 +10,7 @@
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/panels.h"
 #include "vexil_ui/windows/shared/placement.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::screenshots::countdown {

@@ -13,13 +13,13 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
 #include "vexil_ui/windows/screenshots/editor/layers/selection.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/picture/picture.h"
 #include "vexil_ui/windows/screenshots/editor/tools/bar.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {

@@ -24,9 +24,9 @@
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/x11/hotkeys.h"
 #include "vexil_ui/x11/win.h"
 

@@ -14,7 +14,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 

@@ -25,7 +25,7 @@
 #include "vexil_ui/windows/screenshots/editor/opening.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/screen_fit.h"
 #include "vexil_ui/windows/shared/toast/toast.h"

@@ -18,7 +18,7 @@
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_core/testing/testdata.h"
 

@@ -24,13 +24,13 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/choosers.h"
 
 namespace vexil_ui::windows::screenshots::editor {

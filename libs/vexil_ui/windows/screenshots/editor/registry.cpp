@@ -5,7 +5,7 @@
 
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 

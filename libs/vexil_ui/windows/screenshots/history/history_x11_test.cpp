@@ -28,7 +28,7 @@
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/history/view.h"
+#include "vexil_ui/windows/screenshots/history/shot_history_view.h"
 
 namespace {
 

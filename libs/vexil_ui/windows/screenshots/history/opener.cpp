@@ -4,7 +4,7 @@
 
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/history/view.h"
+#include "vexil_ui/windows/screenshots/history/shot_history_view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
 namespace vexil_ui::windows::screenshots::history {

@@ -10,7 +10,7 @@
 #include "vexil_ui/text/ime.h"
 #include "vexil_ui/text/selectable.h"
 #include "vexil_ui/windows/screenshots/ocr/parts.h"
-#include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/screenshots/ocr/shot_ocr_view.h"
 
 namespace vexil_ui::windows::screenshots::ocr {
 

@@ -30,9 +30,9 @@
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/reading_script.h"
-#include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/screenshots/ocr/shot_ocr_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/x11/hotkeys.h"
 
 namespace vexil_ui::windows::screenshots::ocr {

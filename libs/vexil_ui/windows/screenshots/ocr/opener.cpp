@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/screenshots/ocr/shot_ocr_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/window_functions.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "vexil_ui/windows/screenshots/ocr/model.h"
-#include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/screenshots/ocr/shot_ocr_view.h"
 
 class QPushButton;
 

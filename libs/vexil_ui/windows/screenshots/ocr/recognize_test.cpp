@@ -18,10 +18,10 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
-#include "vexil_ui/windows/screenshots/ocr/view.h"
+#include "vexil_ui/windows/screenshots/ocr/shot_ocr_view.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 
 namespace vexil_ui::windows::screenshots::ocr {
 namespace {

@@ -20,7 +20,7 @@
 #include "vexil_ui/windows/screenshots/pin/drag_file.h"
 #include "vexil_ui/windows/screenshots/pin/layout.h"
 #include "vexil_ui/windows/screenshots/pin/state.h"
-#include "vexil_ui/windows/screenshots/pin/view.h"
+#include "vexil_ui/windows/screenshots/pin/shot_pin_view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 #include "vexil_ui/x11/win.h"
 

@@ -23,7 +23,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
 #include "vexil_ui/windows/shared/exclusion.h"

@@ -33,7 +33,7 @@
 #include "vexil_ui/testing/scrolling_bar.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/scroller.h"

@@ -1,5 +1,5 @@
 // The bar, the preview and the scroller's openers and runs, offscreen, with a fake session.
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/area_picker/view.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/bar_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/preview_view.h"
 #include "vexil_ui/windows/screenshots/scrolling/scroller.h"

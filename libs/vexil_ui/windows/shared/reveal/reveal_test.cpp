@@ -14,7 +14,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/shared/toast/toast.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 
 namespace vexil_ui::windows {
 namespace {

@@ -8,7 +8,7 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/shared/toast/view.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/windows/shared/window_functions.h"
 
 namespace vexil_ui::windows {

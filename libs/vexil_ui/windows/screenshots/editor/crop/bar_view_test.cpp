@@ -11,7 +11,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/crop/bar.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::windows::screenshots::editor::crop {
 namespace {

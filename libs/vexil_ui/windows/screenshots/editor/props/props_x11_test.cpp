@@ -19,9 +19,9 @@
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
-#include "vexil_ui/windows/screenshots/editor/window.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
 namespace {

@@ -1,0 +1,311 @@
+// The bar's tray: the row of chips rebuilt whenever the mode, the style, the source or the open
+// menu changes: close, the mode pill, the sources, the screenshot modes or the audio chip,
+// settings and Home. Each chip's click goes to the capture flow or a menu.
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/keys/shortcut_label.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/recordings/capture_bar/menu.h"
+#include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
+
+namespace vexil_ui::windows::recordings::capture_bar {
+
+namespace {
+
+using theme::Role;
+using vexil_app::settings::RecordBarStyle;
+using vexil_app::settings::RecordSource;
+using vexil_icons::Icon;
+
+// Closes the bar's menu before a capture starts or another window opens.
+void close_menu(state::AppState& app) {
+  close_dropdown(app);
+  if (app.open_dropdown != 0) {
+    app.open_dropdown = 0;
+    app.notify();
+  }
+}
+
+}  // namespace
+
+void CaptureBarView::build_tray() {
+  using i18n::manager::t;
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  const bool labeled = app_.settings.recording.bar_style == RecordBarStyle::Labeled;
+  const bool record = app_.capture_bar_mode == state::CaptureBarMode::Recording;
+  const auto& keys = app_.settings.shortcuts;
+  const auto open_kind = static_cast<DropdownKind>(app_.open_dropdown);
+
+  if (tray_ != nullptr) {
+    // A chip may be inside its own click: the old tray goes after the event.
+    tray_->hide();
+    tray_->deleteLater();
+  }
+  tray_ = new QWidget(this);
+  tray_->setObjectName(QStringLiteral("capture-control-bar-tray"));
+  tray_->setFixedHeight(labeled ? 72 : 48);
+  auto* row = new QHBoxLayout(tray_);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(8);
+  column_->insertWidget(0, tray_);
+
+  const QString hover = theme::css_color(p[Role::FillSubtle]);
+  QPointer<CaptureBarView> self(this);
+  auto button = [&](const char* id, Icon icon, const QColor& colour, int w, int h, int radius,
+                    const theme::Rgba* fill, const QString& label, std::optional<QString> caps) {
+    auto* b = new QToolButton(tray_);
+    b->setObjectName(QString::fromLatin1(id));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(w, h);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setIcon(
+        QIcon(icons::icon_pixmap(icon, colour, labeled && h > 40 ? 28 : 16, devicePixelRatioF())));
+    b->setIconSize(labeled && h > 40 ? QSize(28, 28) : QSize(16, 16));
+    b->setAccessibleName(label);
+    b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:%1px;background:%2;}"
+                                    "QToolButton:hover{background:%3;}")
+                         .arg(radius)
+                         .arg(fill ? theme::css_color(*fill) : QStringLiteral("transparent"))
+                         .arg(hover));
+    widgets::install_chip_tip(
+        b, [label] { return label; }, std::move(caps), p);
+    return b;
+  };
+  auto labeled_chip = [&](const char* id, Icon icon, const QString& label, bool chevron,
+                          const theme::Rgba* fill) {
+    const double w = plain_item_width(true, label.toStdString());
+    auto* b = button(id, icon, theme::to_qcolor(p[Role::Text]),
+                     static_cast<int>(w) + (chevron ? 14 : 0), 52, 10, fill, label, std::nullopt);
+    b->setIcon(QIcon());
+    auto* inner = new QHBoxLayout(b);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    auto* stack = widgets::chip_label_stack(icon, label, theme::to_qcolor(p[Role::Text]),
+                                            static_cast<int>(w), 28, 10, b);
+    stack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inner->addWidget(stack);
+    if (chevron) {
+      auto* c = widgets::chevron_slot(theme::to_qcolor(p[Role::Text]), b);
+      c->setAttribute(Qt::WA_TransparentForMouseEvents);
+      inner->addWidget(c);
+    }
+    return b;
+  };
+  auto divider = [&] {
+    auto* d = new QWidget(tray_);
+    d->setFixedSize(1, labeled ? 20 : 16);
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(theme::css_color(p[Role::Border])));
+    row->addWidget(d);
+  };
+  auto caps_of = [](const std::string& binding) -> std::optional<QString> {
+    QString text = keys::shortcut_label(binding, keys::ShortcutContext::Global);
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+  };
+
+  // Close.
+  auto* close = button("bar-close", Icon::X, theme::to_qcolor(p[Role::Text]), 32, 32, 16,
+                       &p[Role::FillSubtle], t("common-close"), caps_of(keys.recording.hide));
+  connect(close, &QToolButton::clicked, this, [self] {
+    if (!self) return;
+    shell::defer([] { flow::hide_idle_capture_bar(state::app_state()); });
+  });
+  row->addWidget(close);
+
+  // Mode pill with its one segment: back to screenshot mode.
+  auto* pill = new QWidget(tray_);
+  pill->setObjectName(QStringLiteral("mode-pill"));
+  pill->setStyleSheet(QStringLiteral("#mode-pill{background:%1;border-radius:10px;}")
+                          .arg(theme::css_color(p[Role::FillSubtle])));
+  pill->setFixedSize(32, 22);
+  auto* pill_box = new QVBoxLayout(pill);
+  pill_box->setContentsMargins(2, 2, 2, 2);
+  auto* shot = button(
+      "cap-shot", Icon::Camera, theme::to_qcolor(p[record ? Role::TextMuted : Role::Text]), 28, 18,
+      6, record ? nullptr : &p[Role::FillActive], t("capture-mode-screenshot"), std::nullopt);
+  shot->setIconSize(QSize(13, 13));
+  shot->setIcon(QIcon(icons::icon_pixmap(Icon::Camera,
+                                         theme::to_qcolor(p[record ? Role::TextMuted : Role::Text]),
+                                         13, devicePixelRatioF())));
+  connect(shot, &QToolButton::clicked, this, [self] {
+    if (!self) return;
+    state::AppState& app = state::app_state();
+    if (app.capture_bar_mode == state::CaptureBarMode::Screenshot) return;
+    close_menu(app);
+    app.capture_bar_mode = state::CaptureBarMode::Screenshot;
+    app.open_dropdown = 0;
+    app.notify();
+  });
+  pill_box->addWidget(shot);
+  row->addWidget(pill);
+  divider();
+
+  // Source chips.
+  struct Source {
+    const char* id;
+    Icon icon;
+    const char* label;
+    RecordSource source;
+    flow::ShotHotkey hotkey;
+    const std::string* binding;
+  };
+  const Source sources[] = {
+      {"src-display", Icon::Monitor, "common-fullscreen", RecordSource::Display,
+       flow::ShotHotkey::Fullscreen, &keys.screenshot.fullscreen},
+      {"src-window", Icon::AppWindow, "common-window", RecordSource::Window,
+       flow::ShotHotkey::Window, &keys.screenshot.window},
+      {"src-area", Icon::Crop, "common-area", RecordSource::Area, flow::ShotHotkey::Area,
+       &keys.screenshot.area},
+  };
+  auto* segment = new QWidget(tray_);
+  auto* segment_row = new QHBoxLayout(segment);
+  segment_row->setContentsMargins(0, 0, 0, 0);
+  segment_row->setSpacing(4);
+  for (const Source& s : sources) {
+    const bool selected = record && app_.settings.last_source == s.source;
+    const QString label = t(s.label);
+    QToolButton* chip = nullptr;
+    if (labeled) {
+      chip = labeled_chip(s.id, s.icon, label, selected, selected ? &p[Role::FillActive] : nullptr);
+    } else {
+      chip = button(s.id, s.icon, theme::to_qcolor(p[Role::Text]), selected ? 40 : 32, 32, 8,
+                    selected ? &p[Role::FillActive] : nullptr, label,
+                    record ? std::nullopt : caps_of(*s.binding));
+    }
+    const RecordSource source = s.source;
+    const flow::ShotHotkey hotkey = s.hotkey;
+    connect(chip, &QToolButton::clicked, this, [self, source, hotkey] {
+      if (!self) return;
+      state::AppState& app = state::app_state();
+      if (app.capture_bar_mode == state::CaptureBarMode::Recording) {
+        if (source == RecordSource::Display) {
+          flow::open_display_picker(app);
+        } else if (source == RecordSource::Window) {
+          flow::open_window_picker(app);
+        } else {
+          flow::open_area_picker(app);
+        }
+        return;
+      }
+      close_menu(app);
+      flow::dispatch_shot_hotkey(app, hotkey);
+    });
+    segment_row->addWidget(chip);
+  }
+  row->addWidget(segment);
+  divider();
+
+  // Mode chips.
+  if (!record) {
+    struct ModeChip {
+      const char* id;
+      Icon icon;
+      const char* label;
+      flow::ShotHotkey hotkey;
+      const std::string* binding;
+    };
+    const ModeChip chips[] = {
+        {"shot-previous", Icon::Repeat, "shot-panel-previous", flow::ShotHotkey::PreviousArea,
+         &keys.screenshot.previous},
+        {"shot-scroll", Icon::ArrowDown, "shot-panel-scrolling", flow::ShotHotkey::Scrolling,
+         &keys.screenshot.scrolling},
+    };
+    for (const ModeChip& c : chips) {
+      const QString label = t(c.label);
+      QToolButton* chip = labeled ? labeled_chip(c.id, c.icon, label, false, nullptr)
+                                  : button(c.id, c.icon, theme::to_qcolor(p[Role::Text]), 32, 32, 8,
+                                           nullptr, label, caps_of(*c.binding));
+      const flow::ShotHotkey hotkey = c.hotkey;
+      connect(chip, &QToolButton::clicked, this, [self, hotkey] {
+        if (!self) return;
+        close_menu(state::app_state());
+        flow::dispatch_shot_hotkey(state::app_state(), hotkey);
+      });
+      row->addWidget(chip);
+    }
+  } else {
+    const bool available = app_.settings.last_source != RecordSource::IosDevice &&
+                           app_.permissions.screen_recording == state::PermissionState::Granted;
+    const bool open = open_kind == DropdownKind::SysAudio;
+    const QString label = t("record-chip-audio");
+    const double w = std::clamp(label_estimate(label.toStdString()), 56.0, 136.0) + 14;
+    const auto sys = app_.settings.recording.sys_audio_mode;
+    const Role colour = !available ? Role::TextMuted
+                        : sys == vexil_app::settings::SysAudioMode::Off
+                            ? (open ? Role::Text : Role::TextMuted)
+                            : Role::Text;
+    auto* chip = button("media-sys", available ? Icon::MusicNote : Icon::MusicNoteSlash,
+                        theme::to_qcolor(p[colour]), static_cast<int>(w), labeled ? 52 : 44, 10,
+                        open ? &p[Role::FillActive] : nullptr, label, std::nullopt);
+    chip->setIcon(QIcon());
+    auto* inner = new QHBoxLayout(chip);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    auto* stack = widgets::chip_label_stack(
+        available ? Icon::MusicNote : Icon::MusicNoteSlash, label, theme::to_qcolor(p[colour]),
+        static_cast<int>(w) - 14, labeled ? 28 : 16, labeled ? 10 : 9, chip);
+    stack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inner->addWidget(stack);
+    auto* chevron = widgets::chevron_slot(theme::to_qcolor(p[colour]), chip);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inner->addWidget(chevron);
+    if (!available) {
+      auto* fade = new QGraphicsOpacityEffect(chip);
+      fade->setOpacity(0.4);
+      chip->setGraphicsEffect(fade);
+    }
+    connect(chip, &QToolButton::clicked, this, [self] {
+      if (!self) return;
+      state::AppState& app = state::app_state();
+      if (app.permissions.screen_recording != state::PermissionState::Granted) {
+        flow::open_permissions(app, false);
+        return;
+      }
+      toggle_dropdown(*self, DropdownKind::SysAudio);
+    });
+    row->addWidget(chip);
+  }
+  divider();
+
+  row->addStretch(1);
+  auto* settings =
+      button("bar-settings", Icon::Gear, theme::to_qcolor(p[Role::TextSecondary]), 32, 32, 16,
+             &p[Role::FillSubtle], t("common-settings"), caps_of(keys.recording.settings));
+  connect(settings, &QToolButton::clicked, this, [self, record] {
+    if (!self) return;
+    close_menu(state::app_state());
+    // In the record mode the gear leads to the recording settings, not the window's first tab.
+    shell::defer([record] {
+      if (record)
+        flow::open_settings_tab(state::app_state(), std::string("recording"));
+      else
+        flow::open_settings(state::app_state());
+    });
+  });
+  row->addWidget(settings);
+  const bool home_open = open_kind == DropdownKind::Home;
+  auto* home = button("bar-home", record ? Icon::House : Icon::Clock,
+                      theme::to_qcolor(p[home_open ? Role::Text : Role::TextSecondary]), 32, 32, 16,
+                      &p[Role::FillSubtle], t(record ? "capture-bar-home" : "shot-menu-history"),
+                      std::nullopt);
+  connect(home, &QToolButton::clicked, this, [self] {
+    if (self) toggle_dropdown(*self, DropdownKind::Home);
+  });
+  row->addWidget(home);
+  tray_->show();
+}
+
+}  // namespace vexil_ui::windows::recordings::capture_bar

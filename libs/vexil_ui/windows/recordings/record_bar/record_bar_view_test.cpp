@@ -1,0 +1,302 @@
+// The record bar without a window system, through a recording capture flow and a fake clock:
+// where it opens and how large, the one window of two spawns, a failing window, and what Hide,
+// Cancel and Stop do; the watch's closing of the helper windows and its hand-over.
+#include "vexil_ui/windows/recordings/record_bar/record_bar_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+#include "vexil_ui/flow/openers.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/dlog.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/log.h"
+#include "vexil_ui/testing/no_animations.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
+#include "vexil_ui/widgets/widgets.h"
+#include "vexil_ui/windows/recordings/record_bar/opener.h"
+
+namespace vexil_ui::windows::recordings::record_bar {
+namespace {
+namespace view_test {
+
+using state::RecordPhase;
+using Clock = std::chrono::steady_clock;
+
+using vexil_ui::testing::settle;
+using vexil_ui::testing::wait_for;
+
+// The lines of the diagnostic ring after the test's mark that end with `text`. Counted over the
+// whole ring, a count stops growing once the ring is full and older lines leave it.
+constexpr const char* kMark = "record bar test: mark";
+int count_log(const std::string& text) {
+  int n = 0;
+  for (const auto& line : shell::dlog::breadcrumbs()) {
+    if (line.ends_with(kMark)) n = 0;
+    if (line.ends_with(text)) ++n;
+  }
+  return n;
+}
+
+class RecordBar : public ::testing::Test {
+ protected:
+  vexil_ui::testing::NoAnimations no_animations_;
+  void SetUp() override {
+    i18n::manager::init(std::string("en-US"));
+    now_ = Clock::now();
+    RecordBarView::set_clock([this] { return now_; });
+  }
+  void TearDown() override {
+    RecordBarView::set_clock(nullptr);
+    set_bar_factory(nullptr);
+    if (!app_->record_bar_window.isNull()) app_->record_bar_window->close();
+    app_->record_bar_window.clear();
+    settle();
+  }
+
+  RecordBarView* bar() { return qobject_cast<RecordBarView*>(app_->record_bar_window.data()); }
+  QToolButton* button(const char* id) {
+    return bar() ? bar()->findChild<QToolButton*>(QString::fromLatin1(id)) : nullptr;
+  }
+  void click(const char* id) {
+    QToolButton* b = button(id);
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+    settle();
+  }
+  int calls(const std::string& name) {
+    return static_cast<int>(std::count(flow_.calls().begin(), flow_.calls().end(), name));
+  }
+  void set_phase(RecordPhase phase) {
+    app_->phase = phase;
+    app_->notify();
+  }
+
+  testing::QtAppFirst qt_;
+  testing::ScopedAppState app_;
+  testing::ScopedCaptureFlow flow_;
+  Clock::time_point now_;
+};
+
+TEST_F(RecordBar, OpensOnceCentredAboveTheBottomOfThePrimaryScreen) {
+  app_->phase = RecordPhase::Countdown;
+  shell::dlog::log_line(kMark);
+  const int huds = count_log("spawn_record_bar: hud");
+  flow::spawn_record_bar(*app_);
+  flow::spawn_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(count_log("spawn_record_bar: hud"), huds + 1) << "the second spawn finds the bar";
+  // The window opens at the size of "00:00:00", then takes that of its clock "00:00" in place.
+  EXPECT_TRUE(testing::logged(
+      "record_bar: place size=470x56 viewport=490x56 phase=Countdown settled=false"));
+  EXPECT_EQ(bar()->size(), QSize(470, 56));
+  const QRect d = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(bar()->x(), d.x() + (d.width() - 470) / 2);
+  EXPECT_EQ(bar()->y(), d.y() + d.height() - 56 - 28);
+  EXPECT_NE(button("bar-cancel-start"), nullptr);
+  EXPECT_EQ(button("bar-pause"), nullptr);
+  // The bar never has the focus, yet its buttons' tips show.
+  EXPECT_TRUE(bar()->testAttribute(Qt::WA_AlwaysShowToolTips));
+
+  // A bar whose window went away is no bar: the next spawn makes one.
+  bar()->close();
+  settle();
+  flow::spawn_record_bar(*app_);
+  EXPECT_NE(bar(), nullptr);
+  EXPECT_EQ(count_log("spawn_record_bar: hud"), huds + 2);
+}
+
+TEST_F(RecordBar, LabeledStyleWidensTheBarAndATakesBarHoldsStill) {
+  app_->settings.recording.bar_style = vexil_app::settings::RecordBarStyle::Labeled;
+  app_->phase = RecordPhase::Countdown;
+  flow::spawn_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_TRUE(testing::logged("viewport=402x72 phase=Countdown settled=true"));
+  EXPECT_EQ(bar()->size(), QSize(402, 72));
+  bar()->close();
+  settle();
+
+  app_->settings.recording.bar_style = vexil_app::settings::RecordBarStyle::Compact;
+  app_->phase = RecordPhase::Recording;
+  app_->active_ms = 3000;
+  app_->resumed_at = now_ - std::chrono::seconds(2);
+  app_->live_fps = 35.9f;
+  flow::spawn_record_bar(*app_);
+  ASSERT_TRUE(wait_for([&] {
+    if (bar() == nullptr) return false;
+    const BarSize w = bar()->wanted_size();
+    return bar()->size() == QSize(int(w.width), int(w.height));
+  }));
+  // A take's bar is as wide as its counters at their widest, and no narrower than the estimate.
+  const QSize take = bar()->size();
+  EXPECT_GE(take.width(), 480);
+  EXPECT_EQ(take.height(), 56);
+  auto* clock = bar()->findChild<QLabel*>(QStringLiteral("record-bar-clock"));
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->text(), QStringLiteral("00:05"));
+  auto* fps = bar()->findChild<QLabel*>(QStringLiteral("record-bar-fps"));
+  ASSERT_NE(fps, nullptr);
+  EXPECT_EQ(fps->text(), QStringLiteral("35.9 fps"));
+  EXPECT_TRUE(fps->property("warning").toBool());
+  EXPECT_TRUE(bar()->meter_visible());
+  EXPECT_NE(button("bar-left"), nullptr);
+  EXPECT_EQ(button("bar-left")->accessibleName(), QStringLiteral("Hide"));
+
+  // The counters change, the bar and its controls hold still: past an hour, at a slow rate with
+  // frames dropped, past a gigabyte. The counters are shown whole.
+  auto* bytes = bar()->findChild<QLabel*>(QStringLiteral("record-bar-bytes"));
+  ASSERT_NE(bytes, nullptr);
+  const auto where = [&](const char* id) { return button(id)->mapTo(bar(), QPoint(0, 0)); };
+  const QPoint stop = where("bar-stop"), pause = where("bar-pause");
+  const int fps_x = fps->mapTo(bar(), QPoint(0, 0)).x();
+  for (const uint64_t ms : {uint64_t{3600 * 1000}, uint64_t{36'000 * 1000 - 1000}}) {
+    app_->active_ms = ms;
+    app_->live_fps = 29.97f;
+    app_->recorded_bytes = 2'500'000'000ull;
+    app_->notify();
+    settle();
+    EXPECT_EQ(bar()->size(), take) << ms;
+    EXPECT_EQ(where("bar-stop"), stop) << ms;
+    EXPECT_EQ(where("bar-pause"), pause) << ms;
+    EXPECT_EQ(fps->mapTo(bar(), QPoint(0, 0)).x(), fps_x) << ms;
+    for (QLabel* label : {clock, bytes, fps}) {
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+          << label->objectName().toStdString() << " " << label->text().toStdString();
+      EXPECT_LE(label->mapTo(bar(), QPoint(label->width(), 0)).x(), stop.x())
+          << label->objectName().toStdString();
+    }
+  }
+  // A disk warning adds its row below; the width stays.
+  app_->disk_warning = state::DiskWarning{"200.0 MB", 1, true};
+  app_->notify();
+  EXPECT_TRUE(wait_for([&] { return bar()->size() == QSize(take.width(), 82); }));
+  EXPECT_EQ(bar()->size(), QSize(take.width(), 82));
+  EXPECT_NE(bar()->findChild<QWidget*>(QStringLiteral("disk-warn")), nullptr);
+}
+
+TEST_F(RecordBar, FailingWindowLeavesNoHandle) {
+  set_bar_factory([](state::AppState&) -> vexil_core::Result<QWidget*, std::string> {
+    return vexil_core::err(std::string("no display"));
+  });
+  app_->phase = RecordPhase::Recording;
+  ::testing::internal::CaptureStderr();
+  flow::spawn_record_bar(*app_);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("open record bar failed: no display"), std::string::npos) << err;
+  EXPECT_TRUE(app_->record_bar_window.isNull());
+  set_bar_factory(nullptr);
+  flow::switch_to_record_bar(*app_);
+  EXPECT_NE(bar(), nullptr) << "the next switch tries again";
+}
+
+TEST_F(RecordBar, HideClosesTheBarAndTheRecordingGoesOn) {
+  app_->phase = RecordPhase::Recording;
+  app_->resumed_at = now_;
+  flow::spawn_record_bar(*app_);
+  QPointer<RecordBarView> window = bar();
+  click("bar-left");
+  settle();
+  EXPECT_TRUE(app_->bars_hidden);
+  EXPECT_TRUE(app_->record_bar_window.isNull());
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(app_->phase, RecordPhase::Recording);
+  EXPECT_EQ(calls("begin_save"), 0);
+}
+
+TEST_F(RecordBar, CancelWhileStartingAsksToStopOnlyIfStillStarting) {
+  app_->phase = RecordPhase::Starting;
+  flow::spawn_record_bar(*app_);
+  // Pressed without turning the event loop: the bar's own watch would act on the request (and
+  // draw the bar anew) before it could be read.
+  const auto press = [this](const char* id) {
+    QToolButton* b = button(id);
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+  };
+  // The phase moved on without a re-render: the button drawn for Starting does nothing.
+  app_->phase = RecordPhase::Recording;
+  press("bar-left");
+  EXPECT_FALSE(app_->stop_requested);
+  app_->phase = RecordPhase::Starting;
+  press("bar-left");
+  EXPECT_TRUE(app_->stop_requested);
+  app_->stop_requested = false;
+  press("bar-cancel-start");
+  EXPECT_TRUE(app_->stop_requested);
+}
+
+TEST_F(RecordBar, StopAddsTheRunningIntervalOnlyWhileRecording) {
+  app_->phase = RecordPhase::Paused;
+  app_->active_ms = 4000;
+  flow::spawn_record_bar(*app_);
+  QPointer<QWidget> guide = new QWidget;
+  guide->setAttribute(Qt::WA_DeleteOnClose);
+  app_->area_guide_window = guide.data();
+  click("bar-stop");
+  EXPECT_EQ(app_->active_ms, 4000u);
+  EXPECT_EQ(calls("begin_save"), 1);
+  settle();
+  EXPECT_TRUE(guide.isNull()) << "stop closes the area guide";
+
+  set_phase(RecordPhase::Recording);
+  app_->resumed_at = now_ - std::chrono::milliseconds(2500);
+  app_->notify();
+  click("bar-stop");
+  EXPECT_EQ(app_->active_ms, 6500u);
+  EXPECT_FALSE(app_->resumed_at.has_value());
+  EXPECT_EQ(calls("begin_save"), 2);
+
+  // Other phases only notify.
+  set_phase(RecordPhase::Saving);
+  click("bar-stop");
+  EXPECT_EQ(calls("begin_save"), 2);
+  EXPECT_EQ(app_->active_ms, 6500u);
+}
+
+TEST_F(RecordBar, FirstSavingTickClosesTheHelpersOnce) {
+  app_->phase = RecordPhase::Recording;
+  flow::spawn_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  QPointer<QWidget> guide = new QWidget;
+  QPointer<QWidget> pip = new QWidget;
+  for (QWidget* w : {guide.data(), pip.data()}) w->setAttribute(Qt::WA_DeleteOnClose);
+  app_->area_guide_window = guide.data();
+  app_->camera_pip_window = pip.data();
+  const int before = calls("close_speaker_notes");
+  app_->phase = RecordPhase::Saving;
+  for (int i = 0; i < 45; ++i) bar()->tick_now();
+  settle();
+  EXPECT_TRUE(guide.isNull());
+  EXPECT_TRUE(pip.isNull());
+  EXPECT_EQ(calls("close_speaker_notes"), before + 1);
+}
+
+TEST_F(RecordBar, IdleAtTheFirstTickHandsOverOnce) {
+  app_->phase = RecordPhase::Idle;
+  flow::spawn_record_bar(*app_);
+  ASSERT_NE(bar(), nullptr);
+  QPointer<RecordBarView> window = bar();
+  window->tick_now();
+  window->tick_now();
+  EXPECT_TRUE(wait_for([&] { return window.isNull(); }));
+  settle();  // a second hand-over would have come by now
+  EXPECT_EQ(calls("switch_to_capture_control_bar screenshot"), 1);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(app_->record_bar_window.isNull());
+  EXPECT_TRUE(testing::logged("hand_over_to_capture_control_bar"));
+}
+
+}  // namespace view_test
+}  // namespace
+}  // namespace vexil_ui::windows::recordings::record_bar

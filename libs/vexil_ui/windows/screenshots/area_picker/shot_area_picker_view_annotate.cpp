@@ -1,0 +1,404 @@
+// The panel's side of drawing on the selection: the layers shown over the frozen still (the
+// committed ones burnt into the selection's crop once per change, the gesture's preview drawn
+// over that where it lies, annotate_image.h), and the annotate bar beside the selection.
+#include <QFont>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QToolTip>
+#include <algorithm>
+
+#include "vexil_app/overlay/geometry.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/icons/icons.h"
+#include "vexil_ui/painters/painters.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/hsv.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/screenshots/area_picker/color_dialog.h"
+#include "vexil_ui/windows/screenshots/area_picker/pointer.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+
+namespace vexil_ui::windows::screenshots::area_picker {
+
+namespace {
+
+using theme::Role;
+using vexil_icons::Icon;
+
+// The colour roles of the bar, its rows and the colour dialog, from the program's theme.
+struct PickerTheme {
+  QColor surface, surface_muted, outline, text, text_muted, accent, accent_soft;
+};
+
+PickerTheme theme_from(const theme::ThemePalette& p) {
+  return {theme::to_qcolor(p[Role::Surface]),       theme::to_qcolor(p[Role::FillSubtle]),
+          theme::to_qcolor(p[Role::BorderStrong]),  theme::to_qcolor(p[Role::Text]),
+          theme::to_qcolor(p[Role::TextSecondary]), theme::to_qcolor(p[Role::Accent]),
+          theme::to_qcolor(p[Role::AccentFaint])};
+}
+
+const PickerTheme& picker_theme(const state::AppState* app) {
+  static const PickerTheme kDark = theme_from(theme::dark_palette());
+  static const PickerTheme kLight = theme_from(theme::light_palette());
+  return app == nullptr || theme::is_dark(app->settings.general.theme) ? kDark : kLight;
+}
+
+Icon bar_icon(const BarButton& b) {
+  if (b.kind == 1) {
+    static constexpr Icon kTools[] = {Icon::Cursor,     Icon::ArrowUpRight,    Icon::Square,
+                                      Icon::Ellipse,    Icon::Hexagon,         Icon::Highlighter,
+                                      Icon::Flashlight, Icon::MagnifyingGlass, Icon::SquaresFour,
+                                      Icon::TextT,      Icon::NumberCircleOne, Icon::PencilSimple};
+    return kTools[std::min<uint8_t>(b.arg, 11)];
+  }
+  switch (b.kind) {
+    case 0:
+      return Icon::PencilSimple;
+    case 13:
+      return Icon::VideoCamera;
+    case 11:
+      return Icon::ArrowUUpLeft;
+    case 12:
+      return Icon::ArrowUUpRight;
+    case 14:
+      return Icon::X;
+    case 15:
+      return Icon::Copy;
+    default:
+      return Icon::DownloadSimple;
+  }
+}
+
+// (299 R + 587 G + 114 B) / 256 above 624: a light colour gets a grey ring.
+bool light_colour(uint32_t rgb) {
+  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return (299 * r + 587 * g + 114 * b) / 256 > 624;
+}
+
+}  // namespace
+
+QRect ShotAreaPickerView::annotate_region() const {
+  QRect region;
+  const auto rect = selection_rect(state_);
+  if (!rect) return region;
+  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != kNoDrag ||
+      state_.annotate.text_edit)
+    region =
+        QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (state_.annotate.text_edit) region |= text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4);
+  if (state_.annotate.color_dialog != kDialogClosed) {
+    const PointF d = place_color_dialog(float(width()), float(height()));
+    region |= QRectF(d.x, d.y, kColorDialogWidth, kColorDialogHeight)
+                  .toAlignedRect()
+                  .adjusted(-2, -2, 2, 14);
+  }
+  if (annotate_bar_visible(state_)) {
+    const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
+    // The row takes 46 points above or below the bar.
+    region |= QRectF(at.x, at.y, kBarWidth, kBarHeight).toAlignedRect().adjusted(-2, -50, 2, 56);
+  }
+  return region;
+}
+
+QRect ShotAreaPickerView::preview_region() const {
+  const auto rect = selection_rect(state_);
+  const auto layer = drag_preview_layer(state_.annotate);
+  if (!rect || !layer) return {};
+  const PickerAnnotateState& a = state_.annotate;
+  // The pixels the drawing may touch (annotate_image.h), in view points.
+  const uint32_t cw = uint32_t(std::max(a.canvas_width, 1.0f));
+  const uint32_t ch = uint32_t(std::max(a.canvas_height, 1.0f));
+  const PixelRect px = preview_pixel_bounds(*layer, cw, ch);
+  const double sx = rect->width / double(cw), sy = rect->height / double(ch);
+  const QRectF area(rect->x + px.left * sx, rect->y + px.top * sy, (px.right - px.left) * sx,
+                    (px.bottom - px.top) * sy);
+  return area.toAlignedRect().adjusted(-2, -2, 2, 2) &
+         QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void ShotAreaPickerView::refresh_annotation() {
+  const QRect now = annotate_region();
+  const QRect preview = preview_region();
+  const PickerAnnotateState& a = state_.annotate;
+  const bool drawing = a.drag == kNewShape || a.drag == kFreehand;
+  AnnotateLook look;
+  look.revision = a.revision;
+  look.tool = a.tool;
+  look.menu = a.menu;
+  look.color_dialog = a.color_dialog;
+  look.drag = a.drag;
+  look.hue = a.hue;
+  look.saturation = a.saturation;
+  look.value = a.value;
+  look.style = a.style;
+  look.selected = a.selected;
+  if (a.text_edit) {
+    look.text = a.text_edit->text;
+    look.caret = a.text_edit->caret;
+    look.anchor = a.text_edit->anchor;
+    look.composing = a.text_edit->composing;
+  }
+  QRegion dirty;
+  if (drawing && now == annotate_shown_) {
+    // Only the gesture's preview changes: its old and new bounds repaint.
+    dirty = QRegion(preview) + QRegion(preview_shown_);
+  } else if (now != annotate_shown_ || annotate_look_ != look) {
+    dirty = QRegion(now) + QRegion(annotate_shown_);
+  }
+  annotate_shown_ = now;
+  preview_shown_ = preview;
+  annotate_look_ = std::move(look);
+  // The input method follows the text box.
+  const bool typing = a.text_edit.has_value();
+  if (testAttribute(Qt::WA_InputMethodEnabled) != typing) {
+    setAttribute(Qt::WA_InputMethodEnabled, typing);
+    if (!typing) preedit_.clear();
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+  }
+  if (typing) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+  if (!dirty.isEmpty()) update(dirty);
+}
+
+void ShotAreaPickerView::refresh_annotation_image() {
+  shown_image_ = QImage();
+  if (state_.closing || !annotate_image_.refresh(state_, float(width()), float(height()))) return;
+  const AnnotateImage& image = annotate_image_;
+  shown_image_ = QImage(image.pixels().data(), int(image.width()), int(image.height()),
+                        int(image.width()) * 4, QImage::Format_RGB32);
+}
+
+void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
+  const auto rect = selection_rect(state_);
+  if (!rect || state_.closing) return;
+  // Drawn under the frame, so its tint and border lie over the drawing as over the still.
+  if (!shown_image_.isNull())
+    painter.drawImage(QRectF(rect->x, rect->y, rect->width, rect->height), shown_image_);
+}
+
+void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
+  const PickerTheme& t = picker_theme(app_.data());
+  const auto rect = selection_rect(state_);
+  if (!rect || state_.closing || !annotate_bar_visible(state_)) return;
+  const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
+  const QRectF bar(at.x, at.y, kBarWidth, kBarHeight);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(bar.translated(0, 4), 12, 12);
+  painter.setPen(QPen(t.outline, 1));
+  painter.setBrush(t.surface);
+  painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  const PickerAnnotateState& a = state_.annotate;
+  const float top = at.y + (kBarHeight - kBarButton) / 2;
+  for (const BarButton& b : annotate_bar_buttons()) {
+    if (b.separator) {
+      painter.fillRect(QRectF(at.x + b.x, at.y + 12, 1, 20), t.outline);
+      continue;
+    }
+    const QRectF button(at.x + b.x, top, kBarButton, kBarButton);
+    const QRectF glyph = button.adjusted(8, 8, -8, -8);
+    if (b.kind == 2) {
+      const uint32_t rgb = vexil_app::overlay::OverlayColor::parse(a.style.color)
+                               .value_or(vexil_app::overlay::OverlayColor{0xEF4444})
+                               .value &
+                           0xFFFFFF;
+      painter.setPen(QPen(light_colour(rgb) ? QColor(200, 200, 200) : t.outline, 1));
+      painter.setBrush(QColor::fromRgb(QRgb(rgb)));
+      painter.drawEllipse(glyph.adjusted(0.5, 0.5, -0.5, -0.5));
+      continue;
+    }
+    const bool current = b.kind == 1 && b.arg == a.tool;
+    if (current) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(t.accent_soft);
+      painter.drawRoundedRect(button, 8, 8);
+    }
+    const bool faded = (b.kind == 11 && a.doc.undo_history().empty()) ||
+                       (b.kind == 12 && a.doc.redo_history().empty());
+    QColor ink = current ? t.accent : t.text_muted;
+    if (faded) ink.setAlphaF(0.35f);
+    icons::paint_icon(painter, bar_icon(b), ink, glyph);
+  }
+  painter.restore();
+  if (const auto row = annotate_row(a, *rect, at, float(height())))
+    paint_annotate_row(painter, *row);
+}
+
+void ShotAreaPickerView::move_over_annotate_bar(PointF at) {
+  QString text;
+  QPoint place;  // the tip's top-left corner in the view
+  if (const auto rect = selection_rect(state_);
+      rect && annotate_bar_visible(state_) && !state_.dwell_menu_at) {
+    const PointF origin = place_annotate_bar(*rect, float(width()), float(height()));
+    const auto row = annotate_row(state_.annotate, *rect, origin, float(height()));
+    // Below the element, clear of the bar and of the row open beside it.
+    float below = origin.y + kBarHeight + 4;
+    if (row) below = std::max(below, row->frame.y + row->frame.height + 4);
+    if (const auto button = annotate_bar_hit(origin, at)) {
+      if (const std::optional<BarTip> tip = annotate_bar_tip(*button)) {
+        text = i18n::manager::t(tip->label_id);
+        if (tip->key != 0) text += QStringLiteral(" (%1)").arg(QChar(tip->key));
+      }
+      place = QPoint(int(origin.x + button->x), int(below));
+    } else if (const auto item = row ? annotate_row_hit(*row, at) : std::nullopt) {
+      if (const auto label = annotate_row_tip(*item)) text = i18n::manager::t(*label);
+      place = QPoint(int(item->rect.x), int(below));
+    }
+  }
+  if (text == bar_tip_) return;
+  bar_tip_ = text;
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  QToolTip::showText(mapToGlobal(place), text, this);
+}
+
+void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow& row) {
+  const PickerTheme& t = picker_theme(app_.data());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF frame(row.frame.x, row.frame.y, row.frame.width, row.frame.height);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(frame.translated(0, 3), 12, 12);
+  painter.setPen(QPen(t.outline, 1));
+  painter.setBrush(t.surface);
+  painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  for (const RowItem& it : row.items) {
+    const QRectF r(it.rect.x, it.rect.y, it.rect.width, it.rect.height);
+    if (it.divider) {
+      painter.fillRect(r, t.outline);
+      continue;
+    }
+    if (it.kind == 3 || it.kind == 10 || it.kind == 4) {
+      // Swatches: a filled circle, ringed in the text colour when chosen.
+      painter.setPen(QPen(it.selected ? t.text : t.outline, 2));
+      painter.setBrush(it.plus ? t.surface_muted : QColor::fromRgb(QRgb(it.rgb)));
+      painter.drawEllipse(r.adjusted(1, 1, -1, -1));
+      if (it.plus) icons::paint_icon(painter, Icon::Plus, t.text_muted, r.adjusted(5, 5, -5, -5));
+      continue;
+    }
+    if (it.selected) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(t.accent_soft);
+      painter.drawRoundedRect(r, 8, 8);
+    }
+    const QColor ink = it.selected ? t.accent : t.text_muted;
+    if (it.kind == 8 || it.kind == 9) {
+      QFont font = painter.font();
+      font.setPixelSize(13);
+      font.setBold(it.kind == 9);
+      painter.setFont(font);
+      painter.setPen(it.kind == 9 && !it.selected ? t.text : ink);
+      painter.drawText(r, Qt::AlignCenter, QString::fromStdString(it.text));
+      continue;
+    }
+    // Variant glyphs.
+    const QColor current = QColor::fromRgb(QRgb(it.rgb));
+    const QPointF c = r.center();
+    if (it.arg < 8) {
+      painters::paint_mosaic_glyph(painter, vexil_app::overlay::OverlayMosaicStyle(it.arg),
+                                   QRectF(c.x() - 8, c.y() - 8, 16, 16), ink);
+    } else if (it.arg == 8) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(ink);
+      painter.drawRoundedRect(QRectF(c.x() - 7, c.y() - 1, 14, 2), 1, 1);
+    } else if (it.arg <= 10) {
+      icons::paint_icon(painter, it.arg == 9 ? Icon::ArrowUpRight : Icon::RoundedCorner, ink,
+                        QRectF(c.x() - 8, c.y() - 8, 16, 16));
+    } else {
+      const bool filled = it.arg % 2 == 0;
+      QRectF box(c.x() - 7, c.y() - 7, 14, 14);
+      qreal radius = 2;
+      if (it.arg == 13 || it.arg == 14) radius = 5;
+      if (it.arg == 15 || it.arg == 16) box = QRectF(c.x() - 8, c.y() - 5.5, 16, 11), radius = 8;
+      if (it.arg == 17 || it.arg == 18) radius = 7;
+      painter.setPen(filled ? QPen(Qt::NoPen) : QPen(current, 2));
+      painter.setBrush(filled ? QBrush(current) : QBrush(Qt::NoBrush));
+      // The outline is drawn 1 point in, so its corners round 1 point less.
+      painter.drawRoundedRect(filled ? box : box.adjusted(1, 1, -1, -1),
+                              filled ? radius : radius - 1, filled ? radius : radius - 1);
+    }
+  }
+  painter.restore();
+}
+
+void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
+  const PickerTheme& t = picker_theme(app_.data());
+  const PickerAnnotateState& a = state_.annotate;
+  if (a.color_dialog == kDialogClosed || state_.closing) return;
+  const PointF d = place_color_dialog(float(width()), float(height()));
+  auto at = [&](const RectF& r) { return QRectF(d.x + r.x, d.y + r.y, r.width, r.height); };
+  const QRectF dialog(d.x, d.y, kColorDialogWidth, kColorDialogHeight);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 89));
+  painter.drawRoundedRect(dialog.translated(0, 6), 12, 12);
+  painter.setPen(QPen(t.outline, 1));
+  painter.setBrush(t.surface);
+  painter.drawRoundedRect(dialog.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  // The colour being edited and its hex value.
+  const QString hex = QString::fromStdString(theme::hsv_to_hex(a.hue, a.saturation, a.value));
+  const QRectF swatch(d.x + 17, d.y + 13, 22, 22);
+  painter.setPen(QPen(t.outline, 1));
+  painter.setBrush(QColor(hex));
+  painter.drawRoundedRect(swatch, 6, 6);
+  QFont font = painter.font();
+  font.setPixelSize(13);
+  painter.setFont(font);
+  painter.setPen(t.text);
+  painter.drawText(QRectF(swatch.right() + 10, swatch.y(), 160, swatch.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, hex);
+  // The square and the bar, each with its knob.
+  const QRectF square = at(kDialogSquare);
+  painter.save();
+  QPainterPath clip;
+  clip.addRoundedRect(square, 6, 6);
+  painter.setClipPath(clip, Qt::IntersectClip);
+  painters::paint_quads(painter, painters::saturation_value_square(square, a.hue));
+  painter.restore();
+  const QPointF knob(square.x() + square.width() * a.saturation,
+                     square.y() + square.height() * (1 - a.value));
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::black, 3));
+  painter.drawEllipse(knob, 6, 6);
+  painter.setPen(QPen(Qt::white, 2));
+  painter.drawEllipse(knob, 6, 6);
+  const QRectF bar = at(kDialogHueBar);
+  painter.save();
+  QPainterPath bar_clip;
+  bar_clip.addRoundedRect(bar, 8, 8);
+  painter.setClipPath(bar_clip, Qt::IntersectClip);
+  painters::paint_quads(painter, painters::hue_bar(bar));
+  painter.restore();
+  const QPointF hue_knob(d.x + hue_knob_x(a), bar.center().y());
+  painter.setPen(QPen(Qt::white, 2));
+  painter.setBrush(painters::hsv_colour(a.hue, 1, 1));
+  painter.drawEllipse(hue_knob, 8, 8);
+  // Cancel and Apply.
+  const struct {
+    RectF r;
+    const char* id;
+    bool accent;
+  } buttons[] = {{kDialogCancel, "common-cancel", false}, {kDialogApply, "common-apply", true}};
+  for (const auto& b : buttons) {
+    const QRectF r = at(b.r);
+    painter.setPen(b.accent ? Qt::NoPen : QPen(t.outline, 1));
+    painter.setBrush(b.accent ? t.accent : t.surface_muted);
+    painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.setPen(b.accent ? QColor(Qt::white) : t.text);
+    painter.drawText(r, Qt::AlignCenter,
+                     QString::fromStdString(i18n::manager::lookup_message(b.id)));
+  }
+  painter.restore();
+}
+
+}  // namespace vexil_ui::windows::screenshots::area_picker

@@ -1,0 +1,416 @@
+// The panel's side of area recording (declared in region.h): the recorder made with the hooks
+// it needs of the picker, and the calls the panel makes into it.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+#include <system_error>
+
+#include "vexil_app/settings/settings.h"
+#include "vexil_ui/flow/flow.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/region.h"
+#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
+#include "vexil_ui/windows/screenshots/area_picker/region_window.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+#include "vexil_ui/windows/screenshots/area_picker/visibility.h"
+#include "vexil_ui/windows/shared/exclusion.h"
+#include "vexil_ui/windows/shared/pickers/shot_pickers.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/x11/win.h"
+
+namespace vexil_ui::windows::screenshots::area_picker {
+namespace {
+
+namespace srr = recordings::area_recording;
+
+constexpr uint8_t kRecordArea = 13;
+// The recorder's phases as the panel keeps them (RegionPhase).
+constexpr uint8_t kRecordingPhase = 2;
+constexpr uint8_t kPausedPhase = 3;
+constexpr uint8_t kPlaybackPhase = 4;
+
+state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
+
+// The speaker notes leave the screen while an area clip is held (recorded, paused or played
+// back): the grabs read the screen as it is, and the notes may hold what must not be recorded;
+// in playback they would cover its controls. They come back when the clip is left.
+QPointer<QWidget>& notes_held() {
+  static QPointer<QWidget> held;
+  return held;
+}
+
+void hold_speaker_notes(bool hold) {
+  QPointer<QWidget>& held = notes_held();
+  if (!hold) {
+    if (!held.isNull()) held->show();
+    held.clear();
+    return;
+  }
+  state::AppState* a = app();
+  if (a == nullptr || a->speaker_notes_window.isNull() || !a->speaker_notes_window->isVisible())
+    return;
+  held = a->speaker_notes_window.data();
+  held->hide();
+}
+
+std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r);
+
+srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
+  ShotAreaPickerView* v = &view;
+  srr::RegionRecorder::Hooks hooks;
+  hooks.selection = [v]() -> std::optional<srr::BarRect> {
+    const auto r = selection_rect(v->picker());
+    if (!r) return std::nullopt;
+    return srr::BarRect{r->x, r->y, r->width, r->height};
+  };
+  hooks.tools = [v] {
+    const PickerAnnotateState& a = v->picker().annotate;
+    srr::ToolSummary t;
+    t.tool = a.tool;
+    t.flyout = a.menu;
+    t.rgb = parse_hex_rgb(a.style.color);
+    t.can_undo = !a.doc.undo_history().empty();
+    t.can_redo = !a.doc.redo_history().empty();
+    return t;
+  };
+  hooks.annotate = [v](uint8_t kind, uint8_t arg) {
+    PickerAction action;
+    action.kind = kind;
+    action.arg = arg;
+    v->dispatch_action(action);
+  };
+  hooks.layers = [v] { return v->picker().annotate.doc.layers(); };
+  hooks.reset_annotation = [v] {
+    reset_annotate_state(v->picker_state().annotate);
+    v->update();
+  };
+  hooks.exited = [v] {
+    hold_speaker_notes(false);
+    v->picker_state().region_recording = false;
+    v->picker_state().region_phase = 0;
+    v->update();
+  };
+  hooks.toast = [](const std::string& id) { open_shot_toast(i18n::manager::t(id)); };
+  hooks.persist = [](const vexil_app::settings::RegionRecordPrefs& prefs) {
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    a->settings.screenshot.region_record = prefs;
+    a->write_settings();
+    a->notify();
+  };
+  hooks.set_hole = [v](std::optional<srr::CaptureRect> hole,
+                       const std::vector<srr::BarRect>& kept) {
+    if (!hole) return v->set_hole(std::nullopt);
+    v->set_hole(Area{hole->x, hole->y, hole->width, hole->height});
+    // What the bars paint over the hole stays on the panel.
+    QRegion bars;
+    for (const srr::BarRect& b : kept) bars += QRectF(b.x, b.y, b.width, b.height).toAlignedRect();
+    if (!bars.isEmpty() && !v->mask().isEmpty()) v->setMask(v->mask().united(bars));
+  };
+  hooks.panel_row = [v]() -> std::optional<srr::BarRect> {
+    srr::RegionRecorder* r = region_recorder(*v);
+    if (r == nullptr) return std::nullopt;
+    const auto row = recording_row(*v, *r);
+    if (!row) return std::nullopt;
+    return srr::BarRect{row->frame.x, row->frame.y, row->frame.width, row->frame.height};
+  };
+  hooks.palette = []() -> const theme::ThemePalette& {
+    state::AppState* a = app();
+    return theme::palette_for(a != nullptr ? a->settings.general.theme
+                                           : vexil_app::settings::ThemeMode::Dark);
+  };
+  hooks.screenshot_dir = [] {
+    state::AppState* a = app();
+    const std::filesystem::path dir = a != nullptr ? a->settings.screenshot.screenshot_dir()
+                                                   : vexil_app::settings::default_screenshot_dir();
+    // A fresh account has no screenshot folder yet: quick saves make it, as shots do.
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+  };
+  hooks.hide_panels = [] {
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    suspend_activation_for_save_panel(*a);
+    hide_picker_windows(*a);
+  };
+  hooks.show_panels = [] {
+    state::AppState* a = app();
+    if (a == nullptr) return;
+    show_picker_windows(*a);
+    resume_activation_after_save_panel(*a);
+  };
+  hooks.open_mini = [v] { open_region_mini(*v); };
+  // The picker's own box move: the selection follows the pointer while the button is held.
+  hooks.move_box = [v](float x, float y) {
+    PickerState& s = v->picker_state();
+    s.dragging = true;
+    s.moving = true;
+    s.edge_dragging = false;
+    s.move_origin = PointF{x, y};
+  };
+  hooks.end_move = [v] {
+    PickerState& s = v->picker_state();
+    s.dragging = false;
+    s.moving = false;
+    s.move_origin.reset();
+    s.settled = true;
+    v->update();
+  };
+  hooks.area = [v]() -> std::optional<srr::CaptureRect> {
+    const auto a = selection_on_screen(v->picker(), float(v->width()), float(v->height()));
+    if (!a) return std::nullopt;
+    return srr::CaptureRect{a->x, a->y, a->width, a->height};
+  };
+  // Told after a paint too: the program's state follows once the paint is over.
+  hooks.phase_changed = [v](uint8_t phase) {
+    hold_speaker_notes(phase != 0);
+    v->picker_state().region_phase = phase;
+    v->update();
+  };
+  // The program and the window follow through the panel's plan, which only queues its steps
+  // (so it may be asked from within a paint).
+  hooks.playback_changed = [v](bool) { v->sync_region_window(); };
+  return new srr::RegionRecorder(v, std::move(hooks));
+}
+
+srr::RegionRecorder* find_recorder(ShotAreaPickerView& view) {
+  for (QObject* child : view.children())
+    if (auto* r = dynamic_cast<srr::RegionRecorder*>(child)) return r;
+  return nullptr;
+}
+
+// The annotation row of the open panel above the recording toolbar, at the toolbar's offset.
+std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r) {
+  const srr::ToolbarLayout& bar = r.toolbar();
+  if (!bar.panel_x || bar.items.empty()) return std::nullopt;
+  const auto rect = selection_rect(view.picker());
+  if (!rect) return std::nullopt;
+  auto row = annotate_row(view.picker().annotate, *rect, PointF{bar.bar.x, bar.bar.y});
+  if (!row) return std::nullopt;
+  const float dx = *bar.panel_x - row->frame.x, dy = bar.row_y - row->frame.y;
+  row->frame.x += dx;
+  row->frame.y += dy;
+  for (RowItem& item : row->items) {
+    item.rect.x += dx;
+    item.rect.y += dy;
+  }
+  return row;
+}
+
+}  // namespace
+
+srr::RegionRecorder* region_recorder(ShotAreaPickerView& view) {
+  srr::RegionRecorder* r = find_recorder(view);
+  return r != nullptr && r->active() ? r : nullptr;
+}
+
+bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
+  if (action.kind == kRecordArea) {
+    PickerState& s = view.picker_state();
+    if (!annotate_bar_visible(s)) return true;
+    const auto area = selection_on_screen(s, float(view.width()), float(view.height()));
+    if (!area) return true;
+    srr::RegionRecorder* r = find_recorder(view);
+    if (r == nullptr) r = make_recorder(view);
+    state::AppState* a = app();
+    const vexil_app::settings::RegionRecordPrefs prefs =
+        a != nullptr ? a->settings.screenshot.region_record
+                     : vexil_app::settings::RegionRecordPrefs{};
+    s.annotate.menu = kNoMenu;
+    s.region_recording = true;
+    // Off the screen before the first grab.
+    hold_speaker_notes(true);
+    r->begin(area->x, area->y, area->width, area->height, prefs);
+    view.update();
+    return true;
+  }
+  if (action.kind < srr::kToggleDelayMenu || action.kind > srr::kRecordAgain) return false;
+  if (srr::RegionRecorder* r = region_recorder(view)) r->dispatch(action.kind, action.value);
+  return true;
+}
+
+void region_after_action(ShotAreaPickerView& view, const PickerAction&) {
+  if (srr::RegionRecorder* r = region_recorder(view)) r->after_annotation();
+}
+
+bool region_take_press(ShotAreaPickerView& view, PointF at) {
+  srr::RegionRecorder* r = region_recorder(view);
+  if (r == nullptr) return false;
+  if (const auto row = recording_row(view, *r)) {
+    if (const auto item = annotate_row_hit(*row, at)) {
+      view.dispatch_action(PickerAction{item->kind, item->arg, item->value, item->text});
+      return true;
+    }
+    const RectF& f = row->frame;
+    if (at.x >= f.x && at.x <= f.x + f.width && at.y >= f.y && at.y <= f.y + f.height) return true;
+  }
+  return r->press(at.x, at.y);
+}
+
+bool region_take_move(ShotAreaPickerView& view, PointF at, bool left_held) {
+  srr::RegionRecorder* r = region_recorder(view);
+  return r != nullptr && left_held && r->drag(at.x, at.y);
+}
+
+bool region_take_release(ShotAreaPickerView& view) {
+  srr::RegionRecorder* r = region_recorder(view);
+  return r != nullptr && r->release();
+}
+
+bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
+  srr::RegionRecorder* r = region_recorder(view);
+  if (r == nullptr) return false;
+  if (event.key() == Qt::Key_Escape) {
+    // In steps: the running export, the dialog, a menu; then the take is kept, playback steps
+    // aside into the mini window (the clip waits there), and before a start area recording
+    // itself is left.
+    if (r->escape() || region_take_cancel(view)) return true;
+    if (view.picker_state().region_phase == kPlaybackPhase)
+      open_region_mini(view);
+    else
+      r->dispatch(srr::kExitRegionRecording, 0);
+    return true;
+  }
+  // Every other key belongs to the recorder too: the picker's own keys would copy, save or draw
+  // a still and end the clip with it.
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+  if (event.key() == Qt::Key_Space) r->key(U' ');
+  if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+    r->key(char32_t(U'a' + (event.key() - Qt::Key_A)));
+  return true;
+}
+
+bool region_take_cancel(ShotAreaPickerView& view) {
+  srr::RegionRecorder* r = region_recorder(view);
+  if (r == nullptr) return false;
+  const uint8_t phase = view.picker_state().region_phase;
+  if (phase != kRecordingPhase && phase != kPausedPhase) return false;
+  // Stop: a clip with frames goes to playback, an empty one back to the bar with its notice.
+  r->dispatch(srr::kStartStop, 0);
+  return true;
+}
+
+bool ShotAreaPickerView::take_cancel_from_watch() {
+  if (region_take_cancel(*this)) return true;
+  // A clip in playback is closed from its own window (its Close button, Escape there), not by a
+  // right click elsewhere, which would throw it away.
+  return region_recorder(*this) != nullptr && picker_state().region_phase == kPlaybackPhase;
+}
+
+void ShotAreaPickerView::cancel_pickers() {
+  if (state_.mode == state::ShotPickerMode::Append && !app_.isNull())
+    flow::cancel_annotate_append(*app_);
+  close_all();
+}
+
+void paint_region(ShotAreaPickerView& view, QPainter& painter) {
+  srr::RegionRecorder* r = region_recorder(view);
+  if (r == nullptr) return;
+  r->paint(painter);
+  if (const auto row = recording_row(view, *r)) view.paint_annotate_row(painter, *row);
+}
+
+void end_region_recording(ShotAreaPickerView& view) {
+  if (srr::RegionRecorder* r = region_recorder(view)) r->end();
+}
+
+void ShotAreaPickerView::sync_title() {
+  // The window around a playback is framed and listed by the window manager: a title in the
+  // user's language. The role keeps the overlay's name throughout.
+  const std::string name = "Vexil Overlay " + std::to_string(display_id_);
+  const QString title = state_.region_window.saved_origin ? i18n::manager::t("shot-region-window")
+                                                          : QString::fromStdString(name);
+  if (windowTitle() == title) return;
+  setWindowTitle(title);
+  windows::set_window_role(this, name.c_str());
+}
+
+void ShotAreaPickerView::sync_region_window() {
+  if (state_.closing) return;
+  sync_title();
+  const bool holds = region_recorder(*this) != nullptr;
+  const RegionWindowSteps steps =
+      plan_region_window(state_, holds, holds && state_.region_phase == 4);
+  // Both run after the paint that asked for them.
+  if (steps.send_playback)
+    QTimer::singleShot(0, QCoreApplication::instance(), [active = *steps.send_playback] {
+      if (state::AppState* a = app()) report_region_playback(*a, active);
+    });
+  if (steps.reshape)
+    QTimer::singleShot(0, this,
+                       [this, to_region = *steps.reshape] { switch_region_window(to_region); });
+}
+
+void ShotAreaPickerView::switch_region_window(bool to_region) {
+  RegionWindowState& w = state_.region_window;
+  w.switch_pending = false;
+  // Where the X server has the window: Qt's idea of a framed window's place can lag behind the
+  // window manager's.
+  std::optional<std::pair<double, double>> on_screen;
+  auto at = x11::window_origin_on_root(this);
+  if (!at) at = x11::view_rect_on_screen(this);
+  if (at) on_screen = std::pair(at->x(), at->y());
+  // A new native window follows a change of flags: the keyboard grab of the panel goes first.
+  auto reflag = [this](Qt::WindowFlags flags) {
+    if (QWindow* handle = windowHandle()) handle->setKeyboardGrabEnabled(false);
+    keys_grabbed_ = false;
+    setProperty(kHoldsKeyboardGrab, false);
+    setWindowFlags(flags);
+  };
+  if (!to_region) {
+    const auto size = w.saved_size;
+    if (!leave_region_window(state_, on_screen)) return;
+    REGION_PANEL_NUMBER.store(0, std::memory_order_release);
+    reflag(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+           Qt::WindowStaysOnTopHint);
+    sync_title();
+    setMinimumSize(0, 0);
+    setGeometry(int(std::lround(state_.origin_x)), int(std::lround(state_.origin_y)),
+                int(std::lround(size.first)), int(std::lround(size.second)));
+    if (!app_.isNull())
+      show_area_pickers(*app_);
+    else
+      show();
+  } else {
+    if (w.saved_origin || !selection_rect(state_)) return;
+    std::optional<Bounds> display;
+    if (const QScreen* screen = this->screen()) {
+      const QRect g = screen->geometry();
+      display = Bounds{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+    }
+    const QSize panel = size();
+    const auto [ox, oy] = on_screen.value_or(std::pair(state_.origin_x, state_.origin_y));
+    const auto frame = enter_region_window(state_, ox, oy, display);
+    if (!frame) return;
+    w.saved_size = {double(panel.width()), double(panel.height())};
+    set_hole(std::nullopt);
+    // An ordinary window the window manager frames and moves, at the normal level.
+    reflag(Qt::Window);
+    sync_title();
+    setMinimumSize(80, 60);
+    x11::set_window_frame(this, frame->x, frame->y, frame->width, frame->height);
+    show();
+    raise();
+    activateWindow();
+    REGION_PANEL_NUMBER.store(int64_t(winId()), std::memory_order_release);
+    // The other displays' panels leave until this one covers its display again.
+    if (!app_.isNull()) hide_other_area_pickers(*app_, this);
+  }
+  items_.clear();
+  relayout();
+  if (recordings::area_recording::RegionRecorder* r = region_recorder(*this)) r->redraw();
+  update();
+}
+
+}  // namespace vexil_ui::windows::screenshots::area_picker

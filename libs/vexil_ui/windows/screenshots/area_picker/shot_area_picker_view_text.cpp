@@ -1,0 +1,181 @@
+// The panel's side of typing a text box on the selection: keys and the input method edit the
+// box (annotate_text.h), and the box is drawn over the drawing with its caret and the text being
+// composed, on a backdrop that keeps the text colour readable.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "vexil_app/overlay/overlay.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate_text.h"
+#include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+
+namespace vexil_ui::windows::screenshots::area_picker {
+
+namespace {
+
+QColor text_colour(const PickerAnnotateState& a) {
+  const auto parsed = vexil_app::overlay::OverlayColor::parse(a.style.color);
+  return QColor::fromRgb(QRgb(parsed ? parsed->value & 0xFFFFFF : 0xEF4444));
+}
+
+QColor backdrop_for(const QColor& text) {
+  QColor out = QColor::fromRgb(QRgb(text_box_backdrop(text.rgb() & 0xFFFFFF)));
+  out.setAlpha(245);
+  return out;
+}
+
+QFont box_font(const PickerAnnotateState& a, qreal scale) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(std::max(6, int(std::lround(std::clamp(a.style.size, 8.0f, 256.0f) * scale))));
+  font.setBold(a.style.second_switch);
+  return font;
+}
+
+}  // namespace
+
+QRectF ShotAreaPickerView::text_box_rect() const {
+  const auto rect = selection_rect(state_);
+  const auto& edit = state_.annotate.text_edit;
+  if (!rect || !edit) return {};
+  const qreal scale = rect->width / std::max(state_.annotate.canvas_width, 1.0f);
+  const QFontMetricsF metrics(box_font(state_.annotate, scale));
+  const QString shown = QString::fromStdString(edit->text) + preedit_;
+  qreal width = metrics.horizontalAdvance(QStringLiteral("W"));
+  int lines = 0;
+  for (const QString& line : shown.split(QLatin1Char('\n'))) {
+    width = std::max(width, metrics.horizontalAdvance(line));
+    ++lines;
+  }
+  const qreal pad = 6;
+  return QRectF(rect->x + edit->at.x * rect->width, rect->y + edit->at.y * rect->height,
+                width + 2 * pad + 2, lines * metrics.lineSpacing() + 2 * pad);
+}
+
+bool ShotAreaPickerView::press_in_text_box(PointF at) const {
+  const auto rect = selection_rect(state_);
+  if (!rect || !state_.annotate.text_edit || state_.annotate.color_dialog != kDialogClosed)
+    return false;
+  // The bar and its row lie over the box.
+  if (annotate_bar_visible(state_) &&
+      in_annotate_bar(*rect, state_.annotate.menu, at, float(width()), float(height())))
+    return false;
+  return text_box_rect().contains(QPointF(at.x, at.y));
+}
+
+void ShotAreaPickerView::paint_text_box(QPainter& painter) {
+  const auto rect = selection_rect(state_);
+  const auto& edit = state_.annotate.text_edit;
+  if (!rect || !edit || state_.closing) return;
+  const qreal scale = rect->width / std::max(state_.annotate.canvas_width, 1.0f);
+  const QFont font = box_font(state_.annotate, scale);
+  const QFontMetricsF metrics(font);
+  const QRectF box = text_box_rect();
+  const QColor ink = text_colour(state_.annotate);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(ink, 2));
+  painter.setBrush(backdrop_for(ink));
+  painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
+  painter.setFont(font);
+  const QString before = QString::fromStdString(edit->text.substr(0, caret_byte(*edit)));
+  const QString after = QString::fromStdString(edit->text.substr(caret_byte(*edit)));
+  const QString text = before + preedit_ + after;
+  const qreal pad = 6;
+  qreal y = box.y() + pad;
+  // The caret: the line and column of the text before it and what is being composed.
+  const QStringList head = (before + preedit_).split(QLatin1Char('\n'));
+  const qreal caret_x = box.x() + pad + metrics.horizontalAdvance(head.back());
+  const qreal caret_y = box.y() + pad + (head.size() - 1) * metrics.lineSpacing();
+  painter.setPen(ink);
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    painter.drawText(QPointF(box.x() + pad, y + metrics.ascent()), line);
+    y += metrics.lineSpacing();
+  }
+  if (!preedit_.isEmpty()) {
+    // The composed text is underlined where it stands.
+    const QStringList lead = (before).split(QLatin1Char('\n'));
+    const qreal from = box.x() + pad + metrics.horizontalAdvance(lead.back());
+    painter.fillRect(QRectF(from, caret_y + metrics.ascent() + 2, caret_x - from, 1), ink);
+  }
+  painter.fillRect(QRectF(caret_x, caret_y, 1.5, metrics.height()), ink);
+  painter.restore();
+}
+
+bool ShotAreaPickerView::take_text_key(const QKeyEvent& event) {
+  if (!state_.annotate.text_edit) return false;
+  PickerAnnotateState& a = state_.annotate;
+  // While the input method composes, its keys are its own.
+  if (!preedit_.isEmpty()) return true;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
+  bool changed = false;
+  switch (event.key()) {
+    case Qt::Key_Escape:
+      return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      changed = replace_edit_text(a, "\n");
+      break;
+    case Qt::Key_Backspace:
+      changed = erase_before_caret(a);
+      break;
+    case Qt::Key_Left:
+      changed = move_caret(a, -1);
+      break;
+    case Qt::Key_Right:
+      changed = move_caret(a, 1);
+      break;
+    case Qt::Key_V:
+      if (ctrl) {
+        changed = replace_edit_text(a, QGuiApplication::clipboard()->text().toStdString());
+        break;
+      }
+      [[fallthrough]];
+    default:
+      if (ctrl || (mods & Qt::AltModifier)) return false;
+      if (event.text().isEmpty() || !event.text().at(0).isPrint()) return true;
+      changed = replace_edit_text(a, event.text().toStdString());
+      break;
+  }
+  if (changed) relayout();
+  return true;
+}
+
+void ShotAreaPickerView::inputMethodEvent(QInputMethodEvent* event) {
+  if (!state_.annotate.text_edit) return QWidget::inputMethodEvent(event);
+  if (!event->commitString().isEmpty())
+    replace_edit_text(state_.annotate, event->commitString().toStdString());
+  preedit_ = event->preeditString();
+  state_.annotate.text_edit->composing = !preedit_.isEmpty();
+  relayout();
+  update(text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4));
+  event->accept();
+}
+
+QVariant ShotAreaPickerView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const auto& edit = state_.annotate.text_edit;
+  if (!edit) return QWidget::inputMethodQuery(query);
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle: {
+      // Under the box, so the candidate list does not cover what is typed.
+      const QRectF box = text_box_rect();
+      return QRectF(box.x(), box.bottom(), std::max<qreal>(box.width(), 24), 2).toRect();
+    }
+    case Qt::ImSurroundingText:
+      return QString::fromStdString(edit->text);
+    case Qt::ImCursorPosition:
+      // In UTF-16 units, as the input method counts.
+      return int(QString::fromStdString(edit->text.substr(0, caret_byte(*edit))).size());
+    case Qt::ImHints:
+      return int(Qt::ImhMultiLine);
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
+}
+
+}  // namespace vexil_ui::windows::screenshots::area_picker

@@ -1,0 +1,193 @@
+// The cards without a window system: stacking and gaps, the auto-close pause, the controls.
+#include "vexil_ui/windows/screenshots/card/shot_overlay_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include "vexil_app/testing/image_decode.h"
+#include "vexil_ui/roads/shot_capture.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/capture_flow_fake.h"
+#include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/wait.h"
+#include "vexil_ui/windows/screenshots/card/opener.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
+#include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+
+namespace vexil_ui::windows::screenshots::card {
+namespace {
+
+using vexil_app::shot_delivery::ShotImage;
+
+using vexil_ui::testing::run_for;
+using vexil_ui::testing::wait_for;
+
+ShotImage solid(uint32_t w, uint32_t h, double rect_w) {
+  ShotImage shot;
+  std::vector<uint8_t> px(size_t{w} * h * 4, 120);
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(px));
+  shot.width = w;
+  shot.height = h;
+  shot.rect = {0, 0, rect_w, h * rect_w / w};
+  return shot;
+}
+
+class ShotOverlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vexil_ui::testing::qt_app();
+    app_->settings.screenshot.overlay_auto_close_secs = 0;
+  }
+  void TearDown() override {
+    for (auto& card : app_->shot_overlays)
+      if (!card.isNull()) card->close();
+    app_->shot_overlays.clear();
+    close_shot_toast(*app_);
+    run_for(0);
+  }
+  bool toast_open() { return !app_->shot_toast_window.isNull(); }
+  vexil_ui::testing::ScopedAppState app_;
+};
+
+TEST_F(ShotOverlay, CardsStackAndCloseTheGap) {
+  ShotOverlayView* first = open_shot_overlay(*app_, solid(2000, 1000, 2000));  // step 126
+  ShotOverlayView* second = open_shot_overlay(*app_, solid(1, 1, 1));          // step 166
+  ShotOverlayView* third = open_shot_overlay(*app_, solid(2000, 1000, 2000));
+  EXPECT_EQ(third->offset(), 0);
+  EXPECT_EQ(second->offset(), 126);
+  EXPECT_EQ(first->offset(), 126 + 166);
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Vexil Shot Overlay"));
+  EXPECT_EQ(first->size(), QSize(232, 116));
+  dismiss_shot_overlay(*app_, second->id());
+  EXPECT_EQ(app_->shot_overlays.size(), 2u);
+  EXPECT_EQ(first->offset(), 126);
+  // The pictures land and the fade runs to the end.
+  ASSERT_TRUE(wait_for([&] { return third->fade() == 1.0f; }));
+}
+
+TEST_F(ShotOverlay, AutoCloseWaitsWhileHovered) {
+  app_->settings.screenshot.overlay_auto_close_secs = 1;
+  constexpr int kTicksPerSecond = 1000 / ShotOverlayView::kAutoCloseTickMs;
+  QPointer<ShotOverlayView> card(open_shot_overlay(*app_, solid(300, 200, 300)));
+  // The count's steps are taken here, the event loop not running, so its timer adds none.
+  card->auto_close_tick();  // a step before the pointer comes: the count keeps it
+  QEnterEvent enter(QPointF(116, 78), QPointF(116, 78), QPointF(116, 78));
+  QApplication::sendEvent(card.data(), &enter);
+  ASSERT_TRUE(card->hovered());
+  for (int i = 0; i < 3 * kTicksPerSecond / 2; ++i) card->auto_close_tick();  // 1.5 s hovered
+  EXPECT_FALSE(card.isNull());
+  EXPECT_FALSE(card->closing());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(card.data(), &leave);
+  // The pause kept the count: one step short of the second ...
+  for (int i = 0; i < kTicksPerSecond - 2; ++i) card->auto_close_tick();
+  EXPECT_FALSE(card->closing());
+  // ... which the card's own timer takes.
+  EXPECT_TRUE(wait_for([&] { return card.isNull() || card->closing(); }));
+  EXPECT_TRUE(wait_for([&] { return app_->shot_overlays.empty(); }));
+}
+
+TEST_F(ShotOverlay, ControlsNeverArmTheDragAndActOnClick) {
+  vexil_ui::testing::ScopedCaptureFlow flow;
+  ShotOverlayView* card = open_shot_overlay(*app_, solid(1000, 16385, 1000));
+  QEnterEvent enter(QPointF(116, 78), QPointF(116, 78), QPointF(116, 78));
+  QApplication::sendEvent(card, &enter);
+  const QPoint annotate = card->part_rect(CardPart::Annotate).center().toPoint();
+  QTest::mousePress(card, Qt::LeftButton, {}, annotate);
+  EXPECT_FALSE(card->pressed());
+  QTest::mouseRelease(card, Qt::LeftButton, {}, annotate);
+  EXPECT_TRUE(toast_open());  // too tall: the card stays
+  EXPECT_FALSE(card->closing());
+  const QPoint thumb = card->part_rect(CardPart::Thumb).center().toPoint() + QPoint(0, 40);
+  QTest::mousePress(card, Qt::LeftButton, {}, thumb);
+  EXPECT_TRUE(card->pressed());
+  QTest::mouseRelease(card, Qt::LeftButton, {}, thumb);
+  EXPECT_FALSE(card->pressed());
+
+  QPointer<ShotOverlayView> ok(open_shot_overlay(*app_, solid(1000, 16384, 1000)));
+  ok->annotate();
+  EXPECT_TRUE(ok->closing());
+  EXPECT_TRUE(wait_for([&] { return ok.isNull(); }));
+  ASSERT_EQ(flow.calls().size(), 1u);
+  EXPECT_EQ(flow.calls()[0], "open_shot_annotate_for_image 1000x16384");
+}
+
+TEST_F(ShotOverlay, CopyAtOneXAndDeliveryOpensACard) {
+  app_->settings.screenshot.retina_1x = true;
+  QGuiApplication::clipboard()->clear();
+  ShotOverlayView* card = open_shot_overlay(*app_, solid(400, 100, 200));
+  card->copy();
+  ASSERT_TRUE(wait_for([] {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
+  }));
+  const QByteArray png =
+      QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png"));
+  auto image = vexil_app::testing::decode_png(
+      std::span(reinterpret_cast<const uint8_t*>(png.data()), static_cast<size_t>(png.size())));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 200u);
+  close_shot_toast(*app_);
+  // Default intent with the overlay on: a card, and the copy without its toast.
+  app_->settings.screenshot.overlay_enabled = true;
+  app_->settings.screenshot.auto_copy_to_clipboard = true;
+  app_->shot_intent = state::ShotIntent::Default;
+  QGuiApplication::clipboard()->clear();
+  roads::deliver_shot_result(*app_, solid(50, 40, 50));
+  EXPECT_EQ(app_->shot_overlays.size(), 2u);
+  ASSERT_TRUE(wait_for([] {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr && mime->hasFormat(QStringLiteral("image/png"));
+  }));
+  run_for(50);
+  EXPECT_FALSE(toast_open());
+}
+
+TEST_F(ShotOverlay, DraggingAnUnsavedShotSavesItFirst) {
+  vexil_app::settings::testing::TempDir dir;
+  app_->settings.screenshot.save_dir = dir.path().string();
+  ShotOverlayView* card = open_shot_overlay(*app_, solid(300, 200, 300));
+  const QPoint thumb = card->part_rect(CardPart::Thumb).center().toPoint() + QPoint(0, 40);
+  QTest::mousePress(card, Qt::LeftButton, {}, thumb);
+  QMouseEvent move(QEvent::MouseMove, QPointF(thumb + QPoint(5, 0)),
+                   card->mapToGlobal(QPointF(thumb + QPoint(5, 0))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(card, &move);
+  EXPECT_FALSE(card->pressed());
+  ASSERT_TRUE(wait_for([&] { return card->image().path.has_value(); }));
+  EXPECT_EQ(card->image().path->parent_path(), dir.path());
+  EXPECT_TRUE(std::filesystem::exists(*card->image().path));
+  QTest::mouseRelease(card, Qt::LeftButton, {}, thumb);
+}
+
+// Save saves once; pressed again it says where the shot is, and a file deleted since is saved anew.
+TEST_F(ShotOverlay, SaveOnASavedShotSaysWhere) {
+  vexil_app::settings::testing::TempDir dir;
+  app_->settings.screenshot.save_dir = dir.path().string();
+  ShotOverlayView* card = open_shot_overlay(*app_, solid(300, 200, 300));
+  card->save();
+  ASSERT_TRUE(wait_for([&] { return card->image().path.has_value(); }));
+  const auto first = *card->image().path;
+  close_shot_toast(*app_);
+  card->save();
+  ASSERT_TRUE(toast_open());
+  auto* toast = qobject_cast<toast::ShotToastView*>(app_->shot_toast_window.data());
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->message().toStdString(), "Already saved as " + first.filename().string());
+  EXPECT_EQ(*card->image().path, first);
+  close_shot_toast(*app_);
+  std::filesystem::remove(first);
+  card->save();
+  ASSERT_TRUE(
+      wait_for([&] { return card->image().path && std::filesystem::exists(*card->image().path); }));
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::card

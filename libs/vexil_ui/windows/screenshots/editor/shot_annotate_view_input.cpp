@@ -1,0 +1,255 @@
+// The editor window's input: keys (carried out as keys.h answers them), the input method of the
+// text being typed, Tab copying the colour under the pointer, and what losing the activation,
+// closing and resizing end or start (window.h).
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/text/input_line.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/live.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/keys.h"
+#include "vexil_ui/windows/screenshots/editor/layers/selection.h"
+#include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
+#include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
+#include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+
+namespace vexil_ui::windows::screenshots::editor {
+
+namespace {
+
+KeyInput key_input(const QKeyEvent& event) {
+  const auto mods = event.modifiers();
+  KeyInput key;
+  key.name = text::key_name(event);
+  key.text = event.text().toStdString();
+  key.ctrl = mods.testFlag(Qt::ControlModifier);
+  key.alt = mods.testFlag(Qt::AltModifier);
+  key.shift = mods.testFlag(Qt::ShiftModifier);
+  key.meta = mods.testFlag(Qt::MetaModifier);
+  key.repeat = event.isAutoRepeat();
+  return key;
+}
+
+}  // namespace
+
+void ShotAnnotateView::after_text_change() {
+  layers_changed();
+  if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImQueryAll);
+  sync();
+}
+
+bool ShotAnnotateView::copy_picked_color() {
+  if (!canvas::copy_picked_color(state_, canvas::ReadoutClock::now())) return false;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(*state_.picked_color));
+  color_readout_->show_readout(state_);
+  // The note goes once it has shown long enough; a newer copy keeps its own.
+  QPointer<ShotAnnotateView> self(this);
+  QTimer::singleShot(canvas::kCopiedFeedback + std::chrono::milliseconds(20), this, [self] {
+    if (self && canvas::expire_copied_feedback(self->state_, canvas::ReadoutClock::now()))
+      self->color_readout_->show_readout(self->state_);
+  });
+  return true;
+}
+
+bool ShotAnnotateView::focusNextPrevChild(bool next) {
+  // Tab over the canvas copies the colour under the pointer; in a text box it moves on.
+  if (next && !state_.text_edit && !qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
+      copy_picked_color())
+    return true;
+  return QWidget::focusNextPrevChild(next);
+}
+
+// The window draws nothing for its focus: gaining or losing it repaints nothing (by default a
+// widget that takes the focus is painted again whole, here the whole window).
+void ShotAnnotateView::focusInEvent(QFocusEvent*) {}
+void ShotAnnotateView::focusOutEvent(QFocusEvent*) {}
+
+void ShotAnnotateView::same_when_inactive() {
+  // The window looks the same active or not, so activating it paints nothing again (a palette
+  // whose groups differ makes every widget of the window repaint at each activation).
+  QPalette colours = palette();
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto r = QPalette::ColorRole(role);
+    colours.setBrush(QPalette::Inactive, r, colours.brush(QPalette::Active, r));
+  }
+  setPalette(colours);
+}
+
+bool ShotAnnotateView::event(QEvent* event) {
+  // While a text layer is typed its keys are the edit's, not the application's shortcuts.
+  if (event->type() == QEvent::ShortcutOverride && state_.text_edit) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void ShotAnnotateView::keyPressEvent(QKeyEvent* event) {
+  // The export sheet takes every key while it is open, wherever the focus went.
+  if (!export_sheet_.isNull()) {
+    QCoreApplication::sendEvent(export_sheet_.data(), event);
+    return;
+  }
+  const KeyEffects effects = press_key(state_, key_input(*event));
+  if (effects.pass) return QWidget::keyPressEvent(event);
+  carry_out(effects);
+}
+
+void ShotAnnotateView::carry_out(const KeyEffects& effects) {
+  switch (effects.command) {
+    case KeyCommand::None:
+      break;
+    case KeyCommand::Undo:
+      return run_undo(false);
+    case KeyCommand::Redo:
+      return run_undo(true);
+    case KeyCommand::PasteText: {
+      const QClipboard* clip = QGuiApplication::clipboard();
+      paste_text(state_, clip != nullptr ? clip->text().toStdString() : std::string());
+      return after_text_change();
+    }
+    case KeyCommand::CopyText:
+    case KeyCommand::CutText: {
+      const bool cut = effects.command == KeyCommand::CutText;
+      const std::string picked = take_selected_text(state_, cut);
+      if (QClipboard* clip = QGuiApplication::clipboard(); clip != nullptr && !picked.empty())
+        clip->setText(QString::fromStdString(picked));
+      if (cut) return after_text_change();
+      return sync();
+    }
+    case KeyCommand::Paste:
+      if (paste_overlay()) return;
+      if (layers::paste_layers(state_)) layers_changed();
+      return sync();
+    case KeyCommand::RemovePicture:
+      remove_selected_picture();
+      break;
+    case KeyCommand::ChooseTool:
+      return choose_tool(effects.tool);
+    case KeyCommand::Close:
+      close();
+      return;
+    case KeyCommand::CopyPicture:
+      return copy_picture();
+    case KeyCommand::SavePackage:
+      return save_package();
+    case KeyCommand::OpenFile:
+      return open_file();
+    case KeyCommand::Export:
+      return open_export();
+    case KeyCommand::AddCapture:
+      return add_capture();
+  }
+  if (effects.layers_changed) layers_changed();
+  if (effects.text_changed) return after_text_change();
+  if (effects.effects) apply_effects(*effects.effects);
+  if (effects.redraw) sync();
+}
+
+void ShotAnnotateView::inputMethodEvent(QInputMethodEvent* event) {
+  if (!state_.text_edit) return QWidget::inputMethodEvent(event);
+  std::optional<text::ime::Range> range;
+  if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+    // The replacement is relative to the caret, in UTF-16 units.
+    const auto& edit = *state_.text_edit;
+    const size_t caret_byte = text::textinput::byte_of_char(edit.buffer, edit.sel.caret);
+    const int caret16 = text::ime::utf16_of_byte(edit.buffer, caret_byte);
+    const int from = std::max(0, caret16 + event->replacementStart());
+    range = text::ime::Range{size_t(from), size_t(from + event->replacementLength())};
+  }
+  const std::string commit = event->commitString().toStdString();
+  const std::string preedit = event->preeditString().toStdString();
+  if (!commit.empty() || range || preedit.empty())
+    layers::ime_replace(state_, range, commit, false);
+  if (!preedit.empty()) layers::ime_replace(state_, std::nullopt, preedit, true);
+  event->accept();
+  after_text_change();
+}
+
+QVariant ShotAnnotateView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (!state_.text_edit) return QWidget::inputMethodQuery(query);
+  const auto& edit = *state_.text_edit;
+  const size_t caret_byte = text::textinput::byte_of_char(edit.buffer, edit.sel.caret);
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle: {
+      const auto box = canvas::text_input_box(state_);
+      if (!box || canvas_ == nullptr) return QRect();
+      const QPoint at = canvas_->mapTo(this, QPoint(int(box->x), int(box->y)));
+      return QRect(at, QSize(std::max(2, int(box->width)), std::max(2, int(box->height))));
+    }
+    case Qt::ImSurroundingText:
+      return QString::fromStdString(edit.buffer);
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+      return text::ime::utf16_of_byte(edit.buffer, caret_byte);
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
+}
+
+void ShotAnnotateView::keyReleaseEvent(QKeyEvent* event) {
+  release_key(state_, key_input(*event));
+  QWidget::keyReleaseEvent(event);
+}
+
+void ShotAnnotateView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) {
+    // Texts set once when the window was built; the rest is looked up as it shows.
+    setWindowTitle(i18n::manager::t("shot-annotate-title"));
+    if (auto* layers = findChild<QLabel*>("shot-layers-title"))
+      layers->setText(i18n::manager::t("shot-layers"));
+    props_->retranslate();
+    sync();
+  }
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    if (state_.drag) {
+      canvas::drop_drag(state_);
+      layers_changed();
+    }
+    state_.space_held = false;
+    if (state_.open_menu) {
+      state_.open_menu = false;
+      state_.preset_name_open = false;
+      state_.default_chooser_open = false;
+    }
+    sync();
+  }
+}
+
+void ShotAnnotateView::closeEvent(QCloseEvent* event) {
+  copy_on_close();
+  if (!state_.closed) keep_on_close();
+  state_.closed = true;
+  if (on_closed_) {
+    const uint64_t seq = state_.annotate_seq;
+    shell::defer([fn = on_closed_, seq] { fn(seq); });
+  }
+  QWidget::closeEvent(event);
+}
+
+void ShotAnnotateView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!export_sheet_.isNull()) export_sheet_->setGeometry(rect());
+  sync();
+}
+
+}  // namespace vexil_ui::windows::screenshots::editor

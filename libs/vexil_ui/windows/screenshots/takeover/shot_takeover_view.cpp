@@ -1,0 +1,169 @@
+#include "vexil_ui/windows/screenshots/takeover/shot_takeover_view.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "vexil_capture/permissions.h"
+#include "vexil_ui/flow/hotkeys.h"
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/shortcut_label.h"
+#include "vexil_ui/shell/defer.h"
+#include "vexil_ui/state/state.h"
+#include "vexil_ui/theme/theme.h"
+#include "vexil_ui/windows/shared/window_functions.h"
+
+namespace vexil_ui::windows::screenshots::takeover {
+
+namespace {
+
+using vexil_capture::permissions::PermissionState;
+
+using theme::css_color;
+using theme::Role;
+
+QPushButton* button(const char* id, const QString& text, const theme::Rgba& bg,
+                    const theme::Rgba& hover, const theme::Rgba& fg, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(id));
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFixedHeight(32);
+  b->setStyleSheet(
+      QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
+                     "padding:0 16px;font-size:13px;font-weight:500;}"
+                     "QPushButton:hover{background:%3;}")
+          .arg(css_color(bg), css_color(fg), css_color(hover)));
+  return b;
+}
+
+}  // namespace
+
+std::function<void(state::AppState&)>& ShotTakeoverView::rebuild_hook() {
+  static std::function<void(state::AppState&)> hook = [](state::AppState& app) {
+    flow::rebuild_shot_hotkeys(app);
+  };
+  return hook;
+}
+
+QString takeover_body(state::AppState& app) {
+  const auto& keys = app.settings.shortcuts.screenshot;
+  return QString::fromStdString(i18n::manager::lookup_message(
+      "shot-takeover-body", {i18n::Arg("full", keys::global_shortcut_label(keys.fullscreen)),
+                             i18n::Arg("area", keys::global_shortcut_label(keys.area)),
+                             i18n::Arg("window", keys::global_shortcut_label(keys.window))}));
+}
+
+bool needs_input_hint(state::AppState& app) {
+  if (app.permissions.input_monitoring == PermissionState::Granted) return false;
+  return vexil_capture::permissions::probe_fast().input_monitoring != PermissionState::Granted;
+}
+
+ShotTakeoverView::ShotTakeoverView(state::AppState& app, bool hint) : app_(&app) {
+  const theme::ThemePalette& pal = theme::palette_for(app.settings.general.theme);
+  const QString title = i18n::manager::t("shot-takeover-title");
+  setWindowTitle(title);
+  setObjectName(QStringLiteral("shot-takeover"));
+  track_dialog_window(app, this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  QWidget* root = theme::window_root(title, pal, this);
+  outer->addWidget(root);
+  auto* column = new QVBoxLayout(root);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(16);
+  auto* heading = new QLabel(title, root);
+  heading->setObjectName(QStringLiteral("takeover-title"));
+  heading->setWordWrap(true);
+  heading->setStyleSheet(
+      QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(css_color(pal[Role::Text])));
+  column->addWidget(heading);
+  auto* body = new QLabel(takeover_body(app), root);
+  body->setObjectName(QStringLiteral("takeover-body"));
+  body->setWordWrap(true);
+  body->setStyleSheet(
+      QStringLiteral("font-size:13px;color:%1;").arg(css_color(pal[Role::TextSecondary])));
+  column->addWidget(body);
+  if (hint) {
+    auto* warn = new QLabel(i18n::manager::t("shot-takeover-input-hint"), root);
+    warn->setObjectName(QStringLiteral("takeover-input-hint"));
+    warn->setWordWrap(true);
+    warn->setStyleSheet(
+        QStringLiteral("font-size:12px;color:%1;").arg(css_color(pal[Role::Warning])));
+    column->addWidget(warn);
+  }
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  auto* accept = button("takeover-accept", i18n::manager::t("shot-takeover-accept"),
+                        pal[Role::Accent], pal[Role::AccentHover], pal[Role::OnAccent], root);
+  auto* keep = button("takeover-keep", i18n::manager::t("shot-takeover-keep"),
+                      pal[Role::FillSubtle], pal[Role::FillActive], pal[Role::Text], root);
+  connect(accept, &QPushButton::clicked, this, [this] { choose(true); });
+  connect(keep, &QPushButton::clicked, this, [this] { choose(false); });
+  row->addWidget(accept);
+  row->addWidget(keep);
+  row->addStretch(1);
+  column->addLayout(row);
+  // As tall as the wrapped text and the buttons at the fixed width; the style sheets' fonts
+  // count only once the widgets are polished. A longer text than fits grows the window rather
+  // than clipping it.
+  ensurePolished();
+  const int height = std::max(outer->totalHeightForWidth(kWidth), 1);
+  setFixedSize(kWidth, height);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->geometry().center() - QPoint(kWidth / 2, height / 2));
+}
+
+void ShotTakeoverView::choose(bool take_over) {
+  state::AppState& app = *app_;
+  app.settings.screenshot.hotkey_takeover = take_over;
+  app.settings.screenshot.takeover_prompted = true;
+  app.write_settings();
+  app.shot_takeover_window.clear();
+  app.notify();
+  close();
+  shell::defer(&app, [app = QPointer<state::AppState>(&app)] {
+    if (!app.isNull()) rebuild_hook()(*app);
+  });
+}
+
+void open_shot_takeover_prompt(state::AppState& app) {
+  open_dialog<ShotTakeoverView>(app.shot_takeover_window, [&app] {
+    return new ShotTakeoverView(app, needs_input_hint(app));
+  });
+}
+
+bool capture_in_progress(const state::AppState& app) {
+  const auto open = [](const state::WindowList& list) {
+    for (const auto& w : list)
+      if (!w.isNull()) return true;
+    return false;
+  };
+  return open(app.shot_area_pickers) || open(app.shot_window_pickers) ||
+         !app.shot_countdown.isNull() || !app.shot_scroll_bar.isNull();
+}
+
+void open_shot_takeover_prompt_after_capture(state::AppState& app, int settle_ms) {
+  static bool waiting = false;
+  if (waiting) return;
+  waiting = true;
+  auto* timer = new QTimer(&app);
+  timer->setObjectName(QStringLiteral("vexil-takeover-wait"));
+  timer->setInterval(150);
+  const auto check = [timer, app = QPointer<state::AppState>(&app)] {
+    if (app.isNull() || capture_in_progress(*app)) return;
+    waiting = false;
+    timer->deleteLater();
+    timer->stop();
+    if (!app->settings.screenshot.takeover_prompted) open_shot_takeover_prompt(*app);
+  };
+  QObject::connect(timer, &QTimer::timeout, timer, check);
+  QTimer::singleShot(settle_ms, timer, [timer] { timer->start(); });
+  QObject::connect(timer, &QObject::destroyed, [] { waiting = false; });
+}
+
+}  // namespace vexil_ui::windows::screenshots::takeover
