@@ -68,7 +68,9 @@ std::optional<int32_t> decode_pid(const std::optional<Property>& net_wm_pid) {
 vexil_core::Result<std::unique_ptr<Connection>, std::string> Connection::open(
     const std::string& display_name) {
   const char* name = display_name.empty() ? nullptr : display_name.c_str();
-  const char* env = std::getenv("DISPLAY");
+  // Read only when no name is given: a thread that was handed the name never reads the
+  // environment, which another thread may be changing.
+  const char* env = name ? nullptr : std::getenv("DISPLAY");
   const std::string shown = name ? display_name : (env ? env : "");
   if (!name && shown.empty()) return vexil_core::Err{std::string("DISPLAY is not set")};
   int screen_number = 0;

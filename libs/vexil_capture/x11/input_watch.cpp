@@ -18,9 +18,10 @@ struct InputWatch::Keysyms {
   }
 };
 
-vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(bool buttons) {
+vexil_core::Result<std::unique_ptr<InputWatch>, std::string> InputWatch::open(
+    bool buttons, const std::string& display_name) {
   std::unique_ptr<InputWatch> w(new InputWatch());
-  auto conn = Connection::open();
+  auto conn = Connection::open(display_name);
   if (!conn) return vexil_core::Err{std::move(conn).error()};
   w->conn_ = std::move(conn).value();
   xcb_connection_t* c = w->conn_->raw();

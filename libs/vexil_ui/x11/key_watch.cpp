@@ -33,8 +33,9 @@ KeyWatch::KeyWatch(std::unique_ptr<vexil_capture::x11::InputWatch> watch)
 
 KeyWatch::~KeyWatch() = default;
 
-vexil_core::Result<std::unique_ptr<KeyWatch>, std::string> KeyWatch::open(bool buttons) {
-  auto opened = vexil_capture::x11::InputWatch::open(buttons);
+vexil_core::Result<std::unique_ptr<KeyWatch>, std::string> KeyWatch::open(
+    bool buttons, const std::string& display_name) {
+  auto opened = vexil_capture::x11::InputWatch::open(buttons, display_name);
   if (!opened) return vexil_core::err(std::move(opened).error());
   return std::unique_ptr<KeyWatch>(new KeyWatch(std::move(opened).value()));
 }

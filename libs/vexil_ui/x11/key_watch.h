@@ -33,9 +33,11 @@ class KeyWatch {
     std::function<void(uint32_t button)> on_button;  // a raw button press (X numbering)
   };
 
-  // Opens the connection ($DISPLAY) and selects raw key events, and raw button presses when
-  // `buttons` is set. Fails with a text when there is no display or no XInput2.
-  static vexil_core::Result<std::unique_ptr<KeyWatch>, std::string> open(bool buttons);
+  // Opens the connection to `display_name` (empty: $DISPLAY) and selects raw key events, and raw
+  // button presses when `buttons` is set. Fails with a text when there is no display or no
+  // XInput2.
+  static vexil_core::Result<std::unique_ptr<KeyWatch>, std::string> open(
+      bool buttons, const std::string& display_name = {});
   ~KeyWatch();
   KeyWatch(const KeyWatch&) = delete;
   KeyWatch& operator=(const KeyWatch&) = delete;

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "vexil_capture/hotkeys.h"
 #include "vexil_core/thread.h"
@@ -57,9 +59,9 @@ Runner& runner() {
   return r;
 }
 
-void run_watch(std::shared_ptr<std::atomic<bool>> stop,
+void run_watch(const std::string& display, std::shared_ptr<std::atomic<bool>> stop,
                std::shared_ptr<std::atomic<bool>> running) {
-  auto opened = x11::KeyWatch::open(/*buttons=*/true);
+  auto opened = x11::KeyWatch::open(/*buttons=*/true, display);
   if (!opened) {
     shell::dlog::log_line("picker monitor: no global watch: " + opened.error());
     return;
@@ -122,8 +124,14 @@ void start_global_monitor() {
   if (r.thread.joinable()) (void)r.thread.join();
   r.stop = std::make_shared<std::atomic<bool>>(false);
   r.running = std::make_shared<std::atomic<bool>>(false);
+  // The display is read here, on the main thread: the watch thread never reads the environment,
+  // which the main thread may change meanwhile.
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return;  // no X display: nothing to watch
   auto spawned = vexil_core::spawn_named(
-      "vexil-picker-keys", [stop = r.stop, running = r.running] { run_watch(stop, running); });
+      "vexil-picker-keys", [display = std::string(display), stop = r.stop, running = r.running] {
+        run_watch(display, stop, running);
+      });
   if (!spawned) {
     shell::dlog::log_line("picker monitor: no global watch: " + spawned.error());
     return;

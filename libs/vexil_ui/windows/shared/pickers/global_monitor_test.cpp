@@ -7,6 +7,8 @@
 #include <QObject>
 
 #include "vexil_capture/hotkeys.h"
+#include "vexil_core/testing/scoped_env.h"
+#include "vexil_core/testing/threads.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/x11/key_watch.h"
 
@@ -112,6 +114,15 @@ TEST(PickerKeyboardHolds, CountedOncePerWindowUntilItGoes) {
   EXPECT_EQ(keyboard_grab_failures(), failures);
   keyboard_grab_result(nullptr, true);
   EXPECT_EQ(keyboard_holds(), holds);
+}
+
+// Without a display the watch starts no thread: a thread left behind would read the environment
+// while later code (a test's fixture, the program's start) changes it, which may crash.
+TEST(PickerGlobalWatch, NoThreadWithoutADisplay) {
+  vexil_core::testing::ScopedEnv no_display("DISPLAY", std::nullopt);
+  start_global_monitor();
+  EXPECT_EQ(vexil_core::testing::threads_named("vexil-picker-keys"), 0u);
+  EXPECT_FALSE(global_monitor_running());
 }
 
 }  // namespace
