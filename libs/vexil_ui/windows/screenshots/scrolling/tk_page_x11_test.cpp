@@ -1,4 +1,5 @@
-// Scrolling captures of a real page: a Tk text window (wish) of short numbered lines on white,
+// Scrolling captures of a real page: a Tk text window (wish) of numbered lines on white (short, or
+// long lines of prose that fill the width),
 // read only, without a scroll bar or a process id, captured by the program itself from a URL
 // command, by itself and with bursts of wheel clicks then Done. The saved shot, read back by the
 // program's own text recognition, must hold every line from the first to the last exactly once
@@ -39,19 +40,35 @@ using vexil_capture::testing::XTestInput;
 constexpr int kPageW = 600, kPageH = 800;
 constexpr const char* kTitle = "tk page";
 
-// A text widget filling its window: `count` lines, "1", "2", ... or "same line" each; its line
-// pitch written to a file once it is filled.
+// A text widget filling its window: `count` lines, "1", "2", ... ("numbers"), the number then a
+// line of prose running past the right edge ("long"; the prose starts right of the columns the
+// numbers are read from), or "same line" each ("same"); its line pitch written to a file once it
+// is filled.
 constexpr const char* kPageScript = R"tcl(
 lassign $argv count kind metrics
 wm title . "tk page"
 wm geometry . 600x800+100+100
 set f {{DejaVu Sans Mono} 14}
+set sentences {
+  "the quick brown fox jumps over the lazy dog while the band plays on"
+  "pack my box with five dozen liquor jugs before the train leaves town"
+  "how vexingly quick daft zebras jump across the wide and windy plain"
+  "sphinx of black quartz, judge my vow; the court is now in session"
+  "a wizard's job is to vex chumps quickly in fog, or so they say here"
+}
 text .t -font $f -background white -foreground black -borderwidth 0 -highlightthickness 0 \
     -wrap none
 pack .t -fill both -expand 1
 for {set i 1} {$i <= $count} {incr i} {
   if {$i > 1} { .t insert end "\n" }
-  if {$kind eq "same"} { .t insert end "same line" } else { .t insert end $i }
+  if {$kind eq "same"} {
+    .t insert end "same line"
+  } elseif {$kind eq "long"} {
+    set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
+    .t insert end "[format %-5s $i]    $prose $prose"
+  } else {
+    .t insert end $i
+  }
 }
 .t configure -state disabled
 update
@@ -269,6 +286,16 @@ TEST_F(TkTextPageX11, AManualRunOfBurstsOfWheelClicksThenDoneGivesBackEveryLine)
   const int rows = kPageH + kBursts * kClicks * 50;
   EXPECT_EQ(shot_height(), rows);
   expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
+}
+
+// A dense page: every row of the view carries text across its whole width.
+TEST_F(TkTextPageX11, ADensePageOfLongLinesGivesBackEveryLineOnceAndInOrder) {
+  constexpr int kLines = 300;
+  ASSERT_TRUE(open_page(kLines, "long")) << "wish (package tk8.6) showing the page";
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 60000));
+  EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
+  expect_lines_from_the_top(kLines, kLines);
 }
 
 // Nothing tells one step of identical lines from another: a run that ends as a success holds the
