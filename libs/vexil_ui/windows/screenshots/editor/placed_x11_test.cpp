@@ -23,14 +23,14 @@
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
+#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
-#include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/shared/choosers.h"
 
 namespace vexil_ui::windows::screenshots::editor {
@@ -228,8 +228,8 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   // pulled in by a third of the frame.
   editor->choose_tool(AnnotateTool::crop);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return crop::crop_rect_in_view(editor->record()).has_value(); }, 5000));
-  const Rect frame = *crop::crop_rect_in_view(editor->record());
+      [&] { return canvas::crop_rect_in_view(editor->record()).has_value(); }, 5000));
+  const Rect frame = *canvas::crop_rect_in_view(editor->record());
   const auto on_screen = [&](float x, float y) {
     return editor->canvas()->mapToGlobal(QPoint(int(std::lround(x)), int(std::lround(y))));
   };
@@ -249,7 +249,7 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   EXPECT_FLOAT_EQ(crop.height, 1.0f);
   // The frame follows the crop: its right edge near where the pointer let go (the frame is the
   // box around the tilted crop, so not on it to the pixel), its left edge where it was.
-  const Rect moved = *crop::crop_rect_in_view(editor->record());
+  const Rect moved = *canvas::crop_rect_in_view(editor->record());
   EXPECT_NEAR(moved.x + moved.width, frame.x + frame.width * 2 / 3, 12.0f);
   EXPECT_NEAR(moved.x, frame.x, 1.0f);
   driver_.tap(XK_Return);

@@ -16,6 +16,7 @@
 
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
@@ -24,7 +25,6 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
-#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -113,7 +113,7 @@ void paint_crop_frame(QPainter& painter, const QRectF& r) {
 // The crop area dims what it leaves out; the band of rows to cut is tinted red.
 void paint_crop_and_band(QPainter& painter, const AnnotateState& state, const QSize& canvas) {
   if (tools::current_tool(state) == AnnotateTool::crop) {
-    if (const auto box = crop::crop_rect_in_view(state)) {
+    if (const auto box = crop_rect_in_view(state)) {
       const QRectF r(box->x, box->y, box->width, box->height);
       const QColor dim(0, 0, 0, 166);
       const double W = canvas.width(), H = canvas.height();
@@ -126,7 +126,7 @@ void paint_crop_and_band(QPainter& painter, const AnnotateState& state, const QS
       paint_crop_frame(painter, r);
     }
   }
-  if (const auto band = crop::slice_band_in_view(state)) {
+  if (const auto band = slice_band_in_view(state)) {
     const QRectF r(band->x, band->y, band->width, band->height);
     if (r.width() > 0.5 && r.height() > 0.5) painter.fillRect(r, QColor(0xE1, 0x1D, 0x48, 77));
     paint_crop_frame(painter, r);
@@ -493,7 +493,7 @@ Qt::CursorShape CanvasView::crop_cursor() const {
   if (state_.drag && state_.drag->kind == kCropMove) return Qt::ClosedHandCursor;
   if (state_.drag && state_.drag->kind == kCropHandle) return resize_cursor(state_.drag->handle);
   if (state_.drag || !state_.hover_point) return Qt::CrossCursor;
-  const uint8_t handle = crop::crop_handle_at(state_);
+  const uint8_t handle = crop_handle_at(state_);
   if (handle != kNoHandle) return resize_cursor(handle);
   if (const auto& r = state_.pending_crop) {
     const Point p = *state_.hover_point;
@@ -504,7 +504,7 @@ Qt::CursorShape CanvasView::crop_cursor() const {
 }
 
 Qt::CursorShape CanvasView::hover_cursor() const {
-  if (crop::slice_handle_at(state_) != kNoHandle) return Qt::SizeVerCursor;
+  if (slice_handle_at(state_) != kNoHandle) return Qt::SizeVerCursor;
   const CanvasHit hit = hit_test_at(state_, *state_.hover_point);
   if (hit.kind == HitKind::Layer) return Qt::SizeAllCursor;
   if (hit.kind != HitKind::LayerHandle) return Qt::ArrowCursor;

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
-#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::canvas {
@@ -42,7 +42,7 @@ PointerOutcome move(AnnotateState& state, const PointerInput& in) {
   AnnotateDrag& drag = *state.drag;
   drag.current = in.image;
   // The crop rectangle and the slice band change apart from the document: only a redraw.
-  if (crop::crop_or_slice_move(state, in.shift)) return {true, true, false};
+  if (crop_or_slice_move(state, in.shift)) return {true, true, false};
   const uint32_t W = std::max<uint32_t>(state.image.width, 1);
   const uint32_t H = std::max<uint32_t>(state.image.height, 1);
   // An arrow's body moves once the pointer went 6 px, a bubble's tail 4 image px across or

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "vexil_app/text_band.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
-#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/layers/step_label.h"
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
@@ -170,7 +170,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
       }
       // A locked capture stays put: the drag marks rows to cut as on empty canvas.
       if (state.captures[hit.index].locked) {
-        crop::begin_slice_drag(state, in.image);
+        begin_slice_drag(state, in.image);
         return out;
       }
       captures::begin_capture_drag(state, captures::kCaptureMove, kNoHandle, hit.index, in.image);
@@ -193,7 +193,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
         return out;
       }
       if (state.overlays[hit.index].locked) {
-        crop::begin_slice_drag(state, in.image);
+        begin_slice_drag(state, in.image);
         return out;
       }
       overlays::begin_overlay_drag(state, overlays::kOverlayMove, kNoHandle, hit.index, in.image);
@@ -201,7 +201,7 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
     case HitKind::Nothing:
       if (in.ctrl) return out;
       // A drag on empty canvas marks a band of rows to cut (or reshapes the marked one).
-      crop::begin_slice_drag(state, in.image);
+      begin_slice_drag(state, in.image);
       return out;
   }
   return out;
@@ -264,7 +264,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& given) {
     return out;
   }
   const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
-  if (!inside && crop::crop_handle_under(state, p) == kNoHandle) return {};
+  if (!inside && crop_handle_under(state, p) == kNoHandle) return {};
   state.alt_held = in.shift || in.alt;
   state.control_held = in.ctrl || in.meta;
   if (state.saving) return out;
@@ -359,7 +359,7 @@ PointerOutcome press(AnnotateState& state, const PointerInput& given) {
       return out;
     }
     case AnnotateTool::crop:
-      crop::begin_crop_drag(state, p);
+      begin_crop_drag(state, p);
       return out;
     case AnnotateTool::none:
       return out;

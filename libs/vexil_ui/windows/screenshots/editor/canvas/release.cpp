@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
-#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
@@ -102,7 +102,7 @@ PointerOutcome release(AnnotateState& state, const PointerInput& in) {
   state.alt_held = in.shift || in.alt;
   state.drag->current = in.image;
   const AnnotateDrag drag = *state.drag;
-  if (crop::crop_or_slice_release(state)) {
+  if (crop_or_slice_release(state)) {
     state.drag.reset();
     state.drag_undo.reset();
     return {true, true, false};

@@ -1,4 +1,4 @@
-#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
-namespace vexil_ui::windows::screenshots::editor::crop {
+namespace vexil_ui::windows::screenshots::editor::canvas {
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 Rect view_box(const AnnotateState& state, const std::array<Point, 4>& corners) {
   float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (const Point& c : corners) {
-    const Point v = canvas::image_to_view(state, c);
+    const Point v = image_to_view(state, c);
     if (std::isnan(v.x) || std::isnan(v.y)) continue;
     x0 = std::min(x0, v.x);
     y0 = std::min(y0, v.y);
@@ -30,7 +30,7 @@ Rect view_box(const AnnotateState& state, const std::array<Point, 4>& corners) {
 
 std::optional<Rect> crop_area(const AnnotateState& state) {
   if (state.pending_crop) return state.pending_crop;
-  if (state.drag && state.drag->kind == canvas::kNewCrop) {
+  if (state.drag && state.drag->kind == kNewCrop) {
     const AnnotateDrag& d = *state.drag;
     return Rect{std::min(d.start.x, d.current.x), std::min(d.start.y, d.current.y),
                 std::abs(d.current.x - d.start.x), std::abs(d.current.y - d.start.y)};
@@ -40,7 +40,7 @@ std::optional<Rect> crop_area(const AnnotateState& state) {
 
 std::optional<SliceBand> band_shown(const AnnotateState& state) {
   if (state.slice_band) return state.slice_band;
-  if (state.drag && state.drag->kind == canvas::kNewSlice)
+  if (state.drag && state.drag->kind == kNewSlice)
     return spanned_band(state.drag->start, state.drag->current);
   return std::nullopt;
 }
@@ -54,7 +54,7 @@ int handle_at(const Rect& box, Point q) {
 uint8_t band_edge(int handle) {
   if (handle == 0 || handle == 1 || handle == 4) return 4;
   if (handle == 2 || handle == 3 || handle == 5) return 5;
-  return canvas::kNoHandle;
+  return kNoHandle;
 }
 
 void start(AnnotateState& state, uint8_t kind, Point p, uint8_t handle, Rect area) {
@@ -94,37 +94,36 @@ std::optional<Rect> slice_band_in_view(const AnnotateState& state) {
 }
 
 uint8_t crop_handle_under(const AnnotateState& state, Point p) {
-  if (tools::current_tool(state) != AnnotateTool::crop) return canvas::kNoHandle;
+  if (tools::current_tool(state) != AnnotateTool::crop) return kNoHandle;
   const auto box = crop_rect_in_view(state);
-  if (!box) return canvas::kNoHandle;
-  return uint8_t(handle_at(*box, canvas::image_to_view(state, p)));
+  if (!box) return kNoHandle;
+  return uint8_t(handle_at(*box, image_to_view(state, p)));
 }
 
 uint8_t crop_handle_at(const AnnotateState& state) {
-  if (!state.hover_point) return canvas::kNoHandle;
+  if (!state.hover_point) return kNoHandle;
   return crop_handle_under(state, *state.hover_point);
 }
 
 uint8_t slice_handle_at(const AnnotateState& state) {
   const auto box = slice_band_in_view(state);
-  if (!box || !state.hover_point) return canvas::kNoHandle;
-  return band_edge(handle_at(*box, canvas::image_to_view(state, *state.hover_point)));
+  if (!box || !state.hover_point) return kNoHandle;
+  return band_edge(handle_at(*box, image_to_view(state, *state.hover_point)));
 }
 
 void begin_crop_drag(AnnotateState& state, Point p) {
   if (!state.pending_crop) state.pending_crop = Rect{0, 0, 1, 1};
   const Rect at_press = *state.pending_crop;
   if (const auto box = crop_rect_in_view(state)) {
-    const Point q = canvas::image_to_view(state, p);
+    const Point q = image_to_view(state, p);
     const int h = handle_at(*box, q);
-    if (h >= 0 && h < canvas::kNoHandle)
-      return start(state, canvas::kCropHandle, p, uint8_t(h), at_press);
+    if (h >= 0 && h < kNoHandle) return start(state, kCropHandle, p, uint8_t(h), at_press);
   }
   if (p.x >= at_press.x && p.x <= at_press.x + at_press.width && p.y >= at_press.y &&
       p.y <= at_press.y + at_press.height)
-    return start(state, canvas::kCropMove, p, canvas::kNoHandle, at_press);
+    return start(state, kCropMove, p, kNoHandle, at_press);
   state.pending_crop.reset();
-  start(state, canvas::kNewCrop, p, canvas::kNoHandle, {});
+  start(state, kNewCrop, p, kNoHandle, {});
 }
 
 void begin_slice_drag(AnnotateState& state, Point p) {
@@ -132,10 +131,10 @@ void begin_slice_drag(AnnotateState& state, Point p) {
     const SliceBand band = *state.slice_band;
     const Rect area{0, band.top, 1, band.bottom - band.top};
     if (const auto box = slice_band_in_view(state)) {
-      const uint8_t edge = band_edge(handle_at(*box, canvas::image_to_view(state, p)));
-      if (edge != canvas::kNoHandle) return start(state, canvas::kSliceEdge, p, edge, area);
+      const uint8_t edge = band_edge(handle_at(*box, image_to_view(state, p)));
+      if (edge != kNoHandle) return start(state, kSliceEdge, p, edge, area);
       if (p.y >= band.top && p.y <= band.bottom)
-        return start(state, canvas::kSliceMove, p, canvas::kNoHandle, area);
+        return start(state, kSliceMove, p, kNoHandle, area);
     }
     state.slice_band.reset();
   }
@@ -143,7 +142,7 @@ void begin_slice_drag(AnnotateState& state, Point p) {
   state.extra_selected.clear();
   state.selected_capture.reset();
   state.selected_overlay.reset();
-  start(state, canvas::kNewSlice, p, canvas::kNoHandle, {});
+  start(state, kNewSlice, p, kNoHandle, {});
 }
 
 Rect resize_crop(const Rect& r, uint8_t handle, float du, float dv, bool keep_ratio) {
@@ -218,18 +217,18 @@ bool crop_or_slice_move(AnnotateState& state, bool keep_ratio) {
   const float dv = d.current.y - d.start.y;
   const Rect& a = d.area_at_press;
   switch (d.kind) {
-    case canvas::kNewCrop:
-    case canvas::kNewSlice:
+    case kNewCrop:
+    case kNewSlice:
       return true;
-    case canvas::kCropMove:
+    case kCropMove:
       state.pending_crop = move_crop(a, du, dv);
       return true;
-    case canvas::kCropHandle:
+    case kCropHandle:
       // The handle was found on screen: under a turn or flip it is another one of the image's.
       state.pending_crop =
-          resize_crop(a, canvas::rotate_handle(state.transform, d.handle), du, dv, keep_ratio);
+          resize_crop(a, rotate_handle(state.transform, d.handle), du, dv, keep_ratio);
       return true;
-    case canvas::kSliceEdge: {
+    case kSliceEdge: {
       const float top0 = a.y, bottom0 = a.y + a.height;
       float top = top0, bottom = bottom0;
       if (d.handle == 4)
@@ -239,7 +238,7 @@ bool crop_or_slice_move(AnnotateState& state, bool keep_ratio) {
       state.slice_band = SliceBand{std::clamp(top, 0.0f, 1.0f), std::clamp(bottom, 0.0f, 1.0f)};
       return true;
     }
-    case canvas::kSliceMove: {
+    case kSliceMove: {
       const float height = std::max(a.height, kMinSliceHeight);
       const float top = std::clamp(a.y + dv, 0.0f, 1 - height);
       state.slice_band = SliceBand{top, top + height};
@@ -254,7 +253,7 @@ bool crop_or_slice_release(AnnotateState& state) {
   if (!state.drag) return false;
   const AnnotateDrag& d = *state.drag;
   switch (d.kind) {
-    case canvas::kNewCrop: {
+    case kNewCrop: {
       // The spanned rectangle, kept to the image (a press may begin a little outside it).
       const float x0 = std::clamp(std::min(d.start.x, d.current.x), 0.0f, 1.0f);
       const float y0 = std::clamp(std::min(d.start.y, d.current.y), 0.0f, 1.0f);
@@ -266,17 +265,17 @@ bool crop_or_slice_release(AnnotateState& state) {
         state.pending_crop = Rect{0, 0, 1, 1};
       return true;
     }
-    case canvas::kNewSlice:
+    case kNewSlice:
       state.slice_band = spanned_band(d.start, d.current);
       return true;
-    case canvas::kCropHandle:
-    case canvas::kCropMove:
-    case canvas::kSliceEdge:
-    case canvas::kSliceMove:
+    case kCropHandle:
+    case kCropMove:
+    case kSliceEdge:
+    case kSliceMove:
       return true;
     default:
       return false;
   }
 }
 
-}  // namespace vexil_ui::windows::screenshots::editor::crop
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -1,7 +1,7 @@
 // The crop rectangle and the slice band under the pointer: the resize rules (Shift keeps the
 // proportion, sides never under 0.02, moves stop at the edges), the handle under the pointer
 // following it in a turned view, and the band's press, edges and limits.
-#include "vexil_ui/windows/screenshots/editor/crop/drag.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "vexil_ui/windows/screenshots/editor/keys.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
-namespace vexil_ui::windows::screenshots::editor::crop {
+namespace vexil_ui::windows::screenshots::editor::canvas {
 namespace {
-namespace drag_test {
+namespace crop_drag_test {
 
 using vexil_app::overlay::OverlayLayer;
 using vexil_app::overlay::OverlayMode;
@@ -299,7 +299,7 @@ TEST(EditorCrop, EscapeEnterAndDeleteActOnTheRectangleAndTheBand) {
   EXPECT_EQ(key("return"), KeyAction::CommitSlice);
   EXPECT_EQ(key("delete"), KeyAction::CommitSlice);
   EXPECT_EQ(key("escape"), KeyAction::CancelSlice);
-  cancel_slice(s);
+  crop::cancel_slice(s);
   EXPECT_FALSE(s.slice_band);
   EXPECT_EQ(key("escape"), KeyAction::ClearSelection);
   // With a layer selected Delete removes it, band or not.
@@ -312,11 +312,11 @@ TEST(EditorCrop, EscapeEnterAndDeleteActOnTheRectangleAndTheBand) {
   tools::select_tool(s, AnnotateTool::crop, nullptr);
   EXPECT_EQ(key("return"), KeyAction::CommitCrop);
   EXPECT_EQ(key("escape"), KeyAction::CancelCrop);
-  cancel_crop(s);
+  crop::cancel_crop(s);
   EXPECT_FALSE(s.pending_crop);
   EXPECT_EQ(tools::current_tool(s), AnnotateTool::select);
 }
 
-}  // namespace drag_test
+}  // namespace crop_drag_test
 }  // namespace
-}  // namespace vexil_ui::windows::screenshots::editor::crop
+}  // namespace vexil_ui::windows::screenshots::editor::canvas

@@ -9,7 +9,7 @@
 
 #include "vexil_ui/windows/screenshots/editor/state.h"
 
-namespace vexil_ui::windows::screenshots::editor::crop {
+namespace vexil_ui::windows::screenshots::editor::canvas {
 
 // Reach of the crop and band handles, canvas px.
 inline constexpr float kCropHandleReach = 14;
@@ -55,4 +55,4 @@ bool crop_or_slice_move(AnnotateState& state, bool keep_ratio);
 // band under 0.01 high is dropped. True for the kinds handled here.
 bool crop_or_slice_release(AnnotateState& state);
 
-}  // namespace vexil_ui::windows::screenshots::editor::crop
+}  // namespace vexil_ui::windows::screenshots::editor::canvas
