@@ -1,4 +1,3 @@
-#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/gradient_editor.h"
 
 #include <QFontDatabase>
@@ -14,6 +13,7 @@
 #include "vexil_app/shot_background/mesh.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 #include "vexil_ui/windows/screenshots/editor/props/controls.h"

@@ -1,4 +1,3 @@
-#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/size_section.h"
 
 #include <QFontDatabase>
@@ -12,6 +11,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"

@@ -1,4 +1,3 @@
-#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/tab.h"
 
 #include <QEvent>
@@ -24,6 +23,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/defer.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/gradient_editor.h"
 #include "vexil_ui/windows/screenshots/editor/background/image_fill.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"

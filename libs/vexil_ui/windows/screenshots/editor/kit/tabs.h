@@ -1,8 +1,7 @@
 // Pieces the editor's panels share (the 3D, Transform and Watermark tabs, the image overlay panel,
 // the crop bar, the Background tab's size boxes): what a tab needs from its editor (the record,
 // where its effects go, the remembered watermark, the palette), choice chips, number boxes,
-// section captions, and the track slider with a cancel when the window loses
-// activation mid-drag.
+// section captions, and the track slider with a cancel when the window loses activation mid-drag.
 #pragma once
 
 #include <QLineEdit>

@@ -1,4 +1,3 @@
-#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d_tab.h"
 
 #include <QHBoxLayout>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 
 namespace vexil_ui::windows::screenshots::editor::look {

@@ -1,4 +1,3 @@
-#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/panel.h"
 
 #include <QGridLayout>
@@ -13,6 +12,7 @@
 #include "vexil_icons/icons.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 
 namespace vexil_ui::windows::screenshots::editor::overlays {
