@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/text/selectable.h"
 
 namespace vexil_ui::text {
@@ -35,53 +36,6 @@ bool copy_selection(std::string_view text, size_t anchor, size_t caret) {
   mime->setText(QString::fromStdString(*selected));
   QApplication::clipboard()->setMimeData(mime);
   return true;
-}
-
-std::string key_name(const QKeyEvent& event) {
-  switch (event.key()) {
-    case Qt::Key_Up:
-      return "up";
-    case Qt::Key_Down:
-      return "down";
-    case Qt::Key_Left:
-      return "left";
-    case Qt::Key_Right:
-      return "right";
-    case Qt::Key_Home:
-      return "home";
-    case Qt::Key_End:
-      return "end";
-    case Qt::Key_PageUp:
-      return "pageup";
-    case Qt::Key_PageDown:
-      return "pagedown";
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return "tab";
-    case Qt::Key_Enter:
-      return "enter";
-    case Qt::Key_Return:
-      return "return";
-    case Qt::Key_Escape:
-      return "escape";
-    case Qt::Key_Delete:
-      return "delete";
-    case Qt::Key_Backspace:
-      return "backspace";
-    case Qt::Key_Space:
-      return "space";
-    case Qt::Key_Control:
-    case Qt::Key_Shift:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-    case Qt::Key_unknown:
-      return {};
-    default:
-      break;
-  }
-  if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
-    return std::string(1, static_cast<char>('a' + (event.key() - Qt::Key_A)));
-  return event.text().toLower().toStdString();
 }
 
 namespace {
@@ -237,7 +191,7 @@ void InputLine::focusOutEvent(QFocusEvent* event) {
 }
 
 void InputLine::keyPressEvent(QKeyEvent* event) {
-  const std::string key = key_name(*event);
+  const std::string key = keys::key_name(*event);
   const bool command = event->modifiers() & Qt::ControlModifier;
   const bool control = event->modifiers() & Qt::MetaModifier;
   const bool shift = event->modifiers() & Qt::ShiftModifier;

@@ -29,10 +29,6 @@ std::optional<std::string> clipboard_line();
 // selection is empty.
 bool copy_selection(std::string_view text, size_t anchor, size_t caret);
 
-// The key name of a key event as the fields use it ("left", "return", "a", ...); empty for a
-// key with no name (a modifier alone).
-std::string key_name(const QKeyEvent& event);
-
 class InputLine : public QWidget, public text::textinput::InputHost {
   Q_OBJECT
 

@@ -1,6 +1,5 @@
-// The layouts that keep every page within the body's width: a setting row that puts its control
-// under the label when the three no longer fit side by side, and a flow of chips that wraps to
-// the width it is given.
+// The layout that keeps every page within the body's width: a setting row that puts its control
+// under the label when the three no longer fit side by side.
 #pragma once
 
 #include <QLayout>
@@ -35,30 +34,6 @@ class SettingRowLayout : public QLayout {
   int place(const QRect& rect, bool apply) const;
 
   QList<QLayoutItem*> items_;  // icon, label, control (optional)
-};
-
-// Widgets left to right, wrapping to a new line where the next one would pass the right edge.
-class FlowLayout : public QLayout {
- public:
-  FlowLayout(QWidget* parent, int spacing);
-  ~FlowLayout() override;
-
-  void addItem(QLayoutItem* item) override;
-  int count() const override;
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
-  QSize sizeHint() const override;
-  QSize minimumSize() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  void setGeometry(const QRect& rect) override;
-  Qt::Orientations expandingDirections() const override { return {}; }
-
- private:
-  int place(const QRect& rect, bool apply) const;
-
-  QList<QLayoutItem*> items_;
-  int gap_;
 };
 
 }  // namespace vexil_ui::windows::app::settings

@@ -25,10 +25,10 @@
 #include "vexil_ui/flow/flow.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/shell/defer.h"
 #include "vexil_ui/state/recording.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/text/input_line.h"
 #include "vexil_ui/text/selectable.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/record_bar/state.h"
@@ -263,7 +263,7 @@ class NotesArea : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override { view_.editor().release(); }
 
   void keyPressEvent(QKeyEvent* event) override {
-    const std::string key = text::key_name(*event);
+    const std::string key = keys::key_name(*event);
     const bool command = event->modifiers() & Qt::ControlModifier;
     NotesEditor& e = view_.editor();
     switch (notes_key(key, command)) {

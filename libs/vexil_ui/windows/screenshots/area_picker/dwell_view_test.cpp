@@ -206,8 +206,7 @@ TEST_F(DwellView, FixedChipNearTheBottomOpensItsPageUnderThePointer) {
   move_to(*chip + QPointF(1, 1));
   const auto manage = centre_of("dwell-fixed-manage");
   ASSERT_TRUE(manage);
-  for (int step = 1; step <= 8; ++step)
-    move_to(*chip + (*manage - *chip) * step / 8.0);
+  for (int step = 1; step <= 8; ++step) move_to(*chip + (*manage - *chip) * step / 8.0);
   ASSERT_TRUE(view_->picker().dwell_menu_at);
   click(*manage);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !app_->fixed_size_manager_window.isNull(); }, 2000));
@@ -241,6 +240,17 @@ TEST_F(DwellView, MenuLettersBeforeTheBarAndNotWithCtrl) {
   key(Qt::Key_S, "S", Qt::ShiftModifier);  // the bar would save
   ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
   EXPECT_EQ(handover_->mode, state::ShotPickerMode::Scrolling);
+}
+
+TEST_F(DwellView, AShortcutOnANamedKeyReachesTheMenu) {
+  app_->settings.shortcuts.screenshot.dwell_ocr_copy = "cmd-return";
+  open_menu();
+  key(Qt::Key_Return, "\r");  // without Ctrl it is not the shortcut
+  EXPECT_FALSE(handover_);
+  open_menu();
+  key(Qt::Key_Return, "\r", Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  EXPECT_EQ(handover_->mode, state::ShotPickerMode::CopyText);
 }
 
 TEST_F(DwellView, WatchLettersOnlyOnTheMainPage) {

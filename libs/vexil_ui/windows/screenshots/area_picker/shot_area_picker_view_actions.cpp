@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
@@ -23,45 +24,6 @@ namespace vexil_ui::windows::screenshots::area_picker {
 
 namespace {
 
-// The key's text as the state names it; empty for keys it has no name for.
-std::string key_text(const QKeyEvent& event) {
-  switch (event.key()) {
-    case Qt::Key_Escape:
-      return "escape";
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return "enter";
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return "tab";
-    case Qt::Key_Space:
-      return "space";
-    case Qt::Key_Left:
-      return "left";
-    case Qt::Key_Right:
-      return "right";
-    case Qt::Key_Up:
-      return "up";
-    case Qt::Key_Down:
-      return "down";
-    case Qt::Key_Backspace:
-      return "backspace";
-    case Qt::Key_Delete:
-      return "delete";
-    default:
-      break;
-  }
-  const QString text = event.text();
-  if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() < 0x7F)
-    return text.toStdString();
-  // With Ctrl held the text is a control character: the letter comes from the key.
-  if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
-    const char base = (event.modifiers() & Qt::ShiftModifier) ? 'A' : 'a';
-    return std::string(1, char(base + (event.key() - Qt::Key_A)));
-  }
-  return {};
-}
-
 Area to_area(const vexil_app::settings::CaptureArea& a) { return {a.x, a.y, a.width, a.height}; }
 
 }  // namespace
@@ -69,7 +31,7 @@ Area to_area(const vexil_app::settings::CaptureArea& a) { return {a.x, a.y, a.wi
 bool ShotAreaPickerView::take_key(const QKeyEvent& event) {
   if (region_take_key(*this, event)) return true;
   KeyPress key;
-  key.key = key_text(event);
+  key.key = keys::key_name(event);
   if (key.key.empty()) return false;
   const Qt::KeyboardModifiers mods = event.modifiers();
   key.shift = mods & Qt::ShiftModifier;

@@ -14,6 +14,7 @@
 #include "vexil_app/settings/settings.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/area_picker/dwell.h"
@@ -211,13 +212,7 @@ void ShotAreaPickerView::move_over_dwell_menu(PointF at) {
 bool ShotAreaPickerView::take_dwell_key(const QKeyEvent& event) {
   if (!state_.dwell_menu_at) return false;
   screenshots::dwell::DwellKey key;
-  const int code = event.key();
-  if (code >= Qt::Key_A && code <= Qt::Key_Z)
-    key.text = std::string(1, char('a' + (code - Qt::Key_A)));
-  else if (code >= Qt::Key_0 && code <= Qt::Key_9)
-    key.text = std::string(1, char('0' + (code - Qt::Key_0)));
-  else
-    key.text = event.text().toStdString();
+  key.text = keys::key_name(event);
   const Qt::KeyboardModifiers mods = event.modifiers();
   key.shift = mods & Qt::ShiftModifier;
   key.cmd = mods & Qt::ControlModifier;

@@ -14,7 +14,7 @@
 namespace vexil_ui::windows::screenshots::editor {
 
 struct KeyInput {
-  std::string name;  // text::key_name
+  std::string name;  // keys::key_name
   std::string text;  // the text the key types
   bool ctrl = false;
   bool alt = false;

@@ -16,8 +16,10 @@
 #include <algorithm>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/shell/defer.h"
-#include "vexil_ui/text/input_line.h"
+#include "vexil_ui/text/ime.h"
+#include "vexil_ui/text/textinput.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/color_readout_chip.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
@@ -36,7 +38,7 @@ namespace {
 KeyInput key_input(const QKeyEvent& event) {
   const auto mods = event.modifiers();
   KeyInput key;
-  key.name = text::key_name(event);
+  key.name = keys::key_name(event);
   key.text = event.text().toStdString();
   key.ctrl = mods.testFlag(Qt::ControlModifier);
   key.alt = mods.testFlag(Qt::AltModifier);

@@ -13,7 +13,7 @@
 #include "vexil_app/shot_background/mesh.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
-#include "vexil_ui/windows/screenshots/editor/background/flow_row.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/props/colors.h"
 #include "vexil_ui/windows/screenshots/editor/props/controls.h"
@@ -130,7 +130,7 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
   column.addWidget(preview);
 
   column.addWidget(section(palette, "shot-bg-grad-spread"));
-  auto* kinds = new FlowRow(6);
+  auto* kinds = new widgets::FlowLayout(6);
   kinds->addWidget(
       chip(palette, "g-lin", i18n::manager::t("shot-bg-grad-linear"), !radial,
            [apply, &state] { apply(set_gradient_kind(state, GradientSpread::Linear), true); }));
@@ -226,7 +226,7 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
     static constexpr const char* kSizeKeys[] = {"shot-bg-grad-size-tight", "shot-bg-grad-size-mid",
                                                 "shot-bg-grad-size-fill", "shot-bg-grad-size-wide"};
     const size_t size_now = size_option_of(gradient->size);
-    auto* sizes = new FlowRow(6);
+    auto* sizes = new widgets::FlowLayout(6);
     for (size_t i = 0; i < 4; ++i)
       sizes->addWidget(
           chip(palette, kSizeIds[i], i18n::manager::t(kSizeKeys[i]), i == size_now,
@@ -238,7 +238,7 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
   column.addWidget(section(palette, "shot-bg-grad-stops"));
   const std::vector<GradientStop> stops = gradient ? gradient->stops : std::vector<GradientStop>{};
   const size_t selected = effective_stop(state, *host.panel);
-  auto* row = new FlowRow(6);
+  auto* row = new widgets::FlowLayout(6);
   for (size_t i = 0; i < stops.size(); ++i) {
     auto* s = new Swatch(QSize(18, 18), false, palette);
     s->setObjectName(QStringLiteral("shot-gstop-%1").arg(i));

@@ -11,7 +11,7 @@
 
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
-#include "vexil_ui/windows/screenshots/editor/background/flow_row.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
 #include "vexil_ui/windows/screenshots/editor/kit/tabs.h"
 #include "vexil_ui/windows/screenshots/editor/output/size.h"
@@ -56,7 +56,7 @@ void add_output_size(QVBoxLayout* outer, AnnotateState& state, const theme::Them
   tabs->addStretch();
   outer->addLayout(tabs);
 
-  auto* chips = new FlowRow(6);
+  auto* chips = new widgets::FlowLayout(6);
   for (const output::OutputPreset& preset : output::output_presets(shown)) {
     const bool on = output::output_preset_selected(state, preset);
     const std::optional<output::OutSize> size = preset.size;

@@ -23,7 +23,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/shell/defer.h"
-#include "vexil_ui/windows/screenshots/editor/background/flow_row.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/background/gradient_editor.h"
 #include "vexil_ui/windows/screenshots/editor/background/image_fill.h"
 #include "vexil_ui/windows/screenshots/editor/background/kit.h"
@@ -236,7 +236,7 @@ class BackgroundTab : public QWidget {
   void add_fill_row(QVBoxLayout* outer, int kind) {
     outer->addWidget(section(palette(), "shot-bg-fill"));
     // A wrapping row: five chips do not fit the panel's width in every language.
-    auto* fills = new FlowRow(6);
+    auto* fills = new widgets::FlowLayout(6);
     fills->addWidget(chip_of("chip-bg-fill-none", i18n::manager::t("shot-bg-none"),
                              kind == kKindNone,
                              [this] { apply(set_bg_kind(state(), panel_, kKindNone)); }));
@@ -273,7 +273,7 @@ class BackgroundTab : public QWidget {
             (panel_.gradients_expanded ? QStringLiteral(" \u25B4") : QStringLiteral(" \u25BE")),
         false, [this] { apply(toggle_gradients_expanded(panel_)); }));
     outer->addLayout(head);
-    auto* grid = new FlowRow(6);
+    auto* grid = new widgets::FlowLayout(6);
     const size_t count =
         panel_.gradients_expanded ? vexil_app::shot_background::kMeshPresetCount : 5;
     for (size_t i = 0; i < count; ++i) {
@@ -347,7 +347,7 @@ class BackgroundTab : public QWidget {
       box->installEventFilter(new Pin(remove));
     }
     outer->addWidget(box);
-    auto* fits = new FlowRow(6);
+    auto* fits = new widgets::FlowLayout(6);
     fits->addWidget(chip_of("chip-fit-cover", i18n::manager::t("editor-bg-fit-cover"),
                             bg.image_fit == BackgroundImageFit::Cover,
                             [this] { apply(set_image_fit(state(), BackgroundImageFit::Cover)); }));
@@ -377,7 +377,7 @@ class BackgroundTab : public QWidget {
 
   void add_blur(QVBoxLayout* outer, const BackgroundStyle& bg) {
     outer->addWidget(section(palette(), "shot-bg-blur"));
-    auto* row = new FlowRow(6);
+    auto* row = new widgets::FlowLayout(6);
     const char* tips[] = {"shot-bg-blur-none", "shot-bg-blur-soft", "shot-bg-blur-medium",
                           "shot-bg-blur-strong", "shot-bg-blur-heavy"};
     const float veils[] = {0, 0.238f, 0.442f, 0.629f, 0.799f};
@@ -498,7 +498,7 @@ class BackgroundTab : public QWidget {
 
     add_fill_row(outer, kind);
     if (bg && bg->fill == BackgroundFill::Wallpaper) {
-      auto* packs = new FlowRow(6);
+      auto* packs = new widgets::FlowLayout(6);
       const char* names[] = {"star", "macos", "spring", "sunset", "radial", "unsplash"};
       for (size_t i = 0; i < 6; ++i) {
         const auto pack = static_cast<WallpaperPack>(i);

@@ -3,6 +3,7 @@
 // one-time mosaic notice, Alt-copy and the undo steps moves take.
 #include <gtest/gtest.h>
 
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/layer_build.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/live.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"

@@ -66,52 +66,6 @@ void TabChip::restyle() {
                     .arg(padding_));
 }
 
-WrapLayout::WrapLayout(int spacing, QWidget* parent) : QLayout(parent), gap_(spacing) {
-  setContentsMargins(0, 0, 0, 0);
-}
-
-WrapLayout::~WrapLayout() {
-  while (QLayoutItem* item = takeAt(0)) delete item;
-}
-
-void WrapLayout::addItem(QLayoutItem* item) { items_.append(item); }
-int WrapLayout::count() const { return int(items_.size()); }
-QLayoutItem* WrapLayout::itemAt(int index) const { return items_.value(index); }
-QLayoutItem* WrapLayout::takeAt(int index) {
-  return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
-
-QSize WrapLayout::sizeHint() const { return minimumSize(); }
-
-QSize WrapLayout::minimumSize() const {
-  QSize size;
-  for (const QLayoutItem* item : items_) size = size.expandedTo(item->sizeHint());
-  return size;
-}
-
-int WrapLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
-
-void WrapLayout::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  arrange(rect, true);
-}
-
-int WrapLayout::arrange(const QRect& rect, bool apply) const {
-  int x = rect.x(), y = rect.y(), row_height = 0;
-  for (QLayoutItem* item : items_) {
-    const QSize hint = item->sizeHint();
-    if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-      x = rect.x();
-      y += row_height + gap_;
-      row_height = 0;
-    }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-    x += hint.width() + gap_;
-    row_height = std::max(row_height, hint.height());
-  }
-  return y + row_height - rect.y();
-}
-
 QLabel* section_label(const QString& text, const theme::ThemePalette& palette, QWidget* parent,
                       int px) {
   auto* label = new QLabel(text, parent);

@@ -1,11 +1,9 @@
 // Pieces the editor's panels share (the 3D, Transform and Watermark tabs, the image overlay panel,
 // the crop bar, the Background tab's size boxes): what a tab needs from its editor (the record,
-// where its effects go, the remembered watermark, the palette), choice chips, number boxes, a
-// wrapping row, section captions, and the track slider with a cancel when the window loses
-// activation mid-drag.
+// where its effects go, the remembered watermark, the palette), choice chips, number boxes,
+// section captions, and the track slider with a cancel when the window loses activation mid-drag.
 #pragma once
 
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -69,27 +67,6 @@ class SizeBox : public QLineEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-};
-
-// Lays its items out left to right, wrapping onto further rows when the width runs out.
-class WrapLayout : public QLayout {
- public:
-  WrapLayout(int spacing, QWidget* parent = nullptr);
-  ~WrapLayout() override;
-  void addItem(QLayoutItem* item) override;
-  int count() const override;
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
-  QSize sizeHint() const override;
-  QSize minimumSize() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  void setGeometry(const QRect& rect) override;
-
- private:
-  int arrange(const QRect& rect, bool apply) const;
-  QList<QLayoutItem*> items_;
-  int gap_;
 };
 
 // A caption over a group of controls.

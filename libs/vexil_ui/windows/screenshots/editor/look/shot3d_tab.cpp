@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 
 namespace vexil_ui::windows::screenshots::editor::look {
@@ -34,7 +35,7 @@ class Shot3dTab : public kit::TabPanel {
     col->addWidget(hint);
 
     col->addWidget(kit::section_label(t("shot-3d-presets"), pal, this));
-    auto* presets = new kit::WrapLayout(6);
+    auto* presets = new widgets::FlowLayout(6);
     for (uint32_t i = 0; i < kD3Presets.size(); ++i) {
       auto* chip = new kit::TabChip(
           kD3Presets[i].id, t(kD3Presets[i].key), pal,
@@ -48,7 +49,7 @@ class Shot3dTab : public kit::TabPanel {
     for (uint8_t i = 0; i < 4; ++i) add_slider_row(col, i);
 
     col->addWidget(kit::section_label(t("shot-3d-lens"), pal, this));
-    auto* lenses = new kit::WrapLayout(6);
+    auto* lenses = new widgets::FlowLayout(6);
     for (std::size_t i = 0; i < kD3Lenses.size(); ++i) {
       auto* chip = new kit::TabChip(
           kD3Lenses[i].id, t(kD3Lenses[i].key), pal,
@@ -67,7 +68,7 @@ class Shot3dTab : public kit::TabPanel {
     col->addWidget(focus_);
 
     col->addWidget(kit::section_label(t("shot-3d-bokeh"), pal, this));
-    auto* bokeh = new kit::WrapLayout(6);
+    auto* bokeh = new widgets::FlowLayout(6);
     for (uint8_t v = 0; v < kD3Bokeh.size(); ++v) {
       auto* chip = new kit::TabChip(
           kD3Bokeh[v].id, t(kD3Bokeh[v].key), pal,

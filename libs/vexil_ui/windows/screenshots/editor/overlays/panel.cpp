@@ -12,6 +12,7 @@
 #include "vexil_icons/icons.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/icons/icons.h"
+#include "vexil_ui/widgets/flow_layout.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
 
 namespace vexil_ui::windows::screenshots::editor::overlays {
@@ -89,7 +90,7 @@ class OverlayPanel : public kit::TabPanel {
     interval_->setStyleSheet(QString("color: %1;").arg(css(pal[theme::Role::TextSecondary])));
     play_row->addWidget(interval_);
     fcol->addLayout(play_row);
-    auto* chips = new kit::WrapLayout(6);
+    auto* chips = new widgets::FlowLayout(6);
     for (uint32_t ms : kFlashIntervals) {
       auto* chip = new kit::TabChip(
           QString("chip-shot-ov-ms-%1").arg(ms), QString::number(ms), pal,

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/windows/screenshots/editor/props/fonts.h"
 
 namespace vexil_ui::windows::screenshots::editor::props {
@@ -57,28 +58,6 @@ class FaceDelegate : public QStyledItemDelegate {
   QString current_;
   int highlighted_ = -1;
 };
-
-// Qt's key as the name the font keys take, or empty.
-std::string key_name(const QKeyEvent& event) {
-  switch (event.key()) {
-    case Qt::Key_Up:
-      return "up";
-    case Qt::Key_Down:
-      return "down";
-    case Qt::Key_Return:
-      return "return";
-    case Qt::Key_Enter:
-      return "enter";
-    case Qt::Key_Escape:
-      return "escape";
-    default:
-      break;
-  }
-  const QString text = event.text();
-  if (text.size() == 1 && text[0].unicode() < 128 && text[0].isLetterOrNumber())
-    return text.toStdString();
-  return {};
-}
 
 }  // namespace
 
@@ -154,8 +133,8 @@ bool FontMenu::eventFilter(QObject* watched, QEvent* event) {
   const auto& key = static_cast<const QKeyEvent&>(*event);
   // Command and Control combinations stay the editor's.
   if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
-  const std::string name = key_name(key);
-  if (name.empty()) return false;
+  const std::string name = keys::key_name(key);
+  if (!font_menu_takes(name)) return false;
   if (type == QEvent::ShortcutOverride) {
     event->accept();
     return true;

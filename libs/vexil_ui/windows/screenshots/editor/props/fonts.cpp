@@ -73,8 +73,14 @@ Effect set_font(AnnotateState& state, const std::string& family) {
   return {true, true, true};
 }
 
+bool font_menu_takes(std::string_view key) {
+  return key == "up" || key == "down" || key == "enter" || key == "return" || key == "escape" ||
+         (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])));
+}
+
 std::optional<Effect> font_menu_key(AnnotateState& state, FontKeys& keys, std::string_view key,
                                     std::chrono::steady_clock::time_point now) {
+  if (!font_menu_takes(key)) return std::nullopt;
   // Row 0 is the system font.
   const int last = int(state.font_names.size());
   keys.index = std::clamp(keys.index, 0, last);
@@ -90,7 +96,6 @@ std::optional<Effect> font_menu_key(AnnotateState& state, FontKeys& keys, std::s
     state.popover = 9;
     return Effect{true, false, false};
   }
-  if (key.size() != 1 || !std::isalnum(static_cast<unsigned char>(key[0]))) return std::nullopt;
   const char c = char(std::tolower(static_cast<unsigned char>(key[0])));
   const bool continues = keys.at && now - *keys.at <= std::chrono::milliseconds(800);
   if (!continues) keys.typeahead.clear();

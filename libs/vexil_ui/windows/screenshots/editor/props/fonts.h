@@ -42,5 +42,7 @@ struct FontKeys {
 // starts a new search; the same letter again steps to the next match). None for other keys.
 std::optional<Effect> font_menu_key(AnnotateState& state, FontKeys& keys, std::string_view key,
                                     std::chrono::steady_clock::time_point now);
+// Whether `font_menu_key` takes the key: the open menu keeps these from the editor's shortcuts.
+bool font_menu_takes(std::string_view key);
 
 }  // namespace vexil_ui::windows::screenshots::editor::props

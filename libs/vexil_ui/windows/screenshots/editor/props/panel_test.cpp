@@ -397,6 +397,17 @@ TEST_F(PropsPanelTest, TheOpenFontMenuTakesTheWindowsKeys) {
   QCoreApplication::processEvents();
   EXPECT_EQ(state_.popover, 9);
   EXPECT_EQ(state_.doc.layers()[0].layer.content().font, state_.font_names[0]);
+  // A letter typed with Shift searches as the lower-case one; the keypad's Enter applies.
+  click("shot-font-dd");
+  const std::string last = state_.font_names.back();
+  QTest::keyClick(panel_, QChar(last[0]).toUpper().toLatin1(), Qt::ShiftModifier);
+  QTest::keyClick(panel_, Qt::Key_Enter, Qt::KeypadModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.popover, 9);
+  const std::string& font = state_.doc.layers()[0].layer.content().font;
+  const char first = font.empty() ? 's' : font[0];  // the system row searches as "system"
+  EXPECT_EQ(std::tolower(static_cast<unsigned char>(first)),
+            std::tolower(static_cast<unsigned char>(last[0])));
   // Closed, the keys are the editor's again.
   click("shot-font-dd");
   QTest::keyClick(panel_, Qt::Key_Escape);

@@ -734,8 +734,13 @@ TEST(PropsFonts, MenuKeysMoveApplyCloseAndSearch) {
   EXPECT_EQ(keys.index, 0);
   for (int i = 0; i < 9; ++i) font_menu_key(s, keys, "down", t0);
   EXPECT_EQ(keys.index, 4);
-  EXPECT_FALSE(font_menu_key(s, keys, "left", t0));
-  EXPECT_FALSE(font_menu_key(s, keys, "+", t0));
+  // Other keys stay the editor's (the open menu does not keep their shortcuts either).
+  for (const char* other : {"left", "+", "space", "tab", "home", "backspace", "é", ""}) {
+    EXPECT_FALSE(font_menu_takes(other)) << other;
+    EXPECT_FALSE(font_menu_key(s, keys, other, t0)) << other;
+  }
+  for (const char* taken : {"up", "down", "return", "enter", "escape", "b", "B", "7"})
+    EXPECT_TRUE(font_menu_takes(taken)) << taken;
 
   struct Typed {
     const char* key;
