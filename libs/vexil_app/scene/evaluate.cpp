@@ -313,6 +313,27 @@ void fill_motion(Uniforms& u, const SceneInput& input, uint64_t t,
                          (e.zoom_motion_blur ? 4 : 0));
 }
 
+// 12: the camera's border, and its corners and shadow; a camera that fills the frame has none,
+// a camera joined to the screen no round corners.
+void fill_camera(Uniforms& u, const project::EditDecision& e, const camera_layout::LayoutPose& lp,
+                 float Wf, float Hf, bool pair_joined) {
+  const bool fills =
+      lp.camera.h > 0.82f * Hf && lp.camera.w > 0.82f * Wf && lp.camera_opacity > 0.55f;
+  const Float4 border = fills || !e.camera_border ? Float4{} : parse_rgb(e.camera_border_color);
+  u.pip_border = border;
+  u.motion_extra.z = border.w > 0.01f ? std::clamp(e.camera_border_width, 0.5f, 16.0f) : 0;
+  u.motion_extra.w = static_cast<float>(std::min<uint8_t>(e.camera_border_style, 6));
+  const bool round = e.camera_round || e.camera_shape == 4;
+  u.pip_round = round && !fills && !pair_joined ? 1 : 0;
+  u.pip_mirror = e.camera_mirror ? 1 : 0;
+  const float half_small = std::min(lp.camera.w, lp.camera.h) / 2;
+  const float cam_radius = fills   ? 0.0f
+                           : round ? half_small
+                                   : std::min(std::max(e.camera_radius, 0.0f), half_small);
+  u.tail1 = std::bit_cast<int32_t>(cam_radius);
+  u.tail2 = std::bit_cast<int32_t>(fills ? 0.0f : std::clamp(e.camera_shadow, 0.0f, 1.0f));
+}
+
 // 13: the overlays playing at `t`, placed on the card, as many as the shader takes.
 void fill_overlays(Uniforms& u, const project::EditDecision& e, uint64_t t, Rect card) {
   int count = 0;
@@ -402,12 +423,8 @@ Uniforms evaluate(const SceneInput& input) {
   if (staged.fill == shot_package::BackgroundFill::Transparent) u.bg0 = {0, 0, 0, 0};
   u.cursor_color = parse_rgb(e.cursor_color);
 
-  // 12: camera border and size.
-  const bool fills = lp.camera.h > 0.82f * Hf && lp.camera.w > 0.82f * Wf && lp.camera_opacity > 0.55f;
-  const Float4 border = fills || !e.camera_border ? Float4{} : parse_rgb(e.camera_border_color);
-  u.pip_border = border;
-  u.motion_extra.z = border.w > 0.01f ? std::clamp(e.camera_border_width, 0.5f, 16.0f) : 0;
-  u.motion_extra.w = static_cast<float>(std::min<uint8_t>(e.camera_border_style, 6));
+  // 12: camera border, size, corners and shadow.
+  fill_camera(u, e, lp, Wf, Hf, pair_joined);
 
   // 13: overlays.
   fill_overlays(u, e, t, card);
@@ -429,16 +446,9 @@ Uniforms evaluate(const SceneInput& input) {
   u.bg_fill = background_fill(staged.fill, input.background_texture);
   u.has_video = screen_visible ? 1 : 0;
   u.has_camera = camera_visible ? 1 : 0;
-  const bool round = e.camera_round || e.camera_shape == 4;
-  u.pip_round = round && !fills && !pair_joined ? 1 : 0;
-  u.pip_mirror = e.camera_mirror ? 1 : 0;
   u.has_cursor = cursor ? 1 : 0;
   u.cursor_kind = cursor_kind(e.cursor_style);
   u.tail0 = e.glass_loupe ? 1 : 0;
-  const float half_small = std::min(lp.camera.w, lp.camera.h) / 2;
-  const float cam_radius = fills ? 0.0f : round ? half_small : std::min(std::max(e.camera_radius, 0.0f), half_small);
-  u.tail1 = std::bit_cast<int32_t>(cam_radius);
-  u.tail2 = std::bit_cast<int32_t>(fills ? 0.0f : std::clamp(e.camera_shadow, 0.0f, 1.0f));
   if (pose.tilted()) u.cinematic = {pose.yaw, pose.pitch, std::clamp(pose.perspective, 0.0f, 1.0f), 1};
   return u;
 }
