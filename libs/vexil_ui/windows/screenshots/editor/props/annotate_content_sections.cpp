@@ -23,12 +23,12 @@
 
 namespace vexil_ui::windows::screenshots::editor::props {
 
-using i18n::manager::t;
 using vexil_app::overlay::OverlayArrowHead;
 using vexil_app::overlay::OverlayPathKind;
 
 // The line's path and style over its ends: both ends and the head.
 void AnnotateContent::add_arrow_line_section(QVBoxLayout* column) {
+  using i18n::manager::t;
   auto* box = labelled("shot-props-line");
   auto* first = new QHBoxLayout();
   first->setSpacing(6);
@@ -65,6 +65,7 @@ void AnnotateContent::add_arrow_line_section(QVBoxLayout* column) {
 
 // The highlighter's brush and its stroke widths.
 void AnnotateContent::add_highlighter_section(QVBoxLayout* column) {
+  using i18n::manager::t;
   auto* box = labelled("shot-props-highlight-style");
   box->layout()->addWidget(add_dropdown(
       box, "shot-hl-dd", 4, kBrushes, std::size(kBrushes), QSize(88, 22), QSize(64, 22),
@@ -95,6 +96,7 @@ void AnnotateContent::add_highlighter_section(QVBoxLayout* column) {
 
 // Paint or erase (for the mosaic tool), the mosaic's style and its cell or blur size.
 void AnnotateContent::add_mosaic_section(QVBoxLayout* column) {
+  using i18n::manager::t;
   if (subject_of(state_).tool == AnnotateTool::mosaic) {
     auto* mode = labelled("shot-props-mosaic-tool");
     auto* row = new QHBoxLayout();
@@ -127,6 +129,7 @@ void AnnotateContent::add_mosaic_section(QVBoxLayout* column) {
 
 // The fill toggle and the polygon's number of sides.
 void AnnotateContent::add_fill_sides_section(QVBoxLayout* column) {
+  using i18n::manager::t;
   auto* box = new QWidget(body_);
   auto* v = new QVBoxLayout(box);
   v->setContentsMargins(0, 0, 0, 0);
@@ -160,6 +163,7 @@ void AnnotateContent::add_fill_sides_section(QVBoxLayout* column) {
 
 // The font family, a dropdown that draws each family in its own face.
 void AnnotateContent::add_font_section(QVBoxLayout* column) {
+  using i18n::manager::t;
   auto* box = new QWidget(body_);
   auto* v = new QVBoxLayout(box);
   v->setContentsMargins(0, 0, 0, 0);
@@ -221,6 +225,7 @@ void AnnotateContent::add_step_marker_section(QVBoxLayout* column) {
 
 // A rule, then Edit Text (for a text layer) and Delete.
 void AnnotateContent::add_footer_section(QVBoxLayout* column) {
+  using i18n::manager::t;
   auto* line = new QWidget(body_);
   line->setFixedHeight(1);
   line->setAttribute(Qt::WA_StyledBackground);
@@ -251,6 +256,7 @@ void AnnotateContent::add_footer_section(QVBoxLayout* column) {
 
 // What to do when nothing is selected.
 void AnnotateContent::add_hint_section(QVBoxLayout* column) {
+  using i18n::manager::t;
   auto* hint = section_label(t("shot-props-empty"), palette_, body_);
   hint->setObjectName("shot-props-empty");
   hint->setWordWrap(true);
