@@ -222,32 +222,11 @@ project::ZoomView viewport_at(const std::vector<project::ZoomSegment>& segments,
   return project::zoom_at_with(included, t, easing);
 }
 
-Uniforms evaluate(const SceneInput& input) {
-  if (input.enabled_nodes) {
-    SceneInput gated = input;
-    gated.edit = gate_edit_decision(input.edit, *input.enabled_nodes);
-    gated.enabled_nodes.reset();
-    return evaluate(gated);
-  }
-  const project::EditDecision& e = input.edit;
-  const uint64_t t = input.time_ms;
-  const uint32_t W = input.out_width;
-  const uint32_t H = input.out_height;
-  const float Wf = static_cast<float>(W);
-  const float Hf = static_cast<float>(H);
+// The steps of `evaluate`, one a function, in the order it runs them.
+namespace evaluate_steps {
 
-  // 1-3: viewport, card pose, stage.
-  const project::ZoomView view = viewport_at(e.zoom_segments, t, e.zoom_all_segments, e.zoom_easing);
-  const transform3d::CinematicPose pose =
-      e.glass_loupe ? transform3d::CinematicPose{} : transform3d::transform3d_pose_at(e.transform3d_keys, t);
-  const shot_package::BackgroundStyle staged = layout::cinematic_stage(e.background, pose);
-
-  // 4: frame layout.
-  const layout::FrameLayout frame = layout::layout_frame(
-      W, H, input.source_width, input.source_height, input, staged, view, e.source_crop);
-
-  // 5: camera placement.
-  const bool camera_drawn = input.camera_available && input.camera_enabled;
+// 5: where the camera sits: the layout segment playing at `t`, else the edit's own position.
+project::CameraPlacement camera_placement_at(const project::EditDecision& e, uint64_t t) {
   std::optional<project::CameraPlacement> placement;
   for (const auto& seg : e.camera_layout_segments) {
     if (seg.start_ms <= t && t < seg.end_ms) {
@@ -266,11 +245,13 @@ Uniforms evaluate(const SceneInput& input) {
       placement->anchor = project::corner_anchor(e.camera_corner).value_or(7);
     }
   }
-  const Rect camera_rect = camera_drawn ? layout::pip_rect(W, H, e.camera_size, e.camera_shape,
-                                                           e.camera_round, *placement)
-                                        : Rect{};
+  return *placement;
+}
 
-  // 6: layout pose.
+// 6: the screen and camera rectangles at `t`; without a camera the screen shows whole.
+camera_layout::LayoutPose layout_pose(const project::EditDecision& e, uint64_t t,
+                                      const layout::FrameLayout& frame, Rect camera_rect,
+                                      bool camera_drawn, float Wf, float Hf) {
   camera_layout::LayoutPose lp =
       camera_layout::layout_pose_at(e.camera_layout_keys, t, e.camera_layout,
                                     e.camera_layout_variant, frame.video_rect, camera_rect, Wf, Hf);
@@ -282,6 +263,141 @@ Uniforms evaluate(const SceneInput& input) {
       lp.screen_opacity = 1;
     }
   }
+  return lp;
+}
+
+// 9: the click ripple: how far the latest click has played and how much it grows the cursor.
+struct Click {
+  float progress = 0;
+  float growth = 1;
+  std::array<float, 2> at{0, 0};
+};
+
+Click click_at(const project::EditDecision& e, const SceneInput& input, uint64_t t) {
+  Click click;
+  const float strength = std::clamp(e.click_strength, 0.0f, 1.0f);
+  if (e.cursor_visible && !input.clicks.empty() && strength > 0.005f) {
+    size_t i = 0;
+    if (const PointerSample* c = sample_at(input.clicks, t, &i); c && t - c->t_ms <= 550) {
+      click.progress = std::min(static_cast<float>(t - c->t_ms) / 550.0f, 1.0f);
+      if (click.progress > 0 && click.progress < 1)
+        click.growth = 1 + 0.85f * strength * (1 - click.progress);
+      click.at = {c->x, c->y};
+    }
+  }
+  return click;
+}
+
+// 10: motion blur: where the cursor and the viewport were one frame (16 ms) earlier.
+void fill_motion(Uniforms& u, const SceneInput& input, uint64_t t,
+                 const std::optional<std::array<float, 2>>& cursor,
+                 const layout::FrameLayout& frame, const project::ZoomView& view) {
+  const project::EditDecision& e = input.edit;
+  if (e.glass_loupe || !(e.cursor_motion_blur || e.screen_motion_blur || e.zoom_motion_blur))
+    return;
+  const uint64_t before = t >= 16 ? t - 16 : 0;
+  const project::ZoomView then =
+      viewport_at(e.zoom_segments, before, e.zoom_all_segments, e.zoom_easing);
+  std::array<float, 2> cursor_then = cursor.value_or(std::array<float, 2>{0, 0});
+  if (e.cursor_visible && !input.cursor_samples.empty()) {
+    if (auto c = cursor_at(e, input.cursor_samples, before)) cursor_then = *c;
+  }
+  const double a_then = std::clamp(1 / std::max(then.scale, 1.0), 0.05, 1.0);
+  const double ox = std::clamp(then.center_x - a_then / 2, 0.0, 1 - a_then);
+  const double oy = std::clamp(then.center_y - a_then / 2, 0.0, 1 - a_then);
+  u.motion = {cursor_then[0], cursor_then[1], static_cast<float>(frame.crop_uv.x - ox),
+              static_cast<float>(frame.crop_uv.y - oy)};
+  u.motion_extra.x = static_cast<float>(view.scale - then.scale);
+  u.motion_extra.y =
+      static_cast<float>((e.cursor_motion_blur ? 1 : 0) + (e.screen_motion_blur ? 2 : 0) +
+                         (e.zoom_motion_blur ? 4 : 0));
+}
+
+// 12: the camera's border, and its corners and shadow; a camera that fills the frame has none,
+// a camera joined to the screen no round corners.
+void fill_camera(Uniforms& u, const project::EditDecision& e, const camera_layout::LayoutPose& lp,
+                 float Wf, float Hf, bool pair_joined) {
+  const bool fills =
+      lp.camera.h > 0.82f * Hf && lp.camera.w > 0.82f * Wf && lp.camera_opacity > 0.55f;
+  const Float4 border = fills || !e.camera_border ? Float4{} : parse_rgb(e.camera_border_color);
+  u.pip_border = border;
+  u.motion_extra.z = border.w > 0.01f ? std::clamp(e.camera_border_width, 0.5f, 16.0f) : 0;
+  u.motion_extra.w = static_cast<float>(std::min<uint8_t>(e.camera_border_style, 6));
+  const bool round = e.camera_round || e.camera_shape == 4;
+  u.pip_round = round && !fills && !pair_joined ? 1 : 0;
+  u.pip_mirror = e.camera_mirror ? 1 : 0;
+  const float half_small = std::min(lp.camera.w, lp.camera.h) / 2;
+  const float cam_radius = fills   ? 0.0f
+                           : round ? half_small
+                                   : std::min(std::max(e.camera_radius, 0.0f), half_small);
+  u.tail1 = std::bit_cast<int32_t>(cam_radius);
+  u.tail2 = std::bit_cast<int32_t>(fills ? 0.0f : std::clamp(e.camera_shadow, 0.0f, 1.0f));
+}
+
+// 13: the overlays playing at `t`, placed on the card, as many as the shader takes.
+void fill_overlays(Uniforms& u, const project::EditDecision& e, uint64_t t, Rect card) {
+  int count = 0;
+  for (const auto& [index, layer] : overlay::overlays_at(e.overlay_layers, t)) {
+    if (count == vexil_render::MAX_OVERLAYS) break;
+    const int mode = shader_mode(layer->mode);
+    if (mode < 0) continue;
+    u.overlays[static_cast<size_t>(count++)] = to_overlay(*layer, mode, card);
+  }
+  u.overlay_count = count;
+}
+
+// 14: how the shader fills the background: 0 flat colours, 1 gradient, 2 the given texture.
+int32_t background_fill(shot_package::BackgroundFill fill, bool has_texture) {
+  using shot_package::BackgroundFill;
+  switch (fill) {
+    case BackgroundFill::Gradient:
+      return has_texture ? 2 : 1;
+    case BackgroundFill::Wallpaper:
+    case BackgroundFill::Image:
+      return has_texture ? 2 : 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace evaluate_steps
+
+Uniforms evaluate(const SceneInput& input) {
+  using namespace evaluate_steps;
+  if (input.enabled_nodes) {
+    SceneInput gated = input;
+    gated.edit = gate_edit_decision(input.edit, *input.enabled_nodes);
+    gated.enabled_nodes.reset();
+    return evaluate(gated);
+  }
+  const project::EditDecision& e = input.edit;
+  const uint64_t t = input.time_ms;
+  const uint32_t W = input.out_width;
+  const uint32_t H = input.out_height;
+  const float Wf = static_cast<float>(W);
+  const float Hf = static_cast<float>(H);
+
+  // 1-3: viewport, card pose, stage.
+  const project::ZoomView view =
+      viewport_at(e.zoom_segments, t, e.zoom_all_segments, e.zoom_easing);
+  const transform3d::CinematicPose pose =
+      e.glass_loupe ? transform3d::CinematicPose{}
+                    : transform3d::transform3d_pose_at(e.transform3d_keys, t);
+  const shot_package::BackgroundStyle staged = layout::cinematic_stage(e.background, pose);
+
+  // 4: frame layout.
+  const layout::FrameLayout frame = layout::layout_frame(
+      W, H, input.source_width, input.source_height, input, staged, view, e.source_crop);
+
+  // 5: camera placement.
+  const bool camera_drawn = input.camera_available && input.camera_enabled;
+  const Rect camera_rect = camera_drawn
+                               ? layout::pip_rect(W, H, e.camera_size, e.camera_shape,
+                                                  e.camera_round, camera_placement_at(e, t))
+                               : Rect{};
+
+  // 6: layout pose.
+  const camera_layout::LayoutPose lp = layout_pose(e, t, frame, camera_rect, camera_drawn, Wf, Hf);
   const bool screen_visible = visible(lp.screen, lp.screen_opacity);
   const bool camera_visible = camera_drawn && visible(lp.camera, lp.camera_opacity);
   const bool pair_joined = screen_visible && camera_visible && joined(lp.screen, lp.camera);
@@ -296,36 +412,10 @@ Uniforms evaluate(const SceneInput& input) {
   if (e.cursor_visible && !input.cursor_samples.empty()) cursor = cursor_at(e, input.cursor_samples, t);
 
   // 9: click.
-  float click_progress = 0;
-  float growth = 1;
-  std::array<float, 2> click_at{0, 0};
-  const float strength = std::clamp(e.click_strength, 0.0f, 1.0f);
-  if (e.cursor_visible && !input.clicks.empty() && strength > 0.005f) {
-    size_t i = 0;
-    if (const PointerSample* c = sample_at(input.clicks, t, &i); c && t - c->t_ms <= 550) {
-      click_progress = std::min(static_cast<float>(t - c->t_ms) / 550.0f, 1.0f);
-      if (click_progress > 0 && click_progress < 1) growth = 1 + 0.85f * strength * (1 - click_progress);
-      click_at = {c->x, c->y};
-    }
-  }
+  const Click click = click_at(e, input, t);
 
   // 10: motion.
-  if (!e.glass_loupe && (e.cursor_motion_blur || e.screen_motion_blur || e.zoom_motion_blur)) {
-    const uint64_t before = t >= 16 ? t - 16 : 0;
-    const project::ZoomView then = viewport_at(e.zoom_segments, before, e.zoom_all_segments, e.zoom_easing);
-    std::array<float, 2> cursor_then = cursor.value_or(std::array<float, 2>{0, 0});
-    if (e.cursor_visible && !input.cursor_samples.empty()) {
-      if (auto c = cursor_at(e, input.cursor_samples, before)) cursor_then = *c;
-    }
-    const double a_then = std::clamp(1 / std::max(then.scale, 1.0), 0.05, 1.0);
-    const double ox = std::clamp(then.center_x - a_then / 2, 0.0, 1 - a_then);
-    const double oy = std::clamp(then.center_y - a_then / 2, 0.0, 1 - a_then);
-    u.motion = {cursor_then[0], cursor_then[1], static_cast<float>(frame.crop_uv.x - ox),
-                static_cast<float>(frame.crop_uv.y - oy)};
-    u.motion_extra.x = static_cast<float>(view.scale - then.scale);
-    u.motion_extra.y = static_cast<float>((e.cursor_motion_blur ? 1 : 0) +
-                                          (e.screen_motion_blur ? 2 : 0) + (e.zoom_motion_blur ? 4 : 0));
-  }
+  fill_motion(u, input, t, cursor, frame, view);
 
   // 11: colours.
   u.bg0 = parse_rgb(staged.color);
@@ -333,22 +423,11 @@ Uniforms evaluate(const SceneInput& input) {
   if (staged.fill == shot_package::BackgroundFill::Transparent) u.bg0 = {0, 0, 0, 0};
   u.cursor_color = parse_rgb(e.cursor_color);
 
-  // 12: camera border and size.
-  const bool fills = lp.camera.h > 0.82f * Hf && lp.camera.w > 0.82f * Wf && lp.camera_opacity > 0.55f;
-  const Float4 border = fills || !e.camera_border ? Float4{} : parse_rgb(e.camera_border_color);
-  u.pip_border = border;
-  u.motion_extra.z = border.w > 0.01f ? std::clamp(e.camera_border_width, 0.5f, 16.0f) : 0;
-  u.motion_extra.w = static_cast<float>(std::min<uint8_t>(e.camera_border_style, 6));
+  // 12: camera border, size, corners and shadow.
+  fill_camera(u, e, lp, Wf, Hf, pair_joined);
 
   // 13: overlays.
-  int count = 0;
-  for (const auto& [index, layer] : overlay::overlays_at(e.overlay_layers, t)) {
-    if (count == vexil_render::MAX_OVERLAYS) break;
-    const int mode = shader_mode(layer->mode);
-    if (mode < 0) continue;
-    u.overlays[static_cast<size_t>(count++)] = to_overlay(*layer, mode, card);
-  }
-  u.overlay_count = count;
+  fill_overlays(u, e, t, card);
 
   // 14: the rest of the block.
   u.out_size = {Wf, Hf};
@@ -358,34 +437,18 @@ Uniforms evaluate(const SceneInput& input) {
   u.crop_uv = {frame.crop_uv.x, frame.crop_uv.y, frame.crop_uv.w, frame.crop_uv.h};
   u.pip_rect = to_float4(lp.camera);
   u.extra = {frame.radius, std::clamp(staged.shadow, 0.0f, 1.0f),
-             std::clamp(growth * std::clamp(22 * e.cursor_scale, 14.0f, 64.0f), 14.0f, 96.0f),
-             click_progress};
-  if (cursor) u.cursor = {(*cursor)[0], (*cursor)[1], click_at[0], click_at[1]};
-  else u.cursor = {0, 0, click_at[0], click_at[1]};
-  using shot_package::BackgroundFill;
-  switch (staged.fill) {
-    case BackgroundFill::Gradient:
-      u.bg_fill = input.background_texture ? 2 : 1;
-      break;
-    case BackgroundFill::Wallpaper:
-    case BackgroundFill::Image:
-      u.bg_fill = input.background_texture ? 2 : 0;
-      break;
-    default:
-      u.bg_fill = 0;
-  }
+             std::clamp(click.growth * std::clamp(22 * e.cursor_scale, 14.0f, 64.0f), 14.0f, 96.0f),
+             click.progress};
+  if (cursor)
+    u.cursor = {(*cursor)[0], (*cursor)[1], click.at[0], click.at[1]};
+  else
+    u.cursor = {0, 0, click.at[0], click.at[1]};
+  u.bg_fill = background_fill(staged.fill, input.background_texture);
   u.has_video = screen_visible ? 1 : 0;
   u.has_camera = camera_visible ? 1 : 0;
-  const bool round = e.camera_round || e.camera_shape == 4;
-  u.pip_round = round && !fills && !pair_joined ? 1 : 0;
-  u.pip_mirror = e.camera_mirror ? 1 : 0;
   u.has_cursor = cursor ? 1 : 0;
   u.cursor_kind = cursor_kind(e.cursor_style);
   u.tail0 = e.glass_loupe ? 1 : 0;
-  const float half_small = std::min(lp.camera.w, lp.camera.h) / 2;
-  const float cam_radius = fills ? 0.0f : round ? half_small : std::min(std::max(e.camera_radius, 0.0f), half_small);
-  u.tail1 = std::bit_cast<int32_t>(cam_radius);
-  u.tail2 = std::bit_cast<int32_t>(fills ? 0.0f : std::clamp(e.camera_shadow, 0.0f, 1.0f));
   if (pose.tilted()) u.cinematic = {pose.yaw, pose.pitch, std::clamp(pose.perspective, 0.0f, 1.0f), 1};
   return u;
 }

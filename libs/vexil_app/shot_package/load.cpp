@@ -251,28 +251,13 @@ void release_extracted_wallpaper(const stdfs::path& file) {
 
 namespace {
 
-Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pixel_budget,
-                                            shot_image_overlay::DecodeBudget* budget) {
-  auto use = std::make_shared<PackageUse>();
-  if (budget) {
-    auto admitted = budget->admit();
-    if (!admitted) return Err{std::string("busy: too many pictures are on their way")};
-    use->lease.emplace(std::move(*admitted));
-  }
-  const Reserve reserve = [lease = &use->lease](uint64_t total) -> Result<void, std::string> {
-    if (!*lease || total <= (*lease)->bytes()) return {};
-    return (*lease)->reserve(total);
-  };
-  // 1-3. The archive and its document.
-  VEXIL_TRY_ASSIGN(ZipArchiveReader zip, ZipArchiveReader::open(path));
-  VEXIL_TRY_ASSIGN(std::vector<uint8_t> text, zip.read("project.json", kMaxProjectBytes));
-  VEXIL_TRY_ASSIGN(
-      ShotPackageProject project,
-      read_project_json(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+// The steps of `load`, in the order it takes them.
+namespace load_steps {
 
-  // 4. The base image.
-  std::string src(vexil_core::utf8::trim(project.background.src));
-  if (src.empty()) src = "background.png";
+// 4. The base image, decoded whole within the pixel budget; any fault refuses the package.
+Result<bgra::Image, std::string> read_base_image(const ZipArchiveReader& zip,
+                                                 const std::string& src, uint64_t pixel_budget,
+                                                 const Reserve& reserve) {
   const auto too_large = [&] {
     return Err{"package too large: its pictures need more than " +
                std::to_string(pixel_budget >> 20) + " MiB"};
@@ -300,53 +285,52 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
   if (!decoded.ok()) return Err{vexil_core::escape_controls(src) + ": " + decoded.error()};
   if (decoded->pixels.size() > pixel_budget) return too_large();
   VEXIL_TRY(reserve(decoded->pixels.size()));
-  LoadedShotPackage out;
-  out.path = path;
-  out.in_use = use;
-  out.width = decoded->width;
-  out.height = decoded->height;
-  out.background = std::move(decoded->pixels);
+  return decoded;
+}
 
-  // 5. A canvas side of 0 takes the base image's; so does a canvas over the decoder's limit.
-  ShotPackageCanvas& canvas = project.meta.canvas;
-  if (canvas.width == 0) canvas.width = out.width;
-  if (canvas.height == 0) canvas.height = out.height;
+// 5. A canvas side of 0 takes the base image's; so does a canvas over the decoder's limit.
+void settle_canvas(ShotPackageCanvas& canvas, uint32_t width, uint32_t height) {
+  if (canvas.width == 0) canvas.width = width;
+  if (canvas.height == 0) canvas.height = height;
   if (uint64_t{canvas.width} * canvas.height > shot_image_overlay::kMaxDecodePixels) {
-    canvas.width = out.width;
-    canvas.height = out.height;
+    canvas.width = width;
+    canvas.height = height;
   }
+}
 
-  // 6. The wallpaper: only an entry of the archive.
-  if (project.background.style && project.background.style->wallpaper) {
-    std::optional<std::string>& wallpaper = project.background.style->wallpaper;
-    // Only a picture is written out: its header is checked before the entry inflates, the whole
-    // of it before the file is written.
-    auto picture_head = [](std::span<const uint8_t> head) -> Result<void, std::string> {
-      VEXIL_TRY_ASSIGN(auto size, shot_image_overlay::image_header_size(head));
-      if (size && uint64_t{size->width} * size->height > kMaxWallpaperPixels)
-        return Err{"wallpaper too large: " + std::to_string(size->width) + " x " +
-                   std::to_string(size->height) + " pixels"};
-      return {};
-    };
-    auto bytes = zip.read(*wallpaper, kMaxWallpaperBytes, picture_head);
-    if (bytes.ok())
-      if (auto checked = shot_image_overlay::check_image_bytes(bytes_of(*bytes)); !checked.ok())
-        bytes = Err{checked.error()};
-    std::optional<stdfs::path> file;
-    if (bytes.ok()) file = extract_wallpaper(path, *wallpaper, bytes_of(*bytes));
-    if (file) {
-      use->use_wallpaper(*file);
-      wallpaper = vexil_core::utf8::lossy(file->native());
-    } else {
-      vexil_core::diag::SINK.log(
-          "package: wallpaper " + vexil_core::escape_controls(*wallpaper) +
-          " dropped: " + (bytes.ok() ? std::string("cannot be extracted") : bytes.error()));
-      wallpaper.reset();
-    }
+// 6. The wallpaper: only an entry of the archive, extracted to a file the package uses; a
+// wallpaper that cannot be is dropped (logged), the package still loads.
+void extract_named_wallpaper(const ZipArchiveReader& zip, const stdfs::path& path,
+                             std::optional<std::string>& wallpaper, PackageUse& use) {
+  // Only a picture is written out: its header is checked before the entry inflates, the whole
+  // of it before the file is written.
+  auto picture_head = [](std::span<const uint8_t> head) -> Result<void, std::string> {
+    VEXIL_TRY_ASSIGN(auto size, shot_image_overlay::image_header_size(head));
+    if (size && uint64_t{size->width} * size->height > kMaxWallpaperPixels)
+      return Err{"wallpaper too large: " + std::to_string(size->width) + " x " +
+                 std::to_string(size->height) + " pixels"};
+    return {};
+  };
+  auto bytes = zip.read(*wallpaper, kMaxWallpaperBytes, picture_head);
+  if (bytes.ok())
+    if (auto checked = shot_image_overlay::check_image_bytes(bytes_of(*bytes)); !checked.ok())
+      bytes = Err{checked.error()};
+  std::optional<stdfs::path> file;
+  if (bytes.ok()) file = extract_wallpaper(path, *wallpaper, bytes_of(*bytes));
+  if (file) {
+    use.use_wallpaper(*file);
+    wallpaper = vexil_core::utf8::lossy(file->native());
+  } else {
+    vexil_core::diag::SINK.log(
+        "package: wallpaper " + vexil_core::escape_controls(*wallpaper) +
+        " dropped: " + (bytes.ok() ? std::string("cannot be extracted") : bytes.error()));
+    wallpaper.reset();
   }
+}
 
-  // 7. The stacked captures.
-  Pictures pictures(zip, pixel_budget, out.background.size(), reserve);
+// 7. The stacked captures whose pictures decode; when none does, the base image stands for them.
+Result<void, std::string> add_captures(const ShotPackageProject& project, Pictures& pictures,
+                                       LoadedShotPackage& out) {
   for (size_t i = 0; i < project.captures.size(); ++i) {
     const ShotCaptureDesc& d = project.captures[i];
     VEXIL_TRY_ASSIGN(std::optional<Picture> image,
@@ -377,8 +361,12 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
     c.id = 1;
     out.captures.push_back(std::move(c));
   }
+  return {};
+}
 
-  // 8. The image overlays.
+// 8. The image overlays whose pictures decode.
+Result<void, std::string> add_overlays(const ShotPackageProject& project, Pictures& pictures,
+                                       LoadedShotPackage& out) {
   for (size_t i = 0; i < project.overlays.size(); ++i) {
     const shot_image_overlay::ShotImageOverlayDesc& d = project.overlays[i];
     VEXIL_TRY_ASSIGN(std::optional<Picture> image,
@@ -400,6 +388,53 @@ Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pi
     o.locked = d.locked;
     out.overlays.push_back(std::move(o));
   }
+  return {};
+}
+
+}  // namespace load_steps
+
+Result<LoadedShotPackage, std::string> load(const stdfs::path& path, uint64_t pixel_budget,
+                                            shot_image_overlay::DecodeBudget* budget) {
+  using namespace load_steps;
+  auto use = std::make_shared<PackageUse>();
+  if (budget) {
+    auto admitted = budget->admit();
+    if (!admitted) return Err{std::string("busy: too many pictures are on their way")};
+    use->lease.emplace(std::move(*admitted));
+  }
+  const Reserve reserve = [lease = &use->lease](uint64_t total) -> Result<void, std::string> {
+    if (!*lease || total <= (*lease)->bytes()) return {};
+    return (*lease)->reserve(total);
+  };
+  // 1-3. The archive and its document.
+  VEXIL_TRY_ASSIGN(ZipArchiveReader zip, ZipArchiveReader::open(path));
+  VEXIL_TRY_ASSIGN(std::vector<uint8_t> text, zip.read("project.json", kMaxProjectBytes));
+  VEXIL_TRY_ASSIGN(
+      ShotPackageProject project,
+      read_project_json(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+
+  // 4. The base image.
+  std::string src(vexil_core::utf8::trim(project.background.src));
+  if (src.empty()) src = "background.png";
+  VEXIL_TRY_ASSIGN(bgra::Image decoded, read_base_image(zip, src, pixel_budget, reserve));
+  LoadedShotPackage out;
+  out.path = path;
+  out.in_use = use;
+  out.width = decoded.width;
+  out.height = decoded.height;
+  out.background = std::move(decoded.pixels);
+
+  // 5. The canvas.
+  settle_canvas(project.meta.canvas, out.width, out.height);
+
+  // 6. The wallpaper.
+  if (project.background.style && project.background.style->wallpaper)
+    extract_named_wallpaper(zip, path, project.background.style->wallpaper, *use);
+
+  // 7-8. The stacked captures and the image overlays, under one budget with the base image.
+  Pictures pictures(zip, pixel_budget, out.background.size(), reserve);
+  VEXIL_TRY(add_captures(project, pictures, out));
+  VEXIL_TRY(add_overlays(project, pictures, out));
   out.project = std::move(project);
   return out;
 }

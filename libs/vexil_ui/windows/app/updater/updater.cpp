@@ -310,7 +310,6 @@ void UpdaterView::render() {
   setWindowTitle(title);
   const auto& palette = theme::palette_for(app_.settings.general.theme);
   const Colours c = colours(palette);
-  using i18n::manager::t;
 
   delete root_;
   if (layout() == nullptr) {
@@ -338,6 +337,14 @@ void UpdaterView::render() {
   buttons->addStretch(1);
   column->addLayout(buttons);
 
+  render_state(block, buttons);
+  root_->show();
+}
+
+// The window's body and buttons for the state it is in.
+void UpdaterView::render_state(QVBoxLayout* block, QHBoxLayout* buttons) {
+  using i18n::manager::t;
+  const Colours c = colours(theme::palette_for(app_.settings.general.theme));
   const auto status = [&](const char* key) {
     auto* l = text(t(key), 13, 400, c.secondary);
     l->setObjectName("updater-status");
@@ -360,68 +367,9 @@ void UpdaterView::render() {
              12, 400, c.secondary));
     close_button();
   } else if (auto* a = std::get_if<Available>(&state_)) {
-    const auto& m = a->offer.manifest;
-    block->addWidget(text(
-        i18n::manager::t_version_build("updater-available", m.version, std::to_string(m.build)), 15,
-        500, c.text));
-    auto* published = text(
-        QString::fromStdString(i18n::manager::lookup_message(
-            "updater-published", {i18n::Arg("date", release_date(m.published_at).toStdString())})),
-        12, 400, c.secondary);
-    published->setObjectName("updater-published");
-    block->addWidget(published);
-    if (a->offer.required) {
-      auto* warning = text(t("updater-mandatory"), 12, 400, c.warning);
-      warning->setObjectName("updater-mandatory");
-      block->addWidget(warning);
-    }
-    if (m.release_notes) {
-      auto* notes = text(QString::fromStdString(m.release_notes->title), 12, 400, c.accent);
-      notes->setObjectName("updater-notes");
-      notes->setCursor(Qt::PointingHandCursor);
-      notes->setText(QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none\">%2</a>")
-                         .arg(c.accent.name(), notes->text().toHtmlEscaped()));
-      const QUrl url(QString::fromStdString(m.release_notes->url));
-      connect(notes, &QLabel::linkActivated, this, [url] {
-        // Only a web page is opened; the address comes from the feed.
-        if (url.scheme() == QLatin1String("https")) QDesktopServices::openUrl(url);
-      });
-      block->addWidget(notes);
-    }
-    auto* download = button("updater-download", "updater-download", c, true);
-    const UpdateOffer offer = a->offer;
-    connect(download, &QPushButton::clicked, this, [this, offer] { start_download(offer); });
-    if (!a->offer.required) {
-      auto* later = button("updater-later", "updater-later", c, false);
-      connect(later, &QPushButton::clicked, this, &QWidget::close);
-      buttons->addWidget(later);
-    }
-    buttons->addWidget(download);
+    render_available(*a, block, buttons);
   } else if (auto* d = std::get_if<Downloading>(&state_)) {
-    const uint64_t received = progress_->load(std::memory_order_relaxed);
-    const int pct = percent(received, d->total);
-    auto* line = text(i18n::manager::t_arg("updater-downloading", "pct", pct), 13, 400, c.text);
-    line->setObjectName("updater-downloading");
-    block->addWidget(line);
-    auto* track = new QWidget;
-    track->setObjectName("updater-track");
-    track->setFixedHeight(6);
-    track->setStyleSheet(QStringLiteral("#updater-track { background: %1; border-radius: 3px; }")
-                             .arg(c.track.name(QColor::HexArgb)));
-    auto* fill = new QWidget(track);
-    fill->setObjectName("updater-fill");
-    fill->setStyleSheet(QStringLiteral("#updater-fill { background: %1; border-radius: 3px; }")
-                            .arg(c.accent.name()));
-    const float fraction =
-        d->total == 0 ? 0.0f
-                      : std::min(1.0f, static_cast<float>(received) / static_cast<float>(d->total));
-    fill->setProperty("fraction", fraction);
-    const int track_width = std::max(0, width() - 48);
-    fill->setGeometry(0, 0, static_cast<int>(static_cast<float>(track_width) * fraction), 6);
-    block->addWidget(track);
-    auto* cancel = button("updater-cancel", "updater-cancel", c, false);
-    connect(cancel, &QPushButton::clicked, this, &UpdaterView::cancel_download);
-    buttons->addWidget(cancel);
+    render_downloading(*d, block, buttons);
   } else if (std::holds_alternative<Verifying>(state_)) {
     status("updater-verifying");
   } else if (auto* r = std::get_if<Ready>(&state_)) {
@@ -443,22 +391,7 @@ void UpdaterView::render() {
     block->addWidget(text(t("updater-not-set-up-hint"), 12, 400, c.secondary));
     close_button();
   } else if (auto* rb = std::get_if<RolledBack>(&state_)) {
-    auto* heading = text(QString::fromStdString(i18n::manager::lookup_message(
-                             "updater-rolled-back", {i18n::Arg("version", rb->version)})),
-                         15, 500, c.text);
-    heading->setObjectName("updater-rolled-back");
-    block->addWidget(heading);
-    block->addWidget(text(QString::fromStdString(i18n::manager::lookup_message(
-                              "updater-rolled-back-hint", {i18n::Arg("version", rb->version)})),
-                          12, 400, c.secondary));
-    const auto current = vexil_updater::services()->current;
-    block->addWidget(
-        text(i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
-                                            std::to_string(current.build)),
-             12, 400, c.secondary));
-    auto* reason = text(rollback_reason_text(rb->reason), 12, 400, c.secondary);
-    reason->setObjectName("updater-error");
-    block->addWidget(reason);
+    render_rolled_back(*rb, block);
     close_button();
   } else if (auto* f = std::get_if<Failed>(&state_)) {
     block->addWidget(text(t("updater-failed"), 15, 500, c.text));
@@ -470,7 +403,100 @@ void UpdaterView::render() {
     connect(retry, &QPushButton::clicked, this, &UpdaterView::start_check);
     buttons->addWidget(retry);
   }
-  root_->show();
+}
+
+// An update is offered: its version, date, whether it is required, its notes, and Download.
+void UpdaterView::render_available(const Available& a, QVBoxLayout* block, QHBoxLayout* buttons) {
+  using i18n::manager::t;
+  const Colours c = colours(theme::palette_for(app_.settings.general.theme));
+  const auto& m = a.offer.manifest;
+  block->addWidget(
+      text(i18n::manager::t_version_build("updater-available", m.version, std::to_string(m.build)),
+           15, 500, c.text));
+  auto* published = text(
+      QString::fromStdString(i18n::manager::lookup_message(
+          "updater-published", {i18n::Arg("date", release_date(m.published_at).toStdString())})),
+      12, 400, c.secondary);
+  published->setObjectName("updater-published");
+  block->addWidget(published);
+  if (a.offer.required) {
+    auto* warning = text(t("updater-mandatory"), 12, 400, c.warning);
+    warning->setObjectName("updater-mandatory");
+    block->addWidget(warning);
+  }
+  if (m.release_notes) {
+    auto* notes = text(QString::fromStdString(m.release_notes->title), 12, 400, c.accent);
+    notes->setObjectName("updater-notes");
+    notes->setCursor(Qt::PointingHandCursor);
+    notes->setText(QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none\">%2</a>")
+                       .arg(c.accent.name(), notes->text().toHtmlEscaped()));
+    const QUrl url(QString::fromStdString(m.release_notes->url));
+    connect(notes, &QLabel::linkActivated, this, [url] {
+      // Only a web page is opened; the address comes from the feed.
+      if (url.scheme() == QLatin1String("https")) QDesktopServices::openUrl(url);
+    });
+    block->addWidget(notes);
+  }
+  auto* download = button("updater-download", "updater-download", c, true);
+  const UpdateOffer offer = a.offer;
+  connect(download, &QPushButton::clicked, this, [this, offer] { start_download(offer); });
+  if (!a.offer.required) {
+    auto* later = button("updater-later", "updater-later", c, false);
+    connect(later, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(later);
+  }
+  buttons->addWidget(download);
+}
+
+// The download under way: its percent, a bar, and Cancel.
+void UpdaterView::render_downloading(const Downloading& d, QVBoxLayout* block,
+                                     QHBoxLayout* buttons) {
+  const Colours c = colours(theme::palette_for(app_.settings.general.theme));
+  const uint64_t received = progress_->load(std::memory_order_relaxed);
+  const int pct = percent(received, d.total);
+  auto* line = text(i18n::manager::t_arg("updater-downloading", "pct", pct), 13, 400, c.text);
+  line->setObjectName("updater-downloading");
+  block->addWidget(line);
+  auto* track = new QWidget;
+  track->setObjectName("updater-track");
+  track->setFixedHeight(6);
+  track->setStyleSheet(QStringLiteral("#updater-track { background: %1; border-radius: 3px; }")
+                           .arg(c.track.name(QColor::HexArgb)));
+  auto* fill = new QWidget(track);
+  fill->setObjectName("updater-fill");
+  fill->setStyleSheet(
+      QStringLiteral("#updater-fill { background: %1; border-radius: 3px; }").arg(c.accent.name()));
+  const float fraction =
+      d.total == 0 ? 0.0f
+                   : std::min(1.0f, static_cast<float>(received) / static_cast<float>(d.total));
+  fill->setProperty("fraction", fraction);
+  const int track_width = std::max(0, width() - 48);
+  fill->setGeometry(0, 0, static_cast<int>(static_cast<float>(track_width) * fraction), 6);
+  block->addWidget(track);
+  auto* cancel = button("updater-cancel", "updater-cancel", c, false);
+  connect(cancel, &QPushButton::clicked, this, &UpdaterView::cancel_download);
+  buttons->addWidget(cancel);
+}
+
+// The update was undone: to which version, the version now running, and why.
+void UpdaterView::render_rolled_back(const RolledBack& rb, QVBoxLayout* block) {
+  const Colours c = colours(theme::palette_for(app_.settings.general.theme));
+  auto* heading = text(QString::fromStdString(i18n::manager::lookup_message(
+                           "updater-rolled-back", {i18n::Arg("version", rb.version)})),
+                       15, 500, c.text);
+  heading->setObjectName("updater-rolled-back");
+  block->addWidget(heading);
+  block->addWidget(text(QString::fromStdString(i18n::manager::lookup_message(
+                            "updater-rolled-back-hint", {i18n::Arg("version", rb.version)})),
+                        12, 400, c.secondary));
+  const auto current = vexil_updater::services()->current;
+  block->addWidget(
+      text(i18n::manager::t_version_build("updater-current-version", current.version.to_string(),
+                                          std::to_string(current.build)),
+           12, 400, c.secondary));
+  auto* reason = text(rollback_reason_text(rb.reason), 12, 400, c.secondary);
+  reason->setObjectName("updater-error");
+  block->addWidget(reason);
 }
 
 UpdaterView* open(state::AppState& app, std::optional<UpdateOffer> offer) {

@@ -18,7 +18,9 @@
 #include "vexil_updater/client.h"
 #include "vexil_updater/installer.h"
 
+class QHBoxLayout;
 class QTimer;
+class QVBoxLayout;
 
 namespace vexil_ui::state {
 class AppState;
@@ -98,6 +100,10 @@ class UpdaterView : public QWidget {
   void set_state(UpdaterState s);
   void fail(const vexil_updater::UpdateError& error);
   void render();
+  void render_state(QVBoxLayout* block, QHBoxLayout* buttons);
+  void render_available(const Available& a, QVBoxLayout* block, QHBoxLayout* buttons);
+  void render_downloading(const Downloading& d, QVBoxLayout* block, QHBoxLayout* buttons);
+  void render_rolled_back(const RolledBack& rb, QVBoxLayout* block);
 
   state::AppState& app_;
   UpdaterState state_;

@@ -40,39 +40,34 @@ void close_menu(state::AppState& app) {
 
 }  // namespace
 
-void CaptureBarView::build_tray() {
-  using i18n::manager::t;
-  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
-  const bool labeled = app_.settings.recording.bar_style == RecordBarStyle::Labeled;
-  const bool record = app_.capture_bar_mode == state::CaptureBarMode::Recording;
-  const auto& keys = app_.settings.shortcuts;
-  const auto open_kind = static_cast<DropdownKind>(app_.open_dropdown);
+// The chips of the tray, a function per group, left to right.
+namespace tray_chips {
 
-  if (tray_ != nullptr) {
-    // A chip may be inside its own click: the old tray goes after the event.
-    tray_->hide();
-    tray_->deleteLater();
-  }
-  tray_ = new QWidget(this);
-  tray_->setObjectName(QStringLiteral("capture-control-bar-tray"));
-  tray_->setFixedHeight(labeled ? 72 : 48);
-  auto* row = new QHBoxLayout(tray_);
-  row->setContentsMargins(10, 0, 10, 0);
-  row->setSpacing(8);
-  column_->insertWidget(0, tray_);
+std::optional<QString> caps_of(const std::string& binding) {
+  QString text = keys::shortcut_label(binding, keys::ShortcutContext::Global);
+  if (text.isEmpty()) return std::nullopt;
+  return text;
+}
 
-  const QString hover = theme::css_color(p[Role::FillSubtle]);
-  QPointer<CaptureBarView> self(this);
-  auto button = [&](const char* id, Icon icon, const QColor& colour, int w, int h, int radius,
-                    const theme::Rgba* fill, const QString& label, std::optional<QString> caps) {
-    auto* b = new QToolButton(tray_);
+// What every chip of one tray shares: its row, the palette and the bar's style.
+struct Tray {
+  QWidget* widget;
+  QHBoxLayout* row;
+  const theme::ThemePalette& p;
+  bool labeled;
+  qreal dpr;
+  QString hover;
+
+  QToolButton* button(const char* id, Icon icon, const QColor& colour, int w, int h, int radius,
+                      const theme::Rgba* fill, const QString& label,
+                      std::optional<QString> caps) const {
+    auto* b = new QToolButton(widget);
     b->setObjectName(QString::fromLatin1(id));
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(w, h);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
-    b->setIcon(
-        QIcon(icons::icon_pixmap(icon, colour, labeled && h > 40 ? 28 : 16, devicePixelRatioF())));
+    b->setIcon(QIcon(icons::icon_pixmap(icon, colour, labeled && h > 40 ? 28 : 16, dpr)));
     b->setIconSize(labeled && h > 40 ? QSize(28, 28) : QSize(16, 16));
     b->setAccessibleName(label);
     b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:%1px;background:%2;}"
@@ -83,9 +78,11 @@ void CaptureBarView::build_tray() {
     widgets::install_chip_tip(
         b, [label] { return label; }, std::move(caps), p);
     return b;
-  };
-  auto labeled_chip = [&](const char* id, Icon icon, const QString& label, bool chevron,
-                          const theme::Rgba* fill) {
+  }
+
+  // A chip of the labeled style: its icon over its label, a chevron when it opens a menu.
+  QToolButton* labeled_chip(const char* id, Icon icon, const QString& label, bool chevron,
+                            const theme::Rgba* fill) const {
     const double w = plain_item_width(true, label.toStdString());
     auto* b = button(id, icon, theme::to_qcolor(p[Role::Text]),
                      static_cast<int>(w) + (chevron ? 14 : 0), 52, 10, fill, label, std::nullopt);
@@ -103,44 +100,49 @@ void CaptureBarView::build_tray() {
       inner->addWidget(c);
     }
     return b;
-  };
-  auto divider = [&] {
-    auto* d = new QWidget(tray_);
+  }
+
+  void divider() const {
+    auto* d = new QWidget(widget);
     d->setFixedSize(1, labeled ? 20 : 16);
     d->setStyleSheet(QStringLiteral("background:%1;").arg(theme::css_color(p[Role::Border])));
     row->addWidget(d);
-  };
-  auto caps_of = [](const std::string& binding) -> std::optional<QString> {
-    QString text = keys::shortcut_label(binding, keys::ShortcutContext::Global);
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-  };
+  }
+};
 
-  // Close.
-  auto* close = button("bar-close", Icon::X, theme::to_qcolor(p[Role::Text]), 32, 32, 16,
-                       &p[Role::FillSubtle], t("common-close"), caps_of(keys.recording.hide));
-  connect(close, &QToolButton::clicked, this, [self] {
+void add_close(const Tray& tray, CaptureBarView& view, const state::AppState& app) {
+  using i18n::manager::t;
+  const auto& p = tray.p;
+  auto* close = tray.button("bar-close", Icon::X, theme::to_qcolor(p[Role::Text]), 32, 32, 16,
+                            &p[Role::FillSubtle], t("common-close"),
+                            caps_of(app.settings.shortcuts.recording.hide));
+  QPointer<CaptureBarView> self(&view);
+  QObject::connect(close, &QToolButton::clicked, &view, [self] {
     if (!self) return;
     shell::defer([] { flow::hide_idle_capture_bar(state::app_state()); });
   });
-  row->addWidget(close);
+  tray.row->addWidget(close);
+}
 
-  // Mode pill with its one segment: back to screenshot mode.
-  auto* pill = new QWidget(tray_);
+// The mode pill with its one segment: back to screenshot mode.
+void add_mode_pill(const Tray& tray, CaptureBarView& view, bool record) {
+  using i18n::manager::t;
+  const auto& p = tray.p;
+  auto* pill = new QWidget(tray.widget);
   pill->setObjectName(QStringLiteral("mode-pill"));
   pill->setStyleSheet(QStringLiteral("#mode-pill{background:%1;border-radius:10px;}")
                           .arg(theme::css_color(p[Role::FillSubtle])));
   pill->setFixedSize(32, 22);
   auto* pill_box = new QVBoxLayout(pill);
   pill_box->setContentsMargins(2, 2, 2, 2);
-  auto* shot = button(
+  auto* shot = tray.button(
       "cap-shot", Icon::Camera, theme::to_qcolor(p[record ? Role::TextMuted : Role::Text]), 28, 18,
       6, record ? nullptr : &p[Role::FillActive], t("capture-mode-screenshot"), std::nullopt);
   shot->setIconSize(QSize(13, 13));
-  shot->setIcon(QIcon(icons::icon_pixmap(Icon::Camera,
-                                         theme::to_qcolor(p[record ? Role::TextMuted : Role::Text]),
-                                         13, devicePixelRatioF())));
-  connect(shot, &QToolButton::clicked, this, [self] {
+  shot->setIcon(QIcon(icons::icon_pixmap(
+      Icon::Camera, theme::to_qcolor(p[record ? Role::TextMuted : Role::Text]), 13, tray.dpr)));
+  QPointer<CaptureBarView> self(&view);
+  QObject::connect(shot, &QToolButton::clicked, &view, [self] {
     if (!self) return;
     state::AppState& app = state::app_state();
     if (app.capture_bar_mode == state::CaptureBarMode::Screenshot) return;
@@ -150,10 +152,14 @@ void CaptureBarView::build_tray() {
     app.notify();
   });
   pill_box->addWidget(shot);
-  row->addWidget(pill);
-  divider();
+  tray.row->addWidget(pill);
+}
 
-  // Source chips.
+// The sources: in the record mode they open the pickers, else they take the screenshot.
+void add_sources(const Tray& tray, CaptureBarView& view, const state::AppState& app, bool record) {
+  using i18n::manager::t;
+  const auto& p = tray.p;
+  const auto& keys = app.settings.shortcuts;
   struct Source {
     const char* id;
     Icon icon;
@@ -170,24 +176,26 @@ void CaptureBarView::build_tray() {
       {"src-area", Icon::Crop, "common-area", RecordSource::Area, flow::ShotHotkey::Area,
        &keys.screenshot.area},
   };
-  auto* segment = new QWidget(tray_);
+  auto* segment = new QWidget(tray.widget);
   auto* segment_row = new QHBoxLayout(segment);
   segment_row->setContentsMargins(0, 0, 0, 0);
   segment_row->setSpacing(4);
+  QPointer<CaptureBarView> self(&view);
   for (const Source& s : sources) {
-    const bool selected = record && app_.settings.last_source == s.source;
+    const bool selected = record && app.settings.last_source == s.source;
     const QString label = t(s.label);
     QToolButton* chip = nullptr;
-    if (labeled) {
-      chip = labeled_chip(s.id, s.icon, label, selected, selected ? &p[Role::FillActive] : nullptr);
+    if (tray.labeled) {
+      chip = tray.labeled_chip(s.id, s.icon, label, selected,
+                               selected ? &p[Role::FillActive] : nullptr);
     } else {
-      chip = button(s.id, s.icon, theme::to_qcolor(p[Role::Text]), selected ? 40 : 32, 32, 8,
-                    selected ? &p[Role::FillActive] : nullptr, label,
-                    record ? std::nullopt : caps_of(*s.binding));
+      chip = tray.button(s.id, s.icon, theme::to_qcolor(p[Role::Text]), selected ? 40 : 32, 32, 8,
+                         selected ? &p[Role::FillActive] : nullptr, label,
+                         record ? std::nullopt : caps_of(*s.binding));
     }
     const RecordSource source = s.source;
     const flow::ShotHotkey hotkey = s.hotkey;
-    connect(chip, &QToolButton::clicked, this, [self, source, hotkey] {
+    QObject::connect(chip, &QToolButton::clicked, &view, [self, source, hotkey] {
       if (!self) return;
       state::AppState& app = state::app_state();
       if (app.capture_bar_mode == state::CaptureBarMode::Recording) {
@@ -205,86 +213,102 @@ void CaptureBarView::build_tray() {
     });
     segment_row->addWidget(chip);
   }
-  row->addWidget(segment);
-  divider();
+  tray.row->addWidget(segment);
+}
 
-  // Mode chips.
-  if (!record) {
-    struct ModeChip {
-      const char* id;
-      Icon icon;
-      const char* label;
-      flow::ShotHotkey hotkey;
-      const std::string* binding;
-    };
-    const ModeChip chips[] = {
-        {"shot-previous", Icon::Repeat, "shot-panel-previous", flow::ShotHotkey::PreviousArea,
-         &keys.screenshot.previous},
-        {"shot-scroll", Icon::ArrowDown, "shot-panel-scrolling", flow::ShotHotkey::Scrolling,
-         &keys.screenshot.scrolling},
-    };
-    for (const ModeChip& c : chips) {
-      const QString label = t(c.label);
-      QToolButton* chip = labeled ? labeled_chip(c.id, c.icon, label, false, nullptr)
-                                  : button(c.id, c.icon, theme::to_qcolor(p[Role::Text]), 32, 32, 8,
-                                           nullptr, label, caps_of(*c.binding));
-      const flow::ShotHotkey hotkey = c.hotkey;
-      connect(chip, &QToolButton::clicked, this, [self, hotkey] {
-        if (!self) return;
-        close_menu(state::app_state());
-        flow::dispatch_shot_hotkey(state::app_state(), hotkey);
-      });
-      row->addWidget(chip);
-    }
-  } else {
-    const bool available = app_.settings.last_source != RecordSource::IosDevice &&
-                           app_.permissions.screen_recording == state::PermissionState::Granted;
-    const bool open = open_kind == DropdownKind::SysAudio;
-    const QString label = t("record-chip-audio");
-    const double w = std::clamp(label_estimate(label.toStdString()), 56.0, 136.0) + 14;
-    const auto sys = app_.settings.recording.sys_audio_mode;
-    const Role colour = !available ? Role::TextMuted
-                        : sys == vexil_app::settings::SysAudioMode::Off
-                            ? (open ? Role::Text : Role::TextMuted)
-                            : Role::Text;
-    auto* chip = button("media-sys", available ? Icon::MusicNote : Icon::MusicNoteSlash,
-                        theme::to_qcolor(p[colour]), static_cast<int>(w), labeled ? 52 : 44, 10,
-                        open ? &p[Role::FillActive] : nullptr, label, std::nullopt);
-    chip->setIcon(QIcon());
-    auto* inner = new QHBoxLayout(chip);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(0);
-    auto* stack = widgets::chip_label_stack(
-        available ? Icon::MusicNote : Icon::MusicNoteSlash, label, theme::to_qcolor(p[colour]),
-        static_cast<int>(w) - 14, labeled ? 28 : 16, labeled ? 10 : 9, chip);
-    stack->setAttribute(Qt::WA_TransparentForMouseEvents);
-    inner->addWidget(stack);
-    auto* chevron = widgets::chevron_slot(theme::to_qcolor(p[colour]), chip);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    inner->addWidget(chevron);
-    if (!available) {
-      auto* fade = new QGraphicsOpacityEffect(chip);
-      fade->setOpacity(0.4);
-      chip->setGraphicsEffect(fade);
-    }
-    connect(chip, &QToolButton::clicked, this, [self] {
+// The screenshot mode's other captures: the previous area and the scrolling capture.
+void add_shot_modes(const Tray& tray, CaptureBarView& view, const state::AppState& app) {
+  using i18n::manager::t;
+  const auto& p = tray.p;
+  const auto& keys = app.settings.shortcuts;
+  struct ModeChip {
+    const char* id;
+    Icon icon;
+    const char* label;
+    flow::ShotHotkey hotkey;
+    const std::string* binding;
+  };
+  const ModeChip chips[] = {
+      {"shot-previous", Icon::Repeat, "shot-panel-previous", flow::ShotHotkey::PreviousArea,
+       &keys.screenshot.previous},
+      {"shot-scroll", Icon::ArrowDown, "shot-panel-scrolling", flow::ShotHotkey::Scrolling,
+       &keys.screenshot.scrolling},
+  };
+  QPointer<CaptureBarView> self(&view);
+  for (const ModeChip& c : chips) {
+    const QString label = t(c.label);
+    QToolButton* chip = tray.labeled ? tray.labeled_chip(c.id, c.icon, label, false, nullptr)
+                                     : tray.button(c.id, c.icon, theme::to_qcolor(p[Role::Text]),
+                                                   32, 32, 8, nullptr, label, caps_of(*c.binding));
+    const flow::ShotHotkey hotkey = c.hotkey;
+    QObject::connect(chip, &QToolButton::clicked, &view, [self, hotkey] {
       if (!self) return;
-      state::AppState& app = state::app_state();
-      if (app.permissions.screen_recording != state::PermissionState::Granted) {
-        flow::open_permissions(app, false);
-        return;
-      }
-      toggle_dropdown(*self, DropdownKind::SysAudio);
+      close_menu(state::app_state());
+      flow::dispatch_shot_hotkey(state::app_state(), hotkey);
     });
-    row->addWidget(chip);
+    tray.row->addWidget(chip);
   }
-  divider();
+}
 
-  row->addStretch(1);
-  auto* settings =
-      button("bar-settings", Icon::Gear, theme::to_qcolor(p[Role::TextSecondary]), 32, 32, 16,
-             &p[Role::FillSubtle], t("common-settings"), caps_of(keys.recording.settings));
-  connect(settings, &QToolButton::clicked, this, [self, record] {
+// The record mode's audio chip: it opens the system audio menu, or the permissions without them.
+void add_audio_chip(const Tray& tray, CaptureBarView& view, const state::AppState& app,
+                    DropdownKind open_kind) {
+  using i18n::manager::t;
+  const auto& p = tray.p;
+  const bool labeled = tray.labeled;
+  const bool available = app.settings.last_source != RecordSource::IosDevice &&
+                         app.permissions.screen_recording == state::PermissionState::Granted;
+  const bool open = open_kind == DropdownKind::SysAudio;
+  const QString label = t("record-chip-audio");
+  const double w = std::clamp(label_estimate(label.toStdString()), 56.0, 136.0) + 14;
+  const auto sys = app.settings.recording.sys_audio_mode;
+  const Role colour = !available ? Role::TextMuted
+                      : sys == vexil_app::settings::SysAudioMode::Off
+                          ? (open ? Role::Text : Role::TextMuted)
+                          : Role::Text;
+  auto* chip = tray.button("media-sys", available ? Icon::MusicNote : Icon::MusicNoteSlash,
+                           theme::to_qcolor(p[colour]), static_cast<int>(w), labeled ? 52 : 44, 10,
+                           open ? &p[Role::FillActive] : nullptr, label, std::nullopt);
+  chip->setIcon(QIcon());
+  auto* inner = new QHBoxLayout(chip);
+  inner->setContentsMargins(0, 0, 0, 0);
+  inner->setSpacing(0);
+  auto* stack = widgets::chip_label_stack(available ? Icon::MusicNote : Icon::MusicNoteSlash, label,
+                                          theme::to_qcolor(p[colour]), static_cast<int>(w) - 14,
+                                          labeled ? 28 : 16, labeled ? 10 : 9, chip);
+  stack->setAttribute(Qt::WA_TransparentForMouseEvents);
+  inner->addWidget(stack);
+  auto* chevron = widgets::chevron_slot(theme::to_qcolor(p[colour]), chip);
+  chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  inner->addWidget(chevron);
+  if (!available) {
+    auto* fade = new QGraphicsOpacityEffect(chip);
+    fade->setOpacity(0.4);
+    chip->setGraphicsEffect(fade);
+  }
+  QPointer<CaptureBarView> self(&view);
+  QObject::connect(chip, &QToolButton::clicked, &view, [self] {
+    if (!self) return;
+    state::AppState& app = state::app_state();
+    if (app.permissions.screen_recording != state::PermissionState::Granted) {
+      flow::open_permissions(app, false);
+      return;
+    }
+    toggle_dropdown(*self, DropdownKind::SysAudio);
+  });
+  tray.row->addWidget(chip);
+}
+
+// Settings and Home (History in the screenshot mode), at the right end.
+void add_settings_and_home(const Tray& tray, CaptureBarView& view, const state::AppState& app,
+                           bool record, DropdownKind open_kind) {
+  using i18n::manager::t;
+  const auto& p = tray.p;
+  QPointer<CaptureBarView> self(&view);
+  auto* settings = tray.button("bar-settings", Icon::Gear, theme::to_qcolor(p[Role::TextSecondary]),
+                               32, 32, 16, &p[Role::FillSubtle], t("common-settings"),
+                               caps_of(app.settings.shortcuts.recording.settings));
+  QObject::connect(settings, &QToolButton::clicked, &view, [self, record] {
     if (!self) return;
     close_menu(state::app_state());
     // In the record mode the gear leads to the recording settings, not the window's first tab.
@@ -295,16 +319,53 @@ void CaptureBarView::build_tray() {
         flow::open_settings(state::app_state());
     });
   });
-  row->addWidget(settings);
+  tray.row->addWidget(settings);
   const bool home_open = open_kind == DropdownKind::Home;
-  auto* home = button("bar-home", record ? Icon::House : Icon::Clock,
-                      theme::to_qcolor(p[home_open ? Role::Text : Role::TextSecondary]), 32, 32, 16,
-                      &p[Role::FillSubtle], t(record ? "capture-bar-home" : "shot-menu-history"),
-                      std::nullopt);
-  connect(home, &QToolButton::clicked, this, [self] {
+  auto* home = tray.button("bar-home", record ? Icon::House : Icon::Clock,
+                           theme::to_qcolor(p[home_open ? Role::Text : Role::TextSecondary]), 32,
+                           32, 16, &p[Role::FillSubtle],
+                           t(record ? "capture-bar-home" : "shot-menu-history"), std::nullopt);
+  QObject::connect(home, &QToolButton::clicked, &view, [self] {
     if (self) toggle_dropdown(*self, DropdownKind::Home);
   });
-  row->addWidget(home);
+  tray.row->addWidget(home);
+}
+
+}  // namespace tray_chips
+
+void CaptureBarView::build_tray() {
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  const bool labeled = app_.settings.recording.bar_style == RecordBarStyle::Labeled;
+  const bool record = app_.capture_bar_mode == state::CaptureBarMode::Recording;
+  const auto open_kind = static_cast<DropdownKind>(app_.open_dropdown);
+
+  if (tray_ != nullptr) {
+    // A chip may be inside its own click: the old tray goes after the event.
+    tray_->hide();
+    tray_->deleteLater();
+  }
+  tray_ = new QWidget(this);
+  tray_->setObjectName(QStringLiteral("capture-control-bar-tray"));
+  tray_->setFixedHeight(labeled ? 72 : 48);
+  auto* row = new QHBoxLayout(tray_);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(8);
+  column_->insertWidget(0, tray_);
+
+  const tray_chips::Tray tray{
+      tray_, row, p, labeled, devicePixelRatioF(), theme::css_color(p[Role::FillSubtle])};
+  tray_chips::add_close(tray, *this, app_);
+  tray_chips::add_mode_pill(tray, *this, record);
+  tray.divider();
+  tray_chips::add_sources(tray, *this, app_, record);
+  tray.divider();
+  if (!record)
+    tray_chips::add_shot_modes(tray, *this, app_);
+  else
+    tray_chips::add_audio_chip(tray, *this, app_, open_kind);
+  tray.divider();
+  row->addStretch(1);
+  tray_chips::add_settings_and_home(tray, *this, app_, record, open_kind);
   tray_->show();
 }
 

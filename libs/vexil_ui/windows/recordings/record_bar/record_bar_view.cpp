@@ -177,6 +177,42 @@ void RecordBarView::render() {
   update();
 }
 
+// Pieces the bar's parts share.
+namespace record_bar_parts {
+
+QToolButton* button(QWidget* tray, const theme::ThemePalette& p, qreal dpr, const char* id,
+                    Icon icon, bool red, const QString& tip) {
+  auto* b = new QToolButton(tray);
+  b->setObjectName(QString::fromLatin1(id));
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setFixedSize(32, 32);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setAutoRaise(true);
+  const QColor ink = theme::to_qcolor(p[red ? Role::OnAccent : Role::Text]);
+  b->setIcon(QIcon(icons::icon_pixmap(icon, ink, 16, dpr)));
+  b->setIconSize(QSize(16, 16));
+  b->setAccessibleName(tip);
+  theme::Rgba hover = p[red ? Role::Danger : Role::FillSubtle];
+  hover.a *= 0.88f;
+  b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:16px;background:%1;}"
+                                  "QToolButton:hover{background:%2;}")
+                       .arg(css(p[red ? Role::Danger : Role::FillSubtle]), css(hover)));
+  widgets::install_chip_tip(
+      b, [tip] { return tip; }, std::nullopt, p);
+  return b;
+}
+
+QWidget* dot(int size, const theme::Rgba& colour, QWidget* parent) {
+  auto* d = new QWidget(parent);
+  d->setObjectName(QStringLiteral("record-bar-dot"));
+  d->setFixedSize(size, size);
+  d->setStyleSheet(
+      QStringLiteral("background:%1;border-radius:%2px;").arg(css(colour)).arg(size / 2));
+  return d;
+}
+
+}  // namespace record_bar_parts
+
 void RecordBarView::build() {
   using i18n::manager::t;
   const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
@@ -204,47 +240,20 @@ void RecordBarView::build() {
   row->setContentsMargins(10, 0, 10, 0);
   row->setSpacing(8);
   column->addWidget(tray, 1);
-
-  QPointer<RecordBarView> self(this);
-  auto button = [&](const char* id, Icon icon, bool red, const QString& tip) {
-    auto* b = new QToolButton(tray);
-    b->setObjectName(QString::fromLatin1(id));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(32, 32);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    const QColor ink = theme::to_qcolor(p[red ? Role::OnAccent : Role::Text]);
-    b->setIcon(QIcon(icons::icon_pixmap(icon, ink, 16, devicePixelRatioF())));
-    b->setIconSize(QSize(16, 16));
-    b->setAccessibleName(tip);
-    theme::Rgba hover = p[red ? Role::Danger : Role::FillSubtle];
-    hover.a *= 0.88f;
-    b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:16px;background:%1;}"
-                                    "QToolButton:hover{background:%2;}")
-                         .arg(css(p[red ? Role::Danger : Role::FillSubtle]), css(hover)));
-    widgets::install_chip_tip(
-        b, [tip] { return tip; }, std::nullopt, p);
-    return b;
-  };
   auto divider = [&] {
     auto* d = new QWidget(tray);
     d->setFixedSize(1, big ? 20 : 16);
     d->setStyleSheet(QStringLiteral("background:%1;").arg(css(p[Role::Border])));
     row->addWidget(d);
   };
-  auto dot = [&](int size, const theme::Rgba& colour, QWidget* parent) {
-    auto* d = new QWidget(parent);
-    d->setObjectName(QStringLiteral("record-bar-dot"));
-    d->setFixedSize(size, size);
-    d->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:%2px;").arg(css(colour)).arg(size / 2));
-    return d;
-  };
 
   // Left: hide while a take runs, else cancel.
-  QToolButton* left = controls.left_is_hide
-                          ? button("bar-left", Icon::EyeSlash, false, t("common-hide"))
-                          : button("bar-left", Icon::X, false, t("common-cancel"));
+  QPointer<RecordBarView> self(this);
+  const qreal dpr = devicePixelRatioF();
+  const bool hide = controls.left_is_hide;
+  QToolButton* left =
+      record_bar_parts::button(tray, p, dpr, "bar-left", hide ? Icon::EyeSlash : Icon::X, false,
+                               t(hide ? "common-hide" : "common-cancel"));
   connect(left, &QToolButton::clicked, this, [self, phase] {
     if (self) self->on_left(phase);
   });
@@ -252,6 +261,31 @@ void RecordBarView::build() {
   divider();
 
   // Centre by phase.
+  QWidget* centre = build_centre(tray, phase);
+  row->addWidget(centre, 1);
+  divider();
+  const int centre_width = centre->layout()->sizeHint().width();
+
+  // The controls.
+  QWidget* buttons = build_controls(tray, controls);
+  row->addWidget(buttons);
+  if (clock_ != nullptr) {
+    // Margins, Hide, the dividers with their gaps, the counters and the controls.
+    const int spacing = row->spacing();
+    take_width_ = 10 + 32 + spacing + 1 + spacing + centre_width + spacing + 1 + spacing +
+                  buttons->layout()->sizeHint().width() + 10;
+  }
+
+  // The disk-warning row.
+  if (disk_row_shown(phase, app_.disk_warning.has_value())) column->addWidget(build_disk_row());
+  content_->show();
+}
+
+// The centre of the tray: the countdown, "preparing", or the take's clock and counters.
+QWidget* RecordBarView::build_centre(QWidget* tray, BarPhase phase) {
+  using i18n::manager::t;
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  const bool big = labeled(app_);
   auto* centre = new QWidget(tray);
   centre->setObjectName(QStringLiteral("record-bar-centre"));
   centre->setMinimumWidth(0);
@@ -268,7 +302,7 @@ void RecordBarView::build() {
         QStringLiteral("color:%1;background:transparent;").arg(css(p[Role::Accent])));
     centre_row->addWidget(countdown_);
   } else if (phase == BarPhase::Starting) {
-    centre_row->addWidget(dot(8, p[Role::Accent], centre));
+    centre_row->addWidget(record_bar_parts::dot(8, p[Role::Accent], centre));
     auto* text = new QLabel(t("record-preparing"), centre);
     text->setObjectName(QStringLiteral("record-bar-preparing"));
     text->setStyleSheet(colour_css(secondary, 12));
@@ -276,7 +310,7 @@ void RecordBarView::build() {
   } else if (phase == BarPhase::Recording || phase == BarPhase::Paused) {
     const theme::Rgba& dot_colour =
         p[phase == BarPhase::Recording ? Role::Danger : Role::TextMuted];
-    centre_row->addWidget(dot(big ? 10 : 8, dot_colour, centre));
+    centre_row->addWidget(record_bar_parts::dot(big ? 10 : 8, dot_colour, centre));
     clock_ = new QLabel(centre);
     clock_->setObjectName(QStringLiteral("record-bar-clock"));
     clock_->setFont(mono(big ? 20 : 15));
@@ -314,69 +348,72 @@ void RecordBarView::build() {
     }
   }
   centre_row->addStretch(1);
-  row->addWidget(centre, 1);
-  divider();
-  const int centre_width = centre_row->sizeHint().width();
+  return centre;
+}
 
-  // The controls.
+// The take's controls: cancel while it starts, else pause, stop, re-record and discard.
+QWidget* RecordBarView::build_controls(QWidget* tray, const BarControls& controls) {
+  using i18n::manager::t;
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  const qreal dpr = devicePixelRatioF();
+  QPointer<RecordBarView> self(this);
   auto* buttons = new QWidget(tray);
   auto* buttons_row = new QHBoxLayout(buttons);
   buttons_row->setContentsMargins(0, 0, 0, 0);
   buttons_row->setSpacing(8);
   if (controls.cancel_start) {
-    auto* b = button("bar-cancel-start", Icon::Stop, true, t("common-cancel-recording"));
+    auto* b = record_bar_parts::button(tray, p, dpr, "bar-cancel-start", Icon::Stop, true,
+                                       t("common-cancel-recording"));
     connect(b, &QToolButton::clicked, this, [self] {
       if (self) self->on_cancel_start();
     });
     buttons_row->addWidget(b);
   } else {
     auto* pause = controls.pause_continues
-                      ? button("bar-pause", Icon::Play, false, t("common-continue"))
-                      : button("bar-pause", Icon::Pause, false, t("common-pause"));
+                      ? record_bar_parts::button(tray, p, dpr, "bar-pause", Icon::Play, false,
+                                                 t("common-continue"))
+                      : record_bar_parts::button(tray, p, dpr, "bar-pause", Icon::Pause, false,
+                                                 t("common-pause"));
     connect(pause, &QToolButton::clicked, this, [self] {
       if (self) flow::toggle_pause(self->app_);
     });
-    auto* stop = button("bar-stop", Icon::Stop, true, t("common-stop"));
+    auto* stop =
+        record_bar_parts::button(tray, p, dpr, "bar-stop", Icon::Stop, true, t("common-stop"));
     connect(stop, &QToolButton::clicked, this, [self] {
       if (self) self->on_stop();
     });
-    auto* again = button("bar-rerecord", Icon::ArrowsClockwise, false, t("record-rerecord-tip"));
+    auto* again = record_bar_parts::button(tray, p, dpr, "bar-rerecord", Icon::ArrowsClockwise,
+                                           false, t("record-rerecord-tip"));
     connect(again, &QToolButton::clicked, this, [self] {
       if (self) state::request_rerecord(self->app_, now());
     });
-    auto* trash =
-        button("bar-discard-project", Icon::Trash, false, t("record-discard-project-tip"));
+    auto* trash = record_bar_parts::button(tray, p, dpr, "bar-discard-project", Icon::Trash, false,
+                                           t("record-discard-project-tip"));
     connect(trash, &QToolButton::clicked, this, [self] {
       if (self) state::request_discard_project(self->app_);
     });
     for (QToolButton* b : {pause, stop, again, trash}) buttons_row->addWidget(b);
   }
-  row->addWidget(buttons);
-  if (clock_ != nullptr) {
-    // Margins, Hide, the dividers with their gaps, the counters and the controls.
-    const int spacing = row->spacing();
-    take_width_ = 10 + 32 + spacing + 1 + spacing + centre_width + spacing + 1 + spacing +
-                  buttons_row->sizeHint().width() + 10;
-  }
+  return buttons;
+}
 
-  // The disk-warning row.
-  if (disk_row_shown(phase, app_.disk_warning.has_value())) {
-    disk_row_ = new QWidget(content_);
-    disk_row_->setObjectName(QStringLiteral("disk-warn"));
-    disk_row_->setFixedHeight(26);
-    auto* warn_row = new QHBoxLayout(disk_row_);
-    warn_row->setContentsMargins(12, 0, 12, 8);
-    warn_row->setSpacing(8);
-    auto* icon = new QLabel(disk_row_);
-    icon->setPixmap(icons::icon_pixmap(Icon::Warning, theme::to_qcolor(p[Role::Warning]), 14,
-                                       devicePixelRatioF()));
-    warn_row->addWidget(icon);
-    disk_text_ = new QLabel(disk_row_);
-    disk_text_->setStyleSheet(colour_css(css(p[Role::Warning]), 11));
-    warn_row->addWidget(disk_text_, 1);
-    column->addWidget(disk_row_);
-  }
-  content_->show();
+// The row under the tray that warns of a disk running full.
+QWidget* RecordBarView::build_disk_row() {
+  const theme::ThemePalette& p = theme::palette_for(app_.settings.general.theme);
+  disk_row_ = new QWidget(content_);
+  disk_row_->setObjectName(QStringLiteral("disk-warn"));
+  disk_row_->setFixedHeight(26);
+  auto* warn_row = new QHBoxLayout(disk_row_);
+  warn_row->setContentsMargins(12, 0, 12, 8);
+  warn_row->setSpacing(8);
+  auto* icon = new QLabel(disk_row_);
+  icon->setPixmap(icons::icon_pixmap(Icon::Warning, theme::to_qcolor(p[Role::Warning]), 14,
+                                     devicePixelRatioF()));
+  warn_row->addWidget(icon);
+  disk_text_ = new QLabel(disk_row_);
+  disk_text_->setStyleSheet(colour_css(css(p[Role::Warning]), 11));
+  warn_row->addWidget(disk_text_, 1);
+  return disk_row_;
 }
 
 void RecordBarView::update_texts() {

@@ -54,6 +54,10 @@ class RecordBarView : public QWidget {
  private:
   QString layout_key() const;
   void build();
+  // The parts of the bar build() puts together.
+  QWidget* build_centre(QWidget* tray, BarPhase phase);
+  QWidget* build_controls(QWidget* tray, const BarControls& controls);
+  QWidget* build_disk_row();
   void update_texts();
   void place();
   void on_tick();

@@ -102,16 +102,13 @@ class StopBar : public QWidget {
 
 }  // namespace
 
-void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
-  AnnotateState& state = *host.state;
-  const auto& bg = state.background;
-  const CustomGradient* gradient = bg && bg->custom_gradient ? &*bg->custom_gradient : nullptr;
-  const bool in_use = gradient && !bg->gradient_id;
-  const bool radial = gradient && gradient->spread == GradientSpread::Radial;
-  const auto& palette = host.palette;
-  auto apply = host.apply;
+// The parts of the gradient editor, top to bottom.
+namespace gradient_parts {
 
-  // The preview of the gradient itself.
+// The preview of the gradient itself.
+void add_preview(QVBoxLayout& column, const GradientEditorHost& host,
+                 const CustomGradient* gradient, bool in_use) {
+  const auto& palette = host.palette;
   auto* preview = new Swatch(QSize(10, 36), in_use, palette);
   preview->setObjectName("shot-grad-preview");
   preview->setMinimumWidth(60);
@@ -128,7 +125,13 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
       preview->image = rgba_to_qimage(*image);
   }
   column.addWidget(preview);
+}
 
+// Linear or radial.
+void add_style(QVBoxLayout& column, const GradientEditorHost& host, bool radial) {
+  AnnotateState& state = *host.state;
+  const auto& palette = host.palette;
+  auto apply = host.apply;
   column.addWidget(section(palette, "shot-bg-grad-spread"));
   auto* kinds = new widgets::FlowLayout(6);
   kinds->addWidget(
@@ -138,106 +141,127 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
       chip(palette, "g-rad", i18n::manager::t("shot-bg-grad-radial"), radial,
            [apply, &state] { apply(set_gradient_kind(state, GradientSpread::Radial), true); }));
   column.addLayout(kinds);
+}
 
-  if (!radial) {
-    column.addWidget(section(palette, "shot-bg-grad-angle"));
-    struct Cell {
-      const char* glyph;
-      int direction;  // -1: the centre cell
-      const char* id;
-      const char* tip;
+// A linear gradient's direction: eight arrows around a centre that is none.
+void add_direction(QVBoxLayout& column, const GradientEditorHost& host,
+                   const CustomGradient* gradient) {
+  AnnotateState& state = *host.state;
+  const auto& palette = host.palette;
+  auto apply = host.apply;
+  column.addWidget(section(palette, "shot-bg-grad-angle"));
+  struct Cell {
+    const char* glyph;
+    int direction;  // -1: the centre cell
+    const char* id;
+    const char* tip;
+  };
+  static constexpr Cell kCells[] = {{"\u2196", 7, "gdir-ul", "shot-bg-dir-up-left"},
+                                    {"\u2191", 0, "gdir-up", "shot-bg-dir-up"},
+                                    {"\u2197", 1, "gdir-ur", "shot-bg-dir-up-right"},
+                                    {"\u2190", 6, "gdir-left", "shot-bg-dir-left"},
+                                    {"\u00B7", -1, "none", nullptr},
+                                    {"\u2192", 2, "gdir-right", "shot-bg-dir-right"},
+                                    {"\u2199", 5, "gdir-dl", "shot-bg-dir-down-left"},
+                                    {"\u2193", 4, "gdir-down", "shot-bg-dir-down"},
+                                    {"\u2198", 3, "gdir-dr", "shot-bg-dir-down-right"}};
+  const size_t current = direction_of(gradient ? gradient->angle : 180);
+  auto* grid = new QGridLayout;
+  grid->setSpacing(4);
+  for (int i = 0; i < 9; ++i) {
+    const Cell& cell = kCells[i];
+    const bool sel = cell.direction >= 0 && size_t(cell.direction) == current;
+    auto* b = new Swatch(QSize(40, 28), sel, palette);
+    b->setObjectName(QStringLiteral("grad-dir-%1").arg(cell.id));
+    b->radius = 6;
+    b->border = 1;
+    if (sel) b->fill = colour(palette[Role::Accent], 0.18f);
+    const QColor ink = sel ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.7f);
+    const QString glyph = QString::fromUtf8(cell.glyph);
+    b->paint_inside = [ink, glyph](QPainter& p, QRectF r) {
+      QFont f = p.font();
+      f.setPixelSize(13);
+      p.setFont(f);
+      p.setPen(ink);
+      p.drawText(r, Qt::AlignCenter, glyph);
     };
-    static constexpr Cell kCells[] = {{"\u2196", 7, "gdir-ul", "shot-bg-dir-up-left"},
-                                      {"\u2191", 0, "gdir-up", "shot-bg-dir-up"},
-                                      {"\u2197", 1, "gdir-ur", "shot-bg-dir-up-right"},
-                                      {"\u2190", 6, "gdir-left", "shot-bg-dir-left"},
-                                      {"\u00B7", -1, "none", nullptr},
-                                      {"\u2192", 2, "gdir-right", "shot-bg-dir-right"},
-                                      {"\u2199", 5, "gdir-dl", "shot-bg-dir-down-left"},
-                                      {"\u2193", 4, "gdir-down", "shot-bg-dir-down"},
-                                      {"\u2198", 3, "gdir-dr", "shot-bg-dir-down-right"}};
-    const size_t current = direction_of(gradient ? gradient->angle : 180);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(4);
-    for (int i = 0; i < 9; ++i) {
-      const Cell& cell = kCells[i];
-      const bool sel = cell.direction >= 0 && size_t(cell.direction) == current;
-      auto* b = new Swatch(QSize(40, 28), sel, palette);
-      b->setObjectName(QStringLiteral("grad-dir-%1").arg(cell.id));
-      b->radius = 6;
-      b->border = 1;
-      if (sel) b->fill = colour(palette[Role::Accent], 0.18f);
-      const QColor ink = sel ? colour(palette[Role::Accent]) : colour(palette[Role::Text], 0.7f);
-      const QString glyph = QString::fromUtf8(cell.glyph);
-      b->paint_inside = [ink, glyph](QPainter& p, QRectF r) {
-        QFont f = p.font();
-        f.setPixelSize(13);
-        p.setFont(f);
-        p.setPen(ink);
-        p.drawText(r, Qt::AlignCenter, glyph);
-      };
-      if (cell.direction >= 0) {
-        b->setToolTip(i18n::manager::t(cell.tip));
-        const size_t direction = size_t(cell.direction);
-        QObject::connect(b, &QPushButton::clicked, b, [apply, &state, direction] {
-          apply(set_gradient_direction(state, direction), true);
-        });
-      } else {
-        b->setCursor(Qt::ArrowCursor);
-        b->setEnabled(false);
-      }
-      grid->addWidget(b, i / 3, i % 3);
+    if (cell.direction >= 0) {
+      b->setToolTip(i18n::manager::t(cell.tip));
+      const size_t direction = size_t(cell.direction);
+      QObject::connect(b, &QPushButton::clicked, b, [apply, &state, direction] {
+        apply(set_gradient_direction(state, direction), true);
+      });
+    } else {
+      b->setCursor(Qt::ArrowCursor);
+      b->setEnabled(false);
     }
-    auto* wrap = new QHBoxLayout;
-    wrap->addLayout(grid);
-    wrap->addStretch();
-    column.addLayout(wrap);
-  } else {
-    column.addWidget(section(palette, "shot-bg-grad-pos"));
-    static constexpr const char* kNames[] = {"top_left",    "top_center",    "top_right",
-                                             "middle_left", "center",        "middle_right",
-                                             "bottom_left", "bottom_center", "bottom_right"};
-    static constexpr const char* kTips[] = {
-        "shot-bg-align-top-left",    "shot-bg-align-top-center",    "shot-bg-align-top-right",
-        "shot-bg-align-middle-left", "shot-bg-align-center",        "shot-bg-align-middle-right",
-        "shot-bg-align-bottom-left", "shot-bg-align-bottom-center", "shot-bg-align-bottom-right"};
-    const size_t current = centre_of(gradient->cx, gradient->cy);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(4);
-    for (int i = 0; i < 9; ++i) {
-      const bool sel = size_t(i) == current;
-      auto* b = new Swatch(QSize(40, 28), sel, palette);
-      b->setObjectName(QStringLiteral("grad-pos-%1").arg(kNames[i]));
-      b->radius = 6;
-      b->border = 1;
-      if (sel) b->fill = colour(palette[Role::Accent], 0.18f);
-      b->setToolTip(i18n::manager::t(kTips[i]));
-      QObject::connect(b, &QPushButton::clicked, b,
-                       [apply, &state, i] { apply(set_gradient_centre(state, size_t(i)), true); });
-      grid->addWidget(b, i / 3, i % 3);
-    }
-    auto* wrap = new QHBoxLayout;
-    wrap->addLayout(grid);
-    wrap->addStretch();
-    column.addLayout(wrap);
-
-    column.addWidget(section(palette, "shot-bg-grad-size"));
-    static constexpr const char* kSizeIds[] = {"gsz-tight", "gsz-mid", "gsz-fill", "gsz-wide"};
-    static constexpr const char* kSizeKeys[] = {"shot-bg-grad-size-tight", "shot-bg-grad-size-mid",
-                                                "shot-bg-grad-size-fill", "shot-bg-grad-size-wide"};
-    const size_t size_now = size_option_of(gradient->size);
-    auto* sizes = new widgets::FlowLayout(6);
-    for (size_t i = 0; i < 4; ++i)
-      sizes->addWidget(
-          chip(palette, kSizeIds[i], i18n::manager::t(kSizeKeys[i]), i == size_now,
-               [apply, &state, i] { apply(set_gradient_size(state, kGradientSizes[i]), true); }));
-    column.addLayout(sizes);
+    grid->addWidget(b, i / 3, i % 3);
   }
+  auto* wrap = new QHBoxLayout;
+  wrap->addLayout(grid);
+  wrap->addStretch();
+  column.addLayout(wrap);
+}
 
-  // The stops.
-  column.addWidget(section(palette, "shot-bg-grad-stops"));
-  const std::vector<GradientStop> stops = gradient ? gradient->stops : std::vector<GradientStop>{};
-  const size_t selected = effective_stop(state, *host.panel);
+// A radial gradient's centre, one of nine places.
+void add_centre(QVBoxLayout& column, const GradientEditorHost& host,
+                const CustomGradient& gradient) {
+  AnnotateState& state = *host.state;
+  const auto& palette = host.palette;
+  auto apply = host.apply;
+  column.addWidget(section(palette, "shot-bg-grad-pos"));
+  static constexpr const char* kNames[] = {"top_left",    "top_center",    "top_right",
+                                           "middle_left", "center",        "middle_right",
+                                           "bottom_left", "bottom_center", "bottom_right"};
+  static constexpr const char* kTips[] = {
+      "shot-bg-align-top-left",    "shot-bg-align-top-center",    "shot-bg-align-top-right",
+      "shot-bg-align-middle-left", "shot-bg-align-center",        "shot-bg-align-middle-right",
+      "shot-bg-align-bottom-left", "shot-bg-align-bottom-center", "shot-bg-align-bottom-right"};
+  const size_t current = centre_of(gradient.cx, gradient.cy);
+  auto* grid = new QGridLayout;
+  grid->setSpacing(4);
+  for (int i = 0; i < 9; ++i) {
+    const bool sel = size_t(i) == current;
+    auto* b = new Swatch(QSize(40, 28), sel, palette);
+    b->setObjectName(QStringLiteral("grad-pos-%1").arg(kNames[i]));
+    b->radius = 6;
+    b->border = 1;
+    if (sel) b->fill = colour(palette[Role::Accent], 0.18f);
+    b->setToolTip(i18n::manager::t(kTips[i]));
+    QObject::connect(b, &QPushButton::clicked, b,
+                     [apply, &state, i] { apply(set_gradient_centre(state, size_t(i)), true); });
+    grid->addWidget(b, i / 3, i % 3);
+  }
+  auto* wrap = new QHBoxLayout;
+  wrap->addLayout(grid);
+  wrap->addStretch();
+  column.addLayout(wrap);
+}
+
+// A radial gradient's size.
+void add_size(QVBoxLayout& column, const GradientEditorHost& host, const CustomGradient& gradient) {
+  AnnotateState& state = *host.state;
+  const auto& palette = host.palette;
+  auto apply = host.apply;
+  column.addWidget(section(palette, "shot-bg-grad-size"));
+  static constexpr const char* kSizeIds[] = {"gsz-tight", "gsz-mid", "gsz-fill", "gsz-wide"};
+  static constexpr const char* kSizeKeys[] = {"shot-bg-grad-size-tight", "shot-bg-grad-size-mid",
+                                              "shot-bg-grad-size-fill", "shot-bg-grad-size-wide"};
+  const size_t size_now = size_option_of(gradient.size);
+  auto* sizes = new widgets::FlowLayout(6);
+  for (size_t i = 0; i < 4; ++i)
+    sizes->addWidget(
+        chip(palette, kSizeIds[i], i18n::manager::t(kSizeKeys[i]), i == size_now,
+             [apply, &state, i] { apply(set_gradient_size(state, kGradientSizes[i]), true); }));
+  column.addLayout(sizes);
+}
+
+// The stops as swatches, the selected one ringed, and "+" while there is room for one more.
+void add_stops(QVBoxLayout& column, const GradientEditorHost& host,
+               const std::vector<GradientStop>& stops, size_t selected) {
+  AnnotateState& state = *host.state;
+  const auto& palette = host.palette;
+  auto apply = host.apply;
   auto* row = new widgets::FlowLayout(6);
   for (size_t i = 0; i < stops.size(); ++i) {
     auto* s = new Swatch(QSize(18, 18), false, palette);
@@ -271,8 +295,14 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
     row->addWidget(add);
   }
   column.addLayout(row);
+}
 
-  if (stops.empty()) return;
+// Where the selected stop sits: the bar, its percent, and delete while more than two are left.
+void add_stop_position(QVBoxLayout& column, const GradientEditorHost& host,
+                       const std::vector<GradientStop>& stops, size_t selected) {
+  AnnotateState& state = *host.state;
+  const auto& palette = host.palette;
+  auto apply = host.apply;
   column.addWidget(section(palette, "shot-bg-grad-at"));
   auto* at_row = new QHBoxLayout;
   at_row->setSpacing(8);
@@ -299,8 +329,14 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
     at_row->addWidget(del);
   }
   column.addLayout(at_row);
+}
 
-  // The selected stop's colour.
+// The selected stop's colour.
+void add_stop_colour(QVBoxLayout& column, const GradientEditorHost& host,
+                     const std::vector<GradientStop>& stops, size_t selected) {
+  AnnotateState& state = *host.state;
+  const auto& palette = host.palette;
+  auto apply = host.apply;
   const uint8_t stop_index = static_cast<uint8_t>(std::min<size_t>(selected, 255));
   props::SwatchRows::Handlers handlers;
   PanelState* panel = host.panel;
@@ -317,6 +353,35 @@ void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
   auto* swatches = new props::SwatchRows(7, stop_index, palette, std::move(handlers), nullptr);
   swatches->show_current(current, current == "#00000000", false);
   column.addWidget(swatches);
+}
+
+}  // namespace gradient_parts
+
+void add_gradient_editor(QVBoxLayout& column, const GradientEditorHost& host) {
+  using namespace gradient_parts;
+  AnnotateState& state = *host.state;
+  const auto& bg = state.background;
+  const CustomGradient* gradient = bg && bg->custom_gradient ? &*bg->custom_gradient : nullptr;
+  const bool in_use = gradient && !bg->gradient_id;
+  const bool radial = gradient && gradient->spread == GradientSpread::Radial;
+
+  add_preview(column, host, gradient, in_use);
+  add_style(column, host, radial);
+  if (!radial) {
+    add_direction(column, host, gradient);
+  } else {
+    add_centre(column, host, *gradient);
+    add_size(column, host, *gradient);
+  }
+
+  // The stops.
+  column.addWidget(section(host.palette, "shot-bg-grad-stops"));
+  const std::vector<GradientStop> stops = gradient ? gradient->stops : std::vector<GradientStop>{};
+  const size_t selected = effective_stop(state, *host.panel);
+  add_stops(column, host, stops, selected);
+  if (stops.empty()) return;
+  add_stop_position(column, host, stops, selected);
+  add_stop_colour(column, host, stops, selected);
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor::background

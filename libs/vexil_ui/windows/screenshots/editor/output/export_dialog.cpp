@@ -64,34 +64,52 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
       QString("color: %1; font-weight: 600; font-size: 15px;").arg(css(p, Role::Text)));
   column->addWidget(title);
 
+  add_size_rows(column);
+  add_format_rows(column);
+  column->addWidget(build_quality_row());
+
+  readout_ = new QLabel(card_);
+  readout_->setObjectName("shot-export-readout");
+  readout_->setStyleSheet(QString("color: %1; font-size: 12px;").arg(css(p, Role::TextSecondary)));
+  column->addWidget(readout_);
+  column->addLayout(build_buttons());
+
+  update_widgets();
+}
+
+// A row of segmented chips, `prefix`-0, -1, …; a click goes through `click`, then to the widgets.
+QWidget* ExportSheet::chip_row(std::vector<QPushButton*>& chips, const std::vector<QString>& labels,
+                               const char* prefix, std::function<void(std::size_t)> click) {
+  const auto& p = palette_;
   const QString chip_css =
       QString(
           "QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
           " padding: 6px 10px; } QPushButton:checked { background: %3; color: %4; }")
           .arg(css(p, Role::FillSubtle), css(p, Role::TextSecondary), css(p, Role::FillActive),
                css(p, Role::Text));
-  auto chip_row = [&](std::vector<QPushButton*>& chips, const std::vector<QString>& labels,
-                      const char* prefix, auto click) {
-    auto* row = new QWidget(card_);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-      auto* chip = new QPushButton(labels[i], row);
-      chip->setObjectName(QString("%1-%2").arg(prefix).arg(i));
-      chip->setCheckable(true);
-      chip->setCursor(Qt::PointingHandCursor);
-      chip->setStyleSheet(chip_css);
-      connect(chip, &QPushButton::clicked, this, [this, i, click] {
-        click(i);
-        update_widgets();
-      });
-      layout->addWidget(chip);
-      chips.push_back(chip);
-    }
-    return row;
-  };
+  auto* row = new QWidget(card_);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    auto* chip = new QPushButton(labels[i], row);
+    chip->setObjectName(QString("%1-%2").arg(prefix).arg(i));
+    chip->setCheckable(true);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setStyleSheet(chip_css);
+    connect(chip, &QPushButton::clicked, this, [this, i, click] {
+      click(i);
+      update_widgets();
+    });
+    layout->addWidget(chip);
+    chips.push_back(chip);
+  }
+  return row;
+}
 
+// Size: the whole canvas or scaled, the scale's percents, and what each means.
+void ExportSheet::add_size_rows(QVBoxLayout* column) {
+  const auto& p = palette_;
   column->addWidget(heading(i18n::manager::t("shot-export-size"), p, card_));
   column->addWidget(chip_row(
       size_chips_,
@@ -115,7 +133,11 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   size_hint->setWordWrap(true);
   size_hint->setStyleSheet(QString("color: %1; font-size: 11px;").arg(css(p, Role::TextMuted)));
   column->addWidget(size_hint);
+}
 
+// Format: PNG, WebP or JPEG (GIF when offered), and what the chosen one keeps.
+void ExportSheet::add_format_rows(QVBoxLayout* column) {
+  const auto& p = palette_;
   column->addWidget(heading(i18n::manager::t("shot-export-format"), p, card_));
   column->addWidget(
       chip_row(format_chips_,
@@ -128,7 +150,11 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   format_hint_ = new QLabel(card_);
   format_hint_->setStyleSheet(QString("color: %1; font-size: 11px;").arg(css(p, Role::TextMuted)));
   column->addWidget(format_hint_);
+}
 
+// JPEG quality: a slider between "smaller" and "sharper", its value at the right.
+QWidget* ExportSheet::build_quality_row() {
+  const auto& p = palette_;
   quality_row_ = new QWidget(card_);
   auto* quality_layout = new QHBoxLayout(quality_row_);
   quality_layout->setContentsMargins(0, 0, 0, 0);
@@ -171,13 +197,12 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
     choices_.jpeg_quality = uint8_t(v);
     update_widgets();
   });
-  column->addWidget(quality_row_);
+  return quality_row_;
+}
 
-  readout_ = new QLabel(card_);
-  readout_->setObjectName("shot-export-readout");
-  readout_->setStyleSheet(QString("color: %1; font-size: 12px;").arg(css(p, Role::TextSecondary)));
-  column->addWidget(readout_);
-
+// Cancel and Export.
+QHBoxLayout* ExportSheet::build_buttons() {
+  const auto& p = palette_;
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto* cancel_button = new QPushButton(i18n::manager::t("common-cancel"), card_);
@@ -200,9 +225,7 @@ ExportSheet::ExportSheet(ExportChoices choices, Size full, const theme::ThemePal
   });
   buttons->addWidget(cancel_button);
   buttons->addWidget(export_button);
-  column->addLayout(buttons);
-
-  update_widgets();
+  return buttons;
 }
 
 void ExportSheet::offer_gif(uint32_t delay_ms) {

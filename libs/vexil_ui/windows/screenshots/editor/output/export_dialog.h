@@ -9,9 +9,11 @@
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_choices.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace vexil_ui::windows::screenshots::editor::output {
 
@@ -40,6 +42,12 @@ class ExportSheet : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  QWidget* chip_row(std::vector<QPushButton*>& chips, const std::vector<QString>& labels,
+                    const char* prefix, std::function<void(std::size_t)> click);
+  void add_size_rows(QVBoxLayout* column);
+  void add_format_rows(QVBoxLayout* column);
+  QWidget* build_quality_row();
+  QHBoxLayout* build_buttons();
   void update_widgets();
   void cancel();
 

@@ -41,6 +41,18 @@ class AnnotateContent : public QWidget {
 
  private:
   void rebuild(const std::vector<Section>& list, const Flags& flags);
+  void forget_rows();
+  SliderRow* add_slider(SliderKind kind, QWidget* parent);
+  QWidget* labelled(const char* key);
+  // The sections of more than one row (annotate_content_sections.cpp), each added to `column`.
+  void add_arrow_line_section(QVBoxLayout* column);
+  void add_highlighter_section(QVBoxLayout* column);
+  void add_mosaic_section(QVBoxLayout* column);
+  void add_fill_sides_section(QVBoxLayout* column);
+  void add_font_section(QVBoxLayout* column);
+  void add_step_marker_section(QVBoxLayout* column);
+  void add_footer_section(QVBoxLayout* column);
+  void add_hint_section(QVBoxLayout* column);
   void run(Effect effect);
   void sync_font();
   QWidget* add_colour_row(Section section, uint8_t slot, const Flags& flags);
