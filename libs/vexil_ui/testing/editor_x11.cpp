@@ -47,6 +47,15 @@ void EditorX11Test::TearDown() {
   flow::install_capture_flow(std::move(previous_flow_));
 }
 
+windows::FinishedShot EditorX11Test::flat_shot(uint8_t grey) {
+  windows::FinishedShot shot;
+  shot.width = 300;
+  shot.height = 200;
+  shot.rect = {0, 0, 300, 200};
+  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, grey);
+  return shot;
+}
+
 void EditorX11Test::use_append_road() {
   captures::append_starter() = [](state::AppState& app, uint64_t seq) {
     roads::start_annotate_append(app, seq);

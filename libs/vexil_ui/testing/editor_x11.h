@@ -15,6 +15,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/editor_driver.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace vexil_ui::flow {
 class CaptureFlow;
@@ -35,6 +36,8 @@ class EditorX11Test : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A 300 x 200 shot of one grey, as a capture hands it to the editor.
+  static windows::FinishedShot flat_shot(uint8_t grey);
   // Add capture runs the program's own append road (until the test ends).
   static void use_append_road();
   // Whether the first area picker is on the screen within five seconds.

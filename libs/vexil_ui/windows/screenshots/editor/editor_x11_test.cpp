@@ -39,7 +39,6 @@
 #include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/shared/choosers.h"
-#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/x11/hotkeys.h"
 
@@ -70,15 +69,6 @@ class WholeWindowPaints : public QObject {
     return false;
   }
 };
-
-windows::FinishedShot flat_shot(uint8_t grey) {
-  windows::FinishedShot shot;
-  shot.width = 300;
-  shot.height = 200;
-  shot.rect = {0, 0, 300, 200};
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, grey);
-  return shot;
-}
 
 class EditorX11 : public testing::EditorX11Test {
  protected:
@@ -144,12 +134,7 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   app_->settings.screenshot.auto_save_to_file = true;
   vexil_ui::roads::install_app_watch_target();
   use_append_road();
-  windows::FinishedShot shot;
-  shot.width = 300;
-  shot.height = 200;
-  shot.rect = {0, 0, 300, 200};
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0xC0);
-  open_for_image(*app_, shot);
+  open_for_image(*app_, flat_shot(0xC0));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
   // The bar's button, pressed through the X server.
@@ -171,12 +156,7 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
 }
 
 TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {
-  windows::FinishedShot shot;
-  shot.width = 300;
-  shot.height = 200;
-  shot.rect = {0, 0, 300, 200};
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0x40);
-  open_for_image(*app_, shot);
+  open_for_image(*app_, flat_shot(0x40));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
   std::ifstream in(vexil_core::testing::testdata_dir().string() + "/overlay_images/small.png", std::ios::binary);

@@ -23,7 +23,6 @@
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/shared/choosers.h"
-#include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
@@ -92,12 +91,7 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
   app_->settings.screenshot.takeover_prompted = true;
   app_->settings.screenshot.clean_desktop = false;
   use_append_road();
-  windows::FinishedShot shot;
-  shot.width = 300;
-  shot.height = 200;
-  shot.rect = {0, 0, 300, 200};
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0xC0);
-  open_for_image(*app_, shot);
+  open_for_image(*app_, flat_shot(0xC0));
   ShotAnnotateView* editor = driver_.wait_editor();
   ASSERT_NE(editor, nullptr);
   auto* button = editor->findChild<QWidget*>("shot-annotate-add-capture");
