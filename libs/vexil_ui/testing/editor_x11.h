@@ -31,7 +31,6 @@ class EditorX11Test : public ::testing::Test {
   // the suite's SetUpTestSuite.
   static void open_scene(const Scene& scene);
   static void TearDownTestSuite();
-  static vexil_capture::testing::X11Fixture& fixture() { return *fixture_; }
 
   void SetUp() override;
   void TearDown() override;

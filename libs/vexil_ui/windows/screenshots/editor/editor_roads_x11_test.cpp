@@ -36,6 +36,7 @@ class EditorRoadsX11 : public testing::EditorX11Test {
   }
   void SetUp() override {
     EditorX11Test::SetUp();
+    if (HasFatalFailure()) return;
     app_->settings.screenshot.takeover_prompted = true;
     app_->settings.screenshot.clean_desktop = false;
     roads::install_app_watch_target();

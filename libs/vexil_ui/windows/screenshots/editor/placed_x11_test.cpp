@@ -49,6 +49,7 @@ class PlacedX11 : public testing::EditorX11Test {
   }
   void SetUp() override {
     EditorX11Test::SetUp();
+    if (HasFatalFailure()) return;
     choosers::set_chooser([this](const choosers::Request&, choosers::Answer a) { a(answer_); });
   }
   void TearDown() override {
