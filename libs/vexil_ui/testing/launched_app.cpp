@@ -8,6 +8,7 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/shell_hooks.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
 
 namespace vexil_ui::testing {
@@ -37,19 +38,11 @@ void LaunchedAppTest::write_settings(const std::string& screenshot) {
 
 run::LaunchHooks LaunchedAppTest::hooks() const {
   run::LaunchHooks h = run::shell_hooks();
+  // The fixed system answers, but the program's own settings file and recordings folder.
   h.state_services = [] {
-    state::StateServices s;
-    s.probe_fast = [] {
-      state::PermissionSnapshot p;
-      p.screen_recording = p.microphone = p.camera = p.input_monitoring =
-          state::PermissionState::Granted;
-      return p;
-    };
-    s.probe_full = s.probe_fast;
-    s.free_disk_space = [](const stdfs::path&) -> vexil_core::Result<uint64_t, std::string> {
-      return uint64_t{100} << 30;
-    };
-    s.default_mic_is_bluetooth = [] { return false; };
+    state::StateServices s = ScopedAppState::fixed_services();
+    s.find_incomplete_recordings = nullptr;
+    s.save_settings = nullptr;
     return s;
   };
   h.hotkeys = [](state::AppState&) {};  // no key grabs on the shared test display
