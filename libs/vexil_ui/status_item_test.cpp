@@ -18,6 +18,7 @@
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/capture_flow_fake.h"
 #include "vexil_ui/testing/qt_app.h"
+#include "vexil_ui/testing/status_item_scope.h"
 
 namespace {
 namespace status_item_test {
@@ -52,7 +53,6 @@ class FakeBackend : public si::TrayBackend {
 struct StatusItem : ::testing::Test {
   StatusItem() {
     si::set_backend_factory([t = tray] { return std::make_unique<FakeBackend>(t); });
-    si::forget_sender();
     si::set_lead_entries(vexil_ui::run::launcher_entries);
     app->settings.screenshot.takeover_prompted = true;
     vexil_ui::flow::reset_shot_hotkey_debounce();
@@ -60,7 +60,6 @@ struct StatusItem : ::testing::Test {
   ~StatusItem() override {
     si::remove();
     si::set_backend_factory(nullptr);
-    si::set_lead_entries(nullptr);
   }
   QStringList labels() {
     QStringList out;
@@ -69,6 +68,7 @@ struct StatusItem : ::testing::Test {
     return out;
   }
   vt::QtAppFirst qt;
+  vt::ScopedStatusItem status_item;
   std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
   vt::ScopedAppState app;
   vt::ScopedCaptureFlow flow;

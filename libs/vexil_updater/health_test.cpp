@@ -14,6 +14,7 @@
 #include <set>
 
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/processes.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_net/testing/loopback_http.h"
 #include "vexil_updater/client.h"
@@ -196,15 +197,8 @@ TEST_F(HealthTest, NothingToWatch) {
   EXPECT_EQ(current_target(), "versions/0.3.0");
 }
 
-// The single-letter state of process `pid` ('T' when stopped), or 0 when it is gone.
-char process_state(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t paren = text.rfind(')');
-  return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
-}
-
-bool process_runs(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0 && process_state(pid) != 'Z'; }
+using vexil_core::testing::process_runs;
+using vexil_core::testing::process_state;
 
 // The watcher killed with SIGKILL at each step of the switch: the next start settles it before
 // anything runs: an answer already given is kept, anything else goes back to the previous

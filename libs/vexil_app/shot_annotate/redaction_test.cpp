@@ -4,12 +4,12 @@
 // them is read.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "vexil_app/shot_annotate/layer_raster.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_capture/testing/test_image.h"
+#include "vexil_capture/testing/text_leak.h"
 
 namespace vexil_app::shot_annotate {
 namespace {
@@ -19,6 +19,8 @@ using overlay::OverlayLayer;
 using overlay::OverlayMode;
 using overlay::OverlayMosaicStyle;
 using vexil_capture::testing::Canvas;
+using vexil_capture::testing::letters_and_digits;
+using vexil_capture::testing::longest_run_read;
 
 constexpr std::array<uint8_t, 4> kWhite = {255, 255, 255, 255};
 
@@ -27,26 +29,6 @@ struct Redaction {
   OverlayMode mode;
   OverlayMosaicStyle style;
 };
-
-// Letters and digits of `text`, lower case: what recognition could give away.
-std::string alnum(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      out += char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The longest run of `read` (letters and digits) found in `secret` (letters and digits).
-size_t longest_shared_run(const std::string& read, const std::string& secret) {
-  size_t best = 0;
-  for (size_t i = 0; i < read.size(); ++i)
-    for (size_t n = best + 1; i + n <= read.size(); ++n) {
-      if (secret.find(read.substr(i, n)) == std::string::npos) break;
-      best = n;
-    }
-  return best;
-}
 
 TEST(Redaction, DefaultStrengthLeavesNoTextToRead) {
   const char* texts[] = {"Call +1 (415) 555-0123", "jane.doe@example.com", "Margaret Thompson"};
@@ -66,11 +48,11 @@ TEST(Redaction, DefaultStrengthLeavesNoTextToRead) {
       const int left = 40, baseline = px * 2 + px / 3;
       Canvas page = Canvas::filled(width, height, kWhite);
       const int right = vexil_capture::testing::draw_text(page, text, left, baseline, px);
-      const std::string secret = alnum(text);
+      const std::string secret = letters_and_digits(text);
       // The fixture is legible: recognition reads the text before it is hidden.
       auto before = vexil_capture::recognize_text(page.bgra, width, height);
       ASSERT_TRUE(before.ok()) << before.error().message();
-      EXPECT_GE(longest_shared_run(alnum(*before), secret), secret.size() / 2)
+      EXPECT_GE(longest_run_read(*before, secret), secret.size() / 2)
           << px << " px " << text << ": read " << *before;
 
       // The box a user drags: 4 px beyond the glyphs on each side.
@@ -95,7 +77,7 @@ TEST(Redaction, DefaultStrengthLeavesNoTextToRead) {
         ASSERT_TRUE(after.ok()) << after.error().message();
         // Nothing of the text comes back: no three of its letters or digits in a row (two may
         // match by chance in what the engine makes of the blocks).
-        EXPECT_LT(longest_shared_run(alnum(*after), secret), 3u)
+        EXPECT_LT(longest_run_read(*after, secret), 3u)
             << r.name << " at " << px << " px over \"" << text << "\" read \"" << *after << "\"";
       }
     }

@@ -4,6 +4,7 @@
 // threaded main loop per stream; tests use testing::FakeAudioBackend, which plays scripted blocks.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -143,6 +144,9 @@ class AudioBackend {
 // The PulseAudio backend on the default server. Every round trip to the server is bounded by
 // five seconds.
 std::shared_ptr<AudioBackend> server_backend();
+// The same with another bound on each round trip: a test of a server that never answers need
+// not wait the five seconds.
+std::shared_ptr<AudioBackend> server_backend(std::chrono::milliseconds round_trip);
 
 // The programs playing sound on the default server now, this process left out; empty when the
 // server cannot be asked.

@@ -155,17 +155,16 @@ TEST_F(SoundServerAnswers, AServerThatNeverAnswersTimesOut) {
   ASSERT_EQ(listen(fd, 4), 0);
   ServerAddress address("unix:" + socket_path.string());
 
+  // Each round trip bounded by a tenth of a second: the start gives up at the first bound.
   MicCapturer mic(dir_ / "audio_mic.wav", clock::SessionClock::start_now(),
-                  std::make_shared<std::atomic<bool>>(false), std::nullopt);
-  const auto t0 = std::chrono::steady_clock::now();
+                  std::make_shared<std::atomic<bool>>(false), std::nullopt,
+                  server_backend(std::chrono::milliseconds(100)));
   auto started = mic.start();
-  const auto waited = std::chrono::steady_clock::now() - t0;
   close(fd);
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error().kind(), CaptureError::Kind::Other);
   EXPECT_NE(started.error().message().find("timed out"), std::string::npos)
       << started.error().message();
-  EXPECT_LT(waited, std::chrono::seconds(8));
   EXPECT_FALSE(fs::exists(dir_ / "audio_mic.wav"));
 }
 

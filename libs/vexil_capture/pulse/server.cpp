@@ -68,10 +68,11 @@ pa_sample_format_t to_pa(SampleFormat f) {
   return PA_SAMPLE_INVALID;
 }
 
-// One threaded main loop with its context, connected to the default server.
+// One threaded main loop with its context, connected to the default server; each wait for the
+// server is bounded by `round_trip`.
 class Loop {
  public:
-  static vexil_core::Result<std::unique_ptr<Loop>, BackendError> connect();
+  static vexil_core::Result<std::unique_ptr<Loop>, BackendError> connect(pa_usec_t round_trip);
   ~Loop();
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
@@ -87,9 +88,10 @@ class Loop {
     pa_threaded_mainloop* ml_;
   };
 
-  // With the loop locked: waits until `done` holds, at most `timeout`; false when it never did.
+  // With the loop locked: waits until `done` holds, at most one round trip; false when it never
+  // did.
   template <class F>
-  bool wait_for(F done, pa_usec_t timeout = kRoundTripUs);
+  bool wait_for(F done);
   // With the loop locked: runs an operation to its end (its callbacks signal the loop).
   vexil_core::Result<void, BackendError> finish(pa_operation* op);
 
@@ -102,6 +104,7 @@ class Loop {
   pa_threaded_mainloop* ml_ = nullptr;
   pa_context* ctx_ = nullptr;
   bool running_ = false;
+  pa_usec_t round_trip_ = kRoundTripUs;
 };
 
 struct Deadline {
@@ -116,13 +119,13 @@ void on_deadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* 
 }
 
 template <class F>
-bool Loop::wait_for(F done, pa_usec_t timeout) {
+bool Loop::wait_for(F done) {
   if (done()) return true;
   Deadline deadline{ml_};
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(ml_);
   timeval tv{};
   pa_gettimeofday(&tv);
-  pa_timeval_add(&tv, timeout);
+  pa_timeval_add(&tv, round_trip_);
   pa_time_event* ev = api->time_new(api, &tv, on_deadline, &deadline);
   while (!done() && !deadline.expired) pa_threaded_mainloop_wait(ml_);
   api->time_free(ev);
@@ -139,8 +142,9 @@ vexil_core::Result<void, BackendError> Loop::finish(pa_operation* op) {
   return {};
 }
 
-vexil_core::Result<std::unique_ptr<Loop>, BackendError> Loop::connect() {
+vexil_core::Result<std::unique_ptr<Loop>, BackendError> Loop::connect(pa_usec_t round_trip) {
   std::unique_ptr<Loop> loop(new Loop);
+  loop->round_trip_ = round_trip;
   loop->ml_ = pa_threaded_mainloop_new();
   if (!loop->ml_) return failure(BackendError::Kind::Failed, "could not create a sound main loop");
   loop->ctx_ = pa_context_new(pa_threaded_mainloop_get_api(loop->ml_), kClientName);
@@ -423,8 +427,9 @@ class ServerRecordStream final : public RecordStream {
 
 class ServerBackend final : public AudioBackend {
  public:
+  explicit ServerBackend(pa_usec_t round_trip) : round_trip_(round_trip) {}
   vexil_core::Result<SourceInfo, BackendError> default_source() override {
-    auto loop = Loop::connect();
+    auto loop = Loop::connect(round_trip_);
     if (!loop.ok()) return vexil_core::Err{loop.error()};
     Loop& l = *loop.value();
     struct Query {
@@ -476,7 +481,7 @@ class ServerBackend final : public AudioBackend {
   }
 
   vexil_core::Result<std::vector<PlaybackStream>, BackendError> playback_streams() override {
-    auto loop = Loop::connect();
+    auto loop = Loop::connect(round_trip_);
     if (!loop.ok()) return vexil_core::Err{loop.error()};
     Loop& l = *loop.value();
     struct Query {
@@ -511,20 +516,27 @@ class ServerBackend final : public AudioBackend {
     spec.channels = static_cast<uint8_t>(std::min<uint16_t>(request.spec.channels, 255));
     if (!pa_sample_spec_valid(&spec) || request.spec.channels > PA_CHANNELS_MAX)
       return failure(BackendError::Kind::Failed, "invalid sample format");
-    auto loop = Loop::connect();
+    auto loop = Loop::connect(round_trip_);
     if (!loop.ok()) return vexil_core::Err{loop.error()};
     auto stream = std::make_unique<ServerRecordStream>(std::move(loop).value(), std::move(request),
                                                        std::move(callbacks), spec);
     if (auto r = stream->connect(); !r.ok()) return vexil_core::Err{r.error()};
     return std::unique_ptr<RecordStream>(std::move(stream));
   }
+
+ private:
+  pa_usec_t round_trip_;
 };
 
 }  // namespace
 
 std::shared_ptr<AudioBackend> server_backend() {
-  static const auto backend = std::make_shared<ServerBackend>();
+  static const auto backend = std::make_shared<ServerBackend>(kRoundTripUs);
   return backend;
+}
+
+std::shared_ptr<AudioBackend> server_backend(std::chrono::milliseconds round_trip) {
+  return std::make_shared<ServerBackend>(pa_usec_t(round_trip.count()) * PA_USEC_PER_MSEC);
 }
 
 }  // namespace vexil_capture::pulse

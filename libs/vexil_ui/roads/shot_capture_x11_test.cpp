@@ -79,11 +79,13 @@ class ShotCaptureX11 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing::x11_qt_app();
-    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    fixture_ = vexil_capture::testing::X11Fixture::open();
     ASSERT_NE(fixture_, nullptr);
     fixture_->quadrants(0, 0, 1920, 1080, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
     fixture_->sync();
   }
+  // The suite's windows go with it: the suites after it find the screen as it was.
+  static void TearDownTestSuite() { fixture_.reset(); }
   void SetUp() override {
     flow::install_capture_flow(std::make_unique<ShotCaptureFlow>());
     windows::shot_services() = windows::ShotServices::system();
@@ -117,7 +119,7 @@ class ShotCaptureX11 : public ::testing::Test {
     return out;
   }
 
-  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  static inline std::unique_ptr<vexil_capture::testing::X11Fixture> fixture_;
   TempDir shots_;
   testing::ScopedAppState app_;
 };

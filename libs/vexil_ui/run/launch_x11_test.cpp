@@ -10,10 +10,12 @@
 
 #include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/fs.h"
+#include "vexil_core/testing/threads.h"
 #include "vexil_ui/crash/crash.h"
 #include "vexil_ui/run/run.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/status_item.h"
+#include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
 
 namespace {
@@ -44,7 +46,13 @@ class LaunchTest : public ::testing::Test {
     for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
       env_.emplace_back(std::make_unique<ScopedEnv>(var, dir_.string()));
   }
-  void TearDown() override { status_item::remove(); }
+  void TearDown() override {
+    status_item::remove();
+    // A permission request runs on a thread of its own and logs when it is answered: it ends
+    // here, not in the middle of the next test's log.
+    EXPECT_TRUE(vexil_ui::testing::wait_for(
+        [] { return vexil_core::testing::threads_named("vexil-perm-request") == 0; }));
+  }
 
   void store_settings(const std::string& json) {
     stdfs::create_directories(dir_ / "Glimmet");

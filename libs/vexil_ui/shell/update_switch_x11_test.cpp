@@ -15,6 +15,7 @@
 
 #include "vexil_core/fs.h"
 #include "vexil_core/testing/poll.h"
+#include "vexil_core/testing/processes.h"
 #include "vexil_ui/shell/single_instance.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_updater/health.h"
@@ -26,17 +27,12 @@ namespace update_switch_x11_test {
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 using vexil_core::testing::poll_until;
+using vexil_core::testing::process_runs;
+using vexil_core::testing::process_state;
 using vexil_ui::testing::KillOnExit;
 using vexil_ui::testing::wait_exit;
 namespace health = vexil_updater::health;
 namespace update_state = vexil_updater::update_state;
-
-char process_state(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t paren = text.rfind(')');
-  return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
-}
 
 // The child of `pid` running as the update notice, or 0.
 pid_t notice_of(pid_t pid) {
@@ -118,8 +114,7 @@ TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
     ASSERT_TRUE(wait_exit(watcher, 10s));
     stop_watcher.pid = 0;
     if (notice != 0) {
-      EXPECT_TRUE(poll_until(
-          [&] { return ::kill(notice, 0) != 0 || process_state(notice) == 'Z'; }, 10s))
+      EXPECT_TRUE(poll_until([&] { return !process_runs(notice); }, 10s))
           << "the notice outlived the watcher";
     }
 
@@ -148,8 +143,7 @@ TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
     EXPECT_EQ(state->failure, c.failure);
     EXPECT_EQ(stdfs::exists(root / "versions/0.4.0"), std::string(c.runs) == "0.4.0");
     ::kill(answering, SIGTERM);
-    EXPECT_TRUE(poll_until([&] { return ::kill(answering, 0) != 0 || process_state(answering) == 'Z'; },
-                           10s));
+    EXPECT_TRUE(poll_until([&] { return !process_runs(answering); }, 10s));
     if (answering == start) {
       wait_exit(start, 1s);
       stop_start.pid = 0;

@@ -8,23 +8,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QMenu>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/channel.h"
-#include "vexil_core/fs.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/run.h"
-#include "vexil_ui/run/shell_hooks.h"
 #include "vexil_ui/run/url_task.h"
-#include "vexil_ui/status_item.h"
+#include "vexil_ui/testing/launched_app.h"
 #include "vexil_ui/testing/tray_host.h"
-#include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/app/settings/autostart.h"
 #include "vexil_ui/windows/app/settings/settings_view.h"
 
@@ -32,65 +27,10 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using namespace vexil_ui;
-using vexil_app::settings::testing::ScopedEnv;
 using windows::app::settings::SettingsPage;
 using windows::app::settings::SettingsView;
 
-QAction* tray_action(const char* name) {
-  QMenu* menu = status_item::current_menu();
-  if (!menu) return nullptr;
-  for (QAction* a : menu->actions())
-    if (a->objectName() == QLatin1String(name)) return a;
-  return nullptr;
-}
-
-class SettingsX11 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vexil_ui::testing::x11_qt_app();
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
-      env_.emplace_back(std::make_unique<ScopedEnv>(var, tmp_.path().string()));
-    stdfs::create_directories(tmp_.path() / "Glimmet");
-    ASSERT_TRUE(vexil_core::fs::write_file_atomic(
-                    tmp_.path() / "Glimmet" / "settings.json",
-                    R"({"general": {"theme": "light", "locale": "en-US", "show_in_menubar": true,
-                        "hide_dock_icon": false, "auto_check_updates": false},
-                        "screenshot": {"takeover_prompted": true}})")
-                    .ok());
-  }
-  void TearDown() override {
-    status_item::remove();
-    i18n::manager::init(std::string("en-US"));
-  }
-
-  run::LaunchHooks hooks() {
-    run::LaunchHooks h = run::shell_hooks();
-    h.state_services = [] {
-      state::StateServices s;
-      s.probe_fast = [] {
-        state::PermissionSnapshot p;
-        p.screen_recording = p.microphone = p.camera = p.input_monitoring =
-            state::PermissionState::Granted;
-        return p;
-      };
-      s.probe_full = s.probe_fast;
-      s.free_disk_space = [](const stdfs::path&) -> vexil_core::Result<uint64_t, std::string> {
-        return uint64_t{100} << 30;
-      };
-      s.default_mic_is_bluetooth = [] { return false; };
-      return s;
-    };
-    h.hotkeys = [](state::AppState&) {};  // no key grabs on the shared test display
-    h.open_record_bar = [](state::AppState&) {};
-    h.update_check = [](state::AppState&) {};
-    h.open_permissions = [](state::AppState&, bool) {};
-    h.heartbeat_period = std::chrono::milliseconds(60000);
-    return h;
-  }
-
-  vexil_app::settings::testing::TempDir tmp_;
-  std::vector<std::unique_ptr<ScopedEnv>> env_;
-};
+using SettingsX11 = vexil_ui::testing::LaunchedAppTest;
 
 TEST_F(SettingsX11, TrayLinkLanguageAndLogin) {
   vexil_ui::testing::TrayHost tray;

@@ -20,6 +20,7 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/status_item.h"
 #include "vexil_ui/testing/app_state.h"
+#include "vexil_ui/testing/status_item_scope.h"
 #include "vexil_ui/testing/tray_host.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/testing/x11_app.h"
@@ -97,6 +98,7 @@ class UpdaterX11 : public ::testing::Test {
   }
   stdfs::path root() const { return dir_ / "glimmet"; }
 
+  vexil_ui::testing::ScopedStatusItem status_item_;
   vexil_ui::testing::ScopedAppState app_;
   vexil_net::testing::LoopbackHttpServer server_;
   vexil_core::testing::TempDir dir_{"updater-x11"};

@@ -73,11 +73,13 @@ class RegionRecordX11 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing::x11_qt_app();
-    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    fixture_ = vexil_capture::testing::X11Fixture::open();
     ASSERT_NE(fixture_, nullptr);
     fixture_->window(0, 0, 1920, 1080, 0x303030);
     fixture_->sync();
   }
+  // The suite's windows go with it: the suites after it find the screen as it was.
+  static void TearDownTestSuite() { fixture_.reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(input_.ok());
@@ -216,7 +218,7 @@ class RegionRecordX11 : public ::testing::Test {
     return reshaped;
   }
 
-  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  static inline std::unique_ptr<vexil_capture::testing::X11Fixture> fixture_;
   QPointF offset_;
   testing::ScopedAppState app_;
   testing::ScopedCaptureFlow flow_;

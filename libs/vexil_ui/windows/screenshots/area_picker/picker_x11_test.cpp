@@ -109,11 +109,13 @@ class AreaPickerX11 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing::x11_qt_app();
-    fixture_ = vexil_capture::testing::X11Fixture::open().release();
+    fixture_ = vexil_capture::testing::X11Fixture::open();
     ASSERT_NE(fixture_, nullptr);
     fixture_->quadrants(0, 0, 1920, 1080, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
     fixture_->sync();
   }
+  // The suite's windows go with it: the suites after it find the screen as it was.
+  static void TearDownTestSuite() { fixture_.reset(); }
   void SetUp() override {
     picker_services() = PickerServices::system();
     ASSERT_TRUE(input_.ok());
@@ -166,7 +168,7 @@ class AreaPickerX11 : public ::testing::Test {
     return false;
   }
 
-  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
+  static inline std::unique_ptr<vexil_capture::testing::X11Fixture> fixture_;
   testing::ScopedAppState app_;
   testing::ScopedCaptureFlow flow_;
   vexil_capture::testing::XTestInput input_;

@@ -11,21 +11,13 @@
 #include <QWindow>
 #include <memory>
 
-#include "vexil_capture/testing/x11_fixture.h"
-#include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/flow/hotkeys.h"
-#include "vexil_ui/roads/append.h"
 #include "vexil_ui/roads/picker_watch.h"
-#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/testing/app_state.h"
-#include "vexil_ui/testing/editor_driver.h"
-#include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/testing/editor_x11.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 #include "vexil_ui/x11/hotkeys.h"
 #include "vexil_ui/x11/win.h"
@@ -33,69 +25,37 @@
 namespace vexil_ui::windows::screenshots::editor {
 namespace {
 
-class EditorRoadsX11 : public ::testing::Test {
+class EditorRoadsX11 : public testing::EditorX11Test {
  protected:
   static void SetUpTestSuite() {
-    testing::x11_qt_app();
-    fixture_ = vexil_capture::testing::X11Fixture::open().release();
-    ASSERT_NE(fixture_, nullptr);
     // A dark window with a line of light "text" in its middle.
-    const xcb_window_t dark = fixture_->window(800, 200, 400, 300, 0x000000);
-    fixture_->child(dark, 120, 140, 160, 20, 0xf0f0f0);
-    fixture_->sync();
+    open_scene([](vexil_capture::testing::X11Fixture& fx) {
+      const xcb_window_t dark = fx.window(800, 200, 400, 300, 0x000000);
+      fx.child(dark, 120, 140, 160, 20, 0xf0f0f0);
+    });
   }
   void SetUp() override {
-    previous_ = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
-    screenshots::area_picker::install();
-    ASSERT_TRUE(input_.ok());
+    EditorX11Test::SetUp();
+    if (HasFatalFailure()) return;
     app_->settings.screenshot.takeover_prompted = true;
     app_->settings.screenshot.clean_desktop = false;
     roads::install_app_watch_target();
-    captures::append_starter() = [](state::AppState& app, uint64_t seq) {
-      roads::start_annotate_append(app, seq);
-    };
+    use_append_road();
     // The program's own hotkey listener: its key monitors are armed while a picker is open.
     flow::reset_shot_hotkey_debounce();
     task_ = std::make_unique<run::HotkeyTask>(*app_, flow::start_shot_hotkeys(*app_));
     task_->start();
     if (app_->hotkeys) app_->hotkeys->set_waker(task_->waker());
-    QTest::qWait(300);
+    // The listener's watch is up: the area chord is grabbed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return input_.key_grabbed_elsewhere(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, XK_4); },
+        5000));
   }
   void TearDown() override {
     task_.reset();
-    captures::append_starter() = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
-    app_->annotate_windows.clear();
-    screenshots::area_picker::close_area_pickers(*app_);
-    flow::install_capture_flow(std::move(previous_));
-    QTest::qWait(50);
+    EditorX11Test::TearDown();
   }
 
-  bool picker_shown() {
-    return QTest::qWaitFor(
-        [&] {
-          return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
-                 app_->shot_area_pickers[0]->windowHandle() &&
-                 app_->shot_area_pickers[0]->windowHandle()->isExposed();
-        },
-        5000);
-  }
-  bool pickers_gone() {
-    return QTest::qWaitFor(
-        [&] {
-          for (const auto& p : app_->shot_area_pickers)
-            if (!p.isNull() && p->isVisible()) return false;
-          return true;
-        },
-        5000);
-  }
-
-  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
-  testing::ScopedAppState app_;
-  vexil_capture::testing::XTestInput input_;
-  testing::EditorDriver driver_{*app_, input_};
-  std::unique_ptr<flow::CaptureFlow> previous_;
   std::unique_ptr<run::HotkeyTask> task_;
 };
 

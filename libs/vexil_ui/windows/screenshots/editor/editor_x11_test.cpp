@@ -22,24 +22,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "vexil_capture/testing/x11_fixture.h"
-#include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_core/testing/testdata.h"
 #include "vexil_ui/flow/hotkeys.h"
-#include "vexil_ui/roads/append.h"
 #include "vexil_ui/roads/picker_watch.h"
-#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/testing/app_state.h"
-#include "vexil_ui/testing/editor_driver.h"
-#include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/testing/editor_x11.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
-#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
@@ -78,37 +70,13 @@ class WholeWindowPaints : public QObject {
   }
 };
 
-windows::FinishedShot flat_shot(uint8_t grey) {
-  windows::FinishedShot shot;
-  shot.width = 300;
-  shot.height = 200;
-  shot.rect = {0, 0, 300, 200};
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, grey);
-  return shot;
-}
-
-class EditorX11 : public ::testing::Test {
+class EditorX11 : public testing::EditorX11Test {
  protected:
   static void SetUpTestSuite() {
-    testing::x11_qt_app();
-    fixture_ = vexil_capture::testing::X11Fixture::open().release();
-    ASSERT_NE(fixture_, nullptr);
     // The crop (100, 100)-(500, 400) holds a corner of each quadrant.
-    fixture_->quadrants(0, 0, 600, 500, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
-    fixture_->sync();
-  }
-  void SetUp() override {
-    previous_ = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
-    screenshots::area_picker::install();
-    ASSERT_TRUE(input_.ok());
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
-    app_->annotate_windows.clear();
-    screenshots::area_picker::close_area_pickers(*app_);
-    flow::install_capture_flow(std::move(previous_));
-    QTest::qWait(50);
+    open_scene([](vexil_capture::testing::X11Fixture& fx) {
+      fx.quadrants(0, 0, 600, 500, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+    });
   }
 
   ShotAnnotateView* wait_editor() { return driver_.wait_editor(); }
@@ -118,12 +86,6 @@ class EditorX11 : public ::testing::Test {
     const Point v = canvas::image_to_view(editor->record(), p);
     return editor->canvas()->grab().toImage().pixelColor(int(v.x), int(v.y));
   }
-
-  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
-  testing::ScopedAppState app_;
-  vexil_capture::testing::XTestInput input_;
-  testing::EditorDriver driver_{*app_, input_};
-  std::unique_ptr<flow::CaptureFlow> previous_;
 };
 
 TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
@@ -150,13 +112,7 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   input_.key_up(XK_Shift_L);
   input_.key_up(XK_Super_L);
   input_.sync();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
-               app_->shot_area_pickers[0]->windowHandle() &&
-               app_->shot_area_pickers[0]->windowHandle()->isExposed();
-      },
-      5000));
+  ASSERT_TRUE(picker_shown());
   driver_.drag(QPoint(100, 100), QPoint(500, 400));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
@@ -177,28 +133,15 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   app_->settings.screenshot.clean_desktop = false;
   app_->settings.screenshot.auto_save_to_file = true;
   vexil_ui::roads::install_app_watch_target();
-  captures::append_starter() = [](state::AppState& app, uint64_t seq) {
-    roads::start_annotate_append(app, seq);
-  };
-  windows::FinishedShot shot;
-  shot.width = 300;
-  shot.height = 200;
-  shot.rect = {0, 0, 300, 200};
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0xC0);
-  open_for_image(*app_, shot);
+  use_append_road();
+  open_for_image(*app_, flat_shot(0xC0));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
   // The bar's button, pressed through the X server.
   auto* button = editor->findChild<QWidget*>("shot-annotate-add-capture");
   ASSERT_NE(button, nullptr);
   driver_.click(button->mapToGlobal(button->rect().center()));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
-               app_->shot_area_pickers[0]->windowHandle() &&
-               app_->shot_area_pickers[0]->windowHandle()->isExposed();
-      },
-      5000));
+  ASSERT_TRUE(picker_shown());
   EXPECT_EQ(app_->shot_picker_mode, state::ShotPickerMode::Append);
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(app_->append_target, editor->annotate_seq());
@@ -210,16 +153,10 @@ TEST_F(EditorX11, AddCaptureStacksADraggedAreaBelow) {
   EXPECT_EQ(c[1].height, 300u);
   EXPECT_FLOAT_EQ(c[1].y, c[0].y + 200 + 16);  // 16 px apart at 1x
   EXPECT_FALSE(app_->append_target);
-  captures::append_starter() = nullptr;
 }
 
 TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {
-  windows::FinishedShot shot;
-  shot.width = 300;
-  shot.height = 200;
-  shot.rect = {0, 0, 300, 200};
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0x40);
-  open_for_image(*app_, shot);
+  open_for_image(*app_, flat_shot(0x40));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
   std::ifstream in(vexil_core::testing::testdata_dir().string() + "/overlay_images/small.png", std::ios::binary);

@@ -12,20 +12,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "vexil_capture/testing/x11_fixture.h"
-#include "vexil_capture/testing/x11_input.h"
 #include "vexil_core/testing/temp_dir.h"
-#include "vexil_ui/flow/hotkeys.h"
-#include "vexil_ui/roads/append.h"
-#include "vexil_ui/roads/shot_capture.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/testing/app_state.h"
-#include "vexil_ui/testing/editor_driver.h"
-#include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/testing/editor_x11.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/crop_drag.h"
-#include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
 #include "vexil_ui/windows/screenshots/editor/look/shot3d.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
@@ -49,29 +40,21 @@ bool near(const QColor& a, uint32_t rgb) {
          std::abs(a.blue() - int(rgb & 0xff)) <= 8 && a.alpha() == 255;
 }
 
-class PlacedX11 : public ::testing::Test {
+class PlacedX11 : public testing::EditorX11Test {
  protected:
   static void SetUpTestSuite() {
-    testing::x11_qt_app();
-    fixture_ = vexil_capture::testing::X11Fixture::open().release();
-    ASSERT_NE(fixture_, nullptr);
-    fixture_->quadrants(0, 0, 600, 500, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
-    fixture_->sync();
+    open_scene([](vexil_capture::testing::X11Fixture& fx) {
+      fx.quadrants(0, 0, 600, 500, kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+    });
   }
   void SetUp() override {
-    previous_ = flow::install_capture_flow(std::make_unique<roads::ShotCaptureFlow>());
-    screenshots::area_picker::install();
-    ASSERT_TRUE(input_.ok());
+    EditorX11Test::SetUp();
+    if (HasFatalFailure()) return;
     choosers::set_chooser([this](const choosers::Request&, choosers::Answer a) { a(answer_); });
   }
   void TearDown() override {
     choosers::set_chooser(std::nullopt);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<ShotAnnotateView*>(w) != nullptr) delete w;
-    app_->annotate_windows.clear();
-    screenshots::area_picker::close_area_pickers(*app_);
-    flow::install_capture_flow(std::move(previous_));
-    QTest::qWait(50);
+    EditorX11Test::TearDown();
   }
 
   // Ctrl+E, the format chip `format` (0 PNG, 2 JPEG, 3 GIF), then Export into `path`; the
@@ -101,11 +84,6 @@ class PlacedX11 : public ::testing::Test {
     QTest::qWait(200);  // drawn on the server
   }
 
-  static inline vexil_capture::testing::X11Fixture* fixture_ = nullptr;
-  testing::ScopedAppState app_;
-  vexil_capture::testing::XTestInput input_;
-  testing::EditorDriver driver_{*app_, input_};
-  std::unique_ptr<flow::CaptureFlow> previous_;
   std::optional<fs::path> answer_;
 };
 
@@ -113,27 +91,14 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
   vexil_core::testing::TempDir dir("placed-captures");
   app_->settings.screenshot.takeover_prompted = true;
   app_->settings.screenshot.clean_desktop = false;
-  captures::append_starter() = [](state::AppState& app, uint64_t seq) {
-    roads::start_annotate_append(app, seq);
-  };
-  windows::FinishedShot shot;
-  shot.width = 300;
-  shot.height = 200;
-  shot.rect = {0, 0, 300, 200};
-  shot.pixels = std::make_shared<const std::vector<uint8_t>>(size_t(300) * 200 * 4, 0xC0);
-  open_for_image(*app_, shot);
+  use_append_road();
+  open_for_image(*app_, flat_shot(0xC0));
   ShotAnnotateView* editor = driver_.wait_editor();
   ASSERT_NE(editor, nullptr);
   auto* button = editor->findChild<QWidget*>("shot-annotate-add-capture");
   ASSERT_NE(button, nullptr);
   driver_.click(button->mapToGlobal(button->rect().center()));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return !app_->shot_area_pickers.empty() && !app_->shot_area_pickers[0].isNull() &&
-               app_->shot_area_pickers[0]->windowHandle() &&
-               app_->shot_area_pickers[0]->windowHandle()->isExposed();
-      },
-      5000));
+  ASSERT_TRUE(picker_shown());
   // The second capture: (100, 100)-(500, 400) of the quadrants, 16 px below the first.
   driver_.drag(QPoint(100, 100), QPoint(500, 400));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -183,7 +148,6 @@ TEST_F(PlacedX11, AStackedCaptureMovedAndScaledIsExportedWhereItWasPut) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return s.image.width == 400u; }, 5000));
   EXPECT_FLOAT_EQ(s.captures[1].x, 0);
   EXPECT_FLOAT_EQ(s.captures[1].scale, 1);
-  captures::append_starter() = nullptr;
 }
 
 TEST_F(PlacedX11, ATypedExtensionIsTheFormatWrittenAndTheSheetKeepsItsKeys) {

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -19,31 +18,18 @@
 #include <vector>
 
 #include "vexil_app/screenshot/history.h"
-#include "vexil_app/testing/settings_fixtures.h"
 #include "vexil_core/channel.h"
-#include "vexil_core/fs.h"
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/run/run.h"
-#include "vexil_ui/run/shell_hooks.h"
-#include "vexil_ui/status_item.h"
+#include "vexil_ui/testing/launched_app.h"
 #include "vexil_ui/testing/tray_host.h"
-#include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/windows/screenshots/history/shot_history_view.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 using namespace vexil_ui;
-using vexil_app::settings::testing::ScopedEnv;
 using windows::screenshots::history::ShotHistoryView;
-
-QAction* tray_action(const char* name) {
-  QMenu* menu = status_item::current_menu();
-  if (!menu) return nullptr;
-  for (QAction* a : menu->actions())
-    if (a->objectName() == QLatin1String(name)) return a;
-  return nullptr;
-}
 
 // A screen-like picture: a title bar, a sidebar and text lines in the shot's own colour.
 QImage screen_like(int w, int h, int seed) {
@@ -61,21 +47,12 @@ QImage screen_like(int w, int h, int seed) {
   return image;
 }
 
-class HistoryX11 : public ::testing::Test {
+class HistoryX11 : public vexil_ui::testing::LaunchedAppTest {
  protected:
   void SetUp() override {
-    vexil_ui::testing::x11_qt_app();
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
-      env_.emplace_back(std::make_unique<ScopedEnv>(var, tmp_.path().string()));
-    stdfs::create_directories(tmp_.path() / "Glimmet");
+    LaunchedAppTest::SetUp();
     stdfs::create_directories(shots());
-    ASSERT_TRUE(vexil_core::fs::write_file_atomic(
-                    tmp_.path() / "Glimmet" / "settings.json",
-                    R"({"general": {"theme": "light", "locale": "en-US", "show_in_menubar": true,
-                        "hide_dock_icon": false, "auto_check_updates": false},
-                        "screenshot": {"takeover_prompted": true, "save_dir": ")" +
-                        shots().string() + R"("}})")
-                    .ok());
+    write_settings("\"save_dir\": \"" + shots().string() + "\"");
     const uint64_t now =
         static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
@@ -95,39 +72,7 @@ class HistoryX11 : public ::testing::Test {
       library.record(e);
     }
   }
-  void TearDown() override {
-    status_item::remove();
-    i18n::manager::init(std::string("en-US"));
-  }
-  stdfs::path shots() const { return tmp_.path() / "shots"; }
-
-  run::LaunchHooks hooks() {
-    run::LaunchHooks h = run::shell_hooks();
-    h.state_services = [] {
-      state::StateServices s;
-      s.probe_fast = [] {
-        state::PermissionSnapshot p;
-        p.screen_recording = p.microphone = p.camera = p.input_monitoring =
-            state::PermissionState::Granted;
-        return p;
-      };
-      s.probe_full = s.probe_fast;
-      s.free_disk_space = [](const stdfs::path&) -> vexil_core::Result<uint64_t, std::string> {
-        return uint64_t{100} << 30;
-      };
-      s.default_mic_is_bluetooth = [] { return false; };
-      return s;
-    };
-    h.hotkeys = [](state::AppState&) {};  // no key grabs on the shared test display
-    h.open_record_bar = [](state::AppState&) {};
-    h.update_check = [](state::AppState&) {};
-    h.open_permissions = [](state::AppState&, bool) {};
-    h.heartbeat_period = std::chrono::milliseconds(60000);
-    return h;
-  }
-
-  vexil_app::settings::testing::TempDir tmp_;
-  std::vector<std::unique_ptr<ScopedEnv>> env_;
+  stdfs::path shots() const { return home() / "shots"; }
 };
 
 TEST_F(HistoryX11, TrayOpensTenRowsAndScrollingBringsTheRest) {

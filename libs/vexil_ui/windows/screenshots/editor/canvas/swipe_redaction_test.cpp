@@ -4,12 +4,12 @@
 // nothing of the line with any style. The marker under the pointer shows the line.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "vexil_app/shot_annotate/layer_raster.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_capture/testing/test_image.h"
+#include "vexil_capture/testing/text_leak.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/move.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/press.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
@@ -22,27 +22,10 @@ namespace swipe_redaction_test {
 
 using vexil_app::overlay::OverlayMosaicStyle;
 using vexil_capture::testing::Canvas;
+using vexil_capture::testing::letters_and_digits;
+using vexil_capture::testing::longest_run_read;
 
 constexpr const char* kSecret = "Jane Doe 212-555-0199";
-
-std::string alnum(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      out += char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The longest run of `read` found in `secret` (letters and digits of both).
-size_t longest_shared_run(const std::string& read, const std::string& secret) {
-  size_t best = 0;
-  for (size_t i = 0; i < read.size(); ++i)
-    for (size_t n = best + 1; i + n <= read.size(); ++n) {
-      if (secret.find(read.substr(i, n)) == std::string::npos) break;
-      best = n;
-    }
-  return best;
-}
 
 // The editor over `page` shown at its own size, with the mosaic tool in `style`.
 AnnotateState editor_over(const Canvas& page, OverlayMosaicStyle style) {
@@ -72,7 +55,7 @@ TEST(SwipeRedaction, ASwipeAlongALineLeavesNothingToRead) {
       OverlayMosaicStyle::classic,     OverlayMosaicStyle::dots,       OverlayMosaicStyle::stripes,
       OverlayMosaicStyle::frost,       OverlayMosaicStyle::brick,      OverlayMosaicStyle::solid,
       OverlayMosaicStyle::blur_smooth, OverlayMosaicStyle::blur_secure};
-  const std::string secret = alnum(kSecret);
+  const std::string secret = letters_and_digits(kSecret);
   for (const int px : {11, 14, 20}) {
     const uint32_t width = 480, height = uint32_t(px) * 6;
     const int left = 40, baseline = px * 3;
@@ -80,7 +63,7 @@ TEST(SwipeRedaction, ASwipeAlongALineLeavesNothingToRead) {
     const int right = vexil_capture::testing::draw_text(page, kSecret, left, baseline, px);
     auto before = vexil_capture::recognize_text(page.bgra, width, height);
     ASSERT_TRUE(before.ok()) << before.error().message();
-    ASSERT_GE(longest_shared_run(alnum(*before), secret), secret.size() / 2)
+    ASSERT_GE(longest_run_read(*before, secret), secret.size() / 2)
         << px << " px: read " << *before;
     const float mid = float(baseline) - 0.36f * float(px);
     for (const OverlayMosaicStyle style : styles) {
@@ -109,7 +92,7 @@ TEST(SwipeRedaction, ASwipeAlongALineLeavesNothingToRead) {
                                                         float(width), float(height), float(width));
       auto after = vexil_capture::recognize_text(hidden.bgra, width, height);
       ASSERT_TRUE(after.ok()) << after.error().message();
-      EXPECT_LT(longest_shared_run(alnum(*after), secret), 3u) << "read \"" << *after << "\"";
+      EXPECT_LT(longest_run_read(*after, secret), 3u) << "read \"" << *after << "\"";
     }
   }
 }
