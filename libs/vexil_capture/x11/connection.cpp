@@ -8,6 +8,37 @@
 
 namespace vexil_capture::x11 {
 
+namespace {
+
+struct DefaultDisplay {
+  std::mutex mu;
+  std::string name;
+};
+DefaultDisplay& default_display_state() {
+  static DefaultDisplay* state = new DefaultDisplay;  // never destroyed: threads may outlive main
+  return *state;
+}
+// Read while the program starts, before any thread of it runs.
+[[maybe_unused]] const bool kDisplayRead = [] {
+  const char* env = std::getenv("DISPLAY");
+  default_display_state().name = env ? env : "";
+  return true;
+}();
+
+}  // namespace
+
+std::string default_display() {
+  DefaultDisplay& d = default_display_state();
+  std::lock_guard lock(d.mu);
+  return d.name;
+}
+
+void use_display(std::string name) {
+  DefaultDisplay& d = default_display_state();
+  std::lock_guard lock(d.mu);
+  d.name = std::move(name);
+}
+
 std::string Property::text() const {
   if (format != 8 || bytes.empty()) return {};
   const auto* p = reinterpret_cast<const char*>(bytes.data());
@@ -67,12 +98,10 @@ std::optional<int32_t> decode_pid(const std::optional<Property>& net_wm_pid) {
 
 vexil_core::Result<std::unique_ptr<Connection>, std::string> Connection::open(
     const std::string& display_name) {
-  const char* name = display_name.empty() ? nullptr : display_name.c_str();
-  // Read only when no name is given: a thread that was handed the name never reads the
-  // environment, which another thread may be changing.
-  const char* env = name ? nullptr : std::getenv("DISPLAY");
-  const std::string shown = name ? display_name : (env ? env : "");
-  if (!name && shown.empty()) return vexil_core::Err{std::string("DISPLAY is not set")};
+  // Never a null name: xcb would read $DISPLAY on this thread.
+  const std::string shown = display_name.empty() ? default_display() : display_name;
+  if (shown.empty()) return vexil_core::Err{std::string("DISPLAY is not set")};
+  const char* name = shown.c_str();
   int screen_number = 0;
   xcb_connection_t* c = xcb_connect(name, &screen_number);
   // The server may reset a connection that arrives right after another client left; a second

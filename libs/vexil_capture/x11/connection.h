@@ -71,9 +71,17 @@ WmClass decode_wm_class(const std::optional<Property>& wm_class);
 std::optional<int32_t> decode_pid(const std::optional<Property>& net_wm_pid);
 std::string latin1_to_utf8(std::string_view latin1);
 
+// The display a connection opened without a name goes to: $DISPLAY as the process found it at
+// its start, read once before any thread runs (a thread's getenv racing another's setenv is
+// undefined), or the one `use_display` gave since. Empty: no display.
+std::string default_display();
+// From now on, connections opened without a name go to `name` (empty: none). For the program's
+// own choice and tests that take the display away; $DISPLAY itself is never read again.
+void use_display(std::string name);
+
 class Connection {
  public:
-  // Connects to `display_name` (empty: $DISPLAY). The error names the display.
+  // Connects to `display_name` (empty: `default_display()`). The error names the display.
   static vexil_core::Result<std::unique_ptr<Connection>, std::string> open(
       const std::string& display_name = {});
   ~Connection();

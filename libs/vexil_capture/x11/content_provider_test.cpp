@@ -8,8 +8,8 @@
 
 #include "vexil_capture/sources.h"
 #include "vexil_capture/still.h"
+#include "vexil_capture/testing/scoped_display.h"
 #include "vexil_capture/x11/connection.h"
-#include "vexil_core/testing/scoped_env.h"
 
 namespace vexil_capture::x11 {
 namespace {
@@ -43,7 +43,7 @@ TEST(X11ContentProvider, WithoutAnXServerEveryCallSaysAnX11SessionIsNeeded) {
 
 TEST(X11Connection, OpenWithoutDisplayVariable) {
   auto conn = [] {
-    vexil_core::testing::ScopedEnv no_display("DISPLAY", std::nullopt);
+    vexil_capture::testing::ScopedDisplay no_display("");
     return Connection::open();
   }();
   ASSERT_FALSE(conn.ok());

@@ -30,8 +30,7 @@ std::atomic<bool> g_xinput_missing{false};
 
 // The stand-in of the input-monitoring permission: an X display we can watch.
 bool input_monitoring_granted() {
-  const char* display = std::getenv("DISPLAY");
-  return display && *display && !g_xinput_missing.load();
+  return !default_display().empty() && !g_xinput_missing.load();
 }
 
 const char* bool_text(bool b) { return b ? "true" : "false"; }

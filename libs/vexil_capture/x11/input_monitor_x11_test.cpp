@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "vexil_capture/testing/scoped_display.h"
 #include "vexil_capture/testing/x11_input.h"
 #include "vexil_capture/x11/input_monitor.h"
-#include "vexil_core/testing/scoped_env.h"
 #include "vexil_core/testing/servers.h"
 
 namespace vexil_capture::x11 {
@@ -188,7 +188,7 @@ TEST_F(InputMonitorX11, OwnerFilterKeepsClicksOnTheOwnersWindows) {
 }
 
 TEST(InputMonitorNoDisplay, WarnsAndRecordsNothing) {
-  vexil_core::testing::ScopedEnv display("DISPLAY", ":999");
+  vexil_capture::testing::ScopedDisplay display(":999");
   Recorder rec;
   auto m = InputMonitor::start(now_ns(), rec.sink(), std::nullopt);
   EXPECT_EQ(m.warning(), InputMonitor::kWarning);

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "vexil_capture/x11/connection.h"
+
 namespace vexil_ui::testing {
 namespace {
 
@@ -64,6 +66,7 @@ QApplication& qt_app() {
     // Off screen means no X server either: the program's own connections (the global key watch,
     // pointer queries) would otherwise follow the keys and clicks of whoever uses the display.
     unsetenv("DISPLAY");
+    vexil_capture::x11::use_display("");
     static int argc = 1;
     static char name[] = "vexil_ui_tests";
     static char* argv[] = {name, nullptr};

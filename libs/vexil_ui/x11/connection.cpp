@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "vexil_capture/x11/connection.h"
+
 namespace vexil_ui::x11 {
 
 xcb_connection_t* app_connection() {
@@ -27,6 +29,11 @@ xcb_connection_t* main_thread_connection() {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
   return app_connection();
+}
+
+xcb_connection_t* connect_to_display(int* screen_number) {
+  // Never a null name, with which xcb reads $DISPLAY; an empty one gives a connection in error.
+  return xcb_connect(vexil_capture::x11::default_display().c_str(), screen_number);
 }
 
 uint32_t root_window(xcb_connection_t* c) {

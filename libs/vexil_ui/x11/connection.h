@@ -14,6 +14,9 @@ xcb_connection_t* app_connection();
 // The same on the application's main thread only (null elsewhere): Qt's windows are the main
 // thread's.
 xcb_connection_t* main_thread_connection();
+// A connection of its own to the display the program's connections go to (in error when there is
+// none), for xcb_disconnect: $DISPLAY is never read on the calling thread.
+xcb_connection_t* connect_to_display(int* screen_number = nullptr);
 // The root window of the connection's first screen (0 when the server lists none).
 uint32_t root_window(xcb_connection_t* c);
 // The atom of `name`, interned once per connection and name (0 when the server does not answer).

@@ -10,8 +10,10 @@
 
 namespace vexil_ui::x11 {
 
+std::string display_name() { return vexil_capture::x11::default_display(); }
+
 bool display_answers() {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_connection_t* c = connect_to_display();
   const bool ok = c != nullptr && xcb_connection_has_error(c) == 0;
   if (c) xcb_disconnect(c);
   return ok;
@@ -32,7 +34,7 @@ std::vector<uint64_t> client_windows_front_to_back() {
 }
 
 std::optional<uint32_t> window_pid(uint64_t window) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_connection_t* c = connect_to_display();
   std::optional<uint32_t> pid;
   if (xcb_connection_has_error(c) == 0) {
     static const char kName[] = "_NET_WM_PID";

@@ -5,11 +5,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vexil_ui::x11 {
 
-// Whether a connection to $DISPLAY opens (it is closed again at once).
+// The display the program's own connections go to: $DISPLAY as the program found it at its
+// start (empty: none). Any thread; the environment is not read again.
+std::string display_name();
+
+// Whether a connection to the display opens (it is closed again at once).
 bool display_answers();
 
 // Whether the application's X connection is open and not broken (a lost connection cannot

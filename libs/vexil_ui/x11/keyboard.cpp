@@ -159,7 +159,7 @@ RootKeysGivenBack release_root_keys() {
 bool key_grabbed_elsewhere(uint64_t code, Modifiers held) {
   int screen_number = 0;
   std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
-      xcb_connect(nullptr, &screen_number), xcb_disconnect);
+      connect_to_display(&screen_number), xcb_disconnect);
   if (!c || xcb_connection_has_error(c.get())) return false;
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
   for (int i = 0; i < screen_number && screens.rem; ++i) xcb_screen_next(&screens);

@@ -45,7 +45,7 @@ class OwnConnection {
 
  private:
   OwnConnection() {
-    conn_ = xcb_connect(nullptr, nullptr);
+    conn_ = connect_to_display();
     if (conn_ == nullptr || xcb_connection_has_error(conn_)) return;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
     if (it.rem > 0) root_ = it.data->root;

@@ -461,11 +461,35 @@ std::vector<QWidget*> bottom_to_top(std::vector<QWidget*> windows) {
   return windows;
 }
 
-void restack_in_order(const std::vector<QWidget*>& windows) {
+std::vector<uint64_t> stacking_from(const std::vector<QWidget*>& windows) {
   xcb_connection_t* c = main_thread_connection();
-  if (c == nullptr || windows.empty() || !window_manager_running(c)) return;
-  for (QWidget* w : windows)
-    if (w != nullptr && w->isVisible() && !is_override_redirect(w)) restack_above(c, w);
+  if (c == nullptr || windows.empty() || !window_manager_running(c)) return {};
+  const xcb_atom_t list = atom(c, "_NET_CLIENT_LIST_STACKING");
+  if (list == XCB_ATOM_NONE) return {};
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(
+          c, xcb_get_property(c, 0, root_window(c), list, XCB_ATOM_WINDOW, 0, 1 << 16), nullptr),
+      &std::free);
+  if (!reply || reply->format != 32) return {};
+  const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+  const auto* end = data + std::max(xcb_get_property_value_length(reply.get()) / 4, 0);
+  const auto* lowest = std::find_if(data, end, [&windows](uint32_t id) {
+    return std::any_of(windows.begin(), windows.end(), [id](const QWidget* w) {
+      return w != nullptr && w->testAttribute(Qt::WA_WState_Created) && w->winId() == id;
+    });
+  });
+  return {lowest, end};
+}
+
+void restack_as(const std::vector<uint64_t>& stack) {
+  xcb_connection_t* c = main_thread_connection();
+  if (c == nullptr || stack.empty() || !window_manager_running(c)) return;
+  const xcb_atom_t restack = atom(c, "_NET_RESTACK_WINDOW");
+  // Source 2: a pager-like request, which managers honour without focus-stealing checks.
+  for (uint64_t id : stack)
+    send_to_manager(c, static_cast<xcb_window_t>(id), restack,
+                    {2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+  xcb_flush(c);
 }
 
 void make_window_sticky(QWidget* window, bool mapped) {

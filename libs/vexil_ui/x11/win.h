@@ -86,11 +86,17 @@ void sync_with_server();
 // `windows` sorted bottom to top as the server stacks them now (a managed window stands where its
 // manager's frame stands); a window the server cannot place goes first.
 std::vector<QWidget*> bottom_to_top(std::vector<QWidget*> windows);
-// Under a window manager, raises each shown window in turn without activating it, so that they
-// end in this order (bottom to top) above the rest of their level: a manager stacks a window
-// mapped again like a new one (on top, or under the active window). Without one, mapping keeps a
-// window's place and nothing is sent.
-void restack_in_order(const std::vector<QWidget*>& windows);
+// The window manager's stacking of its clients (_NET_CLIENT_LIST_STACKING, bottom to top) from
+// the lowest of `windows` up, other programs' windows included: what `restack_as` puts back once
+// they are shown again. Empty without a manager (a window mapped again keeps its place on the
+// server) or when the manager lists none of them.
+std::vector<uint64_t> stacking_from(const std::vector<QWidget*>& windows);
+// Under a window manager, which stacks a window shown again like a new one (on top, or under the
+// active window): raises each window of `stack` in turn as a pager would, without activating it,
+// so they stand in that order again, each within its layer. A window gone meanwhile is passed
+// over by the manager. Asking for a place under a sibling would move fewer windows, but managers
+// (openbox) ignore the sibling and lower the window to the bottom.
+void restack_as(const std::vector<uint64_t>& stack);
 
 // Puts the window on every desktop: before it is mapped through the hints (_NET_WM_STATE_STICKY,
 // _NET_WM_DESKTOP), once mapped through the requests a window manager honours. Main thread or

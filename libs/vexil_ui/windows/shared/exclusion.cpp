@@ -70,11 +70,6 @@ void watch_windows_leaving() {
   QCoreApplication::instance()->installEventFilter(watch);
 }
 
-// Puts the guard's windows back in the order they had: a window manager stacks a window mapped
-// again like a new one. From the lowest window the guard hid upwards, each of ours still on the
-// screen is raised in turn.
-void restack(const StillExclusion::State& state);
-
 }  // namespace
 
 bool is_capture_ui_title(const QString& title) {
@@ -198,27 +193,12 @@ void apply_window_sharing() {
 struct StillExclusion::State {
   std::vector<QPointer<QWidget>> hidden;
   std::vector<uint64_t> held;  // their X ids, let back even when a window is gone
-  // Our windows on the screen when the guard took hold, bottom to top: mapped again, the hidden
-  // ones come back in this order, and so do the ones that stayed above the lowest of them.
-  std::vector<QPointer<QWidget>> stack;
+  // The window manager's stacking from the lowest hidden window up when the guard took hold:
+  // a manager stacks a window mapped again like a new one, over the windows (other programs'
+  // too) that were above it, so all of them are put back in this order.
+  std::vector<uint64_t> stack;
   bool holding = false;
 };
-
-namespace {
-
-void restack(const StillExclusion::State& state) {
-  std::vector<QWidget*> order;
-  for (const QPointer<QWidget>& w : state.stack) {
-    if (w.isNull()) continue;
-    const bool was_hidden = std::any_of(state.hidden.begin(), state.hidden.end(),
-                                        [&w](const QPointer<QWidget>& h) { return h == w; });
-    if (order.empty() && !was_hidden) continue;
-    if (w->isVisible() && !w->property(kHiddenForStill).toBool()) order.push_back(w);
-  }
-  x11::restack_in_order(order);
-}
-
-}  // namespace
 
 StillExclusion::StillExclusion() : state_(std::make_unique<State>()) {}
 StillExclusion::~StillExclusion() { release(); }
@@ -252,7 +232,7 @@ void StillExclusion::release() {
       // A window closed or hidden meanwhile stays off the screen.
       if (!w.isNull() && w->isVisible()) x11::map_window(w);
     }
-    restack(*state_);
+    x11::restack_as(state_->stack);
     x11::flush_requests();
     // Requests on one connection are served in order: the windows are viewable again by the time
     // their grabs are asked for.
@@ -282,27 +262,19 @@ StillExclusion hide_excluded_over(const std::optional<QRect>& area,
   apply_window_sharing();
   guard.state_->holding = true;
   ++g_holds;
-  std::vector<QWidget*> shown;
   std::vector<QWidget*> excluded;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) continue;
     if (w->property(kHiddenForStill).toBool()) continue;  // off the screen for an outer guard
     if (is_tray_icon_window(w)) continue;
-    shown.push_back(w);
     if (window_sharing(w) != SharingType::None) continue;
     if (area && !w->frameGeometry().intersects(*area)) continue;
     if (stays && stays(w)) continue;
     excluded.push_back(w);
   }
   // Bottom to top, as they come back.
-  if (!excluded.empty()) {
-    shown = x11::bottom_to_top(std::move(shown));
-    std::vector<QWidget*> ordered;
-    for (QWidget* w : shown)
-      if (std::find(excluded.begin(), excluded.end(), w) != excluded.end()) ordered.push_back(w);
-    excluded.swap(ordered);
-    guard.state_->stack.assign(shown.begin(), shown.end());
-  }
+  excluded = x11::bottom_to_top(std::move(excluded));
+  guard.state_->stack = x11::stacking_from(excluded);
   // A window shown a moment ago, or mapped again by the release of the last still, may wait for
   // the window manager to map it: it is left to the grab, which takes it off once the manager has
   // mapped it and waits, on its own thread, for the managers' frames to leave the screen.

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "vexil_core/thread.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/windows/shared/pickers/key_chain.h"
+#include "vexil_ui/x11/desktop.h"
 #include "vexil_ui/x11/key_watch.h"
 
 namespace vexil_ui::windows::picker_monitors {
@@ -124,12 +124,11 @@ void start_global_monitor() {
   if (r.thread.joinable()) (void)r.thread.join();
   r.stop = std::make_shared<std::atomic<bool>>(false);
   r.running = std::make_shared<std::atomic<bool>>(false);
-  // The display is read here, on the main thread: the watch thread never reads the environment,
-  // which the main thread may change meanwhile.
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return;  // no X display: nothing to watch
+  // Handed to the watch thread, which never reads the environment.
+  std::string display = x11::display_name();
+  if (display.empty()) return;  // no X display: nothing to watch
   auto spawned = vexil_core::spawn_named(
-      "vexil-picker-keys", [display = std::string(display), stop = r.stop, running = r.running] {
+      "vexil-picker-keys", [display = std::move(display), stop = r.stop, running = r.running] {
         run_watch(display, stop, running);
       });
   if (!spawned) {
@@ -138,6 +137,8 @@ void start_global_monitor() {
   }
   r.thread = std::move(spawned).value();
 }
+
+bool global_monitor_started() { return runner().thread.joinable(); }
 
 bool global_monitor_running() {
   const Runner& r = runner();

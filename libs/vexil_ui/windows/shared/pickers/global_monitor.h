@@ -46,6 +46,8 @@ int keyboard_grab_failures();
 // for the life of the process (stopped and joined as the process ends) and acts only while the
 // monitors are armed, so arming costs no new connection. Main thread.
 void start_global_monitor();
+// Whether a watch thread was started (it may have ended since, finding no server).
+bool global_monitor_started();
 // Whether the watch thread is up and reading the server.
 bool global_monitor_running();
 

@@ -7,7 +7,7 @@
 #include <QObject>
 
 #include "vexil_capture/hotkeys.h"
-#include "vexil_core/testing/scoped_env.h"
+#include "vexil_capture/testing/scoped_display.h"
 #include "vexil_core/testing/threads.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/x11/key_watch.h"
@@ -116,11 +116,13 @@ TEST(PickerKeyboardHolds, CountedOncePerWindowUntilItGoes) {
   EXPECT_EQ(keyboard_holds(), holds);
 }
 
-// Without a display the watch starts no thread: a thread left behind would read the environment
-// while later code (a test's fixture, the program's start) changes it, which may crash.
+// Without a display the watch starts no thread, not even one that ends at once finding no server:
+// such a thread would spend a connection attempt for nothing.
 TEST(PickerGlobalWatch, NoThreadWithoutADisplay) {
-  vexil_core::testing::ScopedEnv no_display("DISPLAY", std::nullopt);
+  vexil_capture::testing::ScopedDisplay no_display("");
+  ASSERT_FALSE(global_monitor_started()) << "a watch started before: this test sees nothing";
   start_global_monitor();
+  EXPECT_FALSE(global_monitor_started());
   EXPECT_EQ(vexil_core::testing::threads_named("vexil-picker-keys"), 0u);
   EXPECT_FALSE(global_monitor_running());
 }

@@ -49,6 +49,11 @@ std::vector<QPointer<QWidget>>& hidden_home() {
   static std::vector<QPointer<QWidget>> windows;
   return windows;
 }
+// The window manager's stacking from the lowest of them up, other programs' windows included.
+std::vector<uint64_t>& home_stack() {
+  static std::vector<uint64_t> stack;
+  return stack;
+}
 int g_home_holds = 0;
 
 }  // namespace
@@ -110,8 +115,11 @@ void hide_home_for_shot(state::AppState& app) {
       continue;  // hiding the tray icon takes it out of the tray for good
     leaving.push_back(w);
   }
-  // Kept bottom to top: they come back in the order they had.
-  for (QWidget* w : x11::bottom_to_top(std::move(leaving))) {
+  // Kept bottom to top: they come back in the order they had, among the other programs'
+  // windows too.
+  leaving = x11::bottom_to_top(std::move(leaving));
+  if (hidden_home().empty()) home_stack() = x11::stacking_from(leaving);
+  for (QWidget* w : leaving) {
     w->hide();
     hidden_home().emplace_back(w);
   }
@@ -120,15 +128,13 @@ void hide_home_for_shot(state::AppState& app) {
 void show_home_after_shot() {
   std::vector<QPointer<QWidget>> windows;
   windows.swap(hidden_home());
-  std::vector<QWidget*> shown;
-  for (const QPointer<QWidget>& w : windows) {
-    if (w.isNull() || w->isVisible()) continue;
-    w->show();
-    shown.push_back(w);
-  }
+  std::vector<uint64_t> stack;
+  stack.swap(home_stack());
+  for (const QPointer<QWidget>& w : windows)
+    if (!w.isNull() && !w->isVisible()) w->show();
   // A window manager stacks a window shown again like a new one (on top, or under the active
-  // window): raised in turn, they keep their order.
-  x11::restack_in_order(shown);
+  // window): the windows from the lowest of them up are raised in turn as they stood.
+  x11::restack_as(stack);
 }
 
 void hold_home_hidden() { ++g_home_holds; }
