@@ -263,7 +263,7 @@ Uniforms evaluate(const SceneInput& input) {
     placement = e.camera_position.placement;
     if (e.camera_position.corner) {
       placement->custom = false;
-      placement->anchor = project::corner_anchor(e.camera_corner).value_or(7);
+      placement->anchor = project::corner_anchor(e.camera_corner).value_or(project::CameraAnchor::BottomRight);
     }
   }
   const Rect camera_rect = camera_drawn ? layout::pip_rect(W, H, e.camera_size, e.camera_shape,
@@ -376,7 +376,7 @@ Uniforms evaluate(const SceneInput& input) {
   }
   u.has_video = screen_visible ? 1 : 0;
   u.has_camera = camera_visible ? 1 : 0;
-  const bool round = e.camera_round || e.camera_shape == 4;
+  const bool round = e.camera_round || e.camera_shape == project::CameraShape::Circle;
   u.pip_round = round && !fills && !pair_joined ? 1 : 0;
   u.pip_mirror = e.camera_mirror ? 1 : 0;
   u.has_cursor = cursor ? 1 : 0;
