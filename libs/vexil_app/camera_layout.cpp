@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vexil_app/transform3d.h"
-
 namespace vexil_app::camera_layout {
 
 namespace {
@@ -25,8 +23,8 @@ Rect mix_rect(const Rect& a, const Rect& b, float k) {
 
 }  // namespace
 
-LayoutBlend layout_blend_at(std::span<const CameraLayoutKey> keys, uint64_t t, uint8_t mode,
-                            uint8_t variant) {
+LayoutBlend layout_blend_at(std::span<const CameraLayoutKey> keys, uint64_t t, LayoutMode mode,
+                            SplitVariant variant) {
   const LayoutBlend neutral{mode, variant, mode, variant, 1};
   const CameraLayoutKey* cur = nullptr;
   for (const auto& k : keys) {
@@ -37,7 +35,8 @@ LayoutBlend layout_blend_at(std::span<const CameraLayoutKey> keys, uint64_t t, u
   }
   if (!cur) return neutral;
   const uint64_t end = key_end(*cur);
-  uint8_t before_mode = mode, before_variant = variant, after_mode = mode, after_variant = variant;
+  LayoutMode before_mode = mode, after_mode = mode;
+  SplitVariant before_variant = variant, after_variant = variant;
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
     if (&*it != cur && it->end_ms <= cur->start_ms) {
       before_mode = it->mode;
@@ -63,14 +62,14 @@ LayoutBlend layout_blend_at(std::span<const CameraLayoutKey> keys, uint64_t t, u
   const uint64_t exit_start = std::max(end - std::min<uint64_t>(cur->exit_ms, end), enter_end);
   if (cur->exit_ms > 0 && t >= exit_start && !next_at_end) {
     const float p = std::min(static_cast<float>(t - exit_start) / cur->exit_ms, 1.0f);
-    return {cur->mode, cur->variant, after_mode, after_variant,
-            transform3d::ease(cur->easing, p)};
+    return {cur->mode, cur->variant, after_mode, after_variant, transform3d::ease(cur->easing, p)};
   }
   return {cur->mode, cur->variant, cur->mode, cur->variant, 1};
 }
 
-LayoutPose layout_pose(uint8_t mode, uint8_t variant, Rect screen, Rect camera, float W, float H) {
-  switch (static_cast<LayoutMode>(mode)) {
+LayoutPose layout_pose(LayoutMode mode, SplitVariant variant, Rect screen, Rect camera, float W,
+                       float H) {
+  switch (mode) {
     case LayoutMode::PictureInPicture:
       return {screen, camera, 1, 1};
     case LayoutMode::Split: {
@@ -80,13 +79,15 @@ LayoutPose layout_pose(uint8_t mode, uint8_t variant, Rect screen, Rect camera, 
       const float sa = aspect_of(screen);
       const float ca = aspect_of(camera);
       LayoutPose pose;
-      if (variant <= 1) {
+      const bool camera_left = variant == SplitVariant::CameraLeft;
+      const bool camera_above = variant == SplitVariant::CameraAbove;
+      if (camera_left || variant == SplitVariant::CameraRight) {
         const float h = std::min(ah, aw / (sa + ca));
         const float total = h * (sa + ca);
         const float x0 = (W - total) / 2;
         const float y = (H - h) / 2;
-        const Rect cam{variant == 0 ? x0 : x0 + h * sa, y, h * ca, h};
-        const Rect scr{variant == 0 ? x0 + h * ca : x0, y, h * sa, h};
+        const Rect cam{camera_left ? x0 : x0 + h * sa, y, h * ca, h};
+        const Rect scr{camera_left ? x0 + h * ca : x0, y, h * sa, h};
         pose = {scr, cam, 1, 1};
       } else {
         const float combined = 1 / (1 / ca + 1 / sa);
@@ -94,8 +95,8 @@ LayoutPose layout_pose(uint8_t mode, uint8_t variant, Rect screen, Rect camera, 
         const float total = w / ca + w / sa;
         const float x = (W - w) / 2;
         const float y0 = (H - total) / 2;
-        const Rect cam{x, variant == 2 ? y0 : y0 + w / sa, w, w / ca};
-        const Rect scr{x, variant == 2 ? y0 + w / ca : y0, w, w / sa};
+        const Rect cam{x, camera_above ? y0 : y0 + w / sa, w, w / ca};
+        const Rect scr{x, camera_above ? y0 + w / ca : y0, w, w / sa};
         pose = {scr, cam, 1, 1};
       }
       return pose;
@@ -107,8 +108,8 @@ LayoutPose layout_pose(uint8_t mode, uint8_t variant, Rect screen, Rect camera, 
   }
 }
 
-LayoutPose layout_pose_at(std::span<const CameraLayoutKey> keys, uint64_t t, uint8_t mode,
-                          uint8_t variant, Rect screen, Rect camera, float W, float H) {
+LayoutPose layout_pose_at(std::span<const CameraLayoutKey> keys, uint64_t t, LayoutMode mode,
+                          SplitVariant variant, Rect screen, Rect camera, float W, float H) {
   const LayoutBlend b = layout_blend_at(keys, t, mode, variant);
   const LayoutPose to = layout_pose(b.to_mode, b.to_variant, screen, camera, W, H);
   // A spring blend past 1 still mixes, so the rectangles overshoot; only a blend at 1 is the end.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "vexil_app/transform3d.h"
 #include "vexil_core/json/record.h"
 
 namespace vexil_app::camera_layout {
@@ -15,7 +16,16 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A code above ScreenOnly lays out as ScreenOnly.
 enum class LayoutMode : uint8_t { PictureInPicture = 0, Split = 1, CameraOnly = 2, ScreenOnly = 3 };
+
+// Where the camera sits in a split; a code above CameraBelow stacks like CameraBelow.
+enum class SplitVariant : uint8_t {
+  CameraLeft = 0,
+  CameraRight = 1,
+  CameraAbove = 2,
+  CameraBelow = 3
+};
 
 // One entry of `camera_layout_keys`: runs while start <= t < max(end, start + 1).
 struct CameraLayoutKey {
@@ -23,9 +33,9 @@ struct CameraLayoutKey {
   uint64_t end_ms = 0;
   uint32_t enter_ms = 0;
   uint32_t exit_ms = 0;
-  uint8_t mode = 0;
-  uint8_t variant = 0;  // split: 0 camera left, 1 right, 2 on top, 3 below
-  uint8_t easing = 0;   // as transform3d::PoseEasing
+  LayoutMode mode = LayoutMode::PictureInPicture;
+  SplitVariant variant = SplitVariant::CameraLeft;  // read in a split only
+  transform3d::PoseEasing easing = transform3d::PoseEasing::Linear;
 
   friend bool operator==(const CameraLayoutKey&, const CameraLayoutKey&) = default;
 };
@@ -39,26 +49,30 @@ struct LayoutPose {
 };
 
 struct LayoutBlend {
-  uint8_t from_mode = 0, from_variant = 0;
-  uint8_t to_mode = 0, to_variant = 0;
+  LayoutMode from_mode = LayoutMode::PictureInPicture;
+  SplitVariant from_variant = SplitVariant::CameraLeft;
+  LayoutMode to_mode = LayoutMode::PictureInPicture;
+  SplitVariant to_variant = SplitVariant::CameraLeft;
   float blend = 1;  // may pass 1 with the spring easing
 };
 
 LayoutBlend layout_blend_at(std::span<const CameraLayoutKey> keys, uint64_t t_ms,
-                            uint8_t default_mode, uint8_t default_variant);
-LayoutPose layout_pose(uint8_t mode, uint8_t variant, Rect screen, Rect camera, float out_w,
+                            LayoutMode default_mode, SplitVariant default_variant);
+LayoutPose layout_pose(LayoutMode mode, SplitVariant variant, Rect screen, Rect camera, float out_w,
                        float out_h);
 LayoutPose layout_pose_at(std::span<const CameraLayoutKey> keys, uint64_t t_ms,
-                          uint8_t default_mode, uint8_t default_variant, Rect screen, Rect camera,
-                          float out_w, float out_h);
+                          LayoutMode default_mode, SplitVariant default_variant, Rect screen,
+                          Rect camera, float out_w, float out_h);
 
 constexpr auto json_record(vexil_core::json::Tag<CameraLayoutKey>) {
   using namespace vexil_core::json;
   using R = CameraLayoutKey;
   return record<R>("CameraLayoutKey", required("start_ms", &R::start_ms),
                    required("end_ms", &R::end_ms), field("enter_ms", &R::enter_ms),
-                   field("exit_ms", &R::exit_ms), field("mode", &R::mode),
-                   field("variant", &R::variant), field("easing", &R::easing));
+                   field("exit_ms", &R::exit_ms),
+                   field<EnumNumberCodec<LayoutMode>>("mode", &R::mode),
+                   field<EnumNumberCodec<SplitVariant>>("variant", &R::variant),
+                   field<EnumNumberCodec<transform3d::PoseEasing>>("easing", &R::easing));
 }
 
 }  // namespace vexil_app::camera_layout

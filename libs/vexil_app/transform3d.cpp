@@ -70,8 +70,8 @@ float pose_intensity(const CinematicPose& p) {
   return std::clamp((p.perspective / 0.7f + yaw + pitch) / 3, 0.0f, 1.0f);
 }
 
-float ease(uint8_t easing, float p) {
-  switch (static_cast<PoseEasing>(easing)) {
+float ease(PoseEasing easing, float p) {
+  switch (easing) {
     case PoseEasing::SmoothStep:
       return p * p * (3 - 2 * p);
     case PoseEasing::EaseOut:

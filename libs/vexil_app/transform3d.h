@@ -32,8 +32,8 @@ struct Transform3dSegment {
   CinematicPose from;
   CinematicPose to;
   float amplitude = 0.5f;
-  uint8_t style = 9;  // 0..9, 9 plain interpolation
-  uint8_t easing = 0;  // PoseEasing
+  uint8_t style = 9;  // the motion style: 0..8 each add their own motion, 9 (and above) none
+  PoseEasing easing = PoseEasing::Linear;
   bool from_previous = false;
   bool wobble = false;
 
@@ -44,8 +44,8 @@ struct Transform3dSegment {
 CinematicPose clamp_pose(CinematicPose pose);
 // (perspective / 0.7 + |yaw| / 0.9 + 2 |pitch|) / 3 within 0..1, each term at most 1.
 float pose_intensity(const CinematicPose& pose);
-// Easing of p in 0..1 by PoseEasing (the spring may reach 1.12).
-float ease(uint8_t easing, float p);
+// Easing of p in 0..1 (the spring may reach 1.12); a code without a name is linear.
+float ease(PoseEasing easing, float p);
 
 // The pose the segments ending at or before t leave, easing back to neutral.
 CinematicPose settle_pose_at(std::span<const Transform3dSegment> segments, uint64_t t_ms);
@@ -66,7 +66,7 @@ constexpr auto json_record(vexil_core::json::Tag<Transform3dSegment>) {
   return record<R>("Transform3dSegment", required("start_ms", &R::start_ms),
                    required("end_ms", &R::end_ms), field("from", &R::from), field("to", &R::to),
                    field("amplitude", &R::amplitude), field("style", &R::style),
-                   field("easing", &R::easing), field("from_previous", &R::from_previous),
+                   field<EnumNumberCodec<PoseEasing>>("easing", &R::easing), field("from_previous", &R::from_previous),
                    field("wobble", &R::wobble));
 }
 

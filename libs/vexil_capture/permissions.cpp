@@ -43,10 +43,6 @@ Answers gather(bool fetch_content) {
 
 bool default_mic_is_bluetooth() { return x11::default_source_is_bluetooth(); }
 
-PermissionKind permission_kind_from_byte(uint8_t value) {
-  return value <= 2 ? static_cast<PermissionKind>(value) : PermissionKind::InputMonitoring;
-}
-
 PermissionStatus status_from(const Answers& a) {
   PermissionStatus s;
   s.screen_recording = a.x_server && a.content_fetched.value_or(true)

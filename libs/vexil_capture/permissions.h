@@ -16,8 +16,6 @@ enum class PermissionKind : uint8_t {
   Camera = 2,
   InputMonitoring = 3,
 };
-// 0 to 2 as listed; 3 and every larger value is InputMonitoring.
-PermissionKind permission_kind_from_byte(uint8_t value);
 
 enum class PermissionState : uint8_t {
   Granted = 0,

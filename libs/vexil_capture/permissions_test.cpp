@@ -41,14 +41,9 @@ TEST(Permissions, MicrophoneAndCameraStates) {
   EXPECT_EQ(camera_state_from({false, false}), D);
 }
 
-TEST(Permissions, KindBytesAndRequestsThatOnlyLog) {
-  EXPECT_EQ(permission_kind_from_byte(0), PermissionKind::ScreenRecording);
-  EXPECT_EQ(permission_kind_from_byte(2), PermissionKind::Camera);
-  EXPECT_EQ(permission_kind_from_byte(3), PermissionKind::InputMonitoring);
-  EXPECT_EQ(permission_kind_from_byte(7), PermissionKind::InputMonitoring);
-
+TEST(Permissions, RequestsOnlyLog) {
   vexil_core::testing::start_log_capture();
-  request(permission_kind_from_byte(7));
+  request(static_cast<PermissionKind>(7));  // a kind without a name asks for input monitoring
   request(PermissionKind::Microphone);
   open_input_monitoring_settings();
   EXPECT_EQ(vexil_core::testing::captured_log(),

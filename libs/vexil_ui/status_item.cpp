@@ -72,8 +72,8 @@ Item*& shown() {
   return item;
 }
 
-std::optional<vexil_core::Channel<uint8_t>::Sender>& sender() {
-  static std::optional<vexil_core::Channel<uint8_t>::Sender> s;
+std::optional<vexil_core::Channel<TrayCommand>::Sender>& sender() {
+  static std::optional<vexil_core::Channel<TrayCommand>::Sender> s;
   return s;
 }
 
@@ -125,7 +125,7 @@ void on_activated(QSystemTrayIcon::ActivationReason reason, bool ctrl_held) {
       break;
     case QSystemTrayIcon::DoubleClick:
       item->single_click->stop();
-      send_command(kShowBar);
+      send_command(TrayCommand::ShowBar);
       break;
     case QSystemTrayIcon::Trigger:
       if (ctrl_held) {
@@ -180,7 +180,7 @@ void set_backend_factory(std::function<std::unique_ptr<TrayBackend>()> factory) 
 }
 
 CodeReceiver install(state::AppState& app) {
-  auto [tx, rx] = vexil_core::channel<uint8_t>();
+  auto [tx, rx] = vexil_core::channel<TrayCommand>();
   if (!sender()) sender() = std::move(tx);
   sync(app);
   return std::move(rx);
@@ -209,18 +209,18 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   struct Entry {
     const char* key;
     const std::string* binding;
-    Code code;
+    TrayCommand code;
   };
   const Entry entries[] = {
-      {"shot-menu-area", &shortcuts.area, kShotArea},
-      {"shot-menu-fullscreen", &shortcuts.fullscreen, kShotFullscreen},
-      {"shot-menu-window", &shortcuts.window, kShotWindow},
-      {"shot-menu-previous", &shortcuts.previous, kShotPrevious},
-      {"shot-menu-scrolling", &shortcuts.scrolling, kShotScrolling},
-      {"shot-menu-history", nullptr, kShotHistory},
+      {"shot-menu-area", &shortcuts.area, TrayCommand::ShotArea},
+      {"shot-menu-fullscreen", &shortcuts.fullscreen, TrayCommand::ShotFullscreen},
+      {"shot-menu-window", &shortcuts.window, TrayCommand::ShotWindow},
+      {"shot-menu-previous", &shortcuts.previous, TrayCommand::ShotPrevious},
+      {"shot-menu-scrolling", &shortcuts.scrolling, TrayCommand::ShotScrolling},
+      {"shot-menu-history", nullptr, TrayCommand::ShotHistory},
   };
   auto menu = std::make_unique<QMenu>();
-  auto add = [&menu](const char* key, const std::string& label, Code code) {
+  auto add = [&menu](const char* key, const std::string& label, TrayCommand code) {
     QString text = i18n::manager::t(key);
     // Qt right-aligns what follows a tab.
     if (!label.empty()) text += QLatin1Char('\t') + QString::fromStdString(label);
@@ -239,21 +239,21 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts) {
   for (const Entry& e : entries)
     add(e.key, e.binding ? keys::global_shortcut_label(*e.binding) : std::string(), e.code);
   menu->addSeparator();
-  add("menu-settings", std::string(), kSettings);
+  add("menu-settings", std::string(), TrayCommand::Settings);
   // Linux has no application menu bar: the tray carries these two.
-  add("menu-check-updates", std::string(), kCheckUpdates);
-  add("menu-about", std::string(), kAbout);
+  add("menu-check-updates", std::string(), TrayCommand::CheckUpdates);
+  add("menu-about", std::string(), TrayCommand::About);
   menu->addSeparator();
-  add("menu-quit", keys::app_shortcut_label("cmd-q"), kQuit);
+  add("menu-quit", keys::app_shortcut_label("cmd-q"), TrayCommand::Quit);
   // While a take runs, the menu leads with its stop.
   QMenu* raw = menu.get();
   auto* stop = new QAction(i18n::manager::t("common-stop-recording"), raw);
   stop->setObjectName(QStringLiteral("common-stop-recording"));
-  QObject::connect(stop, &QAction::triggered, [] { send_command(kStop); });
+  QObject::connect(stop, &QAction::triggered, [] { send_command(TrayCommand::Stop); });
   QObject::connect(raw, &QMenu::aboutToShow, raw, [raw, stop] {
-    const bool taking = state::has_app_state() &&
-                        (state::app_state().phase == state::RecordPhase::Recording ||
-                         state::app_state().phase == state::RecordPhase::Paused);
+    const bool taking =
+        state::has_app_state() && (state::app_state().phase == state::RecordPhase::Recording ||
+                                   state::app_state().phase == state::RecordPhase::Paused);
     const bool listed = raw->actions().contains(stop);
     if (taking && !listed) raw->insertAction(raw->actions().value(0), stop);
     if (!taking && listed) raw->removeAction(stop);
@@ -268,7 +268,7 @@ void set_lead_entries(std::function<std::vector<LeadEntry>()> entries) {
 
 void forget_sender() { sender().reset(); }
 
-void send_command(uint8_t code) {
+void send_command(TrayCommand code) {
   if (sender() && sender()->send(code)) state::wake_dock_task();
 }
 

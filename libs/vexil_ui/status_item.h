@@ -29,27 +29,27 @@ class AppState;
 
 namespace vexil_ui::status_item {
 
-// Codes of the tray command channel.
-enum Code : uint8_t {
-  kRecord = 0,  // the NewRecording action ("Show Record Bar")
-  kShowBar = 1,
-  kStop = 2,
-  kPause = 3,
-  kHome = 4,
-  kSettings = 5,
-  kPermissions = 6,
-  kShotArea = 7,
-  kShotFullscreen = 8,
-  kShotWindow = 9,
-  kShotPrevious = 10,
-  kShotScrolling = 11,
-  kShotHistory = 12,
-  kQuit = 14,
-  kCheckUpdates = 15,
-  kAbout = 16,
+// The commands of the tray command channel.
+enum class TrayCommand : uint8_t {
+  Record = 0,  // the NewRecording action ("Show Record Bar")
+  ShowBar = 1,
+  Stop = 2,
+  Pause = 3,
+  Home = 4,
+  Settings = 5,
+  Permissions = 6,
+  ShotArea = 7,  // the five screenshot commands follow ShotHotkey's order
+  ShotFullscreen = 8,
+  ShotWindow = 9,
+  ShotPrevious = 10,
+  ShotScrolling = 11,
+  ShotHistory = 12,
+  Quit = 14,
+  CheckUpdates = 15,
+  About = 16,
 };
 
-using CodeReceiver = vexil_core::Channel<uint8_t>::Receiver;
+using CodeReceiver = vexil_core::Channel<TrayCommand>::Receiver;
 
 // What the item needs of the system tray; tests give a fake.
 class TrayBackend {
@@ -78,7 +78,7 @@ void build_menu(const vexil_app::settings::ScreenshotShortcuts& shortcuts);
 struct LeadEntry {
   QString text;
   QString id;
-  uint8_t code = 0;
+  TrayCommand code = TrayCommand::Record;
 };
 // Answers the lead entries each time the menu is built (so their texts follow the language);
 // null: none.
@@ -86,7 +86,7 @@ void set_lead_entries(std::function<std::vector<LeadEntry>()> entries);
 // Tests: forgets the published sender, so the next install publishes its own.
 void forget_sender();
 // Never blocks; nothing before install.
-void send_command(uint8_t code);
+void send_command(TrayCommand code);
 
 // Records how to remove the item that was just installed (replacing the previous record).
 void set_current(std::function<void()> remove);

@@ -111,7 +111,7 @@ TEST_F(StatusItem, Clicks) {
   tray->activated(QSystemTrayIcon::DoubleClick, false);
   auto code = codes.try_recv();
   ASSERT_TRUE(code.ok());
-  EXPECT_EQ(code.value(), si::kShowBar);
+  EXPECT_EQ(code.value(), si::TrayCommand::ShowBar);
   // A timer of the same length started after the first click (and a margin for coarse timers)
   // fires after the click's own would have: by then a menu it opened would be there.
   bool marker_fired = false;
@@ -150,13 +150,13 @@ TEST_F(StatusItem, AStartedTaskIsWokenByWhatIsSentAndKeepsNoTimer) {
   EXPECT_TRUE(task->findChildren<QTimer*>().isEmpty());
   for (QAction* a : si::current_menu()->actions())
     if (a->objectName() == "shot-menu-window") a->trigger();
-  std::thread([] { si::send_command(si::kShotHistory); }).join();
+  std::thread([] { si::send_command(si::TrayCommand::ShotHistory); }).join();
   EXPECT_TRUE(flow.calls().empty());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   EXPECT_EQ(flow.calls(),
             (std::vector<std::string>{"open_shot_window_picker", "open_shot_history"}));
   delete task;
-  si::send_command(si::kShotHistory);  // the task is gone: the wake does nothing
+  si::send_command(si::TrayCommand::ShotHistory);  // the task is gone: the wake does nothing
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   EXPECT_EQ(flow.calls().size(), 2u);
 }

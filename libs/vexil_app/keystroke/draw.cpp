@@ -274,19 +274,22 @@ std::optional<HudImage> rasterize_hud(const KeystrokeHud& hud, const project::Ke
   }
 
   const float my = raised_margin ? 52.0f : 14.0f;
+  using P = project::KeystrokePosition;
   switch (hud.position) {
-    case 0:
-    case 3:
+    case P::TopLeft:
+    case P::BottomLeft:
       img.x = 12;
       break;
-    case 1:
-    case 4:
+    case P::TopCentre:
+    case P::BottomCentre:
       img.x = std::max((frame_width - iw) / 2, 12.0f);
       break;
     default:
       img.x = std::max(frame_width - iw - 12, 12.0f);
   }
-  img.y = hud.position <= 2 ? my : std::max(frame_height - ih - my, my);
+  const bool top = hud.position == P::TopLeft || hud.position == P::TopCentre ||
+                   hud.position == P::TopRight;
+  img.y = top ? my : std::max(frame_height - ih - my, my);
   return img;
 }
 

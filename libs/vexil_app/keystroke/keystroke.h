@@ -26,7 +26,7 @@ struct KeystrokeHud {
   std::vector<KeystrokeChip> chips;
   uint64_t last_press_ms = 0;
   uint64_t now_ms = 0;
-  uint8_t position = 4;  // 0 top left .. 5 bottom right
+  project::KeystrokePosition position = project::KeystrokePosition::BottomCentre;
 };
 
 // "shift", "option", "command", "control" and "caps_lock".

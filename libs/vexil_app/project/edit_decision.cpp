@@ -88,19 +88,18 @@ ZoomView SourceCrop::remap_viewport(ZoomView view) const {
   return view;
 }
 
-std::optional<uint8_t> corner_anchor(uint8_t corner) {
+std::optional<CameraAnchor> corner_anchor(CameraCorner corner) {
   switch (corner) {
-    case 0:
-      return 7;
-    case 1:
-      return 5;
-    case 2:
-      return 2;
-    case 3:
-      return 0;
-    default:
-      return std::nullopt;
+    case CameraCorner::BottomRight:
+      return CameraAnchor::BottomRight;
+    case CameraCorner::BottomLeft:
+      return CameraAnchor::BottomLeft;
+    case CameraCorner::TopRight:
+      return CameraAnchor::TopRight;
+    case CameraCorner::TopLeft:
+      return CameraAnchor::TopLeft;
   }
+  return std::nullopt;
 }
 
 shot_package::BackgroundStyle default_edit_background() {

@@ -12,6 +12,7 @@
 
 #include "vexil_app/camera_layout.h"
 #include "vexil_app/overlay/overlay.h"
+#include "vexil_app/settings/enums.h"
 #include "vexil_app/shot_package/background_style.h"
 #include "vexil_app/transform3d.h"
 #include "vexil_core/json/record.h"
@@ -79,6 +80,16 @@ struct CaptionsStyle {
   friend bool operator==(const CaptionsStyle&, const CaptionsStyle&) = default;
 };
 
+// Where the keystroke caps sit in the frame; a code above BottomRight sits at the bottom right.
+enum class KeystrokePosition : uint8_t {
+  TopLeft = 0,
+  TopCentre = 1,
+  TopRight = 2,
+  BottomLeft = 3,
+  BottomCentre = 4,
+  BottomRight = 5,
+};
+
 struct KeystrokeStyle {
   std::string text_color = "#FFFFFF";
   std::string background_color = "#000000";
@@ -88,19 +99,41 @@ struct KeystrokeStyle {
   uint8_t reserved = 0;
   bool group_modifiers = true;
   bool shortcuts_only = false;
-  uint8_t position = 4;  // 0 top-left .. 5 bottom-right
+  KeystrokePosition position = KeystrokePosition::BottomCentre;
 
   friend bool operator==(const KeystrokeStyle&, const KeystrokeStyle&) = default;
 };
 
-// Where the camera sits: an anchor (0 top left, 1 top centre, 2 top right, 3 middle left,
-// 4 middle right, 5 bottom left, 6 bottom centre, 7 bottom right) or, when custom, centred on
-// (x, y) in fractions of the output.
+// The eight places along the edges of the output where the camera can sit; a code above
+// BottomRight sits at the bottom centre.
+enum class CameraAnchor : uint8_t {
+  TopLeft = 0,
+  TopCentre = 1,
+  TopRight = 2,
+  MiddleLeft = 3,
+  MiddleRight = 4,
+  BottomLeft = 5,
+  BottomCentre = 6,
+  BottomRight = 7,
+};
+
+// The proportions of the camera bubble. Default is 4:3, or round with `camera_round`.
+enum class CameraShape : uint8_t {
+  Wide = 0,      // 16:9
+  Standard = 1,  // 4:3
+  Portrait = 2,  // 3:4
+  Square = 3,
+  Circle = 4,
+  Default = 5,
+};
+
+// Where the camera sits: at an anchor or, when custom, centred on (x, y) in fractions of the
+// output.
 struct CameraPlacement {
   bool custom = false;
   float x = 0.5f;
   float y = 0.5f;
-  uint8_t anchor = 7;
+  CameraAnchor anchor = CameraAnchor::BottomRight;
   friend bool operator==(const CameraPlacement&, const CameraPlacement&) = default;
 };
 
@@ -111,16 +144,17 @@ struct CameraPosition {
   friend bool operator==(const CameraPosition&, const CameraPosition&) = default;
 };
 
-// Camera corners: 0 bottom right, 1 bottom left, 2 top right, 3 top left.
-// The anchor of a corner, none for other values.
-std::optional<uint8_t> corner_anchor(uint8_t corner);
+// The camera's corner is the settings' picture-in-picture corner. The anchor of a corner, none
+// for a code without a name.
+using CameraCorner = settings::PipCorner;
+std::optional<CameraAnchor> corner_anchor(CameraCorner corner);
 
 // One entry of `camera_layout_segments`: a placement or a corner over [start, end).
 struct CameraPlacementSegment {
   uint64_t start_ms = 0;
   uint64_t end_ms = 0;
   std::optional<CameraPlacement> placement;  // absent: the corner decides
-  uint8_t corner = 0;
+  CameraCorner corner = CameraCorner::BottomRight;
   friend bool operator==(const CameraPlacementSegment&, const CameraPlacementSegment&) = default;
 };
 
@@ -166,8 +200,8 @@ struct EditDecision {
   bool camera_mirror = false;
   bool camera_border = true;
   bool camera_background_removal = false;
-  uint8_t camera_corner = 0;  // bottom right
-  uint8_t camera_shape = 5;
+  CameraCorner camera_corner = CameraCorner::BottomRight;
+  CameraShape camera_shape = CameraShape::Default;
   uint8_t camera_border_style = 0;
 
   CaptionsStyle captions;
@@ -176,8 +210,8 @@ struct EditDecision {
   bool zoom_all_segments = true;
   ZoomEasing zoom_easing = ZoomEasing::SmoothStep;
 
-  uint8_t camera_layout = 0;
-  uint8_t camera_layout_variant = 0;
+  camera_layout::LayoutMode camera_layout = camera_layout::LayoutMode::PictureInPicture;
+  camera_layout::SplitVariant camera_layout_variant = camera_layout::SplitVariant::CameraLeft;
 
   bool glass_loupe = false;
   bool cursor_motion_blur = false;
@@ -192,11 +226,11 @@ struct EditDecision {
 constexpr auto json_record(vexil_core::json::Tag<ZoomSegment>) {
   using namespace vexil_core::json;
   using R = ZoomSegment;
-  return record<R>("ZoomSegment", field("center_x", &R::center_x),
-                   field("center_y", &R::center_y), required("start_ms", &R::start_ms),
-                   required("end_ms", &R::end_ms), field("scale", &R::scale),
-                   field("ramp_in_ms", &R::ramp_in_ms), field("ramp_out_ms", &R::ramp_out_ms),
-                   field("include", &R::include), field("enabled", &R::enabled));
+  return record<R>("ZoomSegment", field("center_x", &R::center_x), field("center_y", &R::center_y),
+                   required("start_ms", &R::start_ms), required("end_ms", &R::end_ms),
+                   field("scale", &R::scale), field("ramp_in_ms", &R::ramp_in_ms),
+                   field("ramp_out_ms", &R::ramp_out_ms), field("include", &R::include),
+                   field("enabled", &R::enabled));
 }
 
 constexpr auto json_record(vexil_core::json::Tag<SourceCrop>) {

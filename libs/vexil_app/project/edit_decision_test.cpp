@@ -93,11 +93,14 @@ TEST(EditDecision, DefaultsAndCorners) {
   EXPECT_FALSE(e.captions.enabled);
   EXPECT_EQ(e.keystrokes.hold_ms, 600u);
   EXPECT_EQ(e.keystrokes.font_family, "SF Pro");
-  EXPECT_EQ(corner_anchor(0), 7);
-  EXPECT_EQ(corner_anchor(1), 5);
-  EXPECT_EQ(corner_anchor(2), 2);
-  EXPECT_EQ(corner_anchor(3), 0);
-  EXPECT_EQ(corner_anchor(4), std::nullopt);
+  EXPECT_EQ(e.camera_corner, CameraCorner::BottomRight);
+  EXPECT_EQ(e.camera_shape, CameraShape::Default);
+  EXPECT_EQ(e.keystrokes.position, KeystrokePosition::BottomCentre);
+  EXPECT_EQ(corner_anchor(CameraCorner::BottomRight), CameraAnchor::BottomRight);
+  EXPECT_EQ(corner_anchor(CameraCorner::BottomLeft), CameraAnchor::BottomLeft);
+  EXPECT_EQ(corner_anchor(CameraCorner::TopRight), CameraAnchor::TopRight);
+  EXPECT_EQ(corner_anchor(CameraCorner::TopLeft), CameraAnchor::TopLeft);
+  EXPECT_EQ(corner_anchor(static_cast<CameraCorner>(4)), std::nullopt);
 }
 
 TEST(EditDecision, StoredRecordsReadBack) {

@@ -109,7 +109,7 @@ void draw_click(Image& img, const RegionClick& c, uint64_t t_ms, uint32_t width,
   const int64_t cy = frac_to_px(c.y, height);
   const double a =
       std::min<double>(static_cast<int64_t>(std::clamp(1 - p, 0.0, 1.0) * 200), 255) / 255.0;
-  const double* rgb = kColours[c.kind];
+  const double* rgb = kColours[static_cast<size_t>(c.kind)];
   for (int64_t i = 0; i < n; ++i) {
     const double t0 = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
     const double t1 = 2 * std::numbers::pi * static_cast<double>(i + 1) / static_cast<double>(n);
@@ -245,7 +245,8 @@ std::vector<uint8_t> compose_frame(std::span<const uint8_t> bgra, uint32_t width
   // 3. Click rings, each for 280 ms.
   const bool shown[3] = {options.show_left_click, options.show_right_click, options.show_scroll};
   for (const RegionClick& c : tracks.clicks) {
-    if (c.kind > 2 || !shown[c.kind]) continue;
+    const auto kind = static_cast<size_t>(c.kind);
+    if (kind > 2 || !shown[kind]) continue;
     if (c.t_ms <= t_ms && t_ms < c.t_ms + 280) draw_click(img, c, t_ms, width, height);
   }
 

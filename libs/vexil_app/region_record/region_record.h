@@ -39,13 +39,14 @@ struct RegionCursorSample {
   float y = 0;
 };
 
+// The button pressed; the order indexes the three click switches of the overlay options.
 enum class RegionClickKind : uint8_t { Left = 0, Right = 1, Wheel = 2 };
 
 struct RegionClick {
   uint64_t t_ms = 0;
   float x = 0;
   float y = 0;
-  uint8_t kind = 0;  // a RegionClickKind
+  RegionClickKind kind = RegionClickKind::Left;
 };
 
 struct RegionKeyPress {

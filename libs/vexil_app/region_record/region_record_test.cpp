@@ -154,7 +154,7 @@ TEST(ComposeFrame, CursorArrowAtItsHotspot) {
 
 TEST(ComposeFrame, ClickRingFadesOutOver280Ms) {
   const auto px = solid(100, 100, 100, 100, 100);
-  std::vector<RegionClick> clicks = {{1000, 0.5f, 0.5f, 0}};
+  std::vector<RegionClick> clicks = {{1000, 0.5f, 0.5f, RegionClickKind::Left}};
   RegionTracks tracks;
   tracks.clicks = clicks;
   auto o = nothing_drawn();

@@ -41,8 +41,10 @@ bool visible(Rect r, float opacity) { return opacity > 0.02f && r.w > 2 && r.h >
 bool joined(Rect s, Rect c) {
   constexpr float TOL = 2.5f;
   auto near = [](float a, float b) { return std::abs(a - b) <= TOL; };
-  const bool rows = near(s.h, c.h) && near(s.y, c.y) && (near(c.x + c.w, s.x) || near(s.x + s.w, c.x));
-  const bool cols = near(s.w, c.w) && near(s.x, c.x) && (near(c.y + c.h, s.y) || near(s.y + s.h, c.y));
+  const bool rows =
+      near(s.h, c.h) && near(s.y, c.y) && (near(c.x + c.w, s.x) || near(s.x + s.w, c.x));
+  const bool cols =
+      near(s.w, c.w) && near(s.x, c.x) && (near(c.y + c.h, s.y) || near(s.y + s.h, c.y));
   return rows || cols;
 }
 
@@ -65,8 +67,8 @@ std::optional<std::array<float, 2>> cursor_at(const project::EditDecision& e,
   if (e.cursor_hide_after_ms > 0 && t - s->t_ms > e.cursor_hide_after_ms) return std::nullopt;
   if (e.cursor_smoothing && i + 1 < samples.size() && samples[i + 1].t_ms > s->t_ms) {
     const PointerSample& n = samples[i + 1];
-    const float f = std::min(
-        static_cast<float>(t - s->t_ms) / static_cast<float>(n.t_ms - s->t_ms), 1.0f);
+    const float f =
+        std::min(static_cast<float>(t - s->t_ms) / static_cast<float>(n.t_ms - s->t_ms), 1.0f);
     return std::array{s->x + (n.x - s->x) * f, s->y + (n.y - s->y) * f};
   }
   return std::array{s->x, s->y};
@@ -121,8 +123,9 @@ vexil_render::Overlay to_overlay(const project::TimedLayer& timed, int mode, Rec
   if (timed.mode == OverlayMode::mosaic) o.look.y = std::clamp(l.stroke_px, 4.0f, 64.0f);
   const uint32_t rgb = l.color.value;
   if (rgb <= 0xFFFFFF) {
-    o.color = {static_cast<float>((rgb >> 16) & 0xFF) / 255, static_cast<float>((rgb >> 8) & 0xFF) / 255,
-               static_cast<float>(rgb & 0xFF) / 255, 0};
+    o.color = {static_cast<float>((rgb >> 16) & 0xFF) / 255,
+               static_cast<float>((rgb >> 8) & 0xFF) / 255, static_cast<float>(rgb & 0xFF) / 255,
+               0};
   }
   int style = static_cast<int>(l.stroke_style);
   if (style == 0 && l.dashed) style = 1;
@@ -175,8 +178,8 @@ std::vector<EffectNode> effect_nodes_for(const project::EditDecision& edit,
   add("pip", NODE_PIP, true);
   if (node_enabled(enabled, NODE_OVERLAY)) {
     for (const auto& l : edit.overlay_layers) {
-      nodes.push_back({"overlay-" + std::to_string(l.id), NODE_OVERLAY,
-                       std::array{l.start_ms, l.end_ms}});
+      nodes.push_back(
+          {"overlay-" + std::to_string(l.id), NODE_OVERLAY, std::array{l.start_ms, l.end_ms}});
     }
   }
   add("subtitle", NODE_SUBTITLE, node_enabled(enabled, NODE_SUBTITLE) && edit.captions.enabled);
@@ -242,7 +245,8 @@ project::CameraPlacement camera_placement_at(const project::EditDecision& e, uin
     placement = e.camera_position.placement;
     if (e.camera_position.corner) {
       placement->custom = false;
-      placement->anchor = project::corner_anchor(e.camera_corner).value_or(7);
+      placement->anchor =
+          project::corner_anchor(e.camera_corner).value_or(project::CameraAnchor::BottomRight);
     }
   }
   return *placement;
@@ -323,7 +327,7 @@ void fill_camera(Uniforms& u, const project::EditDecision& e, const camera_layou
   u.pip_border = border;
   u.motion_extra.z = border.w > 0.01f ? std::clamp(e.camera_border_width, 0.5f, 16.0f) : 0;
   u.motion_extra.w = static_cast<float>(std::min<uint8_t>(e.camera_border_style, 6));
-  const bool round = e.camera_round || e.camera_shape == 4;
+  const bool round = e.camera_round || e.camera_shape == project::CameraShape::Circle;
   u.pip_round = round && !fills && !pair_joined ? 1 : 0;
   u.pip_mirror = e.camera_mirror ? 1 : 0;
   const float half_small = std::min(lp.camera.w, lp.camera.h) / 2;
@@ -403,13 +407,15 @@ Uniforms evaluate(const SceneInput& input) {
   const bool pair_joined = screen_visible && camera_visible && joined(lp.screen, lp.camera);
 
   // 7: card.
-  const Rect card =
-      pose.active() && screen_visible ? layout::cinematic_place_card(lp.screen, pose, W, H) : lp.screen;
+  const Rect card = pose.active() && screen_visible
+                        ? layout::cinematic_place_card(lp.screen, pose, W, H)
+                        : lp.screen;
 
   Uniforms u;
   // 8: cursor.
   std::optional<std::array<float, 2>> cursor;
-  if (e.cursor_visible && !input.cursor_samples.empty()) cursor = cursor_at(e, input.cursor_samples, t);
+  if (e.cursor_visible && !input.cursor_samples.empty())
+    cursor = cursor_at(e, input.cursor_samples, t);
 
   // 9: click.
   const Click click = click_at(e, input, t);
@@ -449,7 +455,8 @@ Uniforms evaluate(const SceneInput& input) {
   u.has_cursor = cursor ? 1 : 0;
   u.cursor_kind = cursor_kind(e.cursor_style);
   u.tail0 = e.glass_loupe ? 1 : 0;
-  if (pose.tilted()) u.cinematic = {pose.yaw, pose.pitch, std::clamp(pose.perspective, 0.0f, 1.0f), 1};
+  if (pose.tilted())
+    u.cinematic = {pose.yaw, pose.pitch, std::clamp(pose.perspective, 0.0f, 1.0f), 1};
   return u;
 }
 

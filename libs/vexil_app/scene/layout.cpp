@@ -94,8 +94,8 @@ FrameLayout layout_frame(uint32_t out_w, uint32_t out_h, uint32_t source_w, uint
       static_cast<float>(std::max(source_w, 1u)) / static_cast<float>(std::max(source_h, 1u)),
       0.05f);
   const float card_aspect = std::max(source_aspect * vw / vh, 0.05f);
-  const float aspect = std::max(
-      canvas_aspect(bg.aspect, card_aspect, input, source_w, source_h, vw, vh), 0.001f);
+  const float aspect =
+      std::max(canvas_aspect(bg.aspect, card_aspect, input, source_w, source_h, vw, vh), 0.001f);
   const Size canvas = fit(aspect, usable);
 
   const float f =
@@ -134,27 +134,27 @@ project::UvRect compose_crop_uv(project::ZoomView viewport, project::SourceCrop 
   return crop.map_local_uv({static_cast<float>(x), static_cast<float>(y), af, af});
 }
 
-Rect pip_rect(uint32_t out_w, uint32_t out_h, float camera_size, uint8_t camera_shape,
+Rect pip_rect(uint32_t out_w, uint32_t out_h, float camera_size, project::CameraShape camera_shape,
               bool camera_round, project::CameraPlacement placement) {
   const float W = static_cast<float>(out_w);
   const float H = static_cast<float>(out_h);
   const float w = std::max(std::clamp(camera_size, 0.12f, 0.55f) * W, 80.0f);
   float aspect = 4.0f / 3.0f;
   switch (camera_shape) {
-    case 0:
+    case project::CameraShape::Wide:
       aspect = 16.0f / 9.0f;
       break;
-    case 2:
+    case project::CameraShape::Portrait:
       aspect = 0.75f;
       break;
-    case 3:
-    case 4:
+    case project::CameraShape::Square:
+    case project::CameraShape::Circle:
       aspect = 1;
       break;
-    case 5:
+    case project::CameraShape::Default:
       aspect = camera_round ? 1.0f : 4.0f / 3.0f;
       break;
-    default:
+    case project::CameraShape::Standard:
       break;
   }
   const float h = w / aspect;
@@ -164,9 +164,14 @@ Rect pip_rect(uint32_t out_w, uint32_t out_h, float camera_size, uint8_t camera_
     x = std::clamp(placement.x * W - w / 2, 16.0f, std::max(W - w - 16, 16.0f));
     y = std::clamp(placement.y * H - h / 2, 16.0f, std::max(H - h - 16, 16.0f));
   } else {
-    const uint8_t a = placement.anchor;
-    x = (a == 0 || a == 3 || a == 5) ? 16 : (a == 2 || a == 4 || a == 7) ? W - w - 16 : (W - w) / 2;
-    y = a <= 2 ? 16 : (a == 3 || a == 4) ? (H - h) / 2 : H - h - 16;
+    using A = project::CameraAnchor;
+    const A a = placement.anchor;
+    const bool left = a == A::TopLeft || a == A::MiddleLeft || a == A::BottomLeft;
+    const bool right = a == A::TopRight || a == A::MiddleRight || a == A::BottomRight;
+    const bool top = a == A::TopLeft || a == A::TopCentre || a == A::TopRight;
+    const bool middle = a == A::MiddleLeft || a == A::MiddleRight;
+    x = left ? 16 : right ? W - w - 16 : (W - w) / 2;
+    y = top ? 16 : middle ? (H - h) / 2 : H - h - 16;
   }
   return {std::max(x, 0.0f), std::max(y, 0.0f), w, h};
 }

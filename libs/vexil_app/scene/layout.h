@@ -36,7 +36,7 @@ FrameLayout layout_frame(uint32_t out_w, uint32_t out_h, uint32_t source_w, uint
                          const SceneInput& input, const shot_package::BackgroundStyle& bg,
                          project::ZoomView viewport, project::SourceCrop crop);
 project::UvRect compose_crop_uv(project::ZoomView viewport, project::SourceCrop crop);
-Rect pip_rect(uint32_t out_w, uint32_t out_h, float camera_size, uint8_t camera_shape,
+Rect pip_rect(uint32_t out_w, uint32_t out_h, float camera_size, project::CameraShape camera_shape,
               bool camera_round, project::CameraPlacement placement);
 shot_package::BackgroundStyle cinematic_stage(const shot_package::BackgroundStyle& bg,
                                               const CinematicPose& pose);

@@ -11,9 +11,8 @@ using shot_package::BackgroundAlign;
 using shot_package::BackgroundFrame;
 using shot_package::BackgroundStyle;
 
-FrameLayout layout_of(const BackgroundStyle& bg, project::SourceCrop crop = {},
-                      uint32_t w = 1920, uint32_t h = 1080, uint32_t sw = 1920,
-                      uint32_t sh = 1080) {
+FrameLayout layout_of(const BackgroundStyle& bg, project::SourceCrop crop = {}, uint32_t w = 1920,
+                      uint32_t h = 1080, uint32_t sw = 1920, uint32_t sh = 1080) {
   return layout_frame(w, h, sw, sh, SceneInput{}, bg, {}, crop);
 }
 
@@ -82,14 +81,45 @@ TEST(LayoutFrame, MacWindowBarOnASmallCard) {
 }
 
 TEST(PipRect, SizesAndPlacements) {
-  const project::CameraPlacement corner{false, 0, 0, 7};
-  EXPECT_NEAR(pip_rect(1000, 800, 0.05f, 3, false, corner).w, 120, 1e-4);
-  EXPECT_NEAR(pip_rect(500, 800, 0.05f, 3, false, corner).w, 80, 1e-4);
-  const Rect custom = pip_rect(1000, 800, 0.2f, 3, false, {true, 1, 1, 0});
+  using project::CameraAnchor;
+  using project::CameraShape;
+  const project::CameraPlacement corner{false, 0, 0, CameraAnchor::BottomRight};
+  EXPECT_NEAR(pip_rect(1000, 800, 0.05f, CameraShape::Square, false, corner).w, 120, 1e-4);
+  EXPECT_NEAR(pip_rect(500, 800, 0.05f, CameraShape::Square, false, corner).w, 80, 1e-4);
+  const Rect custom =
+      pip_rect(1000, 800, 0.2f, CameraShape::Square, false, {true, 1, 1, CameraAnchor::TopLeft});
   EXPECT_NEAR(custom.x + custom.w, 1000 - 16, 1e-3);
   EXPECT_NEAR(custom.y + custom.h, 800 - 16, 1e-3);
-  const Rect top_left = pip_rect(1000, 800, 0.2f, 0, false, {false, 0, 0, 0});
+  const Rect top_left =
+      pip_rect(1000, 800, 0.2f, CameraShape::Wide, false, {false, 0, 0, CameraAnchor::TopLeft});
   expect_rect(top_left, {16, 16, 200, 112.5f});
+
+  // A 200 x 200 bubble on 1000 x 800 at each anchor; a code without a name sits bottom centre.
+  struct Case {
+    uint8_t anchor;
+    float x, y;
+  };
+  for (const Case c : {Case{0, 16, 16}, Case{1, 400, 16}, Case{2, 784, 16}, Case{3, 16, 300},
+                       Case{4, 784, 300}, Case{5, 16, 584}, Case{6, 400, 584}, Case{7, 784, 584},
+                       Case{8, 400, 584}, Case{255, 400, 584}}) {
+    SCOPED_TRACE(static_cast<int>(c.anchor));
+    const project::CameraPlacement at{false, 0, 0, static_cast<CameraAnchor>(c.anchor)};
+    expect_rect(pip_rect(1000, 800, 0.2f, CameraShape::Square, false, at), {c.x, c.y, 200, 200});
+  }
+  // The shape gives the height of a 200 wide bubble; Default is round only with camera_round.
+  struct Shape {
+    CameraShape shape;
+    bool round;
+    float h;
+  };
+  for (const Shape s :
+       {Shape{CameraShape::Wide, false, 112.5f}, Shape{CameraShape::Standard, false, 150},
+        Shape{CameraShape::Portrait, false, 800.0f / 3}, Shape{CameraShape::Circle, false, 200},
+        Shape{CameraShape::Default, false, 150}, Shape{CameraShape::Default, true, 200},
+        Shape{static_cast<CameraShape>(9), false, 150}}) {
+    SCOPED_TRACE(static_cast<int>(s.shape));
+    EXPECT_NEAR(pip_rect(1000, 800, 0.2f, s.shape, s.round, corner).h, s.h, 1e-3);
+  }
 }
 
 TEST(CinematicPlacement, OffsetsScaleAndTilt) {

@@ -5,8 +5,8 @@
 //   static void write(Writer&, const T&);
 //   static Status read(TextReader&, T& out);          // text path (deserialize_from_json)
 //   static Status from_value(const Value&, T& out);   // value path (deserialize_from_value)
-// This header covers scalars, strings, paths, optionals, lists and tuples; enum_table.h covers
-// enumerations and record.h records. A field can name its own codec for a special form.
+// This header covers scalars, strings, paths, optionals, lists, tuples and enumerations stored as
+// numbers; enum_table.h covers enumerations stored by name and record.h records. A field can name its own codec for a special form.
 #pragma once
 
 #include <array>
@@ -195,6 +195,28 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : CodecBase {
     if (!detail::number_of(v, n)) return Err{ReadError{invalid_type(v.describe(), kName)}};
     std::string msg = detail::float_check(n, out);
     if (!msg.empty()) return Err{ReadError{std::move(msg)}};
+    return {};
+  }
+};
+
+// An enumeration stored as its number (a code byte of a stored record), not by name. Every value
+// of the underlying type reads back unchanged, named or not, so a code written by a newer version
+// survives a load and a save.
+template <class E>
+struct EnumNumberCodec : CodecBase {
+  static_assert(std::is_enum_v<E>);
+  using Number = std::underlying_type_t<E>;
+  static void write(Writer& w, E v) { Codec<Number>::write(w, static_cast<Number>(v)); }
+  static Status read(TextReader& r, E& out) {
+    Number n{};
+    VEXIL_TRY(Codec<Number>::read(r, n));
+    out = static_cast<E>(n);
+    return {};
+  }
+  static Status from_value(const Value& v, E& out) {
+    Number n{};
+    VEXIL_TRY(Codec<Number>::from_value(v, n));
+    out = static_cast<E>(n);
     return {};
   }
 };

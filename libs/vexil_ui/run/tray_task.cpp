@@ -41,7 +41,7 @@ void TrayTask::wake() {
 
 void TrayTask::tick() {
   wake_queued_.store(false, std::memory_order_release);
-  std::vector<uint8_t> codes;
+  std::vector<status_item::TrayCommand> codes;
   for (auto next = codes_.try_recv(); next.ok(); next = codes_.try_recv())
     codes.push_back(next.value());
   bool reveal = state::REVEAL_REQUESTED.exchange(false);
@@ -53,7 +53,7 @@ void TrayTask::tick() {
   if (activation != ActivationChange::None)
     flow::region_playback_app_active(activation == ActivationChange::Gained);
   if (reveal) windows::reveal_from_dock();
-  for (uint8_t code : codes) perform_tray_code(app_, code);
+  for (status_item::TrayCommand code : codes) perform_tray_code(app_, code);
 }
 
 std::vector<status_item::LeadEntry> launcher_entries() {
@@ -61,51 +61,54 @@ std::vector<status_item::LeadEntry> launcher_entries() {
   for (const menu::MenuItem& item : menu::dock_menu_items()) {
     if (item.separator || !item.action) continue;
     if (item.action->kind == actions::ActionKind::NewRecording)
-      out.push_back({item.title, QString::fromLatin1(item.action->name()), status_item::kRecord});
+      out.push_back(
+          {item.title, QString::fromLatin1(item.action->name()), status_item::TrayCommand::Record});
   }
   return out;
 }
 
-void perform_tray_code(state::AppState& app, uint8_t code) {
-  using namespace status_item;
+void perform_tray_code(state::AppState& app, status_item::TrayCommand code) {
   using flow::ShotHotkey;
+  using status_item::TrayCommand;
   switch (code) {
-    case kRecord:
+    case TrayCommand::Record:
       actions::perform(app, actions::Action{actions::ActionKind::NewRecording});
       break;
-    case kShowBar:
-    case kHome:
+    case TrayCommand::ShowBar:
+    case TrayCommand::Home:
       flow::open_record_bar(app);
       break;
-    case kStop:
+    case TrayCommand::Stop:
       actions::stop_recording(app, false);
       break;
-    case kPause:
+    case TrayCommand::Pause:
       flow::toggle_pause(app);
       break;
-    case kSettings:
+    case TrayCommand::Settings:
       flow::open_settings(app);
       break;
-    case kPermissions:
+    case TrayCommand::Permissions:
       flow::open_permissions(app, false);
       break;
-    case kShotArea:
-    case kShotFullscreen:
-    case kShotWindow:
-    case kShotPrevious:
-    case kShotScrolling:
-      flow::dispatch_shot_hotkey(app, static_cast<ShotHotkey>(code - kShotArea));
+    case TrayCommand::ShotArea:
+    case TrayCommand::ShotFullscreen:
+    case TrayCommand::ShotWindow:
+    case TrayCommand::ShotPrevious:
+    case TrayCommand::ShotScrolling:
+      flow::dispatch_shot_hotkey(
+          app, static_cast<ShotHotkey>(static_cast<uint8_t>(code) -
+                                       static_cast<uint8_t>(TrayCommand::ShotArea)));
       break;
-    case kShotHistory:
+    case TrayCommand::ShotHistory:
       flow::open_shot_history(app);
       break;
-    case kCheckUpdates:
+    case TrayCommand::CheckUpdates:
       flow::open_updater(app, nullptr);
       break;
-    case kAbout:
+    case TrayCommand::About:
       flow::open_about(app);
       break;
-    case kQuit:
+    case TrayCommand::Quit:
       actions::quit_app();
       break;
     default:

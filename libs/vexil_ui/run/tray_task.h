@@ -42,11 +42,11 @@ class TrayTask : public QObject {
 };
 
 // The tray menu's lead entries: the launcher menu's items that have a code ("Show Record Bar",
-// kRecord), in the current language. Linux has no Dock, so the tray carries them.
+// TrayCommand::Record), in the current language. Linux has no Dock, so the tray carries them.
 std::vector<status_item::LeadEntry> launcher_entries();
 
 // Performs one code of the tray command channel.
-void perform_tray_code(state::AppState& app, uint8_t code);
+void perform_tray_code(state::AppState& app, status_item::TrayCommand code);
 
 // The launch's step: installs the status item and starts the task.
 void tray_task(state::AppState& app);

@@ -59,7 +59,8 @@ void place_toast_window(QWidget* window) {
   x11::set_window_level(window, x11::kPanelLevel);
 }
 
-void place_overlay_window(QWidget* window, uint8_t corner, double offset) {
+void place_overlay_window(QWidget* window, vexil_app::settings::ShotOverlayCorner corner,
+                          double offset) {
   if (!native(window) || window->screen() == nullptr) return;
   const QPointF at =
       placement::overlay_origin(visible_frame(window), window->size(), corner, offset);

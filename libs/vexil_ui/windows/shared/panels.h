@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "vexil_app/settings/enums.h"
+
 class QWidget;
 
 namespace vexil_ui::windows {
 
 // Panels: placed in the visible frame of their screen, styled, raised without activation.
 void place_toast_window(QWidget* window);
-void place_overlay_window(QWidget* window, uint8_t corner, double offset);
+void place_overlay_window(QWidget* window, vexil_app::settings::ShotOverlayCorner corner,
+                          double offset);
 void setup_badge_window(QWidget* window, const QRectF& target);
 void style_bar_window(QWidget* window, float width, float height);
 

@@ -40,18 +40,20 @@ QPointF toast_in_visible_frame(const QRectF& vf, QSizeF size) {
           vf.y() + vf.height() - kToastBottomMargin - size.height()};
 }
 
-QPointF overlay_origin(const QRectF& vf, QSizeF size, unsigned corner, double offset) {
+QPointF overlay_origin(const QRectF& vf, QSizeF size, vexil_app::settings::ShotOverlayCorner corner,
+                       double offset) {
+  using vexil_app::settings::ShotOverlayCorner;
   const double o = std::isnan(offset) ? 0.0 : std::max(offset, 0.0);
   const double left = vf.x() + kOverlayMargin;
   const double right = vf.x() + vf.width() - kOverlayMargin - size.width();
   const double top = vf.y() + kOverlayMargin + o;
   const double bottom = vf.y() + vf.height() - kOverlayMargin - size.height() - o;
   switch (corner) {
-    case 0:
+    case ShotOverlayCorner::TopLeft:
       return {left, top};
-    case 1:
+    case ShotOverlayCorner::TopRight:
       return {right, top};
-    case 2:
+    case ShotOverlayCorner::BottomLeft:
       return {left, bottom};
     default:
       return {right, bottom};

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "vexil_app/settings/enums.h"
+
 namespace vexil_ui::windows::placement {
 
 inline constexpr double kToastWidth = 360;
@@ -27,10 +29,11 @@ QPointF toast_origin(std::optional<QPointF> pointer, const std::vector<QRectF>& 
 // The final place of a toast of `size` in the visible frame `vf`: centred, 96 above the bottom.
 QPointF toast_in_visible_frame(const QRectF& vf, QSizeF size);
 
-// An overlay of `size` in a corner of `vf` (0 top-left, 1 top-right, 2 bottom-left, 3 and above
-// bottom-right), 16 from the edges, pushed `offset` away from its top or bottom edge (a negative
-// or NaN offset counts as 0).
-QPointF overlay_origin(const QRectF& vf, QSizeF size, unsigned corner, double offset);
+// An overlay of `size` in a corner of `vf` (a corner without a name is the bottom right), 16 from
+// the edges, pushed `offset` away from its top or bottom edge (a negative or NaN offset counts
+// as 0).
+QPointF overlay_origin(const QRectF& vf, QSizeF size, vexil_app::settings::ShotOverlayCorner corner,
+                       double offset);
 
 // The 40 × 40 badge 8 inside the top-right corner of the window it marks.
 QRectF badge_frame(const QRectF& target);

@@ -46,7 +46,7 @@ TEST(Placement, OverlayCornersAndOffsets) {
   const QSizeF size(320, 200);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
-    unsigned corner;
+    uint8_t corner;  // a ShotOverlayCorner, 9 without a name
     double offset;
     QPointF expected;
   };
@@ -56,8 +56,11 @@ TEST(Placement, OverlayCornersAndOffsets) {
       {1, -5, {1104, 16}}, {1, nan, {1104, 16}}, {2, 100, {16, 559}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(overlay_origin(vf, size, c.corner, c.offset), c.expected)
-        << "corner " << c.corner << " offset " << c.offset;
+    EXPECT_EQ(
+        overlay_origin(vf, size, static_cast<vexil_app::settings::ShotOverlayCorner>(c.corner),
+                       c.offset),
+        c.expected)
+        << "corner " << int(c.corner) << " offset " << c.offset;
 }
 
 TEST(Placement, BadgeAndFloatingPanel) {

@@ -266,7 +266,7 @@ TEST_F(WindowFunctions, NativeHelpersDoNothingOffscreenOrOffTheMainThread) {
     x11::drag_window_with_event(&w);
     x11::hide_title_buttons(&w);
     windows::place_toast_window(&w);
-    windows::place_overlay_window(&w, 1, 0);
+    windows::place_overlay_window(&w, vexil_app::settings::ShotOverlayCorner::TopRight, 0);
     windows::setup_badge_window(&w, {0, 0, 500, 500});
     x11::tint_named_window(QString(), 1, 0, 0);
     x11::hide_overlay_windows();

@@ -32,7 +32,7 @@ TEST(RegionExportDialog, FrameRateChipsFollowTheFormat) {
   EXPECT_TRUE(chip(d, "export-fps-24")->active);
   // MP4 at 24, then GIF: 15, and no 24 chip.
   const auto* gif = chip(d, "export-fmt-gif");
-  run_region_play_action(s, gif->kind, 0, kNow, gif->arg);
+  run_region_play_action(s, PlayActionKind(gif->kind), 0, kNow, gif->arg);
   d = lay(s);
   EXPECT_EQ(s.options.fps, 15u);
   EXPECT_EQ(chip(d, "export-fps-24"), nullptr);
@@ -74,9 +74,9 @@ TEST(RegionExportDialog, TheCardKeepsPressesTheScrimCloses) {
   EXPECT_LT(d.cancel.rect.x, d.save.rect.x);
   const auto* q = chip(d, "export-q-100");
   const auto p = export_dialog_press(d, q->rect.x + 2, q->rect.y + 2);
-  run_region_play_action(s, p.kind, 0, kNow, p.arg);
+  run_region_play_action(s, PlayActionKind(p.kind), 0, kNow, p.arg);
   EXPECT_EQ(s.options.quality, 100);
-  const auto fx = run_region_play_action(s, save.kind, 0, kNow, save.arg);
+  const auto fx = run_region_play_action(s, PlayActionKind(save.kind), 0, kNow, save.arg);
   EXPECT_TRUE(fx.confirm_export);
   EXPECT_FALSE(s.exp.export_open);
 }

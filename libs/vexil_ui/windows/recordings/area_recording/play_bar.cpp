@@ -155,8 +155,8 @@ PlayBarLayout layout_play_bar(const BarRect& selection, const RegionRecordState&
   return out;
 }
 
-PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fraction, Instant now,
-                                   uint8_t arg) {
+PlayEffects run_region_play_action(RegionRecordState& s, PlayActionKind kind, float fraction,
+                                   Instant now, uint8_t arg) {
   PlayEffects out;
   if (s.exp.exporting) return out;
   out.redraw = true;
@@ -359,7 +359,7 @@ std::optional<PlayPopover> layout_play_popover(
   return out;
 }
 
-std::optional<uint8_t> play_key_action(char32_t key) {
+std::optional<PlayActionKind> play_key_action(char32_t key) {
   if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
   switch (key) {
     case ' ':

@@ -96,8 +96,8 @@ struct PlayEffects {
 };
 // Ignored while an export runs. `fraction` is the argument of the timeline's actions and the
 // speed of SetSpeed; `arg` the format of SetFormat or the filter of SetKeyFilter.
-PlayEffects run_region_play_action(RegionRecordState& s, uint8_t kind, float fraction, Instant now,
-                                   uint8_t arg = 0);
+PlayEffects run_region_play_action(RegionRecordState& s, PlayActionKind kind, float fraction,
+                                   Instant now, uint8_t arg = 0);
 
 // The popover row above the playback bar for the open menu (speed, mouse, keys, format): its
 // chips with their ids, on or off, and the actions they send (the speed in `speed`).
@@ -115,6 +115,6 @@ std::optional<PlayPopover> layout_play_popover(
     const std::function<std::string(const std::string& id)>& label);
 
 // A single key while the playback bar shows.
-std::optional<uint8_t> play_key_action(char32_t key);
+std::optional<PlayActionKind> play_key_action(char32_t key);
 
 }  // namespace vexil_ui::windows::recordings::area_recording

@@ -56,7 +56,7 @@ void RegionRecorder::end() {
 }
 
 void RegionRecorder::report_playback() {
-  const uint8_t phase = state_ ? uint8_t(state_->phase) : 0;
+  const RegionPhase phase = state_ ? state_->phase : RegionPhase::Idle;
   if (phase != reported_phase_) {
     reported_phase_ = phase;
     if (hooks_.phase_changed) hooks_.phase_changed(phase);
@@ -73,7 +73,7 @@ void RegionRecorder::tick_now() {
   apply(region_tick(*state_, clock(), *inputs));
 }
 
-void RegionRecorder::dispatch(uint8_t kind, uint32_t value) {
+void RegionRecorder::dispatch(RecordActionKind kind, uint32_t value) {
   if (!state_) return;
   if (state_->exp.exporting) return;
   apply(run_record_action(*state_, kind, value, clock()));
@@ -258,7 +258,8 @@ bool RegionRecorder::press(float x, float y) {
   if (s.phase != RegionPhase::Playback && in_record_toolbar_zone(*sel, x, y, vw, vh)) {
     if (const auto hit = toolbar_hit(toolbar_, x, y)) {
       if (hit->kind >= kToggleDelayMenu && hit->kind <= kRecordAgain) {
-        dispatch(hit->kind, hit->kind == kSetDelay || hit->kind == kSetFps ? hit->value : 0);
+        const auto kind = static_cast<RecordActionKind>(hit->kind);
+        dispatch(kind, kind == kSetDelay || kind == kSetFps ? hit->value : 0);
       } else if (hooks_.annotate) {
         hooks_.annotate(hit->kind, hit->arg);
       }
@@ -267,14 +268,14 @@ bool RegionRecorder::press(float x, float y) {
   }
   if (dialog_) {
     const DialogPress p = export_dialog_press(*dialog_, x, y);
-    if (p.act) play(p.kind, 0, p.arg);
+    if (p.act) play(static_cast<PlayActionKind>(p.kind), 0, p.arg);
     return true;
   }
   if (s.phase == RegionPhase::Playback) {
     if (popover_) {
       for (const auto& p : popover_->items)
         if (p.item.rect.contains(x, y)) {
-          play(p.item.kind, p.speed, p.item.arg);
+          play(static_cast<PlayActionKind>(p.item.kind), p.speed, p.item.arg);
           return true;
         }
       if (popover_->frame.contains(x, y)) return true;
@@ -282,7 +283,7 @@ bool RegionRecorder::press(float x, float y) {
     if (play_bar_) {
       for (const auto& it : play_bar_->items)
         if (it.clickable && !it.divider && it.rect.contains(x, y)) {
-          play(it.kind);
+          play(static_cast<PlayActionKind>(it.kind));
           return true;
         }
     }
@@ -344,7 +345,7 @@ bool RegionRecorder::release() {
   return dragging;
 }
 
-void RegionRecorder::play(uint8_t kind, float fraction, uint8_t arg) {
+void RegionRecorder::play(PlayActionKind kind, float fraction, uint8_t arg) {
   if (!state_ || state_->exp.exporting) return;
   apply_play(run_region_play_action(*state_, kind, fraction, clock(), arg));
 }
@@ -431,7 +432,7 @@ bool RegionRecorder::key(char32_t key) {
   const auto action = toolbar_key_action(key);
   if (!action) return false;
   if (action->kind >= kToggleDelayMenu) {
-    dispatch(action->kind, 0);
+    dispatch(static_cast<RecordActionKind>(action->kind), 0);
   } else if (hooks_.annotate) {
     hooks_.annotate(action->kind, action->arg);
   }

@@ -63,7 +63,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
     // Whether the recording is in playback changed (told after the step that changed it).
     std::function<void(bool playback)> playback_changed;
     // The record's phase changed (the picker's mask and frame follow it).
-    std::function<void(uint8_t phase)> phase_changed;
+    std::function<void(RegionPhase phase)> phase_changed;
     // Where quick saves go when the last folder is gone.
     std::function<std::filesystem::path()> screenshot_dir;
   };
@@ -79,8 +79,8 @@ class RegionRecorder : public QObject, public RegionExportHost {
   // Leaves area recording (options kept in the settings).
   void end();
 
-  // A toolbar action (kinds 17 to 26).
-  void dispatch(uint8_t kind, uint32_t value);
+  // A toolbar action.
+  void dispatch(RecordActionKind kind, uint32_t value);
   // After an annotation action of the picker: the layers as they are now join the clip.
   void after_annotation();
   // A left press at (x, y) panel points: taken when it belongs to the bars or must not reach the
@@ -92,7 +92,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   // A key while the toolbar or the playback bar shows.
   bool key(char32_t key);
   // A playback bar action (tests and keys).
-  void play(uint8_t kind, float fraction = 0, uint8_t arg = 0);
+  void play(PlayActionKind kind, float fraction = 0, uint8_t arg = 0);
   // The bars and, where the panel covers the area, its newest frame.
   void paint(QPainter& painter);
   // The toolbar as last laid out (tests read it).
@@ -159,7 +159,7 @@ class RegionRecorder : public QObject, public RegionExportHost {
   std::optional<std::pair<std::optional<CaptureRect>, std::vector<BarRect>>> applied_hole_;
   // What playback_changed last told.
   bool reported_playback_ = false;
-  uint8_t reported_phase_ = 0;
+  RegionPhase reported_phase_ = RegionPhase::Idle;
   // Tells a grab's answer from those of a record dropped meanwhile.
   uint64_t generation_ = 0;
 };

@@ -455,11 +455,10 @@ TEST_F(RegionRecordX11, NoKeyEndsATakeAndTwoEscapesKeepTheClip) {
 // Pixels of `file` near (r, g, b), over every decoded frame (ImageMagick reads the frames of an
 // animated WebP, which ffmpeg does not).
 size_t pixels_near(const fs::path& file, int r, int g, int b) {
-  const std::string px =
-      file.extension() == ".webp"
-          ? run("convert", {file.string(), "-coalesce", "-depth", "8", "rgb:-"})
-          : run("ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt",
-                           "rgb24", "-"});
+  const std::string px = file.extension() == ".webp"
+                             ? run("convert", {file.string(), "-coalesce", "-depth", "8", "rgb:-"})
+                             : run("ffmpeg", {"-v", "error", "-i", file.string(), "-f", "rawvideo",
+                                              "-pix_fmt", "rgb24", "-"});
   EXPECT_FALSE(px.empty()) << file;
   size_t near = 0;
   for (size_t i = 0; i + 2 < px.size(); i += 3)
@@ -488,9 +487,9 @@ TEST_F(RegionRecordX11, TheSpeakerNotesAreInNoFrameOfAnyExport) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->phase == RegionPhase::Playback; }, 3000));
   EXPECT_FALSE(notes.isVisible()) << "nor over the playback's controls";
   ASSERT_TRUE(wait_for_region_window(*view));
-  for (const auto& [chip, name] : {std::pair{"export-fmt-gif", "notes.gif"},
-                                   std::pair{"export-fmt-webp", "notes.webp"},
-                                   std::pair{"export-fmt-mp4", "notes.mp4"}}) {
+  for (const auto& [chip, name] :
+       {std::pair{"export-fmt-gif", "notes.gif"}, std::pair{"export-fmt-webp", "notes.webp"},
+        std::pair{"export-fmt-mp4", "notes.mp4"}}) {
     const fs::path file = save_as(*r, chip, name);
     ASSERT_FALSE(file.empty()) << name;
     EXPECT_EQ(pixels_near(file, 0xff, 0x00, 0xff), 0u) << name;
@@ -536,7 +535,7 @@ TEST_F(RegionRecordX11, EveryShortClickInTheAreaIsARingInTheExport) {
     input_.sync();
     ASSERT_TRUE(QTest::qWaitFor([&] { return r->state()->rec.clicks.size() == i + 1; }, 3000))
         << "click " << i;
-    EXPECT_EQ(r->state()->rec.clicks[i].kind, 0);
+    EXPECT_EQ(r->state()->rec.clicks[i].kind, vexil_app::region_record::RegionClickKind::Left);
     EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
   }
   const size_t frames = r->state()->rec.frames.size();

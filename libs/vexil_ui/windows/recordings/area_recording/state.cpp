@@ -44,7 +44,8 @@ void sample_input(RegionRecordState& s, RegionInputs& inputs) {
         const bool now_down[3] = {(b & 1) != 0, (b & 2) != 0, (b & 4) != 0};
         bool* was_down[3] = {&s.left_down, &s.right_down, &s.middle_down};
         for (uint8_t i = 0; i < 3; ++i) {
-          if (now_down[i] && !*was_down[i]) s.rec.clicks.push_back({s.elapsed_ms, x, y, i});
+          if (now_down[i] && !*was_down[i])
+            s.rec.clicks.push_back({s.elapsed_ms, x, y, static_cast<rr::RegionClickKind>(i)});
           *was_down[i] = now_down[i];
         }
       }
@@ -214,7 +215,8 @@ RegionEffects apply_capture(RegionRecordState& s, Instant now, CaptureResult res
   return out;
 }
 
-RegionEffects run_record_action(RegionRecordState& s, uint8_t kind, uint32_t value, Instant now) {
+RegionEffects run_record_action(RegionRecordState& s, RecordActionKind kind, uint32_t value,
+                                Instant now) {
   RegionEffects out;
   out.redraw = true;
   const bool before_start = s.phase == RegionPhase::Idle || s.phase == RegionPhase::Countdown;

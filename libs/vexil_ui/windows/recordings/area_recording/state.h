@@ -14,6 +14,7 @@
 #include "vexil_app/region_record/region_record.h"
 #include "vexil_app/settings/screenshot.h"
 #include "vexil_ui/windows/recordings/area_recording/export_job.h"
+#include "vexil_ui/windows/recordings/area_recording/phase.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
 
@@ -22,14 +23,6 @@ using Instant = Clock::time_point;
 
 inline constexpr int kRecordTickMs = 50;
 inline constexpr uint64_t kMaxRegionRecordMs = 45'000;
-
-enum class RegionPhase : uint8_t {
-  Idle = 0,
-  Countdown = 1,
-  Recording = 2,
-  Paused = 3,
-  Playback = 4
-};
 
 enum class RegionMenu : uint8_t {
   None = 0,
@@ -175,8 +168,9 @@ struct CaptureResult {
 };
 RegionEffects apply_capture(RegionRecordState& s, Instant now, CaptureResult result);
 
-// The toolbar's actions (kinds 17 to 26); `value` is the 32-bit argument.
-RegionEffects run_record_action(RegionRecordState& s, uint8_t kind, uint32_t value, Instant now);
+// A toolbar action; `value` is its 32-bit argument.
+RegionEffects run_record_action(RegionRecordState& s, RecordActionKind kind, uint32_t value,
+                                Instant now);
 
 // Recording or Paused with frames → Playback over the whole clip.
 void stop_to_playback(RegionRecordState& s, Instant now);

@@ -215,13 +215,13 @@ TEST(RegionRecordTick, PointerOutsideTakesNoSamplesAndKeysCountOnce) {
   EXPECT_FLOAT_EQ(r.s.rec.cursor[0].x, 0.5f);
   EXPECT_FLOAT_EQ(r.s.rec.cursor[0].y, 0.25f);
   ASSERT_EQ(r.s.rec.clicks.size(), 1u);
-  EXPECT_EQ(r.s.rec.clicks[0].kind, 0);
+  EXPECT_EQ(r.s.rec.clicks[0].kind, rr::RegionClickKind::Left);
   r.in.mask = 2 | 4;
   r.in.keys = {"a", "shift"};
   r.run(50);
   ASSERT_EQ(r.s.rec.clicks.size(), 3u);
-  EXPECT_EQ(r.s.rec.clicks[1].kind, 1);
-  EXPECT_EQ(r.s.rec.clicks[2].kind, 2);
+  EXPECT_EQ(r.s.rec.clicks[1].kind, rr::RegionClickKind::Right);
+  EXPECT_EQ(r.s.rec.clicks[2].kind, rr::RegionClickKind::Wheel);
   // Two taps between ticks (a pressed again, then shift): both kept, in order.
   ASSERT_EQ(r.s.rec.keys.size(), 3u);
   EXPECT_EQ(r.s.rec.keys[1].key, "a");

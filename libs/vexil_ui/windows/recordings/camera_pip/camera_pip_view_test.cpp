@@ -24,6 +24,7 @@ namespace vexil_ui::windows::recordings::camera_pip {
 namespace {
 
 using vexil_app::live::CameraPreview;
+using vexil_app::settings::PipCorner;
 
 using vexil_ui::testing::run_for;
 using vexil_ui::testing::wait_for;
@@ -66,12 +67,12 @@ int white_column(const QImage& image) {
 
 TEST(CameraPipLayout, CornersOfThePrimaryScreen) {
   const ScreenRect mac{0, 0, 1440, 900};
-  EXPECT_EQ(pip_origin(1, mac), (PipPoint{24, 670}));
-  EXPECT_EQ(pip_origin(0, mac), (PipPoint{1216, 670}));
-  EXPECT_EQ(pip_origin(2, mac), (PipPoint{1216, 24}));
-  EXPECT_EQ(pip_origin(3, ScreenRect{100, 50, 1440, 900}), (PipPoint{124, 74}));
-  EXPECT_EQ(pip_origin(0, std::nullopt), (PipPoint{1696, 850}));
-  EXPECT_EQ(pip_origin(1, std::nullopt), (PipPoint{24, 850}));
+  EXPECT_EQ(pip_origin(PipCorner::BottomLeft, mac), (PipPoint{24, 670}));
+  EXPECT_EQ(pip_origin(PipCorner::BottomRight, mac), (PipPoint{1216, 670}));
+  EXPECT_EQ(pip_origin(PipCorner::TopRight, mac), (PipPoint{1216, 24}));
+  EXPECT_EQ(pip_origin(PipCorner::TopLeft, ScreenRect{100, 50, 1440, 900}), (PipPoint{124, 74}));
+  EXPECT_EQ(pip_origin(PipCorner::BottomRight, std::nullopt), (PipPoint{1696, 850}));
+  EXPECT_EQ(pip_origin(PipCorner::BottomLeft, std::nullopt), (PipPoint{24, 850}));
   EXPECT_TRUE(frame_complete(320 * 180 * 4, 320, 180));
   EXPECT_FALSE(frame_complete(320 * 180 * 4 - 1, 320, 180));
   EXPECT_FALSE(frame_complete(UINT64_MAX, UINT32_MAX, UINT32_MAX)) << "no overflow";

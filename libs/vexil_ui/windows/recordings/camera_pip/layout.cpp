@@ -4,10 +4,11 @@
 
 namespace vexil_ui::windows::recordings::camera_pip {
 
-PipPoint pip_origin(uint8_t corner, std::optional<ScreenRect> primary) {
+PipPoint pip_origin(vexil_app::settings::PipCorner corner, std::optional<ScreenRect> primary) {
+  using vexil_app::settings::PipCorner;
   const ScreenRect d = primary.value_or(ScreenRect{0, 0, 1920, 1080});
-  const bool right = corner == 0 || corner == 2;
-  const bool bottom = corner == 0 || corner == 1;
+  const bool right = corner == PipCorner::BottomRight || corner == PipCorner::TopRight;
+  const bool bottom = corner == PipCorner::BottomRight || corner == PipCorner::BottomLeft;
   return {right ? d.x + d.width - 224 : d.x + 24, bottom ? d.y + d.height - 230 : d.y + 24};
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "vexil_app/settings/enums.h"
+
 namespace vexil_ui::state {
 enum class RecordPhase : uint8_t;
 }  // namespace vexil_ui::state
@@ -29,9 +31,8 @@ struct PipPoint {
 };
 
 // 24 in from the side, 24 below the top or 80 above the bottom (the bubble is 150 high), by the
-// corner setting (0 bottom right, 1 bottom left, 2 top right, 3 top left); without a primary
-// screen, as on a 1920 × 1080 screen at the origin.
-PipPoint pip_origin(uint8_t corner, std::optional<ScreenRect> primary);
+// corner setting; without a primary screen, as on a 1920 × 1080 screen at the origin.
+PipPoint pip_origin(vexil_app::settings::PipCorner corner, std::optional<ScreenRect> primary);
 
 // The camera shows while recording or paused and the take records the camera.
 bool pip_shown(state::RecordPhase phase, bool session_camera);

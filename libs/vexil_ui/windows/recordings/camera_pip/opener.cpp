@@ -25,7 +25,7 @@ bool open(state::AppState& app, FrameSource source) {
     const QRect g = screen->geometry();
     primary = ScreenRect{g.x(), g.y(), g.width(), g.height()};
   }
-  const PipPoint at = pip_origin(static_cast<uint8_t>(app.settings.recording.pip_corner), primary);
+  const PipPoint at = pip_origin(app.settings.recording.pip_corner, primary);
   auto* view = new CameraPipView(app, std::move(source));
   view->move(at.x, at.y);
   view->show();

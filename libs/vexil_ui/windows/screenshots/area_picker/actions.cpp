@@ -68,7 +68,7 @@ bool can_annotate(const PickerState& s) {
 
 Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, float vh) {
   s.dwell_menu_at.reset();
-  s.dwell_page = 0;
+  s.dwell_page = dwell::kPageMain;
   s.dwell_flyout = false;
   s.settled = true;
   s.annotate.bar_ready = true;

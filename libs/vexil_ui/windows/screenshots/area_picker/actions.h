@@ -47,8 +47,12 @@ struct Effects {
   std::optional<Area> remember_area;
   // A setting changed in memory: the settings file is written.
   bool save_settings = false;
-  // The one-off translation language of the next translation (5: the configured target).
-  std::optional<uint8_t> translate_lang;
+  // A translation starts: its one-off language, none for the configured target.
+  struct TranslateChoice {
+    std::optional<vexil_app::settings::TranslateLang> lang;
+    friend bool operator==(const TranslateChoice&, const TranslateChoice&) = default;
+  };
+  std::optional<TranslateChoice> translate_lang;
   // The naming window opens for this draft of a fixed-size preset.
   std::optional<vexil_app::settings::FixedSizePreset> name_draft;
   // The selection becomes a clip recorder (region.h).

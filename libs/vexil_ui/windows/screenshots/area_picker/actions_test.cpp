@@ -234,7 +234,8 @@ TEST(PickerEscape, PrecedenceTable) {
       {"the editor closes, the menu comes back where it was",
        [](auto& p) {
          return !p.fixed && p.dwell_menu_at && p.dwell_menu_at->x == 300 &&
-                p.dwell_menu_at->y == 200 && p.dwell_page == 0 && p.dwell_point.x == 300;
+                p.dwell_menu_at->y == 200 && p.dwell_page == dwell::kPageMain &&
+                p.dwell_point.x == 300;
        }},
       {"the drawing tool turns back to Select",
        [](auto& p) { return p.annotate.tool == kSelectTool; }},
@@ -245,12 +246,12 @@ TEST(PickerEscape, PrecedenceTable) {
     EXPECT_TRUE(out.taken && !out.cancel_request) << step.what;
     EXPECT_TRUE(step.done(s)) << step.what;
   }
-  s.dwell_page = 2;
+  s.dwell_page = dwell::kPageDelay;
   s.dwell_flyout = true;
   escape_chain(s, true, kNow);
-  EXPECT_TRUE(!s.dwell_flyout && s.dwell_page == 2) << "flyout";
+  EXPECT_TRUE(!s.dwell_flyout && s.dwell_page == dwell::kPageDelay) << "flyout";
   escape_chain(s, true, kNow);
-  EXPECT_TRUE(s.dwell_menu_at && s.dwell_page == 0) << "sub-page";
+  EXPECT_TRUE(s.dwell_menu_at && s.dwell_page == dwell::kPageMain) << "sub-page";
   escape_chain(s, true, kNow);
   EXPECT_FALSE(s.dwell_menu_at) << "menu";
   EXPECT_FALSE(escape_chain(s, false, kNow).cancel_request) << "no monitors: only a redraw";

@@ -73,7 +73,7 @@ void close_dwell_menu(PickerState& s) {
 Effects apply_dwell(PickerState& s, const DwellAction& a,
                     vexil_app::settings::ScreenshotSettings& settings, float vw, float vh) {
   if (s.closing) return {};
-  const auto page = [&](uint8_t to) {
+  const auto page = [&](DwellPage to) {
     if (!s.dwell_menu_at) return Effects{};
     s.dwell_page = to;
     s.dwell_flyout = false;
@@ -148,7 +148,8 @@ Effects apply_dwell(PickerState& s, const DwellAction& a,
     case kTranslateConfigured:
     case kTranslateInto:
       out = commit_in(s, state::ShotPickerMode::Translate);
-      out.translate_lang = a.kind == kTranslateInto ? a.lang : kFollowInterface;
+      out.translate_lang =
+          Effects::TranslateChoice{a.kind == kTranslateInto ? std::optional(a.lang) : std::nullopt};
       return out;
     case kRecognizeText:
     case kRecognizeRemote:
@@ -225,10 +226,8 @@ MenuInput dwell_menu_input(const PickerState& s,
   in.fixed_label =
       preset ? short_label(preset->name) : i18n::manager::lookup_message("shot-fixed-none");
   for (const FixedSizePreset& p : settings.fixed_size_presets) in.preset_names.push_back(p.name);
-  const uint8_t target = settings.translate_target_lang
-                             ? static_cast<uint8_t>(*settings.translate_target_lang)
-                             : kFollowInterface;
-  in.translate_lang = resolve_translate_target(target, i18n::manager::current_locale().tag());
+  in.translate_lang = resolve_translate_target(settings.translate_target_lang,
+                                               i18n::manager::current_locale().tag());
   in.view_width = vw;
   in.view_height = vh;
   if (s.pointer) in.pointer = std::pair{s.pointer->x, s.pointer->y};

@@ -226,10 +226,14 @@ TEST(DwellActions, CaptureKindsSetIntentAndMode) {
   }
   vexil_app::settings::ScreenshotSettings settings;
   PickerState s = with_menu();
-  EXPECT_EQ(apply_dwell(s, DwellAction::translate_into(2), settings, kW, kH).translate_lang, 2);
+  using Choice = Effects::TranslateChoice;
+  EXPECT_EQ(apply_dwell(s, DwellAction::translate_into(TranslateLang::Ja), settings, kW, kH)
+                .translate_lang,
+            Choice{TranslateLang::Ja});
+  // The configured target: the run chooses no language of its own, so the settings decide.
   PickerState l = with_menu();
   EXPECT_EQ(apply_dwell(l, DwellAction::of(kTranslateConfigured), settings, kW, kH).translate_lang,
-            kFollowInterface);
+            Choice{std::nullopt});
 }
 
 TEST(DwellActions, EditorOpensOnTheSelectionAndEscapeBringsTheMenuBack) {

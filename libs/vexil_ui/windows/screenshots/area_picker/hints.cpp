@@ -29,7 +29,7 @@ std::string_view hint_key(const PickerState& s) {
   return "shot-picker-append-banner";
 }
 
-std::string hint_text(const PickerState& s, uint8_t translate_lang) {
+std::string hint_text(const PickerState& s, vexil_app::settings::TranslateLang translate_lang) {
   const std::string_view key = hint_key(s);
   if (key.empty()) return {};
   if (key != "shot-picker-translate-hint") return i18n::manager::lookup_message(key);

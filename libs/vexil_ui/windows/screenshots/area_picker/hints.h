@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "vexil_app/settings/enums.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -16,7 +17,7 @@ namespace vexil_ui::windows::screenshots::area_picker {
 // the area and says so itself, a picker closing).
 std::string_view hint_key(const PickerState& s);
 
-// The hint's text; the translation hint names `translate_lang` (a dwell language code).
-std::string hint_text(const PickerState& s, uint8_t translate_lang);
+// The hint's text; the translation hint names `translate_lang`.
+std::string hint_text(const PickerState& s, vexil_app::settings::TranslateLang translate_lang);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker

@@ -30,8 +30,9 @@ TEST(PickerHint, EachModeSaysWhatADragDoes) {
   // Text recognition and area capture no longer look alike.
   PickerState area, ocr;
   ocr.mode = Mode::Ocr;
-  EXPECT_NE(hint_text(area, 0), hint_text(ocr, 0));
-  EXPECT_FALSE(hint_text(ocr, 0).empty());
+  constexpr auto kZhHans = vexil_app::settings::TranslateLang::ZhHans;
+  EXPECT_NE(hint_text(area, kZhHans), hint_text(ocr, kZhHans));
+  EXPECT_FALSE(hint_text(ocr, kZhHans).empty());
 }
 
 TEST(PickerHint, WhatTheUserHoldsComesFirstAndSomeStatesShowNone) {

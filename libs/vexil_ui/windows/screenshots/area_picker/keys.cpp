@@ -51,7 +51,7 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
       s.fixed.reset();
       if (reopen) {
         s.dwell_menu_at = at;
-        s.dwell_page = 0;
+        s.dwell_page = dwell::kPageMain;
         s.dwell_flyout = false;
         s.dwell_point = at;
         s.dwell_since = now;
@@ -68,8 +68,8 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
     s.edge = kNoEdge;
   } else if (s.dwell_menu_at && s.dwell_flyout) {
     s.dwell_flyout = false;
-  } else if (s.dwell_menu_at && s.dwell_page != 0) {
-    s.dwell_page = 0;
+  } else if (s.dwell_menu_at && s.dwell_page != dwell::kPageMain) {
+    s.dwell_page = dwell::kPageMain;
   } else if (s.dwell_menu_at) {
     s.dwell_menu_at.reset();
     s.dwell_dismissed_at = s.pointer ? *s.pointer : s.dwell_point;

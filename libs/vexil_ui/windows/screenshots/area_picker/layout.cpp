@@ -10,6 +10,8 @@
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
+using recordings::area_recording::RegionPhase;
+
 namespace {
 
 Item fill(ItemId id, RectF rect, Rgba colour, int z) {
@@ -111,11 +113,10 @@ namespace {
 
 // The hint pill at the top left (the append banner centred at the top).
 void add_hint(std::vector<Item>& items, const PickerState& s, float W) {
-  uint8_t lang = dwell::kFollowInterface;
-  if (state::has_app_state())
-    if (const auto target = state::app_state().settings.screenshot.translate_target_lang)
-      lang = static_cast<uint8_t>(*target);
-  lang = dwell::resolve_translate_target(lang, i18n::manager::current_locale().tag());
+  std::optional<dwell::TranslateLang> chosen;
+  if (state::has_app_state()) chosen = state::app_state().settings.screenshot.translate_target_lang;
+  const dwell::TranslateLang lang =
+      dwell::resolve_translate_target(chosen, i18n::manager::current_locale().tag());
   Item hint;
   hint.text = hint_text(s, lang);
   if (hint.text.empty()) return;
@@ -154,7 +155,7 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
     return items;
   }
   const float x = sel->x, y = sel->y, w = sel->width, h = sel->height;
-  const bool live_recording = s.region_recording && s.region_phase != 4;
+  const bool live_recording = s.region_recording && s.region_phase != RegionPhase::Playback;
   const Rgba mask{0, 0, 0, live_recording ? kRecordingMaskAlpha : kMaskAlpha};
   items.push_back(fill(ItemId::MaskTop, {0, 0, W, std::max(y, 0.0f)}, mask, 1));
   items.push_back(fill(ItemId::MaskLeft, {0, y, std::max(x, 0.0f), std::max(h, 1.0f)}, mask, 1));
@@ -171,9 +172,9 @@ std::vector<Item> layout(const PickerState& s, float W, float H,
   if (s.region_recording) {
     // Blue before recording and in playback, red while recording, amber while paused.
     frame.fill = Rgba{0, 0, 0, 0};
-    frame.border = s.region_phase == 2   ? Rgba{0xEF, 0x44, 0x44, 255}
-                   : s.region_phase == 3 ? Rgba{0xF5, 0x9E, 0x0B, 255}
-                                         : Rgba{0x3B, 0x82, 0xF6, 255};
+    frame.border = s.region_phase == RegionPhase::Recording ? Rgba{0xEF, 0x44, 0x44, 255}
+                   : s.region_phase == RegionPhase::Paused  ? Rgba{0xF5, 0x9E, 0x0B, 255}
+                                                            : Rgba{0x3B, 0x82, 0xF6, 255};
   }
   frame.border_width = 2;
   frame.z = 2;

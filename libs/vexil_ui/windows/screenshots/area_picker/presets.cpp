@@ -36,7 +36,7 @@ void set_selection_rect(PickerState& s, const Area& area, float vw, float vh) {
 Effects apply_fixed_preset(PickerState& s, const FixedSizePreset& preset,
                            std::optional<Area> last_area, float vw, float vh) {
   s.dwell_menu_at.reset();
-  s.dwell_page = 0;
+  s.dwell_page = dwell::kPageMain;
   s.dwell_flyout = false;
   Effects out = Effects::redraw();
   std::optional<Area> reference = selection_on_screen(s, vw, vh);

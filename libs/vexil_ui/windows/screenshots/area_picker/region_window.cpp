@@ -59,7 +59,7 @@ std::optional<Bounds> enter_region_window(PickerState& s, double origin_x, doubl
   s.dragging = false;
   s.moving = false;
   s.move_origin.reset();
-  s.region_phase = 4;
+  s.region_phase = recordings::area_recording::RegionPhase::Playback;
   return placed.frame;
 }
 

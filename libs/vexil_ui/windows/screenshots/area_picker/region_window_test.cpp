@@ -70,7 +70,7 @@ TEST(RegionWindow, TheSelectionFollowsTheMovedWindowBack) {
   // The area on screen is where it was; the pointer state is reset for playback.
   EXPECT_EQ(selection_on_screen(s, 609, 400), (Area{2620, 500, 100, 50}));
   EXPECT_FALSE(s.dragging || s.moving);
-  EXPECT_EQ(s.region_phase, 4);
+  EXPECT_EQ(s.region_phase, recordings::area_recording::RegionPhase::Playback);
   // A second entry while it is a window changes nothing.
   EXPECT_FALSE(enter_region_window(s, 0, 0, std::nullopt));
 

@@ -15,8 +15,8 @@
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 #include "vexil_ui/windows/screenshots/area_picker/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
-#include "vexil_ui/windows/screenshots/area_picker/tasks.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+#include "vexil_ui/windows/screenshots/area_picker/tasks.h"
 #include "vexil_ui/windows/shared/pickers/monitors.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
 
@@ -93,8 +93,7 @@ void ShotAreaPickerView::perform(Effects effects) {
   state::AppState* app = app_.data();
   if (effects.intent && app != nullptr) app->shot_intent = *effects.intent;
   if (effects.translate_lang && app != nullptr)
-    app->pending_translate_lang =
-        static_cast<vexil_app::settings::TranslateLang>(*effects.translate_lang);
+    app->pending_translate_lang = effects.translate_lang->lang;
   if (effects.save_settings && app != nullptr) {
     app->write_settings();
     app->notify();

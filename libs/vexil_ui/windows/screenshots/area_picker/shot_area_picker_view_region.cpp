@@ -34,10 +34,6 @@ namespace {
 namespace srr = recordings::area_recording;
 
 constexpr uint8_t kRecordArea = 13;
-// The recorder's phases as the panel keeps them (RegionPhase).
-constexpr uint8_t kRecordingPhase = 2;
-constexpr uint8_t kPausedPhase = 3;
-constexpr uint8_t kPlaybackPhase = 4;
 
 state::AppState* app() { return state::has_app_state() ? &state::app_state() : nullptr; }
 
@@ -97,7 +93,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   hooks.exited = [v] {
     hold_speaker_notes(false);
     v->picker_state().region_recording = false;
-    v->picker_state().region_phase = 0;
+    v->picker_state().region_phase = srr::RegionPhase::Idle;
     v->update();
   };
   hooks.toast = [](const std::string& id) { open_shot_toast(i18n::manager::t(id)); };
@@ -173,8 +169,8 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     return srr::CaptureRect{a->x, a->y, a->width, a->height};
   };
   // Told after a paint too: the program's state follows once the paint is over.
-  hooks.phase_changed = [v](uint8_t phase) {
-    hold_speaker_notes(phase != 0);
+  hooks.phase_changed = [v](srr::RegionPhase phase) {
+    hold_speaker_notes(phase != srr::RegionPhase::Idle);
     v->picker_state().region_phase = phase;
     v->update();
   };
@@ -236,7 +232,8 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
     return true;
   }
   if (action.kind < srr::kToggleDelayMenu || action.kind > srr::kRecordAgain) return false;
-  if (srr::RegionRecorder* r = region_recorder(view)) r->dispatch(action.kind, action.value);
+  if (srr::RegionRecorder* r = region_recorder(view))
+    r->dispatch(static_cast<srr::RecordActionKind>(action.kind), action.value);
   return true;
 }
 
@@ -276,7 +273,7 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
     // aside into the mini window (the clip waits there), and before a start area recording
     // itself is left.
     if (r->escape() || region_take_cancel(view)) return true;
-    if (view.picker_state().region_phase == kPlaybackPhase)
+    if (view.picker_state().region_phase == srr::RegionPhase::Playback)
       open_region_mini(view);
     else
       r->dispatch(srr::kExitRegionRecording, 0);
@@ -294,8 +291,8 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
 bool region_take_cancel(ShotAreaPickerView& view) {
   srr::RegionRecorder* r = region_recorder(view);
   if (r == nullptr) return false;
-  const uint8_t phase = view.picker_state().region_phase;
-  if (phase != kRecordingPhase && phase != kPausedPhase) return false;
+  const srr::RegionPhase phase = view.picker_state().region_phase;
+  if (phase != srr::RegionPhase::Recording && phase != srr::RegionPhase::Paused) return false;
   // Stop: a clip with frames goes to playback, an empty one back to the bar with its notice.
   r->dispatch(srr::kStartStop, 0);
   return true;
@@ -305,7 +302,8 @@ bool ShotAreaPickerView::take_cancel_from_watch() {
   if (region_take_cancel(*this)) return true;
   // A clip in playback is closed from its own window (its Close button, Escape there), not by a
   // right click elsewhere, which would throw it away.
-  return region_recorder(*this) != nullptr && picker_state().region_phase == kPlaybackPhase;
+  return region_recorder(*this) != nullptr &&
+         picker_state().region_phase == srr::RegionPhase::Playback;
 }
 
 void ShotAreaPickerView::cancel_pickers() {
@@ -341,7 +339,7 @@ void ShotAreaPickerView::sync_region_window() {
   sync_title();
   const bool holds = region_recorder(*this) != nullptr;
   const RegionWindowSteps steps =
-      plan_region_window(state_, holds, holds && state_.region_phase == 4);
+      plan_region_window(state_, holds, holds && state_.region_phase == srr::RegionPhase::Playback);
   // Both run after the paint that asked for them.
   if (steps.send_playback)
     QTimer::singleShot(0, QCoreApplication::instance(), [active = *steps.send_playback] {

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "vexil_ui/state/flow_state.h"
+#include "vexil_ui/windows/recordings/area_recording/phase.h"
 #include "vexil_ui/windows/screenshots/area_picker/annotation.h"
 #include "vexil_ui/windows/screenshots/area_picker/fixed_size.h"
+#include "vexil_ui/windows/screenshots/dwell/action.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -101,8 +103,8 @@ struct PickerState {
   bool bar_used = false;                // an action of the bar stops the dwell menu
   bool shift_latch = false;
   // Acting on the selection (actions.h, keys.h, pointer.h, presets.h).
-  uint8_t dwell_page = 0;     // the open dwell menu's page, 0 the main one
-  bool dwell_flyout = false;  // its text-recognition flyout
+  dwell::DwellPage dwell_page = dwell::kPageMain;  // the open dwell menu's page
+  bool dwell_flyout = false;                       // its text-recognition flyout
   bool annotation_on = false;
   // The edge a press took: the arrow keys move it until Escape lets it go.
   uint8_t grabbed_edge = kNoEdge;
@@ -118,9 +120,9 @@ struct PickerState {
   // The selection is being recorded as a clip (shot_region_record): its toolbar replaces the
   // annotate bar, and the size label, chip and loupe stay away.
   bool region_recording = false;
-  // Its phase (0 idle, 1 countdown, 2 recording, 3 paused, 4 playback): the mask and the frame
-  // follow it.
-  uint8_t region_phase = 0;
+  // Its phase: the mask and the frame follow it.
+  recordings::area_recording::RegionPhase region_phase =
+      recordings::area_recording::RegionPhase::Idle;
   // While the recording plays back the panel is a movable window around it (region_window.h).
   RegionWindowState region_window;
 };

@@ -110,7 +110,7 @@ void place_shot_overlay(state::AppState& app) {
     closing.push_back(card->closing());
   }
   const auto offsets = stack_offsets(sizes, closing);
-  const auto corner = static_cast<uint8_t>(app.settings.screenshot.overlay_corner);
+  const auto corner = app.settings.screenshot.overlay_corner;
   for (size_t i = 0; i < cards.size(); ++i) {
     if (!offsets[i]) {
       cards[i]->hide();

@@ -59,7 +59,7 @@ bool key_matches_binding(const DwellKey& key, std::string_view binding) {
          chord->ctrl == key.ctrl && equal_ignoring_case(chord->key, key.text);
 }
 
-DwellAction menu_key_action(const DwellKey& key, uint8_t page, bool flyout,
+DwellAction menu_key_action(const DwellKey& key, DwellPage page, bool flyout,
                             const DwellShortcuts& shortcuts) {
   const bool plain = !key.cmd && !key.ctrl && !key.alt;
   if (flyout && plain && key.text.size() == 1 && page == kPageMain) {
@@ -84,23 +84,25 @@ DwellAction menu_key_action(const DwellKey& key, uint8_t page, bool flyout,
   return DwellAction::of(dwell_action_for_key(key.text));
 }
 
-uint8_t resolve_translate_target(uint8_t code, std::string_view locale_tag) {
-  if (code != kFollowInterface) return code;
-  if (locale_tag.size() < 2) return 1;
-  return fold(locale_tag[0]) == 'z' && fold(locale_tag[1]) == 'h' ? 0 : 1;
+TranslateLang resolve_translate_target(std::optional<TranslateLang> chosen,
+                                       std::string_view locale_tag) {
+  if (chosen) return *chosen;
+  const bool chinese =
+      locale_tag.size() >= 2 && fold(locale_tag[0]) == 'z' && fold(locale_tag[1]) == 'h';
+  return chinese ? TranslateLang::ZhHans : TranslateLang::En;
 }
 
-std::string_view translate_lang_key(uint8_t code) {
+std::string_view translate_lang_key(TranslateLang lang) {
   static constexpr std::string_view kKeys[] = {"shot-lang-zh-hans", "shot-lang-en", "shot-lang-ja",
                                                "shot-lang-ko", "shot-lang-zh-hant"};
-  return kKeys[std::min<uint8_t>(code, 4)];
+  return kKeys[std::min<uint8_t>(static_cast<uint8_t>(lang), 4)];
 }
 
-std::string_view translate_lang_short_key(uint8_t code) {
+std::string_view translate_lang_short_key(TranslateLang lang) {
   static constexpr std::string_view kKeys[] = {"shot-lang-zh-hans-short", "shot-lang-en-short",
                                                "shot-lang-ja-short", "shot-lang-ko-short",
                                                "shot-lang-zh-hant-short"};
-  return kKeys[std::min<uint8_t>(code, 4)];
+  return kKeys[std::min<uint8_t>(static_cast<uint8_t>(lang), 4)];
 }
 
 uint32_t shown_delay_secs(uint32_t timed_delay_secs) {

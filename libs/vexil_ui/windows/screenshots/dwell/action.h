@@ -4,10 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "vexil_app/settings/enums.h"
+
 namespace vexil_ui::windows::screenshots::dwell {
+
+using vexil_app::settings::TranslateLang;
 
 // The kinds of action; kNone only comes from key lookups.
 enum DwellKind : uint8_t {
@@ -42,22 +47,18 @@ enum DwellKind : uint8_t {
 // The menu's pages.
 enum DwellPage : uint8_t { kPageMain = 0, kPageTranslate = 1, kPageDelay = 2, kPageFixed = 3 };
 
-// Translation targets: 0 Simplified Chinese, 1 English, 2 Japanese, 3 Korean, 4 Traditional
-// Chinese; 5 follows the interface language.
-inline constexpr uint8_t kFollowInterface = 5;
-
 // One action with its payload: the language of kTranslateInto, the preset index of
 // kApplyFixedPreset, the seconds of kSetDelay.
 struct DwellAction {
   uint8_t kind = kNone;
-  uint8_t lang = 0;
+  TranslateLang lang = TranslateLang::ZhHans;
   uint16_t index = 0;
   uint32_t secs = 0;
 
-  static DwellAction of(uint8_t kind) { return DwellAction{kind, 0, 0, 0}; }
-  static DwellAction set_delay(uint32_t secs) { return DwellAction{kSetDelay, 0, 0, secs}; }
-  static DwellAction preset(uint16_t index) { return DwellAction{kApplyFixedPreset, 0, index, 0}; }
-  static DwellAction translate_into(uint8_t lang) {
+  static DwellAction of(uint8_t kind) { return DwellAction{kind, {}, 0, 0}; }
+  static DwellAction set_delay(uint32_t secs) { return DwellAction{kSetDelay, {}, 0, secs}; }
+  static DwellAction preset(uint16_t index) { return DwellAction{kApplyFixedPreset, {}, index, 0}; }
+  static DwellAction translate_into(TranslateLang lang) {
     return DwellAction{kTranslateInto, lang, 0, 0};
   }
   friend bool operator==(const DwellAction&, const DwellAction&) = default;
@@ -90,15 +91,17 @@ struct DwellShortcuts {
 // What a key does on the area picker's open menu, or kNone: with the flyout open R, B, M, H
 // recognise text; then the copy-text and pin shortcuts; then plain letters (Shift allowed). The
 // flyout letters and the shortcuts act on the main page only.
-DwellAction menu_key_action(const DwellKey& key, uint8_t page, bool flyout,
+DwellAction menu_key_action(const DwellKey& key, DwellPage page, bool flyout,
                             const DwellShortcuts& shortcuts);
 
-// Codes other than 5 stay; 5 follows the interface locale ("zh-CN" gives 0, anything else 1).
-uint8_t resolve_translate_target(uint8_t code, std::string_view locale_tag);
+// A chosen target stays; none follows the interface locale ("zh-CN" gives ZhHans, anything else
+// En).
+TranslateLang resolve_translate_target(std::optional<TranslateLang> chosen,
+                                       std::string_view locale_tag);
 
 // The catalogue key of a language's name, and of its short form.
-std::string_view translate_lang_key(uint8_t code);
-std::string_view translate_lang_short_key(uint8_t code);
+std::string_view translate_lang_key(TranslateLang lang);
+std::string_view translate_lang_short_key(TranslateLang lang);
 
 // The delay the menu shows and a timed capture waits: 0 taken as 1, at most 60 seconds.
 uint32_t shown_delay_secs(uint32_t timed_delay_secs);

@@ -33,7 +33,7 @@ TEST(DwellKeys, ModifiersAndFlyoutDecideWhatALetterDoes) {
   const DwellShortcuts shortcuts;
   struct Case {
     DwellKey key;
-    uint8_t page;
+    DwellPage page;
     bool flyout;
     uint8_t kind;
   };
@@ -73,13 +73,16 @@ TEST(DwellKeys, BindingsAreTrimmedAndNeedEveryModifierExactly) {
   EXPECT_FALSE(key_matches_binding(key("a"), "cmd-nosuchkey"));
 }
 
-TEST(DwellTranslate, FiveFollowsTheInterfaceLanguage) {
-  EXPECT_EQ(resolve_translate_target(5, "zh-CN"), 0);
-  EXPECT_EQ(resolve_translate_target(5, "ZH-tw"), 0);
-  EXPECT_EQ(resolve_translate_target(5, "en-US"), 1);
-  EXPECT_EQ(resolve_translate_target(5, "z"), 1);
-  EXPECT_EQ(resolve_translate_target(5, ""), 1);
-  for (uint8_t code = 0; code < 5; ++code) EXPECT_EQ(resolve_translate_target(code, "zh-CN"), code);
+TEST(DwellTranslate, NoChoiceFollowsTheInterfaceLanguage) {
+  EXPECT_EQ(resolve_translate_target(std::nullopt, "zh-CN"), TranslateLang::ZhHans);
+  EXPECT_EQ(resolve_translate_target(std::nullopt, "ZH-tw"), TranslateLang::ZhHans);
+  EXPECT_EQ(resolve_translate_target(std::nullopt, "en-US"), TranslateLang::En);
+  EXPECT_EQ(resolve_translate_target(std::nullopt, "z"), TranslateLang::En);
+  EXPECT_EQ(resolve_translate_target(std::nullopt, ""), TranslateLang::En);
+  for (uint8_t code = 0; code < 5; ++code) {
+    const auto lang = static_cast<TranslateLang>(code);
+    EXPECT_EQ(resolve_translate_target(lang, "zh-CN"), lang);
+  }
 }
 
 TEST(DwellDelay, ShownDelayIsOneToSixtySeconds) {

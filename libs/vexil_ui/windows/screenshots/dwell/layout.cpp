@@ -146,9 +146,11 @@ std::vector<RowSpec> page_rows(const MenuInput& in) {
     case kPageTranslate: {
       rows.push_back(back("dwell-tr-back", "shot-dwell-translate-into"));
       static constexpr std::string_view kIds[] = {"zh-Hans", "en", "ja", "ko", "zh-Hant"};
-      for (uint8_t code = 0; code < 5; ++code)
-        rows.push_back(RowSpec{std::string(kIds[code]), "globe", text_of(translate_lang_key(code)),
-                               DwellAction::translate_into(code)});
+      for (uint8_t code = 0; code < 5; ++code) {
+        const auto lang = static_cast<TranslateLang>(code);
+        rows.push_back(RowSpec{std::string(kIds[code]), "globe", text_of(translate_lang_key(lang)),
+                               DwellAction::translate_into(lang)});
+      }
       break;
     }
     case kPageDelay:
@@ -177,7 +179,7 @@ std::vector<RowSpec> page_rows(const MenuInput& in) {
 
 }  // namespace
 
-float menu_height(uint8_t page, size_t preset_count) {
+float menu_height(DwellPage page, size_t preset_count) {
   switch (page) {
     case kPageTranslate:
       return 204;
@@ -225,7 +227,7 @@ Box place_panel(const DwellMenu& menu, float h, float w, float v) {
 }
 
 // The main page's row whose chip opens `page`.
-int opener_row(uint8_t page) {
+int opener_row(DwellPage page) {
   switch (page) {
     case kPageDelay:
       return 1;
@@ -246,7 +248,8 @@ Placement place_menu(const DwellMenu& menu, size_t preset_count, float w, float 
     // up only as far as it must to fit): placed for its own height it would leave the pointer
     // beside it, and the next move or click there would close the menu.
     const float h = menu_height(menu.page, preset_count);
-    const float opener_bottom = panel.y + 2 * kInset + float(opener_row(menu.page) + 1) * kRowHeight;
+    const float opener_bottom =
+        panel.y + 2 * kInset + float(opener_row(menu.page) + 1) * kRowHeight;
     panel.height = h;
     panel.y = std::max(panel.y, opener_bottom - h);
     panel.y = std::max(std::min(panel.y, v - kEdgeMargin - h), kEdgeMargin);

@@ -41,7 +41,7 @@ struct Box {
 struct DwellMenu {
   float x = 0;
   float y = 0;
-  uint8_t page = kPageMain;
+  DwellPage page = kPageMain;
   bool flyout = false;
   // A box the panel and the flyout keep 8 points off (the picker's drawing bar), if any.
   std::optional<Box> keep_clear = std::nullopt;
@@ -50,7 +50,7 @@ struct DwellMenu {
 
 // The panel's height for its page: main 236, translate 204, delay 140, fixed size
 // (presets + 3) × 32 + 12.
-float menu_height(uint8_t page, size_t preset_count);
+float menu_height(DwellPage page, size_t preset_count);
 
 struct Placement {
   Box panel;
@@ -82,7 +82,7 @@ struct MenuInput {
   bool scroll_horizontal = false;
   std::string fixed_label;  // already shortened, or the "None" text
   std::vector<std::string> preset_names;
-  uint8_t translate_lang = 1;  // the target the Translate row uses (0..4)
+  TranslateLang translate_lang = TranslateLang::En;  // the target the Translate row uses
   float view_width = 0;
   float view_height = 0;
   // The pointer, for the hover backgrounds.

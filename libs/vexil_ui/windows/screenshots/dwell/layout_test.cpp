@@ -93,13 +93,13 @@ TEST(DwellPlacement, PageHeightsAndAPageChangeNearTheBottom) {
 TEST(DwellPlacement, APageOpensUnderTheChipThatOpenedIt) {
   English english;
   const char* chips[] = {"dwell-delay-secs", "dwell-fixed-preset", "dwell-translate-lang"};
-  const uint8_t pages[] = {kPageDelay, kPageFixed, kPageTranslate};
+  const DwellPage pages[] = {kPageDelay, kPageFixed, kPageTranslate};
   const std::pair<float, float> anchors[] = {{100, 100}, {100, 850}, {1300, 850}, {700, 500}};
   for (const auto& [x, y] : anchors)
     for (size_t presets : {0u, 2u, 12u})
       for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(::testing::Message() << chips[i] << " at " << x << "," << y << ", "
-                                          << presets << " presets");
+        SCOPED_TRACE(::testing::Message()
+                     << chips[i] << " at " << x << "," << y << ", " << presets << " presets");
         MenuInput in;
         in.menu = DwellMenu{x, y, kPageMain, false};
         in.preset_names.assign(presets, "Preset");
@@ -203,7 +203,7 @@ TEST(DwellItems, TheMainPageIsFilledToItsLastRow) {
   in.menu = DwellMenu{100, 100, kPageMain, false};
   in.view_width = 1440;
   in.view_height = 900;
-  in.translate_lang = 2;
+  in.translate_lang = TranslateLang::Ja;
   const std::vector<MenuItem> items = menu_items(in);
   const MenuItem* panel = find(items, "shot-dwell-menu");
   const MenuItem* last = find(items, "dwell-translate");
@@ -259,7 +259,7 @@ TEST(DwellItems, FlyoutAndSubPages) {
 
   in.menu.page = kPageTranslate;
   items = menu_items(in);
-  EXPECT_EQ(find(items, "ja")->action, DwellAction::translate_into(2));
+  EXPECT_EQ(find(items, "ja")->action, DwellAction::translate_into(TranslateLang::Ja));
   EXPECT_EQ(find(items, "dwell-tr-back")->action.kind, kMainPage);
 }
 

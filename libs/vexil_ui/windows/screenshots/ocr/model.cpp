@@ -148,10 +148,11 @@ Backdrop backdrop(bool translate, bool busy, bool show_original, bool has_transl
   return {has_translated ? P::Translated : P::Shot, false, false, "shot-original", "image"};
 }
 
-const char* lang_key(uint8_t lang) {
+const char* lang_key(vexil_app::settings::TranslateLang lang) {
   static const char* keys[] = {"shot-lang-zh-hans", "shot-lang-en", "shot-lang-ja", "shot-lang-ko",
                                "shot-lang-zh-hant"};
-  return lang < 5 ? keys[lang] : keys[1];
+  const auto code = static_cast<uint8_t>(lang);
+  return code < 5 ? keys[code] : keys[1];
 }
 
 std::vector<uint8_t> display_pixels(const std::vector<uint8_t>& bgra, uint32_t& width,

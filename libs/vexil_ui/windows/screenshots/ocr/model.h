@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "vexil_app/settings/enums.h"
 #include "vexil_capture/ocr.h"
 
 namespace vexil_ui::windows::screenshots::ocr {
@@ -94,7 +95,7 @@ struct Backdrop {
 Backdrop backdrop(bool translate, bool busy, bool show_original, bool has_translated);
 
 // The message key of a target language's name, 0 to 4.
-const char* lang_key(uint8_t lang);
+const char* lang_key(vexil_app::settings::TranslateLang lang);
 
 // A BGRA buffer for drawing: sides below 2 become 1; a short buffer gives opaque black.
 std::vector<uint8_t> display_pixels(const std::vector<uint8_t>& bgra, uint32_t& width,

@@ -44,8 +44,9 @@ void open_shot_ocr(state::AppState& app, FinishedShot shot, vexil_capture::OcrLa
   if (!present(app, view)) report("open OCR overlay failed: ", "no window");
 }
 
-void open_shot_translate(state::AppState& app, FinishedShot shot, uint8_t lang,
-                         std::string access_token, std::string installation_id) {
+void open_shot_translate(state::AppState& app, FinishedShot shot,
+                         vexil_app::settings::TranslateLang lang, std::string access_token,
+                         std::string installation_id) {
   close_shot_ocr(app);
   windows::shot_runtime().latest_shot = shot;
   auto* view = ShotOcrView::new_translate(app, std::move(shot), lang, std::move(access_token),

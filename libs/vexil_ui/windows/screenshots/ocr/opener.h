@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vexil_app/settings/enums.h"
 #include "vexil_capture/ocr.h"
 
 namespace vexil_app::shot_delivery {
@@ -24,7 +25,8 @@ void open_shot_ocr(state::AppState& app, vexil_app::shot_delivery::ShotImage sho
 // Closes the open text window and opens one translating the shot into `lang` (0 to 4); the
 // shot becomes the latest shot. Failure prints "open translation overlay failed: ".
 void open_shot_translate(state::AppState& app, vexil_app::shot_delivery::ShotImage shot,
-                         uint8_t lang, std::string access_token, std::string installation_id);
+                         vexil_app::settings::TranslateLang lang, std::string access_token,
+                         std::string installation_id);
 // Closes the text window when one is open; clears its handle in every case.
 void close_shot_ocr(state::AppState& app);
 

@@ -185,18 +185,19 @@ void run_shot_qr(state::AppState& app, const CaptureTarget& target, flow::Picker
   run_shot_ocr_inner(app, target, std::move(still), true, false);
 }
 
-uint8_t resolve_translate_target(const Settings& settings) {
-  if (settings.screenshot.translate_target_lang)
-    return static_cast<uint8_t>(*settings.screenshot.translate_target_lang);
-  return i18n::manager::current_locale() == i18n::Locale::zh_cn() ? 0 : 1;
+vexil_app::settings::TranslateLang resolve_translate_target(const Settings& settings) {
+  using vexil_app::settings::TranslateLang;
+  if (settings.screenshot.translate_target_lang) return *settings.screenshot.translate_target_lang;
+  return i18n::manager::current_locale() == i18n::Locale::zh_cn() ? TranslateLang::ZhHans
+                                                                  : TranslateLang::En;
 }
 
 void run_shot_translate(state::AppState& app, const CaptureTarget& target,
                         flow::PickerStill still) {
   set_exclusion(app);
   const auto pending = std::exchange(app.pending_translate_lang, std::nullopt);
-  const uint8_t lang =
-      pending ? static_cast<uint8_t>(*pending) : resolve_translate_target(app.settings);
+  const vexil_app::settings::TranslateLang lang =
+      pending ? *pending : resolve_translate_target(app.settings);
   const auto mode = screenshot::mode_of(target);
   std::string installation_id = app.settings.general.installation_id;
   using StillResult = vexil_core::Result<Still, std::string>;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vexil_app/screenshot/pipeline.h"
+#include "vexil_app/settings/enums.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_capture/still.h"
 #include "vexil_ui/flow/flow.h"
@@ -49,6 +50,7 @@ void start_shot_translate(state::AppState& app);
 
 // The settings' target language: set, or by the interface language (Chinese: Simplified
 // Chinese, else English).
-uint8_t resolve_translate_target(const vexil_app::settings::Settings& settings);
+vexil_app::settings::TranslateLang resolve_translate_target(
+    const vexil_app::settings::Settings& settings);
 
 }  // namespace vexil_ui::windows::screenshots::ocr

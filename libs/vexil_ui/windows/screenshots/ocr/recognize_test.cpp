@@ -20,8 +20,8 @@
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/screenshots/ocr/shot_ocr_view.h"
 #include "vexil_ui/windows/shared/shot_output/shot_output.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::ocr {
 namespace {
@@ -153,12 +153,15 @@ TEST_F(RecognizeTest, PendingLanguageServesOneTranslation) {
   screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Area{1, 2, 3, 4}, still(3, 4));
   ASSERT_TRUE(wait_for([&] { return window() != nullptr; }));
   ASSERT_TRUE(window()->translation());
-  EXPECT_EQ(window()->translation()->target_lang, 2);
+  EXPECT_EQ(window()->translation()->target_lang, vexil_app::settings::TranslateLang::Ja);
   EXPECT_EQ(app_->pending_translate_lang, std::nullopt);
   EXPECT_EQ(captures_, 0);
   app_->settings.screenshot.translate_target_lang = vexil_app::settings::TranslateLang::Ko;
   screenshots::ocr::run_shot_translate(*app_, CaptureTarget::Display{0}, nullptr);
-  ASSERT_TRUE(wait_for([&] { return window() && window()->translation()->target_lang == 3; }));
+  ASSERT_TRUE(wait_for([&] {
+    return window() &&
+           window()->translation()->target_lang == vexil_app::settings::TranslateLang::Ko;
+  }));
   EXPECT_EQ(captures_, 1);
   app_->pending_translate_lang = vexil_app::settings::TranslateLang::En;
   screenshots::ocr::start_shot_translate(*app_);

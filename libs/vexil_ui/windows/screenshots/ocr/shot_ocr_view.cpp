@@ -63,7 +63,8 @@ ShotOcrView::ShotOcrView(state::AppState& app, FinishedShot shot, vexil_capture:
   build();
 }
 
-ShotOcrView* ShotOcrView::new_translate(state::AppState& app, FinishedShot shot, uint8_t lang,
+ShotOcrView* ShotOcrView::new_translate(state::AppState& app, FinishedShot shot,
+                                        vexil_app::settings::TranslateLang lang,
                                         std::string access_token, std::string installation_id) {
   auto* view = new ShotOcrView(app, std::move(shot), {});
   view->show_original_ = true;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "vexil_app/settings/enums.h"
 #include "vexil_app/shot_delivery/shot_delivery.h"
 #include "vexil_capture/ocr.h"
 #include "vexil_ui/windows/screenshots/ocr/line.h"
@@ -52,7 +53,7 @@ struct ShotTranslation {
   bool working = false;
   // The message id of the last request's failure; none while working or once translated.
   const char* failed = nullptr;
-  uint8_t target_lang = 1;
+  vexil_app::settings::TranslateLang target_lang = vexil_app::settings::TranslateLang::En;
 };
 
 class ShotOcrView : public QWidget {
@@ -62,7 +63,8 @@ class ShotOcrView : public QWidget {
   // A window of recognised text.
   ShotOcrView(state::AppState& app, FinishedShot shot, vexil_capture::OcrLayout layout);
   // A window that translates the shot; the first request starts at once.
-  static ShotOcrView* new_translate(state::AppState& app, FinishedShot shot, uint8_t lang,
+  static ShotOcrView* new_translate(state::AppState& app, FinishedShot shot,
+                                    vexil_app::settings::TranslateLang lang,
                                     std::string access_token, std::string installation_id);
   ~ShotOcrView() override;
 

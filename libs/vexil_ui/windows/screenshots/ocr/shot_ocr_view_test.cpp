@@ -33,8 +33,8 @@
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/ocr/opener.h"
 #include "vexil_ui/windows/shared/exclusion.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::ocr {
 namespace {
@@ -142,7 +142,8 @@ class ShotOcrViewTest : public ::testing::Test {
     open_shot_ocr(*app_, std::move(shot), std::move(layout));
     return window();
   }
-  ShotOcrView* open_translate(uint8_t lang = 1) {
+  ShotOcrView* open_translate(
+      vexil_app::settings::TranslateLang lang = vexil_app::settings::TranslateLang::En) {
     open_shot_translate(*app_, make_shot(10, 10, 120, 60, 120, 60), lang, "", "id");
     return window();
   }
@@ -470,7 +471,7 @@ TEST_F(ShotOcrViewTest, WorkingOverlayNamesTheLanguage) {
   Route slow = route(200, png_file(2, 2));
   slow.stall_ms = 300;
   serve(slow);
-  open_translate(1);
+  open_translate(vexil_app::settings::TranslateLang::En);
   auto* label = window()->findChild<QLabel*>(QStringLiteral("ocr-translate-text"));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), "Translating into English…");

@@ -41,8 +41,7 @@ void ShotOcrView::request_translation() {
   request.pixels = shot_.pixels;
   request.width = shot_.width;
   request.height = shot_.height;
-  request.target_lang =
-      static_cast<translate_client::TranslateLang>(std::min<uint8_t>(translation_->target_lang, 4));
+  request.target_lang = translation_->target_lang;
   request.access_token = translation_->access_token;
   request.installation_id = translation_->installation_id;
   shell::in_background([view = QPointer<ShotOcrView>(this), request = std::move(request),
