@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_pointer.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/pointer.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace {
@@ -37,13 +37,13 @@ picker::PickerState annotating_4k() {
   // Ten layers: arrows and rectangles across the selection.
   const picker::RectF whole{0, 0, kW, kH};
   for (int i = 0; i < 10; ++i) {
-    const uint8_t tool = i % 2 ? picker::kRectangleTool : picker::kArrowTool;
-    const auto a = picker::normalise(whole, {float(200 + 300 * i), float(200 + 150 * i)});
-    const auto b = picker::normalise(whole, {float(500 + 300 * i), float(400 + 150 * i)});
+    const uint8_t tool = i % 2 ? picker::annotate::kRectangleTool : picker::annotate::kArrowTool;
+    const auto a = picker::annotate::normalise(whole, {float(200 + 300 * i), float(200 + 150 * i)});
+    const auto b = picker::annotate::normalise(whole, {float(500 + 300 * i), float(400 + 150 * i)});
     s.annotate.doc.checkpoint();
-    s.annotate.doc.layers_mut().push_back(*picker::shape_layer(s.annotate, tool, a, b));
+    s.annotate.doc.layers_mut().push_back(*picker::annotate::shape_layer(s.annotate, tool, a, b));
   }
-  s.annotate.tool = picker::kArrowTool;
+  s.annotate.tool = picker::annotate::kArrowTool;
   s.annotate.canvas_width = kW;
   s.annotate.canvas_height = kH;
   return s;
@@ -91,10 +91,10 @@ void BM_BurnEveryLayerPerMove(benchmark::State& state) {
   for (auto _ : state) {
     const QPointF at = drag_point(step++);
     auto layers = s.annotate.doc.layers();
-    layers.push_back(*picker::shape_layer(s.annotate, picker::kArrowTool,
-                                          picker::normalise(whole, {600, 500}),
-                                          picker::normalise(whole, {float(at.x()), float(at.y())})));
-    auto burnt = picker::burn_annotations(crop->bgra, crop->width, crop->height, layers);
+    layers.push_back(*picker::annotate::shape_layer(
+        s.annotate, picker::annotate::kArrowTool, picker::annotate::normalise(whole, {600, 500}),
+        picker::annotate::normalise(whole, {float(at.x()), float(at.y())})));
+    auto burnt = picker::annotate::burn_annotations(crop->bgra, crop->width, crop->height, layers);
     benchmark::DoNotOptimize(burnt->data());
   }
 }

@@ -1,6 +1,7 @@
 // The area picker's paint per drag move over a 4K still (offscreen), and per move over its open
-// dwell menu: only the items that changed are repainted. Beside it, a full repaint drawing the still as a QImage each move.
-// Each repetition is one move (wall and CPU time apart); the p95 of the repetitions is the figure.
+// dwell menu: only the items that changed are repainted. Beside it, a full repaint drawing the
+// still as a QImage each move. Each repetition is one move (wall and CPU time apart); the p95 of
+// the repetitions is the figure.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "vexil_ui/testing/qt_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace {
@@ -126,11 +127,11 @@ void BM_FullRepaintQImage(benchmark::State& state) {
   for (auto _ : state) {
     const QPointF at = drag_point(step++);
     picker::move(s, {float(at.x()), float(at.y())}, false, kW, kH);
-    const auto items = picker::layout(s, kW, kH);
+    const auto items = picker::look::layout(s, kW, kH);
     QPainter painter(&frame);
     painter.drawImage(0, 0, still);
     for (const auto& item : items)
-      if (item.kind != picker::ItemKind::Still)
+      if (item.kind != picker::look::ItemKind::Still)
         painter.fillRect(QRectF(item.rect.x, item.rect.y, item.rect.width, item.rect.height),
                          QColor(item.fill.r, item.fill.g, item.fill.b, item.fill.a));
     painter.end();

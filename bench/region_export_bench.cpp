@@ -81,7 +81,7 @@ const Clip& clip() {
                         0.3f + 0.2f * static_cast<float>(i % 30) / 30});
     }
     for (uint64_t t = 500; t < 10000; t += 1000) {
-      clicks.push_back({t, 0.5f, 0.4f, static_cast<uint8_t>((t / 1000) % 3)});
+      clicks.push_back({t, 0.5f, 0.4f, static_cast<rr::RegionClickKind>((t / 1000) % 3)});
     }
     for (uint64_t t = 0, k = 0; t < 10000; t += 300, ++k) {
       keys.push_back({std::string(1, typed[k % 44] == ' ' ? 'a' : typed[k % 44]), t});

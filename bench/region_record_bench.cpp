@@ -33,8 +33,7 @@ void timed(benchmark::State& state, Body body) {
   state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
 }
 
-const vexil_capture::CaptureTarget kArea =
-    vexil_capture::CaptureTarget::Area{100, 100, 1280, 720};
+const vexil_capture::CaptureTarget kArea = vexil_capture::CaptureTarget::Area{100, 100, 1280, 720};
 
 void BM_GrabAndFrame(benchmark::State& state) {
   timed(state, [] {
@@ -50,9 +49,8 @@ void BM_GrabAndShotPng(benchmark::State& state) {
   timed(state, [] {
     auto still = vexil_capture::capture_still(kArea);
     if (!still) return false;
-    auto png = vexil_app::screenshot::encode_image(
-        still->pixels, still->width, still->height,
-        vexil_app::settings::ShotExportFormat::Png, 90);
+    auto png = vexil_app::screenshot::encode_image(still->pixels, still->width, still->height,
+                                                   vexil_app::settings::ShotExportFormat::Png, 90);
     benchmark::DoNotOptimize(png);
     return png.ok();
   });
@@ -68,7 +66,8 @@ void BM_ComposePlayheadFrame720p(benchmark::State& state) {
   }
   for (uint64_t t = 0; t < 5000; t += 50) {
     s.rec.cursor.push_back({t, float(t) / 5000.0f, 0.5f});
-    if (t % 500 == 0) s.rec.clicks.push_back({t, float(t) / 5000.0f, 0.5f, 0});
+    if (t % 500 == 0)
+      s.rec.clicks.push_back({t, float(t) / 5000.0f, 0.5f, rr::RegionClickKind::Left});
     if (t % 700 == 0) s.rec.keys.push_back({t % 1400 == 0 ? "command" : "a", t});
   }
   s.options.show_keys = true;

@@ -35,7 +35,7 @@
 #include "vexil_ui/windows/recordings/display_picker/opener.h"
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/recordings/window_picker/opener.h"
-#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
+#include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
 #include "vexil_ui/windows/screenshots/card/opener.h"
 #include "vexil_ui/windows/screenshots/countdown/countdown.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"

@@ -37,7 +37,7 @@
 #include "vexil_ui/windows/recordings/speaker_notes/opener.h"
 #include "vexil_ui/windows/recordings/window_picker/opener.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
+#include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
 #include "vexil_ui/windows/screenshots/card/opener.h"
 #include "vexil_ui/windows/screenshots/countdown/countdown.h"
 #include "vexil_ui/windows/screenshots/editor/keep.h"
@@ -235,7 +235,8 @@ void ShotCaptureFlow::start_record_area(state::AppState& app) {
 
 void ShotCaptureFlow::region_playback_app_active(bool active) {
   if (state::has_app_state())
-    windows::screenshots::area_picker::apply_region_activation(state::app_state(), active);
+    windows::screenshots::area_picker::playback::apply_region_activation(state::app_state(),
+                                                                         active);
 }
 
 void ShotCaptureFlow::hide_idle_capture_bar(state::AppState& app) {

@@ -13,8 +13,8 @@
 #include "vexil_core/testing/temp_dir.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
@@ -114,7 +114,7 @@ TEST_F(RecorderView, RecordStopAndLeave) {
   RegionRecorder* r = start();
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(view_->picker().region_recording);
-  EXPECT_FALSE(sap::annotate_bar_visible(view_->picker()));
+  EXPECT_FALSE(sap::annotate::annotate_bar_visible(view_->picker()));
   tick(*r, 20);  // 1 s at 8 frames a second
   ASSERT_NE(r->state(), nullptr);
   EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
@@ -158,8 +158,8 @@ TEST_F(RecorderView, RecordStopAndLeave) {
 TEST_F(RecorderView, TheBarsRecordButtonStartsRecording) {
   const auto sel = sap::selection_rect(view_->picker());
   ASSERT_TRUE(sel);
-  const sap::PointF bar = sap::place_annotate_bar(*sel, kW, kH);
-  for (const auto& b : sap::annotate_bar_buttons()) {
+  const sap::PointF bar = sap::annotate::place_annotate_bar(*sel, kW, kH);
+  for (const auto& b : sap::annotate::annotate_bar_buttons()) {
     if (b.id != "picker-annotate-record") continue;
     press(*view_, QPointF(bar.x + b.x + 16, bar.y + 22));
   }
@@ -323,12 +323,12 @@ TEST_F(RecorderView, TheColourPanelRowStandsAboveTheToolbarAndTakesItsPresses) {
   // The palette row at the panel's offset, above the bar.
   const auto sel = sap::selection_rect(view_->picker());
   ASSERT_TRUE(sel);
-  auto row = sap::annotate_row(view_->picker().annotate, *sel,
-                               sap::PointF{r->toolbar().bar.x, r->toolbar().bar.y});
+  auto row = sap::annotate::annotate_row(view_->picker().annotate, *sel,
+                                         sap::PointF{r->toolbar().bar.x, r->toolbar().bar.y});
   ASSERT_TRUE(row);
   const float dx = *r->toolbar().panel_x - row->frame.x, dy = r->toolbar().row_y - row->frame.y;
   const std::string before = view_->picker().annotate.style.color;
-  const sap::RowItem* other = nullptr;
+  const sap::annotate::RowItem* other = nullptr;
   for (const auto& item : row->items)
     if (!item.custom && !item.divider && !item.selected && item.rgb != 0) other = &item;
   ASSERT_NE(other, nullptr);
@@ -343,7 +343,7 @@ TEST_F(RecorderView, TheColourPanelRowStandsAboveTheToolbarAndTakesItsPresses) {
   EXPECT_FALSE(view_->mask().contains(QPoint(400, 250)));
   press(*view_, at);
   EXPECT_NE(view_->picker().annotate.style.color, before);
-  EXPECT_EQ(sap::parse_hex_rgb(view_->picker().annotate.style.color), other->rgb);
+  EXPECT_EQ(sap::annotate::parse_hex_rgb(view_->picker().annotate.style.color), other->rgb);
   // The selection stayed and recording goes on.
   EXPECT_EQ(view_->picker().anchor->x, 200);
   EXPECT_EQ(r->state()->phase, RegionPhase::Recording);
@@ -354,9 +354,11 @@ TEST_F(RecorderView, MaskAndFrameFollowThePhase) {
   ASSERT_NE(r, nullptr);
   tick(*r, 2);
   auto items_now = [&] {
-    return sap::layout(view_->picker(), float(kW), float(kH), std::chrono::steady_clock::now());
+    return sap::look::layout(view_->picker(), float(kW), float(kH),
+                             std::chrono::steady_clock::now());
   };
-  auto item = [](const std::vector<sap::Item>& items, sap::ItemId id) -> const sap::Item* {
+  auto item = [](const std::vector<sap::look::Item>& items,
+                 sap::look::ItemId id) -> const sap::look::Item* {
     for (const auto& i : items)
       if (i.id == id) return &i;
     return nullptr;
@@ -368,8 +370,8 @@ TEST_F(RecorderView, MaskAndFrameFollowThePhase) {
   };
   auto check = [&](const Step& step) {
     const auto items = items_now();
-    const sap::Item* mask = item(items, sap::ItemId::MaskTop);
-    const sap::Item* frame = item(items, sap::ItemId::Frame);
+    const sap::look::Item* mask = item(items, sap::look::ItemId::MaskTop);
+    const sap::look::Item* frame = item(items, sap::look::ItemId::Frame);
     ASSERT_NE(mask, nullptr) << step.what;
     ASSERT_NE(frame, nullptr) << step.what;
     EXPECT_EQ(mask->fill.a, step.mask_alpha) << step.what;
@@ -377,8 +379,8 @@ TEST_F(RecorderView, MaskAndFrameFollowThePhase) {
               step.border)
         << step.what;
     // While recording the size label and the loupe stay away.
-    EXPECT_EQ(item(items, sap::ItemId::SizeLabel), nullptr) << step.what;
-    EXPECT_EQ(item(items, sap::ItemId::Loupe), nullptr) << step.what;
+    EXPECT_EQ(item(items, sap::look::ItemId::SizeLabel), nullptr) << step.what;
+    EXPECT_EQ(item(items, sap::look::ItemId::Loupe), nullptr) << step.what;
   };
   check({"recording", 184, 0xEF4444});
   r->dispatch(kPauseResume, 0);

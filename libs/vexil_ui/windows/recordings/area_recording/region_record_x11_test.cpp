@@ -31,10 +31,10 @@
 #include "vexil_ui/testing/x11_app.h"
 #include "vexil_ui/testing/x11_still.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
+#include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
-#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/pickers/shot_pickers.h"
@@ -108,7 +108,7 @@ class RegionRecordX11 : public ::testing::Test {
 
   void TearDown() override {
     // A clip left in the mini window goes with its window: no later test finds it on the screen.
-    sap::close_region_minis();
+    sap::playback::close_region_minis();
     sap::close_area_pickers(*app_);
     region_export_services() = saved_;
     xcb_destroy_window(fixture_->conn().raw(), animated_);
@@ -187,13 +187,13 @@ class RegionRecordX11 : public ::testing::Test {
     if (!QTest::qWaitFor([&] { return view->picker().annotation_on; }, 5000)) return nullptr;
     input_.button_up(1);
     input_.sync();
-    if (!QTest::qWaitFor([&] { return sap::annotate_bar_visible(view->picker()); }, 3000))
+    if (!QTest::qWaitFor([&] { return sap::annotate::annotate_bar_visible(view->picker()); }, 3000))
       return nullptr;
     const auto sel = sap::selection_rect(view->picker());
     if (!sel) return nullptr;
     const sap::PointF bar =
-        sap::place_annotate_bar(*sel, float(view->width()), float(view->height()));
-    for (const auto& b : sap::annotate_bar_buttons())
+        sap::annotate::place_annotate_bar(*sel, float(view->width()), float(view->height()));
+    for (const auto& b : sap::annotate::annotate_bar_buttons())
       if (b.id == "picker-annotate-record") click(QPointF(bar.x + b.x + 16, bar.y + 22));
     return sap::region_recorder(*view);
   }

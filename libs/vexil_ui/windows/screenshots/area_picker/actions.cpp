@@ -14,7 +14,7 @@ constexpr float kCheckInset = 4;
 constexpr float kCheckSlop = 6;
 
 // The style variants of the bar's popups (action 7).
-void apply_variant(ToolStyle& style, uint8_t v) {
+void apply_variant(annotate::ToolStyle& style, uint8_t v) {
   switch (v) {
     case 8:
       style.arrow_style = 0;
@@ -74,59 +74,59 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
   s.annotate.bar_ready = true;
   s.annotation_on = true;
   s.bar_used = true;
-  PickerAnnotateState& a = s.annotate;
+  annotate::PickerAnnotateState& a = s.annotate;
   Effects out = Effects::redraw();
   switch (action.kind) {
     case 1:
-      select_tool(a, action.arg);
+      annotate::select_tool(a, action.arg);
       break;
     case 2:
-      a.menu = a.menu == kPaletteMenu ? kNoMenu : kPaletteMenu;
+      a.menu = a.menu == annotate::kPaletteMenu ? annotate::kNoMenu : annotate::kPaletteMenu;
       break;
     case 3:
-      apply_color(a, action.text);
-      a.menu = kNoMenu;
+      annotate::apply_color(a, action.text);
+      a.menu = annotate::kNoMenu;
       break;
     case 4:
-      a.menu = kNoMenu;
+      a.menu = annotate::kNoMenu;
       if (const auto hsv = theme::hex_to_hsv(a.style.color)) {
         a.hue = hsv->h;
         a.saturation = hsv->s;
         a.value = hsv->v;
       }
-      a.color_dialog = kDialogOpen;
+      a.color_dialog = annotate::kDialogOpen;
       break;
     case 5: {
-      const bool was_open = a.color_dialog != kDialogClosed;
-      a.color_dialog = kDialogClosed;
+      const bool was_open = a.color_dialog != annotate::kDialogClosed;
+      a.color_dialog = annotate::kDialogClosed;
       if (was_open) {
         apply_color(a, theme::hsv_to_hex(a.hue, a.saturation, a.value));
-        a.menu = kNoMenu;
+        a.menu = annotate::kNoMenu;
       }
       break;
     }
     case 6:
-      a.color_dialog = kDialogClosed;
+      a.color_dialog = annotate::kDialogClosed;
       break;
     case 7:
       apply_variant(a.style, action.arg);
-      a.menu = kNoMenu;
+      a.menu = annotate::kNoMenu;
       break;
     case 8:
-      set_size(a, float(action.value & 0xFFFF));
+      annotate::set_size(a, float(action.value & 0xFFFF));
       break;
     case 9:
       a.style.second_switch = !a.style.second_switch;
-      apply_style_to_selected(a);
+      annotate::apply_style_to_selected(a);
       break;
     case 10:
       apply_color(a, action.text);
       break;
     case 11:
-      undo(a);
+      annotate::undo(a);
       break;
     case 12:
-      redo(a);
+      annotate::redo(a);
       break;
     case 13:
       out.record_area = true;
@@ -136,7 +136,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       break;
     case 15:
     case 16: {
-      commit_text_edit(a);
+      annotate::commit_text_edit(a);
       auto shot = annotated_shot(s, vw, vh);
       if (!shot) break;
       (action.kind == 15 ? out.copy_shot : out.save_shot) = std::move(*shot);
@@ -144,7 +144,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       break;
     }
     default:
-      commit_text_edit(a);
+      annotate::commit_text_edit(a);
       out.intent = state::ShotIntent::Default;
       out.finish = true;
       break;
@@ -214,16 +214,16 @@ Effects handle_nav_key(PickerState& s, uint8_t key, bool shift, float vw, float 
   }
   if (key == kNavBackspace || key == kNavDelete) {
     if (s.fixed) {
-      if (handle_fixed_key(*s.fixed, key == kNavBackspace ? "backspace" : "delete"))
+      if (fixed_box::handle_fixed_key(*s.fixed, key == kNavBackspace ? "backspace" : "delete"))
         out = Effects::redraw();
-    } else if (delete_selected_layer(s.annotate)) {
+    } else if (annotate::delete_selected_layer(s.annotate)) {
       out = Effects::redraw();
     }
     return out;
   }
   if (key == kNavTab) {
     if (s.fixed) {
-      if (handle_fixed_key(*s.fixed, "tab")) out = Effects::redraw();
+      if (fixed_box::handle_fixed_key(*s.fixed, "tab")) out = Effects::redraw();
     } else if (auto hex = copy_hex_color_under_pointer(s, vw, vh, now)) {
       out = Effects::redraw();
       out.copy_text = std::move(hex);
@@ -250,7 +250,7 @@ bool check_button_hit(PointF a, PointF b, PointF p, float vw, float vh) {
 
 std::optional<std::string> copy_color_under_cursor(PickerState& s, float vw, float vh,
                                                    std::chrono::steady_clock::time_point now) {
-  if (s.dwell_menu_at || s.closing || s.annotate.tool != kNoTool || can_annotate(s))
+  if (s.dwell_menu_at || s.closing || s.annotate.tool != annotate::kNoTool || can_annotate(s))
     return std::nullopt;
   const std::optional<PointF> at = s.dragging && s.cursor ? s.cursor : s.pointer;
   if (!at) return std::nullopt;
@@ -263,8 +263,8 @@ std::optional<std::string> copy_color_under_cursor(PickerState& s, float vw, flo
 std::optional<std::string> copy_hex_color_under_pointer(PickerState& s, float vw, float vh,
                                                         std::chrono::steady_clock::time_point now) {
   if (s.mode != state::ShotPickerMode::Area || !s.annotation_on || s.closing || s.fixed ||
-      s.preset_manager || s.annotate.text_edit || s.annotate.color_dialog != kDialogClosed ||
-      !s.pointer)
+      s.preset_manager || s.annotate.text_edit ||
+      s.annotate.color_dialog != annotate::kDialogClosed || !s.pointer)
     return std::nullopt;
   const auto color = sample_still_color(s, vw, vh, s.pointer->x, s.pointer->y);
   if (!color) return std::nullopt;

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
 #include "vexil_ui/windows/screenshots/area_picker/pointer.h"
-#include "vexil_ui/windows/screenshots/area_picker/presets.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
@@ -53,9 +53,9 @@ TEST(PickerActions, EveryActionSettlesAndSwitchesAnnotationOn) {
   EXPECT_TRUE(s.settled);
   EXPECT_FALSE(s.dwell_menu_at);
   EXPECT_TRUE(s.annotation_on && s.bar_used && s.annotate.bar_ready);
-  EXPECT_EQ(s.annotate.menu, kPaletteMenu);
+  EXPECT_EQ(s.annotate.menu, annotate::kPaletteMenu);
   act(s, 2);
-  EXPECT_EQ(s.annotate.menu, kNoMenu);
+  EXPECT_EQ(s.annotate.menu, annotate::kNoMenu);
 }
 
 TEST(PickerActions, SizeIsClampedToTenToNinetySix) {
@@ -70,7 +70,7 @@ TEST(PickerActions, UndoOnAnEmptyStackOnlyEndsTyping) {
   PickerState s = settled({100, 100, 400, 300});
   add_layer(s);
   s.annotate.doc.undo();  // the layer is gone, the redo stack holds it
-  s.annotate.text_edit = TextEdit{0, "hi", 2, 2, false};
+  s.annotate.text_edit = annotate::TextEdit{0, "hi", 2, 2, false};
   const auto before = s.annotate.doc.layers();
   act(s, 11);
   EXPECT_FALSE(s.annotate.text_edit);
@@ -85,7 +85,7 @@ TEST(PickerActions, UndoOnAnEmptyStackOnlyEndsTyping) {
 TEST(PickerActions, CustomColourRoundTrip) {
   PickerState s = settled({100, 100, 400, 300});
   act(s, 4);
-  EXPECT_EQ(s.annotate.color_dialog, kDialogOpen);
+  EXPECT_EQ(s.annotate.color_dialog, annotate::kDialogOpen);
   EXPECT_NEAR(s.annotate.hue, 0, 0.5);  // "#EF4444"
   EXPECT_NEAR(s.annotate.value, 0xEF / 255.0, 1e-3);
   s.annotate.hue = 370;
@@ -93,7 +93,7 @@ TEST(PickerActions, CustomColourRoundTrip) {
   s.annotate.value = 0.5f;
   act(s, 5);
   EXPECT_EQ(s.annotate.style.color, "#801500");
-  EXPECT_EQ(s.annotate.color_dialog, kDialogClosed);
+  EXPECT_EQ(s.annotate.color_dialog, annotate::kDialogClosed);
   // Closing a dialog that is not open applies nothing.
   act(s, 5);
   EXPECT_EQ(s.annotate.style.color, "#801500");
@@ -101,17 +101,17 @@ TEST(PickerActions, CustomColourRoundTrip) {
 
 TEST(PickerActions, ToolsToggleTheirPopups) {
   PickerState s = settled({100, 100, 400, 300});
-  act(s, 1, kRectangleTool);
-  EXPECT_EQ(s.annotate.tool, kRectangleTool);
-  EXPECT_EQ(s.annotate.menu, kRectangleTool);
-  act(s, 1, kRectangleTool);
-  EXPECT_EQ(s.annotate.menu, kNoMenu);
-  act(s, 1, kPenTool);
-  EXPECT_EQ(s.annotate.tool, kPenTool);
-  act(s, 1, kPenTool);
-  EXPECT_EQ(s.annotate.tool, kSelectTool);
-  act(s, 1, kTextTool);
-  EXPECT_EQ(s.annotate.menu, kTextStyleMenu);
+  act(s, 1, annotate::kRectangleTool);
+  EXPECT_EQ(s.annotate.tool, annotate::kRectangleTool);
+  EXPECT_EQ(s.annotate.menu, annotate::kRectangleTool);
+  act(s, 1, annotate::kRectangleTool);
+  EXPECT_EQ(s.annotate.menu, annotate::kNoMenu);
+  act(s, 1, annotate::kPenTool);
+  EXPECT_EQ(s.annotate.tool, annotate::kPenTool);
+  act(s, 1, annotate::kPenTool);
+  EXPECT_EQ(s.annotate.tool, annotate::kSelectTool);
+  act(s, 1, annotate::kTextTool);
+  EXPECT_EQ(s.annotate.menu, annotate::kTextStyleMenu);
 }
 
 TEST(PickerActions, CopyAndSaveCarryTheCropAndClose) {
@@ -179,7 +179,7 @@ TEST(PickerActions, DeleteRemovesTheSelectedLayerUnlessTyping) {
   PickerState s = settled({100, 100, 400, 300});
   add_layer(s);
   s.annotate.selected = 0;
-  s.annotate.text_edit = TextEdit{};
+  s.annotate.text_edit = annotate::TextEdit{};
   EXPECT_FALSE(handle_nav_key(s, kNavDelete, false, kW, kH, kNow).taken);
   s.annotate.text_edit.reset();
   EXPECT_TRUE(handle_nav_key(s, kNavBackspace, false, kW, kH, kNow).taken);
@@ -205,7 +205,7 @@ TEST(PickerColours, CopiesFollowAnnotationAndFormat) {
   s.annotation_on = true;
   EXPECT_FALSE(copy_color_under_cursor(s, kW, kH, kNow)) << "annotation on";
   EXPECT_EQ(copy_hex_color_under_pointer(s, kW, kH, kNow), "#12ABEF");
-  s.annotate.color_dialog = kDialogOpen;
+  s.annotate.color_dialog = annotate::kDialogOpen;
   EXPECT_FALSE(copy_hex_color_under_pointer(s, kW, kH, kNow));
 }
 
@@ -217,12 +217,12 @@ TEST(PickerEscape, PrecedenceTable) {
   };
   PickerState s = settled({100, 100, 400, 300});
   s.preset_manager = true;
-  s.fixed = FixedEditor{};
+  s.fixed = fixed_box::FixedEditor{};
   s.fixed->active = screenshots::fixed_size::kWidth;
   s.fixed->reopen_dwell_menu = true;
   s.fixed->dwell_x = 300;
   s.fixed->dwell_y = 200;
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = annotate::kArrowTool;
   s.grabbed_edge = kRight;
   s.edge = kRight;
   const Step steps[] = {
@@ -238,7 +238,7 @@ TEST(PickerEscape, PrecedenceTable) {
                 p.dwell_point.x == 300;
        }},
       {"the drawing tool turns back to Select",
-       [](auto& p) { return p.annotate.tool == kSelectTool; }},
+       [](auto& p) { return p.annotate.tool == annotate::kSelectTool; }},
       {"the edge is released", [](auto& p) { return p.grabbed_edge == kNoEdge; }},
   };
   for (const Step& step : steps) {
@@ -260,7 +260,7 @@ TEST(PickerEscape, PrecedenceTable) {
 
 TEST(PickerEscape, FixedEditorWithoutMenuJustCloses) {
   PickerState s = settled({100, 100, 400, 300});
-  s.fixed = FixedEditor{};
+  s.fixed = fixed_box::FixedEditor{};
   s.fixed->presets_open = true;
   escape_chain(s, true, kNow);
   ASSERT_TRUE(s.fixed);
@@ -297,7 +297,7 @@ TEST(PickerKeys, BarLettersNeedAnnotationAndNoModifier) {
   EXPECT_TRUE(key_down(s, key("s"), kW, kH, true, kNow).save_shot);
   EXPECT_FALSE(key_down(s, key("s", false, true), kW, kH, true, kNow).save_shot) << "Ctrl+S";
   key_down(s, key("R"), kW, kH, true, kNow);
-  EXPECT_EQ(s.annotate.tool, kRectangleTool);
+  EXPECT_EQ(s.annotate.tool, annotate::kRectangleTool);
 }
 
 TEST(PickerKeys, LettersFromTheWatchFollowTheBarRules) {
@@ -311,7 +311,7 @@ TEST(PickerKeys, LettersFromTheWatchFollowTheBarRules) {
   EXPECT_FALSE(offer_letter(s, U'q', kW, kH).taken) << "no tool or bar letter";
   EXPECT_FALSE(offer_letter(s, U'\u00e9', kW, kH).taken);
   EXPECT_TRUE(offer_letter(s, U'r', kW, kH).taken);
-  EXPECT_EQ(s.annotate.tool, kRectangleTool);
+  EXPECT_EQ(s.annotate.tool, annotate::kRectangleTool);
   s.annotate.text_edit.emplace();
   EXPECT_FALSE(offer_letter(s, U's', kW, kH).taken) << "letters are text while typing";
   s.annotate.text_edit.reset();
@@ -327,7 +327,7 @@ TEST(PickerKeys, UndoAndRedoKeys) {
   EXPECT_TRUE(s.annotate.doc.layers().empty());
   key_down(s, key("Z", true, true), kW, kH, true, kNow);
   EXPECT_TRUE(s.annotate.doc.layers().empty()) << "no tool, no layers";
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = annotate::kArrowTool;
   key_down(s, key("Z", true, true), kW, kH, true, kNow);
   EXPECT_EQ(s.annotate.doc.layers().size(), 1u);
   s.annotation_on = true;
@@ -380,34 +380,36 @@ TEST(PickerPointer, EdgeReleaseSettlesWithoutCommitting) {
 TEST(PickerPointer, SettledAnnotationClosesPopupsInsteadOfCommitting) {
   PickerState s = settled({100, 100, 400, 300});
   s.annotation_on = true;
-  s.annotate.menu = kPaletteMenu;
+  s.annotate.menu = annotate::kPaletteMenu;
   EXPECT_FALSE(press_left(s, {300, 250}, kW, kH).finish);
-  EXPECT_EQ(s.annotate.menu, kNoMenu);
+  EXPECT_EQ(s.annotate.menu, annotate::kNoMenu);
   s.annotation_on = false;
   EXPECT_TRUE(press_left(s, {300, 250}, kW, kH).finish);
 }
 
 TEST(PickerPresets, FrameDelayAndBox) {
-  FixedSizePreset preset;
+  fixed_box::FixedSizePreset preset;
   preset.width = 800;
   preset.height = 600;
-  EXPECT_EQ(fixed_preset_frame(preset, Area{100, 100, 400, 300}), (Area{-100, -50, 800, 600}));
+  EXPECT_EQ(fixed_box::fixed_preset_frame(preset, Area{100, 100, 400, 300}),
+            (Area{-100, -50, 800, 600}));
   preset.x = 5;
-  EXPECT_EQ(fixed_preset_frame(preset, Area{100, 100, 400, 300}).x, 5);
-  FixedSizePreset sized_like_reference;
-  EXPECT_EQ(fixed_preset_frame(sized_like_reference, Area{10, 10, 0, 30}), (Area{10, 10, 1, 30}));
+  EXPECT_EQ(fixed_box::fixed_preset_frame(preset, Area{100, 100, 400, 300}).x, 5);
+  fixed_box::FixedSizePreset sized_like_reference;
+  EXPECT_EQ(fixed_box::fixed_preset_frame(sized_like_reference, Area{10, 10, 0, 30}),
+            (Area{10, 10, 1, 30}));
   for (auto [delay, secs] : {std::pair{0.4f, 1u}, {2.5f, 3u}, {90.0f, 60u}, {1.49f, 1u}})
-    EXPECT_EQ(preset_delay_secs(delay), secs) << delay;
+    EXPECT_EQ(fixed_box::preset_delay_secs(delay), secs) << delay;
 }
 
 TEST(PickerPresets, AppliedOnTheLastAreaTheBoxWaitsForItsCheck) {
   PickerState s;
   s.still = flat_still(1, 1, 1);
   s.origin_x = 0;
-  FixedSizePreset preset;
+  fixed_box::FixedSizePreset preset;
   preset.width = 800;
   preset.height = 600;
-  const Effects out = apply_fixed_preset(s, preset, Area{100, 100, 400, 300}, kW, kH);
+  const Effects out = fixed_box::apply_fixed_preset(s, preset, Area{100, 100, 400, 300}, kW, kH);
   EXPECT_EQ(out.remember_area, (Area{-100, -50, 800, 600}));
   EXPECT_EQ(selection_on_screen(s, kW, kH), (Area{-100, -50, 800, 600}));
   EXPECT_TRUE(s.settled && s.preset_selection && !s.closing);
@@ -423,11 +425,11 @@ TEST(PickerPresets, AppliedOnTheLastAreaTheBoxWaitsForItsCheck) {
 
 TEST(PickerPresets, ADelayClosesThePickerForATimedShot) {
   PickerState s = settled({100, 100, 400, 300});
-  FixedSizePreset preset;
+  fixed_box::FixedSizePreset preset;
   preset.width = 200;
   preset.height = 100;
   preset.delay_secs = 2.5f;
-  const Effects out = apply_fixed_preset(s, preset, std::nullopt, kW, kH);
+  const Effects out = fixed_box::apply_fixed_preset(s, preset, std::nullopt, kW, kH);
   EXPECT_EQ(out.timed_area, (TimedArea{3, Area{200, 200, 200, 100}}));
   EXPECT_TRUE(s.closing);
   EXPECT_FALSE(out.remember_area);
@@ -435,7 +437,7 @@ TEST(PickerPresets, ADelayClosesThePickerForATimedShot) {
 
 TEST(PickerPresets, DefaultPresetByExactId) {
   vexil_app::settings::ScreenshotSettings settings;
-  FixedSizePreset preset;
+  fixed_box::FixedSizePreset preset;
   preset.id = "a";
   preset.width = 10;
   preset.height = 10;
@@ -443,9 +445,10 @@ TEST(PickerPresets, DefaultPresetByExactId) {
   settings.last_area = vexil_app::settings::CaptureArea{0, 0, 100, 100};
   PickerState s;
   settings.default_fixed_size_preset_id = "A";
-  EXPECT_FALSE(apply_default_fixed_preset(s, settings, kW, kH).remember_area);
+  EXPECT_FALSE(fixed_box::apply_default_fixed_preset(s, settings, kW, kH).remember_area);
   settings.default_fixed_size_preset_id = "a";
-  EXPECT_EQ(apply_default_fixed_preset(s, settings, kW, kH).remember_area, (Area{45, 45, 10, 10}));
+  EXPECT_EQ(fixed_box::apply_default_fixed_preset(s, settings, kW, kH).remember_area,
+            (Area{45, 45, 10, 10}));
 }
 
 }  // namespace

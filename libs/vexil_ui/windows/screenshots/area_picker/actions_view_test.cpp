@@ -22,11 +22,11 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/testing/wait.h"
 #include "vexil_ui/windows/screenshots/area_picker/opener.h"
-#include "vexil_ui/windows/screenshots/area_picker/tasks.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
+#include "vexil_ui/windows/screenshots/area_picker/tasks.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
@@ -213,7 +213,7 @@ TEST_F(PickerActionsView, UndoRedoKeys) {
   EXPECT_EQ(doc.layers().size(), 1u);
   QTest::keyClick(view_.data(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(doc.layers().empty());
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = annotate::kArrowTool;
   QTest::keyClick(view_.data(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(doc.layers().size(), 1u);
 }

@@ -24,7 +24,7 @@
 #include "vexil_core/testing/servers.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 namespace {
@@ -93,12 +93,13 @@ TEST(PickerAnnotateX11, TheHotkeyAnArrowAndCCopyTheAnnotatedSelection) {
 
   const RectF selection{200, 200, 600, 400};
   drag(input, {200, 200}, {800, 600}, 1100ms);  // the pause turns annotation on
-  const PointF bar = place_annotate_bar(selection, 1920, 1080);
-  std::optional<BarButton> arrow;
-  for (const BarButton& b : annotate_bar_buttons())
+  const PointF bar = annotate::place_annotate_bar(selection, 1920, 1080);
+  std::optional<annotate::BarButton> arrow;
+  for (const annotate::BarButton& b : annotate::annotate_bar_buttons())
     if (b.id == "picker-tool-arrow") arrow = b;
   ASSERT_TRUE(arrow);
-  input.move_pointer(int(bar.x + arrow->x + kBarButton / 2), int(bar.y + kBarHeight / 2));
+  input.move_pointer(int(bar.x + arrow->x + annotate::kBarButton / 2),
+                     int(bar.y + annotate::kBarHeight / 2));
   input.sync();
   std::this_thread::sleep_for(100ms);
   input.button(1);

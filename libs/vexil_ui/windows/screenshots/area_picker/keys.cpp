@@ -8,7 +8,8 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The tools and the bar's letters: c copy, s save, x redo, z undo.
 std::optional<PickerAction> bar_key(const std::string& key) {
-  if (const uint8_t tool = tool_for_key(key); tool != kNoTool) return PickerAction{1, tool, 0, {}};
+  if (const uint8_t tool = annotate::tool_for_key(key); tool != annotate::kNoTool)
+    return PickerAction{1, tool, 0, {}};
   if (key.size() != 1) return std::nullopt;
   switch (lower(key[0])) {
     case 'c':
@@ -33,7 +34,7 @@ std::optional<uint8_t> arrow(const std::string& key) {
 }
 
 bool tool_or_layers(const PickerState& s) {
-  return s.annotate.tool != kNoTool || !s.annotate.doc.layers().empty();
+  return s.annotate.tool != annotate::kNoTool || !s.annotate.doc.layers().empty();
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
   if (s.preset_manager) {
     s.preset_manager = false;
   } else if (s.fixed) {
-    FixedEditor& editor = *s.fixed;
+    fixed_box::FixedEditor& editor = *s.fixed;
     if (editor.active == screenshots::fixed_size::kNoField && !editor.presets_open) {
       const bool reopen = editor.reopen_dwell_menu;
       const PointF at{editor.dwell_x, editor.dwell_y};
@@ -61,7 +62,7 @@ Effects escape_chain(PickerState& s, bool monitors_installed,
       editor.active = screenshots::fixed_size::kNoField;
       editor.presets_open = false;
     }
-  } else if (handle_escape(s.annotate)) {
+  } else if (annotate::handle_escape(s.annotate)) {
     // The annotation let go of one thing.
   } else if (s.grabbed_edge != kNoEdge) {
     s.grabbed_edge = kNoEdge;
@@ -91,7 +92,7 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
     // Typing itself arrives through the input method; Enter ends it.
     if (s.annotate.text_edit->composing) return {};
     if (key == "enter" || key == "return") {
-      commit_text_edit(s.annotate);
+      annotate::commit_text_edit(s.annotate);
       return Effects::redraw();
     }
     return {};
@@ -101,12 +102,13 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
   }
   if (key.size() == 1 && lower(key[0]) == 'z' && k.command && tool_or_layers(s)) {
     if (k.shift)
-      redo(s.annotate);
+      annotate::redo(s.annotate);
     else
-      undo(s.annotate);
+      annotate::undo(s.annotate);
     return Effects::redraw();
   }
-  if (key == "c" && plain && !s.dwell_menu_at && !can_annotate(s) && s.annotate.tool == kNoTool) {
+  if (key == "c" && plain && !s.dwell_menu_at && !can_annotate(s) &&
+      s.annotate.tool == annotate::kNoTool) {
     Effects out = Effects::redraw();
     out.copy_text = copy_color_under_cursor(s, vw, vh, now);
     return out;
@@ -124,7 +126,7 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
     s.move_origin = s.pointer;
     return Effects::redraw();
   }
-  if ((key == "delete" || key == "backspace") && delete_selected_layer(s.annotate))
+  if ((key == "delete" || key == "backspace") && annotate::delete_selected_layer(s.annotate))
     return Effects::redraw();
   return {};
 }

@@ -23,8 +23,8 @@
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
-#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -121,9 +121,9 @@ ShotAreaPickerView* take_parked(uint32_t display_id, const QRect& geometry) {
 }
 
 ShotAreaPickerView* make_panel(state::AppState& app, PickerState picker, const QRect& geometry) {
-  picker.annotate.defaults = tool_defaults(app.settings.general.annotate_palette(),
-                                           app.settings.screenshot.remember_annotate_style,
-                                           app.settings.screenshot.annotate_style_memory);
+  picker.annotate.defaults = annotate::tool_defaults(
+      app.settings.general.annotate_palette(), app.settings.screenshot.remember_annotate_style,
+      app.settings.screenshot.annotate_style_memory);
   const uint32_t display_id = picker.display_id;
   auto* view = new ShotAreaPickerView(&app, std::move(picker));
   view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
@@ -313,8 +313,8 @@ bool keep_area_clip(state::AppState& app) {
         r->state()->phase == recordings::area_recording::RegionPhase::Idle)
       continue;
     if (r->state()->mini_open) {
-      close_region_minis();
-      restore_from_region_mini(app);
+      playback::close_region_minis();
+      playback::restore_from_region_mini(app);
     }
     return true;
   }

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <utility>
 
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_pointer.h"
-#include "vexil_ui/windows/screenshots/area_picker/color_dialog.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/color_dialog.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/pointer.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
 namespace {
 
-constexpr float kDialogWidth = kColorDialogWidth;
-constexpr float kDialogHeight = kColorDialogHeight;
+constexpr float kDialogWidth = annotate::kColorDialogWidth;
+constexpr float kDialogHeight = annotate::kColorDialogHeight;
 constexpr float kDialogMargin = 8;
 
 void close_popups(PickerState& s) {
-  s.annotate.menu = kNoMenu;
-  s.annotate.color_dialog = kDialogClosed;
+  s.annotate.menu = annotate::kNoMenu;
+  s.annotate.color_dialog = annotate::kDialogClosed;
 }
 
 void close_dwell_menu(PickerState& s) {
@@ -50,13 +50,13 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   if (s.closing || s.scroll_locked) return {};
   s.pointer = at;
   Effects out = Effects::redraw();
-  if (s.annotate.color_dialog != kDialogClosed) {
+  if (s.annotate.color_dialog != annotate::kDialogClosed) {
     // Presses inside the dialog belong to it; outside they close it.
     const PointF d = place_color_dialog(vw, vh);
     const bool inside =
         at.x >= d.x && at.x <= d.x + kDialogWidth && at.y >= d.y && at.y <= d.y + kDialogHeight;
     if (!inside) {
-      s.annotate.color_dialog = kDialogClosed;
+      s.annotate.color_dialog = annotate::kDialogClosed;
       return out;
     }
     const PointF p{at.x - d.x, at.y - d.y};
@@ -64,21 +64,21 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
       return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
     };
     // Apply takes the edited colour; Cancel closes without it.
-    if (on(kDialogApply)) return run_picker_action(s, PickerAction{5, 0, 0, {}}, vw, vh);
-    if (on(kDialogCancel)) return run_picker_action(s, PickerAction{6, 0, 0, {}}, vw, vh);
-    press_color_dialog(s.annotate, p);
+    if (on(annotate::kDialogApply)) return run_picker_action(s, PickerAction{5, 0, 0, {}}, vw, vh);
+    if (on(annotate::kDialogCancel)) return run_picker_action(s, PickerAction{6, 0, 0, {}}, vw, vh);
+    annotate::press_color_dialog(s.annotate, p);
     return out;
   }
   const auto rect = selection_rect(s);
-  if (rect && annotate_bar_visible(s)) {
-    const PointF origin = place_annotate_bar(*rect, vw, vh);
-    if (in_annotate_bar(*rect, s.annotate.menu, at, vw, vh)) {
-      if (const auto row = annotate_row(s.annotate, *rect, origin, vh)) {
-        if (const auto item = annotate_row_hit(*row, at))
+  if (rect && annotate::annotate_bar_visible(s)) {
+    const PointF origin = annotate::place_annotate_bar(*rect, vw, vh);
+    if (annotate::in_annotate_bar(*rect, s.annotate.menu, at, vw, vh)) {
+      if (const auto row = annotate::annotate_row(s.annotate, *rect, origin, vh)) {
+        if (const auto item = annotate::annotate_row_hit(*row, at))
           return run_picker_action(s, PickerAction{item->kind, item->arg, item->value, item->text},
                                    vw, vh);
       }
-      const auto button = annotate_bar_hit(origin, at);
+      const auto button = annotate::annotate_bar_hit(origin, at);
       if (!button) return out;
       // Undo and redo with nothing to take are drawn faded and do nothing.
       if ((button->kind == 11 && s.annotate.doc.undo_history().empty()) ||
@@ -87,13 +87,13 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
       return run_picker_action(s, PickerAction{button->kind, button->arg, 0, {}}, vw, vh);
     }
   }
-  if (s.annotate.text_edit) commit_text_edit(s.annotate);
+  if (s.annotate.text_edit) annotate::commit_text_edit(s.annotate);
   if (s.fixed || s.preset_manager) return out;
   const uint8_t edge =
       rect ? edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height) : uint8_t(kNoEdge);
-  if (s.annotate.tool != kNoTool && rect && edge == kNoEdge && can_annotate(s)) {
+  if (s.annotate.tool != annotate::kNoTool && rect && edge == kNoEdge && can_annotate(s)) {
     const auto [cw, ch] = canvas_of(s, *rect, vw, vh);
-    if (begin_annotate_drag(s.annotate, *rect, at, cw, ch)) {
+    if (annotate::begin_annotate_drag(s.annotate, *rect, at, cw, ch)) {
       close_dwell_menu(s);
       return out;
     }
@@ -123,7 +123,7 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
     close_popups(s);
     return out;
   }
-  reset_annotate_state(s.annotate);
+  annotate::reset_annotate_state(s.annotate);
   s.preset_selection = false;
   s.grabbed_edge = kNoEdge;
   s.settled = false;
@@ -132,10 +132,10 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
 }
 
 Effects move_annotation(PickerState& s, PointF at) {
-  if (s.closing || s.annotate.drag == kNoDrag) return {};
+  if (s.closing || s.annotate.drag == annotate::kNoDrag) return {};
   s.pointer = at;
   const auto rect = selection_rect(s);
-  if (!rect || !move_annotate_drag(s.annotate, *rect, at)) {
+  if (!rect || !annotate::move_annotate_drag(s.annotate, *rect, at)) {
     Effects taken;
     taken.taken = true;
     return taken;
@@ -146,14 +146,15 @@ Effects move_annotation(PickerState& s, PointF at) {
 Effects release_left(PickerState& s, PointF at, bool shift_held, float vw, float vh) {
   if (s.closing) return {};
   s.pointer = at;
-  if (s.annotate.drag != kNoDrag) {
+  if (s.annotate.drag != annotate::kNoDrag) {
     const auto rect = selection_rect(s);
-    if (rect) end_annotate_drag(s.annotate, *rect, at);
-    s.annotate.drag = kNoDrag;
+    if (rect) annotate::end_annotate_drag(s.annotate, *rect, at);
+    s.annotate.drag = annotate::kNoDrag;
     return Effects::redraw();
   }
-  if (s.annotate.color_dialog == kSquareDrag || s.annotate.color_dialog == kHueDrag) {
-    s.annotate.color_dialog = kDialogOpen;
+  if (s.annotate.color_dialog == annotate::kSquareDrag ||
+      s.annotate.color_dialog == annotate::kHueDrag) {
+    s.annotate.color_dialog = annotate::kDialogOpen;
     return Effects::redraw();
   }
   if (s.edge_dragging) {

@@ -20,10 +20,10 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/shell/dlog.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_pointer.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_text.h"
-#include "vexil_ui/windows/screenshots/area_picker/color_dialog.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/color_dialog.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/pointer.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/text.h"
 #include "vexil_ui/windows/screenshots/area_picker/pointer.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -38,7 +38,7 @@ constexpr int kTickMs = 16;
 constexpr int kGrabTries = 1000 / kTickMs;
 constexpr int kHandoverMs = 32;
 
-QColor colour(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+QColor colour(look::Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
 QRectF qrect(const RectF& r) { return QRectF(r.x, r.y, r.width, r.height); }
 PointF point(const QPointF& p) { return {float(p.x()), float(p.y())}; }
 
@@ -51,12 +51,12 @@ QFont mono(int pixels) {
   return font;
 }
 
-void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
+void paint_loupe(QPainter& painter, const look::Item& item, const Still* still) {
   if (still == nullptr) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const std::vector<uint8_t> samples = loupe_samples(*still, item.source);
-  const QImage magnified(samples.data(), kLoupeSide, kLoupeSide, kLoupeSide * 4,
+  const std::vector<uint8_t> samples = look::loupe_samples(*still, item.source);
+  const QImage magnified(samples.data(), look::kLoupeSide, look::kLoupeSide, look::kLoupeSide * 4,
                          QImage::Format_RGB32);
   const QRectF lens = qrect(item.lens);
   QPainterPath circle;
@@ -72,7 +72,7 @@ void paint_loupe(QPainter& painter, const Item& item, const Still* still) {
   painter.drawEllipse(lens.adjusted(1, 1, -1, -1));
   // The rows come placed and sized by the layout; the real face never draws past them (a hint
   // wider than its estimate is elided), so a partial repaint of the item's rectangle clears all.
-  painter.setFont(mono(int(kLoupeTextPixels)));
+  painter.setFont(mono(int(look::kLoupeTextPixels)));
   const QFontMetricsF metrics(painter.font());
   auto fitted = [&](const QString& text, qreal room) {
     return metrics.elidedText(text, Qt::ElideRight, std::max(room, 0.0));
@@ -123,29 +123,29 @@ void paint_still(QPainter& painter, const QRectF& target, const QImage& still, c
 }
 
 // The colour chip beside a settled selection: swatch, #RRGGBB and the key cap that copies it.
-void paint_chip(QPainter& painter, const Item& item) {
+void paint_chip(QPainter& painter, const look::Item& item) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF chip = qrect(item.rect);
   painter.setPen(QPen(colour(item.border), item.border_width));
   painter.setBrush(colour(item.fill));
   painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-  const QRectF swatch(chip.x() + 6, chip.y() + (kChipHeight - kChipSwatch) / 2, kChipSwatch,
-                      kChipSwatch);
-  painter.setPen(QPen(colour(kBorderStrong), 1));
+  const QRectF swatch(chip.x() + 6, chip.y() + (look::kChipHeight - look::kChipSwatch) / 2,
+                      look::kChipSwatch, look::kChipSwatch);
+  painter.setPen(QPen(colour(look::kBorderStrong), 1));
   painter.setBrush(colour(item.swatch));
   painter.drawRoundedRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   const QRectF cap = qrect(item.key_cap);
   const qreal value_left = swatch.right() + 6;
-  painter.setFont(mono(int(kChipTextPixels)));
-  painter.setPen(colour(kText));
+  painter.setFont(mono(int(look::kChipTextPixels)));
+  painter.setPen(colour(look::kText));
   painter.drawText(QRectF(value_left, chip.y(), cap.x() - 6 - value_left, chip.height()),
                    Qt::AlignVCenter, QString::fromStdString(item.value));
   painter.setPen(Qt::NoPen);
-  painter.setBrush(colour(kCapFill));
+  painter.setBrush(colour(look::kCapFill));
   painter.drawRoundedRect(cap, 3, 3);
-  painter.setFont(mono(int(kLoupeTextPixels)));
-  painter.setPen(colour(item.copied ? kSuccess : kTextMuted));
+  painter.setFont(mono(int(look::kLoupeTextPixels)));
+  painter.setPen(colour(item.copied ? look::kSuccess : look::kTextMuted));
   painter.drawText(cap, Qt::AlignCenter, QString::fromStdString(item.hint));
   painter.restore();
 }
@@ -264,12 +264,13 @@ void ShotAreaPickerView::set_hole(const std::optional<Area>& hole) {
 
 void ShotAreaPickerView::relayout() {
   // The layers stay where they were drawn when the selection moves or is resized.
-  if (const auto rect = selection_rect(state_)) remap_layers_to_selection(state_.annotate, *rect);
-  std::vector<Item> next = screenshots::area_picker::layout(state_, float(width()), float(height()),
-                                                            std::chrono::steady_clock::now());
+  if (const auto rect = selection_rect(state_))
+    annotate::remap_layers_to_selection(state_.annotate, *rect);
+  std::vector<look::Item> next = screenshots::area_picker::look::layout(
+      state_, float(width()), float(height()), std::chrono::steady_clock::now());
   QRegion dirty = relayout_dwell_menu();
   dirty += relayout_fixed_card();
-  for (const RectF& area : changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
+  for (const RectF& area : look::changed_areas(items_, next)) dirty += qrect(area).toAlignedRect();
   items_ = std::move(next);
   dirty += relayout_check_button();
   if (!dirty.isEmpty()) update(dirty);
@@ -287,28 +288,28 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
       });
   }
   if (items_.empty() && !state_.closing)
-    items_ = screenshots::area_picker::layout(state_, float(width()), float(height()),
-                                              std::chrono::steady_clock::now());
+    items_ = screenshots::area_picker::look::layout(state_, float(width()), float(height()),
+                                                    std::chrono::steady_clock::now());
   refresh_annotation_image();
   QPainter painter(this);
   painter.setClipRegion(event->region());
   // A still over the whole panel paints every pixel: the black under it would be a second full
   // pass over a 4K panel at its first paint.
   const bool still_covers =
-      !still_.isNull() && std::any_of(items_.begin(), items_.end(), [this](const Item& item) {
-        return item.kind == ItemKind::Still && qrect(item.rect).contains(QRectF(rect()));
+      !still_.isNull() && std::any_of(items_.begin(), items_.end(), [this](const look::Item& item) {
+        return item.kind == look::ItemKind::Still && qrect(item.rect).contains(QRectF(rect()));
       });
   if (!still_covers) painter.fillRect(rect(), Qt::black);
-  auto paint_item = [&](const Item& item, const QRect& band) {
+  auto paint_item = [&](const look::Item& item, const QRect& band) {
     const QRectF r = qrect(item.rect);
     switch (item.kind) {
-      case ItemKind::Still:
+      case look::ItemKind::Still:
         paint_still(painter, r, still_, band);
         break;
-      case ItemKind::Fill:
+      case look::ItemKind::Fill:
         painter.fillRect(r, colour(item.fill));
         break;
-      case ItemKind::Frame: {
+      case look::ItemKind::Frame: {
         paint_annotation_image(painter);
         painter.fillRect(r, colour(item.fill));
         const float b = item.border_width;
@@ -320,7 +321,7 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
                          border);
         break;
       }
-      case ItemKind::Label: {
+      case look::ItemKind::Label: {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -332,10 +333,10 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
         painter.restore();
         break;
       }
-      case ItemKind::Loupe:
+      case look::ItemKind::Loupe:
         paint_loupe(painter, item, state_.still ? &*state_.still : nullptr);
         break;
-      case ItemKind::Chip:
+      case look::ItemKind::Chip:
         paint_chip(painter, item);
         break;
     }
@@ -344,9 +345,9 @@ void ShotAreaPickerView::paintEvent(QPaintEvent* event) {
   // rectangle clip: the still is copied row by row, and no fill is tall enough for the raster
   // engine to hand it to worker threads (waking them cost a drag move more than the few strips
   // it repaints). Each pixel lies in one band, so each is painted once, as before.
-  const auto flat_end = std::find_if(items_.begin(), items_.end(), [](const Item& item) {
-    return item.kind != ItemKind::Still && item.kind != ItemKind::Fill &&
-           item.kind != ItemKind::Frame;
+  const auto flat_end = std::find_if(items_.begin(), items_.end(), [](const look::Item& item) {
+    return item.kind != look::ItemKind::Still && item.kind != look::ItemKind::Fill &&
+           item.kind != look::ItemKind::Frame;
   });
   for (const QRect& dirty : event->region()) {
     for (int top = dirty.top(); top <= dirty.bottom(); top += kBandRows) {
@@ -405,10 +406,11 @@ void ShotAreaPickerView::mousePressEvent(QMouseEvent* event) {
 
 void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
   if (region_take_move(*this, point(event->position()), event->buttons() & Qt::LeftButton)) return;
-  if (state_.annotate.color_dialog == kSquareDrag || state_.annotate.color_dialog == kHueDrag) {
+  if (state_.annotate.color_dialog == annotate::kSquareDrag ||
+      state_.annotate.color_dialog == annotate::kHueDrag) {
     const PointF d = place_color_dialog(float(width()), float(height()));
     const PointF at = point(event->position());
-    if (drag_color_dialog(state_.annotate, {at.x - d.x, at.y - d.y})) relayout();
+    if (annotate::drag_color_dialog(state_.annotate, {at.x - d.x, at.y - d.y})) relayout();
     return;
   }
   if (Effects drawn = move_annotation(state_, point(event->position())); drawn.taken)
@@ -423,21 +425,22 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
 void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
   // With Select or Arrow, a double click on an arrow bends it: a knot there, dragged at once.
   const uint8_t tool = state_.annotate.tool;
-  if (event->button() == Qt::LeftButton && (tool == kSelectTool || tool == kArrowTool) &&
-      can_annotate(state_) && state_.annotate.color_dialog == kDialogClosed) {
+  if (event->button() == Qt::LeftButton &&
+      (tool == annotate::kSelectTool || tool == annotate::kArrowTool) && can_annotate(state_) &&
+      state_.annotate.color_dialog == annotate::kDialogClosed) {
     if (const auto rect = selection_rect(state_);
-        rect && insert_knot_at(state_.annotate, *rect, point(event->position()))) {
+        rect && annotate::insert_knot_at(state_.annotate, *rect, point(event->position()))) {
       relayout();
       return;
     }
     // With Select, a double click on a text reopens it for typing.
-    if (const auto rect = selection_rect(state_); rect && tool == kSelectTool) {
+    if (const auto rect = selection_rect(state_); rect && tool == annotate::kSelectTool) {
       const PointF at = point(event->position());
-      if (const auto hit = text_layer_at(state_.annotate, normalise(*rect, at));
-          hit &&
-          !in_annotate_bar(*rect, state_.annotate.menu, at, float(width()), float(height()))) {
-        state_.annotate.drag = kNoDrag;
-        edit_text_layer(state_.annotate, *hit);
+      if (const auto hit = annotate::text_layer_at(state_.annotate, annotate::normalise(*rect, at));
+          hit && !annotate::in_annotate_bar(*rect, state_.annotate.menu, at, float(width()),
+                                            float(height()))) {
+        state_.annotate.drag = annotate::kNoDrag;
+        annotate::edit_text_layer(state_.annotate, *hit);
         relayout();
         return;
       }

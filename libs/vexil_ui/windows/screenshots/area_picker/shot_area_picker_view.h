@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "vexil_ui/windows/screenshots/area_picker/actions.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_image.h"
-#include "vexil_ui/windows/screenshots/area_picker/layout.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/image.h"
+#include "vexil_ui/windows/screenshots/area_picker/look/layout.h"
 #include "vexil_ui/windows/screenshots/area_picker/state.h"
 #include "vexil_ui/windows/screenshots/dwell/layout.h"
 #include "vexil_ui/windows/screenshots/fixed_size/panel_layout.h"
@@ -88,7 +88,7 @@ class ShotAreaPickerView : public QWidget {
     return card_items_;
   }
   // The drawing over the selection with its counters (tests read them).
-  const AnnotateImage& annotate_image() const { return annotate_image_; }
+  const annotate::AnnotateImage& annotate_image() const { return annotate_image_; }
   // Takes the keyboard, retried every 16 ms for up to 1 s; answers at once whether the first
   // try held.
   bool grab_keys();
@@ -153,7 +153,7 @@ class ShotAreaPickerView : public QWidget {
   void refresh_annotation_image();
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
-  void paint_annotate_row(QPainter& painter, const AnnotateRow& row);
+  void paint_annotate_row(QPainter& painter, const annotate::AnnotateRow& row);
   // While recording the row stands above the recording toolbar (view_region.cpp).
   friend void paint_region(ShotAreaPickerView& view, QPainter& painter);
   void paint_color_dialog(QPainter& painter);
@@ -181,7 +181,7 @@ class ShotAreaPickerView : public QWidget {
   QImage still_;  // borrows the bytes of state_.still
   // The committed layers over the crop plus the gesture's preview, brought up to date once per
   // paint; `shown_image_` borrows its pixels (null when nothing is drawn).
-  AnnotateImage annotate_image_;
+  annotate::AnnotateImage annotate_image_;
   QImage shown_image_;
   QRect annotate_shown_;
   QRect preview_shown_;
@@ -191,7 +191,7 @@ class ShotAreaPickerView : public QWidget {
     uint64_t revision = 0;
     uint8_t tool = 0, menu = 0, color_dialog = 0, drag = 0;
     float hue = 0, saturation = 0, value = 0;
-    ToolStyle style;
+    annotate::ToolStyle style;
     std::optional<std::size_t> selected;
     std::optional<std::string> text;
     std::size_t caret = 0, anchor = 0;
@@ -201,7 +201,7 @@ class ShotAreaPickerView : public QWidget {
   std::optional<AnnotateLook> annotate_look_;
   // The input method's text being composed in the box, shown at the caret until committed.
   QString preedit_;
-  std::vector<Item> items_;
+  std::vector<look::Item> items_;
   std::vector<screenshots::dwell::MenuItem> menu_items_;
   // The open menu's input without the pointer and its items unlit, kept while the input stays.
   std::optional<screenshots::dwell::MenuInput> menu_input_;

@@ -12,8 +12,8 @@
 #include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/keys.h"
-#include "vexil_ui/windows/screenshots/area_picker/presets.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/tasks.h"
@@ -50,8 +50,8 @@ void ShotAreaPickerView::apply_fixed_preset(const vexil_app::settings::FixedSize
   std::optional<Area> last;
   if (!app_.isNull() && app_->settings.screenshot.last_area)
     last = to_area(*app_->settings.screenshot.last_area);
-  perform(screenshots::area_picker::apply_fixed_preset(state_, preset, last, float(width()),
-                                                       float(height())));
+  perform(screenshots::area_picker::fixed_box::apply_fixed_preset(state_, preset, last,
+                                                                  float(width()), float(height())));
 }
 
 void ShotAreaPickerView::dispatch_action(const PickerAction& action) {
@@ -129,7 +129,7 @@ void ShotAreaPickerView::perform(Effects effects) {
     windows::ShotRuntime& runtime = windows::shot_runtime();
     const uint64_t session = ++runtime.picker_session;
     const auto& doc = state_.annotate.doc;
-    auto tool = tool_name(state_.annotate.tool);
+    auto tool = annotate::tool_name(state_.annotate.tool);
     if (doc.layers().empty() && !tool) {
       runtime.pending_picker_annotations.reset();
     } else {
@@ -142,7 +142,7 @@ void ShotAreaPickerView::perform(Effects effects) {
     return finish();
   }
   if (effects.close) {
-    reset_annotate_state(state_.annotate);
+    annotate::reset_annotate_state(state_.annotate);
     return close_all();
   }
   if (effects.repaint) relayout();
@@ -177,7 +177,7 @@ void ShotAreaPickerView::paint_check_button(QPainter& painter) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 89));
   painter.drawEllipse(QRectF(r.x, r.y + 4, r.width, r.height));
-  painter.setBrush(QColor(kAccent.r, kAccent.g, kAccent.b));
+  painter.setBrush(QColor(look::kAccent.r, look::kAccent.g, look::kAccent.b));
   painter.drawEllipse(QRectF(r.x, r.y, r.width, r.height));
   QPainterPath tick;
   tick.moveTo(r.x + 10, r.y + 16.5);

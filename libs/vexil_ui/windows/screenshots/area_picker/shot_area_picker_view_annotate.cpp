@@ -17,9 +17,9 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/hsv.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_pointer.h"
-#include "vexil_ui/windows/screenshots/area_picker/color_dialog.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/color_dialog.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/pointer.h"
 #include "vexil_ui/windows/screenshots/area_picker/pointer.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
@@ -48,7 +48,7 @@ const PickerTheme& picker_theme(const state::AppState* app) {
   return app == nullptr || theme::is_dark(app->settings.general.theme) ? kDark : kLight;
 }
 
-Icon bar_icon(const BarButton& b) {
+Icon bar_icon(const annotate::BarButton& b) {
   if (b.kind == 1) {
     static constexpr Icon kTools[] = {Icon::Cursor,     Icon::ArrowUpRight,    Icon::Square,
                                       Icon::Ellipse,    Icon::Hexagon,         Icon::Highlighter,
@@ -86,34 +86,36 @@ QRect ShotAreaPickerView::annotate_region() const {
   QRect region;
   const auto rect = selection_rect(state_);
   if (!rect) return region;
-  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != kNoDrag ||
+  if (!state_.annotate.doc.layers().empty() || state_.annotate.drag != annotate::kNoDrag ||
       state_.annotate.text_edit)
     region =
         QRectF(rect->x, rect->y, rect->width, rect->height).toAlignedRect().adjusted(-2, -2, 2, 2);
   if (state_.annotate.text_edit) region |= text_box_rect().toAlignedRect().adjusted(-4, -4, 64, 4);
-  if (state_.annotate.color_dialog != kDialogClosed) {
+  if (state_.annotate.color_dialog != annotate::kDialogClosed) {
     const PointF d = place_color_dialog(float(width()), float(height()));
-    region |= QRectF(d.x, d.y, kColorDialogWidth, kColorDialogHeight)
+    region |= QRectF(d.x, d.y, annotate::kColorDialogWidth, annotate::kColorDialogHeight)
                   .toAlignedRect()
                   .adjusted(-2, -2, 2, 14);
   }
-  if (annotate_bar_visible(state_)) {
-    const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
+  if (annotate::annotate_bar_visible(state_)) {
+    const PointF at = annotate::place_annotate_bar(*rect, float(width()), float(height()));
     // The row takes 46 points above or below the bar.
-    region |= QRectF(at.x, at.y, kBarWidth, kBarHeight).toAlignedRect().adjusted(-2, -50, 2, 56);
+    region |= QRectF(at.x, at.y, annotate::kBarWidth, annotate::kBarHeight)
+                  .toAlignedRect()
+                  .adjusted(-2, -50, 2, 56);
   }
   return region;
 }
 
 QRect ShotAreaPickerView::preview_region() const {
   const auto rect = selection_rect(state_);
-  const auto layer = drag_preview_layer(state_.annotate);
+  const auto layer = annotate::drag_preview_layer(state_.annotate);
   if (!rect || !layer) return {};
-  const PickerAnnotateState& a = state_.annotate;
+  const annotate::PickerAnnotateState& a = state_.annotate;
   // The pixels the drawing may touch (annotate_image.h), in view points.
   const uint32_t cw = uint32_t(std::max(a.canvas_width, 1.0f));
   const uint32_t ch = uint32_t(std::max(a.canvas_height, 1.0f));
-  const PixelRect px = preview_pixel_bounds(*layer, cw, ch);
+  const annotate::PixelRect px = annotate::preview_pixel_bounds(*layer, cw, ch);
   const double sx = rect->width / double(cw), sy = rect->height / double(ch);
   const QRectF area(rect->x + px.left * sx, rect->y + px.top * sy, (px.right - px.left) * sx,
                     (px.bottom - px.top) * sy);
@@ -124,8 +126,8 @@ QRect ShotAreaPickerView::preview_region() const {
 void ShotAreaPickerView::refresh_annotation() {
   const QRect now = annotate_region();
   const QRect preview = preview_region();
-  const PickerAnnotateState& a = state_.annotate;
-  const bool drawing = a.drag == kNewShape || a.drag == kFreehand;
+  const annotate::PickerAnnotateState& a = state_.annotate;
+  const bool drawing = a.drag == annotate::kNewShape || a.drag == annotate::kFreehand;
   AnnotateLook look;
   look.revision = a.revision;
   look.tool = a.tool;
@@ -167,7 +169,7 @@ void ShotAreaPickerView::refresh_annotation() {
 void ShotAreaPickerView::refresh_annotation_image() {
   shown_image_ = QImage();
   if (state_.closing || !annotate_image_.refresh(state_, float(width()), float(height()))) return;
-  const AnnotateImage& image = annotate_image_;
+  const annotate::AnnotateImage& image = annotate_image_;
   shown_image_ = QImage(image.pixels().data(), int(image.width()), int(image.height()),
                         int(image.width()) * 4, QImage::Format_RGB32);
 }
@@ -183,9 +185,9 @@ void ShotAreaPickerView::paint_annotation_image(QPainter& painter) {
 void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
   const PickerTheme& t = picker_theme(app_.data());
   const auto rect = selection_rect(state_);
-  if (!rect || state_.closing || !annotate_bar_visible(state_)) return;
-  const PointF at = place_annotate_bar(*rect, float(width()), float(height()));
-  const QRectF bar(at.x, at.y, kBarWidth, kBarHeight);
+  if (!rect || state_.closing || !annotate::annotate_bar_visible(state_)) return;
+  const PointF at = annotate::place_annotate_bar(*rect, float(width()), float(height()));
+  const QRectF bar(at.x, at.y, annotate::kBarWidth, annotate::kBarHeight);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
@@ -194,14 +196,14 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
   painter.setPen(QPen(t.outline, 1));
   painter.setBrush(t.surface);
   painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  const PickerAnnotateState& a = state_.annotate;
-  const float top = at.y + (kBarHeight - kBarButton) / 2;
-  for (const BarButton& b : annotate_bar_buttons()) {
+  const annotate::PickerAnnotateState& a = state_.annotate;
+  const float top = at.y + (annotate::kBarHeight - annotate::kBarButton) / 2;
+  for (const annotate::BarButton& b : annotate::annotate_bar_buttons()) {
     if (b.separator) {
       painter.fillRect(QRectF(at.x + b.x, at.y + 12, 1, 20), t.outline);
       continue;
     }
-    const QRectF button(at.x + b.x, top, kBarButton, kBarButton);
+    const QRectF button(at.x + b.x, top, annotate::kBarButton, annotate::kBarButton);
     const QRectF glyph = button.adjusted(8, 8, -8, -8);
     if (b.kind == 2) {
       const uint32_t rgb = vexil_app::overlay::OverlayColor::parse(a.style.color)
@@ -226,7 +228,7 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
     icons::paint_icon(painter, bar_icon(b), ink, glyph);
   }
   painter.restore();
-  if (const auto row = annotate_row(a, *rect, at, float(height())))
+  if (const auto row = annotate::annotate_row(a, *rect, at, float(height())))
     paint_annotate_row(painter, *row);
 }
 
@@ -234,20 +236,20 @@ void ShotAreaPickerView::move_over_annotate_bar(PointF at) {
   QString text;
   QPoint place;  // the tip's top-left corner in the view
   if (const auto rect = selection_rect(state_);
-      rect && annotate_bar_visible(state_) && !state_.dwell_menu_at) {
-    const PointF origin = place_annotate_bar(*rect, float(width()), float(height()));
-    const auto row = annotate_row(state_.annotate, *rect, origin, float(height()));
+      rect && annotate::annotate_bar_visible(state_) && !state_.dwell_menu_at) {
+    const PointF origin = annotate::place_annotate_bar(*rect, float(width()), float(height()));
+    const auto row = annotate::annotate_row(state_.annotate, *rect, origin, float(height()));
     // Below the element, clear of the bar and of the row open beside it.
-    float below = origin.y + kBarHeight + 4;
+    float below = origin.y + annotate::kBarHeight + 4;
     if (row) below = std::max(below, row->frame.y + row->frame.height + 4);
-    if (const auto button = annotate_bar_hit(origin, at)) {
-      if (const std::optional<BarTip> tip = annotate_bar_tip(*button)) {
+    if (const auto button = annotate::annotate_bar_hit(origin, at)) {
+      if (const std::optional<annotate::BarTip> tip = annotate::annotate_bar_tip(*button)) {
         text = i18n::manager::t(tip->label_id);
         if (tip->key != 0) text += QStringLiteral(" (%1)").arg(QChar(tip->key));
       }
       place = QPoint(int(origin.x + button->x), int(below));
-    } else if (const auto item = row ? annotate_row_hit(*row, at) : std::nullopt) {
-      if (const auto label = annotate_row_tip(*item)) text = i18n::manager::t(*label);
+    } else if (const auto item = row ? annotate::annotate_row_hit(*row, at) : std::nullopt) {
+      if (const auto label = annotate::annotate_row_tip(*item)) text = i18n::manager::t(*label);
       place = QPoint(int(item->rect.x), int(below));
     }
   }
@@ -260,7 +262,7 @@ void ShotAreaPickerView::move_over_annotate_bar(PointF at) {
   QToolTip::showText(mapToGlobal(place), text, this);
 }
 
-void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow& row) {
+void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const annotate::AnnotateRow& row) {
   const PickerTheme& t = picker_theme(app_.data());
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
@@ -271,7 +273,7 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow
   painter.setPen(QPen(t.outline, 1));
   painter.setBrush(t.surface);
   painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  for (const RowItem& it : row.items) {
+  for (const annotate::RowItem& it : row.items) {
     const QRectF r(it.rect.x, it.rect.y, it.rect.width, it.rect.height);
     if (it.divider) {
       painter.fillRect(r, t.outline);
@@ -332,11 +334,11 @@ void ShotAreaPickerView::paint_annotate_row(QPainter& painter, const AnnotateRow
 
 void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
   const PickerTheme& t = picker_theme(app_.data());
-  const PickerAnnotateState& a = state_.annotate;
-  if (a.color_dialog == kDialogClosed || state_.closing) return;
+  const annotate::PickerAnnotateState& a = state_.annotate;
+  if (a.color_dialog == annotate::kDialogClosed || state_.closing) return;
   const PointF d = place_color_dialog(float(width()), float(height()));
   auto at = [&](const RectF& r) { return QRectF(d.x + r.x, d.y + r.y, r.width, r.height); };
-  const QRectF dialog(d.x, d.y, kColorDialogWidth, kColorDialogHeight);
+  const QRectF dialog(d.x, d.y, annotate::kColorDialogWidth, annotate::kColorDialogHeight);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
@@ -358,7 +360,7 @@ void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
   painter.drawText(QRectF(swatch.right() + 10, swatch.y(), 160, swatch.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, hex);
   // The square and the bar, each with its knob.
-  const QRectF square = at(kDialogSquare);
+  const QRectF square = at(annotate::kDialogSquare);
   painter.save();
   QPainterPath clip;
   clip.addRoundedRect(square, 6, 6);
@@ -372,14 +374,14 @@ void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
   painter.drawEllipse(knob, 6, 6);
   painter.setPen(QPen(Qt::white, 2));
   painter.drawEllipse(knob, 6, 6);
-  const QRectF bar = at(kDialogHueBar);
+  const QRectF bar = at(annotate::kDialogHueBar);
   painter.save();
   QPainterPath bar_clip;
   bar_clip.addRoundedRect(bar, 8, 8);
   painter.setClipPath(bar_clip, Qt::IntersectClip);
   painters::paint_quads(painter, painters::hue_bar(bar));
   painter.restore();
-  const QPointF hue_knob(d.x + hue_knob_x(a), bar.center().y());
+  const QPointF hue_knob(d.x + annotate::hue_knob_x(a), bar.center().y());
   painter.setPen(QPen(Qt::white, 2));
   painter.setBrush(painters::hsv_colour(a.hue, 1, 1));
   painter.drawEllipse(hue_knob, 8, 8);
@@ -388,7 +390,8 @@ void ShotAreaPickerView::paint_color_dialog(QPainter& painter) {
     RectF r;
     const char* id;
     bool accent;
-  } buttons[] = {{kDialogCancel, "common-cancel", false}, {kDialogApply, "common-apply", true}};
+  } buttons[] = {{annotate::kDialogCancel, "common-cancel", false},
+                 {annotate::kDialogApply, "common-apply", true}};
   for (const auto& b : buttons) {
     const QRectF r = at(b.r);
     painter.setPen(b.accent ? Qt::NoPen : QPen(t.outline, 1));

@@ -17,7 +17,7 @@
 #include "vexil_ui/keys/key_name.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/area_picker/dwell.h"
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
@@ -128,8 +128,8 @@ QRegion ShotAreaPickerView::relayout_dwell_menu() {
   std::vector<MenuItem> next;
   if (state_.dwell_menu_at && !state_.closing) {
     // A move that changed only the pointer lights other rows of the same items.
-    screenshots::dwell::MenuInput input =
-        dwell_menu_input(state_, screenshot_settings(), float(width()), float(height()));
+    screenshots::dwell::MenuInput input = dwell_menu::dwell_menu_input(
+        state_, screenshot_settings(), float(width()), float(height()));
     const auto pointer = std::exchange(input.pointer, std::nullopt);
     if (menu_input_ != input) {
       menu_unlit_ = screenshots::dwell::menu_items(input);
@@ -162,8 +162,8 @@ QRegion ShotAreaPickerView::relayout_dwell_menu() {
 }
 
 void ShotAreaPickerView::apply_dwell(const screenshots::dwell::DwellAction& action) {
-  perform(screenshots::area_picker::apply_dwell(state_, action, screenshot_settings(),
-                                                float(width()), float(height())));
+  perform(screenshots::area_picker::dwell_menu::apply_dwell(state_, action, screenshot_settings(),
+                                                            float(width()), float(height())));
 }
 
 bool ShotAreaPickerView::take_dwell_from_watch(uint8_t kind) {
@@ -199,7 +199,8 @@ bool ShotAreaPickerView::press_dwell_menu(PointF at) {
 void ShotAreaPickerView::move_over_dwell_menu(PointF at) {
   if (!state_.dwell_menu_at) return;
   const size_t presets = screenshot_settings().fixed_size_presets.size();
-  if (dwell_pointer_moved(state_, at, presets, float(width()), float(height()))) relayout();
+  if (dwell_menu::dwell_pointer_moved(state_, at, presets, float(width()), float(height())))
+    relayout();
   const MenuItem* item = screenshots::dwell::item_at(menu_items_, at.x, at.y);
   if (item != nullptr && !item->tip.empty())
     QToolTip::showText(
@@ -223,8 +224,8 @@ bool ShotAreaPickerView::take_dwell_key(const QKeyEvent& event) {
     shortcuts.ocr_copy = app_->settings.shortcuts.screenshot.dwell_ocr_copy;
     shortcuts.pin = app_->settings.shortcuts.screenshot.dwell_pin;
   }
-  Effects effects =
-      dwell_key(state_, key, screenshot_settings(), shortcuts, float(width()), float(height()));
+  Effects effects = dwell_menu::dwell_key(state_, key, screenshot_settings(), shortcuts,
+                                          float(width()), float(height()));
   if (!effects.taken) return false;
   perform(std::move(effects));
   return true;

@@ -12,7 +12,7 @@
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_card.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_box/card.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/screenshots/fixed_size/manager_window.h"
@@ -154,8 +154,8 @@ bool ShotAreaPickerView::press_fixed_card_at(PointF at) {
   if (card_items_.empty()) relayout_fixed_card();
   const CardItem* item = screenshots::fixed_size::card_item_at(card_items_, at.x, at.y);
   if (item == nullptr || !item->enabled) return true;  // the backdrop swallows the press
-  Effects effects = press_fixed_card(state_, item->id, screenshot_settings(), float(width()),
-                                     float(height()), clock());
+  Effects effects = fixed_box::press_fixed_card(state_, item->id, screenshot_settings(),
+                                                float(width()), float(height()), clock());
   if (auto draft = std::exchange(effects.name_draft, std::nullopt); draft && !app_.isNull()) {
     // After this press has been handled: the pickers step aside for the window.
     QTimer::singleShot(0, app_.data(), [app = app_, draft = std::move(*draft)]() mutable {

@@ -17,10 +17,10 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/windows/recordings/area_recording/recorder.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/playback/mini.h"
+#include "vexil_ui/windows/screenshots/area_picker/playback/window.h"
 #include "vexil_ui/windows/screenshots/area_picker/region.h"
-#include "vexil_ui/windows/screenshots/area_picker/region_mini.h"
-#include "vexil_ui/windows/screenshots/area_picker/region_window.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 #include "vexil_ui/windows/screenshots/area_picker/visibility.h"
 #include "vexil_ui/windows/shared/exclusion.h"
@@ -59,7 +59,8 @@ void hold_speaker_notes(bool hold) {
   held->hide();
 }
 
-std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r);
+std::optional<annotate::AnnotateRow> recording_row(ShotAreaPickerView& view,
+                                                   srr::RegionRecorder& r);
 
 srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   ShotAreaPickerView* v = &view;
@@ -70,11 +71,11 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
     return srr::BarRect{r->x, r->y, r->width, r->height};
   };
   hooks.tools = [v] {
-    const PickerAnnotateState& a = v->picker().annotate;
+    const annotate::PickerAnnotateState& a = v->picker().annotate;
     srr::ToolSummary t;
     t.tool = a.tool;
     t.flyout = a.menu;
-    t.rgb = parse_hex_rgb(a.style.color);
+    t.rgb = annotate::parse_hex_rgb(a.style.color);
     t.can_undo = !a.doc.undo_history().empty();
     t.can_redo = !a.doc.redo_history().empty();
     return t;
@@ -87,7 +88,7 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   };
   hooks.layers = [v] { return v->picker().annotate.doc.layers(); };
   hooks.reset_annotation = [v] {
-    reset_annotate_state(v->picker_state().annotate);
+    annotate::reset_annotate_state(v->picker_state().annotate);
     v->update();
   };
   hooks.exited = [v] {
@@ -137,16 +138,16 @@ srr::RegionRecorder* make_recorder(ShotAreaPickerView& view) {
   hooks.hide_panels = [] {
     state::AppState* a = app();
     if (a == nullptr) return;
-    suspend_activation_for_save_panel(*a);
+    playback::suspend_activation_for_save_panel(*a);
     hide_picker_windows(*a);
   };
   hooks.show_panels = [] {
     state::AppState* a = app();
     if (a == nullptr) return;
     show_picker_windows(*a);
-    resume_activation_after_save_panel(*a);
+    playback::resume_activation_after_save_panel(*a);
   };
-  hooks.open_mini = [v] { open_region_mini(*v); };
+  hooks.open_mini = [v] { playback::open_region_mini(*v); };
   // The picker's own box move: the selection follows the pointer while the button is held.
   hooks.move_box = [v](float x, float y) {
     PickerState& s = v->picker_state();
@@ -187,17 +188,18 @@ srr::RegionRecorder* find_recorder(ShotAreaPickerView& view) {
 }
 
 // The annotation row of the open panel above the recording toolbar, at the toolbar's offset.
-std::optional<AnnotateRow> recording_row(ShotAreaPickerView& view, srr::RegionRecorder& r) {
+std::optional<annotate::AnnotateRow> recording_row(ShotAreaPickerView& view,
+                                                   srr::RegionRecorder& r) {
   const srr::ToolbarLayout& bar = r.toolbar();
   if (!bar.panel_x || bar.items.empty()) return std::nullopt;
   const auto rect = selection_rect(view.picker());
   if (!rect) return std::nullopt;
-  auto row = annotate_row(view.picker().annotate, *rect, PointF{bar.bar.x, bar.bar.y});
+  auto row = annotate::annotate_row(view.picker().annotate, *rect, PointF{bar.bar.x, bar.bar.y});
   if (!row) return std::nullopt;
   const float dx = *bar.panel_x - row->frame.x, dy = bar.row_y - row->frame.y;
   row->frame.x += dx;
   row->frame.y += dy;
-  for (RowItem& item : row->items) {
+  for (annotate::RowItem& item : row->items) {
     item.rect.x += dx;
     item.rect.y += dy;
   }
@@ -214,7 +216,7 @@ srr::RegionRecorder* region_recorder(ShotAreaPickerView& view) {
 bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
   if (action.kind == kRecordArea) {
     PickerState& s = view.picker_state();
-    if (!annotate_bar_visible(s)) return true;
+    if (!annotate::annotate_bar_visible(s)) return true;
     const auto area = selection_on_screen(s, float(view.width()), float(view.height()));
     if (!area) return true;
     srr::RegionRecorder* r = find_recorder(view);
@@ -223,7 +225,7 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
     const vexil_app::settings::RegionRecordPrefs prefs =
         a != nullptr ? a->settings.screenshot.region_record
                      : vexil_app::settings::RegionRecordPrefs{};
-    s.annotate.menu = kNoMenu;
+    s.annotate.menu = annotate::kNoMenu;
     s.region_recording = true;
     // Off the screen before the first grab.
     hold_speaker_notes(true);
@@ -245,7 +247,7 @@ bool region_take_press(ShotAreaPickerView& view, PointF at) {
   srr::RegionRecorder* r = region_recorder(view);
   if (r == nullptr) return false;
   if (const auto row = recording_row(view, *r)) {
-    if (const auto item = annotate_row_hit(*row, at)) {
+    if (const auto item = annotate::annotate_row_hit(*row, at)) {
       view.dispatch_action(PickerAction{item->kind, item->arg, item->value, item->text});
       return true;
     }
@@ -274,7 +276,7 @@ bool region_take_key(ShotAreaPickerView& view, const QKeyEvent& event) {
     // itself is left.
     if (r->escape() || region_take_cancel(view)) return true;
     if (view.picker_state().region_phase == srr::RegionPhase::Playback)
-      open_region_mini(view);
+      playback::open_region_mini(view);
     else
       r->dispatch(srr::kExitRegionRecording, 0);
     return true;
@@ -338,12 +340,12 @@ void ShotAreaPickerView::sync_region_window() {
   if (state_.closing) return;
   sync_title();
   const bool holds = region_recorder(*this) != nullptr;
-  const RegionWindowSteps steps =
-      plan_region_window(state_, holds, holds && state_.region_phase == srr::RegionPhase::Playback);
+  const playback::RegionWindowSteps steps = playback::plan_region_window(
+      state_, holds, holds && state_.region_phase == srr::RegionPhase::Playback);
   // Both run after the paint that asked for them.
   if (steps.send_playback)
     QTimer::singleShot(0, QCoreApplication::instance(), [active = *steps.send_playback] {
-      if (state::AppState* a = app()) report_region_playback(*a, active);
+      if (state::AppState* a = app()) playback::report_region_playback(*a, active);
     });
   if (steps.reshape)
     QTimer::singleShot(0, this,
@@ -368,7 +370,7 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
   };
   if (!to_region) {
     const auto size = w.saved_size;
-    if (!leave_region_window(state_, on_screen)) return;
+    if (!playback::leave_region_window(state_, on_screen)) return;
     REGION_PANEL_NUMBER.store(0, std::memory_order_release);
     reflag(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
            Qt::WindowStaysOnTopHint);
@@ -382,14 +384,15 @@ void ShotAreaPickerView::switch_region_window(bool to_region) {
       show();
   } else {
     if (w.saved_origin || !selection_rect(state_)) return;
-    std::optional<Bounds> display;
+    std::optional<playback::Bounds> display;
     if (const QScreen* screen = this->screen()) {
       const QRect g = screen->geometry();
-      display = Bounds{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+      display =
+          playback::Bounds{double(g.x()), double(g.y()), double(g.width()), double(g.height())};
     }
     const QSize panel = size();
     const auto [ox, oy] = on_screen.value_or(std::pair(state_.origin_x, state_.origin_y));
-    const auto frame = enter_region_window(state_, ox, oy, display);
+    const auto frame = playback::enter_region_window(state_, ox, oy, display);
     if (!frame) return;
     w.saved_size = {double(panel.width()), double(panel.height())};
     set_hole(std::nullopt);

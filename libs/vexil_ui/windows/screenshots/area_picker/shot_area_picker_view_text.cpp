@@ -8,26 +8,26 @@
 #include <QPainter>
 
 #include "vexil_app/overlay/overlay.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotate_text.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/text.h"
 #include "vexil_ui/windows/screenshots/area_picker/shot_area_picker_view.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
 namespace {
 
-QColor text_colour(const PickerAnnotateState& a) {
+QColor text_colour(const annotate::PickerAnnotateState& a) {
   const auto parsed = vexil_app::overlay::OverlayColor::parse(a.style.color);
   return QColor::fromRgb(QRgb(parsed ? parsed->value & 0xFFFFFF : 0xEF4444));
 }
 
 QColor backdrop_for(const QColor& text) {
-  QColor out = QColor::fromRgb(QRgb(text_box_backdrop(text.rgb() & 0xFFFFFF)));
+  QColor out = QColor::fromRgb(QRgb(annotate::text_box_backdrop(text.rgb() & 0xFFFFFF)));
   out.setAlpha(245);
   return out;
 }
 
-QFont box_font(const PickerAnnotateState& a, qreal scale) {
+QFont box_font(const annotate::PickerAnnotateState& a, qreal scale) {
   QFont font = QGuiApplication::font();
   font.setPixelSize(std::max(6, int(std::lround(std::clamp(a.style.size, 8.0f, 256.0f) * scale))));
   font.setBold(a.style.second_switch);
@@ -56,11 +56,12 @@ QRectF ShotAreaPickerView::text_box_rect() const {
 
 bool ShotAreaPickerView::press_in_text_box(PointF at) const {
   const auto rect = selection_rect(state_);
-  if (!rect || !state_.annotate.text_edit || state_.annotate.color_dialog != kDialogClosed)
+  if (!rect || !state_.annotate.text_edit ||
+      state_.annotate.color_dialog != annotate::kDialogClosed)
     return false;
   // The bar and its row lie over the box.
-  if (annotate_bar_visible(state_) &&
-      in_annotate_bar(*rect, state_.annotate.menu, at, float(width()), float(height())))
+  if (annotate::annotate_bar_visible(state_) &&
+      annotate::in_annotate_bar(*rect, state_.annotate.menu, at, float(width()), float(height())))
     return false;
   return text_box_rect().contains(QPointF(at.x, at.y));
 }
@@ -80,7 +81,7 @@ void ShotAreaPickerView::paint_text_box(QPainter& painter) {
   painter.setBrush(backdrop_for(ink));
   painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
   painter.setFont(font);
-  const QString before = QString::fromStdString(edit->text.substr(0, caret_byte(*edit)));
+  const QString before = QString::fromStdString(edit->text.substr(0, annotate::caret_byte(*edit)));
   const QString after = QString::fromStdString(edit->text.substr(caret_byte(*edit)));
   const QString text = before + preedit_ + after;
   const qreal pad = 6;
@@ -106,7 +107,7 @@ void ShotAreaPickerView::paint_text_box(QPainter& painter) {
 
 bool ShotAreaPickerView::take_text_key(const QKeyEvent& event) {
   if (!state_.annotate.text_edit) return false;
-  PickerAnnotateState& a = state_.annotate;
+  annotate::PickerAnnotateState& a = state_.annotate;
   // While the input method composes, its keys are its own.
   if (!preedit_.isEmpty()) return true;
   const Qt::KeyboardModifiers mods = event.modifiers();
@@ -117,13 +118,13 @@ bool ShotAreaPickerView::take_text_key(const QKeyEvent& event) {
       return false;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      changed = replace_edit_text(a, "\n");
+      changed = annotate::replace_edit_text(a, "\n");
       break;
     case Qt::Key_Backspace:
-      changed = erase_before_caret(a);
+      changed = annotate::erase_before_caret(a);
       break;
     case Qt::Key_Left:
-      changed = move_caret(a, -1);
+      changed = annotate::move_caret(a, -1);
       break;
     case Qt::Key_Right:
       changed = move_caret(a, 1);
@@ -147,7 +148,7 @@ bool ShotAreaPickerView::take_text_key(const QKeyEvent& event) {
 void ShotAreaPickerView::inputMethodEvent(QInputMethodEvent* event) {
   if (!state_.annotate.text_edit) return QWidget::inputMethodEvent(event);
   if (!event->commitString().isEmpty())
-    replace_edit_text(state_.annotate, event->commitString().toStdString());
+    annotate::replace_edit_text(state_.annotate, event->commitString().toStdString());
   preedit_ = event->preeditString();
   state_.annotate.text_edit->composing = !preedit_.isEmpty();
   relayout();
@@ -170,7 +171,7 @@ QVariant ShotAreaPickerView::inputMethodQuery(Qt::InputMethodQuery query) const 
       return QString::fromStdString(edit->text);
     case Qt::ImCursorPosition:
       // In UTF-16 units, as the input method counts.
-      return int(QString::fromStdString(edit->text.substr(0, caret_byte(*edit))).size());
+      return int(QString::fromStdString(edit->text.substr(0, annotate::caret_byte(*edit))).size());
     case Qt::ImHints:
       return int(Qt::ImhMultiLine);
     default:

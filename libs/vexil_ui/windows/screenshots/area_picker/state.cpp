@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "vexil_ui/windows/screenshots/area_picker/annotate_bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
 
@@ -321,13 +321,14 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
                  36) {
     // The menu Escape closed does not come back while the pointer rests where it was.
   } else if (!s.dwell_menu_at && (s.dragging || s.settled) && s.pointer && !s.bar_used &&
-             s.annotate.tool == kNoTool && !s.preset_selection && !s.fixed && !s.preset_manager) {
+             s.annotate.tool == annotate::kNoTool && !s.preset_selection && !s.fixed &&
+             !s.preset_manager) {
     const auto rect = selection_rect(s);
     s.dwell_dismissed_at.reset();
     // A rest on the annotate bar is the user reading its buttons: the menu would cover them.
     const bool on_bar =
-        rect && annotate_bar_visible(s) &&
-        in_annotate_bar(*rect, s.annotate.menu, *s.pointer, view_width, view_height);
+        rect && annotate::annotate_bar_visible(s) &&
+        annotate::in_annotate_bar(*rect, s.annotate.menu, *s.pointer, view_width, view_height);
     if (on_bar) dwell_elapsed_ms(s, *s.pointer, now);
     if (rect && !on_bar && rect->width >= kMinSelection && rect->height >= kMinSelection &&
         dwell_elapsed_ms(s, *s.pointer, now) >= int64_t(delay)) {

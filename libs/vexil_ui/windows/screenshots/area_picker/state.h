@@ -13,8 +13,8 @@
 
 #include "vexil_ui/state/flow_state.h"
 #include "vexil_ui/windows/recordings/area_recording/phase.h"
-#include "vexil_ui/windows/screenshots/area_picker/annotation.h"
-#include "vexil_ui/windows/screenshots/area_picker/fixed_size.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_box/fixed_size.h"
 #include "vexil_ui/windows/screenshots/dwell/action.h"
 
 namespace vexil_ui::windows::screenshots::area_picker {
@@ -108,11 +108,11 @@ struct PickerState {
   bool annotation_on = false;
   // The edge a press took: the arrow keys move it until Escape lets it go.
   uint8_t grabbed_edge = kNoEdge;
-  PickerAnnotateState annotate;
+  annotate::PickerAnnotateState annotate;
   // A fixed-size box waits: a press moves it, its check button captures it.
   bool preset_selection = false;
   bool preset_manager = false;
-  std::optional<FixedEditor> fixed;
+  std::optional<fixed_box::FixedEditor> fixed;
   // Handed in by the opener; the first layout takes it (see take_pending_rect).
   std::optional<state::PendingRect> pending_rect;
   // A confirmed scrolling area (`scroll_locked` is set with it): the bar opens once for it.

@@ -41,7 +41,8 @@ screenshot::CaptureRect capture_rect(const Area& a) {
 // The crop with its layers drawn in; the error text when that could not be done.
 vexil_core::Result<std::vector<uint8_t>, std::string> burnt(AnnotatedShot& shot) {
   if (shot.layers.empty()) return std::move(shot.crop.bgra);
-  auto pixels = burn_annotations(shot.crop.bgra, shot.crop.width, shot.crop.height, shot.layers);
+  auto pixels =
+      annotate::burn_annotations(shot.crop.bgra, shot.crop.width, shot.crop.height, shot.layers);
   if (!pixels) return vexil_core::Err(std::string("no memory for the annotations"));
   return std::move(*pixels);
 }

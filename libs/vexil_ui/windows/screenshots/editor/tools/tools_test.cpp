@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "vexil_ui/windows/screenshots/area_picker/annotation.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::tools {
@@ -32,8 +32,8 @@ TEST(EditorTools, LettersGiveToolsAndAgreeWithThePicker) {
   for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
   for (char c = 'a'; c <= 'z'; ++c) {
     const std::string key(1, c);
-    const auto picker =
-        screenshots::area_picker::tool_name(screenshots::area_picker::tool_for_key(key));
+    const auto picker = screenshots::area_picker::annotate::tool_name(
+        screenshots::area_picker::annotate::tool_for_key(key));
     const AnnotateTool mine = tool_for_key(key);
     if (mine == AnnotateTool::none) {
       EXPECT_FALSE(picker.has_value()) << key;

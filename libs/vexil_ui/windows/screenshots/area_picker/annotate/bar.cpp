@@ -1,0 +1,342 @@
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "vexil_ui/windows/screenshots/area_picker/actions.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/annotation.h"
+
+namespace vexil_ui::windows::screenshots::area_picker::annotate {
+
+namespace {
+
+constexpr float kMargin = 8;
+
+std::vector<BarButton> make_buttons() {
+  std::vector<BarButton> out;
+  auto button = [&](float x, std::string id, uint8_t kind, uint8_t arg = 0) {
+    out.push_back(BarButton{x, std::move(id), kind, arg, false});
+  };
+  auto separator = [&](float x) { out.push_back(BarButton{x, {}, 0, 0, true}); };
+  button(8, "picker-annotate-edit", 0);
+  button(44, "picker-annotate-color", 2);
+  separator(80);
+  static constexpr float kToolX[] = {85, 126, 162, 198, 234, 275, 311, 347, 383, 424, 460, 496};
+  for (uint8_t tool = 0; tool < kNoTool; ++tool) {
+    if (tool == 1) separator(121);
+    if (tool == 5) separator(270);
+    if (tool == 9) separator(419);
+    button(kToolX[tool], "picker-tool-" + *tool_name(tool), 1, tool);
+  }
+  separator(532);
+  button(537, "picker-annotate-record", 13);
+  separator(573);
+  button(578, "picker-annotate-undo", 11);
+  button(614, "picker-annotate-redo", 12);
+  separator(650);
+  button(655, "picker-annotate-close", 14);
+  button(691, "picker-annotate-copy", 15);
+  button(727, "picker-annotate-save", 16);
+  return out;
+}
+
+constexpr float kRowHeight = 40;
+constexpr float kRowGap = 6;
+constexpr float kRowPad = 6;
+constexpr float kItemGap = 4;
+constexpr float kSwatch = 20;
+constexpr float kSizeButton = 28;
+
+bool row_open(uint8_t menu) {
+  return menu == kArrowTool || menu == kRectangleTool || menu == kEllipseTool ||
+         menu == kMosaicTool || menu == kPaletteMenu || menu == kTextStyleMenu;
+}
+
+// The row goes on the selection's side of the bar: above a bar below the selection. A bar above
+// or inside the selection has it below, unless the view ends there (a selection reaching the
+// bottom edge keeps its bar inside, 8 points from that edge), when it goes above too.
+bool row_above(const RectF& selection, PointF bar, float view_height) {
+  return bar.y + 1 >= selection.y + selection.height ||
+         bar.y + kBarHeight + kRowGap + kRowHeight > view_height;
+}
+
+// The variants of a tool's row with the one the style has marked.
+std::vector<std::pair<uint8_t, bool>> variants(const PickerAnnotateState& a, uint8_t tool) {
+  const ToolStyle& st = a.style;
+  switch (tool) {
+    case kArrowTool:
+      return {{9, st.arrow_style != 0 && !st.curved},
+              {10, st.curved},
+              {8, st.arrow_style == 0 && !st.curved}};
+    case kRectangleTool: {
+      const bool rounded = st.shape == 1;
+      return {{11, !rounded && !st.second_switch},
+              {12, !rounded && st.second_switch},
+              {13, rounded && !st.second_switch},
+              {14, rounded && st.second_switch}};
+    }
+    case kEllipseTool: {
+      const bool circle = st.shape == 0;
+      return {{15, !circle && !st.second_switch},
+              {16, !circle && st.second_switch},
+              {17, circle && !st.second_switch},
+              {18, circle && st.second_switch}};
+    }
+    default: {
+      std::vector<std::pair<uint8_t, bool>> out;
+      for (uint8_t v = 0; v < 8; ++v) out.push_back({v, st.mosaic_style == v});
+      return out;
+    }
+  }
+}
+
+// Where the row starts from the bar's left edge, by the button that opened it.
+float row_offset(uint8_t menu) {
+  switch (menu) {
+    case kPaletteMenu:
+      return 44;
+    case kTextStyleMenu:
+      return 367;
+    case kMosaicTool:
+      return 383;
+    default:
+      for (const BarButton& b : annotate_bar_buttons())
+        if (b.kind == 1 && b.arg == menu) return b.x;
+      return 0;
+  }
+}
+
+void add_swatches(std::vector<RowItem>& items, const std::string& prefix, uint8_t kind,
+                  const std::string& colour, bool custom_selected_by_dialog) {
+  const bool member = is_palette_colour(colour);
+  for (const char* hex : kRowPalette) {
+    RowItem it;
+    it.id = prefix + hex;
+    it.kind = kind;
+    it.text = hex;
+    it.rgb = parse_hex_rgb(hex);
+    it.selected = member && parse_hex_rgb(colour) == it.rgb;
+    it.rect = {0, 0, kSwatch, kSwatch};
+    items.push_back(std::move(it));
+  }
+  RowItem custom;
+  custom.id = prefix + "custom";
+  custom.kind = 4;
+  custom.custom = true;
+  custom.plus = member;
+  custom.rgb = parse_hex_rgb(colour);
+  custom.selected = !member || custom_selected_by_dialog;
+  custom.rect = {0, 0, kSwatch, kSwatch};
+  items.push_back(std::move(custom));
+}
+
+}  // namespace
+
+bool is_palette_colour(std::string_view text) {
+  if (text.size() != 7) return false;
+  for (const char* hex : kRowPalette) {
+    bool same = true;
+    for (std::size_t i = 0; i < 7 && same; ++i) {
+      char c = text[i];
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      same = c == hex[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+uint32_t parse_hex_rgb(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 6) return 0xEF4444;
+  uint32_t out = 0;
+  for (char c : text) {
+    uint32_t d;
+    if (c >= '0' && c <= '9')
+      d = uint32_t(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = uint32_t(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = uint32_t(c - 'A' + 10);
+    else
+      return 0xEF4444;
+    out = out << 4 | d;
+  }
+  return out;
+}
+
+std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const RectF& selection,
+                                        PointF bar, float view_height) {
+  if (!row_open(a.menu)) return std::nullopt;
+  std::vector<RowItem> items;
+  if (a.menu == kPaletteMenu) {
+    add_swatches(items, "picker-hue-", 3, a.style.color, a.color_dialog != kDialogClosed);
+  } else if (a.menu == kTextStyleMenu) {
+    static constexpr uint16_t kSizes[] = {14, 24, 40};
+    static constexpr const char* kLabels[] = {"S", "M", "L"};
+    for (int i = 0; i < 3; ++i) {
+      RowItem it;
+      it.id = "picker-text-size-" + std::to_string(kSizes[i]);
+      it.kind = 8;
+      it.value = kSizes[i];
+      it.text = kLabels[i];
+      it.selected = std::fabs(a.style.size - float(kSizes[i])) < 0.5f;
+      it.rect = {0, 0, kSizeButton, kSizeButton};
+      items.push_back(std::move(it));
+    }
+    RowItem bold;
+    bold.id = "picker-text-bold";
+    bold.kind = 9;
+    bold.text = "B";
+    bold.selected = a.style.second_switch;
+    bold.rect = {0, 0, kSizeButton, kSizeButton};
+    items.push_back(std::move(bold));
+    RowItem divider;
+    divider.divider = true;
+    divider.rect = {0, 0, 1, 20};
+    items.push_back(std::move(divider));
+    add_swatches(items, "picker-text-hue-", 10, a.style.color, false);
+  } else {
+    for (const auto& [variant, current] : variants(a, a.menu)) {
+      RowItem it;
+      it.id = "picker-variant-" + std::to_string(variant);
+      it.kind = 7;
+      it.arg = variant;
+      it.selected = current;
+      it.rgb = parse_hex_rgb(a.style.color);
+      it.rect = {0, 0, kBarButton, kBarButton};
+      items.push_back(std::move(it));
+    }
+  }
+  float width = 2 * kRowPad - kItemGap;
+  for (const RowItem& it : items) width += it.rect.width + kItemGap;
+  const float offset = std::clamp(row_offset(a.menu), 0.0f, std::max(kBarWidth - width, 0.0f));
+  AnnotateRow row;
+  row.frame = {bar.x + offset,
+               row_above(selection, bar, view_height) ? bar.y - kRowGap - kRowHeight
+                                                      : bar.y + kBarHeight + kRowGap,
+               width, kRowHeight};
+  float x = row.frame.x + kRowPad;
+  for (RowItem& it : items) {
+    it.rect.x = x;
+    it.rect.y = row.frame.y + (kRowHeight - it.rect.height) / 2;
+    x += it.rect.width + kItemGap;
+  }
+  row.items = std::move(items);
+  return row;
+}
+
+std::optional<std::string_view> annotate_row_tip(const RowItem& item) {
+  static constexpr std::string_view kVariantLabels[] = {
+      "shot-mosaic-classic",     "shot-mosaic-dots",         "shot-mosaic-stripes",
+      "shot-mosaic-frost",       "shot-mosaic-brick",        "shot-mosaic-solid",
+      "shot-mosaic-blur-smooth", "shot-mosaic-blur-secure",  "shot-line-straight",
+      "overlay-mode-arrow",      "shot-picker-arrow-curve",  "overlay-shape-rectangle",
+      "shot-picker-rect-fill",   "overlay-shape-rounded",    "shot-picker-rect-round-fill",
+      "shot-shape-ellipse",      "shot-picker-ellipse-fill", "overlay-shape-circle",
+      "shot-picker-circle-fill", "shot-shape-polygon",       "shot-picker-polygon-fill"};
+  if (item.divider) return std::nullopt;
+  if (item.custom) return "shot-props-custom-color";
+  if (item.id == "picker-text-bold") return "shot-props-text-bold";
+  if (item.kind == 7 && item.arg < std::size(kVariantLabels)) return kVariantLabels[item.arg];
+  return std::nullopt;
+}
+
+std::optional<RowItem> annotate_row_hit(const AnnotateRow& row, PointF at) {
+  for (const RowItem& it : row.items) {
+    if (it.divider) continue;
+    if (at.x >= it.rect.x && at.x <= it.rect.x + it.rect.width && at.y >= it.rect.y &&
+        at.y <= it.rect.y + it.rect.height)
+      return it;
+  }
+  return std::nullopt;
+}
+
+bool in_annotate_bar(const RectF& selection, uint8_t menu, PointF at, float vw, float vh) {
+  if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
+  const PointF bar = place_annotate_bar(selection, vw, vh);
+  const float extra = row_open(menu) ? kRowHeight + kRowGap : 0;
+  const float top = row_above(selection, bar, vh) ? bar.y - extra : bar.y;
+  return at.x >= bar.x && at.x <= bar.x + kBarWidth && at.y >= top &&
+         at.y <= top + kBarHeight + extra;
+}
+
+const std::vector<BarButton>& annotate_bar_buttons() {
+  static const std::vector<BarButton> kButtons = make_buttons();
+  return kButtons;
+}
+
+PointF place_annotate_bar(const RectF& r, float vw, float vh) {
+  float y = r.y + r.height + kMargin;
+  if (y + kBarHeight > vh - kMargin) {
+    const float above = r.y - kBarHeight - kMargin;
+    y = above >= kMargin ? above : std::max(r.y + r.height - kBarHeight - kMargin, r.y + kMargin);
+  }
+  float x = r.x + (r.width - kBarWidth) / 2;
+  x = std::clamp(x, kMargin, std::max(vw - kBarWidth - kMargin, kMargin));
+  y = std::clamp(y, kMargin, std::max(vh - kBarHeight - kMargin, kMargin));
+  return {x, y};
+}
+
+bool annotate_bar_visible(const PickerState& s) {
+  return can_annotate(s) && s.settled && !s.dragging && !s.scroll_locked && !s.preset_manager &&
+         !s.region_recording && !s.preset_selection && selection_rect(s).has_value();
+}
+
+bool in_annotate_bar(PointF origin, PointF at) {
+  return at.x >= origin.x && at.x <= origin.x + kBarWidth && at.y >= origin.y &&
+         at.y <= origin.y + kBarHeight;
+}
+
+std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
+  if (button.separator) return std::nullopt;
+  if (button.kind == 1) {
+    static constexpr std::string_view kToolLabels[] = {
+        "shot-tool-select",       "overlay-mode-arrow",     "shot-tool-rectangle",
+        "shot-tool-ellipse",      "shot-shape-polygon",     "overlay-mode-highlighter",
+        "overlay-mode-highlight", "overlay-mode-magnifier", "overlay-mode-mosaic",
+        "overlay-mode-text",      "overlay-mode-step",      "shot-tool-pen"};
+    if (button.arg >= std::size(kToolLabels)) return std::nullopt;
+    // The letter that picks the tool, as the keys know it.
+    char key = 0;
+    for (char c = 'a'; c <= 'z' && key == 0; ++c)
+      if (tool_for_key(std::string_view(&c, 1)) == button.arg) key = char(c - 'a' + 'A');
+    return BarTip{kToolLabels[button.arg], key};
+  }
+  switch (button.kind) {
+    case 0:
+      return BarTip{"shot-picker-annotate-edit", 0};
+    case 2:
+      return BarTip{"shot-props-color", 0};
+    case 11:
+      return BarTip{"common-undo", 'Z'};
+    case 12:
+      return BarTip{"common-redo", 'X'};
+    case 13:
+      return BarTip{"shot-region-record", 0};
+    case 14:
+      return BarTip{"common-close", 0};
+    case 15:
+      return BarTip{"common-copy", 'C'};
+    case 16:
+      return BarTip{"shot-save", 'S'};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<BarButton> annotate_bar_hit(PointF origin, PointF at) {
+  if (!in_annotate_bar(origin, at)) return std::nullopt;
+  const float x = at.x - origin.x;
+  const float y = at.y - origin.y;
+  const float top = (kBarHeight - kBarButton) / 2;
+  if (y < top || y > top + kBarButton) return std::nullopt;
+  for (const BarButton& b : annotate_bar_buttons())
+    if (!b.separator && x >= b.x && x <= b.x + kBarButton) return b;
+  return std::nullopt;
+}
+
+}  // namespace vexil_ui::windows::screenshots::area_picker::annotate

@@ -1,0 +1,98 @@
+// The annotate bar beside the selection without Qt: where it goes, its buttons in order with
+// their x columns, identifiers and actions, and which button a point falls on.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vexil_ui/windows/screenshots/area_picker/state.h"
+
+namespace vexil_ui::windows::screenshots::area_picker::annotate {
+
+inline constexpr float kBarWidth = 767;
+inline constexpr float kBarHeight = 44;
+inline constexpr float kBarButton = 32;
+
+// One element of the bar: a button (with its action) or a 1 × 20 separator.
+struct BarButton {
+  float x = 0;  // from the bar's left edge
+  std::string id;
+  uint8_t kind = 0;  // the picker action it sends
+  uint8_t arg = 0;
+  bool separator = false;
+};
+
+// The bar's elements left to right: continue in editor, colour, the twelve tools in four groups,
+// record, undo, redo, close, copy, save.
+const std::vector<BarButton>& annotate_bar_buttons();
+
+// What the hover tip of a bar button says: the catalogue id of its name and the key that does the
+// same (a tool's letter; Z, X, C and S for undo, redo, copy and save), if any.
+struct BarTip {
+  std::string_view label_id;
+  char key = 0;  // 0: none
+  bool operator==(const BarTip&) const = default;
+};
+std::optional<BarTip> annotate_bar_tip(const BarButton& button);
+
+// The bar's top-left corner for a selection (points) on a viewport: below the selection, else
+// above it, else inside near its bottom; centred on it and kept 8 points inside the viewport.
+PointF place_annotate_bar(const RectF& selection, float view_width, float view_height);
+
+// The bar shows while annotation works on a settled selection.
+bool annotate_bar_visible(const PickerState& s);
+
+// Whether (x, y) lies on the bar placed at `origin`.
+bool in_annotate_bar(PointF origin, PointF at);
+// Whether (x, y) lies on the bar or, while a row is open, on the 46 points the row takes next to
+// it (above a bar below the selection, and above a bar with no room below it in the view; below
+// it otherwise). The bar never moves for its row.
+bool in_annotate_bar(const RectF& selection, uint8_t menu, PointF at, float view_width,
+                     float view_height);
+
+// The row's eight colours, in order.
+inline constexpr const char* kRowPalette[] = {"#FFFFFF", "#EF4444", "#F97316", "#EAB308",
+                                              "#22C55E", "#06B6D4", "#3B82F6", "#A855F7"};
+// "#RRGGBB" of the row's palette, ignoring case; nothing else ("EF4444", "#F00", a blank after).
+bool is_palette_colour(std::string_view text);
+// Six hex digits after an optional "#" (blanks around ignored) as 0xRRGGBB; 0xEF4444 for other
+// text.
+uint32_t parse_hex_rgb(std::string_view text);
+
+// One element of the open row: a variant, a swatch, the custom swatch, a text size or bold.
+struct RowItem {
+  std::string id;
+  RectF rect;        // view points
+  uint8_t kind = 0;  // the picker action it sends
+  uint8_t arg = 0;
+  uint32_t value = 0;
+  std::string text;
+  uint32_t rgb = 0;  // swatches: their colour
+  bool selected = false;
+  bool custom = false;   // the custom swatch
+  bool plus = false;     // the custom swatch shows a plus (the colour is a palette one)
+  bool divider = false;  // no action: the 1 × 20 line of the text row
+};
+struct AnnotateRow {
+  RectF frame;  // view points, 40 high
+  std::vector<RowItem> items;
+};
+// The row of the open popup (variants of Arrow, Rectangle, Ellipse, Mosaic; colours; text), laid
+// out beside the bar at `bar` on the side in_annotate_bar counts; none while no row is open. Its
+// offset from the bar's left edge follows the popup: the colour button's for colours, 367 for
+// text, the tool's button for variants, kept within the bar.
+std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const RectF& selection,
+                                        PointF bar, float view_height = INFINITY);
+// The catalogue id of a row element's hover tip: a variant's name, "Custom color…" or "Bold";
+// none for the swatches and sizes, which show what they are.
+std::optional<std::string_view> annotate_row_tip(const RowItem& item);
+// The row element under (x, y) that sends an action; none elsewhere.
+std::optional<RowItem> annotate_row_hit(const AnnotateRow& row, PointF at);
+// The button under (x, y) on the bar placed at `origin`; none on a separator or off the bar.
+std::optional<BarButton> annotate_bar_hit(PointF origin, PointF at);
+
+}  // namespace vexil_ui::windows::screenshots::area_picker::annotate

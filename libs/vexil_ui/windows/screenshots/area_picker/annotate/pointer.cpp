@@ -1,0 +1,348 @@
+#include "vexil_ui/windows/screenshots/area_picker/annotate/pointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vexil_app/overlay/geometry.h"
+#include "vexil_app/shot_annotate/edit_geometry.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/text.h"
+
+namespace vexil_ui::windows::screenshots::area_picker::annotate {
+
+namespace {
+
+using vexil_app::overlay::OverlayLayer;
+using vexil_app::overlay::OverlayMode;
+using vexil_app::overlay::OverlayPoint;
+using vexil_app::overlay::OverlayShape;
+using vexil_app::shot_annotate::ShotLayer;
+
+constexpr float kHitSlop = 0.03f;
+constexpr float kBoundsSlop = 0.012f;
+constexpr float kFreehandStep = 0.004f;
+
+float canvas_w(const PickerAnnotateState& a) { return std::max(a.canvas_width, 1.0f); }
+float canvas_h(const PickerAnnotateState& a) { return std::max(a.canvas_height, 1.0f); }
+
+// Whether two fractions lie at least the drawing threshold apart on the canvas in x or y.
+bool far_enough(const PickerAnnotateState& a, OverlayPoint p, OverlayPoint q) {
+  return std::fabs(p.x - q.x) * canvas_w(a) >= kMinDrawPixels ||
+         std::fabs(p.y - q.y) * canvas_h(a) >= kMinDrawPixels;
+}
+
+float segment_distance(OverlayPoint p, OverlayPoint a, OverlayPoint b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float len2 = dx * dx + dy * dy;
+  float t = 0;
+  if (len2 >= 1e-8f) t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0f, 1.0f);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+float polyline_distance(OverlayPoint p, const std::vector<OverlayPoint>& line) {
+  if (line.size() == 1) return std::hypot(p.x - line[0].x, p.y - line[0].y);
+  float best = INFINITY;
+  for (std::size_t i = 1; i < line.size(); ++i)
+    best = std::min(best, segment_distance(p, line[i - 1], line[i]));
+  return best;
+}
+
+bool layer_hit(const PickerAnnotateState& a, const ShotLayer& entry, OverlayPoint p) {
+  const OverlayLayer& layer = entry.layer;
+  if (entry.mode == OverlayMode::arrow) {
+    const auto samples = layer.path_samples(24);
+    return !samples.empty() && polyline_distance(p, samples) < kHitSlop;
+  }
+  if (entry.mode == OverlayMode::pen || entry.mode == OverlayMode::highlighter) {
+    const auto& points = layer.content().points;
+    if (points.size() >= 2) return polyline_distance(p, points) < kHitSlop;
+    if (entry.mode == OverlayMode::pen)
+      return polyline_distance(p, {layer.content().from, layer.content().to}) < kHitSlop;
+  }
+  const auto b = vexil_app::overlay::layer_bounds_norm_canvas(layer, canvas_w(a), canvas_h(a));
+  return p.x >= b.x - kBoundsSlop && p.x <= b.x + b.width + kBoundsSlop &&
+         p.y >= b.y - kBoundsSlop && p.y <= b.y + b.height + kBoundsSlop;
+}
+
+OverlayMode mode_of(const PickerAnnotateState& a, uint8_t tool) {
+  const bool filled = a.style.second_switch;
+  switch (tool) {
+    case kArrowTool:
+      return OverlayMode::arrow;
+    case kRectangleTool:
+    case kPolygonTool:
+      return filled ? OverlayMode::box : OverlayMode::outline;
+    case kEllipseTool:
+      return filled ? OverlayMode::circle : OverlayMode::outline;
+    case kHighlighterTool:
+      return OverlayMode::highlighter;
+    case kHighlightTool:
+      return OverlayMode::highlight;
+    case kMagnifierTool:
+      return OverlayMode::magnifier;
+    case kMosaicTool:
+      return OverlayMode::mosaic;
+    case kStepTool:
+      return OverlayMode::step;
+    default:
+      return OverlayMode::pen;
+  }
+}
+
+OverlayShape shape_of(const PickerAnnotateState& a, uint8_t tool) {
+  switch (tool) {
+    case kRectangleTool:
+      return a.style.shape == uint8_t(OverlayShape::rounded_rect) ? OverlayShape::rounded_rect
+                                                                  : OverlayShape::rectangle;
+    case kEllipseTool:
+      return a.style.shape == uint8_t(OverlayShape::circle) ? OverlayShape::circle
+                                                            : OverlayShape::ellipse;
+    default:
+      return OverlayShape::polygon;
+  }
+}
+
+bool clicks_draw(uint8_t tool) { return tool == kStepTool || tool == kMagnifierTool; }
+
+std::optional<ShotLayer> freehand_layer(const PickerAnnotateState& a) {
+  const auto& points = a.freehand_points;
+  if (points.empty()) return std::nullopt;
+  const bool drawn = std::any_of(points.begin(), points.end(),
+                                 [&](OverlayPoint q) { return far_enough(a, points.front(), q); });
+  if (!drawn) return std::nullopt;
+  ShotLayer entry;
+  entry.mode = OverlayMode::pen;
+  entry.layer = OverlayLayer::for_mode(OverlayMode::pen);
+  entry.layer.enabled = true;
+  auto& content = entry.layer.content_mut();
+  content.points = points;
+  content.from = points.front();
+  content.to = points.back();
+  entry.layer.color = vexil_app::overlay::OverlayColor::parse(a.style.color)
+                          .value_or(vexil_app::overlay::OverlayColor{});
+  entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
+  return entry;
+}
+
+}  // namespace
+
+OverlayPoint normalise(const RectF& r, PointF at) {
+  auto axis = [](float v, float origin, float size) {
+    return std::clamp((v - origin) / std::max(size, 1.0f), -1.5f, 2.5f);
+  };
+  return {axis(at.x, r.x, r.width), axis(at.y, r.y, r.height)};
+}
+
+std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, uint8_t tool, OverlayPoint start,
+                                     OverlayPoint end) {
+  if (tool == kSelectTool || tool == kTextTool || tool == kPenTool || tool >= kNoTool)
+    return std::nullopt;
+  ShotLayer entry;
+  entry.mode = mode_of(a, tool);
+  entry.layer = OverlayLayer::for_mode(entry.mode);
+  entry.layer.enabled = true;
+  if (tool == kRectangleTool || tool == kEllipseTool || tool == kPolygonTool)
+    entry.layer.shape = shape_of(a, tool);
+  if (tool == kArrowTool) {
+    entry.layer.arrow_head =
+        vexil_app::overlay::OverlayArrowHead(std::min<uint8_t>(a.style.arrow_style, 7));
+    if (a.style.curved) entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+  }
+  if (tool == kMosaicTool)
+    entry.layer.content_mut().mosaic_style =
+        vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
+  if (tool == kStepTool) a.doc.write_next_step_label(entry.layer);
+  vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
+                                                canvas_h(a));
+  if (tool != kHighlightTool)
+    if (auto color = vexil_app::overlay::OverlayColor::parse(a.style.color))
+      entry.layer.color = *color;
+  entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
+  return entry;
+}
+
+bool remap_layers_to_selection(PickerAnnotateState& a, const RectF& r) {
+  const bool known = a.frame_width > 0;
+  const float ox = a.frame_x, oy = a.frame_y, ow = a.frame_width, oh = a.frame_height;
+  // Changes of half a point or less keep the old rectangle, so that many small ones add up to a
+  // remap instead of letting the layers drift from where they were drawn.
+  if (known && std::fabs(ox - r.x) <= 0.5f && std::fabs(oy - r.y) <= 0.5f &&
+      std::fabs(ow - std::max(r.width, 1.0f)) <= 0.5f &&
+      std::fabs(oh - std::max(r.height, 1.0f)) <= 0.5f)
+    return false;
+  a.frame_x = r.x, a.frame_y = r.y, a.frame_width = std::max(r.width, 1.0f),
+  a.frame_height = std::max(r.height, 1.0f);
+  if (!known || a.doc.layers().empty()) return false;
+  auto map = [&](OverlayPoint& q) {
+    q.x = std::clamp((ox + ow * q.x - a.frame_x) / a.frame_width, -1.5f, 2.5f);
+    q.y = std::clamp((oy + oh * q.y - a.frame_y) / a.frame_height, -1.5f, 2.5f);
+  };
+  for (ShotLayer& entry : a.doc.layers_mut()) {
+    OverlayLayer& layer = entry.layer;
+    map(layer.center);
+    layer.size = std::clamp(layer.size * ow / a.frame_width, 0.002f, 4.0f);
+    if (!layer.has_content()) continue;
+    auto& content = layer.content_mut();
+    map(content.from);
+    map(content.to);
+    if (content.text_tail) map(*content.text_tail);
+    for (OverlayPoint& q : content.points) map(q);
+  }
+  ++a.revision;
+  return true;
+}
+
+bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, float cw, float ch) {
+  if (a.tool >= kNoTool) return false;
+  remap_layers_to_selection(a, r);
+  if (at.x < r.x || at.x > r.x + r.width || at.y < r.y || at.y > r.y + r.height) return false;
+  a.menu = kNoMenu;
+  a.canvas_width = std::max(cw, 1.0f);
+  a.canvas_height = std::max(ch, 1.0f);
+  commit_text_edit(a);
+  const OverlayPoint p = normalise(r, at);
+  switch (a.tool) {
+    case kTextTool:
+      // On a text already there the press reopens it; elsewhere a new box opens.
+      if (const auto hit = text_layer_at(a, p)) {
+        edit_text_layer(a, *hit);
+        return true;
+      }
+      begin_text(a, p);
+      return true;
+    case kPenTool:
+      a.freehand_points = {p};
+      a.drag = kFreehand;
+      return true;
+    case kSelectTool: {
+      const auto& layers = a.doc.layers();
+      // A knot of an arrow under the pointer moves before the arrow does.
+      for (std::size_t i = layers.size(); i-- > 0;) {
+        if (layers[i].mode != OverlayMode::arrow) continue;
+        const auto& knots = layers[i].layer.content().points;
+        for (std::size_t k = 0; k < knots.size(); ++k) {
+          if (std::hypot(knots[k].x - p.x, knots[k].y - p.y) >= kHitSlop) continue;
+          a.doc.checkpoint();
+          a.selected = i;
+          a.drag = kMoveKnot;
+          a.drag_layer = i;
+          a.drag_knot = k;
+          ++a.revision;
+          return true;
+        }
+      }
+      a.selected.reset();
+      for (std::size_t i = layers.size(); i-- > 0;) {
+        if (!layer_hit(a, layers[i], p)) continue;
+        a.selected = i;
+        a.drag = kMoveLayer;
+        a.drag_layer = i;
+        a.drag_now = p;
+        break;
+      }
+      ++a.revision;
+      return true;
+    }
+    default:
+      a.drag = kNewShape;
+      a.drag_start = a.drag_now = p;
+      return true;
+  }
+}
+
+bool move_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
+  const OverlayPoint p = normalise(r, at);
+  switch (a.drag) {
+    case kNewShape:
+      a.drag_now = p;
+      return true;
+    case kFreehand: {
+      const OverlayPoint last = a.freehand_points.back();
+      if (std::hypot(p.x - last.x, p.y - last.y) < kFreehandStep) return false;
+      a.freehand_points.push_back(p);
+      return true;
+    }
+    case kMoveKnot: {
+      if (a.drag_layer >= a.doc.layers().size()) return false;
+      a.doc.layers_mut()[a.drag_layer].layer.set_curve_control(a.drag_knot, p.x, p.y);
+      ++a.revision;
+      return true;
+    }
+    case kMoveLayer: {
+      const float dx = p.x - a.drag_now.x, dy = p.y - a.drag_now.y;
+      if ((std::fabs(dx) <= 0.0005f && std::fabs(dy) <= 0.0005f) ||
+          a.drag_layer >= a.doc.layers().size())
+        return false;
+      a.doc.patch_translate(a.drag_layer, dx, dy);
+      a.drag_now = p;
+      ++a.revision;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool end_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
+  const uint8_t drag = std::exchange(a.drag, uint8_t(kNoDrag));
+  const OverlayPoint p = normalise(r, at);
+  if (drag == kNewShape) {
+    if (!clicks_draw(a.tool) && !far_enough(a, a.drag_start, p)) return true;
+    auto entry = shape_layer(a, a.tool, a.drag_start, p);
+    if (!entry) return true;
+    a.doc.checkpoint();
+    a.doc.layers_mut().push_back(std::move(*entry));
+    a.selected = a.doc.layers().size() - 1;
+    ++a.revision;
+    return true;
+  }
+  if (drag == kFreehand) {
+    a.freehand_points.back() = p;
+    const auto stroke = freehand_layer(a);
+    auto points = std::exchange(a.freehand_points, {});
+    if (!stroke) return true;
+    if (auto index = a.doc.push_pen_stroke(std::move(points), a.style.color, true,
+                                           std::clamp(a.style.size, 1.0f, 192.0f))) {
+      a.selected = *index;
+      ++a.revision;
+    }
+    return true;
+  }
+  return drag != kNoDrag;
+}
+
+bool insert_knot_at(PickerAnnotateState& a, const RectF& r, PointF at) {
+  if (at.x < r.x || at.x > r.x + r.width || at.y < r.y || at.y > r.y + r.height) return false;
+  remap_layers_to_selection(a, r);
+  const OverlayPoint p = normalise(r, at);
+  const auto& layers = a.doc.layers();
+  for (std::size_t i = layers.size(); i-- > 0;) {
+    if (layers[i].mode != OverlayMode::arrow || !layer_hit(a, layers[i], p)) continue;
+    // Tried on a copy: a failed insert leaves the document and its history as they were.
+    OverlayLayer bent = layers[i].layer;
+    const auto knot = bent.insert_curve_knot(p.x, p.y);
+    if (!knot) return false;
+    bent.path_kind = vexil_app::overlay::OverlayPathKind::curved;
+    a.doc.checkpoint();
+    a.doc.layers_mut()[i].layer = std::move(bent);
+    a.selected = i;
+    a.drag = kMoveKnot;
+    a.drag_layer = i;
+    a.drag_knot = *knot;
+    a.drag_now = p;
+    ++a.revision;
+    return true;
+  }
+  return false;
+}
+
+std::optional<ShotLayer> drag_preview_layer(const PickerAnnotateState& a) {
+  if (a.tool >= kNoTool) return std::nullopt;
+  if (a.drag == kNewShape) {
+    if (!clicks_draw(a.tool) && !far_enough(a, a.drag_start, a.drag_now)) return std::nullopt;
+    return shape_layer(a, a.tool, a.drag_start, a.drag_now);
+  }
+  if (a.drag == kFreehand) return freehand_layer(a);
+  return std::nullopt;
+}
+
+}  // namespace vexil_ui::windows::screenshots::area_picker::annotate

@@ -1,0 +1,239 @@
+#include "vexil_ui/windows/screenshots/area_picker/dwell_menu/menu.h"
+
+#include <algorithm>
+
+#include "vexil_ui/i18n/i18n.h"
+#include "vexil_ui/windows/screenshots/area_picker/annotate/bar.h"
+#include "vexil_ui/windows/screenshots/area_picker/fixed_box/presets.h"
+
+namespace vexil_ui::windows::screenshots::area_picker::dwell_menu {
+
+namespace {
+
+using namespace screenshots::dwell;
+
+constexpr float kCloseDistanceSquared = 28 * 28;
+
+Effects commit(PickerState& s) {
+  close_dwell_menu(s);
+  s.edge = s.grabbed_edge = kNoEdge;
+  Effects out;
+  out.finish = out.taken = true;
+  return out;
+}
+
+Effects commit_in(PickerState& s, state::ShotPickerMode mode) {
+  s.mode = mode;
+  return commit(s);
+}
+
+std::optional<Area> last_area_of(const vexil_app::settings::ScreenshotSettings& settings) {
+  if (const auto& a = settings.last_area) return Area{a->x, a->y, a->width, a->height};
+  return std::nullopt;
+}
+
+// The fixed-size editor on the selection, remembering the menu it came from.
+Effects open_editor(PickerState& s, float vw, float vh) {
+  const auto area = selection_on_screen(s, vw, vh);
+  if (!area) return {};
+  fixed_box::FixedEditor editor = screenshots::fixed_size::editor_from_selection(
+      screenshots::fixed_size::Rect{area->x, area->y, area->width, area->height});
+  if (s.dwell_menu_at) {
+    editor.reopen_dwell_menu = true;
+    editor.dwell_x = s.dwell_menu_at->x;
+    editor.dwell_y = s.dwell_menu_at->y;
+  }
+  close_dwell_menu(s);
+  s.edge = s.grabbed_edge = kNoEdge;
+  s.dragging = s.moving = false;
+  s.settled = true;
+  s.fixed = std::move(editor);
+  return Effects::redraw();
+}
+
+}  // namespace
+
+std::optional<DwellMenu> open_dwell_menu(const PickerState& s, float vw, float vh) {
+  if (!s.dwell_menu_at) return std::nullopt;
+  DwellMenu menu{s.dwell_menu_at->x, s.dwell_menu_at->y, s.dwell_page, s.dwell_flyout};
+  // The drawing bar shows beside the selection once the button is up: the menu stays off it.
+  if (const auto rect = selection_rect(s); rect && can_annotate(s)) {
+    const PointF bar = annotate::place_annotate_bar(*rect, vw, vh);
+    menu.keep_clear =
+        screenshots::dwell::Box{bar.x, bar.y, annotate::kBarWidth, annotate::kBarHeight};
+  }
+  return menu;
+}
+
+void close_dwell_menu(PickerState& s) {
+  s.dwell_menu_at.reset();
+  s.dwell_page = kPageMain;
+  s.dwell_flyout = false;
+}
+
+Effects apply_dwell(PickerState& s, const DwellAction& a,
+                    vexil_app::settings::ScreenshotSettings& settings, float vw, float vh) {
+  if (s.closing) return {};
+  const auto page = [&](DwellPage to) {
+    if (!s.dwell_menu_at) return Effects{};
+    s.dwell_page = to;
+    s.dwell_flyout = false;
+    return Effects::redraw();
+  };
+  Effects out = Effects::redraw();
+  switch (a.kind) {
+    case kDelayPage:
+      return page(kPageDelay);
+    case kFixedPage:
+      return page(kPageFixed);
+    case kTranslatePage:
+      return page(kPageTranslate);
+    case kMainPage:
+      return page(kPageMain);
+    case kSetDelay:
+      settings.timed_delay_secs = a.secs;
+      s.dwell_page = kPageMain;
+      out.save_settings = true;
+      return out;
+    case kClearDefaultFixed:
+      settings.set_default_fixed_size_preset(std::nullopt);
+      s.dwell_page = kPageMain;
+      out.save_settings = true;
+      return out;
+    case kToggleScrollAxis:
+      settings.scroll_horizontal = !settings.scroll_horizontal;
+      out.save_settings = true;
+      return out;
+    case kApplyFixedPreset: {
+      if (a.index >= settings.fixed_size_presets.size()) return {};
+      const fixed_box::FixedSizePreset preset = settings.fixed_size_presets[a.index];
+      settings.set_default_fixed_size_preset(preset.id);
+      close_dwell_menu(s);
+      s.edge = s.grabbed_edge = kNoEdge;
+      out = fixed_box::apply_fixed_preset(s, preset, last_area_of(settings), vw, vh);
+      out.save_settings = out.taken = true;
+      return out;
+    }
+    case kOpenFixedEditor:
+      return open_editor(s, vw, vh);
+    case kOpenFixedManager:
+      close_dwell_menu(s);
+      s.preset_manager = true;
+      out.open_preset_manager = out.repaint = out.taken = true;
+      return out;
+    default:
+      break;
+  }
+  // Every other kind closes the menu and lets go of the active edge first.
+  close_dwell_menu(s);
+  s.edge = s.grabbed_edge = kNoEdge;
+  switch (a.kind) {
+    case kCaptureDefault:
+      out = commit(s);
+      out.intent = state::ShotIntent::Default;
+      return out;
+    case kCaptureAnnotate:
+      out = commit(s);
+      out.intent = state::ShotIntent::Annotate;
+      return out;
+    case kCapturePin:
+      out = commit_in(s, state::ShotPickerMode::Area);
+      out.intent = state::ShotIntent::Pin;
+      return out;
+    case kScrollCapture:
+      return commit_in(s, state::ShotPickerMode::Scrolling);
+    case kScanQr:
+      return commit_in(s, state::ShotPickerMode::Qr);
+    case kCopyText:
+      return commit_in(s, state::ShotPickerMode::CopyText);
+    case kTranslateConfigured:
+    case kTranslateInto:
+      out = commit_in(s, state::ShotPickerMode::Translate);
+      out.translate_lang =
+          Effects::TranslateChoice{a.kind == kTranslateInto ? std::optional(a.lang) : std::nullopt};
+      return out;
+    case kRecognizeText:
+    case kRecognizeRemote:
+    case kRecognizeTable:
+    case kRecognizeMath:
+    case kRecognizeChem:
+      out = commit_in(s, state::ShotPickerMode::Ocr);
+      out.intent = state::ShotIntent::Default;
+      return out;
+    case kApplyDefaultFixed: {
+      Effects applied = fixed_box::apply_default_fixed_preset(s, settings, vw, vh);
+      applied.repaint = applied.taken = true;
+      return applied;
+    }
+    case kTimedCapture: {
+      const auto area = selection_on_screen(s, vw, vh);
+      if (!area || float(area->width) < kMinSelection || float(area->height) < kMinSelection)
+        return out;
+      out.remember_area = *area;
+      out.timed_area = TimedArea{shown_delay_secs(settings.timed_delay_secs), *area};
+      s.dragging = s.moving = false;
+      s.closing = true;
+      return out;
+    }
+    default:
+      return out;
+  }
+}
+
+Effects dwell_key(PickerState& s, const DwellKey& key,
+                  vexil_app::settings::ScreenshotSettings& settings,
+                  const DwellShortcuts& shortcuts, float vw, float vh) {
+  if (!s.dwell_menu_at) return {};
+  const DwellAction action = menu_key_action(key, s.dwell_page, s.dwell_flyout, shortcuts);
+  if (action.kind == kNone) return {};
+  Effects out = apply_dwell(s, action, settings, vw, vh);
+  out.taken = true;
+  return out;
+}
+
+bool dwell_pointer_moved(PickerState& s, PointF at, size_t preset_count, float vw, float vh) {
+  const auto menu = open_dwell_menu(s, vw, vh);
+  if (!menu) return false;
+  if (!point_in_dwell_menu(*menu, preset_count, at.x, at.y, vw, vh)) {
+    const float dx = at.x - menu->x, dy = at.y - menu->y;
+    if (dx * dx + dy * dy > kCloseDistanceSquared) {
+      close_dwell_menu(s);
+      return true;
+    }
+  }
+  if (menu->page != kPageMain) return false;
+  const bool in_zone = point_in_ocr_zone(*menu, at.x, at.y, vw, vh);
+  if (!s.dwell_flyout) {
+    // The flyout opens on the OCR row itself (the zone's bridge only keeps it open).
+    const Placement place = place_menu(*menu, preset_count, vw, vh);
+    const Box row{place.panel.x, place.panel.y + kInset + 4 * kRowHeight, kMenuWidth, kRowHeight};
+    if (!row.contains(at.x, at.y)) return false;
+    s.dwell_flyout = true;
+    return true;
+  }
+  if (in_zone) return false;
+  s.dwell_flyout = false;
+  return true;
+}
+
+MenuInput dwell_menu_input(const PickerState& s,
+                           const vexil_app::settings::ScreenshotSettings& settings, float vw,
+                           float vh) {
+  MenuInput in;
+  if (const auto menu = open_dwell_menu(s, vw, vh)) in.menu = *menu;
+  in.delay_secs = shown_delay_secs(settings.timed_delay_secs);
+  in.scroll_horizontal = settings.scroll_horizontal;
+  const fixed_box::FixedSizePreset* preset = settings.default_fixed_size_preset();
+  in.fixed_label =
+      preset ? short_label(preset->name) : i18n::manager::lookup_message("shot-fixed-none");
+  for (const fixed_box::FixedSizePreset& p : settings.fixed_size_presets)
+    in.preset_names.push_back(p.name);
+  in.translate_lang = resolve_translate_target(settings.translate_target_lang,
+                                               i18n::manager::current_locale().tag());
+  in.view_width = vw;
+  in.view_height = vh;
+  if (s.pointer) in.pointer = std::pair{s.pointer->x, s.pointer->y};
+  return in;
+}
+
+}  // namespace vexil_ui::windows::screenshots::area_picker::dwell_menu

@@ -1,0 +1,135 @@
+// The picker panel as a window around a recording in playback: its frame against the selection
+// and the display, the selection carried into the window and back, and the plan a paint makes.
+#include "vexil_ui/windows/screenshots/area_picker/playback/window.h"
+
+#include <gtest/gtest.h>
+
+namespace vexil_ui::windows::screenshots::area_picker::playback {
+namespace {
+
+PickerState selecting(RectF r, double origin_x = 0, double origin_y = 0) {
+  PickerState s;
+  s.anchor = PointF{r.x, r.y};
+  s.cursor = PointF{r.x + r.width, r.y + r.height};
+  s.origin_x = origin_x;
+  s.origin_y = origin_y;
+  return s;
+}
+
+TEST(RegionWindowFrame, RoomAroundTheSelectionOnItsDisplay) {
+  const Bounds display{0, 0, 1920, 1080};
+  struct Case {
+    const char* what;
+    RectF selection;
+    std::optional<Bounds> display;
+    Bounds frame;
+    RectF inside;
+  };
+  const Case cases[] = {
+      // 577 + 32 wide; 400 high since 50 + 134 is less: 40 + (400 - 184) / 2 = 148 above.
+      {"small", {700, 500, 100, 50}, display, {446, 352, 609, 400}, {254, 148, 100, 50}},
+      {"large", {400, 200, 1000, 600}, display, {384, 160, 1032, 734}, {16, 40, 1000, 600}},
+      // Held on the display's left edge: the selection is no longer centred.
+      {"left edge", {0, 500, 100, 50}, display, {0, 352, 609, 400}, {0, 148, 100, 50}},
+      // Bottom right: the frame stays on the display.
+      {"bottom right", {1800, 1000, 100, 50}, display, {1311, 680, 609, 400}, {489, 320, 100, 50}},
+      // A display smaller than the room shrinks the frame to it.
+      {"small display",
+       {100, 100, 300, 200},
+       Bounds{0, 0, 500, 300},
+       {0, 0, 500, 300},
+       {100, 100, 300, 200}},
+      // No display: where it falls, whole.
+      {"no display", {0, 10, 100, 50}, std::nullopt, {-254, -138, 609, 400}, {254, 148, 100, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RegionWindowFrame placed = region_window_frame(c.selection, 0, 0, c.display);
+    EXPECT_EQ(placed.frame, c.frame);
+    EXPECT_EQ(placed.selection, c.inside);
+  }
+}
+
+TEST(RegionWindowFrame, SecondDisplayKeepsTheWindowOnIt) {
+  // A panel at (1920, 0) over a 1280 × 720 display: panel points plus the origin, then clamped
+  // to that display.
+  const RegionWindowFrame placed =
+      region_window_frame({1200, 650, 60, 40}, 1920, 0, Bounds{1920, 0, 1280, 720});
+  EXPECT_EQ(placed.frame, (Bounds{2591, 320, 609, 400}));
+  EXPECT_EQ(placed.selection, (RectF{529, 330, 60, 40}));
+}
+
+TEST(RegionWindow, TheSelectionFollowsTheMovedWindowBack) {
+  PickerState s = selecting({700, 500, 100, 50}, 1920, 0);
+  s.dragging = true;
+  s.moving = true;
+  const auto frame = enter_region_window(s, 1920, 0, Bounds{1920, 0, 1920, 1080});
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(*frame, (Bounds{2366, 352, 609, 400}));
+  EXPECT_EQ(selection_rect(s), (RectF{254, 148, 100, 50}));
+  // The area on screen is where it was; the pointer state is reset for playback.
+  EXPECT_EQ(selection_on_screen(s, 609, 400), (Area{2620, 500, 100, 50}));
+  EXPECT_FALSE(s.dragging || s.moving);
+  EXPECT_EQ(s.region_phase, recordings::area_recording::RegionPhase::Playback);
+  // A second entry while it is a window changes nothing.
+  EXPECT_FALSE(enter_region_window(s, 0, 0, std::nullopt));
+
+  // The user moved the window by (-300, 120).
+  ASSERT_TRUE(leave_region_window(s, std::pair(2366.0 - 300, 352.0 + 120)));
+  EXPECT_EQ(selection_rect(s), (RectF{400, 620, 100, 50}));
+  EXPECT_EQ(s.origin_x, 1920);
+  EXPECT_EQ(s.origin_y, 0);
+  EXPECT_FALSE(s.region_window.saved_origin);
+  // Back already: nothing more to do.
+  EXPECT_FALSE(leave_region_window(s, std::nullopt));
+
+  // Not moved (and the window's place unknown): the selection comes back where it was.
+  ASSERT_TRUE(enter_region_window(s, 1920, 0, Bounds{1920, 0, 1920, 1080}));
+  ASSERT_TRUE(leave_region_window(s, std::nullopt));
+  EXPECT_EQ(selection_rect(s), (RectF{400, 620, 100, 50}));
+}
+
+TEST(RegionWindow, NoSelectionNoWindow) {
+  PickerState s;
+  EXPECT_FALSE(enter_region_window(s, 0, 0, Bounds{0, 0, 1920, 1080}));
+  EXPECT_FALSE(s.region_window.saved_origin);
+}
+
+TEST(RegionWindowPlan, OneSwitchQueuedAtATimeAndPlaybackToldOnce) {
+  PickerState s = selecting({700, 500, 100, 50});
+  // Recording, not yet in playback: nothing to do.
+  RegionWindowSteps steps = plan_region_window(s, true, false);
+  EXPECT_FALSE(steps.send_playback || steps.reshape);
+
+  steps = plan_region_window(s, true, true);
+  EXPECT_EQ(steps.send_playback, true);
+  EXPECT_EQ(steps.reshape, true);
+  // Paints before the switch ran ask for nothing more.
+  for (int i = 0; i < 3; ++i) {
+    steps = plan_region_window(s, true, true);
+    EXPECT_FALSE(steps.send_playback || steps.reshape);
+  }
+  // The switch ran.
+  s.region_window.switch_pending = false;
+  ASSERT_TRUE(enter_region_window(s, 0, 0, Bounds{0, 0, 1920, 1080}));
+  steps = plan_region_window(s, true, true);
+  EXPECT_FALSE(steps.send_playback || steps.reshape);
+
+  // "Record again" leaves playback: told false, and back to the panel.
+  steps = plan_region_window(s, true, false);
+  EXPECT_EQ(steps.send_playback, false);
+  EXPECT_EQ(steps.reshape, false);
+}
+
+TEST(RegionWindowPlan, ARecordingThatWentAwayIsAnsweredWithFalse) {
+  PickerState s = selecting({700, 500, 100, 50});
+  plan_region_window(s, true, true);
+  s.region_window.switch_pending = false;
+  ASSERT_TRUE(enter_region_window(s, 0, 0, std::nullopt));
+  const RegionWindowSteps steps = plan_region_window(s, false, false);
+  EXPECT_EQ(steps.send_playback, false);
+  EXPECT_EQ(steps.reshape, false);
+}
+
+}  // namespace
+}  // namespace vexil_ui::windows::screenshots::area_picker::playback
