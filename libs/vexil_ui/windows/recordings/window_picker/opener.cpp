@@ -14,8 +14,7 @@
 
 namespace vexil_ui::windows::recordings::window_picker {
 
-void open(state::AppState& app,
-          const std::function<screenshots::window_picker::PickerServices()>& services) {
+void open(state::AppState& app, const std::function<pickers::WindowPickerServices()>& services) {
   recordings::area_frame::close_guide(app);
   recordings::area_picker::close_recording_pickers(app);
   apply_window_sharing();
@@ -28,7 +27,7 @@ void open(state::AppState& app,
     std::fprintf(stderr, "open window picker failed: no display available\n");
     return;
   }
-  const screenshots::window_picker::PickerServices probe = services();
+  const pickers::WindowPickerServices probe = services();
   const bool live = probe.compositing && probe.compositing();
   // Stills first, before any picker covers a screen.
   std::vector<QImage> stills;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "vexil_ui/windows/screenshots/window_picker/shot_window_picker_view.h"
+#include "vexil_ui/windows/shared/pickers/window_pointing.h"
 
 namespace vexil_ui::state {
 class AppState;
@@ -15,8 +15,7 @@ namespace vexil_ui::windows::recordings::window_picker {
 // Closes the area guide and the other source pickers, makes "window" the recording source
 // (saved), opens a picker per screen and starts the pickers' watch. No screen: "open window picker
 // failed: no display available" on standard error and nothing opens.
-void open(state::AppState& app,
-          const std::function<screenshots::window_picker::PickerServices()>& services =
-              screenshots::window_picker::default_picker_services);
+void open(state::AppState& app, const std::function<pickers::WindowPickerServices()>& services =
+                                    pickers::default_window_picker_services);
 
 }  // namespace vexil_ui::windows::recordings::window_picker

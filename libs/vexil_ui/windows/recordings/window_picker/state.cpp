@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vexil_ui/windows/screenshots/window_picker/hover.h"
+#include "vexil_ui/windows/shared/pickers/window_pointing.h"
 
 namespace vexil_ui::windows::recordings::window_picker {
 
@@ -22,8 +22,7 @@ std::optional<uint64_t> commit_choice(const std::vector<WindowSource>& windows,
                                       std::optional<uint64_t> hovered) {
   if (listed(windows, under_cursor)) return under_cursor;
   if (listed(windows, under_cursor_again)) return under_cursor_again;
-  if (auto found = screenshots::window_picker::pick_hovered(windows, std::nullopt, pointer))
-    return found;
+  if (auto found = pickers::pick_hovered(windows, std::nullopt, pointer)) return found;
   if (listed(windows, hovered)) return hovered;
   return std::nullopt;
 }

@@ -12,8 +12,8 @@
 #include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
-#include "vexil_ui/windows/screenshots/window_picker/hover.h"
 #include "vexil_ui/windows/shared/pickers/start_button.h"
+#include "vexil_ui/windows/shared/pickers/window_pointing.h"
 #include "vexil_ui/x11/win.h"
 
 namespace vexil_ui::windows::recordings::window_picker {
@@ -35,7 +35,7 @@ QLabel* label(QWidget* parent, const QString& name, const QFont& font, const the
 }  // namespace
 
 WindowPickerView::WindowPickerView(state::AppState& app, QPointF display_origin,
-                                   PickerServices services)
+                                   pickers::WindowPickerServices services)
     : SourcePickerView(app), services_(std::move(services)), origin_(display_origin) {
   setObjectName(QStringLiteral("window-picker"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -101,7 +101,7 @@ bool WindowPickerView::refresh_hover() {
   if (orphaned()) return false;
   const auto under = services_.window_under_cursor ? services_.window_under_cursor() : std::nullopt;
   const auto pointer = services_.pointer ? services_.pointer() : std::nullopt;
-  const auto now = screenshots::window_picker::pick_hovered(windows_, under, pointer);
+  const auto now = pickers::pick_hovered(windows_, under, pointer);
   if (now == hovered_) return false;
   hovered_ = now;
   sync_card();
@@ -182,7 +182,7 @@ void WindowPickerView::paintEvent(QPaintEvent* /*event*/) {
   if (w != nullptr)
     hole = vexil_capture::Rect{w->x - origin_.x(), w->y - origin_.y(), double(w->width),
                                double(w->height)};
-  for (const auto& band : screenshots::window_picker::screen_masks(hole, width(), height()))
+  for (const auto& band : pickers::screen_masks(hole, width(), height()))
     painter.fillRect(QRectF(band.x, band.y, band.width, band.height), QColor(0, 0, 0, 0x88));
   if (hole) {
     const QRectF frame(hole->x, hole->y, hole->width, hole->height);

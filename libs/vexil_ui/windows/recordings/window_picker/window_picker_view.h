@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "vexil_ui/windows/recordings/window_picker/state.h"
-#include "vexil_ui/windows/screenshots/window_picker/shot_window_picker_view.h"
 #include "vexil_ui/windows/shared/pickers/source_picker.h"
+#include "vexil_ui/windows/shared/pickers/window_pointing.h"
 
 class QLabel;
 class QTimer;
@@ -19,13 +19,12 @@ class QToolButton;
 
 namespace vexil_ui::windows::recordings::window_picker {
 
-using PickerServices = screenshots::window_picker::PickerServices;
-
 class WindowPickerView : public pickers::SourcePickerView {
   Q_OBJECT
 
  public:
-  WindowPickerView(state::AppState& app, QPointF display_origin, PickerServices services);
+  WindowPickerView(state::AppState& app, QPointF display_origin,
+                   pickers::WindowPickerServices services);
 
   const std::vector<WindowSource>& windows() const { return windows_; }
   std::optional<uint64_t> hovered() const { return hovered_; }
@@ -51,7 +50,7 @@ class WindowPickerView : public pickers::SourcePickerView {
   const WindowSource* lit() const;
   void sync_card();
 
-  PickerServices services_;
+  pickers::WindowPickerServices services_;
   QPointF origin_;
   std::vector<WindowSource> windows_;
   std::optional<uint64_t> hovered_;

@@ -64,7 +64,7 @@ class WindowPicker : public ::testing::Test {
   void open_with(std::vector<WindowSource> windows) {
     auto pointer = pointer_;
     open(*app_, [windows, pointer] {
-      PickerServices s;
+      pickers::WindowPickerServices s;
       s.list_windows = [windows] { return windows; };
       s.window_under_cursor = [] { return std::optional<uint64_t>(); };
       s.pointer = [pointer] { return std::optional<vexil_capture::Point>(*pointer); };

@@ -7,10 +7,6 @@ namespace vexil_ui::windows::screenshots::window_picker {
 
 namespace {
 
-bool holds(const WindowSource& w, vexil_capture::Point p) {
-  return p.x >= w.x && p.y >= w.y && p.x < w.x + w.width && p.y < w.y + w.height;
-}
-
 int32_t round_i32(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int32_t>(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
@@ -23,39 +19,9 @@ uint32_t round_size(double v, uint32_t at_least) {
 
 }  // namespace
 
-std::optional<uint64_t> pick_hovered(const std::vector<WindowSource>& windows,
-                                     std::optional<uint64_t> under_cursor,
-                                     std::optional<vexil_capture::Point> pointer) {
-  if (under_cursor) {
-    for (const auto& w : windows)
-      if (w.id == *under_cursor) return w.id;
-  }
-  if (!pointer) return std::nullopt;
-  const WindowSource* best = nullptr;
-  for (const auto& w : windows) {
-    if (!holds(w, *pointer)) continue;
-    const auto area = [](const WindowSource& s) { return uint64_t{s.width} * s.height; };
-    if (best == nullptr || w.order < best->order ||
-        (w.order == best->order && area(w) < area(*best)))
-      best = &w;
-  }
-  return best ? std::optional(best->id) : std::nullopt;
-}
-
 vexil_capture::CaptureTarget::Area element_area(const Rect& frame) {
   return {round_i32(frame.x), round_i32(frame.y), round_size(frame.width, 2),
           round_size(frame.height, 2)};
-}
-
-std::vector<Rect> screen_masks(std::optional<Rect> target, double width, double height) {
-  const double w = std::max(width, 0.0), h = std::max(height, 0.0);
-  if (!target) return {Rect{0, 0, w, h}};
-  const double l = std::clamp(target->x, 0.0, w), r = std::clamp(target->x + target->width, 0.0, w);
-  const double t = std::clamp(target->y, 0.0, h),
-               b = std::clamp(target->y + target->height, 0.0, h);
-  const auto nonneg = [](double v) { return std::max(v, 0.0); };
-  return {Rect{0, 0, w, t}, Rect{0, b, w, nonneg(h - b)}, Rect{0, t, l, nonneg(b - t)},
-          Rect{r, t, nonneg(w - r), nonneg(b - t)}};
 }
 
 std::optional<Step> ScrollSteps::lines(float dy) {
@@ -103,7 +69,7 @@ bool HoverModel::refresh(std::optional<uint64_t> under_cursor,
                          std::optional<vexil_capture::Point> pointer, bool shift, bool trusted,
                          const ChainLookup& lookup) {
   bool changed = false;
-  const auto now = pick_hovered(windows, under_cursor, pointer);
+  const auto now = pickers::pick_hovered(windows, under_cursor, pointer);
   if (now != hovered) {
     hovered = now;
     leave_element_mode();

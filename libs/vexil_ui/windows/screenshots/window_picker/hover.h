@@ -1,6 +1,6 @@
-// What the window picker points at, without widgets: the window under the pointer, the control
-// chosen from the accessibility chain, the wheel walk between a control and its ancestors, the
-// capture target, the screen masks around it and the hint.
+// What the window picker points at, without widgets: the window under the pointer (found as
+// every window picker finds it, window_pointing.h), the control chosen from the accessibility
+// chain, the wheel walk between a control and its ancestors, the capture target and the hint.
 #pragma once
 
 #include <cstdint>
@@ -13,24 +13,16 @@
 #include "vexil_capture/provider.h"
 #include "vexil_capture/sources.h"
 #include "vexil_capture/target.h"
+#include "vexil_ui/windows/shared/pickers/window_pointing.h"
 
 namespace vexil_ui::windows::screenshots::window_picker {
 
+using pickers::ChainLookup;
 using vexil_capture::Rect;
 using vexil_capture::sources::WindowSource;
 
-// The hovered window: `under_cursor` when it is listed, else the frontmost listed window holding
-// the pointer, ties to the smaller area (the earlier entry on a full tie).
-std::optional<uint64_t> pick_hovered(const std::vector<WindowSource>& windows,
-                                     std::optional<uint64_t> under_cursor,
-                                     std::optional<vexil_capture::Point> pointer);
-
 // A control's frame as a capture area: x, y rounded, width and height rounded and at least 2.
 vexil_capture::CaptureTarget::Area element_area(const Rect& frame);
-
-// The four masks (left, top, width, height) around the visible part of `target` (viewport
-// coordinates) in a W × H viewport; one mask over everything without a target.
-std::vector<Rect> screen_masks(std::optional<Rect> target, double width, double height);
 
 enum class Step { Inward, Outward };
 
@@ -46,10 +38,6 @@ class ScrollSteps {
  private:
   float accum_ = 0;
 };
-
-// The accessibility chain under a point of a window (pid, window, frame, x, y).
-using ChainLookup = std::function<std::optional<vexil_capture::ElementChain>(
-    int32_t pid, uint64_t window, const Rect& frame, double x, double y)>;
 
 struct Probe {
   int32_t x = 0;

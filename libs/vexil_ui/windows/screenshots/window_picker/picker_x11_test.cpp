@@ -99,7 +99,7 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
   input.sync();
   int cancels = 0;
   open_window_picker_panels(*app, [&] {
-    PickerServices s = default_picker_services();
+    pickers::WindowPickerServices s = pickers::default_window_picker_services();
     s.accessibility_trusted = nullptr;
     s.cancel = [&] { ++cancels; };
     return s;
@@ -117,8 +117,9 @@ TEST_F(WindowPickerX11, TheFrontWindowIsHoveredAndAClickCapturesIt) {
   const auto target = view->local_target();
   ASSERT_TRUE(target);
   EXPECT_EQ(target->left(), -100);
-  const auto masks = screen_masks(Rect{target->x(), target->y(), target->width(), target->height()},
-                                  view->width(), view->height());
+  const auto masks =
+      pickers::screen_masks(Rect{target->x(), target->y(), target->width(), target->height()},
+                            view->width(), view->height());
   EXPECT_EQ(masks[2].width, 0);     // nothing dimmed left of it
   EXPECT_EQ(masks[3].x, 200);       // dimmed from its right edge
   EXPECT_EQ(masks[0].height, 600);  // above it
@@ -156,7 +157,7 @@ TEST_F(WindowPickerX11, AWindowClosedUnderThePickerIsTakenFromTheStillOrDropped)
     input.move_pointer(500, 350);
     input.sync();
     open_window_picker_panels(*app, [&] {
-      PickerServices s = default_picker_services();
+      pickers::WindowPickerServices s = pickers::default_window_picker_services();
       s.accessibility_trusted = nullptr;
       s.cancel = [] {};
       if (!frozen) s.still = nullptr;
@@ -334,7 +335,7 @@ TEST_F(WindowPickerX11, TheDesktopShowsUnderTheMaskWithAndWithoutCompositing) {
     input.sync();
     testing::ScopedAppState app;
     open_window_picker_panels(*app, [] {
-      PickerServices s = default_picker_services();
+      pickers::WindowPickerServices s = pickers::default_window_picker_services();
       s.accessibility_trusted = nullptr;
       return s;
     });

@@ -59,45 +59,8 @@ std::string describe(const HoverModel::Target& t) {
 
 }  // namespace
 
-PickerServices default_picker_services() {
-  PickerServices s;
-  s.list_windows = [] {
-    auto listed = sources::list_windows();
-    return listed ? std::move(*listed) : std::vector<WindowSource>{};
-  };
-  s.window_under_cursor = [] { return sources::window_under_cursor(true); };
-  s.pointer = [] { return sources::cursor_event_point(); };
-  s.shift_held = [] { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; };
-  s.chain_lookup = [](int32_t pid, uint64_t window, const Rect& frame, double x, double y) {
-    return vexil_capture::ui_element_chain_at(pid, static_cast<uint32_t>(window), frame, x, y);
-  };
-  s.compositing = [] { return x11::compositing_manager_running(); };
-  s.still = [](const QRect& area) {
-    // The capture's own grab: it waits until the windows of ours the picker hid are off the
-    // screen and what lay under them is drawn again (a bar mapped back a moment ago and not
-    // painted yet would show as an empty box).
-    vexil_capture::CaptureFilterOptions options;
-    options.exclude_own_windows = !state::INCLUDE_OWN_WINDOWS.load(std::memory_order_acquire);
-    auto still = vexil_capture::capture_still(
-        vexil_capture::CaptureTarget{vexil_capture::CaptureTarget::Area{
-            area.x(), area.y(), uint32_t(area.width()), uint32_t(area.height())}},
-        options);
-    if (!still) return QImage();
-    QImage image(int(still->width), int(still->height), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-      std::memcpy(image.scanLine(y), still->pixels.data() + size_t(y) * still->width * 4,
-                  size_t(still->width) * 4);
-    return image;
-  };
-  s.accessibility_trusted = [] {
-    return vexil_capture::default_ax_backend().application(static_cast<int32_t>(getpid())) !=
-           nullptr;
-  };
-  return s;
-}
-
 ShotWindowPickerView::ShotWindowPickerView(state::AppState& app, QPointF display_origin,
-                                           PickerServices services)
+                                           pickers::WindowPickerServices services)
     : PickerWindow(Kind::Window),
       app_(app),
       services_(std::move(services)),
@@ -203,7 +166,7 @@ void ShotWindowPickerView::paintEvent(QPaintEvent*) {
   const auto target = local_target();
   std::optional<Rect> hole;
   if (target) hole = Rect{target->x(), target->y(), target->width(), target->height()};
-  for (const Rect& m : screen_masks(hole, width(), height()))
+  for (const Rect& m : pickers::screen_masks(hole, width(), height()))
     painter.fillRect(QRectF(m.x, m.y, m.width, m.height), MASK);
   if (target) {
     const QRectF frame = target->adjusted(-2, -2, 2, 2);
@@ -366,11 +329,12 @@ void ShotWindowPickerView::wheelEvent(QWheelEvent* event) {
   });
 }
 
-void open_window_picker_panels(state::AppState& app, std::function<PickerServices()> services) {
+void open_window_picker_panels(state::AppState& app,
+                               std::function<pickers::WindowPickerServices()> services) {
   close_shot_pickers(app);
   // Without a compositing manager a translucent panel is drawn opaque: the panels paint frozen
   // stills, each taken before any panel maps.
-  const PickerServices probe = services();
+  const pickers::WindowPickerServices probe = services();
   const bool live = probe.compositing && probe.compositing();
   std::vector<QImage> stills;
   const QList<QScreen*> screens = QGuiApplication::screens();
@@ -381,7 +345,7 @@ void open_window_picker_panels(state::AppState& app, std::function<PickerService
   }
   for (qsizetype i = 0; i < screens.size(); ++i) {
     const QRect g = screens[i]->geometry();
-    PickerServices s = services();
+    pickers::WindowPickerServices s = services();
     if (!s.cancel)
       s.cancel = [&app] {
         // While the monitors are armed the watch closes every picker on its next tick.

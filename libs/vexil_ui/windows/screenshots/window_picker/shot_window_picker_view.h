@@ -20,31 +20,13 @@ struct ShotImage;
 
 namespace vexil_ui::windows::screenshots::window_picker {
 
-// What the picker reads of the system; tests replace them.
-struct PickerServices {
-  std::function<std::vector<WindowSource>()> list_windows;  // an error gives an empty list
-  std::function<std::optional<uint64_t>()> window_under_cursor;
-  std::function<std::optional<vexil_capture::Point>()> pointer;
-  std::function<bool()> shift_held;
-  ChainLookup chain_lookup;  // blocking: run on the worker pool
-  // Whether an accessibility bus answers; asked once, off the main thread.
-  std::function<bool()> accessibility_trusted;
-  // Escape and a right click; without picker monitors nothing is cancelled.
-  std::function<void()> cancel;
-  // Whether a compositing manager blends translucent windows over the live desktop.
-  std::function<bool()> compositing;
-  // A frozen still of the screen area in global pixels (null image on failure); taken when
-  // nothing blends the panel, so the user sees their windows under the mask.
-  std::function<QImage(const QRect& area)> still;
-};
-PickerServices default_picker_services();
-
 class ShotWindowPickerView : public PickerWindow {
   Q_OBJECT
 
  public:
-  ShotWindowPickerView(state::AppState& app, QPointF display_origin,
-                       PickerServices services = default_picker_services());
+  ShotWindowPickerView(
+      state::AppState& app, QPointF display_origin,
+      pickers::WindowPickerServices services = pickers::default_window_picker_services());
   ~ShotWindowPickerView() override;
 
   const HoverModel& model() const { return model_; }
@@ -81,7 +63,7 @@ class ShotWindowPickerView : public PickerWindow {
   ChainLookup async_lookup();
 
   state::AppState& app_;
-  PickerServices services_;
+  pickers::WindowPickerServices services_;
   HoverModel model_;
   QPointF display_origin_;
   QPointF window_origin_;
@@ -95,6 +77,7 @@ class ShotWindowPickerView : public PickerWindow {
 
 // One picker per display, recorded in the state; other pickers close first.
 void open_window_picker_panels(state::AppState& app,
-                               std::function<PickerServices()> services = default_picker_services);
+                               std::function<pickers::WindowPickerServices()> services =
+                                   pickers::default_window_picker_services);
 
 }  // namespace vexil_ui::windows::screenshots::window_picker

@@ -34,8 +34,8 @@ struct Fakes {
   int lookups = 0;
   int cancels = 0;
 
-  PickerServices services() {
-    PickerServices s;
+  pickers::WindowPickerServices services() {
+    pickers::WindowPickerServices s;
     s.list_windows = [this] { return windows; };
     s.window_under_cursor = [this] { return under; };
     s.pointer = [this] { return std::optional(pointer); };
