@@ -49,6 +49,7 @@ class DwellView : public ::testing::Test {
 
   // A panel with a settled 300 × 200 selection at (100, 100) and the menu open at (400, 300).
   void open_menu() {
+    delete view_.data();  // an earlier panel goes with its pending handover
     PickerState state;
     state.still = grey_still();
     view_ = new ShotAreaPickerView(&*app_, std::move(state));
@@ -245,8 +246,10 @@ TEST_F(DwellView, MenuLettersBeforeTheBarAndNotWithCtrl) {
 TEST_F(DwellView, AShortcutOnANamedKeyReachesTheMenu) {
   app_->settings.shortcuts.screenshot.dwell_ocr_copy = "cmd-return";
   open_menu();
-  key(Qt::Key_Return, "\r");  // without Ctrl it is not the shortcut
-  EXPECT_FALSE(handover_);
+  key(Qt::Key_Return, "\r");  // without Ctrl Return takes the area: it is not the shortcut
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
+  EXPECT_NE(handover_->mode, state::ShotPickerMode::CopyText);
+  handover_.reset();
   open_menu();
   key(Qt::Key_Return, "\r", Qt::ControlModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return handover_.has_value(); }, 2000));
