@@ -112,6 +112,10 @@ TEST(PickerActions, ToolsToggleTheirPopups) {
   EXPECT_EQ(s.annotate.tool, annotate::Tool::select);
   act(s, 1, uint8_t(annotate::Tool::text));
   EXPECT_EQ(s.annotate.menu, annotate::BarMenu::text_style);
+  // A byte past the last tool chooses nothing.
+  act(s, 1, picker_tools::kToolCount);
+  EXPECT_EQ(s.annotate.tool, annotate::Tool::text);
+  EXPECT_EQ(s.annotate.menu, annotate::BarMenu::text_style);
 }
 
 TEST(PickerActions, CopyAndSaveCarryTheCropAndClose) {
