@@ -37,13 +37,14 @@ picker::PickerState annotating_4k() {
   // Ten layers: arrows and rectangles across the selection.
   const picker::RectF whole{0, 0, kW, kH};
   for (int i = 0; i < 10; ++i) {
-    const uint8_t tool = i % 2 ? picker::annotate::kRectangleTool : picker::annotate::kArrowTool;
+    const picker::annotate::Tool tool =
+        i % 2 ? picker::annotate::Tool::rectangle : picker::annotate::Tool::arrow;
     const auto a = picker::annotate::normalise(whole, {float(200 + 300 * i), float(200 + 150 * i)});
     const auto b = picker::annotate::normalise(whole, {float(500 + 300 * i), float(400 + 150 * i)});
     s.annotate.doc.checkpoint();
     s.annotate.doc.layers_mut().push_back(*picker::annotate::shape_layer(s.annotate, tool, a, b));
   }
-  s.annotate.tool = picker::annotate::kArrowTool;
+  s.annotate.tool = picker::annotate::Tool::arrow;
   s.annotate.canvas_width = kW;
   s.annotate.canvas_height = kH;
   return s;
@@ -92,7 +93,7 @@ void BM_BurnEveryLayerPerMove(benchmark::State& state) {
     const QPointF at = drag_point(step++);
     auto layers = s.annotate.doc.layers();
     layers.push_back(*picker::annotate::shape_layer(
-        s.annotate, picker::annotate::kArrowTool, picker::annotate::normalise(whole, {600, 500}),
+        s.annotate, picker::annotate::Tool::arrow, picker::annotate::normalise(whole, {600, 500}),
         picker::annotate::normalise(whole, {float(at.x()), float(at.y())})));
     auto burnt = picker::annotate::burn_annotations(crop->bgra, crop->width, crop->height, layers);
     benchmark::DoNotOptimize(burnt->data());

@@ -126,7 +126,7 @@ void RegionRecorder::sync_cover() {
   if (!state_) return;
   RegionRecordState& s = *state_;
   const ToolSummary tools = hooks_.tools ? hooks_.tools() : ToolSummary{};
-  const bool drawing = tools.tool != 12 && tools.tool != 0;
+  const bool drawing = tools.tool && tools.tool != picker_tools::Tool::select;
   // The live screen shows through the area while nothing is drawn over it; a drawing tool, a
   // pause or the playback cover it with the newest frame and the layers.
   const bool open =

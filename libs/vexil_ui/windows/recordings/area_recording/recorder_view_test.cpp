@@ -194,7 +194,7 @@ TEST_F(RecorderView, KeysDelayMenuAndRecordAgain) {
   // A drawing tool covers the area: no grabs while it is current.
   QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
   QApplication::sendEvent(view_.get(), &d);
-  EXPECT_EQ(view_->picker().annotate.tool, 11);
+  EXPECT_EQ(view_->picker().annotate.tool, picker_tools::Tool::pen);
   EXPECT_TRUE(find(r->toolbar(), "region-tool-pen")->active);
   const int before = grabs_;
   tick(*r, 10);

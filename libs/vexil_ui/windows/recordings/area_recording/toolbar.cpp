@@ -7,6 +7,8 @@
 namespace vexil_ui::windows::recordings::area_recording {
 namespace {
 
+using picker_tools::BarMenu;
+using picker_tools::Tool;
 using vexil_app::settings::RegionRecordFormat;
 
 constexpr float kPad = 8;
@@ -23,30 +25,39 @@ constexpr uint8_t kUndo = 11;
 constexpr uint8_t kRedo = 12;
 
 struct ToolButton {
-  uint8_t tool;
+  Tool tool;
   const char* name;
   const char* icon;
   const char* key;
   const char* tip;
 };
 constexpr ToolButton kToolButtons[] = {
-    {0, "select", "cursor", "V", "shot-tool-select"},
-    {11, "pen", "pencil-simple", "D", "shot-tool-pen"},
-    {10, "step", "number-circle-one", "B", "overlay-mode-step"},
-    {9, "text", "text-t", "T", "overlay-mode-text"},
-    {5, "highlighter", "highlighter", "H", "overlay-mode-highlighter"},
-    {2, "rectangle", "square", "R", "shot-tool-rectangle"},
+    {Tool::select, "select", "cursor", "V", "shot-tool-select"},
+    {Tool::pen, "pen", "pencil-simple", "D", "shot-tool-pen"},
+    {Tool::step, "step", "number-circle-one", "B", "overlay-mode-step"},
+    {Tool::text, "text", "text-t", "T", "overlay-mode-text"},
+    {Tool::highlighter, "highlighter", "highlighter", "H", "overlay-mode-highlighter"},
+    {Tool::rectangle, "rectangle", "square", "R", "shot-tool-rectangle"},
 };
 
 }  // namespace
 
-float region_panel_offset(uint8_t flyout) {
-  if (flyout == 13) return 275;
-  if (flyout == 15) return 419;
-  // Arrow, pen, step, text, highlighter, rectangle.
-  static constexpr uint8_t kOrder[] = {1, 11, 10, 9, 5, 2};
-  for (size_t i = 0; i < std::size(kOrder); ++i)
-    if (kOrder[i] == flyout) return std::min(311.0f + 36.0f * float(i), 588.0f);
+float region_panel_offset(BarMenu flyout) {
+  switch (flyout) {
+    case BarMenu::palette:
+      return 275;
+    case BarMenu::text_style:
+      return 419;
+    // A tool's variants: the panel steps 36 points a tool in the order arrow, pen, step, text,
+    // highlighter, rectangle (of these only arrow and rectangle have variants).
+    case BarMenu::arrow:
+      return 311;
+    case BarMenu::rectangle:
+      return 311 + 36 * 5;
+    case BarMenu::ellipse:
+    case BarMenu::mosaic:
+      return 8;
+  }
   return 8;
 }
 
@@ -129,7 +140,7 @@ ToolbarLayout layout_record_toolbar(
   for (size_t i = 0; i < std::size(kToolButtons); ++i) {
     const ToolButton& t = kToolButtons[i];
     ToolbarItem b = button(std::string("region-tool-") + t.name, t.icon, t.key, t.tip, kChooseTool);
-    b.arg = t.tool;
+    b.arg = uint8_t(t.tool);
     b.active = tools.tool == t.tool;
     add(std::move(b), kButton);
     if (i == 0) {
@@ -161,8 +172,8 @@ ToolbarLayout layout_record_toolbar(
       kButton);
 
   // The row above: the annotation panel wins over a menu.
-  if (tools.flyout != 12) {
-    out.panel_x = at.x + region_panel_offset(tools.flyout);
+  if (tools.flyout) {
+    out.panel_x = at.x + region_panel_offset(*tools.flyout);
   } else if (s.open_menu == RegionMenu::Delay || s.open_menu == RegionMenu::Fps) {
     const bool delay = s.open_menu == RegionMenu::Delay;
     static constexpr uint32_t kDelays[] = {0, 3, 5, 10};

@@ -11,13 +11,14 @@
 
 #include "vexil_ui/windows/recordings/area_recording/placement.h"
 #include "vexil_ui/windows/recordings/area_recording/state.h"
+#include "vexil_ui/windows/shared/picker_tools.h"
 
 namespace vexil_ui::windows::recordings::area_recording {
 
 // What the picker's annotation offers this render.
 struct ToolSummary {
-  uint8_t tool = 12;    // select 0 ... pen 11, none 12
-  uint8_t flyout = 12;  // none 12, colour panel 13, text panel 15, else a tool's variants
+  std::optional<picker_tools::Tool> tool;
+  std::optional<picker_tools::BarMenu> flyout;
   uint32_t rgb = 0xEF4444;
   bool can_undo = false;
   bool can_redo = false;
@@ -56,7 +57,7 @@ struct ToolbarLayout {
 };
 
 // The annotation panel's offset from the toolbar's left edge for an open flyout.
-float region_panel_offset(uint8_t flyout);
+float region_panel_offset(picker_tools::BarMenu flyout);
 // Light colours get a light grey ring on the colour chip.
 bool is_light_colour(uint32_t rgb);
 // The frame-rate chip's text: the rate snapped to 8, 10, 12 or 15 and "FPS".

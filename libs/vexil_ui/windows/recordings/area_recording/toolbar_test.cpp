@@ -58,8 +58,10 @@ TEST(RegionBarPlacement, TimelineBandHandlesAndFractions) {
 }
 
 TEST(RegionToolbar, PanelOffsetsFollowTheToolOrder) {
-  const std::pair<uint8_t, float> cases[] = {{13, 275}, {1, 311}, {11, 347}, {10, 383}, {9, 419},
-                                             {15, 419}, {5, 455}, {2, 491},  {3, 8},    {8, 8}};
+  using picker_tools::BarMenu;
+  const std::pair<BarMenu, float> cases[] = {{BarMenu::palette, 275},    {BarMenu::arrow, 311},
+                                             {BarMenu::text_style, 419}, {BarMenu::rectangle, 491},
+                                             {BarMenu::ellipse, 8},      {BarMenu::mosaic, 8}};
   for (auto [flyout, x] : cases) EXPECT_EQ(region_panel_offset(flyout), x) << int(flyout);
   EXPECT_TRUE(is_light_colour(0xFFFFFF));
   EXPECT_TRUE(is_light_colour(0xEAB308));
@@ -118,7 +120,7 @@ TEST(RegionToolbar, ClockPauseAndStopFollowThePhase) {
 
 TEST(RegionToolbar, ControlsInOrderAtTheirColumns) {
   Fixture f;
-  f.tools.tool = 11;
+  f.tools.tool = picker_tools::Tool::pen;
   const auto lay = f.lay();
   const float bx = lay.bar.x;
   const std::pair<const char*, float> cols[] = {{"region-clock", 8},
@@ -176,12 +178,12 @@ TEST(RegionToolbar, MenusMarkTheSnappedValueAndThePanelWins) {
   EXPECT_EQ(hit->kind, kSetDelay);
 
   // The text panel beats the delay menu; closing it brings the menu back.
-  f.tools.flyout = 15;
+  f.tools.flyout = picker_tools::BarMenu::text_style;
   lay = f.lay();
   EXPECT_TRUE(lay.menu_items.empty());
   ASSERT_TRUE(lay.panel_x);
   EXPECT_FLOAT_EQ(*lay.panel_x - lay.bar.x, 419);
-  f.tools.flyout = 12;
+  f.tools.flyout.reset();
   EXPECT_FALSE(f.lay().menu_items.empty());
   // The playback bar's menus show nothing here.
   f.s.open_menu = RegionMenu::Speed;

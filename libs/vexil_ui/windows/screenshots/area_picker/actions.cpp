@@ -78,17 +78,19 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
   Effects out = Effects::redraw();
   switch (action.kind) {
     case 1:
-      annotate::select_tool(a, action.arg);
+      if (const auto tool = picker_tools::tool_from_byte(action.arg))
+        annotate::select_tool(a, *tool);
       break;
     case 2:
-      a.menu = a.menu == annotate::kPaletteMenu ? annotate::kNoMenu : annotate::kPaletteMenu;
+      a.menu = a.menu == annotate::BarMenu::palette ? std::nullopt
+                                                    : std::optional(annotate::BarMenu::palette);
       break;
     case 3:
       annotate::apply_color(a, action.text);
-      a.menu = annotate::kNoMenu;
+      a.menu.reset();
       break;
     case 4:
-      a.menu = annotate::kNoMenu;
+      a.menu.reset();
       if (const auto hsv = theme::hex_to_hsv(a.style.color)) {
         a.hue = hsv->h;
         a.saturation = hsv->s;
@@ -101,7 +103,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       a.color_dialog = annotate::kDialogClosed;
       if (was_open) {
         apply_color(a, theme::hsv_to_hex(a.hue, a.saturation, a.value));
-        a.menu = annotate::kNoMenu;
+        a.menu.reset();
       }
       break;
     }
@@ -110,7 +112,7 @@ Effects run_picker_action(PickerState& s, const PickerAction& action, float vw, 
       break;
     case 7:
       apply_variant(a.style, action.arg);
-      a.menu = annotate::kNoMenu;
+      a.menu.reset();
       break;
     case 8:
       annotate::set_size(a, float(action.value & 0xFFFF));
@@ -250,8 +252,7 @@ bool check_button_hit(PointF a, PointF b, PointF p, float vw, float vh) {
 
 std::optional<std::string> copy_color_under_cursor(PickerState& s, float vw, float vh,
                                                    std::chrono::steady_clock::time_point now) {
-  if (s.dwell_menu_at || s.closing || s.annotate.tool != annotate::kNoTool || can_annotate(s))
-    return std::nullopt;
+  if (s.dwell_menu_at || s.closing || s.annotate.tool || can_annotate(s)) return std::nullopt;
   const std::optional<PointF> at = s.dragging && s.cursor ? s.cursor : s.pointer;
   if (!at) return std::nullopt;
   const auto color = sample_still_color(s, vw, vh, at->x, at->y);

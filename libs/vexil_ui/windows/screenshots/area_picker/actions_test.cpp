@@ -53,9 +53,9 @@ TEST(PickerActions, EveryActionSettlesAndSwitchesAnnotationOn) {
   EXPECT_TRUE(s.settled);
   EXPECT_FALSE(s.dwell_menu_at);
   EXPECT_TRUE(s.annotation_on && s.bar_used && s.annotate.bar_ready);
-  EXPECT_EQ(s.annotate.menu, annotate::kPaletteMenu);
+  EXPECT_EQ(s.annotate.menu, annotate::BarMenu::palette);
   act(s, 2);
-  EXPECT_EQ(s.annotate.menu, annotate::kNoMenu);
+  EXPECT_EQ(s.annotate.menu, std::nullopt);
 }
 
 TEST(PickerActions, SizeIsClampedToTenToNinetySix) {
@@ -101,17 +101,21 @@ TEST(PickerActions, CustomColourRoundTrip) {
 
 TEST(PickerActions, ToolsToggleTheirPopups) {
   PickerState s = settled({100, 100, 400, 300});
-  act(s, 1, annotate::kRectangleTool);
-  EXPECT_EQ(s.annotate.tool, annotate::kRectangleTool);
-  EXPECT_EQ(s.annotate.menu, annotate::kRectangleTool);
-  act(s, 1, annotate::kRectangleTool);
-  EXPECT_EQ(s.annotate.menu, annotate::kNoMenu);
-  act(s, 1, annotate::kPenTool);
-  EXPECT_EQ(s.annotate.tool, annotate::kPenTool);
-  act(s, 1, annotate::kPenTool);
-  EXPECT_EQ(s.annotate.tool, annotate::kSelectTool);
-  act(s, 1, annotate::kTextTool);
-  EXPECT_EQ(s.annotate.menu, annotate::kTextStyleMenu);
+  act(s, 1, uint8_t(annotate::Tool::rectangle));
+  EXPECT_EQ(s.annotate.tool, annotate::Tool::rectangle);
+  EXPECT_EQ(s.annotate.menu, annotate::BarMenu::rectangle);
+  act(s, 1, uint8_t(annotate::Tool::rectangle));
+  EXPECT_EQ(s.annotate.menu, std::nullopt);
+  act(s, 1, uint8_t(annotate::Tool::pen));
+  EXPECT_EQ(s.annotate.tool, annotate::Tool::pen);
+  act(s, 1, uint8_t(annotate::Tool::pen));
+  EXPECT_EQ(s.annotate.tool, annotate::Tool::select);
+  act(s, 1, uint8_t(annotate::Tool::text));
+  EXPECT_EQ(s.annotate.menu, annotate::BarMenu::text_style);
+  // A byte past the last tool chooses nothing.
+  act(s, 1, picker_tools::kToolCount);
+  EXPECT_EQ(s.annotate.tool, annotate::Tool::text);
+  EXPECT_EQ(s.annotate.menu, annotate::BarMenu::text_style);
 }
 
 TEST(PickerActions, CopyAndSaveCarryTheCropAndClose) {
@@ -222,7 +226,7 @@ TEST(PickerEscape, PrecedenceTable) {
   s.fixed->reopen_dwell_menu = true;
   s.fixed->dwell_x = 300;
   s.fixed->dwell_y = 200;
-  s.annotate.tool = annotate::kArrowTool;
+  s.annotate.tool = annotate::Tool::arrow;
   s.grabbed_edge = kRight;
   s.edge = kRight;
   const Step steps[] = {
@@ -238,7 +242,7 @@ TEST(PickerEscape, PrecedenceTable) {
                 p.dwell_point.x == 300;
        }},
       {"the drawing tool turns back to Select",
-       [](auto& p) { return p.annotate.tool == annotate::kSelectTool; }},
+       [](auto& p) { return p.annotate.tool == annotate::Tool::select; }},
       {"the edge is released", [](auto& p) { return p.grabbed_edge == kNoEdge; }},
   };
   for (const Step& step : steps) {
@@ -297,7 +301,7 @@ TEST(PickerKeys, BarLettersNeedAnnotationAndNoModifier) {
   EXPECT_TRUE(key_down(s, key("s"), kW, kH, true, kNow).save_shot);
   EXPECT_FALSE(key_down(s, key("s", false, true), kW, kH, true, kNow).save_shot) << "Ctrl+S";
   key_down(s, key("R"), kW, kH, true, kNow);
-  EXPECT_EQ(s.annotate.tool, annotate::kRectangleTool);
+  EXPECT_EQ(s.annotate.tool, annotate::Tool::rectangle);
 }
 
 TEST(PickerKeys, LettersFromTheWatchFollowTheBarRules) {
@@ -311,7 +315,7 @@ TEST(PickerKeys, LettersFromTheWatchFollowTheBarRules) {
   EXPECT_FALSE(offer_letter(s, U'q', kW, kH).taken) << "no tool or bar letter";
   EXPECT_FALSE(offer_letter(s, U'\u00e9', kW, kH).taken);
   EXPECT_TRUE(offer_letter(s, U'r', kW, kH).taken);
-  EXPECT_EQ(s.annotate.tool, annotate::kRectangleTool);
+  EXPECT_EQ(s.annotate.tool, annotate::Tool::rectangle);
   s.annotate.text_edit.emplace();
   EXPECT_FALSE(offer_letter(s, U's', kW, kH).taken) << "letters are text while typing";
   s.annotate.text_edit.reset();
@@ -327,7 +331,7 @@ TEST(PickerKeys, UndoAndRedoKeys) {
   EXPECT_TRUE(s.annotate.doc.layers().empty());
   key_down(s, key("Z", true, true), kW, kH, true, kNow);
   EXPECT_TRUE(s.annotate.doc.layers().empty()) << "no tool, no layers";
-  s.annotate.tool = annotate::kArrowTool;
+  s.annotate.tool = annotate::Tool::arrow;
   key_down(s, key("Z", true, true), kW, kH, true, kNow);
   EXPECT_EQ(s.annotate.doc.layers().size(), 1u);
   s.annotation_on = true;
@@ -380,9 +384,9 @@ TEST(PickerPointer, EdgeReleaseSettlesWithoutCommitting) {
 TEST(PickerPointer, SettledAnnotationClosesPopupsInsteadOfCommitting) {
   PickerState s = settled({100, 100, 400, 300});
   s.annotation_on = true;
-  s.annotate.menu = annotate::kPaletteMenu;
+  s.annotate.menu = annotate::BarMenu::palette;
   EXPECT_FALSE(press_left(s, {300, 250}, kW, kH).finish);
-  EXPECT_EQ(s.annotate.menu, annotate::kNoMenu);
+  EXPECT_EQ(s.annotate.menu, std::nullopt);
   s.annotation_on = false;
   EXPECT_TRUE(press_left(s, {300, 250}, kW, kH).finish);
 }

@@ -213,7 +213,7 @@ TEST_F(PickerActionsView, UndoRedoKeys) {
   EXPECT_EQ(doc.layers().size(), 1u);
   QTest::keyClick(view_.data(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(doc.layers().empty());
-  s.annotate.tool = annotate::kArrowTool;
+  s.annotate.tool = annotate::Tool::arrow;
   QTest::keyClick(view_.data(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(doc.layers().size(), 1u);
 }

@@ -8,8 +8,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The tools and the bar's letters: c copy, s save, x redo, z undo.
 std::optional<PickerAction> bar_key(const std::string& key) {
-  if (const uint8_t tool = annotate::tool_for_key(key); tool != annotate::kNoTool)
-    return PickerAction{1, tool, 0, {}};
+  if (const auto tool = annotate::tool_for_key(key)) return PickerAction{1, uint8_t(*tool), 0, {}};
   if (key.size() != 1) return std::nullopt;
   switch (lower(key[0])) {
     case 'c':
@@ -34,7 +33,7 @@ std::optional<uint8_t> arrow(const std::string& key) {
 }
 
 bool tool_or_layers(const PickerState& s) {
-  return s.annotate.tool != annotate::kNoTool || !s.annotate.doc.layers().empty();
+  return s.annotate.tool.has_value() || !s.annotate.doc.layers().empty();
 }
 
 }  // namespace
@@ -107,8 +106,7 @@ Effects key_down(PickerState& s, const KeyPress& k, float vw, float vh, bool mon
       annotate::undo(s.annotate);
     return Effects::redraw();
   }
-  if (key == "c" && plain && !s.dwell_menu_at && !can_annotate(s) &&
-      s.annotate.tool == annotate::kNoTool) {
+  if (key == "c" && plain && !s.dwell_menu_at && !can_annotate(s) && !s.annotate.tool) {
     Effects out = Effects::redraw();
     out.copy_text = copy_color_under_cursor(s, vw, vh, now);
     return out;

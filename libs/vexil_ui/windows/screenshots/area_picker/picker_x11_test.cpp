@@ -379,7 +379,7 @@ TEST_F(AreaPickerX11, TheWatchHandsKeysToThePickersWhenNoPanelHadThem) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return selection_rect(s)->x == 108; }, 10000));
   s.annotation_on = true;
   monitors::PICKER_LETTER_KEY = 'r';
-  EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == annotate::kRectangleTool; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s.annotate.tool == annotate::Tool::rectangle; }, 10000));
 }
 
 TEST_F(AreaPickerX11, AClosedPanelIsKeptAndServesTheNextOpeningFresh) {

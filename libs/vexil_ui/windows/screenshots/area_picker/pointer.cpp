@@ -16,7 +16,7 @@ constexpr float kDialogHeight = annotate::kColorDialogHeight;
 constexpr float kDialogMargin = 8;
 
 void close_popups(PickerState& s) {
-  s.annotate.menu = annotate::kNoMenu;
+  s.annotate.menu.reset();
   s.annotate.color_dialog = annotate::kDialogClosed;
 }
 
@@ -91,7 +91,7 @@ Effects press_left(PickerState& s, PointF at, float vw, float vh) {
   if (s.fixed || s.preset_manager) return out;
   const uint8_t edge =
       rect ? edge_at(at.x, at.y, rect->x, rect->y, rect->width, rect->height) : uint8_t(kNoEdge);
-  if (s.annotate.tool != annotate::kNoTool && rect && edge == kNoEdge && can_annotate(s)) {
+  if (s.annotate.tool && rect && edge == kNoEdge && can_annotate(s)) {
     const auto [cw, ch] = canvas_of(s, *rect, vw, vh);
     if (annotate::begin_annotate_drag(s.annotate, *rect, at, cw, ch)) {
       close_dwell_menu(s);

@@ -424,9 +424,9 @@ void ShotAreaPickerView::mouseMoveEvent(QMouseEvent* event) {
 
 void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
   // With Select or Arrow, a double click on an arrow bends it: a knot there, dragged at once.
-  const uint8_t tool = state_.annotate.tool;
+  const std::optional<annotate::Tool> tool = state_.annotate.tool;
   if (event->button() == Qt::LeftButton &&
-      (tool == annotate::kSelectTool || tool == annotate::kArrowTool) && can_annotate(state_) &&
+      (tool == annotate::Tool::select || tool == annotate::Tool::arrow) && can_annotate(state_) &&
       state_.annotate.color_dialog == annotate::kDialogClosed) {
     if (const auto rect = selection_rect(state_);
         rect && annotate::insert_knot_at(state_.annotate, *rect, point(event->position()))) {
@@ -434,7 +434,7 @@ void ShotAreaPickerView::mouseDoubleClickEvent(QMouseEvent* event) {
       return;
     }
     // With Select, a double click on a text reopens it for typing.
-    if (const auto rect = selection_rect(state_); rect && tool == annotate::kSelectTool) {
+    if (const auto rect = selection_rect(state_); rect && tool == annotate::Tool::select) {
       const PointF at = point(event->position());
       if (const auto hit = annotate::text_layer_at(state_.annotate, annotate::normalise(*rect, at));
           hit && !annotate::in_annotate_bar(*rect, state_.annotate.menu, at, float(width()),

@@ -189,7 +189,9 @@ class ShotAreaPickerView : public QWidget {
   // none of it (a hover over the dwell menu) leaves the area alone.
   struct AnnotateLook {
     uint64_t revision = 0;
-    uint8_t tool = 0, menu = 0, color_dialog = 0, drag = 0;
+    std::optional<annotate::Tool> tool;
+    std::optional<annotate::BarMenu> menu;
+    uint8_t color_dialog = 0, drag = 0;
     float hue = 0, saturation = 0, value = 0;
     annotate::ToolStyle style;
     std::optional<std::size_t> selected;

@@ -129,7 +129,8 @@ void ShotAreaPickerView::perform(Effects effects) {
     windows::ShotRuntime& runtime = windows::shot_runtime();
     const uint64_t session = ++runtime.picker_session;
     const auto& doc = state_.annotate.doc;
-    auto tool = annotate::tool_name(state_.annotate.tool);
+    std::optional<std::string> tool;
+    if (state_.annotate.tool) tool = annotate::tool_name(*state_.annotate.tool);
     if (doc.layers().empty() && !tool) {
       runtime.pending_picker_annotations.reset();
     } else {

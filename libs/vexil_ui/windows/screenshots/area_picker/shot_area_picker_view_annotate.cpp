@@ -215,7 +215,7 @@ void ShotAreaPickerView::paint_annotate_bar(QPainter& painter) {
       painter.drawEllipse(glyph.adjusted(0.5, 0.5, -0.5, -0.5));
       continue;
     }
-    const bool current = b.kind == 1 && b.arg == a.tool;
+    const bool current = b.kind == 1 && a.tool && b.arg == uint8_t(*a.tool);
     if (current) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(t.accent_soft);

@@ -225,7 +225,7 @@ bool region_take_action(ShotAreaPickerView& view, const PickerAction& action) {
     const vexil_app::settings::RegionRecordPrefs prefs =
         a != nullptr ? a->settings.screenshot.region_record
                      : vexil_app::settings::RegionRecordPrefs{};
-    s.annotate.menu = annotate::kNoMenu;
+    s.annotate.menu.reset();
     s.region_recording = true;
     // Off the screen before the first grab.
     hold_speaker_notes(true);

@@ -321,8 +321,7 @@ Outcome tick(PickerState& s, std::chrono::steady_clock::time_point now, bool shi
                  36) {
     // The menu Escape closed does not come back while the pointer rests where it was.
   } else if (!s.dwell_menu_at && (s.dragging || s.settled) && s.pointer && !s.bar_used &&
-             s.annotate.tool == annotate::kNoTool && !s.preset_selection && !s.fixed &&
-             !s.preset_manager) {
+             !s.annotate.tool && !s.preset_selection && !s.fixed && !s.preset_manager) {
     const auto rect = selection_rect(s);
     s.dwell_dismissed_at.reset();
     // A rest on the annotate bar is the user reading its buttons: the menu would cover them.

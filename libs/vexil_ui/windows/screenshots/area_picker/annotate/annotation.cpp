@@ -13,21 +13,16 @@ namespace {
 
 using vexil_app::overlay::OverlayColor;
 
-bool has_variants(uint8_t tool) {
-  return tool == kArrowTool || tool == kRectangleTool || tool == kEllipseTool ||
-         tool == kMosaicTool;
-}
-
 void changed(PickerAnnotateState& a) { ++a.revision; }
 
 }  // namespace
 
-std::optional<std::string> tool_name(uint8_t tool) {
+std::string tool_name(Tool tool) {
   static constexpr const char* kNames[] = {"select",  "arrow",       "rectangle", "ellipse",
                                            "polygon", "highlighter", "spotlight", "magnifier",
                                            "mosaic",  "text",        "step",      "pen"};
-  if (tool >= std::size(kNames)) return std::nullopt;
-  return std::string(kNames[tool]);
+  static_assert(std::size(kNames) == picker_tools::kToolCount);
+  return kNames[uint8_t(tool)];
 }
 
 PickerAnnotateState new_annotate_state() { return PickerAnnotateState{}; }
@@ -46,30 +41,30 @@ ToolDefaults tool_defaults(const std::vector<std::string>& palette, bool remembe
   return out;
 }
 
-ToolStyle default_tool_style(uint8_t tool, const std::string& color) {
+ToolStyle default_tool_style(Tool tool, const std::string& color) {
   ToolStyle st;
   st.color = color;
   st.size = 4;
   st.shape = uint8_t(vexil_app::overlay::OverlayShape::rectangle);
   switch (tool) {
-    case kHighlighterTool:
+    case Tool::highlighter:
       st.color = "#F5E642";
       st.size = 24;
       break;
-    case kMagnifierTool:
+    case Tool::magnifier:
       st.color = "#F8FAFC";
       st.size = 5;
       break;
-    case kPenTool:
+    case Tool::pen:
       st.size = 6;
       break;
-    case kTextTool:
+    case Tool::text:
       st.size = 14;
       break;
-    case kEllipseTool:
+    case Tool::ellipse:
       st.shape = uint8_t(vexil_app::overlay::OverlayShape::ellipse);
       break;
-    case kPolygonTool:
+    case Tool::polygon:
       st.shape = uint8_t(vexil_app::overlay::OverlayShape::polygon);
       break;
     default:
@@ -78,63 +73,63 @@ ToolStyle default_tool_style(uint8_t tool, const std::string& color) {
   return st;
 }
 
-uint8_t tool_for_key(std::string_view key) {
-  if (key.size() != 1) return kNoTool;
+std::optional<Tool> tool_for_key(std::string_view key) {
+  if (key.size() != 1) return std::nullopt;
   char c = key[0];
   if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   switch (c) {
     case 'a':
-      return kArrowTool;
+      return Tool::arrow;
     case 'b':
-      return kStepTool;
+      return Tool::step;
     case 'd':
-      return kPenTool;
+      return Tool::pen;
     case 'e':
-      return kEllipseTool;
+      return Tool::ellipse;
     case 'g':
-      return kMosaicTool;
+      return Tool::mosaic;
     case 'h':
-      return kHighlighterTool;
+      return Tool::highlighter;
     case 'm':
-      return kMagnifierTool;
+      return Tool::magnifier;
     case 'o':
-      return kHighlightTool;
+      return Tool::highlight;
     case 'p':
-      return kPolygonTool;
+      return Tool::polygon;
     case 'r':
-      return kRectangleTool;
+      return Tool::rectangle;
     case 't':
-      return kTextTool;
+      return Tool::text;
     case 'v':
-      return kSelectTool;
+      return Tool::select;
     default:
-      return kNoTool;
+      return std::nullopt;
   }
 }
 
 namespace {
 
-const char* memory_key(uint8_t tool) {
+const char* memory_key(Tool tool) {
   switch (tool) {
-    case kArrowTool:
+    case Tool::arrow:
       return "arrow";
-    case kRectangleTool:
-    case kEllipseTool:
-    case kPolygonTool:
+    case Tool::rectangle:
+    case Tool::ellipse:
+    case Tool::polygon:
       return "shape";
-    case kHighlighterTool:
+    case Tool::highlighter:
       return "highlighter";
-    case kHighlightTool:
+    case Tool::highlight:
       return "spotlight";
-    case kMagnifierTool:
+    case Tool::magnifier:
       return "magnifier";
-    case kMosaicTool:
+    case Tool::mosaic:
       return "mosaic";
-    case kTextTool:
+    case Tool::text:
       return "text";
-    case kStepTool:
+    case Tool::step:
       return "step";
-    case kPenTool:
+    case Tool::pen:
       return "pen";
     default:
       return nullptr;
@@ -142,12 +137,12 @@ const char* memory_key(uint8_t tool) {
 }
 
 // The style of a tool becoming current.
-void restyle(PickerAnnotateState& a, uint8_t tool) {
+void restyle(PickerAnnotateState& a, Tool tool) {
   ToolStyle st = default_tool_style(tool, a.defaults.base_color);
   const char* key = memory_key(tool);
   if (const auto* prefs = key && a.defaults.memory ? a.defaults.memory->get(key) : nullptr) {
     if (prefs->color) st.color = *prefs->color;
-    if (tool == kTextTool) {
+    if (tool == Tool::text) {
       if (prefs->text_size) st.size = std::clamp(*prefs->text_size, kMinSize, kMaxSize);
       if (prefs->text_bold) st.second_switch = *prefs->text_bold;
     } else {
@@ -164,42 +159,42 @@ void restyle(PickerAnnotateState& a, uint8_t tool) {
     if (prefs->step_format) st.step_format = *prefs->step_format;
   }
   // The three share one memory: each keeps its own form.
-  if (tool == kRectangleTool) st.shape = uint8_t(vexil_app::overlay::OverlayShape::rectangle);
-  if (tool == kEllipseTool) st.shape = uint8_t(vexil_app::overlay::OverlayShape::ellipse);
-  if (tool == kPolygonTool) st.shape = uint8_t(vexil_app::overlay::OverlayShape::polygon);
-  if (a.color_chosen && tool != kSelectTool && tool != kMagnifierTool) st.color = a.chosen_color;
+  if (tool == Tool::rectangle) st.shape = uint8_t(vexil_app::overlay::OverlayShape::rectangle);
+  if (tool == Tool::ellipse) st.shape = uint8_t(vexil_app::overlay::OverlayShape::ellipse);
+  if (tool == Tool::polygon) st.shape = uint8_t(vexil_app::overlay::OverlayShape::polygon);
+  if (a.color_chosen && tool != Tool::select && tool != Tool::magnifier) st.color = a.chosen_color;
   // Steps are numbered in the format of the tool last chosen.
-  if (tool != kSelectTool) a.doc.step_format = st.step_format;
+  if (tool != Tool::select) a.doc.step_format = st.step_format;
   a.style = std::move(st);
 }
 
 }  // namespace
 
-void select_tool(PickerAnnotateState& a, uint8_t tool) {
+void select_tool(PickerAnnotateState& a, Tool tool) {
   // The style belongs to the tool: a tool becoming current takes its own.
-  if (tool != a.tool && tool < kNoTool) restyle(a, tool);
-  if (tool == kTextTool) {
-    if (a.tool != kTextTool) {
+  if (tool != a.tool) restyle(a, tool);
+  if (tool == Tool::text) {
+    if (a.tool != Tool::text) {
       commit_text_edit(a);
-      a.tool = kTextTool;
-      a.menu = kTextStyleMenu;
+      a.tool = Tool::text;
+      a.menu = BarMenu::text_style;
     } else {
-      a.menu = a.menu == kTextStyleMenu ? kNoMenu : kTextStyleMenu;
+      a.menu = a.menu == BarMenu::text_style ? std::nullopt : std::optional(BarMenu::text_style);
     }
     return;
   }
   commit_text_edit(a);
-  if (has_variants(tool)) {
+  if (const std::optional<BarMenu> variants = variants_menu(tool)) {
     if (a.tool != tool) {
       a.tool = tool;
-      a.menu = tool;
+      a.menu = variants;
     } else {
-      a.menu = a.menu == tool ? kNoMenu : tool;
+      a.menu = a.menu == variants ? std::nullopt : variants;
     }
     return;
   }
-  a.tool = a.tool == tool ? uint8_t(kSelectTool) : tool;
-  a.menu = kNoMenu;
+  a.tool = a.tool == tool ? Tool::select : tool;
+  a.menu.reset();
   a.color_dialog = kDialogClosed;
 }
 
@@ -315,12 +310,12 @@ bool handle_escape(PickerAnnotateState& a) {
   // Select); with Select or no tool the picker has the key.
   if (a.color_dialog != kDialogClosed) {
     a.color_dialog = kDialogClosed;
-  } else if (a.menu != kNoMenu) {
-    a.menu = kNoMenu;
+  } else if (a.menu) {
+    a.menu.reset();
   } else if (a.text_edit) {
     commit_text_edit(a);
-  } else if (a.tool != kNoTool && a.tool != kSelectTool) {
-    a.tool = kSelectTool;
+  } else if (a.tool && a.tool != Tool::select) {
+    a.tool = Tool::select;
   } else {
     return false;
   }

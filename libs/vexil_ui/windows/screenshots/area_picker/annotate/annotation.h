@@ -11,30 +11,13 @@
 
 #include "vexil_app/settings/annotate.h"
 #include "vexil_app/shot_annotate/shot_annotate.h"
+#include "vexil_ui/windows/shared/picker_tools.h"
 
 namespace vexil_ui::windows::screenshots::area_picker::annotate {
 
-// Tools of the bar; kNoTool: none chosen.
-enum Tool : uint8_t {
-  kSelectTool = 0,
-  kArrowTool = 1,
-  kRectangleTool = 2,
-  kEllipseTool = 3,
-  kPolygonTool = 4,
-  kHighlighterTool = 5,
-  kHighlightTool = 6,
-  kMagnifierTool = 7,
-  kMosaicTool = 8,
-  kTextTool = 9,
-  kStepTool = 10,
-  kPenTool = 11,
-  kNoTool = 12,
-};
-
-// The bar's open popup menu: a tool number (its variants), the palette or the text style.
-inline constexpr uint8_t kNoMenu = 12;
-inline constexpr uint8_t kPaletteMenu = 13;
-inline constexpr uint8_t kTextStyleMenu = 15;
+// The bar's tools and popups (shared with the area recording's toolbar).
+using picker_tools::BarMenu;
+using picker_tools::Tool;
 
 // The custom colour dialog: dragging in its square or hue bar, open, closed.
 enum ColorDialog : uint8_t { kSquareDrag = 0, kHueDrag = 1, kDialogOpen = 2, kDialogClosed = 3 };
@@ -93,8 +76,8 @@ ToolDefaults tool_defaults(const std::vector<std::string>& palette, bool remembe
                            const vexil_app::settings::ShotAnnotateMemory& memory);
 
 struct PickerAnnotateState {
-  uint8_t tool = kNoTool;
-  uint8_t menu = kNoMenu;
+  std::optional<Tool> tool;     // none: no tool chosen
+  std::optional<BarMenu> menu;  // the open popup, if any
   uint8_t color_dialog = kDialogClosed;
   // The custom colour being edited: hue in degrees, saturation and value 0..1.
   float hue = 0;
@@ -126,27 +109,27 @@ struct PickerAnnotateState {
   uint64_t revision = 0;
 };
 
-// The name an editor knows the tool by ("arrow", ...); none for kNoTool.
-std::optional<std::string> tool_name(uint8_t tool);
+// The name an editor knows the tool by ("arrow", ...).
+std::string tool_name(Tool tool);
 
 PickerAnnotateState new_annotate_state();
 // A fresh state that keeps the tool defaults of the settings.
 void reset_annotate_state(PickerAnnotateState& a);
 // The style a tool starts with: its own defaults (Highlighter "#F5E642" at 24, Magnifier
 // "#F8FAFC" at 5, Pen 6, text at 14, others 4) in `color`, then what is remembered for it.
-ToolStyle default_tool_style(uint8_t tool, const std::string& color);
+ToolStyle default_tool_style(Tool tool, const std::string& color);
 
 // The tool of a one-character key in either case (a arrow, b step, d pen, e ellipse, g mosaic,
 // h highlighter, m magnifier, o highlight, p polygon, r rectangle, t text, v select); every other
-// key gives kNoTool.
-uint8_t tool_for_key(std::string_view key);
+// key gives none.
+std::optional<Tool> tool_for_key(std::string_view key);
 
 // Chooses `tool` as the bar does: the text tool and the tools with variants open their popup
 // (again: close it); any other tool is chosen, or dropped back to select when chosen again. A
 // tool that becomes current takes its style: its defaults in the palette's first colour, what is
 // remembered for it, the shape of Rectangle, Ellipse or Polygon forced, and a chosen colour kept
 // (not by Magnifier).
-void select_tool(PickerAnnotateState& a, uint8_t tool);
+void select_tool(PickerAnnotateState& a, Tool tool);
 // Ends typing: the text goes into its layer (a new box becomes one, one undo step); a box left
 // blank adds nothing.
 void commit_text_edit(PickerAnnotateState& a);

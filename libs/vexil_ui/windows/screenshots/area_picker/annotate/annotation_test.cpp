@@ -129,7 +129,7 @@ TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
     // The key named in the tip does what the button does.
     const BarTip tip = expected.at(b.id);
     if (b.kind == 1 && tip.key != 0) {
-      EXPECT_EQ(tool_for_key(std::string(1, tip.key)), b.arg);
+      EXPECT_EQ(tool_for_key(std::string(1, tip.key)), picker_tools::tool_from_byte(b.arg));
     }
   }
   EXPECT_EQ(buttons, expected.size());
@@ -139,25 +139,25 @@ TEST(AnnotateBar, EveryButtonHasATipWithItsKey) {
 // the palette swatches and the S/M/L sizes show what they are.
 TEST(AnnotateRow, VariantsCustomColourAndBoldHaveTips) {
   struct Case {
-    uint8_t menu;
+    BarMenu menu;
     std::map<std::string, std::string> tips;  // element id -> tip id; others none
   };
   const Case cases[] = {
-      {kArrowTool,
+      {BarMenu::arrow,
        {{"picker-variant-9", "overlay-mode-arrow"},
         {"picker-variant-10", "shot-picker-arrow-curve"},
         {"picker-variant-8", "shot-line-straight"}}},
-      {kRectangleTool,
+      {BarMenu::rectangle,
        {{"picker-variant-11", "overlay-shape-rectangle"},
         {"picker-variant-12", "shot-picker-rect-fill"},
         {"picker-variant-13", "overlay-shape-rounded"},
         {"picker-variant-14", "shot-picker-rect-round-fill"}}},
-      {kEllipseTool,
+      {BarMenu::ellipse,
        {{"picker-variant-15", "shot-shape-ellipse"},
         {"picker-variant-16", "shot-picker-ellipse-fill"},
         {"picker-variant-17", "overlay-shape-circle"},
         {"picker-variant-18", "shot-picker-circle-fill"}}},
-      {kMosaicTool,
+      {BarMenu::mosaic,
        {{"picker-variant-0", "shot-mosaic-classic"},
         {"picker-variant-1", "shot-mosaic-dots"},
         {"picker-variant-2", "shot-mosaic-stripes"},
@@ -166,8 +166,8 @@ TEST(AnnotateRow, VariantsCustomColourAndBoldHaveTips) {
         {"picker-variant-5", "shot-mosaic-solid"},
         {"picker-variant-6", "shot-mosaic-blur-smooth"},
         {"picker-variant-7", "shot-mosaic-blur-secure"}}},
-      {kPaletteMenu, {{"picker-hue-custom", "shot-props-custom-color"}}},
-      {kTextStyleMenu,
+      {BarMenu::palette, {{"picker-hue-custom", "shot-props-custom-color"}}},
+      {BarMenu::text_style,
        {{"picker-text-bold", "shot-props-text-bold"},
         {"picker-text-hue-custom", "shot-props-custom-color"}}},
   };
@@ -212,18 +212,18 @@ TEST(AnnotateBar, PressesRunTheirActionsAndFadedUndoDoesNothing) {
   PickerState s = annotating({100, 100, 300, 200});
   Effects e = press_left(s, bar_button_centre(s, "picker-tool-arrow"), kW, kH);
   EXPECT_TRUE(e.taken);
-  EXPECT_EQ(s.annotate.tool, kArrowTool);
+  EXPECT_EQ(s.annotate.tool, Tool::arrow);
   EXPECT_FALSE(s.dragging);  // the press never reached the selection
   press_left(s, bar_button_centre(s, "picker-annotate-undo"), kW, kH);
-  EXPECT_EQ(s.annotate.tool, kArrowTool);
+  EXPECT_EQ(s.annotate.tool, Tool::arrow);
   // Rectangle thrice: its row opens, closes, opens.
   const PointF rect = bar_button_centre(s, "picker-tool-rectangle");
   press_left(s, rect, kW, kH);
-  EXPECT_EQ(s.annotate.menu, kRectangleTool);
+  EXPECT_EQ(s.annotate.menu, BarMenu::rectangle);
   press_left(s, rect, kW, kH);
-  EXPECT_EQ(s.annotate.menu, kNoMenu);
+  EXPECT_EQ(s.annotate.menu, std::nullopt);
   press_left(s, rect, kW, kH);
-  EXPECT_EQ(s.annotate.menu, kRectangleTool);
+  EXPECT_EQ(s.annotate.menu, BarMenu::rectangle);
   e = press_left(s, bar_button_centre(s, "picker-annotate-close"), kW, kH);
   EXPECT_TRUE(e.close);
 }
@@ -240,12 +240,13 @@ TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
   const Placement placements[] = {
       {"below", {100, 100, 600, 300}}, {"above", {100, 300, 600, 292}}, {"inside", {0, 0, kW, kH}}};
   struct Row {
-    uint8_t tool, menu;
+    Tool tool;
+    std::optional<BarMenu> menu;
   };
-  const Row rows[] = {{kArrowTool, kNoMenu},        {kArrowTool, kPaletteMenu},
-                      {kArrowTool, kArrowTool},     {kRectangleTool, kRectangleTool},
-                      {kEllipseTool, kEllipseTool}, {kMosaicTool, kMosaicTool},
-                      {kTextTool, kTextStyleMenu}};
+  const Row rows[] = {{Tool::arrow, std::nullopt},       {Tool::arrow, BarMenu::palette},
+                      {Tool::arrow, BarMenu::arrow},     {Tool::rectangle, BarMenu::rectangle},
+                      {Tool::ellipse, BarMenu::ellipse}, {Tool::mosaic, BarMenu::mosaic},
+                      {Tool::text, BarMenu::text_style}};
   for (const Placement& p : placements) {
     for (const Row& r : rows) {
       PickerState base = annotating(p.selection);
@@ -254,12 +255,12 @@ TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
       // One layer, so undo has something to take.
       base.annotate.doc.checkpoint();
       base.annotate.doc.layers_mut().push_back(
-          *shape_layer(base.annotate, kRectangleTool, {0.1f, 0.1f}, {0.3f, 0.3f}));
+          *shape_layer(base.annotate, Tool::rectangle, {0.1f, 0.1f}, {0.3f, 0.3f}));
       const PointF bar = place_annotate_bar(p.selection, kW, kH);
-      const std::string where = std::string(p.name) + " tool " + std::to_string(r.tool) + " row " +
-                                std::to_string(r.menu);
+      const std::string where = std::string(p.name) + " tool " + tool_name(r.tool) + " row " +
+                                (r.menu ? std::to_string(int(*r.menu)) : "none");
       // A row never moves the bar: with it open the bar is where it is without it.
-      if (r.menu != kNoMenu) {
+      if (r.menu) {
         const auto row = annotate_row(base.annotate, p.selection, bar, kH);
         ASSERT_TRUE(row) << where;
         EXPECT_TRUE(row->frame.y + row->frame.height <= bar.y || row->frame.y >= bar.y + kBarHeight)
@@ -316,9 +317,10 @@ TEST(AnnotateBar, PressesOnEveryBarElementStayWithTheBarWithAndWithoutARow) {
 }
 
 TEST(AnnotateState, OneLetterInEitherCaseGivesATool) {
-  const std::pair<const char*, uint8_t> cases[] = {
-      {"T", kTextTool}, {"t", kTextTool}, {"v", kSelectTool}, {"D", kPenTool}, {"tt", kNoTool},
-      {"é", kNoTool},   {"1", kNoTool},   {"", kNoTool},      {"c", kNoTool}};
+  const std::pair<const char*, std::optional<Tool>> cases[] = {
+      {"T", Tool::text},   {"t", Tool::text},    {"v", Tool::select},
+      {"D", Tool::pen},    {"tt", std::nullopt}, {"é", std::nullopt},
+      {"1", std::nullopt}, {"", std::nullopt},   {"c", std::nullopt}};
   for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
 }
 
@@ -340,34 +342,34 @@ TEST(AnnotateState, ChoosingAToolTakesItsStyle) {
   PickerAnnotateState a;
   a.defaults = tool_defaults({}, true, memory);
   EXPECT_EQ(a.defaults.base_color, "#EF4444");  // an empty palette
-  select_tool(a, kEllipseTool);
+  select_tool(a, Tool::ellipse);
   EXPECT_EQ(a.style.shape, uint8_t(OverlayShape::ellipse));  // remembered polygon, still ellipse
   EXPECT_EQ(a.style.size, 9.0f);
   EXPECT_EQ(a.style.color, "#3B82F6");
-  select_tool(a, kHighlighterTool);
+  select_tool(a, Tool::highlighter);
   EXPECT_EQ(a.style.color, "#F5E642");
   EXPECT_EQ(a.style.size, 24.0f);
-  select_tool(a, kArrowTool);
+  select_tool(a, Tool::arrow);
   EXPECT_EQ(a.style.color, "#EF4444");
   EXPECT_EQ(a.style.size, 4.0f);
   EXPECT_EQ(a.style.arrow_style, 7);  // taper
   EXPECT_EQ(a.doc.step_format, vexil_app::overlay::StepNumberFormat::decimal);
-  select_tool(a, kStepTool);  // steps count in the remembered format
+  select_tool(a, Tool::step);  // steps count in the remembered format
   EXPECT_EQ(a.doc.step_format, vexil_app::overlay::StepNumberFormat::upper_roman);
 
   a.defaults = tool_defaults({"#22C55E", "#FFFFFF"}, false, memory);
-  select_tool(a, kRectangleTool);
+  select_tool(a, Tool::rectangle);
   EXPECT_EQ(a.style.color, "#22C55E");  // the palette's first; nothing remembered is read
   EXPECT_EQ(a.style.size, 4.0f);
   EXPECT_EQ(a.style.shape, uint8_t(OverlayShape::rectangle));
 
   // A chosen colour stays with the next tools, but Magnifier keeps its own.
   apply_color(a, "#22C55E");
-  select_tool(a, kArrowTool);
+  select_tool(a, Tool::arrow);
   EXPECT_EQ(a.style.color, "#22C55E");
-  select_tool(a, kMagnifierTool);
+  select_tool(a, Tool::magnifier);
   EXPECT_EQ(a.style.color, "#F8FAFC");
-  select_tool(a, kHighlighterTool);
+  select_tool(a, Tool::highlighter);
   EXPECT_EQ(a.style.color, "#22C55E");
   EXPECT_EQ(a.style.size, 24.0f);
 
@@ -381,18 +383,18 @@ TEST(AnnotateState, ChoosingAToolTakesItsStyle) {
 // and closes its row, so the typing goes on.
 TEST(AnnotateState, ChoosingTheCurrentToolAgain) {
   PickerAnnotateState a;
-  select_tool(a, kHighlighterTool);
-  EXPECT_EQ(a.tool, kHighlighterTool);
-  select_tool(a, kHighlighterTool);
-  EXPECT_EQ(a.tool, kSelectTool);
-  select_tool(a, kTextTool);
-  EXPECT_EQ(a.menu, kTextStyleMenu);
+  select_tool(a, Tool::highlighter);
+  EXPECT_EQ(a.tool, Tool::highlighter);
+  select_tool(a, Tool::highlighter);
+  EXPECT_EQ(a.tool, Tool::select);
+  select_tool(a, Tool::text);
+  EXPECT_EQ(a.menu, BarMenu::text_style);
   a.text_edit = TextEdit{kNewText, "hi", 2, 2, false, {0.1f, 0.1f}};
-  select_tool(a, kTextTool);
-  EXPECT_EQ(a.menu, kNoMenu);
-  select_tool(a, kTextTool);
-  EXPECT_EQ(a.menu, kTextStyleMenu);
-  EXPECT_EQ(a.tool, kTextTool);
+  select_tool(a, Tool::text);
+  EXPECT_EQ(a.menu, std::nullopt);
+  select_tool(a, Tool::text);
+  EXPECT_EQ(a.menu, BarMenu::text_style);
+  EXPECT_EQ(a.tool, Tool::text);
   ASSERT_TRUE(a.text_edit);
   EXPECT_EQ(a.text_edit->text, "hi");
 }
@@ -407,7 +409,7 @@ TEST(AnnotateRow, TextSizeAndBoldWhileTypingKeepTheRowAndTheBox) {
   ASSERT_TRUE(s.annotate.text_edit);
   replace_edit_text(s.annotate, "big");
   press_left(s, bar_button_centre(s, "picker-tool-text"), kW, kH);  // the row again
-  ASSERT_EQ(s.annotate.menu, kTextStyleMenu);
+  ASSERT_EQ(s.annotate.menu, BarMenu::text_style);
   ASSERT_TRUE(s.annotate.text_edit);
   const PointF bar = place_annotate_bar(sel, kW, kH);
   auto row = annotate_row(s.annotate, sel, bar, kH);
@@ -417,7 +419,7 @@ TEST(AnnotateRow, TextSizeAndBoldWhileTypingKeepTheRowAndTheBox) {
   const RowItem* bold = item(*row, "picker-text-bold");
   press_left(s, {bold->rect.x + 14, bold->rect.y + 14}, kW, kH);
   EXPECT_TRUE(s.annotate.style.second_switch);
-  EXPECT_EQ(s.annotate.menu, kTextStyleMenu);
+  EXPECT_EQ(s.annotate.menu, BarMenu::text_style);
   ASSERT_TRUE(s.annotate.text_edit);
   EXPECT_EQ(s.annotate.text_edit->text, "big");
   row = annotate_row(s.annotate, sel, bar, kH);
@@ -433,31 +435,31 @@ TEST(AnnotateRow, TextSizeAndBoldWhileTypingKeepTheRowAndTheBox) {
 // (back to Select); after that it is the picker's. Typing ends before the tool goes.
 TEST(AnnotateState, EscapeClosesDialogThenRowThenDropsTheToolToSelect) {
   PickerAnnotateState a;
-  a.tool = kArrowTool;
-  a.menu = kPaletteMenu;
+  a.tool = Tool::arrow;
+  a.menu = BarMenu::palette;
   a.color_dialog = kDialogOpen;
   EXPECT_TRUE(handle_escape(a));
   EXPECT_EQ(a.color_dialog, kDialogClosed);
-  EXPECT_EQ(a.menu, kPaletteMenu);
+  EXPECT_EQ(a.menu, BarMenu::palette);
   EXPECT_TRUE(handle_escape(a));
-  EXPECT_EQ(a.menu, kNoMenu);
-  EXPECT_EQ(a.tool, kArrowTool);
+  EXPECT_EQ(a.menu, std::nullopt);
+  EXPECT_EQ(a.tool, Tool::arrow);
   EXPECT_TRUE(handle_escape(a));
-  EXPECT_EQ(a.tool, kSelectTool);
+  EXPECT_EQ(a.tool, Tool::select);
   EXPECT_FALSE(handle_escape(a));
-  a.tool = kNoTool;
+  a.tool.reset();
   EXPECT_FALSE(handle_escape(a));
 
   // Text: the first Escape ends the typing, the next one drops the tool; undo with nothing to
   // take still ends typing.
-  a.tool = kTextTool;
+  a.tool = Tool::text;
   a.text_edit = TextEdit{kNewText, "hi", 2, 2, false, {0.1f, 0.1f}};
   EXPECT_TRUE(handle_escape(a));
   EXPECT_FALSE(a.text_edit);
-  EXPECT_EQ(a.tool, kTextTool);
+  EXPECT_EQ(a.tool, Tool::text);
   EXPECT_EQ(a.doc.layers().size(), 1u);
   EXPECT_TRUE(handle_escape(a));
-  EXPECT_EQ(a.tool, kSelectTool);
+  EXPECT_EQ(a.tool, Tool::select);
   PickerAnnotateState b;
   b.text_edit = TextEdit{kNewText, "  ", 2, 2, false, {0.1f, 0.1f}};
   EXPECT_FALSE(undo(b));
@@ -467,7 +469,7 @@ TEST(AnnotateState, EscapeClosesDialogThenRowThenDropsTheToolToSelect) {
 
 TEST(AnnotatePointer, ArrowAndRectangleDragsMakeLayersWithUndo) {
   PickerState s = annotating({100, 100, 400, 200});
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = Tool::arrow;
   drag(s, {150, 150}, {400, 250});
   ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
   const ShotLayer& arrow = s.annotate.doc.layers()[0];
@@ -479,7 +481,7 @@ TEST(AnnotatePointer, ArrowAndRectangleDragsMakeLayersWithUndo) {
   EXPECT_TRUE(s.anchor && s.cursor);  // the selection stays where it was
   EXPECT_EQ(*selection_rect(s), (RectF{100, 100, 400, 200}));
 
-  s.annotate.tool = kRectangleTool;
+  s.annotate.tool = Tool::rectangle;
   s.annotate.style.second_switch = false;
   drag(s, {200, 120}, {300, 220});
   ASSERT_EQ(s.annotate.doc.layers().size(), 2u);
@@ -496,29 +498,29 @@ TEST(AnnotatePointer, ArrowAndRectangleDragsMakeLayersWithUndo) {
 
 TEST(AnnotatePointer, ShortGesturesDrawNothingButClicksPlaceStepsAndMagnifiers) {
   struct Case {
-    uint8_t tool;
+    Tool tool;
     PointF to;
     std::size_t layers;
   };
   const Case cases[] = {
-      {kRectangleTool, {203, 202}, 0},  // 3 pixels: nothing, no undo step
-      {kArrowTool, {200, 200}, 0},     {kPenTool, {203, 203}, 0},  // every point within 4 pixels
-      {kStepTool, {200, 200}, 1},      {kMagnifierTool, {200, 200}, 1},
-      {kPenTool, {260, 230}, 1},       {kMosaicTool, {260, 230}, 1},
+      {Tool::rectangle, {203, 202}, 0},  // 3 pixels: nothing, no undo step
+      {Tool::arrow, {200, 200}, 0},     {Tool::pen, {203, 203}, 0},  // every point within 4 pixels
+      {Tool::step, {200, 200}, 1},      {Tool::magnifier, {200, 200}, 1},
+      {Tool::pen, {260, 230}, 1},       {Tool::mosaic, {260, 230}, 1},
   };
   for (const Case& c : cases) {
     PickerState s = annotating({100, 100, 400, 200});
     s.annotate.tool = c.tool;
     drag(s, {200, 200}, c.to);
-    EXPECT_EQ(s.annotate.doc.layers().size(), c.layers) << int(c.tool);
-    EXPECT_EQ(s.annotate.doc.undo_history().size(), c.layers) << int(c.tool);
+    EXPECT_EQ(s.annotate.doc.layers().size(), c.layers) << tool_name(c.tool);
+    EXPECT_EQ(s.annotate.doc.undo_history().size(), c.layers) << tool_name(c.tool);
     EXPECT_EQ(s.annotate.drag, kNoDrag);
   }
 }
 
 TEST(AnnotatePointer, PreviewFollowsTheDragUntilRelease) {
   PickerState s = annotating({100, 100, 400, 200});
-  s.annotate.tool = kRectangleTool;
+  s.annotate.tool = Tool::rectangle;
   press_left(s, {150, 150}, kW, kH);
   EXPECT_FALSE(drag_preview_layer(s.annotate));
   move_annotation(s, {300, 250});
@@ -533,10 +535,10 @@ TEST(AnnotatePointer, PreviewFollowsTheDragUntilRelease) {
 
 TEST(AnnotatePointer, SelectPicksUpAndMovesLayersOrClears) {
   PickerState s = annotating({100, 100, 400, 200});
-  s.annotate.tool = kRectangleTool;
+  s.annotate.tool = Tool::rectangle;
   drag(s, {120, 120}, {200, 180});
   const auto before = s.annotate.doc.layers()[0].layer.center;
-  s.annotate.tool = kSelectTool;
+  s.annotate.tool = Tool::select;
   s.annotate.selected.reset();
   drag(s, {160, 150}, {260, 170});
   EXPECT_EQ(s.annotate.selected, std::optional<std::size_t>(0));
@@ -553,7 +555,7 @@ TEST(AnnotatePointer, SelectPicksUpAndMovesLayersOrClears) {
 
 TEST(AnnotatePointer, FortyOneLayersKeepFortyUndos) {
   PickerState s = annotating({100, 100, 400, 200});
-  s.annotate.tool = kStepTool;
+  s.annotate.tool = Tool::step;
   for (int i = 0; i < 41; ++i) drag(s, {float(120 + 8 * i), 150}, {float(120 + 8 * i), 150});
   EXPECT_EQ(s.annotate.doc.layers().size(), 41u);
   int undos = 0;
@@ -564,7 +566,7 @@ TEST(AnnotatePointer, FortyOneLayersKeepFortyUndos) {
 TEST(AnnotatePointer, PressesOutsideTheSelectionOrWithoutToolDoNotDraw) {
   PickerState s = annotating({100, 100, 400, 200});
   EXPECT_FALSE(begin_annotate_drag(s.annotate, *selection_rect(s), {200, 200}, 400, 200));
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = Tool::arrow;
   EXPECT_FALSE(begin_annotate_drag(s.annotate, *selection_rect(s), {50, 50}, 400, 200));
   EXPECT_EQ(s.annotate.drag, kNoDrag);
 }
@@ -573,7 +575,7 @@ TEST(AnnotatePointer, CopyCarriesTheDrawnLayers) {
   PickerState s = annotating({100, 100, 400, 200});
   auto pixels = std::make_shared<std::vector<uint8_t>>(size_t(kW) * size_t(kH) * 4, 255);
   s.still = Still{pixels, uint32_t(kW), uint32_t(kH), 1};
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = Tool::arrow;
   drag(s, {150, 150}, {400, 250});
   Effects e = key_down(s, KeyPress{"c"}, kW, kH, false, {});
   ASSERT_TRUE(e.copy_shot);
@@ -586,7 +588,7 @@ TEST(AnnotatePointer, CopyCarriesTheDrawnLayers) {
 
 TEST(AnnotatePointer, LayersStayOnScreenWhenTheSelectionChanges) {
   PickerState s = annotating({100, 100, 400, 200});
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = Tool::arrow;
   drag(s, {150, 150}, {400, 250});
   const auto before = s.annotate.doc.layers();
   const uint64_t revision = s.annotate.revision;
@@ -608,13 +610,13 @@ TEST(AnnotatePointer, LayersStayOnScreenWhenTheSelectionChanges) {
 
 TEST(AnnotatePointer, EscapeDropsTheGestureFirst) {
   PickerState s = annotating({100, 100, 400, 200});
-  s.annotate.tool = kRectangleTool;
+  s.annotate.tool = Tool::rectangle;
   press_left(s, {150, 150}, kW, kH);
   move_annotation(s, {300, 250});
   ASSERT_TRUE(drag_preview_layer(s.annotate));
   key_down(s, KeyPress{"escape"}, kW, kH, false, {});
   EXPECT_EQ(s.annotate.drag, kNoDrag);
-  EXPECT_EQ(s.annotate.tool, kRectangleTool);
+  EXPECT_EQ(s.annotate.tool, Tool::rectangle);
   release_left(s, {300, 250}, false, kW, kH);
   EXPECT_TRUE(s.annotate.doc.layers().empty());
   EXPECT_TRUE(s.settled);
@@ -644,7 +646,7 @@ const RowItem* item(const AnnotateRow& row, const std::string& id) {
 TEST(AnnotateRow, ColourRowMarksTheSwatchOrTheCustomOne) {
   const RectF sel{100, 100, 400, 200};
   PickerAnnotateState a;
-  a.menu = kPaletteMenu;
+  a.menu = BarMenu::palette;
   const PointF bar = place_annotate_bar(sel, kW, kH);
   a.style.color = "#ef4444";
   auto row = annotate_row(a, sel, bar);
@@ -670,9 +672,9 @@ TEST(AnnotateRow, OffsetsSizesAndTheZoneOfBarAndRow) {
   const RectF sel{100, 100, 800, 200};
   const PointF bar = place_annotate_bar(sel, 1600, 900);
   PickerAnnotateState a;
-  a.menu = kMosaicTool;
+  a.menu = BarMenu::mosaic;
   EXPECT_FLOAT_EQ(annotate_row(a, sel, bar)->frame.x, bar.x + 383);
-  a.menu = kTextStyleMenu;
+  a.menu = BarMenu::text_style;
   a.style.size = 24.4f;
   auto row = annotate_row(a, sel, bar);
   EXPECT_FLOAT_EQ(row->frame.x, bar.x + 367);
@@ -683,32 +685,32 @@ TEST(AnnotateRow, OffsetsSizesAndTheZoneOfBarAndRow) {
   EXPECT_FALSE(item(*row, "picker-text-size-14")->selected);
   // The bar is below the selection: the row sits above it, inside the 46-point zone.
   EXPECT_FLOAT_EQ(row->frame.y, bar.y - 46);
-  EXPECT_TRUE(in_annotate_bar(sel, kTextStyleMenu, {bar.x + 10, bar.y - 40}, 1600, 900));
-  EXPECT_FALSE(in_annotate_bar(sel, kNoMenu, {bar.x + 10, bar.y - 40}, 1600, 900));
-  EXPECT_TRUE(in_annotate_bar(sel, kNoMenu, {bar.x + 10, bar.y + 44}, 1600, 900));
-  EXPECT_FALSE(in_annotate_bar(sel, kNoMenu, {bar.x + 10, bar.y + 45}, 1600, 900));
+  EXPECT_TRUE(in_annotate_bar(sel, BarMenu::text_style, {bar.x + 10, bar.y - 40}, 1600, 900));
+  EXPECT_FALSE(in_annotate_bar(sel, std::nullopt, {bar.x + 10, bar.y - 40}, 1600, 900));
+  EXPECT_TRUE(in_annotate_bar(sel, std::nullopt, {bar.x + 10, bar.y + 44}, 1600, 900));
+  EXPECT_FALSE(in_annotate_bar(sel, std::nullopt, {bar.x + 10, bar.y + 45}, 1600, 900));
   // A bar above the selection: the zone reaches 46 below it.
   const RectF low{100, 600, 800, 300};
   const PointF above = place_annotate_bar(low, 1600, 900);
   ASSERT_LT(above.y, low.y);
-  EXPECT_TRUE(in_annotate_bar(low, kPaletteMenu, {above.x + 10, above.y + 80}, 1600, 900));
-  EXPECT_FALSE(in_annotate_bar(low, kNoMenu, {above.x + 10, above.y + 80}, 1600, 900));
+  EXPECT_TRUE(in_annotate_bar(low, BarMenu::palette, {above.x + 10, above.y + 80}, 1600, 900));
+  EXPECT_FALSE(in_annotate_bar(low, std::nullopt, {above.x + 10, above.y + 80}, 1600, 900));
 }
 
 TEST(AnnotateRow, PressesOnTheRowRunItsActionsAndNeverDraw) {
   PickerState s = annotating({100, 100, 400, 200});
   press_left(s, bar_button_centre(s, "picker-annotate-color"), kW, kH);
-  ASSERT_EQ(s.annotate.menu, kPaletteMenu);
+  ASSERT_EQ(s.annotate.menu, BarMenu::palette);
   const auto row =
       annotate_row(s.annotate, *selection_rect(s), place_annotate_bar(*selection_rect(s), kW, kH));
   const RowItem* green = item(*row, "picker-hue-#22C55E");
   ASSERT_TRUE(green);
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = Tool::arrow;
   const PointF at{green->rect.x + 10, green->rect.y + 10};
   press_left(s, at, kW, kH);
   release_left(s, at, false, kW, kH);
   EXPECT_EQ(s.annotate.style.color, "#22C55E");
-  EXPECT_EQ(s.annotate.menu, kNoMenu);
+  EXPECT_EQ(s.annotate.menu, std::nullopt);
   EXPECT_TRUE(s.annotate.doc.layers().empty());
   EXPECT_EQ(s.annotate.drag, kNoDrag);
   // The rectangle's row: a filled variant makes the next rectangle a filled box.
@@ -718,7 +720,7 @@ TEST(AnnotateRow, PressesOnTheRowRunItsActionsAndNeverDraw) {
   const RowItem* filled = item(*shapes, "picker-variant-12");
   ASSERT_TRUE(filled);
   press_left(s, {filled->rect.x + 16, filled->rect.y + 16}, kW, kH);
-  EXPECT_EQ(s.annotate.menu, kNoMenu);
+  EXPECT_EQ(s.annotate.menu, std::nullopt);
   drag(s, {150, 150}, {300, 250});
   ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
   EXPECT_EQ(s.annotate.doc.layers()[0].mode, OverlayMode::box);
@@ -742,7 +744,7 @@ TEST(AnnotateRow, ArrowVariantsInOrderAndEachDrawsWhatItShows) {
   const RectF sel{100, 100, 400, 200};
   PickerState s = annotating(sel);
   press_left(s, bar_button_centre(s, "picker-tool-arrow"), kW, kH);
-  ASSERT_EQ(s.annotate.menu, kArrowTool);
+  ASSERT_EQ(s.annotate.menu, BarMenu::arrow);
   auto row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
   ASSERT_TRUE(row);
   ASSERT_EQ(row->items.size(), 3u);
@@ -751,19 +753,19 @@ TEST(AnnotateRow, ArrowVariantsInOrderAndEachDrawsWhatItShows) {
     EXPECT_EQ(row->items[i].selected, i == 0) << i;
   }
   for (const Case& c : cases) {
-    s.annotate.menu = kArrowTool;
+    s.annotate.menu = BarMenu::arrow;
     row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
     const RowItem* button = item(*row, "picker-variant-" + std::to_string(c.variant));
     ASSERT_TRUE(button);
     press_left(s, {button->rect.x + 16, button->rect.y + 16}, kW, kH);
     row = annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH);
     EXPECT_FALSE(row);  // choosing closes the row
-    s.annotate.menu = kArrowTool;
+    s.annotate.menu = BarMenu::arrow;
     EXPECT_TRUE(item(*annotate_row(s.annotate, sel, place_annotate_bar(sel, kW, kH), kH),
                      "picker-variant-" + std::to_string(c.variant))
                     ->selected)
         << int(c.variant);
-    s.annotate.menu = kNoMenu;
+    s.annotate.menu = std::nullopt;
     drag(s, {150, 150}, {400, 250});
     const auto& arrow = s.annotate.doc.layers().back().layer;
     EXPECT_EQ(arrow.arrow_head, c.head) << int(c.variant);
@@ -776,7 +778,7 @@ TEST(AnnotateRow, ArrowVariantsInOrderAndEachDrawsWhatItShows) {
 // again later.
 TEST(AnnotatePointer, DoubleClickOnAnArrowInsertsAKnotAndDragsIt) {
   PickerState s = annotating({100, 100, 400, 300});
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = Tool::arrow;
   drag(s, {150, 150}, {450, 350});
   ASSERT_EQ(s.annotate.doc.layers().size(), 1u);
   const RectF r = *selection_rect(s);
@@ -797,7 +799,7 @@ TEST(AnnotatePointer, DoubleClickOnAnArrowInsertsAKnotAndDragsIt) {
   EXPECT_NEAR(knots[s.annotate.drag_knot].y, 80.f / 300, 1e-3);
 
   // Select on the knot drags it again.
-  s.annotate.tool = kSelectTool;
+  s.annotate.tool = Tool::select;
   drag(s, {300, 180}, {320, 200});
   const auto& moved = s.annotate.doc.layers().front().layer.content().points;
   ASSERT_EQ(moved.size(), 1u);

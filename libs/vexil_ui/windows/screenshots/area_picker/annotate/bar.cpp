@@ -23,11 +23,12 @@ std::vector<BarButton> make_buttons() {
   button(44, "picker-annotate-color", 2);
   separator(80);
   static constexpr float kToolX[] = {85, 126, 162, 198, 234, 275, 311, 347, 383, 424, 460, 496};
-  for (uint8_t tool = 0; tool < kNoTool; ++tool) {
-    if (tool == 1) separator(121);
-    if (tool == 5) separator(270);
-    if (tool == 9) separator(419);
-    button(kToolX[tool], "picker-tool-" + *tool_name(tool), 1, tool);
+  for (uint8_t byte = 0; byte < picker_tools::kToolCount; ++byte) {
+    const Tool tool = Tool(byte);
+    if (tool == Tool::arrow) separator(121);
+    if (tool == Tool::highlighter) separator(270);
+    if (tool == Tool::text) separator(419);
+    button(kToolX[byte], "picker-tool-" + tool_name(tool), 1, byte);
   }
   separator(532);
   button(537, "picker-annotate-record", 13);
@@ -48,11 +49,6 @@ constexpr float kItemGap = 4;
 constexpr float kSwatch = 20;
 constexpr float kSizeButton = 28;
 
-bool row_open(uint8_t menu) {
-  return menu == kArrowTool || menu == kRectangleTool || menu == kEllipseTool ||
-         menu == kMosaicTool || menu == kPaletteMenu || menu == kTextStyleMenu;
-}
-
 // The row goes on the selection's side of the bar: above a bar below the selection. A bar above
 // or inside the selection has it below, unless the view ends there (a selection reaching the
 // bottom edge keeps its bar inside, 8 points from that edge), when it goes above too.
@@ -62,21 +58,21 @@ bool row_above(const RectF& selection, PointF bar, float view_height) {
 }
 
 // The variants of a tool's row with the one the style has marked.
-std::vector<std::pair<uint8_t, bool>> variants(const PickerAnnotateState& a, uint8_t tool) {
+std::vector<std::pair<uint8_t, bool>> variants(const PickerAnnotateState& a, BarMenu menu) {
   const ToolStyle& st = a.style;
-  switch (tool) {
-    case kArrowTool:
+  switch (menu) {
+    case BarMenu::arrow:
       return {{9, st.arrow_style != 0 && !st.curved},
               {10, st.curved},
               {8, st.arrow_style == 0 && !st.curved}};
-    case kRectangleTool: {
+    case BarMenu::rectangle: {
       const bool rounded = st.shape == 1;
       return {{11, !rounded && !st.second_switch},
               {12, !rounded && st.second_switch},
               {13, rounded && !st.second_switch},
               {14, rounded && st.second_switch}};
     }
-    case kEllipseTool: {
+    case BarMenu::ellipse: {
       const bool circle = st.shape == 0;
       return {{15, !circle && !st.second_switch},
               {16, !circle && st.second_switch},
@@ -92,19 +88,27 @@ std::vector<std::pair<uint8_t, bool>> variants(const PickerAnnotateState& a, uin
 }
 
 // Where the row starts from the bar's left edge, by the button that opened it.
-float row_offset(uint8_t menu) {
+float row_offset(BarMenu menu) {
+  const auto under_tool = [](Tool tool) {
+    for (const BarButton& b : annotate_bar_buttons())
+      if (b.kind == 1 && b.arg == uint8_t(tool)) return b.x;
+    return 0.0f;
+  };
   switch (menu) {
-    case kPaletteMenu:
+    case BarMenu::palette:
       return 44;
-    case kTextStyleMenu:
+    case BarMenu::text_style:
       return 367;
-    case kMosaicTool:
+    case BarMenu::mosaic:
       return 383;
-    default:
-      for (const BarButton& b : annotate_bar_buttons())
-        if (b.kind == 1 && b.arg == menu) return b.x;
-      return 0;
+    case BarMenu::arrow:
+      return under_tool(Tool::arrow);
+    case BarMenu::rectangle:
+      return under_tool(Tool::rectangle);
+    case BarMenu::ellipse:
+      return under_tool(Tool::ellipse);
   }
+  return 0;
 }
 
 void add_swatches(std::vector<RowItem>& items, const std::string& prefix, uint8_t kind,
@@ -170,11 +174,11 @@ uint32_t parse_hex_rgb(std::string_view text) {
 
 std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const RectF& selection,
                                         PointF bar, float view_height) {
-  if (!row_open(a.menu)) return std::nullopt;
+  if (!a.menu) return std::nullopt;
   std::vector<RowItem> items;
-  if (a.menu == kPaletteMenu) {
+  if (a.menu == BarMenu::palette) {
     add_swatches(items, "picker-hue-", 3, a.style.color, a.color_dialog != kDialogClosed);
-  } else if (a.menu == kTextStyleMenu) {
+  } else if (a.menu == BarMenu::text_style) {
     static constexpr uint16_t kSizes[] = {14, 24, 40};
     static constexpr const char* kLabels[] = {"S", "M", "L"};
     for (int i = 0; i < 3; ++i) {
@@ -200,7 +204,7 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
     items.push_back(std::move(divider));
     add_swatches(items, "picker-text-hue-", 10, a.style.color, false);
   } else {
-    for (const auto& [variant, current] : variants(a, a.menu)) {
+    for (const auto& [variant, current] : variants(a, *a.menu)) {
       RowItem it;
       it.id = "picker-variant-" + std::to_string(variant);
       it.kind = 7;
@@ -213,7 +217,7 @@ std::optional<AnnotateRow> annotate_row(const PickerAnnotateState& a, const Rect
   }
   float width = 2 * kRowPad - kItemGap;
   for (const RowItem& it : items) width += it.rect.width + kItemGap;
-  const float offset = std::clamp(row_offset(a.menu), 0.0f, std::max(kBarWidth - width, 0.0f));
+  const float offset = std::clamp(row_offset(*a.menu), 0.0f, std::max(kBarWidth - width, 0.0f));
   AnnotateRow row;
   row.frame = {bar.x + offset,
                row_above(selection, bar, view_height) ? bar.y - kRowGap - kRowHeight
@@ -255,10 +259,11 @@ std::optional<RowItem> annotate_row_hit(const AnnotateRow& row, PointF at) {
   return std::nullopt;
 }
 
-bool in_annotate_bar(const RectF& selection, uint8_t menu, PointF at, float vw, float vh) {
+bool in_annotate_bar(const RectF& selection, std::optional<BarMenu> menu, PointF at, float vw,
+                     float vh) {
   if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
   const PointF bar = place_annotate_bar(selection, vw, vh);
-  const float extra = row_open(menu) ? kRowHeight + kRowGap : 0;
+  const float extra = menu ? kRowHeight + kRowGap : 0;
   const float top = row_above(selection, bar, vh) ? bar.y - extra : bar.y;
   return at.x >= bar.x && at.x <= bar.x + kBarWidth && at.y >= top &&
          at.y <= top + kBarHeight + extra;
@@ -303,7 +308,8 @@ std::optional<BarTip> annotate_bar_tip(const BarButton& button) {
     // The letter that picks the tool, as the keys know it.
     char key = 0;
     for (char c = 'a'; c <= 'z' && key == 0; ++c)
-      if (tool_for_key(std::string_view(&c, 1)) == button.arg) key = char(c - 'a' + 'A');
+      if (tool_for_key(std::string_view(&c, 1)) == picker_tools::tool_from_byte(button.arg))
+        key = char(c - 'a' + 'A');
     return BarTip{kToolLabels[button.arg], key};
   }
   switch (button.kind) {

@@ -51,8 +51,8 @@ bool in_annotate_bar(PointF origin, PointF at);
 // Whether (x, y) lies on the bar or, while a row is open, on the 46 points the row takes next to
 // it (above a bar below the selection, and above a bar with no room below it in the view; below
 // it otherwise). The bar never moves for its row.
-bool in_annotate_bar(const RectF& selection, uint8_t menu, PointF at, float view_width,
-                     float view_height);
+bool in_annotate_bar(const RectF& selection, std::optional<BarMenu> menu, PointF at,
+                     float view_width, float view_height);
 
 // The row's eight colours, in order.
 inline constexpr const char* kRowPalette[] = {"#FFFFFF", "#EF4444", "#F97316", "#EAB308",

@@ -48,7 +48,7 @@ TEST(AnnotateImage, NothingToShowWithoutLayersOrGesture) {
 
 TEST(AnnotateImage, ADragDrawsOnlyItsPreviewAndMatchesAFullBurn) {
   PickerState s = drawing_state();
-  s.annotate.tool = kRectangleTool;
+  s.annotate.tool = Tool::rectangle;
   press_left(s, {150, 150}, kW, kH);
   move_annotation(s, {300, 250});
   move_annotation(s, {400, 300});
@@ -61,7 +61,7 @@ TEST(AnnotateImage, ADragDrawsOnlyItsPreviewAndMatchesAFullBurn) {
   const uint64_t burns = image.base_burns(), copies = image.full_copies();
 
   // An arrow dragged across the rectangle, shrinking back so that old preview pixels must go.
-  s.annotate.tool = kArrowTool;
+  s.annotate.tool = Tool::arrow;
   press_left(s, {200, 400}, kW, kH);
   const PointF path[] = {{600, 150}, {650, 450}, {350, 300}, {260, 380}};
   for (const PointF& at : path) {
@@ -85,7 +85,7 @@ TEST(AnnotateImage, ADragDrawsOnlyItsPreviewAndMatchesAFullBurn) {
 
 TEST(AnnotateImage, MovingTheBottomOfThreeLayersChangesTheImage) {
   PickerState s = drawing_state();
-  s.annotate.tool = kRectangleTool;
+  s.annotate.tool = Tool::rectangle;
   for (float y : {150.f, 250.f, 350.f}) {
     press_left(s, {150, y}, kW, kH);
     move_annotation(s, {250, y + 50});

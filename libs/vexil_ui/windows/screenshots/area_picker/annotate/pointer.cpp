@@ -63,37 +63,37 @@ bool layer_hit(const PickerAnnotateState& a, const ShotLayer& entry, OverlayPoin
          p.y >= b.y - kBoundsSlop && p.y <= b.y + b.height + kBoundsSlop;
 }
 
-OverlayMode mode_of(const PickerAnnotateState& a, uint8_t tool) {
+OverlayMode mode_of(const PickerAnnotateState& a, Tool tool) {
   const bool filled = a.style.second_switch;
   switch (tool) {
-    case kArrowTool:
+    case Tool::arrow:
       return OverlayMode::arrow;
-    case kRectangleTool:
-    case kPolygonTool:
+    case Tool::rectangle:
+    case Tool::polygon:
       return filled ? OverlayMode::box : OverlayMode::outline;
-    case kEllipseTool:
+    case Tool::ellipse:
       return filled ? OverlayMode::circle : OverlayMode::outline;
-    case kHighlighterTool:
+    case Tool::highlighter:
       return OverlayMode::highlighter;
-    case kHighlightTool:
+    case Tool::highlight:
       return OverlayMode::highlight;
-    case kMagnifierTool:
+    case Tool::magnifier:
       return OverlayMode::magnifier;
-    case kMosaicTool:
+    case Tool::mosaic:
       return OverlayMode::mosaic;
-    case kStepTool:
+    case Tool::step:
       return OverlayMode::step;
     default:
       return OverlayMode::pen;
   }
 }
 
-OverlayShape shape_of(const PickerAnnotateState& a, uint8_t tool) {
+OverlayShape shape_of(const PickerAnnotateState& a, Tool tool) {
   switch (tool) {
-    case kRectangleTool:
+    case Tool::rectangle:
       return a.style.shape == uint8_t(OverlayShape::rounded_rect) ? OverlayShape::rounded_rect
                                                                   : OverlayShape::rectangle;
-    case kEllipseTool:
+    case Tool::ellipse:
       return a.style.shape == uint8_t(OverlayShape::circle) ? OverlayShape::circle
                                                             : OverlayShape::ellipse;
     default:
@@ -101,7 +101,7 @@ OverlayShape shape_of(const PickerAnnotateState& a, uint8_t tool) {
   }
 }
 
-bool clicks_draw(uint8_t tool) { return tool == kStepTool || tool == kMagnifierTool; }
+bool clicks_draw(Tool tool) { return tool == Tool::step || tool == Tool::magnifier; }
 
 std::optional<ShotLayer> freehand_layer(const PickerAnnotateState& a) {
   const auto& points = a.freehand_points;
@@ -132,28 +132,27 @@ OverlayPoint normalise(const RectF& r, PointF at) {
   return {axis(at.x, r.x, r.width), axis(at.y, r.y, r.height)};
 }
 
-std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, uint8_t tool, OverlayPoint start,
+std::optional<ShotLayer> shape_layer(const PickerAnnotateState& a, Tool tool, OverlayPoint start,
                                      OverlayPoint end) {
-  if (tool == kSelectTool || tool == kTextTool || tool == kPenTool || tool >= kNoTool)
-    return std::nullopt;
+  if (tool == Tool::select || tool == Tool::text || tool == Tool::pen) return std::nullopt;
   ShotLayer entry;
   entry.mode = mode_of(a, tool);
   entry.layer = OverlayLayer::for_mode(entry.mode);
   entry.layer.enabled = true;
-  if (tool == kRectangleTool || tool == kEllipseTool || tool == kPolygonTool)
+  if (tool == Tool::rectangle || tool == Tool::ellipse || tool == Tool::polygon)
     entry.layer.shape = shape_of(a, tool);
-  if (tool == kArrowTool) {
+  if (tool == Tool::arrow) {
     entry.layer.arrow_head =
         vexil_app::overlay::OverlayArrowHead(std::min<uint8_t>(a.style.arrow_style, 7));
     if (a.style.curved) entry.layer.path_kind = vexil_app::overlay::OverlayPathKind::curved;
   }
-  if (tool == kMosaicTool)
+  if (tool == Tool::mosaic)
     entry.layer.content_mut().mosaic_style =
         vexil_app::overlay::OverlayMosaicStyle(std::min<uint8_t>(a.style.mosaic_style, 7));
-  if (tool == kStepTool) a.doc.write_next_step_label(entry.layer);
+  if (tool == Tool::step) a.doc.write_next_step_label(entry.layer);
   vexil_app::shot_annotate::apply_drag_geometry(entry.layer, entry.mode, start, end, canvas_w(a),
                                                 canvas_h(a));
-  if (tool != kHighlightTool)
+  if (tool != Tool::highlight)
     if (auto color = vexil_app::overlay::OverlayColor::parse(a.style.color))
       entry.layer.color = *color;
   entry.layer.stroke_px = std::clamp(a.style.size, 1.0f, 192.0f);
@@ -192,16 +191,16 @@ bool remap_layers_to_selection(PickerAnnotateState& a, const RectF& r) {
 }
 
 bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, float cw, float ch) {
-  if (a.tool >= kNoTool) return false;
+  if (!a.tool) return false;
   remap_layers_to_selection(a, r);
   if (at.x < r.x || at.x > r.x + r.width || at.y < r.y || at.y > r.y + r.height) return false;
-  a.menu = kNoMenu;
+  a.menu.reset();
   a.canvas_width = std::max(cw, 1.0f);
   a.canvas_height = std::max(ch, 1.0f);
   commit_text_edit(a);
   const OverlayPoint p = normalise(r, at);
-  switch (a.tool) {
-    case kTextTool:
+  switch (*a.tool) {
+    case Tool::text:
       // On a text already there the press reopens it; elsewhere a new box opens.
       if (const auto hit = text_layer_at(a, p)) {
         edit_text_layer(a, *hit);
@@ -209,11 +208,11 @@ bool begin_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at, floa
       }
       begin_text(a, p);
       return true;
-    case kPenTool:
+    case Tool::pen:
       a.freehand_points = {p};
       a.drag = kFreehand;
       return true;
-    case kSelectTool: {
+    case Tool::select: {
       const auto& layers = a.doc.layers();
       // A knot of an arrow under the pointer moves before the arrow does.
       for (std::size_t i = layers.size(); i-- > 0;) {
@@ -286,8 +285,9 @@ bool end_annotate_drag(PickerAnnotateState& a, const RectF& r, PointF at) {
   const uint8_t drag = std::exchange(a.drag, uint8_t(kNoDrag));
   const OverlayPoint p = normalise(r, at);
   if (drag == kNewShape) {
-    if (!clicks_draw(a.tool) && !far_enough(a, a.drag_start, p)) return true;
-    auto entry = shape_layer(a, a.tool, a.drag_start, p);
+    if (!a.tool) return true;
+    if (!clicks_draw(*a.tool) && !far_enough(a, a.drag_start, p)) return true;
+    auto entry = shape_layer(a, *a.tool, a.drag_start, p);
     if (!entry) return true;
     a.doc.checkpoint();
     a.doc.layers_mut().push_back(std::move(*entry));
@@ -336,10 +336,10 @@ bool insert_knot_at(PickerAnnotateState& a, const RectF& r, PointF at) {
 }
 
 std::optional<ShotLayer> drag_preview_layer(const PickerAnnotateState& a) {
-  if (a.tool >= kNoTool) return std::nullopt;
+  if (!a.tool) return std::nullopt;
   if (a.drag == kNewShape) {
-    if (!clicks_draw(a.tool) && !far_enough(a, a.drag_start, a.drag_now)) return std::nullopt;
-    return shape_layer(a, a.tool, a.drag_start, a.drag_now);
+    if (!clicks_draw(*a.tool) && !far_enough(a, a.drag_start, a.drag_now)) return std::nullopt;
+    return shape_layer(a, *a.tool, a.drag_start, a.drag_now);
   }
   if (a.drag == kFreehand) return freehand_layer(a);
   return std::nullopt;

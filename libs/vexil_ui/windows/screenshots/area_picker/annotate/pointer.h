@@ -40,7 +40,7 @@ std::optional<vexil_app::shot_annotate::ShotLayer> drag_preview_layer(const Pick
 // The layer a tool draws from `start` to `end` (fractions) in the current style; none for tools
 // that draw no shape (Select, Text, Pen).
 std::optional<vexil_app::shot_annotate::ShotLayer> shape_layer(
-    const PickerAnnotateState& a, uint8_t tool, vexil_app::overlay::OverlayPoint start,
+    const PickerAnnotateState& a, Tool tool, vexil_app::overlay::OverlayPoint start,
     vexil_app::overlay::OverlayPoint end);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker::annotate

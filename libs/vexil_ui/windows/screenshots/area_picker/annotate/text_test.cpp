@@ -15,7 +15,7 @@ PickerAnnotateState typing() {
   PickerAnnotateState a;
   a.canvas_width = 800;
   a.canvas_height = 600;
-  a.tool = kTextTool;
+  a.tool = Tool::text;
   begin_text(a, {0.25f, 0.25f});
   return a;
 }
@@ -154,13 +154,13 @@ TEST(AnnotateText, AReopenedTextIsTypedOverInOneStep) {
 // new box, and of two texts on top of each other the upper one reopens.
 TEST(AnnotateText, OnlyTheTextToolOnATextReopensTheUpperOne) {
   PickerAnnotateState a = with_hello();
-  a.tool = kRectangleTool;
+  a.tool = Tool::rectangle;
   ASSERT_TRUE(press_text(a, {215, 165}));
   EXPECT_FALSE(a.text_edit);
   EXPECT_EQ(a.drag, kNewShape);
   a.drag = kNoDrag;
 
-  a.tool = kTextTool;
+  a.tool = Tool::text;
   ASSERT_TRUE(press_text(a, {230, 170}));
   EXPECT_EQ(a.text_edit->layer, 0u);
   // A second text whose box starts inside the first one's.
@@ -184,7 +184,7 @@ TEST(AnnotateText, AReopenedTextLeavesTheDrawingUntilTypingEnds) {
   s.settled = true;
   s.annotation_on = true;
   s.annotate = with_hello();
-  s.annotate.tool = kRectangleTool;
+  s.annotate.tool = Tool::rectangle;
   ASSERT_TRUE(press_text(s.annotate, {500, 400}));
   s.annotate.drag = kNoDrag;
   AnnotateImage image;
@@ -192,7 +192,7 @@ TEST(AnnotateText, AReopenedTextLeavesTheDrawingUntilTypingEnds) {
   const std::vector<uint8_t> with_text = image.pixels();
   EXPECT_NE(with_text, *pixels);
 
-  s.annotate.tool = kTextTool;
+  s.annotate.tool = Tool::text;
   ASSERT_TRUE(press_text(s.annotate, {215, 165}));
   EXPECT_FALSE(image.refresh(s, 800, 600));  // nothing else to draw
 

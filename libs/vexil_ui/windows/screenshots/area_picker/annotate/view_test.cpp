@@ -111,7 +111,7 @@ TEST_F(AnnotateView, BarDrawsAndAnArrowShowsLiveThenStaysAndUndoes) {
   EXPECT_NEAR(qBlue(surface), 0x18, 2);
 
   click(button("picker-tool-arrow"));
-  ASSERT_EQ(view_->picker().annotate.tool, 1);
+  ASSERT_EQ(view_->picker().annotate.tool, Tool::arrow);
   // The arrow's row of variants opens beside the bar.
   const auto row = annotate_row(view_->picker().annotate, kSelection, bar);
   ASSERT_TRUE(row);
@@ -119,7 +119,7 @@ TEST_F(AnnotateView, BarDrawsAndAnArrowShowsLiveThenStaysAndUndoes) {
   EXPECT_NEAR(qRed(frame), 0x13, 2);
   EXPECT_NEAR(qBlue(frame), 0x18, 2);
   click(button("picker-tool-arrow"));  // closes the row, keeps the tool
-  ASSERT_EQ(view_->picker().annotate.menu, kNoMenu);
+  ASSERT_EQ(view_->picker().annotate.menu, std::nullopt);
   const QRect inside(int(kSelection.x) + 4, int(kSelection.y) + 4, int(kSelection.width) - 8,
                      int(kSelection.height) - 8);
   EXPECT_EQ(red_pixels(grab(), inside), 0);
@@ -150,7 +150,7 @@ TEST_F(AnnotateView, EnterHandsTheShotOnWithTheLayers) {
   view_->on_handover = [&](Handover h) { got = std::move(h); };
   QTest::keyClick(view_.get(), Qt::Key_R);
   QTest::keyClick(view_.get(), Qt::Key_R);  // the row closes; the tool stays
-  ASSERT_EQ(view_->picker().annotate.tool, 2);
+  ASSERT_EQ(view_->picker().annotate.tool, Tool::rectangle);
   send_mouse(*view_, QEvent::MouseButtonPress, {260, 200}, Qt::LeftButton, Qt::LeftButton);
   send_mouse(*view_, QEvent::MouseMove, {420, 330}, Qt::NoButton, Qt::LeftButton);
   send_mouse(*view_, QEvent::MouseButtonRelease, {420, 330}, Qt::LeftButton, Qt::NoButton);
@@ -207,7 +207,7 @@ TEST_F(AnnotateView, CustomColourDialogShowsAndApplies) {
 TEST_F(AnnotateView, TextBoxTypedByKeysAndTheInputMethod) {
   view_->show();
   QTest::keyClick(view_.get(), Qt::Key_T);  // the text tool, with its style row
-  ASSERT_EQ(view_->picker().annotate.tool, kTextTool);
+  ASSERT_EQ(view_->picker().annotate.tool, Tool::text);
   view_->picker_state().annotate.style.color = "#FFFFFF";
   click({260, 200});
   ASSERT_TRUE(view_->picker().annotate.text_edit);
@@ -274,7 +274,7 @@ TEST_F(AnnotateView, ATextReopensForTypingFromTheTextToolOrADoubleClick) {
   EXPECT_EQ(view_->picker().annotate.doc.undo_history().size(), 2u);
 
   QTest::keyClick(view_.get(), Qt::Key_V);
-  ASSERT_EQ(view_->picker().annotate.tool, kSelectTool);
+  ASSERT_EQ(view_->picker().annotate.tool, Tool::select);
   click({266, 210});
   send_mouse(*view_, QEvent::MouseButtonDblClick, {266, 210}, Qt::LeftButton, Qt::LeftButton);
   send_mouse(*view_, QEvent::MouseButtonRelease, {266, 210}, Qt::LeftButton, Qt::NoButton);

@@ -8,7 +8,7 @@ namespace vexil_ui::windows::screenshots::area_picker::look {
 
 std::string_view hint_key(const PickerState& s) {
   if (s.closing || s.region_recording || s.scroll_locked) return {};
-  if (s.annotate.tool != annotate::kNoTool) return "shot-picker-annotate-hint";
+  if (s.annotate.tool) return "shot-picker-annotate-hint";
   if (s.edge != kNoEdge) return "shot-picker-edge-hint";
   if (s.preset_selection) return "shot-picker-fixed-hint";
   switch (s.mode) {

@@ -42,10 +42,11 @@ TEST(PickerHint, WhatTheUserHoldsComesFirstAndSomeStatesShowNone) {
     std::string_view key;
   };
   const Case cases[] = {
-      {"tool", [](PickerState& s) { s.annotate.tool = 0; }, "shot-picker-annotate-hint"},
+      {"tool", [](PickerState& s) { s.annotate.tool = annotate::Tool::select; },
+       "shot-picker-annotate-hint"},
       {"tool over edge",
        [](PickerState& s) {
-         s.annotate.tool = 0;
+         s.annotate.tool = annotate::Tool::select;
          s.edge = kLeft;
        },
        "shot-picker-annotate-hint"},

@@ -27,7 +27,7 @@ Item fill(ItemId id, RectF rect, Rgba colour, int z) {
 void add_loupe(std::vector<Item>& items, const PickerState& s, float W, float H,
                std::chrono::steady_clock::time_point now) {
   const auto at = loupe_point(s);
-  if (!at || annotation_mode(s) || s.annotate.tool != annotate::kNoTool || s.scroll_locked) return;
+  if (!at || annotation_mode(s) || s.annotate.tool || s.scroll_locked) return;
   const auto source = loupe_source(s, at->x, at->y, W, H);
   const auto colour = sample_still_color(s, W, H, at->x, at->y);
   if (!source || !colour) return;

@@ -311,7 +311,7 @@ TEST(PickerLayout, ColourChipReplacesTheLoupeBesideTheSelection) {
   EXPECT_EQ(find(items, ItemId::ColourChip), nullptr);
   EXPECT_NE(find(items, ItemId::Loupe), nullptr);
   // With a tool chosen the pointer draws: no loupe over the drawing.
-  s.annotate.tool = annotate::kRectangleTool;
+  s.annotate.tool = annotate::Tool::rectangle;
   EXPECT_EQ(find(layout(s, W, H), ItemId::Loupe), nullptr);
 }
 

@@ -32,14 +32,14 @@ TEST(EditorTools, LettersGiveToolsAndAgreeWithThePicker) {
   for (auto [key, tool] : cases) EXPECT_EQ(tool_for_key(key), tool) << key;
   for (char c = 'a'; c <= 'z'; ++c) {
     const std::string key(1, c);
-    const auto picker = screenshots::area_picker::annotate::tool_name(
-        screenshots::area_picker::annotate::tool_for_key(key));
+    const auto picker = screenshots::area_picker::annotate::tool_for_key(key);
     const AnnotateTool mine = tool_for_key(key);
     if (mine == AnnotateTool::none) {
       EXPECT_FALSE(picker.has_value()) << key;
     } else {
       ASSERT_TRUE(picker.has_value()) << key;
-      EXPECT_EQ(*picker, tool_spec(mine).name) << key;
+      EXPECT_EQ(screenshots::area_picker::annotate::tool_name(*picker), tool_spec(mine).name)
+          << key;
     }
   }
 }
