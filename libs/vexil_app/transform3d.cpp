@@ -32,8 +32,8 @@ CinematicPose with_wobble(CinematicPose pose, const Transform3dSegment& seg, uin
   const float phi = 2 * PI * static_cast<float>(static_cast<double>(t_ms) / 3200.0);
   pose.yaw += 0.016f * w * std::sin(phi);
   pose.pitch += 0.01f * w * std::sin(phi + 1.15f);
-  pose.perspective = std::clamp(
-      pose.perspective + 0.018f * w * (0.5f + 0.5f * std::sin(phi / 2)), 0.0f, 1.0f);
+  pose.perspective =
+      std::clamp(pose.perspective + 0.018f * w * (0.5f + 0.5f * std::sin(phi / 2)), 0.0f, 1.0f);
   return pose;
 }
 
@@ -116,8 +116,8 @@ CinematicPose transform3d_pose_at(std::span<const Transform3dSegment> segments, 
       seg->from_previous ? settle_pose_at(segments, seg->start_ms) : clamp_pose(seg->from);
   const CinematicPose target = clamp_pose(seg->to);
   const double span = static_cast<double>(segment_end(*seg) - seg->start_ms);
-  const float raw = static_cast<float>(
-      std::min(static_cast<double>(t_ms - seg->start_ms) / span, 1.0));
+  const float raw =
+      static_cast<float>(std::min(static_cast<double>(t_ms - seg->start_ms) / span, 1.0));
   const float p = std::clamp(ease(seg->easing, raw), 0.0f, 1.0f);
   const float s = std::sin(PI * p);
   const float a = std::clamp(seg->amplitude, 0.25f, 1.0f);
@@ -187,9 +187,8 @@ CinematicPose transform3d_pose_at(std::span<const Transform3dSegment> segments, 
       std::min<double>(static_cast<double>(seg->end_ms - std::min(seg->end_ms, seg->start_ms)) / 2,
                        settle_ms(clamp_pose(seg->from))),
       1.0);
-  const float u =
-      smoothstep01(static_cast<float>(std::min(static_cast<double>(t_ms - seg->start_ms) / fade,
-                                               1.0)));
+  const float u = smoothstep01(
+      static_cast<float>(std::min(static_cast<double>(t_ms - seg->start_ms) / fade, 1.0)));
   CinematicPose out = lerp_pose(settled, v, u);
   out.perspective = std::clamp(out.perspective, 0.0f, 1.0f);
   return out;

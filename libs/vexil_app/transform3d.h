@@ -66,8 +66,8 @@ constexpr auto json_record(vexil_core::json::Tag<Transform3dSegment>) {
   return record<R>("Transform3dSegment", required("start_ms", &R::start_ms),
                    required("end_ms", &R::end_ms), field("from", &R::from), field("to", &R::to),
                    field("amplitude", &R::amplitude), field("style", &R::style),
-                   field<EnumNumberCodec<PoseEasing>>("easing", &R::easing), field("from_previous", &R::from_previous),
-                   field("wobble", &R::wobble));
+                   field<EnumNumberCodec<PoseEasing>>("easing", &R::easing),
+                   field("from_previous", &R::from_previous), field("wobble", &R::wobble));
 }
 
 }  // namespace vexil_app::transform3d

@@ -32,7 +32,8 @@ std::error_code make_private_dirs(const stdfs::path& dir) {
     built /= part;
     if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return last_error();
   }
-  if (!stdfs::is_directory(dir, ec)) return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+  if (!stdfs::is_directory(dir, ec))
+    return ec ? ec : std::make_error_code(std::errc::not_a_directory);
   return {};
 }
 
@@ -77,8 +78,8 @@ std::string artifact_file_name(const std::string& url) {
   std::string name = path.substr(path.rfind('/') + 1);
   if (name.empty() || name == "." || name == "..") return fallback;
   for (char c : name)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-          c == '.' || c == '_' || c == '-'))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+          c == '_' || c == '-'))
       return fallback;
   return name;
 }

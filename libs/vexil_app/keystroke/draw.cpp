@@ -287,8 +287,8 @@ std::optional<HudImage> rasterize_hud(const KeystrokeHud& hud, const project::Ke
     default:
       img.x = std::max(frame_width - iw - 12, 12.0f);
   }
-  const bool top = hud.position == P::TopLeft || hud.position == P::TopCentre ||
-                   hud.position == P::TopRight;
+  const bool top =
+      hud.position == P::TopLeft || hud.position == P::TopCentre || hud.position == P::TopRight;
   img.y = top ? my : std::max(frame_height - ih - my, my);
   return img;
 }

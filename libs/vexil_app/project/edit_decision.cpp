@@ -52,8 +52,7 @@ ZoomView zoom_at_with(std::span<const ZoomSegment> segments, uint64_t t, ZoomEas
   } else if (rout > 0 && t + rout > seg.end_ms) {
     k = 1 - eased(easing, std::min(static_cast<double>(t - (seg.end_ms - rout)) / rout, 1.0));
   }
-  return {(seg.center_x - 0.5) * k + 0.5, (seg.center_y - 0.5) * k + 0.5,
-          k * (seg.scale - 1) + 1};
+  return {(seg.center_x - 0.5) * k + 0.5, (seg.center_y - 0.5) * k + 0.5, k * (seg.scale - 1) + 1};
 }
 
 SourceCrop SourceCrop::normalized() const {

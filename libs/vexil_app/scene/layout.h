@@ -20,9 +20,9 @@ using camera_layout::Rect;
 using transform3d::CinematicPose;
 
 struct FrameLayout {
-  Rect video_rect;        // the card, output pixels
+  Rect video_rect;          // the card, output pixels
   project::UvRect crop_uv;  // the part of the source it shows
-  float radius = 0;       // card corner radius in pixels
+  float radius = 0;         // card corner radius in pixels
 };
 
 // Frame insets of a device frame around a card whose smaller side is `k`.

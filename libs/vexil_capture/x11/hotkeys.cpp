@@ -29,9 +29,7 @@ constexpr auto kIdleWait = 10s;
 std::atomic<bool> g_xinput_missing{false};
 
 // The stand-in of the input-monitoring permission: an X display we can watch.
-bool input_monitoring_granted() {
-  return !default_display().empty() && !g_xinput_missing.load();
-}
+bool input_monitoring_granted() { return !default_display().empty() && !g_xinput_missing.load(); }
 
 const char* bool_text(bool b) { return b ? "true" : "false"; }
 
@@ -256,8 +254,8 @@ void GlobalHotkeys::update(const BindingTexts& texts, bool consume) {
 }
 
 uint64_t GlobalHotkeys::set_capturing(bool capturing) {
-  const uint64_t generation = capturing ? state_->capture_generation.fetch_add(1) + 1
-                                        : state_->capture_generation.load();
+  const uint64_t generation =
+      capturing ? state_->capture_generation.fetch_add(1) + 1 : state_->capture_generation.load();
   state_->capturing.store(capturing);
   state_->revision.fetch_add(1);  // chords are not grabbed while a shortcut is recorded
   poke_active_tap();

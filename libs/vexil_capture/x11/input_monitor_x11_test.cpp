@@ -69,10 +69,12 @@ class InputMonitorX11 : public ::testing::Test {
     const size_t before = rec.keys().size();
     input.chord({XK_z});
     input.sync();
-    ASSERT_TRUE(wait_until([&] {
-      auto keys = rec.keys();
-      return keys.size() > before && keys.back() == "z";
-    }, 10s));
+    ASSERT_TRUE(wait_until(
+        [&] {
+          auto keys = rec.keys();
+          return keys.size() > before && keys.back() == "z";
+        },
+        10s));
   }
 
   XTestInput input;

@@ -6,7 +6,8 @@
 //   static Status read(TextReader&, T& out);          // text path (deserialize_from_json)
 //   static Status from_value(const Value&, T& out);   // value path (deserialize_from_value)
 // This header covers scalars, strings, paths, optionals, lists, tuples and enumerations stored as
-// numbers; enum_table.h covers enumerations stored by name and record.h records. A field can name its own codec for a special form.
+// numbers; enum_table.h covers enumerations stored by name and record.h records. A field can name
+// its own codec for a special form.
 #pragma once
 
 #include <array>

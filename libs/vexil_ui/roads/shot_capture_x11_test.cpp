@@ -23,12 +23,12 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/x11_app.h"
-#include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
+#include "vexil_ui/windows/recordings/capture_bar/opener.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
-#include "vexil_ui/windows/shared/toast/toast.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
+#include "vexil_ui/windows/shared/toast/toast.h"
 
 namespace vexil_ui::roads {
 namespace {

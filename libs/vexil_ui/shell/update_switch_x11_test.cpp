@@ -85,7 +85,8 @@ TEST(UpdateSwitchProcess, WatcherKilledAtEachStepLeavesAHealthyStart) {
     if (c.broken) {
       const stdfs::path agent = root / "versions/0.4.0/bin/glimmet-agent";
       stdfs::remove(agent);
-      ASSERT_TRUE(vexil_core::fs::write_file_atomic(agent, "#!/bin/sh\nexec sleep 60\n", 0755).ok());
+      ASSERT_TRUE(
+          vexil_core::fs::write_file_atomic(agent, "#!/bin/sh\nexec sleep 60\n", 0755).ok());
     }
     stdfs::create_directory_symlink("versions/0.3.0", root / "current");
     update_state::UpdateState pending;

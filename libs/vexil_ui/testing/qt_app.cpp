@@ -6,8 +6,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 
 #include "vexil_capture/x11/connection.h"

@@ -89,8 +89,7 @@ CaptureExclusion capture_exclusion(state::RecordPhase phase,
   const bool active = phase != RecordPhase::Idle &&
                       static_cast<uint8_t>(phase) <= static_cast<uint8_t>(RecordPhase::Saving);
   const bool own_bar_recorded = last_source == vexil_app::settings::RecordSource::Window &&
-                                last_window.has_value() &&
-                                bar_window >= 1 &&
+                                last_window.has_value() && bar_window >= 1 &&
                                 *last_window == static_cast<uint64_t>(bar_window);
   return {active, active && (own_bar_recorded || !hide_vexil)};
 }
@@ -98,9 +97,9 @@ CaptureExclusion capture_exclusion(state::RecordPhase phase,
 void sync_capture_exclusion() {
   if (!state::has_app_state()) return;
   const state::AppState& s = state::app_state();
-  const CaptureExclusion e =
-      capture_exclusion(s.phase, s.settings.last_source, s.settings.last_window, bar_window_number.load(std::memory_order_acquire),
-                        s.settings.recording.hide_vexil);
+  const CaptureExclusion e = capture_exclusion(
+      s.phase, s.settings.last_source, s.settings.last_window,
+      bar_window_number.load(std::memory_order_acquire), s.settings.recording.hide_vexil);
   recording_active_flag.store(e.recording_active ? 1 : 0, std::memory_order_release);
   bar_shareable_flag.store(e.bar_shareable ? 1 : 0, std::memory_order_release);
   apply_window_sharing();

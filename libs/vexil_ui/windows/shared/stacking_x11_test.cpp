@@ -183,8 +183,8 @@ TEST_F(StackingX11, OurWindowsComeBackWhereTheyStoodAmongOtherProgramsWindows) {
     pin.setWindowTitle(QStringLiteral("Pin"));
     pin.setGeometry(700, 100, 200, 200);
     pin.show();
-    ASSERT_TRUE(wait_for(
-        [&] { return x11::window_is_visible(&editor) && x11::window_is_visible(&pin); }));
+    ASSERT_TRUE(
+        wait_for([&] { return x11::window_is_visible(&editor) && x11::window_is_visible(&pin); }));
     const auto editor_id = static_cast<xcb_window_t>(editor.winId());
     const auto pin_id = static_cast<xcb_window_t>(pin.winId());
     const std::vector<xcb_window_t> before = {under, editor_id, over, pin_id};

@@ -17,8 +17,8 @@
 #include "vexil_ui/state/state.h"
 #include "vexil_ui/theme/theme.h"
 #include "vexil_ui/widgets/widgets.h"
-#include "vexil_ui/windows/recordings/capture_bar/menu.h"
 #include "vexil_ui/windows/recordings/capture_bar/capture_bar_view.h"
+#include "vexil_ui/windows/recordings/capture_bar/menu.h"
 
 namespace vexil_ui::windows::recordings::capture_bar {
 

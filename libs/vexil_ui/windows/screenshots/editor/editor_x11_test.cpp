@@ -6,6 +6,8 @@
 // under the pointer; a size chosen and typed in the Background tab sizes the export; Revert to
 // Original undoes a crop. Opening paints the window once, activating it paints nothing, and
 // its keys are the editor's; a window hidden before its turn to show stays hidden.
+#include "vexil_ui/testing/editor_x11.h"
+
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -29,15 +31,14 @@
 #include "vexil_ui/run/hotkey_task.h"
 #include "vexil_ui/run/url_commands.h"
 #include "vexil_ui/state/state.h"
-#include "vexil_ui/testing/editor_x11.h"
-#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
 #include "vexil_ui/windows/screenshots/editor/registry.h"
-#include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/screenshots/editor/state.h"
 #include "vexil_ui/windows/shared/choosers.h"
 #include "vexil_ui/windows/shared/toast/shot_toast_view.h"
 #include "vexil_ui/x11/hotkeys.h"
@@ -159,7 +160,8 @@ TEST_F(EditorX11, PastedPictureBecomesAFlashingOverlay) {
   open_for_image(*app_, flat_shot(0x40));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
-  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/overlay_images/small.png", std::ios::binary);
+  std::ifstream in(vexil_core::testing::testdata_dir().string() + "/overlay_images/small.png",
+                   std::ios::binary);
   const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   auto* data = new QMimeData;
   data->setData("image/png", QByteArray(png.data(), qsizetype(png.size())));
