@@ -24,9 +24,9 @@ namespace vexil_ui::roads {
 using windows::FinishedShot;
 
 // The capture: the annotate fast path with a picker's still, or a capture job (from the still,
-// or after 120 ms afresh) whose shot is presented or whose error says "Screenshot failed". Jobs
-// wait their turn in the capture line (capture_line.h) with the pending intent they took; a
-// request the full line turns away says "busy".
+// or afresh once our windows are off the screen) whose shot is presented or whose error says
+// "Screenshot failed". Jobs wait their turn in the capture line (capture_line.h) with the pending
+// intent they took; a request the full line turns away says "busy".
 void run_shot_capture(state::AppState& app, const vexil_capture::CaptureTarget& target,
                       flow::PickerStill still);
 // Display `display` (from 1) or the one under the pointer (edges inside; the earlier display

@@ -66,14 +66,14 @@ class ShotAreaPickerView : public QWidget {
   bool offer_letter(char32_t letter);
   bool copy_color_under_cursor();
   void navigate(uint8_t key, bool shift);
-  // Runs a dwell action on this picker (view_dwell.cpp).
+  // Runs a dwell action on this picker (shot_area_picker_view_dwell.cpp).
   void apply_dwell(const screenshots::dwell::DwellAction& action);
   // A dwell letter or shortcut the pickers' watch saw: taken by an open menu on its main page,
   // only for the letters C, D, F, Q, S, T and the two shortcuts.
   bool take_dwell_from_watch(uint8_t kind);
   // A cancel the pickers' watch saw (Escape, a right click anywhere): an area recording that runs
   // stops into playback and keeps its clip, and a clip in playback stays; answers whether it was
-  // taken (view_region.cpp).
+  // taken (shot_area_picker_view_region.cpp).
   bool take_cancel_from_watch();
   // Closes the pickers at once, not through the watch (Escape in an area recording's playback).
   void cancel_pickers();
@@ -81,9 +81,11 @@ class ShotAreaPickerView : public QWidget {
   const std::vector<screenshots::dwell::MenuItem>& dwell_menu_items() const { return menu_items_; }
   // The presets manager opened from this picker closed: the picker takes the mouse again.
   void preset_manager_closed();
-  // A preset just named: loaded into this picker's open fixed-size editor (view_fixed.cpp).
+  // A preset just named: loaded into this picker's open fixed-size editor
+  // (shot_area_picker_view_fixed.cpp).
   void load_preset_into_card(const vexil_app::settings::FixedSizePreset& preset);
-  // The fixed-size card's items as last laid out (view_fixed.cpp; tests read them).
+  // The fixed-size card's items as last laid out (shot_area_picker_view_fixed.cpp; tests read
+  // them).
   const std::vector<screenshots::fixed_size::CardItem>& fixed_card_items() const {
     return card_items_;
   }
@@ -108,10 +110,11 @@ class ShotAreaPickerView : public QWidget {
   std::function<void()> on_dismiss;
   // Set while another picker is a movable window: this panel stays hidden until it returns.
   bool hidden_by_window_mode = false;
-  // Put on hold because the program lost the active state during a playback (region_mini.h).
+  // Put on hold because the program lost the active state during a playback (playback/mini.h).
   bool inactive_hold = false;
-  // While its recording plays back the panel is a movable window around it (view_region.cpp):
-  // what a paint asks for is queued from here; the reshaping runs after the paint.
+  // While its recording plays back the panel is a movable window around it
+  // (shot_area_picker_view_region.cpp): what a paint asks for is queued from here; the reshaping
+  // runs after the paint.
   void sync_region_window();
   void sync_title();
   void switch_region_window(bool to_region);
@@ -124,7 +127,7 @@ class ShotAreaPickerView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
-  // Typing into a text box through the input method (view_text.cpp).
+  // Typing into a text box through the input method (shot_area_picker_view_text.cpp).
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -135,7 +138,7 @@ class ShotAreaPickerView : public QWidget {
   void finish();
   void close_all();
   void cancel();
-  // Carries out what an action, key or press answered (view_actions.cpp).
+  // Carries out what an action, key or press answered (shot_area_picker_view_actions.cpp).
   void perform(Effects effects);
   bool take_key(const QKeyEvent& event);
   void paint_check_button(QPainter& painter);
@@ -144,8 +147,8 @@ class ShotAreaPickerView : public QWidget {
   void move_over_annotate_bar(PointF at);
   // The area of the check button that moved or came or went since the last call.
   QRegion relayout_check_button();
-  // Drawing on the selection (view_annotate.cpp): the area it shows (the selection while it has
-  // layers, the bar), repainted with the last one; the layers over the crop; the bar.
+  // Drawing on the selection (shot_area_picker_view_annotate.cpp): the area it shows (the selection
+  // while it has layers, the bar), repainted with the last one; the layers over the crop; the bar.
   QRect annotate_region() const;
   // The gesture's preview layer in view points, padded for heads and caps; empty without one.
   QRect preview_region() const;
@@ -154,24 +157,25 @@ class ShotAreaPickerView : public QWidget {
   void paint_annotation_image(QPainter& painter);
   void paint_annotate_bar(QPainter& painter);
   void paint_annotate_row(QPainter& painter, const annotate::AnnotateRow& row);
-  // While recording the row stands above the recording toolbar (view_region.cpp).
+  // While recording the row stands above the recording toolbar (shot_area_picker_view_region.cpp).
   friend void paint_region(ShotAreaPickerView& view, QPainter& painter);
   void paint_color_dialog(QPainter& painter);
-  // The text box being typed (view_text.cpp): its keys, its place in view points, its painting.
+  // The text box being typed (shot_area_picker_view_text.cpp): its keys, its place in view points,
+  // its painting.
   bool take_text_key(const QKeyEvent& event);
   QRectF text_box_rect() const;
   // A press inside the text box being typed keeps the typing and does nothing else.
   bool press_in_text_box(PointF at) const;
   void paint_text_box(QPainter& painter);
-  // The dwell menu (view_dwell.cpp): its items laid out again with what they cover, presses on
-  // it, pointer moves over it, its keys before the others, and its painting.
+  // The dwell menu (shot_area_picker_view_dwell.cpp): its items laid out again with what they
+  // cover, presses on it, pointer moves over it, its keys before the others, and its painting.
   QRegion relayout_dwell_menu();
   bool press_dwell_menu(PointF at);
   void move_over_dwell_menu(PointF at);
   bool take_dwell_key(const QKeyEvent& event);
   void paint_dwell_menu(QPainter& painter);
   vexil_app::settings::ScreenshotSettings& screenshot_settings();
-  // The fixed-size card (view_fixed.cpp): laid out again, pressed, painted.
+  // The fixed-size card (shot_area_picker_view_fixed.cpp): laid out again, pressed, painted.
   QRegion relayout_fixed_card();
   bool press_fixed_card_at(PointF at);
   void paint_fixed_card(QPainter& painter);
@@ -220,8 +224,8 @@ class ShotAreaPickerView : public QWidget {
   uint32_t display_id_ = 0;
 };
 
-// Opens the fixed-size presets manager above the pickers (view_fixed.cpp): the pickers step
-// aside while it is open and take the mouse again when it closes.
+// Opens the fixed-size presets manager above the pickers (shot_area_picker_view_fixed.cpp): the
+// pickers step aside while it is open and take the mouse again when it closes.
 void open_preset_manager_over_pickers(state::AppState& app);
 
 }  // namespace vexil_ui::windows::screenshots::area_picker

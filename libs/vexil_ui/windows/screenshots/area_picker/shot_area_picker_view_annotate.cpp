@@ -1,6 +1,6 @@
 // The panel's side of drawing on the selection: the layers shown over the frozen still (the
 // committed ones burnt into the selection's crop once per change, the gesture's preview drawn
-// over that where it lies, annotate_image.h), and the annotate bar beside the selection.
+// over that where it lies, annotate/image.h), and the annotate bar beside the selection.
 #include <QFont>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -112,7 +112,7 @@ QRect ShotAreaPickerView::preview_region() const {
   const auto layer = annotate::drag_preview_layer(state_.annotate);
   if (!rect || !layer) return {};
   const annotate::PickerAnnotateState& a = state_.annotate;
-  // The pixels the drawing may touch (annotate_image.h), in view points.
+  // The pixels the drawing may touch (annotate/image.h), in view points.
   const uint32_t cw = uint32_t(std::max(a.canvas_width, 1.0f));
   const uint32_t ch = uint32_t(std::max(a.canvas_height, 1.0f));
   const annotate::PixelRect px = annotate::preview_pixel_bounds(*layer, cw, ch);

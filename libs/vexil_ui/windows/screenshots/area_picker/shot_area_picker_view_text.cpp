@@ -1,5 +1,5 @@
 // The panel's side of typing a text box on the selection: keys and the input method edit the
-// box (annotate_text.h), and the box is drawn over the drawing with its caret and the text being
+// box (annotate/text.h), and the box is drawn over the drawing with its caret and the text being
 // composed, on a backdrop that keeps the text colour readable.
 #include <QClipboard>
 #include <QGuiApplication>

@@ -55,7 +55,7 @@ struct Rgb {
   uint8_t b = 0;
 };
 
-// The panel as a movable window around a recording in playback (region_window.h).
+// The panel as a movable window around a recording in playback (playback/window.h).
 struct RegionWindowState {
   // The panel's top-left before it was reshaped; set exactly while it is a window.
   std::optional<std::pair<double, double>> saved_origin;
@@ -123,7 +123,7 @@ struct PickerState {
   // Its phase: the mask and the frame follow it.
   recordings::area_recording::RegionPhase region_phase =
       recordings::area_recording::RegionPhase::Idle;
-  // While the recording plays back the panel is a movable window around it (region_window.h).
+  // While the recording plays back the panel is a movable window around it (playback/window.h).
   RegionWindowState region_window;
 };
 

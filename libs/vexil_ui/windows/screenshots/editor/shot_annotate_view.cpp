@@ -1,7 +1,7 @@
 // The editor window's frame: its widgets built once (the top bar, the layer panel, the canvas,
 // the properties and the status line), the palette, `sync` copying the record into them, and the
-// window's own operations (effects, tools, undo, zoom). Its other parts: window_picture.cpp,
-// window_files.cpp, window_pictures.cpp and window_input.cpp.
+// window's own operations (effects, tools, undo, zoom). Its other parts are the
+// shot_annotate_view_*.cpp files beside it.
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
 
 #include <QHBoxLayout>

@@ -2,9 +2,8 @@
 // text recognition, presets, undo, redo, zoom chip), the body (the layer panel when there are
 // two captures or an overlay, the canvas) and the status line. Its widgets are made once and
 // kept; `sync()` copies the record into them after every change. The record's pictures are
-// composed on the worker pool. The class is implemented by concern: window.cpp (the frame),
-// window_picture.cpp, window_files.cpp, window_busy.cpp, window_pictures.cpp and
-// window_input.cpp.
+// composed on the worker pool. The class is implemented by concern: shot_annotate_view.cpp (the
+// frame) and shot_annotate_view_{picture,files,busy,pictures,input,keep}.cpp.
 #pragma once
 
 #include <QPointer>

@@ -1,6 +1,7 @@
 // The runs that read a capture instead of keeping it: text recognition (into the text window or
 // onto the clipboard), QR codes, and translation (the text window in translate mode). Each runs
-// its job on the worker pool (a still handed in by the picker, or a fresh capture 120 ms later)
+// its job on the worker pool (a still handed in by the picker, or a fresh capture once our
+// windows are off the screen)
 // and shows the outcome on the main thread. Callers have passed the screen-capture gate.
 #pragma once
 

@@ -38,8 +38,8 @@ struct ShotServices {
   std::function<std::vector<vexil_capture::Rect>()> displays;
   // The default look of finished shots (of the opening background preset).
   std::function<vexil_app::shot_delivery::ShotLook()> look;
-  // Runs `fn` after `delay` on the main thread unless `context` is gone: the 120 ms pause and
-  // the countdown's seconds.
+  // Runs `fn` after `delay` on the main thread unless `context` is gone: the save dialog's pause
+  // and the countdown's seconds.
   std::function<void(std::chrono::milliseconds delay, const QObject* context,
                      std::function<void()> fn)>
       after;

@@ -1,6 +1,6 @@
 // The annotation state of one area picker without Qt: the chosen tool, the bar's popups, the
 // style new layers take, the custom colour editor, the document with its undo and redo, and the
-// text being typed and the pointer gesture in progress (annotate_pointer.h draws with it).
+// text being typed and the pointer gesture in progress (annotate/pointer.h draws with it).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // While an area recording plays back, its picker panel becomes a movable window around the
 // recorded area with room for the recording toolbar and the play bar below it; when playback ends
 // it covers its display again and the selection follows where the window was moved. This is the
-// plan and the geometry without Qt; the view carries them out (view_region.cpp).
+// plan and the geometry without Qt; the view carries them out (shot_area_picker_view_region.cpp).
 #pragma once
 
 #include <optional>
