@@ -45,6 +45,10 @@ std::string current_thread_name() {
   return buf;
 }
 
+void name_current_thread(std::string_view name) {
+  pthread_setname_np(pthread_self(), os_thread_name(name).c_str());
+}
+
 Result<JoinHandle, std::string> spawn_named(std::string name, std::function<void()> body) {
   JoinHandle handle;
   handle.outcome_ = std::make_shared<JoinHandle::Outcome>();

@@ -41,4 +41,9 @@ std::string os_thread_name(std::string_view name);
 // The calling thread's name as the OS reports it.
 std::string current_thread_name();
 
+// Names the calling thread. A thread started with std::thread keeps the name of the thread that
+// started it: a process-wide watch first needed on a recording's thread would be counted as that
+// recording's for as long as the process runs.
+void name_current_thread(std::string_view name);
+
 }  // namespace vexil_core

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "vexil_capture/clock.h"
+#include "vexil_core/thread.h"
 
 namespace vexil_capture::v4l2 {
 
@@ -155,6 +156,7 @@ CaptureStatus V4l2CameraCapturer::start(FrameSink sink) {
                            setup_tx = std::move(setup_tx), sink = std::move(sink),
                            factory = factory_, origin = origin_ns_, index = device_index_,
                            w = width_, h = height_, failed]() mutable {
+      vexil_core::name_current_thread("vexil-camera");
       try {
         std::unique_ptr<CameraBackend> backend = factory();
         run_camera(*backend, stop_rx, begin_rx, setup_tx, sink, origin, index, w, h);

@@ -12,6 +12,7 @@
 #include "vexil_capture/x11/input_watch.h"
 #include "vexil_capture/x11/window_list.h"
 #include "vexil_core/panic.h"
+#include "vexil_core/thread.h"
 
 namespace vexil_capture {
 
@@ -110,9 +111,12 @@ void run_event_thread(std::shared_ptr<EventSinkState> sink, std::shared_ptr<std:
 }
 
 template <class F>
-std::thread start_thread(F body) {
+std::thread start_thread(const char* name, F body) {
   try {
-    return std::thread(std::move(body));
+    return std::thread([name, body = std::move(body)]() mutable {
+      vexil_core::name_current_thread(name);
+      body();
+    });
   } catch (const std::system_error& e) {
     VEXIL_PANIC(std::string("input monitor: cannot start a thread: ") + e.what());
   }
@@ -126,13 +130,15 @@ InputMonitor InputMonitor::start(int64_t clock_start_ns, EventSink sink,
   auto state = std::make_shared<EventSinkState>(clock_start_ns, std::move(sink), monotonic_ns);
   m.stop_ = std::make_shared<std::atomic<bool>>(false);
   int32_t frontmost = owner_pid && *owner_pid >= 1 ? sys::frontmost_app_pid().value_or(0) : 0;
-  m.cursor_thread_ = start_thread([state, stop = m.stop_] { run_cursor_sampler(state, stop); });
+  m.cursor_thread_ =
+      start_thread("vexil-cursor", [state, stop = m.stop_] { run_cursor_sampler(state, stop); });
 
   auto report = std::make_shared<std::promise<void>>();
   std::future<void> reported = report->get_future();
-  m.tap_thread_ = start_thread([state, stop = m.stop_, owner_pid, frontmost, report]() mutable {
-    run_event_thread(state, stop, owner_pid, frontmost, report);
-  });
+  m.tap_thread_ = start_thread("vexil-inputtap",
+                               [state, stop = m.stop_, owner_pid, frontmost, report]() mutable {
+                                 run_event_thread(state, stop, owner_pid, frontmost, report);
+                               });
   report.reset();  // only the thread holds it now: its end without a report breaks the promise
   bool ready = reported.wait_for(250ms) == std::future_status::ready;
   if (ready) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "vexil_capture/x11/connection.h"
+#include "vexil_core/thread.h"
 
 namespace vexil_capture::x11 {
 
@@ -45,7 +46,10 @@ bool WindowWatch::watching() {
   xcb_change_window_attributes(conn_->raw(), conn_->root(), XCB_CW_EVENT_MASK, &mask);
   xcb_flush(conn_->raw());
   changed_ = false;
-  reader_ = std::thread([this] { pump(); });
+  reader_ = std::thread([this] {
+    vexil_core::name_current_thread("vexil-winwatch");
+    pump();
+  });
   return false;
 }
 
