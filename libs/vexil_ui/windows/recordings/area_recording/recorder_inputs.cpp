@@ -31,6 +31,7 @@ class SystemInputs : public RegionInputs {
     return uint8_t(pressed_ | (last_->left ? 1 : 0) | (last_->right ? 2 : 0) |
                    (last_->middle ? 4 : 0));
   }
+  uint8_t presses() override { return pressed_; }
   std::vector<std::string> key_presses() override { return watch().take(); }
 
  private:

@@ -32,6 +32,26 @@ uint32_t round_side(double v) {
   return static_cast<uint32_t>(r);
 }
 
+// A click for each button that went down: seen down now and not at the last look, or pressed
+// again while the last look still saw it down (two clicks in consecutive ticks).
+void take_clicks(RegionRecordState& s, uint8_t down, uint8_t pressed, float x, float y) {
+  bool* was_down[3] = {&s.left_down, &s.right_down, &s.middle_down};
+  for (uint8_t i = 0; i < 3; ++i) {
+    const uint8_t bit = uint8_t(1u << i);
+    const bool now_down = (down & bit) != 0, fresh = (pressed & bit) != 0;
+    bool click = false;
+    if (now_down && !*was_down[i]) {
+      click = true;
+      if (!fresh) s.owed_presses |= bit;
+    } else if (fresh) {
+      click = (s.owed_presses & bit) == 0;
+      s.owed_presses &= uint8_t(~bit);
+    }
+    if (click) s.rec.clicks.push_back({s.elapsed_ms, x, y, static_cast<rr::RegionClickKind>(i)});
+    *was_down[i] = now_down;
+  }
+}
+
 void sample_input(RegionRecordState& s, RegionInputs& inputs) {
   if (const auto p = inputs.pointer()) {
     const auto& r = s.capture_rect;
@@ -39,16 +59,7 @@ void sample_input(RegionRecordState& s, RegionInputs& inputs) {
     const float y = static_cast<float>((p->second - r.y) / std::max<double>(r.height, 1));
     if (x >= 0 && x <= 1 && y >= 0 && y <= 1) {
       s.rec.cursor.push_back({s.elapsed_ms, x, y});
-      if (s.record_input) {
-        const uint8_t b = inputs.buttons();
-        const bool now_down[3] = {(b & 1) != 0, (b & 2) != 0, (b & 4) != 0};
-        bool* was_down[3] = {&s.left_down, &s.right_down, &s.middle_down};
-        for (uint8_t i = 0; i < 3; ++i) {
-          if (now_down[i] && !*was_down[i])
-            s.rec.clicks.push_back({s.elapsed_ms, x, y, static_cast<rr::RegionClickKind>(i)});
-          *was_down[i] = now_down[i];
-        }
-      }
+      if (s.record_input) take_clicks(s, inputs.buttons(), inputs.presses(), x, y);
     }
   }
   // Presses are taken every tick, so none waits for a later one; kept only with the switch on.

@@ -99,6 +99,9 @@ struct RegionRecordState {
   bool left_down = false;
   bool right_down = false;
   bool middle_down = false;
+  // Buttons whose click was taken from their held state before their press was reported: that
+  // press, when it comes, is the same click.
+  uint8_t owed_presses = 0;
   // Playback and bars.
   uint64_t playhead_ms = 0;
   std::optional<Instant> last_play_tick_at;
@@ -140,6 +143,9 @@ class RegionInputs {
   virtual std::optional<std::pair<double, double>> pointer() = 0;
   // Bit 0 left, bit 1 right, bit 2 middle.
   virtual uint8_t buttons() = 0;
+  // The buttons that went down since the last look (same bits), each press however short; none
+  // where the system reports only which buttons are down.
+  virtual uint8_t presses() { return 0; }
   // The keys that went down since the last call, each press once however short.
   virtual std::vector<std::string> key_presses() = 0;
 };

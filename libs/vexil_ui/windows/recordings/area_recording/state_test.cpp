@@ -14,10 +14,12 @@ class FakeInputs : public RegionInputs {
  public:
   std::optional<std::pair<double, double>> pointer() override { return at; }
   uint8_t buttons() override { return mask; }
+  uint8_t presses() override { return std::exchange(fresh, uint8_t{0}); }
   std::vector<std::string> key_presses() override { return std::exchange(keys, {}); }
 
   std::optional<std::pair<double, double>> at;
   uint8_t mask = 0;
+  uint8_t fresh = 0;  // presses reported for the next tick only
   std::vector<std::string> keys;
 };
 
@@ -194,6 +196,34 @@ TEST(RegionRecordTick, LateAndFailedCapturesAddNoFrame) {
   apply_capture(r.s, r.now, {true, small_frame()});
   EXPECT_TRUE(r.s.rec.frames.empty());
   EXPECT_TRUE(r.s.last_capture_at);
+}
+
+// A busy main thread can run one tick late: a click pressed right after the tick that took the
+// one before is a click of its own, and a press reported after its held state was seen is not.
+TEST(RegionRecordTick, ClicksInConsecutiveTicksAreEachAClickAndALateReportIsNoSecond) {
+  Rig r;
+  run_record_action(r.s, kToggleRecordInput, 0, r.now);
+  r.in.at = std::pair{200.0, 125.0};
+  struct Tick {
+    uint8_t down, fresh;
+    size_t clicks;  // after the tick
+  };
+  const Tick ticks[] = {
+      {1, 1, 1},  // a short click between two ticks
+      {1, 1, 2},  // the next one before the tick after it: still down at the last look
+      {0, 0, 2},  // released
+      {1, 0, 3},  // held, its press not reported yet
+      {1, 1, 3},  // the late report of that press
+      {0, 0, 3},  // released
+      {1, 0, 4},  // held again, through several ticks without a report
+      {1, 0, 4},
+  };
+  for (size_t i = 0; i < std::size(ticks); ++i) {
+    r.in.mask = ticks[i].down;
+    r.in.fresh = ticks[i].fresh;
+    r.run(kRecordTickMs);
+    EXPECT_EQ(r.s.rec.clicks.size(), ticks[i].clicks) << "tick " << i;
+  }
 }
 
 TEST(RegionRecordTick, PointerOutsideTakesNoSamplesAndKeysCountOnce) {
