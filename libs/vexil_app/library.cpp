@@ -285,20 +285,23 @@ std::vector<RecordingEntry> list_recordings_in(const fs::path& folder) {
 
 fs::path recordings_folder() { return settings::Settings::load().advanced.recordings_dir(); }
 
-vexil_core::Result<void, std::string> remove_bundle(const fs::path& root, const fs::path& dir) {
-  const std::string refused = "can only delete Glimmet projects";
+vexil_core::Result<void, RemoveError> remove_bundle(const fs::path& root, const fs::path& dir) {
+  const RemoveError refused{RemoveError::Kind::NotAProject, "can only delete Glimmet projects"};
+  const auto failed = [](std::string text) {
+    return Err{RemoveError{RemoveError::Kind::Failed, std::move(text)}};
+  };
   if (!names_bundle(dir)) return Err{refused};
   const fs::path target = normal(dir);
   if (target.parent_path() != normal(root)) return Err{refused};
   if (is_running_bundle(target)) return Err{refused};
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) return Err{errno_text(errno)};
+  if (::lstat(target.c_str(), &st) != 0) return failed(errno_text(errno));
   if (!S_ISDIR(st.st_mode)) return Err{refused};
   const int dfd = open_dir_nofollow(target);
-  if (dfd < 0) return Err{errno_text(errno)};
+  if (dfd < 0) return failed(errno_text(errno));
   std::string error;
-  if (!remove_contents(dfd, &error)) return Err{error};
-  if (::rmdir(target.c_str()) != 0) return Err{errno_text(errno)};
+  if (!remove_contents(dfd, &error)) return failed(std::move(error));
+  if (::rmdir(target.c_str()) != 0) return failed(errno_text(errno));
   return {};
 }
 

@@ -67,10 +67,20 @@ std::vector<RecordingEntry> list_recordings_in(const std::filesystem::path& fold
 // The recordings folder of the settings on disk.
 std::filesystem::path recordings_folder();
 
+// Why a bundle was not removed: callers decide on `kind`; `message` is for the user and the log.
+struct RemoveError {
+  enum class Kind {
+    NotAProject,  // not a bundle of the folder, a link, or the bundle being recorded now
+    Failed,       // the system refused a step (its text)
+  };
+  Kind kind = Kind::Failed;
+  std::string message;
+};
+
 // Removes the bundle `dir` with everything in it, following no link. Only a bundle name that is a
 // direct child of `root`, a real folder (not a link to one) and not the bundle being recorded now
-// is removed; otherwise "can only delete Glimmet projects".
-vexil_core::Result<void, std::string> remove_bundle(const std::filesystem::path& root,
+// is removed; otherwise NotAProject, "can only delete Glimmet projects".
+vexil_core::Result<void, RemoveError> remove_bundle(const std::filesystem::path& root,
                                                     const std::filesystem::path& dir);
 // Empties a bundle before it is recorded into again: everything but "name.json" goes (folders
 // with their content, links as links). A non-bundle or a missing folder is left alone.

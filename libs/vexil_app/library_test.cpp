@@ -129,10 +129,13 @@ TEST(Removal, OnlyRealBundlesDirectlyInTheFolder) {
   // Inside a bundle, a link to outside is removed as a link.
   fs::create_directory_symlink(tmp / "precious", root / "Take.quorrel" / "out");
 
-  EXPECT_EQ(remove_bundle(root, tmp / "Movies").error(), "can only delete Glimmet projects");
-  EXPECT_EQ(remove_bundle(root, root / "Evil.quorrel").error(), "can only delete Glimmet projects");
-  EXPECT_EQ(remove_bundle(root, root / "sub" / "Deep.quorrel").error(),
-            "can only delete Glimmet projects");
+  for (const fs::path& refused :
+       {tmp / "Movies", root / "Evil.quorrel", root / "sub" / "Deep.quorrel"}) {
+    const auto removed = remove_bundle(root, refused);
+    ASSERT_FALSE(removed.ok()) << refused;
+    EXPECT_EQ(removed.error().kind, RemoveError::Kind::NotAProject) << refused;
+    EXPECT_EQ(removed.error().message, "can only delete Glimmet projects") << refused;
+  }
   set_running_bundle(root / "Take.quorrel");
   EXPECT_FALSE(remove_bundle(root, root / "Take.quorrel").ok());
   set_running_bundle(std::nullopt);

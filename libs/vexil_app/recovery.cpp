@@ -204,9 +204,10 @@ vexil_core::Result<void, std::string> discard_incomplete_in(const fs::path& root
   if (fs::exists(dir / session_store::kManifestName, ec))
     return Err{std::string("finished recordings should be deleted from Recents")};
   auto removed = library::remove_bundle(root, dir);
-  if (!removed.ok() && removed.error() == "can only delete Glimmet projects")
+  if (removed.ok()) return {};
+  if (removed.error().kind == library::RemoveError::Kind::NotAProject)
     return Err{std::string("can only discard Glimmet projects")};
-  return removed;
+  return Err{removed.error().message};
 }
 
 vexil_core::Result<void, std::string> discard_incomplete(const fs::path& dir) {

@@ -95,6 +95,8 @@ std::optional<std::string> check_data_holds(Format format, Size size, Bytes byte
 
 }  // namespace
 
+bool known_image_format(std::span<const uint8_t> bytes) { return sniff(bytes) != Format::Unknown; }
+
 bool is_allocation_error(std::string_view error) {
   return error == "out of memory" || error.ends_with(": out of memory") ||
          error.starts_with("cannot allocate a ");

@@ -313,6 +313,7 @@ TEST(DecodeImage, TiffWrittenWithLibtiff) {
 TEST(DecodeImage, UnknownEmptyAndBrokenInput) {
   EXPECT_EQ(decode_error({}), "unsupported image format");
   EXPECT_EQ(decode_error({'h', 'e', 'l', 'l', 'o'}), "unsupported image format");
+  EXPECT_FALSE(known_image_format(Bytes{'B', 'M', 0, 0, 0, 0}));  // left to another decoder
   // A GIF of 0 x 0 pixels: header, no colour table, trailer.
   const Bytes empty_gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3b};
   EXPECT_EQ(decode_error(empty_gif), "empty image");

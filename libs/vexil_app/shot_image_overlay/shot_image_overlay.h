@@ -86,6 +86,10 @@ struct ImageSize {
 // an allocation that fails never leaves this function as an exception.
 vexil_core::Result<bgra::Image, std::string> decode_image_bgra(std::span<const uint8_t> bytes);
 
+// Whether the first bytes are of a format decode_image_bgra reads (PNG, JPEG, GIF, WebP, TIFF,
+// HEIF): callers with another decoder for the rest ask this, not the error's text.
+bool known_image_format(std::span<const uint8_t> bytes);
+
 // True for the decoder's errors that say memory ran out (not that the picture is broken).
 bool is_allocation_error(std::string_view error);
 

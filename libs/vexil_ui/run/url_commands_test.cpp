@@ -288,6 +288,22 @@ TEST_F(Url, AFifoOrAMissingFileFailsWithoutHanging) {
   EXPECT_EQ(toasts, std::vector<std::string>{"shot-failed"});
 }
 
+// A format the program's own decoder does not read (BMP) opens through Qt's; text that is no
+// picture in any format is still refused.
+TEST_F(Url, APictureOfAnotherFormatOpensThroughQtsDecoder) {
+  QImage bmp(7, 5, QImage::Format_RGB32);
+  bmp.fill(QColor(10, 200, 30));
+  const std::string path = (dir.path() / "seven.bmp").string();
+  ASSERT_TRUE(bmp.save(QString::fromStdString(path), "BMP"));
+  const auto loaded = us::load_image_file(path);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->width, 7u);
+  EXPECT_EQ(loaded->height, 5u);
+  const std::string text = (dir.path() / "notes.bmp").string();
+  std::ofstream(text) << "no picture here";
+  EXPECT_FALSE(us::load_image_file(text));
+}
+
 TEST_F(Url, AnImageOverTheSizeLimitIsRefusedFromItsHeader) {
   // A PNG header of 20000 x 20000 pixels (400 megapixels) and nothing after it.
   const char header[] =

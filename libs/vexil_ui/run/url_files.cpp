@@ -305,7 +305,7 @@ vexil_core::Result<flow::ShotImage, std::string> load_image_file(
     shot.width = image->width;
     shot.height = image->height;
     shot.bgra = std::move(image->pixels);
-  } else if (size.error() == "unsupported image format") {
+  } else if (!overlay::known_image_format(data)) {
     // Formats the decoder does not know (BMP and the like) go through Qt, within the same limit.
     QImageReader reader(QString::fromStdString(path));
     reader.setDecideFormatFromContent(true);
