@@ -19,7 +19,7 @@ struct AdvancedSettings;
 
 namespace vexil_ui::crash {
 
-// $XDG_STATE_HOME/Vexil/crashes; "./Vexil/crashes" without a home folder.
+// $XDG_STATE_HOME/Glimmet/crashes (beside the log); "./Glimmet/crashes" without a home folder.
 std::filesystem::path crashes_root();
 
 // Logs "crash: disabled" and answers false when crash reporting is off; otherwise creates the

@@ -164,7 +164,7 @@ TEST(CrashReportTest, EachFailureLeavesOnePrivateReportAndDiesByItsSignal) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), c.signal);
 
-    const stdfs::path root = dir.path() / "Vexil" / "crashes";
+    const stdfs::path root = dir.path() / "Glimmet" / "crashes";
     auto reports = crash::pending_artifacts(root);
     ASSERT_EQ(reports.size(), 1u);
     std::vector<stdfs::path> all;
@@ -201,7 +201,7 @@ TEST(CrashReportTest, DisabledReportingWritesNothing) {
   TempDir dir;
   int status = crash_child(dir.path(), false, [] { VEXIL_PANIC("invariant broken"); });
   ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_TRUE(crash::pending_artifacts(dir.path() / "Vexil" / "crashes").empty());
+  EXPECT_TRUE(crash::pending_artifacts(dir.path() / "Glimmet" / "crashes").empty());
 }
 
 TEST(CrashReportTest, ScreenSizeIsKept) {

@@ -366,7 +366,7 @@ std::string fixed_members(const internal::SystemFacts& facts) {
 
 std::filesystem::path crashes_root() {
   auto base = vexil_core::xdg::state_home();
-  return (base ? *base : std::filesystem::path(".")) / "Vexil" / "crashes";
+  return (base ? *base : std::filesystem::path(".")) / "Glimmet" / "crashes";
 }
 
 void note_screen_size(uint32_t width, uint32_t height) {
