@@ -17,6 +17,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
@@ -314,6 +315,23 @@ TEST_F(EditorWindowTest, TheTitleNamesTheDocument) {
       << view_->windowTitle().toStdString();
   i18n::manager::apply(before);
   delete other.data();
+}
+
+// The mosaic tool's marker follows the pointer over the canvas and goes with it when it leaves:
+// nothing of it stays drawn where the pointer left.
+TEST_F(EditorWindowTest, TheToolMarkerGoesWhenThePointerLeavesTheCanvas) {
+  view_->choose_tool(AnnotateTool::mosaic);
+  canvas::CanvasView* canvas = view_->canvas();
+  const Point v = canvas::image_to_view(view_->record(), {0.5f, 0.5f});
+  const QPointF at(v.x, v.y);
+  QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(canvas, &move);
+  ASSERT_TRUE(canvas::band_marker(view_->record()).has_value());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(canvas, &leave);
+  EXPECT_FALSE(canvas::band_marker(view_->record()).has_value());
+  EXPECT_FALSE(view_->record().hover_point.has_value());
 }
 
 }  // namespace
