@@ -215,6 +215,11 @@ void draw_mosaic(const Target& t, const OverlayLayer& l, const DrawScales& sc) {
                        ? int_part(std::fmax(std::round(sc.sk * content.mosaic_cell), 2.0f))
                        : default_mosaic_cell(box);
   const uint32_t c = static_cast<uint32_t>(std::max(cell, 0));
+  // A bar at least three times as wide as it is high is what hides a line of text (a swipe
+  // along it, or a box drawn around it): its rows are washed flat first, so that no cell shows
+  // where a word ends and the lengths of the words cannot be counted.
+  if (box.height * 3 <= box.width && content.mosaic_style != OverlayMosaicStyle::solid)
+    wash_rows(t.px, t.w, t.h, c, box);
   switch (content.mosaic_style) {
     case OverlayMosaicStyle::classic:
       return mosaic_classic(t.px, t.w, t.h, c, box);

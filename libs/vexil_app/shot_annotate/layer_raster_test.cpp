@@ -124,6 +124,8 @@ TEST(DrawLayer, MosaicCellFromTheBoxOrTheScaledSetting) {
     Img img = noise(c.cw, c.ch, 4), want = img;
     draw(img, OverlayMode::mosaic, l, c.sc);
     const PixelBox box{(c.cw - c.w) / 2, (c.ch - c.h) / 2, c.w, c.h};
+    // A bar three times as wide as high hides a line of text: its rows are washed first.
+    if (c.h * 3 <= c.w) wash_rows(want.px, c.cw, c.ch, c.want_cell, box);
     mosaic_classic(want.px, c.cw, c.ch, c.want_cell, box);
     EXPECT_EQ(img.px, want.px) << c.cw << "x" << c.ch << " cell " << c.want_cell;
   }

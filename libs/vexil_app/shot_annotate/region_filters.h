@@ -1,7 +1,9 @@
 // Filters that rewrite a rectangle of a BGRA image in place: the box blur of blur patches and of
 // the spotlight, the mean colour of a rectangle, the five cell mosaics (the dots on their cells'
-// lightened means, nothing of the picture between them) and the tile shuffle of secure blurs. They change blue, green and red only (the dots mosaic also sets alpha where it
-// paints) and never touch a pixel outside the region, except the dots, which may overhang it.
+// lightened means, nothing of the picture between them), the row wash of a hidden text line and
+// the tile shuffle of secure blurs. They change blue, green and red only (the dots mosaic also
+// sets alpha where it paints) and never touch a pixel outside the region, except the dots, which
+// may overhang it.
 #pragma once
 
 #include <array>
@@ -36,6 +38,13 @@ void mosaic_frost(std::span<uint8_t> pixels, uint32_t width, uint32_t height, ui
                   const PixelBox& box);
 void mosaic_brick(std::span<uint8_t> pixels, uint32_t width, uint32_t height, uint32_t cell,
                   const PixelBox& box);
+
+// Makes a line of text unreadable in its shape as well as its letters: every row of the region
+// becomes its own mean, so no word or gap stays where it was, then each cell of side `cell`
+// (laid from the region's corner, as the mosaics lay theirs) is shifted lighter or darker by
+// `cell_hash`, so the cell mosaics drawn over it still look like tiles.
+void wash_rows(std::span<uint8_t> pixels, uint32_t width, uint32_t height, uint32_t cell,
+               const PixelBox& box);
 
 // Swaps square tiles of the region with partners chosen by `cell_hash`, all four bytes.
 void shuffle_tiles(std::span<uint8_t> pixels, uint32_t width, uint32_t height, uint32_t tile,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -293,6 +294,30 @@ TEST(ShuffleTiles, PermutesPixelsInsideTheRegionOnly) {
   Img again = before;
   shuffle_tiles(again.span(), 40, 30, 6, {3, 2, 31, 25});
   EXPECT_EQ(again.px, img.px);
+}
+
+// The row wash keeps nothing of where things were along a row: within a cell every pixel is
+// alike, along a row the cells differ only by their fixed shift (at most 12 either way from the
+// row's mean), and nothing outside the region changes.
+TEST(WashRows, EachRowBecomesItsMeanShiftedPerCell) {
+  Img img = random_image(60, 20, 9);
+  const Img before = img;
+  wash_rows(img.span(), 60, 20, 8, {4, 3, 48, 12});
+  for (uint32_t y = 0; y < 20; ++y)
+    for (uint32_t x = 0; x < 60; ++x) {
+      const bool inside = x >= 4 && x < 52 && y >= 3 && y < 15;
+      if (!inside) {
+        EXPECT_EQ(std::memcmp(img.at(x, y), before.at(x, y), 4), 0) << x << "," << y;
+        continue;
+      }
+      const auto mean = region_average(before.px, 60, 20, 4, 52, y, y + 1);
+      const uint32_t cell_x = 4 + (x - 4) / 8 * 8;
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(img.at(x, y)[c], img.at(cell_x, y)[c]);
+        EXPECT_LE(std::abs(int(img.at(x, y)[c]) - int(mean[size_t(c)])), 12) << x << "," << y;
+      }
+      EXPECT_EQ(img.at(x, y)[3], before.at(x, y)[3]);
+    }
 }
 
 TEST(ShuffleTiles, RegionSmallerThanOneTileSwapsNothing) {

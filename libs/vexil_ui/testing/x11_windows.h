@@ -21,7 +21,10 @@ struct FoundWindow {
 // The windows of the root and their children (frames), bottom to top.
 std::vector<uint32_t> child_windows(const vexil_capture::x11::Connection& c, uint32_t window);
 bool viewable(const vexil_capture::x11::Connection& c, uint32_t window);
-// The viewable windows titled `title` among the root's children and their children.
+// Whether a window's `title` is `wanted`, or names a document before it ("report.png – Annotate").
+bool title_matches(const std::string& title, const std::string& wanted);
+// The viewable windows titled `title` (as `title_matches` says) among the root's children and
+// their children.
 std::vector<FoundWindow> find_titled(const vexil_capture::x11::Connection& c,
                                      const std::string& title);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "vexil_app/settings/settings.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/windows/shared/dialog_hold.h"
 
 namespace vexil_ui::windows::choosers {
@@ -34,12 +35,8 @@ void show_dialog(const Request& request, Answer answer) {
   const bool package = request.kind == Kind::SavePackage;
   const bool exported = request.kind == Kind::ExportShot;
   const bool save = request.kind == Kind::SaveShot || package || exported;
-  const QString filter = package    ? QStringLiteral("Glimmet (*.glim *.annot)")
-                         : exported ? QStringLiteral("Images (*.png *.webp *.jpg *.jpeg *.gif)")
-                         : save     ? QStringLiteral("PNG (*.png)")
-                                    : QString();
-  auto* dialog =
-      new QFileDialog(nullptr, request.title, QString::fromStdString(request.folder), filter);
+  auto* dialog = new QFileDialog(nullptr, request.title, QString::fromStdString(request.folder),
+                                 file_filter(request.kind));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::NonModal);
   if (save) {
@@ -66,6 +63,21 @@ void show_dialog(const Request& request, Answer answer) {
 }
 
 }  // namespace
+
+QString file_filter(Kind kind) {
+  switch (kind) {
+    case Kind::SavePackage:
+      return QStringLiteral("Glimmet (*.glim *.annot)");
+    case Kind::ExportShot:
+      return i18n::manager::t("shot-export-filter-images") +
+             QStringLiteral(" (*.png *.webp *.jpg *.jpeg *.gif)");
+    case Kind::SaveShot:
+      return QStringLiteral("PNG (*.png)");
+    case Kind::OpenImage:
+      break;
+  }
+  return {};
+}
 
 stdfs::path start_folder(Kind kind, const stdfs::path& screenshot_folder) {
   if (const auto& last = chosen_folders()[size_t(kind)]; last && is_folder(*last)) return *last;

@@ -33,6 +33,9 @@ void remember_choice(Kind kind, const std::filesystem::path& chosen);
 // Forgets every chosen folder (tests).
 void forget_choices();
 
+// The type filter of a chooser of `kind`, its label in the user's language (empty: any file).
+QString file_filter(Kind kind);
+
 // Replaces the chooser that shows a dialog (tests); none puts the dialog back.
 void set_chooser(std::optional<Chooser> chooser);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "vexil_app/testing/settings_fixtures.h"
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 
@@ -75,6 +76,18 @@ TEST_F(ChooserTest, FoldersThatAreGoneAreSkipped) {
     EXPECT_EQ(start, pictures);
   else
     EXPECT_NE(start, stdfs::current_path());
+}
+
+// The export chooser's type filter speaks the user's language; its patterns stay as they are.
+TEST(ChooserFilter, TheExportFilterIsInTheUsersLanguage) {
+  testing::qt_app();
+  EXPECT_EQ(file_filter(Kind::ExportShot), "Images (*.png *.webp *.jpg *.jpeg *.gif)");
+  i18n::manager::init("zh-CN");
+  const QString chinese = file_filter(Kind::ExportShot);
+  i18n::manager::init("en-US");
+  EXPECT_TRUE(chinese.startsWith(QString::fromUtf8("图片 ("))) << chinese.toStdString();
+  EXPECT_TRUE(chinese.endsWith("(*.png *.webp *.jpg *.jpeg *.gif)"));
+  EXPECT_TRUE(file_filter(Kind::OpenImage).isEmpty());
 }
 
 }  // namespace

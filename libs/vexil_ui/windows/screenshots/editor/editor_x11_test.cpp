@@ -117,7 +117,7 @@ TEST_F(EditorX11, AreaDragOpensTheEditorWithTheCrop) {
   driver_.drag(QPoint(100, 100), QPoint(500, 400));
   ShotAnnotateView* editor = wait_editor();
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->windowTitle(), "Annotate");
+  EXPECT_TRUE(editor->windowTitle().endsWith(QString::fromUtf8(" – Annotate"))) << editor->windowTitle().toStdString();
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->record().image.width, 400u);
   EXPECT_EQ(editor->record().image.height, 300u);

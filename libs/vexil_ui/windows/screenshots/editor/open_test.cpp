@@ -83,7 +83,7 @@ class EditorOpenTest : public testing::EditorOpeningTest {
 TEST_F(EditorOpenTest, HeightLimitAndCascade) {
   ShotAnnotateView* first = open(shot(4, 16384));
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->windowTitle(), "Annotate");
+  EXPECT_TRUE(first->windowTitle().endsWith(QString::fromUtf8(" – Annotate"))) << first->windowTitle().toStdString();
   EXPECT_EQ(first->geometry(), QRect(244, 140, 1432, 800));
   EXPECT_EQ(first->annotate_seq(), 1u);
 

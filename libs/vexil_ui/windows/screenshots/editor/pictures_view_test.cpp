@@ -11,9 +11,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/app_state.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/captures/append_start.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
 #include "vexil_ui/windows/screenshots/editor/captures/captures.h"
 #include "vexil_ui/windows/screenshots/editor/open.h"
 #include "vexil_ui/windows/screenshots/editor/overlays/overlays.h"
@@ -121,9 +124,16 @@ TEST_F(EditorPictures, ChosenPicturesBecomeOverlaysAndHostileOnesChangeNothing) 
   }
   EXPECT_EQ(requests_.back().kind, choosers::Kind::OpenImage);
   EXPECT_EQ(view->record().overlays.back().name, "small");
-  // The selected overlay's panel stands where the properties were.
+  // The selected overlay's panel stands where the properties were, beside their tab column.
   EXPECT_TRUE(view->overlay_panel()->isVisible());
-  EXPECT_FALSE(view->props_panel()->isVisible());
+  QWidget* tabs = view->props_panel()->findChild<QWidget*>("shot-props-tabs");
+  EXPECT_TRUE(tabs->isVisible());
+  EXPECT_FALSE(view->props_panel()->findChild<QWidget*>("shot-props-scroll")->isVisible());
+  QCoreApplication::processEvents();
+  const int tabs_right = tabs->mapTo(view, QPoint(tabs->width(), 0)).x();
+  const int panel_left = view->overlay_panel()->mapTo(view, QPoint()).x();
+  EXPECT_GE(panel_left, tabs_right);
+  EXPECT_LE(panel_left - tabs_right, 2);
   // Replace keeps the overlay count and puts the new picture in.
   answer_ = fixture("x.png");
   QTest::mouseClick(view->overlay_panel()->findChild<QWidget*>("shot-ov-replace"), Qt::LeftButton);
@@ -207,6 +217,54 @@ TEST_F(EditorPictures, ArrowsNudgeTheSelectedOverlay) {
   st.overlays[0].locked = true;
   QTest::keyClick(view, Qt::Key_Left);
   EXPECT_FLOAT_EQ(st.overlays[0].x, x + 10);
+}
+
+// Just outside a corner of the selected overlay the pointer shows the turning cursor and its
+// tooltip, and a drag from there turns the picture: no band of rows to cut starts under it.
+TEST_F(EditorPictures, TheZoneOutsideACornerTurnsTheSelectedOverlay) {
+  ShotAnnotateView* view = make_view(plain_shot(400, 200, 0x40));
+  auto& st = view->record();
+  overlays::add_overlay(st, std::make_shared<const std::vector<uint8_t>>(size_t(100) * 50 * 4, 0xF0),
+                        100, 50, "o");
+  st.selected_overlay = 0;
+  view->sync();
+  auto* canvas = view->canvas();
+  const auto& o = st.overlays[0];
+  const auto px = [&](float x, float y) {
+    const Point v = canvas::image_to_view(st, {x / 400.0f, y / 200.0f});
+    return QPointF(v.x, v.y);
+  };
+  const QPointF corner = px(o.x + o.width * o.scale, o.y + o.height * o.scale);
+  const QPointF centre = px(o.x + o.width * o.scale / 2, o.y + o.height * o.scale / 2);
+  const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  held, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &e);
+  };
+  // Over the body and on the corner's own handle: no turning cursor.
+  send(QEvent::MouseMove, centre, Qt::NoButton);
+  EXPECT_NE(canvas->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_TRUE(canvas->toolTip().isEmpty());
+  send(QEvent::MouseMove, corner, Qt::NoButton);
+  EXPECT_NE(canvas->cursor().shape(), Qt::BitmapCursor);
+  const QPointF outside = corner + QPointF(13, 13);
+  send(QEvent::MouseMove, outside, Qt::NoButton);
+  EXPECT_EQ(canvas->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(canvas->toolTip(), i18n::manager::t("shot-annotate-rotate-tip"));
+  // A quarter turn about the centre, dragged from the zone.
+  const QPointF arm = outside - centre;
+  const QPointF turned = centre + QPointF(-arm.y(), arm.x());
+  send(QEvent::MouseButtonPress, outside, Qt::LeftButton);
+  send(QEvent::MouseMove, (outside + turned) / 2, Qt::LeftButton);
+  send(QEvent::MouseMove, turned, Qt::LeftButton);
+  EXPECT_EQ(canvas->cursor().shape(), Qt::BitmapCursor);
+  send(QEvent::MouseButtonRelease, turned, Qt::NoButton);
+  EXPECT_NEAR(std::abs(st.overlays[0].rotation), 90, 2);
+  EXPECT_FALSE(st.slice_band.has_value());
+  EXPECT_FALSE(st.drag.has_value());
+  // Away from the overlay the tooltip goes.
+  send(QEvent::MouseMove, px(20, 20), Qt::NoButton);
+  EXPECT_TRUE(canvas->toolTip().isEmpty());
 }
 
 TEST_F(EditorPictures, AddCaptureHidesTheEditorAndStartsTheAppendRoad) {

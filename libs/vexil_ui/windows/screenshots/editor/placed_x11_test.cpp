@@ -188,11 +188,15 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   EXPECT_EQ(full_readout.toStdString(),
             QString("%1 × %2").arg(full.size().width()).arg(full.size().height()).toStdString());
 
-  // The crop tool; the right edge's handle, where the frame around the tilted crop draws it,
-  // pulled in by a third of the frame.
+  // The crop tool shows the tilted shot flat, its frame on the picture; the right edge's
+  // handle pulled in by a third of the frame.
   editor->choose_tool(AnnotateTool::crop);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return canvas::crop_rect_in_view(editor->record()).has_value(); }, 5000));
+      [&] {
+        return !editor->record().preview_quad &&
+               canvas::crop_rect_in_view(editor->record()).has_value();
+      },
+      5000));
   const Rect frame = *canvas::crop_rect_in_view(editor->record());
   const auto on_screen = [&](float x, float y) {
     return editor->canvas()->mapToGlobal(QPoint(int(std::lround(x)), int(std::lround(y))));
@@ -211,8 +215,8 @@ TEST_F(PlacedX11, ATiltedDocumentCropsByAnEdgeAndExportsAtTheSheetsSize) {
   EXPECT_FLOAT_EQ(crop.x, 0.0f);
   EXPECT_FLOAT_EQ(crop.y, 0.0f);
   EXPECT_FLOAT_EQ(crop.height, 1.0f);
-  // The frame follows the crop: its right edge near where the pointer let go (the frame is the
-  // box around the tilted crop, so not on it to the pixel), its left edge where it was.
+  // The frame follows the crop: its right edge where the pointer let go, its left edge where it
+  // was.
   const Rect moved = *canvas::crop_rect_in_view(editor->record());
   EXPECT_NEAR(moved.x + moved.width, frame.x + frame.width * 2 / 3, 12.0f);
   EXPECT_NEAR(moved.x, frame.x, 1.0f);

@@ -39,6 +39,7 @@
 #include "vexil_ui/windows/screenshots/editor/overlays/panel.h"
 #include "vexil_ui/windows/screenshots/editor/props/layer_list.h"
 #include "vexil_ui/windows/screenshots/editor/props/panel.h"
+#include "vexil_ui/windows/screenshots/editor/title.h"
 #include "vexil_ui/windows/screenshots/editor/tools/bar.h"
 #include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 #include "vexil_ui/windows/screenshots/editor/tools/variants.h"
@@ -120,7 +121,7 @@ ShotAnnotateView::ShotAnnotateView(state::AppState* app, AnnotateState state, QW
   palette_ =
       app != nullptr ? theme::palette_for(app->settings.general.theme) : theme::light_palette();
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(i18n::manager::t("shot-annotate-title"));
+  setWindowTitle(window_title(state_, opened_));
   setMinimumSize(720, 480);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
@@ -254,7 +255,7 @@ void ShotAnnotateView::build() {
     host.palette = &palette_;
     overlay_panel_ = overlays::make_overlay_panel(
         host, [this] { choose_overlay(true); }, body);
-    overlay_panel_->setFixedWidth(props_->width());
+    overlay_panel_->setFixedWidth(props::kPanelWidth - props::kTabColumnWidth);
     overlay_panel_->setAttribute(Qt::WA_StyledBackground);
     overlay_panel_->hide();
     row->addWidget(overlay_panel_);
@@ -405,6 +406,12 @@ void ShotAnnotateView::sync() {
     ++state_.working_generation;
     refresh_picture();
   }
+  if (const QString title = window_title(state_, opened_); title != windowTitle())
+    setWindowTitle(title);
+  if (picture::shows_flat_for_crop(state_) != composed_flat_) {
+    composed_flat_ = !composed_flat_;
+    refresh_picture();
+  }
   tool_bar_->sync();
   const BarButtons buttons = bar_buttons(state_);
   pin_->set_on(buttons.pin);
@@ -440,7 +447,7 @@ void ShotAnnotateView::sync() {
   if (layer_panel_->isVisible()) layer_list_->sync();
   const bool overlay_shown = state_.selected_overlay.has_value();
   overlay_panel_->setVisible(overlay_shown);
-  props_->setVisible(!overlay_shown);
+  props_->show_tabs_only(overlay_shown);
   if (overlay_shown)
     static_cast<kit::TabPanel*>(overlay_panel_)->sync();
   else

@@ -6,6 +6,7 @@
 // frame) and shot_annotate_view_{picture,files,busy,pictures,input,keep}.cpp.
 #pragma once
 
+#include <QDateTime>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -255,6 +256,10 @@ class ShotAnnotateView : public QWidget {
   QLabel* presets_label_ = nullptr;
   // The preset whose name was last read from its file for the presets button.
   std::string preset_name_read_for_;
+  // When the editor opened: a capture not yet in a file is named by it in the title.
+  QDateTime opened_ = QDateTime::currentDateTime();
+  // The picture was last composed flat for the crop tool under the 3D tilt.
+  bool composed_flat_ = false;
   QWidget* zoom_chip_ = nullptr;
   QLabel* zoom_label_ = nullptr;
   QWidget* layer_panel_ = nullptr;

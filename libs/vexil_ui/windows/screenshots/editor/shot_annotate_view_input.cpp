@@ -30,6 +30,7 @@
 #include "vexil_ui/windows/screenshots/editor/layers/text_edit.h"
 #include "vexil_ui/windows/screenshots/editor/output/export_dialog.h"
 #include "vexil_ui/windows/screenshots/editor/shot_annotate_view.h"
+#include "vexil_ui/windows/screenshots/editor/title.h"
 
 namespace vexil_ui::windows::screenshots::editor {
 
@@ -216,7 +217,7 @@ void ShotAnnotateView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) {
     // Texts set once when the window was built; the rest is looked up as it shows.
-    setWindowTitle(i18n::manager::t("shot-annotate-title"));
+    setWindowTitle(window_title(state_, opened_));
     if (auto* layers = findChild<QLabel*>("shot-layers-title"))
       layers->setText(i18n::manager::t("shot-layers"));
     props_->retranslate();

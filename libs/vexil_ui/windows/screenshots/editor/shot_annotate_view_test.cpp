@@ -17,6 +17,7 @@
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/widgets/widgets.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/geometry.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/canvas_view.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
 #include "vexil_ui/windows/screenshots/editor/kit/bar_button.h"
@@ -281,7 +282,8 @@ TEST_F(EditorWindowTest, ALanguageChangeReachesTheOpenEditor) {
   i18n::manager::apply(std::string("en-US"));
   ASSERT_TRUE(has(texts(), QStringLiteral("Color")));
   i18n::manager::apply(std::string("zh-CN"));
-  EXPECT_EQ(view_->windowTitle(), QStringLiteral("标注"));
+  EXPECT_TRUE(view_->windowTitle().endsWith(QString::fromUtf8(" – 标注")))
+      << view_->windowTitle().toStdString();
   const auto chinese = texts();
   EXPECT_EQ(view_->findChild<QLabel*>("shot-layers-title")->text(), QStringLiteral("图层"));
   EXPECT_TRUE(has(chinese, QStringLiteral("颜色")));
@@ -289,6 +291,47 @@ TEST_F(EditorWindowTest, ALanguageChangeReachesTheOpenEditor) {
   EXPECT_EQ(view_->findChild<QWidget*>("props-tab-1")->toolTip(),
             i18n::manager::t("shot-props-tab-annotate"));
   i18n::manager::apply(before);
+}
+
+// Each editor's title names its document, so two editors are told apart in the task bar: a new
+// capture by the time it was opened, a picture by its file, a saved package by the package; in
+// either language.
+TEST_F(EditorWindowTest, TheTitleNamesTheDocument) {
+  const QString capture = view_->windowTitle();
+  EXPECT_TRUE(capture.startsWith("Screenshot 20")) << capture.toStdString();
+  EXPECT_TRUE(capture.endsWith(QString::fromUtf8(" – Annotate"))) << capture.toStdString();
+  Shot file = halves();
+  file.path = std::filesystem::path("/tmp/shots/report.png");
+  QPointer<ShotAnnotateView> other =
+      new ShotAnnotateView(&*app_, new_state(file, {}, OpeningLook{}, false));
+  EXPECT_EQ(other->windowTitle(), QString::fromUtf8("report.png – Annotate"));
+  other->record().package_path = std::filesystem::path("/tmp/shots/report.glim");
+  other->sync();
+  EXPECT_EQ(other->windowTitle(), QString::fromUtf8("report.glim – Annotate"));
+  const std::string before = i18n::manager::current_locale().tag();
+  i18n::manager::apply(std::string("zh-CN"));
+  EXPECT_EQ(other->windowTitle(), QString::fromUtf8("report.glim – 标注"));
+  EXPECT_TRUE(view_->windowTitle().startsWith(QString::fromUtf8("截图 20")))
+      << view_->windowTitle().toStdString();
+  i18n::manager::apply(before);
+  delete other.data();
+}
+
+// The mosaic tool's marker follows the pointer over the canvas and goes with it when it leaves:
+// nothing of it stays drawn where the pointer left.
+TEST_F(EditorWindowTest, TheToolMarkerGoesWhenThePointerLeavesTheCanvas) {
+  view_->choose_tool(AnnotateTool::mosaic);
+  canvas::CanvasView* canvas = view_->canvas();
+  const Point v = canvas::image_to_view(view_->record(), {0.5f, 0.5f});
+  const QPointF at(v.x, v.y);
+  QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(canvas, &move);
+  ASSERT_TRUE(canvas::band_marker(view_->record()).has_value());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(canvas, &leave);
+  EXPECT_FALSE(canvas::band_marker(view_->record()).has_value());
+  EXPECT_FALSE(view_->record().hover_point.has_value());
 }
 
 }  // namespace

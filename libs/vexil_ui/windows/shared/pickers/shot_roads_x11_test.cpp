@@ -27,6 +27,7 @@
 #include "vexil_core/testing/testdata.h"
 #include "vexil_ui/testing/program_home.h"
 #include "vexil_ui/testing/tray_host.h"
+#include "vexil_ui/testing/x11_windows.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ std::optional<xcb_window_t> viewable_named(xcb_connection_t* c, xcb_window_t w,
   std::optional<xcb_window_t> found;
   for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
     if (!viewable(c, kids[i])) continue;
-    if (window_name(c, kids[i]) == name)
+    if (vt::title_matches(window_name(c, kids[i]), name))
       found = kids[i];
     else
       found = viewable_named(c, kids[i], name);
@@ -287,7 +288,7 @@ class ShotRoadsX11 : public ::testing::Test {
     if (r != nullptr) {
       const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
       for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
-        if (window_name(c(), ids[i]) == name) named.push_back(ids[i]);
+        if (vt::title_matches(window_name(c(), ids[i]), name)) named.push_back(ids[i]);
     }
     std::free(r);
     return named;

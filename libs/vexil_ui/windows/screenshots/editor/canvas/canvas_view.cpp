@@ -23,6 +23,7 @@
 #include "vexil_ui/windows/screenshots/editor/canvas/navigation.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/paint_parts.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/release.h"
+#include "vexil_ui/windows/screenshots/editor/canvas/rotate_hint.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_bands.h"
 #include "vexil_ui/windows/screenshots/editor/canvas/text_tail.h"
 #include "vexil_ui/windows/screenshots/editor/frame.h"
@@ -425,6 +426,13 @@ void CanvasView::show_band_marker() {
 
 void CanvasView::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  // The tool's marker under the pointer goes with the pointer; a drag keeps its own.
+  if (!state_.drag && (state_.hover_point || state_.text_band)) {
+    state_.hover_point.reset();
+    state_.text_band.reset();
+    show_band_marker();
+    update();
+  }
   if (clear_picked_color(state_) && readout_changed_) readout_changed_();
 }
 
@@ -450,6 +458,7 @@ void CanvasView::update_cursor() {
     return;
   }
   const AnnotateTool tool = tools::current_tool(state_);
+  if (show_rotate_hint(*this, state_)) return setCursor(rotate_cursor());
   const bool on_text_handle =
       !state_.drag && state_.hover_point && hit_text_handle(state_, *state_.hover_point);
   if (state_.drag && state_.drag->kind == kTextTail)
@@ -508,18 +517,7 @@ Qt::CursorShape CanvasView::hover_cursor() const {
   const CanvasHit hit = hit_test_at(state_, *state_.hover_point);
   if (hit.kind == HitKind::Layer) return Qt::SizeAllCursor;
   if (hit.kind != HitKind::LayerHandle) return Qt::ArrowCursor;
-  switch (handle_cursor(rotate_handle(state_.transform, hit.handle))) {
-    case CursorKind::ResizeLeftRight:
-      return Qt::SizeHorCursor;
-    case CursorKind::ResizeUpDown:
-      return Qt::SizeVerCursor;
-    case CursorKind::ResizeNwSe:
-      return Qt::SizeFDiagCursor;
-    case CursorKind::ResizeNeSw:
-      return Qt::SizeBDiagCursor;
-    default:
-      return Qt::ArrowCursor;
-  }
+  return resize_cursor(rotate_handle(state_.transform, hit.handle));
 }
 
 void CanvasView::paint_marks(QPainter& painter) {

@@ -145,6 +145,27 @@ int item_handle(const AnnotateState& s, const Item& item, Point q) {
   return vexil_app::shot_annotate::hit_box_handle_rotated(box, item.rotation, q.x, q.y, 10);
 }
 
+// The corner (0-3) of an item whose rotate zone holds `q` (canvas px), or kNoHandle.
+template <class Item>
+int item_rotate_corner(const AnnotateState& s, const Item& item, Point q) {
+  const float W = image_w(s), H = image_h(s);
+  const float w = std::max(float(item.width) * std::max(item.scale, 0.05f), 1.0f);
+  const float h = std::max(float(item.height) * std::max(item.scale, 0.05f), 1.0f);
+  const OverlayRect box = mapped_box(s, item.x / W, item.y / H, w / W, h / H);
+  if (!(box.width > 1) || !(box.height > 1)) return kNoHandle;
+  const float cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  // The point in the box's own frame, the turn undone.
+  const float deg = std::isfinite(item.rotation) ? item.rotation : 0.0f;
+  const float r = -deg * float(M_PI) / 180.0f;
+  const float dx = q.x - cx, dy = q.y - cy;
+  const float lx = dx * std::cos(r) - dy * std::sin(r), ly = dx * std::sin(r) + dy * std::cos(r);
+  const float hw = box.width / 2, hh = box.height / 2;
+  if (std::abs(lx) <= hw && std::abs(ly) <= hh) return kNoHandle;
+  const int corner = (ly < 0 ? 0 : 2) + (lx < 0 ? 0 : 1);
+  const float d = std::hypot(std::abs(lx) - hw, std::abs(ly) - hh);
+  return d > 10.0f && d <= kRotateZoneReach ? corner : kNoHandle;
+}
+
 template <class Item>
 bool item_body_hit(const AnnotateState& s, const Item& item, Point p) {
   const float scale = std::max(item.scale, 0.05f);
@@ -165,7 +186,11 @@ std::optional<Rect> image_rect(const AnnotateState& state) {
   if (!bounds) return std::nullopt;
   const float pw = float(std::max<uint32_t>(state.preview_size.width, 1));
   const float ph = float(std::max<uint32_t>(state.preview_size.height, 1));
-  const float s = std::min({bounds->width / pw, bounds->height / ph, 1.0f});
+  // A picture larger than the canvas is fitted inside a margin, clear of the bars around it.
+  const bool fits = pw <= bounds->width && ph <= bounds->height;
+  const float margin = fits ? 0.0f : std::min(kFitMargin, std::min(bounds->width, bounds->height) / 8);
+  const float s = std::min(
+      {(bounds->width - 2 * margin) / pw, (bounds->height - 2 * margin) / ph, 1.0f});
   const float fw = pw * s, fh = ph * s;
   const Rect fitted{bounds->x + (bounds->width - fw) / 2, bounds->y + (bounds->height - fh) / 2, fw,
                     fh};
@@ -352,6 +377,20 @@ CanvasHit hit_test_at(const AnnotateState& state, Point p) {
     for (std::size_t i = state.captures.size(); i-- > 0;)
       if (item_body_hit(state, state.captures[i], p)) return {HitKind::Capture, 8, i};
   return {};
+}
+
+std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p) {
+  const Point q = image_to_view(state, p);
+  if (state.selected_overlay && *state.selected_overlay < state.overlays.size()) {
+    const int c = item_rotate_corner(state, state.overlays[*state.selected_overlay], q);
+    if (c != kNoHandle) return CanvasHit{HitKind::OverlayHandle, uint8_t(c), *state.selected_overlay};
+  }
+  if (state.captures.size() >= 2 && state.selected_capture &&
+      *state.selected_capture < state.captures.size()) {
+    const int c = item_rotate_corner(state, state.captures[*state.selected_capture], q);
+    if (c != kNoHandle) return CanvasHit{HitKind::CaptureHandle, uint8_t(c), *state.selected_capture};
+  }
+  return std::nullopt;
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas

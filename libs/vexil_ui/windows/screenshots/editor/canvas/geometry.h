@@ -15,8 +15,10 @@ namespace vexil_ui::windows::screenshots::editor::canvas {
 
 // The recorded bounds when both sides exceed 10 px; none before the canvas was laid out.
 std::optional<Rect> canvas_bounds(const AnnotateState& state);
-// The picture's rectangle in window px: fitted and centred (never enlarged), then zoomed about
-// the canvas centre and panned. Within 0.001 of zoom 1 and 0.5 px of no pan it is the fitted one.
+// The picture's rectangle in window px: fitted and centred (never enlarged; a picture larger
+// than the canvas inside a margin of `kFitMargin` px), then zoomed about the canvas centre and
+// panned. Within 0.001 of zoom 1 and 0.5 px of no pan it is the fitted one.
+inline constexpr float kFitMargin = 24.0f;
 std::optional<Rect> image_rect(const AnnotateState& state);
 
 // Image fractions to canvas px (relative to the canvas's origin); (0, 0) without bounds.
@@ -82,6 +84,13 @@ struct CanvasHit {
   friend bool operator==(const CanvasHit&, const CanvasHit&) = default;
 };
 CanvasHit hit_test_at(const AnnotateState& state, Point p);
+
+// The zone just outside each corner of the selected image overlay and of the selected stacked
+// capture, where a press turns the picture: a corner handle hit (`OverlayHandle` or
+// `CaptureHandle`, handle 0-3) for a point past the corner's handle, off the picture and within
+// `kRotateZoneReach` canvas px of the corner; none elsewhere.
+inline constexpr float kRotateZoneReach = 30.0f;
+std::optional<CanvasHit> rotate_zone_at(const AnnotateState& state, Point p);
 
 // Distance below which a point touches a path (fractions per axis).
 inline constexpr float kPathReach = 0.02f;

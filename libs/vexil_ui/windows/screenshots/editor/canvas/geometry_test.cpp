@@ -38,15 +38,22 @@ TEST(CanvasGeometry, PictureRectangleFitsZoomsAndPans) {
   EXPECT_FALSE(image_rect(canvas(100, 100, {0, 0, 10, 400})));
   // Smaller than the canvas: own size, centred.
   EXPECT_EQ(image_rect(canvas(200, 100, {50, 10, 1000, 500})), (Rect{450, 210, 200, 100}));
-  // Larger: shrunk to fit.
+  // As large as the canvas: own size, no margin.
+  EXPECT_EQ(image_rect(canvas(1000, 500, {0, 0, 1000, 500})), (Rect{0, 0, 1000, 500}));
+  // Larger: shrunk to fit inside a margin.
   AnnotateState s = canvas(2000, 1000, {0, 0, 1000, 1000});
-  EXPECT_EQ(image_rect(s), (Rect{0, 250, 1000, 500}));
+  EXPECT_EQ(image_rect(s), (Rect{24, 262, 952, 476}));
   s.zoom = 1.0005f;
   s.pan = {0.4f, -0.3f};
-  EXPECT_EQ(image_rect(s), (Rect{0, 250, 1000, 500}));
+  EXPECT_EQ(image_rect(s), (Rect{24, 262, 952, 476}));
   s.zoom = 2;
   s.pan = {10, 0};
-  EXPECT_EQ(image_rect(s), (Rect{-490, 0, 2000, 1000}));
+  EXPECT_EQ(image_rect(s), (Rect{-442, 24, 1904, 952}));
+  // A huge square keeps the margin above and below in a wide canvas.
+  const auto huge = image_rect(canvas(8000, 8000, {0, 40, 1200, 700}));
+  ASSERT_TRUE(huge);
+  EXPECT_FLOAT_EQ(huge->y, 40 + kFitMargin);
+  EXPECT_FLOAT_EQ(huge->y + huge->height, 740 - kFitMargin);
 }
 
 TEST(CanvasGeometry, MappingRoundTripsUnderEveryTurnAndFlip) {

@@ -196,8 +196,16 @@ std::optional<ShotLayer> drag_to_layer(const ToolStyle& style, const AnnotateDoc
       d.band && (*kind == OverlayMode::mosaic || *kind == OverlayMode::highlighter);
   if (on_band) {
     // The span laid on the text line, at least 0.36 line heights wide, the line's full height.
-    const auto span = vexil_app::text_band::glim_span_to_band(d.band->band, d.band->image_width,
-                                                              d.band->image_height, x0, x1);
+    // A mosaic hides the whole line, from its first ink to its last, wherever the swipe began:
+    // a part left out would show where a word starts or ends.
+    const auto& b = d.band->band;
+    const float left = float(b.x) / float(std::max<uint32_t>(d.band->image_width, 1));
+    const float right =
+        float(uint64_t(b.x) + std::max<uint32_t>(b.width, 1)) /
+        float(std::max<uint32_t>(d.band->image_width, 1));
+    const bool whole = *kind == OverlayMode::mosaic;
+    const auto span = vexil_app::text_band::glim_span_to_band(
+        b, d.band->image_width, d.band->image_height, whole ? left : x0, whole ? right : x1);
     x0 = span.left;
     x1 = span.right;
     y0 = span.top;

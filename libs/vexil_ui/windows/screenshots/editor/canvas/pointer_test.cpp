@@ -261,6 +261,22 @@ TEST(EditorPointer, PlacedPicturesAreDraggedByTheirBodiesAndHandles) {
   ASSERT_TRUE(s.drag);
   EXPECT_EQ(s.drag->kind, captures::kCaptureRotate);
   drop_drag(s);
+  // Just outside a corner of the selected capture a plain press turns it; no band to cut starts.
+  for (const Point off : {Point{14, 14}, Point{-14, -14}, Point{14, -14}}) {
+    const Point corner_px = image_to_view(s, {1, 1});
+    const Point top_left_px = image_to_view(s, {s.captures[1].x / 1100, 260.0f / 500});
+    const Point base = off.x > 0 && off.y > 0 ? corner_px
+                       : off.x < 0            ? top_left_px
+                                              : Point{corner_px.x, top_left_px.y};
+    PointerInput outside;
+    outside.window = {base.x + off.x, base.y + off.y};
+    outside.image = view_to_image(s, outside.window);
+    press(s, outside);
+    ASSERT_TRUE(s.drag) << off.x << "," << off.y;
+    EXPECT_EQ(s.drag->kind, captures::kCaptureRotate) << off.x << "," << off.y;
+    EXPECT_FALSE(s.slice_band.has_value());
+    drop_drag(s);
+  }
 
   // Ctrl on the other body only selects it; a locked one is not dragged.
   PointerInput top = at(0.2f, 0.2f);

@@ -119,6 +119,18 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
     state.drag->start_window = in.window;
     return out;
   }
+  const bool on_handle = hit.kind == HitKind::LayerHandle ||
+                         hit.kind == HitKind::CaptureHandle || hit.kind == HitKind::OverlayHandle;
+  // Just outside a corner of the selected picture the press turns it, whatever lies beneath.
+  if (const auto zone = on_handle ? std::nullopt : rotate_zone_at(state, in.image)) {
+    if (zone->kind == HitKind::OverlayHandle)
+      overlays::begin_overlay_drag(state, overlays::kOverlayRotate, zone->handle, zone->index,
+                                   in.image);
+    else
+      captures::begin_capture_drag(state, captures::kCaptureRotate, zone->handle, zone->index,
+                                   in.image);
+    return out;
+  }
   switch (hit.kind) {
     case HitKind::LayerHandle:
       state.slice_band.reset();
@@ -264,7 +276,9 @@ PointerOutcome press(AnnotateState& state, const PointerInput& given) {
     return out;
   }
   const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
-  if (!inside && crop_handle_under(state, p) == kNoHandle) return {};
+  if (!inside && crop_handle_under(state, p) == kNoHandle &&
+      !(tool == AnnotateTool::select && rotate_zone_at(state, p)))
+    return {};
   state.alt_held = in.shift || in.alt;
   state.control_held = in.ctrl || in.meta;
   if (state.saving) return out;

@@ -97,6 +97,66 @@ TEST(SwipeRedaction, ASwipeAlongALineLeavesNothingToRead) {
   }
 }
 
+// Wherever the swipe starts (on the first letter, a few pixels inside it, or before it), the bar
+// covers the line's ink whole and shows nothing of the picture's ground between the words: the
+// lengths of the digit groups cannot be counted, and recognition reads nothing.
+TEST(SwipeRedaction, TheBarHidesTheWholeLineAndItsWordGaps) {
+  constexpr const char* kGroups = "Card 4929131 4821 7730 1958 662014";
+  const OverlayMosaicStyle styles[] = {
+      OverlayMosaicStyle::classic,     OverlayMosaicStyle::dots,       OverlayMosaicStyle::stripes,
+      OverlayMosaicStyle::frost,       OverlayMosaicStyle::brick,      OverlayMosaicStyle::solid,
+      OverlayMosaicStyle::blur_smooth, OverlayMosaicStyle::blur_secure};
+  struct Start {
+    const char* name;
+    int dx;  // from the first letter's left edge
+  };
+  const Start starts[] = {{"on the first letter", 1}, {"3 px inside it", 3}, {"before it", -6}};
+  const std::string secret = letters_and_digits(kGroups);
+  for (const int px : {13, 20}) {
+    const uint32_t width = 640, height = uint32_t(px) * 6;
+    const int left = 40, baseline = px * 3;
+    Canvas page = Canvas::filled(width, height, {255, 255, 255, 255});
+    const int right = vexil_capture::testing::draw_text(page, kGroups, left, baseline, px);
+    const auto ink = vexil_capture::testing::ink_box(page.bgra, width, height, 255);
+    ASSERT_TRUE(ink.has_value());
+    // The fixture shows what is at stake: its word gaps are plain ground, its text is read.
+    ASSERT_GE(vexil_capture::testing::widest_ground_run(page.bgra, width, height, *ink, 255),
+              px / 4);
+    auto before = vexil_capture::recognize_text(page.bgra, width, height);
+    ASSERT_TRUE(before.ok()) << before.error().message();
+    ASSERT_GE(longest_run_read(*before, secret), secret.size() / 2) << "read " << *before;
+    const float mid = float(baseline) - 0.36f * float(px);
+    for (const Start& start : starts)
+      for (const OverlayMosaicStyle style : styles) {
+        SCOPED_TRACE(::testing::Message()
+                     << px << " px, pressed " << start.name << ", style " << int(style));
+        AnnotateState s = editor_over(page, style);
+        const float x0 = float(ink->x0 + start.dx);
+        press(s, at(page, x0, mid));
+        for (float x = x0 + 10; x <= float(right + 20); x += 12) move(s, at(page, x, mid + 1));
+        release(s, at(page, float(right + 20), mid + 1));
+        ASSERT_EQ(s.doc.layers().size(), 1u);
+        const auto& bar = s.doc.layers()[0].layer;
+        const float bar_w = bar.size * float(width), bar_h = bar_w * bar.aspect;
+        const float bar_x = bar.center.x * float(width) - bar_w / 2;
+        const float bar_y = bar.center.y * float(height) - bar_h / 2;
+        EXPECT_LE(bar_x, float(ink->x0));
+        EXPECT_GE(bar_x + bar_w, float(ink->x1 + 1));
+        EXPECT_LE(bar_y, float(ink->y0));
+        EXPECT_GE(bar_y + bar_h, float(ink->y1 + 1));
+        Canvas hidden = page;
+        const auto layers = s.doc.layers();
+        vexil_app::shot_annotate::composite_layers_scaled(
+            hidden.bgra, width, height, layers, float(width), float(height), float(width));
+        EXPECT_EQ(vexil_capture::testing::widest_ground_run(hidden.bgra, width, height, *ink, 255),
+                  0);
+        auto after = vexil_capture::recognize_text(hidden.bgra, width, height);
+        ASSERT_TRUE(after.ok()) << after.error().message();
+        EXPECT_LT(longest_run_read(*after, secret), 3u) << "read \"" << *after << "\"";
+      }
+  }
+}
+
 // Off any line the swipe lays a flat bar whose height follows the stroke slider.
 TEST(SwipeRedaction, OffAnyLineTheBarFollowsTheStroke) {
   const Canvas page = Canvas::filled(400, 200, {255, 255, 255, 255});

@@ -149,6 +149,11 @@ void ExportSheet::add_format_rows(QVBoxLayout* column) {
                }));
   format_hint_ = new QLabel(card_);
   format_hint_->setStyleSheet(QString("color: %1; font-size: 11px;").arg(css(p, Role::TextMuted)));
+  // Room for two lines whichever format's hint it shows, so the rows below never move.
+  format_hint_->setWordWrap(true);
+  format_hint_->ensurePolished();
+  format_hint_->setMinimumHeight(2 * format_hint_->fontMetrics().lineSpacing());
+  format_hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   column->addWidget(format_hint_);
 }
 
@@ -197,6 +202,10 @@ QWidget* ExportSheet::build_quality_row() {
     choices_.jpeg_quality = uint8_t(v);
     update_widgets();
   });
+  // Hidden for the other formats, the row keeps its room: the buttons below stay where they are.
+  QSizePolicy keep = quality_row_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  quality_row_->setSizePolicy(keep);
   return quality_row_;
 }
 

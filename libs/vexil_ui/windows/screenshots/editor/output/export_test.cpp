@@ -290,6 +290,24 @@ TEST_F(ExportSheetTest, ChipsScrimAndCancel) {
   EXPECT_TRUE(requests_.empty());
 }
 
+// The Export and Cancel buttons stay where they are whichever format is chosen: the pointer
+// that chose a format finds Export where it was.
+TEST_F(ExportSheetTest, TheButtonsStayPutAcrossFormats) {
+  open();
+  ExportSheet* sheet = view_->export_sheet();
+  const auto place = [&] {
+    QCoreApplication::processEvents();
+    QPushButton* go = button("shot-export-confirm");
+    return QRect(go->mapTo(sheet, QPoint()), go->size());
+  };
+  const QRect first = place();
+  for (const char* chip : {"shot-export-format-2", "shot-export-format-1", "shot-export-format-0",
+                           "shot-export-format-2"}) {
+    QTest::mouseClick(button(chip), Qt::LeftButton);
+    EXPECT_EQ(place(), first) << chip;
+  }
+}
+
 TEST_F(ExportSheetTest, WithAnOverlayGifIsOfferedAtTheFlashDelay) {
   app_->settings.screenshot.annotate_export_format = ExportFormat::Gif;
   ImageOverlay o;

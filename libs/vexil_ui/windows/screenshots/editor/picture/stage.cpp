@@ -8,6 +8,7 @@
 #include "vexil_app/shot_annotate/edit_geometry.h"
 #include "vexil_app/shot_background/compose.h"
 #include "vexil_core/diag.h"
+#include "vexil_ui/windows/screenshots/editor/tools/switching.h"
 
 namespace vexil_ui::windows::screenshots::editor::picture {
 
@@ -103,12 +104,18 @@ uint64_t StageCache::bakes() const {
   return bakes_;
 }
 
+bool shows_flat_for_crop(const AnnotateState& state) {
+  return state.shot3d && tools::current_tool(state) == AnnotateTool::crop;
+}
+
 StageJob stage_job(const AnnotateState& state) {
   StageJob job;
   job.picture = picture_job(state);
   job.background = state.background;
   job.out_size = state.output_size;
-  job.three_d = state.shot3d;
+  // While cropping the shot is shown flat: the crop box is a rectangle of the shot, and drawn
+  // over the tilted card it would not lie on the picture it cuts.
+  job.three_d = shows_flat_for_crop(state) ? std::nullopt : state.shot3d;
   return job;
 }
 

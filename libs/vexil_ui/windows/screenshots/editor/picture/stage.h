@@ -81,6 +81,8 @@ struct StageResult {
 };
 
 // The job for the editor's current state.
+// The crop tool under the 3D tilt: the picture is composed without the tilt.
+bool shows_flat_for_crop(const AnnotateState& state);
 StageJob stage_job(const AnnotateState& state);
 // True when the picture is composed on a stage (a background or a 3D tilt is on).
 bool has_stage(const StageJob& job);

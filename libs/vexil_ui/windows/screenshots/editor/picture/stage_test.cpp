@@ -205,5 +205,21 @@ TEST(StageCacheKey, LayersNeverChangeTheKeyTheLookAndTheShotDo) {
   EXPECT_EQ(cache.bakes(), 1u);
 }
 
+// With the crop tool the tilted shot is composed flat, so the crop box lies on the picture it
+// cuts; every other tool keeps the tilt.
+TEST(StageJob, TheCropToolShowsTheTiltedShotFlat) {
+  AnnotateState s = staged(400, 200);
+  s.shot3d = vexil_app::shot_3d::Shot3d{};
+  EXPECT_TRUE(stage_job(s).three_d.has_value());
+  s.tool = "crop";
+  EXPECT_TRUE(shows_flat_for_crop(s));
+  EXPECT_FALSE(stage_job(s).three_d.has_value());
+  s.tool = "arrow";
+  EXPECT_TRUE(stage_job(s).three_d.has_value());
+  s.shot3d.reset();
+  s.tool = "crop";
+  EXPECT_FALSE(shows_flat_for_crop(s));
+}
+
 }  // namespace
 }  // namespace vexil_ui::windows::screenshots::editor::picture

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "vexil_ui/icons/icons.h"
 #include "vexil_ui/widgets/widgets.h"
@@ -31,33 +34,48 @@ class EntryRow : public QWidget {
       : QWidget(parent), entry_(entry), palette_(palette) {
     setObjectName(entry.id);
     setFixedHeight(kDropdownRow);
-    setMinimumWidth(entry.canvas.width() + 16);
+    setMinimumWidth(row_width(entry, font()));
     setCursor(Qt::PointingHandCursor);
-    if (!entry.tip.isEmpty()) {
-      const QString tip = entry.tip;
-      widgets::install_chip_tip(
-          this, [tip] { return tip; }, std::nullopt, palette);
-    }
   }
   void set_current(bool current) {
     if (current == current_) return;
     current_ = current;
     update();
   }
+  // The row the arrow keys reached: lit as under the pointer.
+  void set_keyed(bool keyed) {
+    if (keyed == keyed_) return;
+    keyed_ = keyed;
+    update();
+  }
+  // The drawing, then the choice's name beside it.
+  static int row_width(const DropdownEntry& entry, const QFont& font) {
+    const int name = entry.tip.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(entry.tip);
+    return kPad + entry.canvas.width() + (name > 0 ? kGap + name : 0) + kPad;
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (current_ || hover_) {
+    if (current_ || hover_ || keyed_) {
       p.setPen(Qt::NoPen);
       p.setBrush(role(palette_, current_ ? Role::AccentFaint : Role::FillActive));
       p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
+    if (keyed_) {
+      p.setPen(QPen(role(palette_, Role::Accent), 1));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
     const QSizeF c = entry_.canvas;
-    const QRectF canvas((width() - c.width()) / 2, (height() - c.height()) / 2, c.width(),
-                        c.height());
+    const QRectF canvas(kPad, (height() - c.height()) / 2, c.width(), c.height());
     if (entry_.paint) entry_.paint(p, canvas);
+    if (entry_.tip.isEmpty()) return;
+    p.setPen(role(palette_, Role::Text));
+    const QRectF name(canvas.right() + kGap, 0, width() - canvas.right() - kGap - kPad, height());
+    p.drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(entry_.tip, Qt::ElideRight, int(name.width())));
   }
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -78,6 +96,9 @@ class EntryRow : public QWidget {
   const theme::ThemePalette& palette_;
   bool current_ = false;
   bool hover_ = false;
+  bool keyed_ = false;
+  static constexpr int kPad = 8;
+  static constexpr int kGap = 10;
 };
 
 // The raised list: presses inside stop here and never reach the canvas below.
@@ -87,6 +108,8 @@ class MenuPanel : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  // A turn past either end of the list goes no further: not to the panel or canvas below.
+  void wheelEvent(QWheelEvent* event) override { event->accept(); }
 };
 
 }  // namespace
@@ -112,8 +135,10 @@ OptionDropdown::~OptionDropdown() {
 
 bool OptionDropdown::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (!open_ || (type != QEvent::MouseButtonPress && type != QEvent::Wheel)) return false;
   auto* target = qobject_cast<QWidget*>(watched);
+  if (open_ && type == QEvent::KeyPress && target != nullptr && target->window() == window())
+    return list_key(*static_cast<QKeyEvent*>(event));
+  if (!open_ || (type != QEvent::MouseButtonPress && type != QEvent::Wheel)) return false;
   if (target == nullptr || target->window() != window()) return false;
   const auto inside = [target](const QWidget* area) {
     return area != nullptr && (area == target || area->isAncestorOf(target));
@@ -122,6 +147,46 @@ bool OptionDropdown::eventFilter(QObject* watched, QEvent* event) {
   // Closed through the record, as a second click on the button would.
   if (toggle_) toggle_();
   return false;
+}
+
+bool OptionDropdown::list_key(const QKeyEvent& key) {
+  if (rows_.empty() || key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const int last = int(rows_.size()) - 1;
+  const int from = keyed_ >= 0 ? keyed_ : current_;
+  int to = from;
+  switch (key.key()) {
+    case Qt::Key_Up:
+      to = from < 0 ? last : std::max(from - 1, 0);
+      break;
+    case Qt::Key_Down:
+      to = from < 0 ? 0 : std::min(from + 1, last);
+      break;
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+      to = 0;
+      break;
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+      to = last;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (from >= 0 && entries_[std::size_t(from)].pick) entries_[std::size_t(from)].pick();
+      return true;
+    default:
+      return false;
+  }
+  set_keyed(to);
+  return true;
+}
+
+void OptionDropdown::set_keyed(int row) {
+  keyed_ = row;
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    static_cast<EntryRow*>(rows_[i])->set_keyed(int(i) == keyed_);
+  if (scroll_ != nullptr && row >= 0 && row < int(rows_.size()))
+    scroll_->ensureWidgetVisible(rows_[std::size_t(row)], 0, 4);
 }
 
 void OptionDropdown::set_entries(std::vector<DropdownEntry> entries) {
@@ -196,7 +261,9 @@ void OptionDropdown::show_state(bool open, int current) {
     scroll->setWidget(list);
     outer->addWidget(scroll);
     menu_ = panel;
+    scroll_ = scroll;
     open_ = true;
+    keyed_ = -1;
     place_menu();
     panel->show();
     panel->raise();
@@ -204,6 +271,8 @@ void OptionDropdown::show_state(bool open, int current) {
   } else if (!open && open_) {
     open_ = false;
     rows_.clear();
+    scroll_ = nullptr;
+    keyed_ = -1;
     // The list may hold the row whose click closed it: it goes once that event is over.
     if (menu_ != nullptr) {
       menu_->hide();
@@ -214,13 +283,22 @@ void OptionDropdown::show_state(bool open, int current) {
   }
   for (std::size_t i = 0; i < rows_.size(); ++i)
     static_cast<EntryRow*>(rows_[i])->set_current(int(i) == current_);
+  // The current choice is in sight when the list opens, however far down it lies.
+  if (open && changed && scroll_ != nullptr && current_ >= 0 && current_ < int(rows_.size()))
+    scroll_->ensureWidgetVisible(rows_[std::size_t(current_)], 0, 4);
   if (changed) update();
 }
 
 void OptionDropdown::place_menu() {
   if (menu_ == nullptr) return;
-  const QPoint at = mapTo(window(), QPoint(0, 36));
-  menu_->setGeometry(at.x(), at.y(), width(), dropdown_menu_height(entries_.size()));
+  // As wide as the button, or as the widest row with its name, kept inside the window.
+  int wide = width();
+  for (const DropdownEntry& entry : entries_)
+    wide = std::max(wide, EntryRow::row_width(entry, font()) + 8 + 2 + 8);
+  wide = std::min(wide, std::max(window()->width() - 16, width()));
+  QPoint at = mapTo(window(), QPoint(0, 36));
+  at.setX(std::clamp(at.x(), 8, std::max(window()->width() - wide - 8, 8)));
+  menu_->setGeometry(at.x(), at.y(), wide, dropdown_menu_height(entries_.size()));
   menu_->raise();
 }
 

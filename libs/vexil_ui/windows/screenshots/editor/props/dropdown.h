@@ -1,7 +1,8 @@
 // A dropdown of the property panel: a button showing the current choice as a drawing, and while
-// open a raised list of the choices under it, each drawn the same way. The list is a child of the
-// editor window (not a popup, which would take the editor's keys); which dropdown is open is the
-// record's `popover`, so the caller opens and closes it through `show_state`.
+// open a raised list of the choices under it, each drawn the same way with its name beside it.
+// The list is a child of the editor window (not a popup, which would take the editor's keys);
+// which dropdown is open is the record's `popover`, so the caller opens and closes it through
+// `show_state`.
 #pragma once
 
 #include <QPointer>
@@ -13,7 +14,9 @@
 
 #include "vexil_ui/theme/theme.h"
 
+class QKeyEvent;
 class QPainter;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vexil_ui::windows::screenshots::editor::props {
@@ -23,7 +26,7 @@ using PreviewPaint = std::function<void(QPainter&, const QRectF&)>;
 
 struct DropdownEntry {
   QString id;    // "shot-head-Filled"
-  QString tip;   // the choice's name, shown as its tooltip
+  QString tip;   // the choice's name, shown beside its drawing
   QSize canvas;  // the drawing's size in the list
   PreviewPaint paint;
   std::function<void()> pick;
@@ -57,11 +60,14 @@ class OptionDropdown : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  // While open: a press or a wheel turn elsewhere in the window closes it.
+  // While open: a press or a wheel turn elsewhere in the window closes it; the arrow keys (and
+  // Home, End) move through the list and Return or Space picks the row they reached.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void place_menu();
+  bool list_key(const QKeyEvent& key);
+  void set_keyed(int row);
 
   const theme::ThemePalette& palette_;
   std::function<void()> toggle_;
@@ -73,6 +79,8 @@ class OptionDropdown : public QWidget {
   QWidget* menu_ = nullptr;
   QPointer<QWidget> companion_;
   std::vector<QWidget*> rows_;
+  QScrollArea* scroll_ = nullptr;
+  int keyed_ = -1;  // the row the arrow keys reached, -1 before any
 };
 
 }  // namespace vexil_ui::windows::screenshots::editor::props

@@ -107,7 +107,7 @@ PropsPanel::PropsPanel(AnnotateState& state, const theme::ThemePalette& palette,
     : QWidget(parent), state_(state), palette_(palette), commands_(std::move(commands)) {
   setObjectName("shot-props-panel");
   commands_.custom_color = [this](uint8_t slot) { open_color_editor(slot); };
-  setFixedWidth(276);
+  setFixedWidth(kPanelWidth);
   setAttribute(Qt::WA_StyledBackground);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(1, 0, 0, 0);  // the left border
@@ -155,7 +155,14 @@ PropsPanel::PropsPanel(AnnotateState& state, const theme::ThemePalette& palette,
   content_layout_->addStretch(1);
   scroll->setWidget(holder);
   row->addWidget(scroll, 1);
+  scroll_ = scroll;
   set_palette(palette);
+}
+
+void PropsPanel::show_tabs_only(bool only) {
+  if (scroll_->isHidden() == only) return;
+  scroll_->setVisible(!only);
+  setFixedWidth(only ? kTabColumnWidth : kPanelWidth);
 }
 
 void PropsPanel::mount_tab(uint8_t tab, Factory factory) {
@@ -241,6 +248,7 @@ void PropsPanel::open_color_editor(uint8_t slot) {
 QWidget* PropsPanel::color_editor() const { return color_editor_.data(); }
 
 void PropsPanel::click_tab(uint8_t tab) {
+  if (scroll_->isHidden()) state_.selected_overlay.reset();
   const Effect effect = switch_tab(state_, tab);
   if (commands_.changed) commands_.changed(effect);
 }

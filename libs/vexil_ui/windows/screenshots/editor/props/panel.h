@@ -29,6 +29,10 @@ inline constexpr uint8_t kTabTransform = 2;
 inline constexpr uint8_t kTabWatermark = 3;
 inline constexpr uint8_t kTab3d = 4;
 
+// The panel's width, and the width of its column of tab buttons with the left border.
+inline constexpr int kPanelWidth = 276;
+inline constexpr int kTabColumnWidth = 37;
+
 class PropsPanel : public QWidget {
  public:
   using Factory = std::function<QWidget*(QWidget* parent)>;
@@ -52,6 +56,9 @@ class PropsPanel : public QWidget {
   QWidget* color_editor() const;
 
   void sync();
+  // While an image overlay is selected its panel stands beside the tab column: only the column
+  // shows, and a click on a tab there leaves the overlay for that tab.
+  void show_tabs_only(bool only);
   void set_palette(const theme::ThemePalette& palette);
   // The language changed: the tabs' tips and contents take the new words.
   void retranslate();
@@ -69,6 +76,7 @@ class PropsPanel : public QWidget {
   std::array<bool, 5> built_{};
   QWidget* column_ = nullptr;
   QVBoxLayout* content_layout_ = nullptr;
+  QWidget* scroll_ = nullptr;
   AnnotateContent* annotate_ = nullptr;
   QPointer<QWidget> color_editor_;
 };

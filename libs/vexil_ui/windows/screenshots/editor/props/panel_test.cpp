@@ -10,11 +10,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 
+#include "vexil_ui/i18n/i18n.h"
 #include "vexil_ui/testing/qt_app.h"
 #include "vexil_ui/windows/screenshots/editor/kit/track_slider.h"
+#include "vexil_ui/windows/screenshots/editor/props/choices.h"
 #include "vexil_ui/windows/screenshots/editor/props/color_editor.h"
 #include "vexil_ui/windows/screenshots/editor/props/controls.h"
 #include "vexil_ui/windows/screenshots/editor/props/sections.h"
@@ -384,6 +389,62 @@ TEST_F(PropsPanelTest, HighlighterAndMosaicSections) {
             vexil_app::overlay::OverlayHighlightStyle::chisel);
   click("chip-shot-stroke-thick");
   EXPECT_FLOAT_EQ(state_.doc.layers()[1].layer.stroke_px, 40.0f);
+}
+
+// The mosaic styles' list names each style beside its drawing, opens with the current style in
+// sight, is walked by the arrow keys (Return picks), and scrolls with the wheel without closing:
+// every style, the blurs at its end too, is reached without its scroll bar.
+TEST_F(PropsPanelTest, TheMosaicStyleListNamesItsStylesAndTakesKeysAndTheWheel) {
+  state_.selected_layer = add(OverlayMode::mosaic);
+  sync();
+  click("shot-mosaic-dd");
+  QWidget* menu = child("shot-mosaic-dd-menu");
+  ASSERT_NE(menu, nullptr);
+  auto* scroll = menu->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const QFontMetrics metrics(menu->font());
+  for (const Choice& c : kMosaics) {
+    QWidget* row = menu->findChild<QWidget*>(c.id);
+    ASSERT_NE(row, nullptr) << c.id;
+    // Room for the drawing and the name beside it.
+    EXPECT_GE(row->width(), 72 + metrics.horizontalAdvance(i18n::manager::t(c.key)))
+        << c.id;
+  }
+  // The wheel scrolls the list and leaves it open (sent where a turn over the rows arrives: a
+  // synthetic event is not passed on to the parents).
+  QWidget* port = scroll->viewport();
+  const QPointF at(port->width() / 2.0, port->height() / 2.0);
+  QWheelEvent wheel(at, port->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(port, &wheel);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.popover, 2);
+  ASSERT_EQ(child("shot-mosaic-dd-menu"), menu);
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+  // Down twice from Classic, then Return: the third style.
+  QTest::keyClick(panel_, Qt::Key_Down);
+  QTest::keyClick(panel_, Qt::Key_Down);
+  EXPECT_EQ(child("shot-mosaic-dd-menu"), menu);
+  QTest::keyClick(panel_, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().mosaic_style,
+            vexil_app::overlay::OverlayMosaicStyle::stripes);
+  // End reaches the last style, scrolled into sight.
+  click("shot-mosaic-dd");
+  menu = child("shot-mosaic-dd-menu");
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(panel_, Qt::Key_End);
+  QWidget* last = menu->findChild<QWidget*>("shot-mosaic-BlurSecure");
+  ASSERT_NE(last, nullptr);
+  const QRect seen = menu->findChild<QScrollArea*>()->viewport()->rect();
+  EXPECT_TRUE(seen.contains(last->mapTo(menu->findChild<QScrollArea*>()->viewport(),
+                                        QPoint(0, last->height() - 1))));
+  QTest::keyClick(panel_, Qt::Key_Up);
+  QTest::keyClick(panel_, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state_.doc.layers()[0].layer.content().mosaic_style,
+            vexil_app::overlay::OverlayMosaicStyle::blur_smooth);
+  EXPECT_EQ(state_.popover, 9);
 }
 
 TEST_F(PropsPanelTest, TheOpenFontMenuTakesTheWindowsKeys) {
