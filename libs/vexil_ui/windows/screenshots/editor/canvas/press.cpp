@@ -90,47 +90,10 @@ bool insert_knot(AnnotateState& state, Point image) {
   return true;
 }
 
-PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
+// A press of the select tool on what lies under it: a layer, a capture, an overlay, one of their
+// handles, or empty canvas.
+PointerOutcome press_on_hit(AnnotateState& state, const PointerInput& in, const CanvasHit& hit) {
   PointerOutcome out{true, true, false};
-  if (state.selected_layer) {
-    if (auto h = hit_arrow_handle(state, in.image)) {
-      start_drag(state, kArrowHandle, in.image, *state.selected_layer, h->handle);
-      state.drag->knot = uint8_t(std::min<std::size_t>(h->knot, 255));
-      return out;
-    }
-  }
-  if (const auto text = hit_text_handle(state, in.image)) {
-    begin_text_handle_drag(state, *text, in.image);
-    return out;
-  }
-  if (in.clicks >= 2) {
-    const auto undo = snapshot(state);
-    if (insert_knot(state, in.image)) {
-      state.drag_undo = undo;
-      return out;
-    }
-  }
-  const CanvasHit hit = hit_test_at(state, in.image);
-  // The body of the selected curved arrow: a click puts a knot there, a drag moves the arrow.
-  if (hit.kind == HitKind::Layer && state.selected_layer == hit.index && !in.ctrl &&
-      state.doc.layers()[hit.index].mode == OverlayMode::arrow &&
-      state.doc.layers()[hit.index].layer.path_kind == OverlayPathKind::curved) {
-    start_drag(state, kArrowBody, in.image, hit.index);
-    state.drag->start_window = in.window;
-    return out;
-  }
-  const bool on_handle = hit.kind == HitKind::LayerHandle ||
-                         hit.kind == HitKind::CaptureHandle || hit.kind == HitKind::OverlayHandle;
-  // Just outside a corner of the selected picture the press turns it, whatever lies beneath.
-  if (const auto zone = on_handle ? std::nullopt : rotate_zone_at(state, in.image)) {
-    if (zone->kind == HitKind::OverlayHandle)
-      overlays::begin_overlay_drag(state, overlays::kOverlayRotate, zone->handle, zone->index,
-                                   in.image);
-    else
-      captures::begin_capture_drag(state, captures::kCaptureRotate, zone->handle, zone->index,
-                                   in.image);
-    return out;
-  }
   switch (hit.kind) {
     case HitKind::LayerHandle:
       state.slice_band.reset();
@@ -219,84 +182,54 @@ PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
   return out;
 }
 
-}  // namespace
-
-std::optional<ArrowHandleHit> hit_arrow_handle(const AnnotateState& state, Point image) {
-  if (!state.selected_layer) return std::nullopt;
-  const auto& layers = state.doc.layers();
-  if (*state.selected_layer >= layers.size()) return std::nullopt;
-  const auto& entry = layers[*state.selected_layer];
-  if (entry.mode != OverlayMode::arrow) return std::nullopt;
-  const auto& c = entry.layer.content();
-  constexpr float kReach = 10;
-  if (view_distance(state, {c.from.x, c.from.y}, image) <= kReach) return ArrowHandleHit{0, 0};
-  if (view_distance(state, {c.to.x, c.to.y}, image) <= kReach) return ArrowHandleHit{1, 0};
-  if (entry.layer.path_kind == OverlayPathKind::curved)
-    for (std::size_t i = 0; i < c.points.size(); ++i)
-      if (view_distance(state, {c.points[i].x, c.points[i].y}, image) <= kReach)
-        return ArrowHandleHit{2, i};
-  return std::nullopt;
+PointerOutcome select_press(AnnotateState& state, const PointerInput& in) {
+  PointerOutcome out{true, true, false};
+  if (state.selected_layer) {
+    if (auto h = hit_arrow_handle(state, in.image)) {
+      start_drag(state, kArrowHandle, in.image, *state.selected_layer, h->handle);
+      state.drag->knot = uint8_t(std::min<std::size_t>(h->knot, 255));
+      return out;
+    }
+  }
+  if (const auto text = hit_text_handle(state, in.image)) {
+    begin_text_handle_drag(state, *text, in.image);
+    return out;
+  }
+  if (in.clicks >= 2) {
+    const auto undo = snapshot(state);
+    if (insert_knot(state, in.image)) {
+      state.drag_undo = undo;
+      return out;
+    }
+  }
+  const CanvasHit hit = hit_test_at(state, in.image);
+  // The body of the selected curved arrow: a click puts a knot there, a drag moves the arrow.
+  if (hit.kind == HitKind::Layer && state.selected_layer == hit.index && !in.ctrl &&
+      state.doc.layers()[hit.index].mode == OverlayMode::arrow &&
+      state.doc.layers()[hit.index].layer.path_kind == OverlayPathKind::curved) {
+    start_drag(state, kArrowBody, in.image, hit.index);
+    state.drag->start_window = in.window;
+    return out;
+  }
+  const bool on_handle = hit.kind == HitKind::LayerHandle || hit.kind == HitKind::CaptureHandle ||
+                         hit.kind == HitKind::OverlayHandle;
+  // Just outside a corner of the selected picture the press turns it, whatever lies beneath.
+  if (const auto zone = on_handle ? std::nullopt : rotate_zone_at(state, in.image)) {
+    if (zone->kind == HitKind::OverlayHandle)
+      overlays::begin_overlay_drag(state, overlays::kOverlayRotate, zone->handle, zone->index,
+                                   in.image);
+    else
+      captures::begin_capture_drag(state, captures::kCaptureRotate, zone->handle, zone->index,
+                                   in.image);
+    return out;
+  }
+  return press_on_hit(state, in, hit);
 }
 
-void detect_text_band_at(AnnotateState& state, Point image) {
-  const Size size = state.working_size;
-  if (!state.working_pixels || state.working_pixels->empty() || size.width <= 7 ||
-      size.height <= 7) {
-    state.text_band.reset();
-    return;
-  }
-  const float x = std::round(image.x * float(size.width));
-  const float y = std::round(image.y * float(size.height));
-  if (!(x >= 0 && y >= 0 && x < float(size.width) && y < float(size.height))) {
-    state.text_band.reset();
-    return;
-  }
-  state.text_band = vexil_app::text_band::detect_text_band(*state.working_pixels, size.width,
-                                                           size.height, uint32_t(x), uint32_t(y));
-}
-
-PointerOutcome press(AnnotateState& state, const PointerInput& given) {
-  PointerInput in = given;
-  const AnnotateTool tool = tools::current_tool(state);
-  const bool inside_reach =
-      in.image.x >= -0.05f && in.image.x <= 1.05f && in.image.y >= -0.05f && in.image.y <= 1.05f;
-  if (!inside_reach && tool != AnnotateTool::select && tool != AnnotateTool::crop &&
-      std::isfinite(in.image.x) && std::isfinite(in.image.y)) {
-    // A drawing tool pressed further out on the canvas starts on the picture's nearest edge: the
-    // shape dragged in from the margin is drawn, not dropped.
-    in.image = {std::clamp(in.image.x, 0.0f, 1.0f), std::clamp(in.image.y, 0.0f, 1.0f)};
-  }
+// The press of the current tool, once the press has ended what was open (typing, menus).
+PointerOutcome tool_press(AnnotateState& state, const PointerInput& in) {
   const Point p = in.image;
   PointerOutcome out{true, true, false};
-  // A press anywhere on the canvas, its margin too, ends the typing and keeps the text: the keys
-  // that follow are tool keys again.
-  if (state.text_edit && !state.saving) {
-    layers::commit_text(state);
-    out.recompose = true;
-    return out;
-  }
-  const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
-  if (!inside && crop_handle_under(state, p) == kNoHandle &&
-      !(tool == AnnotateTool::select && rotate_zone_at(state, p)))
-    return {};
-  state.alt_held = in.shift || in.alt;
-  state.control_held = in.ctrl || in.meta;
-  if (state.saving) return out;
-  if (state.preset_name_open) state.preset_name_open = false;
-  if (state.open_menu) {
-    state.open_menu = false;
-    state.default_chooser_open = false;
-    return out;
-  }
-  if (state.popover == 8) {
-    state.popover = 9;
-    return out;
-  }
-  layers::commit_step_label(state);
-  // The variant row a tool switch opened closes, and the press goes on: the first drag after
-  // choosing a tool draws.
-  state.variant_row = uint8_t(AnnotateTool::none);
-  state.text_band.reset();
   switch (tools::current_tool(state)) {
     case AnnotateTool::select:
       return select_press(state, in);
@@ -379,6 +312,87 @@ PointerOutcome press(AnnotateState& state, const PointerInput& given) {
       return out;
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<ArrowHandleHit> hit_arrow_handle(const AnnotateState& state, Point image) {
+  if (!state.selected_layer) return std::nullopt;
+  const auto& layers = state.doc.layers();
+  if (*state.selected_layer >= layers.size()) return std::nullopt;
+  const auto& entry = layers[*state.selected_layer];
+  if (entry.mode != OverlayMode::arrow) return std::nullopt;
+  const auto& c = entry.layer.content();
+  constexpr float kReach = 10;
+  if (view_distance(state, {c.from.x, c.from.y}, image) <= kReach) return ArrowHandleHit{0, 0};
+  if (view_distance(state, {c.to.x, c.to.y}, image) <= kReach) return ArrowHandleHit{1, 0};
+  if (entry.layer.path_kind == OverlayPathKind::curved)
+    for (std::size_t i = 0; i < c.points.size(); ++i)
+      if (view_distance(state, {c.points[i].x, c.points[i].y}, image) <= kReach)
+        return ArrowHandleHit{2, i};
+  return std::nullopt;
+}
+
+void detect_text_band_at(AnnotateState& state, Point image) {
+  const Size size = state.working_size;
+  if (!state.working_pixels || state.working_pixels->empty() || size.width <= 7 ||
+      size.height <= 7) {
+    state.text_band.reset();
+    return;
+  }
+  const float x = std::round(image.x * float(size.width));
+  const float y = std::round(image.y * float(size.height));
+  if (!(x >= 0 && y >= 0 && x < float(size.width) && y < float(size.height))) {
+    state.text_band.reset();
+    return;
+  }
+  state.text_band = vexil_app::text_band::detect_text_band(*state.working_pixels, size.width,
+                                                           size.height, uint32_t(x), uint32_t(y));
+}
+
+PointerOutcome press(AnnotateState& state, const PointerInput& given) {
+  PointerInput in = given;
+  const AnnotateTool tool = tools::current_tool(state);
+  const bool inside_reach =
+      in.image.x >= -0.05f && in.image.x <= 1.05f && in.image.y >= -0.05f && in.image.y <= 1.05f;
+  if (!inside_reach && tool != AnnotateTool::select && tool != AnnotateTool::crop &&
+      std::isfinite(in.image.x) && std::isfinite(in.image.y)) {
+    // A drawing tool pressed further out on the canvas starts on the picture's nearest edge: the
+    // shape dragged in from the margin is drawn, not dropped.
+    in.image = {std::clamp(in.image.x, 0.0f, 1.0f), std::clamp(in.image.y, 0.0f, 1.0f)};
+  }
+  const Point p = in.image;
+  PointerOutcome out{true, true, false};
+  // A press anywhere on the canvas, its margin too, ends the typing and keeps the text: the keys
+  // that follow are tool keys again.
+  if (state.text_edit && !state.saving) {
+    layers::commit_text(state);
+    out.recompose = true;
+    return out;
+  }
+  const bool inside = p.x >= -0.05f && p.x <= 1.05f && p.y >= -0.05f && p.y <= 1.05f;
+  if (!inside && crop_handle_under(state, p) == kNoHandle &&
+      !(tool == AnnotateTool::select && rotate_zone_at(state, p)))
+    return {};
+  state.alt_held = in.shift || in.alt;
+  state.control_held = in.ctrl || in.meta;
+  if (state.saving) return out;
+  if (state.preset_name_open) state.preset_name_open = false;
+  if (state.open_menu) {
+    state.open_menu = false;
+    state.default_chooser_open = false;
+    return out;
+  }
+  if (state.popover == 8) {
+    state.popover = 9;
+    return out;
+  }
+  layers::commit_step_label(state);
+  // The variant row a tool switch opened closes, and the press goes on: the first drag after
+  // choosing a tool draws.
+  state.variant_row = uint8_t(AnnotateTool::none);
+  state.text_band.reset();
+  return tool_press(state, in);
 }
 
 }  // namespace vexil_ui::windows::screenshots::editor::canvas
