@@ -162,11 +162,18 @@ TEST(StitcherFixedParts, ScrollingBackUpIsNoLoss) {
   auto s = Stitcher::start(frame(0), 200, 500, 32768, false);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->push(frame(300)), PushOutcome::appended(300));
-  EXPECT_EQ(s->push(frame(120)), PushOutcome::of(Kind::NoMotion));
-  EXPECT_FALSE(s->lost());
-  EXPECT_EQ(s->last_frame(), frame(300));
-  EXPECT_EQ(s->push(frame(450)), PushOutcome::appended(150));
-  EXPECT_TRUE(s->result_rows() == rows_of(content, 200, 0, 950));
+  EXPECT_EQ(s->push(frame(600)), PushOutcome::appended(300));
+  for (uint32_t back : {420u, 50u}) {  // within a screen of the last frame, and further
+    SCOPED_TRACE(back);
+    EXPECT_EQ(s->push(frame(back)), PushOutcome::of(Kind::NoMotion));
+    EXPECT_FALSE(s->lost());
+    EXPECT_EQ(s->last_frame(), frame(600));
+  }
+  EXPECT_EQ(s->push(frame(750)), PushOutcome::appended(150));
+  EXPECT_TRUE(s->result_rows() == rows_of(content, 200, 0, 1250));
+  // Past what was joined is still a loss.
+  EXPECT_EQ(s->push(frame(2000)), PushOutcome::of(Kind::Unmatched));
+  EXPECT_TRUE(s->lost());
 }
 
 }  // namespace

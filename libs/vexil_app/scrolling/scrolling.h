@@ -110,6 +110,8 @@ class Stitcher {
                           std::vector<uint64_t> hashes, uint32_t cut_from, uint32_t first_row);
   // Compares a frame already cut to cols_.
   PushOutcome push_cut(std::span<const uint8_t> frame, bool columns_found);
+  // The rows (hashes) appear in the result, once: a frame scrolled back to what was joined.
+  bool seen_once(std::span<const uint64_t> rows) const;
   // Keeps only the columns `page` (within cols_) of the result and the last frame.
   bool narrow_to(Columns page);
   // The last frame takes the frame's place without anything appended.
@@ -119,8 +121,9 @@ class Stitcher {
   std::vector<uint8_t> result_rows_;
   std::vector<uint8_t> last_frame_;
   SampledFrame last_sampled_;
-  std::vector<uint64_t> last_hashes_;  // row_hashes of last_frame_
-  uint32_t last_rows_ = 0;             // rows the last accepted frame added
+  std::vector<uint64_t> last_hashes_;    // row_hashes of last_frame_
+  std::vector<uint64_t> result_hashes_;  // row_hashes of result_rows_
+  uint32_t last_rows_ = 0;               // rows the last accepted frame added
   // The result ends with the last frame's rows from this one on, as they were appended: a band
   // found fixed at the bottom later is dropped from there before the next rows are appended.
   uint32_t appended_from_ = 0;
@@ -196,6 +199,9 @@ Thumbnail preview_thumbnail(std::span<const uint8_t> pixels, uint32_t w, uint32_
 struct ScrollPreview {
   std::mutex mu;
   std::optional<Thumbnail> thumbnail;
+  // The last frame of a run under way could not be joined: the user scrolled past what the
+  // capture holds (Stitcher::lost). Cleared once a frame joins again.
+  bool lost = false;
 };
 
 // Replaces the slot's thumbnail with one of the stitched image: 200 pixels wide for a vertical

@@ -54,6 +54,7 @@ std::optional<Stitcher> Stitcher::start(std::vector<uint8_t> first_frame, uint32
     return std::nullopt;
   }
   s.last_hashes_ = row_hashes(first_frame, width, height);
+  s.result_hashes_ = s.last_hashes_;
   s.last_frame_ = std::move(first_frame);
   s.last_sampled_ = std::move(*sampled);
   s.width_ = width;
@@ -88,6 +89,7 @@ bool Stitcher::narrow_to(Columns page) {
     auto sampled = sample_columns(last, page.count(), height_);
     if (!sampled) return false;
     last_hashes_ = row_hashes(last, page.count(), height_);
+    result_hashes_ = row_hashes(rows, page.count(), total_height_);
     result_rows_ = std::move(rows);
     last_frame_ = std::move(last);
     last_sampled_ = std::move(*sampled);
@@ -173,7 +175,8 @@ PushOutcome Stitcher::push_cut(std::span<const uint8_t> frame, bool columns_foun
   }
   if (!first_new || uint64_t{*first_new} * 100 < min_overlap_pct_ * page_end) {
     // Scrolled back up: the frame shows rows above the last one's, all joined already.
-    if (!repeats && one_overlap(overlaps_by_rows(hashes, last_hashes_, 0, bottom, top), end, 0)) {
+    if (!repeats && (one_overlap(overlaps_by_rows(hashes, last_hashes_, 0, bottom, top), end, 0) ||
+                     seen_once(std::span(hashes).subspan(top, end - top)))) {
       lost_ = false;
       return PushOutcome::of(Kind::NoMotion);
     }
@@ -209,6 +212,18 @@ PushOutcome Stitcher::push_cut(std::span<const uint8_t> frame, bool columns_foun
   return append_from(frame, std::move(*next), std::move(hashes), cut_from, cut_from - moved);
 }
 
+bool Stitcher::seen_once(std::span<const uint64_t> rows) const {
+  // Rows of one kind (a plain page) are found anywhere: they prove nothing.
+  if (rows.size() < 16 ||
+      std::all_of(rows.begin(), rows.end(), [&](uint64_t h) { return h == rows.front(); }))
+    return false;
+  const auto at =
+      std::search(result_hashes_.begin(), result_hashes_.end(), rows.begin(), rows.end());
+  if (at == result_hashes_.end()) return false;
+  return std::search(at + 1, result_hashes_.end(), rows.begin(), rows.end()) ==
+         result_hashes_.end();
+}
+
 PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame sampled,
                                   std::vector<uint64_t> hashes, uint32_t cut_from,
                                   uint32_t first_row) {
@@ -235,6 +250,9 @@ PushOutcome Stitcher::append_from(std::span<const uint8_t> frame, SampledFrame s
         result_rows_.reserve(static_cast<size_t>(needed));
       }
     }
+    result_hashes_.resize(base);
+    result_hashes_.insert(result_hashes_.end(), hashes.begin() + first_row,
+                          hashes.begin() + first_row + kept);
     result_rows_.resize(size_t{base} * row_bytes);
     const uint8_t* from = frame.data() + size_t{first_row} * row_bytes;
     result_rows_.insert(result_rows_.end(), from, from + size_t{kept} * row_bytes);
