@@ -71,8 +71,9 @@ TEST(StitcherFixedParts, BandsAndColumnsThatDoNotScrollAreSetAside) {
     Window window;
     uint32_t step;
     const char* what;
+    uint32_t page = 2400;
   };
-  constexpr uint32_t kH = 600, kPage = 2400;
+  constexpr uint32_t kH = 600;
   const Case cases[] = {
       {{184, 0, 0, 24}, 150, "a status line at the bottom"},
       {{184, 0, 0, 80}, 150, "the desktop under a selection past the window's bottom"},
@@ -80,10 +81,14 @@ TEST(StitcherFixedParts, BandsAndColumnsThatDoNotScrollAreSetAside) {
       {{184, 16, 0, 24}, 150, "a scroll bar and a status line"},
       {{184, 16, 60, 24}, 97, "a toolbar, a scroll bar and a status line, odd steps"},
       {{184, 16, 0, 24}, 40, "a scroll bar and a status line, short steps"},
+      // A long page: the thumb is short and moves little, and below the toolbar rows tried at
+      // the top only the scroll bar's arrow differs, in one short band.
+      {{184, 16, 0, 24}, 200, "a scroll bar with a short thumb", 12000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Window& w = c.window;
+    const uint32_t kPage = c.page;
     const uint32_t view = kH - w.header - w.footer;
     const std::vector<uint8_t> content = noise_page(w.page_width, kPage, 11);
     const std::vector<uint8_t> header = noise_page(w.width(), std::max(w.header, 1u), 12);

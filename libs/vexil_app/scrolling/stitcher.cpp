@@ -131,22 +131,12 @@ PushOutcome Stitcher::push_cut(std::span<const uint8_t> frame, bool columns_foun
   // guessed. A frame not joined leaves the last frame as it was, so that no row between the two
   // is ever lost: a later frame may still join it.
   const uint32_t band = std::max(height_ / 16, 1u);
-  std::optional<uint32_t> first_new;
   uint32_t trim = 0;
-  bool repeats = false;
-  for (uint32_t tolerated : {0u, band}) {
-    const auto found = overlaps_by_rows(last_hashes_, hashes, tolerated, bottom, top, &trim);
-    if (found.empty()) continue;
-    first_new = one_overlap(found, end, last_rows_);
-    repeats = !first_new;
-    break;
-  }
-  // A frame that differs from the last only in a short band (a caret, a spinner) did not move.
-  if (!first_new && overlap::changed_in_one_short_band(last_hashes_, hashes, band))
-    return take_as_last(frame, std::move(*next), std::move(hashes));
+  auto found = overlaps_by_rows(last_hashes_, hashes, 0, bottom, top, &trim);
   // No whole row repeats: columns that do not scroll (a scroll bar and its moving thumb, a side
-  // panel) may stand in the way. Once found they are cut from the result and every frame.
-  if (!first_new && !repeats && !columns_found) {
+  // panel) may stand in the way. Once found they are cut from the result and every frame. They
+  // are looked for before a join with a band of rows that differ: the band could be theirs.
+  if (found.empty() && !columns_found) {
     const uint32_t width = width_;
     const auto page =
         scrolling_columns(last_frame_, frame, width, height_, {0, width}, top, bottom);
@@ -158,6 +148,16 @@ PushOutcome Stitcher::push_cut(std::span<const uint8_t> frame, bool columns_foun
       }
     }
   }
+  if (found.empty()) found = overlaps_by_rows(last_hashes_, hashes, band, bottom, top, &trim);
+  std::optional<uint32_t> first_new;
+  bool repeats = false;
+  if (!found.empty()) {
+    first_new = one_overlap(found, end, last_rows_);
+    repeats = !first_new;
+  }
+  // A frame that differs from the last only in a short band (a caret, a spinner) did not move.
+  if (!first_new && overlap::changed_in_one_short_band(last_hashes_, hashes, band))
+    return take_as_last(frame, std::move(*next), std::move(hashes));
   uint32_t page_end = end;
   bool sampled = false;
   if (!first_new && !repeats) {
