@@ -44,14 +44,16 @@ constexpr int kPageW = 600, kPageH = 800;
 constexpr const char* kTitle = "tk page";
 
 // A text widget filling its window: `count` lines, "1", "2", ... ("numbers"), the number then a
-// line of prose running past the right edge ("long"; the prose starts right of the columns the
-// numbers are read from), or "same line" each ("same"); its line pitch written to a file once it
-// is filled.
+// line of prose running past the right edge ("long", or "serif" in a serif face; the prose starts
+// right of the columns the numbers are read from), or "same line" each ("same"); under a status
+// line and beside a scroll bar when asked; its line pitch and size written to a file once it is
+// filled.
 constexpr const char* kPageScript = R"tcl(
 lassign $argv count kind metrics status bar
 wm title . "tk page"
 wm geometry . 600x800+100+100
 set f {{DejaVu Sans Mono} 14}
+if {$kind eq "serif"} { set f {{DejaVu Serif} 14} }
 set sentences {
   "the quick brown fox jumps over the lazy dog while the band plays on"
   "pack my box with five dozen liquor jugs before the train leaves town"
@@ -74,10 +76,14 @@ if {$bar} {
   pack .bar -side right -fill y
 }
 pack .t -fill both -expand 1
+if {$kind eq "serif"} { .t configure -tabs {120} }
 for {set i 1} {$i <= $count} {incr i} {
   if {$i > 1} { .t insert end "\n" }
   if {$kind eq "same"} {
     .t insert end "same line"
+  } elseif {$kind eq "serif"} {
+    set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
+    .t insert end "$i\t$prose $prose"
   } elseif {$kind eq "long"} {
     set prose [lindex $sentences [expr {$i % [llength $sentences]}]]
     .t insert end "[format %-5s $i]    $prose $prose"
@@ -354,6 +360,17 @@ TEST_F(TkTextPageX11, AManualRunOfBurstsOfWheelClicksThenDoneGivesBackEveryLine)
   const int rows = kPageH + kBursts * kClicks * 50;
   EXPECT_EQ(shot_height(), rows);
   expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
+}
+
+// A page of serif prose: glyphs drawn with soft edges across the whole width. A join is placed
+// where both frames agree, so no line is drawn from two frames that differ and every line reads.
+TEST_F(TkTextPageX11, APageOfSerifProseGivesBackEveryLineReadably) {
+  constexpr int kLines = 600;
+  ASSERT_TRUE(open_page(kLines, "serif")) << "wish (package tk8.6) showing the page";
+  hand_off(url(true));
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 90000));
+  EXPECT_EQ(shot_height(), kLines * pitch_ + 2);
+  expect_lines_from_the_top(kLines, kLines);
 }
 
 // A dense page: every row of the view carries text across its whole width.
