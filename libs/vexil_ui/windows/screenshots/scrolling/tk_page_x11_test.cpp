@@ -518,6 +518,47 @@ TEST_F(TkTextPageX11, AFastSpinInAManualRunIsToldAtOnceAndScrollingBackJoinsIt) 
   expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
 }
 
+// Scrolling back up before Done, past what a screen shows, is no loss: the bar never says the
+// page was lost, and the shot holds every line down to the furthest the page was scrolled.
+TEST_F(TkTextPageX11, ScrollingBackUpBeforeDoneIsNoLoss) {
+  ASSERT_TRUE(open_page(1000, "numbers")) << "wish (package tk8.6) showing the page";
+  XTestInput input;
+  ASSERT_TRUE(input.ok());
+  hand_off(url(false));
+  ASSERT_TRUE(eventually(
+      [&] { return vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH).has_value(); },
+      10000));
+  input.move_pointer(x_ + kPageW / 2, y_ + kPageH / 2);
+  constexpr int kBursts = 10, kClicks = 4;
+  for (int b = 0; b < kBursts; ++b) {
+    const size_t joins = logged("scroll.session: Appended");
+    for (int i = 0; i < kClicks; ++i) input.button(5);
+    input.sync();
+    eventually([&] { return logged("scroll.session: Appended") > joins; }, 2000);
+  }
+  // Back up 1,500 pixels, a few clicks at a time as a user reads back.
+  for (int b = 0; b < 10; ++b) {
+    const size_t seen = logged("scroll.session: no progress");
+    for (int i = 0; i < 3; ++i) input.button(4);
+    input.sync();
+    eventually([&] { return logged("scroll.session: no progress") > seen; }, 2000);
+  }
+  const auto done = vt::scrolling_bar_button(fx_->conn(), x_, y_, kPageW, kPageH);
+  ASSERT_TRUE(done) << "the Done button on the screen";
+  input.move_pointer(done->first, done->second);
+  input.button(1);
+  input.sync();
+  ASSERT_TRUE(eventually([&] { return saved_and_listed(); }, 30000));
+  EXPECT_EQ(logged("shot scroll: lost the page"), 0u);
+  EXPECT_EQ(logged("scroll.session: no progress Unmatched lost"), 0u);
+  const int rows = kPageH + kBursts * kClicks * 50;
+  EXPECT_EQ(shot_height(), rows);
+  expect_lines_from_the_top(size_t(rows / pitch_), size_t(rows / pitch_ + 1));
+  // No toast says the page was lost.
+  EXPECT_FALSE(
+      eventually([&] { return !vt::find_titled(fx_->conn(), "Vexil Shot Toast").empty(); }, 1500));
+}
+
 // The user moves the pointer onto another window while an automatic run goes on: every step puts
 // it back on the page first, so no wheel click reaches the other window, and the page comes back
 // whole (or the run stops and says the wheel could not be kept on the page).
